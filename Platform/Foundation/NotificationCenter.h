@@ -1,0 +1,49 @@
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Value.h"
+
+namespace hv {
+
+struct Notification {
+    std::string name;
+    void* object = nullptr;  // the sender, by identity (the platform's id)
+    Value userInfo;
+
+    template <class T>
+    T* objectAs() const { return static_cast<T*>(object); }
+};
+
+// Named notifications with a sender and userInfo. Observers are registered
+// by (observer, name, object): an empty name hears every name, a null object
+// every sender. Observers are called in registration order on the posting
+// thread; an observer removed during a post is not called afterwards.
+class NotificationCenter {
+public:
+    using Handler = std::function<void(const Notification&)>;
+
+    static NotificationCenter& defaultCenter();
+
+    void addObserver(const void* observer, std::string_view name, const void* object, Handler handler);
+    void removeObserver(const void* observer);
+    void removeObserver(const void* observer, std::string_view name, const void* object = nullptr);
+
+    void post(std::string_view name, void* object = nullptr, const Value& userInfo = Value());
+    void post(const Notification& notification);
+    // Posts on the main thread: inline there, queued from any other thread.
+    void postOnMain(std::string_view name, void* object = nullptr, const Value& userInfo = Value());
+
+    size_t observerCount(std::string_view name) const;
+
+private:
+    struct Registration;
+    mutable std::recursive_mutex mutex_;
+    std::vector<std::shared_ptr<Registration>> registrations_;
+};
+
+}  // namespace hv

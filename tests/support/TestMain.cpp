@@ -1,0 +1,23 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Storage/FileSystem.h"
+
+// Every test binary sends nothing beyond loopback and keeps its data in a
+// private, fresh home directory.
+int main(int argc, char** argv) {
+    setenv("HOVRA_LOOPBACK_ONLY", "1", 1);
+    std::string home = hv::FileSystem::temporaryDirectory() + "/hovra-test-XXXXXX";
+    if (mkdtemp(home.data())) {
+        setenv("HOVRA_HOME", home.c_str(), 1);
+    }
+    hv::RunLoop::markCurrentThreadAsMain();
+    testing::InitGoogleTest(&argc, argv);
+    int result = RUN_ALL_TESTS();
+    std::string cleanup = "rm -rf '" + home + "'";
+    if (std::system(cleanup.c_str()) != 0) return result;
+    return result;
+}
