@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <typeinfo>
 #include <unordered_map>
 
@@ -18,9 +19,16 @@ std::string Object::description() const {
     return text;
 }
 
+namespace {
+
+}  // namespace
+
 struct Value::Node {
     std::atomic<uint32_t> references{1};
     virtual ~Node() = default;
+
+    static void* operator new(size_t size) { return SmallBlockPool::allocate(size); }
+    static void operator delete(void* pointer, size_t size) { SmallBlockPool::release(pointer, size); }
 };
 
 namespace {
@@ -36,7 +44,7 @@ struct StringNode final : Value::Node {
 };
 
 struct ArrayNode final : Value::Node {
-    std::vector<Value> items;
+    Value::Items items;
 };
 
 // Small dictionaries are searched in order; past kIndexThreshold entries a
@@ -44,7 +52,7 @@ struct ArrayNode final : Value::Node {
 // mutation, so concurrent readers never build it.
 struct DictionaryNode final : Value::Node {
     static constexpr size_t kIndexThreshold = 8;
-    std::vector<Value::Entry> entries;
+    Value::Entries entries;
     std::unique_ptr<std::unordered_multimap<size_t, size_t>> index;
 
     template <class Matches>
@@ -92,13 +100,13 @@ const std::string& emptyString() {
     return empty;
 }
 
-const std::vector<Value>& emptyItems() {
-    static const std::vector<Value> empty;
+const Value::Items& emptyItems() {
+    static const Value::Items empty;
     return empty;
 }
 
-const std::vector<Value::Entry>& emptyEntries() {
-    static const std::vector<Value::Entry> empty;
+const Value::Entries& emptyEntries() {
+    static const Value::Entries empty;
     return empty;
 }
 
@@ -345,7 +353,7 @@ Value Value::arrayWithCapacity(size_t capacity) {
 
 Value Value::arrayOf(std::vector<Value> items) {
     auto* node = new ArrayNode;
-    node->items = std::move(items);
+    node->items.assign(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
     return Value(Kind::Array, node);
 }
 
@@ -485,12 +493,12 @@ size_t Value::count() const {
     }
 }
 
-const std::vector<Value>& Value::items() const {
+const Value::Items& Value::items() const {
     return kind_ == Kind::Array ? static_cast<ArrayNode*>(node_)->items : emptyItems();
 }
 
-std::vector<Value>& Value::mutableItems() {
-    static thread_local std::vector<Value> scratch;
+Value::Items& Value::mutableItems() {
+    static thread_local Items scratch;
     if (kind_ != Kind::Array) {
         scratch.clear();
         return scratch;
@@ -573,8 +581,20 @@ void Value::setObject(Value value, Value key) {
         return;
     }
     auto* node = static_cast<DictionaryNode*>(node_);
-    size_t keyHash = key.hash();
-    size_t at = node->find(keyHash, [&](const Value& candidate) { return candidate.isEqual(key); });
+    // Keys are nearly always strings: compare them as text, and hash only
+    // when the dictionary is large enough to have an index.
+    size_t at;
+    size_t keyHash = 0;
+    if (key.isString()) {
+        std::string_view text = key.str();
+        if (node->index) keyHash = std::hash<std::string_view>()(text);
+        at = node->find(keyHash, [&](const Value& candidate) {
+            return candidate.isString() && (candidate.node_ == key.node_ || candidate.str() == text);
+        });
+    } else {
+        keyHash = key.hash();
+        at = node->find(keyHash, [&](const Value& candidate) { return candidate.isEqual(key); });
+    }
     if (at != npos) {
         node->entries[at].second = std::move(value);
     } else {
@@ -608,7 +628,7 @@ std::vector<Value> Value::allValues() const {
     return values;
 }
 
-const std::vector<Value::Entry>& Value::entries() const {
+const Value::Entries& Value::entries() const {
     return kind_ == Kind::Dictionary ? static_cast<DictionaryNode*>(node_)->entries : emptyEntries();
 }
 
@@ -635,7 +655,7 @@ std::shared_ptr<Object> Value::objectValue() const {
 
 Value Value::copy() const {
     switch (kind_) {
-    case Kind::Array: return arrayOf(items());
+    case Kind::Array: return arrayOf(std::vector<Value>(items().begin(), items().end()));
     case Kind::Dictionary: {
         Value result = dictionaryWithCapacity(count());
         auto* node = static_cast<DictionaryNode*>(result.node_);

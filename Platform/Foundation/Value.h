@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Decimal.h"
+#include "SmallBlockPool.h"
 
 namespace hv {
 
@@ -34,6 +35,8 @@ class Value {
 public:
     enum class Kind : uint8_t { Nil, Null, Bool, Integer, Real, Decimal, String, Array, Dictionary, Data, Object };
     using Entry = std::pair<Value, Value>;
+    using Items = std::vector<Value, PoolAllocator<Value>>;
+    using Entries = std::vector<Entry, PoolAllocator<Entry>>;
 
     Value() noexcept : kind_(Kind::Nil), integer_(0) {}
     Value(std::nullptr_t) noexcept : Value() {}
@@ -109,8 +112,8 @@ public:
     void removeAllObjects();  // arrays and dictionaries
     size_t indexOfObject(const Value& item) const;  // npos when absent
     bool containsObject(const Value& item) const;
-    const std::vector<Value>& items() const;
-    std::vector<Value>& mutableItems();
+    const Items& items() const;
+    Items& mutableItems();
     static constexpr size_t npos = size_t(-1);
 
     // Dictionaries, in insertion order. Setting nil removes the key; setting
@@ -118,13 +121,14 @@ public:
     Value objectForKey(const Value& key) const;
     Value objectForKey(std::string_view key) const;
     Value objectForKey(const char* key) const { return objectForKey(std::string_view(key)); }
+    Value objectForKey(const std::string& key) const { return objectForKey(std::string_view(key)); }
     Value operator[](std::string_view key) const { return objectForKey(key); }
     void setObject(Value value, Value key);
     void removeObjectForKey(const Value& key);
     void addEntriesFromDictionary(const Value& other);
     std::vector<Value> allKeys() const;
     std::vector<Value> allValues() const;
-    const std::vector<Entry>& entries() const;
+    const Entries& entries() const;
 
     // Data.
     const std::vector<uint8_t>& bytes() const;

@@ -1,0 +1,213 @@
+#include "HVCometdRequest.h"
+
+#include "Classes/JSON/NSObject_ZBJSON.h"
+#include "Classes/JSON/NSString_ZBJSON.h"
+#include "Classes/server/HVNotificationStream.h"
+#include "Classes/server/HVPlayer.h"
+#include "Classes/server/HVServer.h"
+#include "Classes/server/NSDictionaryHovra.h"
+#include "Classes/shell/HovraAppAppDelegate.h"
+#include "Platform/Foundation/Log.h"
+
+namespace hv {
+
+namespace {
+
+constexpr int kSubscribedState = 5;
+
+// The command words of a message; nullopt for a query description without
+// a "cmd" array. Each param becomes one "name:value" word, so a name or value
+// holding quotes stays inside its word when the batch is written.
+std::optional<Value> commandWords(const Value& command) {
+    if (command.isString()) return JSONFragmentValue(command.str());
+    if (!command.isDictionary()) return command;
+    Value cmd = arrayForKey(command, "cmd");
+    if (!cmd) return std::nullopt;
+    Value words = cmd.mutableCopy();
+    Value params = dictionaryForKey(command, "params");
+    for (const Value& name : params.allKeys()) {
+        Value value = nonNullObjextForKey(params, name);
+        if (value) words.addObject(name.description() + ":" + value.description());
+    }
+    return words;
+}
+
+const char* channelForKind(int kind) {
+    switch (kind) {
+    case HVCometdRequest::KindCommand: return "/slim/request";
+    case HVCometdRequest::KindSubscription: return "/slim/subscribe";
+    case HVCometdRequest::KindUnsubscription: return "/slim/unsubscribe";
+    default: return "";
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<HVCometdRequest> HVCometdRequest::create(HVServer* server, HVPlayer* player, bool persistent,
+                                                         bool createInvalid) {
+    HVNotificationStream* stream = server ? server->notificationStream() : nullptr;
+    bool subscribed = stream && stream->sState() == kSubscribedState;
+    if (!subscribed && !createInvalid) return nullptr;
+    return enter(std::shared_ptr<HVCometdRequest>(new HVCometdRequest(server, player, persistent)));
+}
+
+HVCometdRequest* HVCometdRequest::RequestWithServer(HVServer* server, HVPlayer* player) {
+    return create(server, player, false, false).get();
+}
+
+HVCometdRequest::HVCometdRequest(HVServer* server, HVPlayer* player, bool persistent)
+    : HVJSONRPCRequest(server, player, persistent),
+      cmds_(Value::arrayWithCapacity(5)),
+      IDs_(Value::arrayWithCapacity(5)) {}
+
+HVCometdRequest::~HVCometdRequest() {
+    if (HVNotificationStream* notifications = stream()) notifications->removeNotifiersForTarget(this);
+}
+
+HVNotificationStream* HVCometdRequest::stream() const {
+    return server_ && !serverLife_.expired() ? server_->notificationStream() : nullptr;
+}
+
+const std::string& HVCometdRequest::userAgent() {
+    static const std::string text = "Hovra/" + HovraAppAppDelegate::bundleVersion();
+    return text;
+}
+
+void HVCometdRequest::setTarget(const void* target, HVMessageSelector action, HVResultSelector feedback,
+                                HVErrorSelector error) {
+    mTarget = target;
+    mMessageAction = std::move(action);
+    mReplyAction = std::move(feedback);
+    mErrorAction = std::move(error);
+}
+
+// ---- the batch ----
+
+std::string HVCometdRequest::responseChannel(int kind, const std::string& channel) const {
+    if (*channelForKind(kind) == '\0') return "";
+    std::string prefix = "/" + (server_ ? server_->clientId() : std::string());
+    if (channel.empty()) return prefix + "/slim/request";
+    if (player_) return prefix + channel + "/" + player_->playerID();
+    return prefix + channel;
+}
+
+int HVCometdRequest::addCommand(int kind, const Value& command, const std::string& channel) {
+    std::optional<Value> words = commandWords(command);
+    if (!words) return -1;
+    Value request = Value::array({player_ ? player_->playerID() : std::string()});
+    if (*words) request.addObject(*words);
+    std::string response = responseChannel(kind, channel);
+
+    int cmdID = server_->newRequestID();
+    Value message = Value::dictionary({{"id", cmdID},
+                                       {"data", Value::dictionary({{"request", request}, {"response", response}})},
+                                       {"channel", channelForKind(kind)}});
+    // Bayeux wants the client on every message after the handshake.
+    if (!server_->clientId().empty()) message.setObject(server_->clientId(), "clientId");
+    cmds_.addObject(message);
+    IDs_.addObject(cmdID);
+
+    HVNotificationStream* notifications = stream();
+    if (mTarget && mMessageAction && notifications)
+        notifications->addNotifierChannel(response, kind == KindCommand ? cmdID : 0, mTarget, mMessageAction);
+    return cmdID;
+}
+
+int HVCometdRequest::addRequestWithJSONFragment(const Value& command) { return addCommand(KindCommand, command, ""); }
+
+void HVCometdRequest::removeCommandWithID(int cmdID) {
+    size_t index = IDs_.indexOfObject(Value(cmdID));
+    if (index == Value::npos) return;
+    IDs_.removeObjectAtIndex(index);
+    cmds_.removeObjectAtIndex(index);
+    if (HVNotificationStream* notifications = stream()) notifications->removeNotifiersForID(cmdID);
+}
+
+int HVCometdRequest::recycleSingleRequest() {
+    if (cmds_.count() == 0) return -1;
+    Value message = cmds_.objectAtIndex(0);
+    int oldID = IDs_.objectAtIndex(0).intValue();
+    int cmdID = server_->newRequestID();
+    message.setObject(cmdID, "id");
+    IDs_.replaceObjectAtIndex(0, cmdID);
+    // A command's result is matched by its id: its notifier moves to the new one.
+    HVNotificationStream* notifications = stream();
+    if (notifications && message["channel"].stringValue() == channelForKind(KindCommand)) {
+        notifications->removeNotifiersForID(oldID);
+        if (mTarget && mMessageAction)
+            notifications->addNotifierChannel(message["data"]["response"].stringValue(), cmdID, mTarget,
+                                              mMessageAction);
+    }
+    return cmdID;
+}
+
+void HVCometdRequest::removeNotifiersOfIDs() {
+    HVNotificationStream* notifications = stream();
+    if (!notifications) return;
+    for (const Value& cmdID : IDs_.items())
+        if (cmdID.intValue() != 0) notifications->removeNotifiersForID(cmdID.intValue());
+}
+
+// ---- the exchange ----
+
+std::optional<std::vector<uint8_t>> HVCometdRequest::constructBody() {
+    std::optional<std::string> text = JSONRepresentation(cmds_);
+    if (!text) return std::nullopt;
+    return std::vector<uint8_t>(text->begin(), text->end());
+}
+
+std::optional<URLRequest> HVCometdRequest::constructRequest() {
+    if (!server_) return std::nullopt;
+    URLRequest request(server_->cometURL());
+    request.setValue("text/json", "Content-Type");
+    request.setValue(userAgent(), "User-Agent");
+    request.setValue(server_->language(), "Accept-Language");
+    return request;
+}
+
+void HVCometdRequest::cancel() {
+    removeNotifiersOfIDs();
+    if (HVNotificationStream* notifications = stream()) notifications->removeNotifiersForTarget(this);
+    HVJSONRPCRequest::cancel();
+}
+
+// A batch whose POST failed leaves nothing waiting on the stream.
+void HVCometdRequest::evaluateConnectionError() {
+    HVJSONRPCRequest::evaluateConnectionError();
+    removeNotifiersOfIDs();
+}
+
+void HVCometdRequest::connectionDidFinishLoading(URLConnection&) {
+    Value text = takeReplyText();
+    Value reply = text ? JSONValue(text.str()) : Value();
+    if (reply.isDictionary()) {
+        processJSONDictionary(reply);
+    } else if (reply.isArray()) {
+        for (const Value& message : reply.items())
+            if (message.isDictionary()) processJSONDictionary(message);
+    } else {
+        if (reportsErrors()) reportError("[CONN] Unexpected response '" + text.description() + "'.");
+        removeNotifiersOfIDs();
+        HVLog("no JSON value!");
+    }
+    collect();
+}
+
+void HVCometdRequest::processJSONDictionary(const Value& message) {
+    Value successful = message["successful"];
+    if (!successful.isNumber()) return;
+    Value error = message["error"];
+    bool failed = (error && !error.isNull()) || !successful.boolValue();
+    if (failed && mErrorAction) {
+        if (cancelled) return;
+        reportError("[SERVER] Server returned Error: " + nonNullObjextForKey(message, "error").description());
+        // The server echoes the id as it was sent; a text of digits counts too.
+        int cmdID = intForKey(message, "id");
+        HVNotificationStream* notifications = stream();
+        if (cmdID != 0 && notifications) notifications->removeNotifiersForID(cmdID);
+        return;
+    }
+    if (mReplyAction && !cancelled) mReplyAction(message, player_);
+}
+
+}  // namespace hv

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "Classes/server/HVJSONRPCRequest.h"
+
+namespace hv {
+
+class HVNotificationStream;
+
+// A batch of Bayeux messages (commands, subscriptions, unsubscriptions)
+// POSTed to the server's "cometd". Their results do not come in the POST's
+// reply but on the server's streaming connection, where each message gets a
+// notifier for the target's action when it is added; the POST's reply only
+// says, per message, whether the server took it (the feedback selector).
+class HVCometdRequest : public HVJSONRPCRequest {
+public:
+    enum Kind { KindCommand = 1, KindSubscription = 2, KindUnsubscription = 3 };
+
+    // nullptr unless the server's streaming connection is subscribed, or
+    // createInvalid is set.
+    static std::shared_ptr<HVCometdRequest> create(HVServer* server, HVPlayer* player, bool persistent,
+                                                   bool createInvalid = false);
+    // Not persistent: the heap owns it. nullptr when not subscribed.
+    static HVCometdRequest* RequestWithServer(HVServer* server, HVPlayer* player);
+    ~HVCometdRequest() override;
+
+    // Set before the commands are added: adding registers the notifiers.
+    void setTarget(const void* target, HVMessageSelector action, HVResultSelector feedback, HVErrorSelector error);
+
+    // command: words array, JSON text of one, or a query description
+    // {"cmd": [words], "params": {name: value}}; channel "" for none.
+    // The message id, or -1 when a query description has no "cmd" array.
+    int addCommand(int kind, const Value& command, const std::string& channel);
+    int addRequestWithJSONFragment(const Value& command);
+    void removeCommandWithID(int cmdID);
+    // A new id for the first message; -1 for an empty batch.
+    int recycleSingleRequest();
+
+    const Value& cmds() const { return cmds_; }
+    void setCmds(Value cmds) { cmds_ = std::move(cmds); }
+    const Value& IDs() const { return IDs_; }
+    void setIDs(Value IDs) { IDs_ = std::move(IDs); }
+
+    void cancel() override;
+
+    // "Hovra/" and the bundle version.
+    static const std::string& userAgent();
+
+protected:
+    HVCometdRequest(HVServer* server, HVPlayer* player, bool persistent);
+
+    std::optional<std::vector<uint8_t>> constructBody() override;
+    std::optional<URLRequest> constructRequest() override;
+    void evaluateConnectionError() override;
+    void connectionDidFinishLoading(URLConnection& connection) override;
+    // One message of the POST's reply.
+    void processJSONDictionary(const Value& message);
+
+    HVMessageSelector mMessageAction;
+    HVResultSelector mReplyAction;
+    Value cmds_;
+    Value IDs_;
+
+private:
+    HVNotificationStream* stream() const;
+    void removeNotifiersOfIDs();
+    std::string responseChannel(int kind, const std::string& channel) const;
+};
+
+}  // namespace hv

@@ -1,0 +1,65 @@
+#include "HVImageLoader.h"
+
+#include "Classes/server/HVServer.h"
+#include "Platform/Image/Image.h"
+
+namespace hv {
+
+namespace {
+
+std::string replacingAll(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+std::string sizeText(int width, int height, const std::string& suffix) {
+    return "_" + std::to_string(width) + "x" + std::to_string(height) + "_f" + suffix;
+}
+
+}  // namespace
+
+std::shared_ptr<HVImageLoader> HVImageLoader::create(HVServer* server, const std::string& path, bool persistent) {
+    return enter(std::shared_ptr<HVImageLoader>(new HVImageLoader(server, path, persistent)));
+}
+
+HVImageLoader* HVImageLoader::ImageLoaderWithServer(HVServer* server, const std::string& path) {
+    return create(server, path, false).get();
+}
+
+HVImageLoader::HVImageLoader(HVServer* server, const std::string& path, bool persistent)
+    : HVJSONRPCRequest(server, nullptr, persistent), imagePath_(resizedPath(path)) {}
+
+std::string HVImageLoader::resizedPath(const std::string& path) {
+    std::string size = sizeText(768, 768, "");
+    if (path.find("{resizeParams}") != std::string::npos) return replacingAll(path, "{resizeParams}", size);
+    if (path.find("_0x0_f") != std::string::npos) return replacingAll(path, "_0x0_f", size);
+    return path;
+}
+
+void HVImageLoader::setTarget(const void* target, HVImageSelector action, HVErrorSelector error) {
+    mTarget = target;
+    mImageAction = std::move(action);
+    mErrorAction = std::move(error);
+}
+
+std::optional<URLRequest> HVImageLoader::constructRequest() {
+    if (!server_) return std::nullopt;
+    std::optional<URL> url = URL::create(imagePath_, server_->url());
+    if (!url) return std::nullopt;
+    return URLRequest(*url);
+}
+
+void HVImageLoader::connectionDidFinishLoading(URLConnection&) {
+    std::shared_ptr<Image> image = Image::imageWithData(mReplyBody ? *mReplyBody : std::vector<uint8_t>());
+    mReplyBody.reset();
+    if (!image && reportsErrors()) {
+        mErrorAction("[ERR]", nullptr);
+        collect();
+        return;
+    }
+    collect();
+    if (mImageAction && !cancelled) mImageAction(image);
+}
+
+}  // namespace hv

@@ -1,0 +1,260 @@
+#include "HVJSONRPCRequest.h"
+
+#include <algorithm>
+
+#include "Classes/JSON/NSObject_ZBJSON.h"
+#include "Classes/JSON/NSString_ZBJSON.h"
+#include "Classes/server/HVPlayer.h"
+#include "Classes/server/HVServer.h"
+#include "Classes/shell/HVUIPassword.h"
+#include "Classes/shell/HovraAppAppDelegate.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/Utf8.h"
+#include "Platform/Net/URLConnection.h"
+
+namespace hv {
+
+namespace {
+
+// Never released: requests still in it at exit must not outlive their
+// servers' destruction by running their destructors late.
+std::vector<std::shared_ptr<HVJSONRPCRequest>>& requestHeap() {
+    static auto* heap = new std::vector<std::shared_ptr<HVJSONRPCRequest>>();
+    return *heap;
+}
+
+void removeFromHeap(const HVJSONRPCRequest* request) {
+    std::erase_if(requestHeap(), [request](const auto& entry) { return entry.get() == request; });
+}
+
+// The command's JSON text: a text is taken as JSON already, anything else is
+// written, so that quotes in its words cannot end the string they are in.
+std::string commandText(const Value& command) {
+    if (command.isString()) return command.string();
+    return JSONFragment(command).value_or("null");
+}
+
+}  // namespace
+
+std::shared_ptr<HVJSONRPCRequest> HVJSONRPCRequest::create(HVServer* server, HVPlayer* player, const Value& command,
+                                                           bool persistent) {
+    return enter(std::shared_ptr<HVJSONRPCRequest>(new HVJSONRPCRequest(server, player, command, persistent)));
+}
+
+HVJSONRPCRequest* HVJSONRPCRequest::RequestWithServer(HVServer* server, HVPlayer* player, const Value& command) {
+    return create(server, player, command, false).get();
+}
+
+HVJSONRPCRequest::HVJSONRPCRequest(HVServer* server, HVPlayer* player, bool persistent)
+    : server_(server), serverLife_(server ? server->weak_from_this() : std::weak_ptr<HVServer>()),
+      player_(player), persist(persistent) {}
+
+HVJSONRPCRequest::HVJSONRPCRequest(HVServer* server, HVPlayer* player, const Value& command, bool persistent)
+    : HVJSONRPCRequest(server, player, persistent) {
+    // The player id is written as JSON too, for the same reason as the command.
+    std::string playerID = JSONFragment(Value(player ? player->playerID() : std::string())).value_or("\"\"");
+    JSONString_ = "{\"id\":1,\"method\":\"slim.request\",\"params\":[" + playerID + "," + commandText(command) + "]}";
+}
+
+HVJSONRPCRequest::~HVJSONRPCRequest() {
+    cancelled = true;
+    if (mConnection) mConnection->cancel();
+}
+
+void HVJSONRPCRequest::setTarget(const void* target, HVResultSelector action, HVErrorSelector error) {
+    mTarget = target;
+    mAction = std::move(action);
+    mErrorAction = std::move(error);
+}
+
+void HVJSONRPCRequest::setBusy(bool busy) { busy_ = busy; }
+
+// ---- the exchange ----
+
+void HVJSONRPCRequest::call() {
+    auto keep = shared_from_this();
+    // A call while an exchange runs replaces it: two connections feeding one
+    // reply buffer would mix their bytes.
+    if (mConnection) mConnection->cancel();
+    cleanup();
+    cancelled = false;
+    setBusy(true);
+    if (std::optional<URLRequest> request = preparedRequest()) {
+        mReplyBody.emplace();
+        mConnection = URLConnection::create(*request, keep);
+    }
+    if (mConnection) return;
+    if (evaluatesUnstartedCall()) evaluateConnectionError();
+    if (reportsErrors()) reportError("[CONN] Cannot connect to server.");
+    collect();
+}
+
+std::optional<URLResponse> HVJSONRPCRequest::syncCall(std::vector<uint8_t>* body) {
+    std::optional<URLRequest> request = preparedRequest();
+    if (!request) return std::nullopt;
+    URLConnection::SynchronousResult result = URLConnection::sendSynchronousRequest(*request, 0);
+    mReplyBody = std::move(result.data);
+    if (body) *body = *mReplyBody;
+    return result.response;
+}
+
+std::optional<URLRequest> HVJSONRPCRequest::preparedRequest() {
+    std::optional<std::vector<uint8_t>> body = constructBody();
+    std::optional<URLRequest> request = constructRequest();
+    if (!request) return std::nullopt;
+    request->setHTTPMethod(HTTPMethod());
+    if (body) request->setHTTPBody(std::move(*body));
+    return request;
+}
+
+std::optional<std::vector<uint8_t>> HVJSONRPCRequest::constructBody() {
+    return std::vector<uint8_t>(JSONString_.begin(), JSONString_.end());
+}
+
+std::optional<URLRequest> HVJSONRPCRequest::constructRequest() {
+    if (!server_) return std::nullopt;
+    return URLRequest(server_->url());
+}
+
+void HVJSONRPCRequest::cancel() {
+    // The running connection may be all that holds this request.
+    auto keep = weak_from_this().lock();
+    if (mConnection) mConnection->cancel();
+    if (!persist) mTarget = nullptr;
+    cancelled = true;
+    setBusy(false);
+    collect();
+}
+
+void HVJSONRPCRequest::evaluateConnectionError() { HVServer::evaluateConnectionError(); }
+
+void HVJSONRPCRequest::collect() {
+    if (persist) {
+        cleanup();
+        return;
+    }
+    // Alive to the end of this turn, so that the callback running now and
+    // its callers can finish; a later collect only cleans up.
+    if (auto self = weak_from_this().lock()) RunLoop::current().post([self] {});
+    removeFromHeap(this);
+    persist = true;
+}
+
+void HVJSONRPCRequest::cleanup() {
+    setBusy(false);
+    mReplyBody.reset();
+    mConnection.reset();
+}
+
+void HVJSONRPCRequest::reportError(const std::string& text) { mErrorAction(text, this); }
+
+Value HVJSONRPCRequest::takeReplyText() {
+    std::vector<uint8_t> bytes = mReplyBody ? std::move(*mReplyBody) : std::vector<uint8_t>();
+    mReplyBody.reset();
+    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (!isValidUtf8(text)) return Value();
+    return Value(text);
+}
+
+// ---- the heap ----
+
+void HVJSONRPCRequest::addToHeap() { addToHeap(shared_from_this()); }
+
+void HVJSONRPCRequest::addToHeap(std::shared_ptr<HVJSONRPCRequest> request) {
+    if (!request) return;
+    auto& heap = requestHeap();
+    if (std::find(heap.begin(), heap.end(), request) == heap.end()) heap.push_back(std::move(request));
+}
+
+void HVJSONRPCRequest::cancelGarbage(const void* target) {
+    std::vector<std::shared_ptr<HVJSONRPCRequest>> requests = requestHeap();
+    for (const auto& request : requests)
+        if (request->target() == target) request->cancel();
+}
+
+void HVJSONRPCRequest::cancelRequestsForServer(const HVServer* server) {
+    std::vector<std::shared_ptr<HVJSONRPCRequest>> requests = requestHeap();
+    for (const auto& request : requests)
+        if (request->server() == server) request->cancel();
+}
+
+void HVJSONRPCRequest::collect_garbage() {
+    // Released outside the heap, so that a request going away finds the heap whole.
+    std::vector<std::shared_ptr<HVJSONRPCRequest>> released;
+    released.swap(requestHeap());
+}
+
+// ---- the connection's callbacks ----
+
+void HVJSONRPCRequest::didReceiveResponse(URLConnection& connection, const URLResponse& response) {
+    // Cancelling the connection lets go of its hold on this request.
+    auto keep = shared_from_this();
+    mReplyBody.emplace();
+    if (response.statusCode() == 200) return;
+    connection.cancel();
+    if (reportsErrors()) {
+        evaluateConnectionError();
+        reportError("[CONN] Connect error, code " + std::to_string(response.statusCode()) + ".");
+    }
+    collect();
+}
+
+void HVJSONRPCRequest::didReceiveData(URLConnection&, const std::vector<uint8_t>& data) {
+    if (!mReplyBody) mReplyBody.emplace();
+    mReplyBody->insert(mReplyBody->end(), data.begin(), data.end());
+}
+
+void HVJSONRPCRequest::didFinishLoading(URLConnection& connection) { connectionDidFinishLoading(connection); }
+
+void HVJSONRPCRequest::didFailWithError(URLConnection&, const ErrorPtr&) {
+    if (reportsErrors()) {
+        evaluateConnectionError();
+        reportError("[CONN] Connect error.");
+    }
+    collect();
+}
+
+void HVJSONRPCRequest::connectionDidFinishLoading(URLConnection&) {
+    Value text = takeReplyText();
+    Value reply = text ? JSONValue(text.str()) : Value();
+    if (reply.isDictionary()) {
+        Value error = reply["error"];
+        // Without an error selector an error reply reaches the action.
+        if (error && !error.isNull() && reportsErrors()) {
+            reportError("[ERR]");
+        } else if (mAction && !cancelled) {
+            mAction(reply["result"], player_);
+        }
+    } else if (reportsErrors()) {
+        reportError("[CONN] Unexpected response '" + text.description() + "'.");
+    }
+    collect();
+}
+
+// A stored server credential answers a first challenge, the proposed one a
+// first or second; after that, or with nothing to try, the user is asked.
+// Without a prompt the challenge is cancelled and the exchange fails.
+void HVJSONRPCRequest::didReceiveAuthenticationChallenge(
+    URLConnection& connection, const std::shared_ptr<URLAuthenticationChallenge>& challenge) {
+    int failures = challenge->previousFailureCount();
+    std::optional<URLCredential> credential = server_ ? server_->URLCredential() : std::nullopt;
+    if (failures == 0 && credential) {
+        connection.useCredential(*credential, *challenge);
+        return;
+    }
+    if (server_) server_->setURLCredential(std::nullopt);
+    credential = challenge->proposedCredential();
+    if (failures <= 1 && credential) {
+        if (server_) server_->setURLCredential(credential);
+        connection.useCredential(*credential, *challenge);
+        return;
+    }
+    if (server_) server_->setURLCredential(std::nullopt);
+    if (HVUIPassword* prompt = HovraAppAppDelegate::appDelegate()->showPasswordQuest()) {
+        prompt->setServer(server_, challenge, credential);
+        return;
+    }
+    connection.cancelAuthenticationChallenge(*challenge);
+}
+
+}  // namespace hv

@@ -1,0 +1,665 @@
+#include "HVNotificationStream.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+#include "Classes/JSON/NSObject_ZBJSON.h"
+#include "Classes/server/HVServer.h"
+#include "Classes/shell/HovraAppAppDelegate.h"
+#include "Platform/Foundation/Log.h"
+#include "Platform/Net/URLCredentialStorage.h"
+#include "Platform/Net/URLProtectionSpace.h"
+
+namespace hv {
+
+namespace {
+
+constexpr const char* kServerStatusCommand =
+    "[\"serverstatus\",0,255,\"prefs:ignoredarticles,browseagelimit,noGenreFilter,PLUGIN_TRACKSTAT,audiodir\","
+    "\"playerprefs:playtrackalbum,digitalVolumeControl\",\"subscribe:60\"]";
+constexpr const char* kServerStatusChannel = "/slim/serverstatus";
+constexpr const char* kVersionQuery = "[\"version\",\"?\"]";
+// The realm assumed when a server named none.
+constexpr const char* kDefaultRealm = "SqueezeCenter";
+
+bool isOpen(StreamStatus status) { return status == StreamStatus::Open; }
+
+bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+// A number, or a text read as one: what answers intValue.
+bool hasIntValue(const Value& value) { return value.isNumber() || value.isString(); }
+
+std::string macText(const std::vector<uint8_t>& bytes) {
+    if (std::all_of(bytes.begin(), bytes.end(), [](uint8_t byte) { return byte == 0; })) return "";
+    std::string text;
+    char pair[4];
+    for (uint8_t byte : bytes) {
+        snprintf(pair, sizeof pair, text.empty() ? "%02X" : ":%02X", byte);
+        text += pair;
+    }
+    return text;
+}
+
+std::string localAddress(int fd) {
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    if (fd < 0 || getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+        address.sin_family != AF_INET)
+        return "";
+    char text[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &address.sin_addr, text, sizeof text);
+    return text;
+}
+
+// The platform's "%@" of a date: "2026-12-12 05:20:45 +0000".
+std::string dateText(TimeInterval date) {
+    time_t seconds = time_t(date);
+    struct tm parts;
+    gmtime_r(&seconds, &parts);
+    char text[40];
+    strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S +0000", &parts);
+    return text;
+}
+
+}  // namespace
+
+HVNotificationStream::HVNotificationStream(HVServer* server) : server_(server) { createStream(false); }
+
+HVNotificationStream::~HVNotificationStream() {
+    if (RunLoop::isMainThread()) RunLoop::main().cancelPerforms(this);
+    heartbeatTimer_.reset();
+    closeStream();
+}
+
+TimeInterval HVNotificationStream::retryInterval() {
+    static const TimeInterval interval = HovraAppAppDelegate::doesMultitask() ? 7.0 : 12.0;
+    return interval;
+}
+
+// ---- opening and closing
+
+void HVNotificationStream::createStream(bool onlyIfStale) {
+    if (!RunLoop::isMainThread()) {
+        // The connection belongs to the main run loop. The caller does not
+        // wait for it: the main thread may itself be waiting for the caller.
+        std::weak_ptr<bool> alive = alive_;
+        RunLoop::performOnMain(
+            [this, alive, onlyIfStale] {
+                if (alive.lock()) createStream(onlyIfStale);
+            },
+            false);
+        return;
+    }
+    if (onlyIfStale && (!heartbeatFlag_ || HovraAppAppDelegate::appDelegate()->shouldBeSleeping())) return;
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        cancel_ = false;
+    }
+    server_->setHasSubscription(false);
+    heartbeatFlag_ = false;
+    closeStream();
+    server_->clearIP();
+    openStream();
+}
+
+void HVNotificationStream::openStream() {
+    const URL& url = server_->url();
+    if (url.host().empty() || url.effectivePort() <= 0) {
+        reconnect();
+        return;
+    }
+    auto pair = std::make_unique<SocketStreamPair>(url.host(), url.effectivePort());
+    pair->setDelegate(this);
+    pair->open();
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        pair_ = std::move(pair);
+    }
+    state_ = StateSocketOpened;
+    HVLog("createStream: retry in %f ms", retryInterval());
+    // The handshake time-out: it acts only if the handshake is not through by then.
+    performAfterDelay("doReconnect", retryInterval(), &HVNotificationStream::doReconnect);
+}
+
+// Everything of the current connection goes with it, the unwritten tail of a
+// request above all: on a new connection it would be garbage.
+void HVNotificationStream::closeStream() {
+    std::unique_ptr<SocketStreamPair> old;
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        old = std::move(pair_);
+    }
+    if (old) {
+        old->setDelegate(nullptr);
+        old->close();
+    }
+    ++connection_;
+    data_.clear();
+    reader_.reset();
+    requestsWaiting_ = Value::arrayWithCapacity(10);
+    dataWaiting_.clear();
+    sentCredentials_ = false;
+}
+
+void HVNotificationStream::disconnect(bool cancelPending) {
+    if (!RunLoop::isMainThread()) {
+        std::weak_ptr<bool> alive = alive_;
+        RunLoop::performOnMain(
+            [this, alive, cancelPending] {
+                if (alive.lock()) disconnect(cancelPending);
+            },
+            false);
+        return;
+    }
+    closeStream();
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        cancel_ = true;
+    }
+    state_ = StateDisconnected;
+    if (cancelPending) RunLoop::main().cancelPerforms(this);
+}
+
+int HVNotificationStream::sState() {
+    if (state_ == StateSubscribed && !isConnected()) {
+        HVLog("HVNotificationStream: Status broken, this is NOT connected %s", server_->urlIdentity().c_str());
+        if (RunLoop::isMainThread()) disconnect(false);
+        createStream(false);
+    }
+    return state_;
+}
+
+bool HVNotificationStream::isConnected() {
+    std::lock_guard<std::mutex> lock(lock_);
+    return pair_ && isOpen(pair_->status(StreamSide::Input)) && !cancel_;
+}
+
+// ---- reconnecting
+
+void HVNotificationStream::performAfterDelay(const char* name, TimeInterval delay,
+                                             void (HVNotificationStream::*method)()) {
+    std::weak_ptr<bool> alive = alive_;
+    RunLoop::main().performAfterDelay(this, name, Value(), delay, [this, alive, method] {
+        if (alive.lock()) (this->*method)();
+    });
+}
+
+void HVNotificationStream::reconnect() {
+    int retryMs = int(retryInterval()) * 1000;
+    int delay = retryMs;
+    if (advice_.isDictionary()) {
+        std::string how = advice_["reconnect"].isString() ? advice_["reconnect"].string() : std::string();
+        Value interval = advice_["interval"];
+        if ((how == "handshake" || how == "retry") && hasIntValue(interval)) {
+            // A negative interval counts as none: it must not make a tight loop.
+            int advised = std::max(interval.intValue(), 0);
+            if (advised != 0) {
+                delay = advised;
+            } else if (fastRetries_ > 0) {
+                delay = 1000;
+                --fastRetries_;
+            }
+        }
+    }
+    state_ = StateWaitingToReconnect;
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        if (cancel_) return;
+    }
+    delay = std::min(delay, retryMs);
+    HVLog("reconnect: retry in %d ms", delay);
+    performAfterDelay("doReconnect", delay / 1000.0, &HVNotificationStream::doReconnect);
+}
+
+void HVNotificationStream::doReconnect() {
+    int state = state_;
+    if (state != StateWaitingToReconnect && state != StateSocketOpened && state != StateHandshakeSent) return;
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        if (cancel_) return;
+    }
+    RunLoop::main().cancelPerforms(this, "doReconnect");
+    HVLog("HVNotificationStream reconnecting <HVNotificationStream: %p> %s. State: %d. Thread: %s",
+          static_cast<const void*>(this), server_->urlIdentity().c_str(), state,
+          RunLoop::isMainThread() ? "main" : "secondary");
+    createStream(false);
+}
+
+void HVNotificationStream::retryReconnect() {
+    bool cancelled;
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        cancelled = cancel_;
+    }
+    if (state_ == StateSocketOpened && !cancelled) createStream(false);
+}
+
+void HVNotificationStream::_heartbeat() {
+    HVLog("heartbeat: %s", dateText(Clock::shared().date()).c_str());
+    if (heartbeatFlag_ && !HovraAppAppDelegate::appDelegate()->shouldBeSleeping()) createStream(false);
+    heartbeatFlag_ = true;
+    heartbeatTimer_ = std::make_unique<Timer>(
+        kHeartbeatInterval, false, [this](Timer&) { _heartbeat(); }, RunLoop::main());
+}
+
+// ---- events
+
+void HVNotificationStream::handleEvent(SocketStreamPair& pair, StreamSide side, StreamEvent event) {
+    if (&pair != pair_.get()) {
+        pair.close();
+        return;
+    }
+    uint64_t connection = connection_;
+    switch (event) {
+    case StreamEvent::OpenCompleted:
+        heartbeatFlag_ = false;
+        if (side == StreamSide::Input) openedInput();
+        break;
+    case StreamEvent::HasBytesAvailable:
+        if (side == StreamSide::Input) readBytes(pair);
+        break;
+    case StreamEvent::HasSpaceAvailable:
+        if (side != StreamSide::Output) break;
+        if (!dataWaiting_.empty()) {
+            writeWaitingData(pair);
+        } else if (state_ == StateHandshakeDone) {
+            writeToStream(Value());
+        } else if (state_ == StateSocketOpened) {
+            sendHandshake();
+        }
+        break;
+    case StreamEvent::ErrorOccurred: {
+        ErrorPtr error = pair.streamError();
+        HVLog("HVNotificationStreamError: %s", error ? error->description().c_str() : "(null)");
+        if (side == StreamSide::Input) reconnect();
+        break;
+    }
+    case StreamEvent::EndEncountered:
+        processData();
+        if (connection == connection_) handleReaderEvents(reader_.finish(), true);
+        HVLog("NSStreamEventEndEncountered. Retrying...");
+        if (side == StreamSide::Input && connection == connection_) reconnect();
+        break;
+    }
+}
+
+void HVNotificationStream::openedInput() {
+    if (HVServer::currentServer() == server_) {
+        HovraAppAppDelegate::addAppState(server_->urlIdentity(), "server_URL");
+        HovraAppAppDelegate::addAppState(server_->name(), "server_name");
+    }
+    findMyMac();
+    HVLog("Connected to Server IP: %s", server_->IP().c_str());
+    HVLog("Connected to Server MAC: %s", server_->MAC().c_str());
+}
+
+void HVNotificationStream::readBytes(SocketStreamPair& pair) {
+    heartbeatFlag_ = false;
+    uint8_t buffer[kReadLength];
+    long got = pair.read(buffer, sizeof buffer);
+    if (got <= 0 && data_.empty()) {
+        HVLog("NSStreamHasBytesAvailable: no buffer!");
+        return;
+    }
+    if (got > 0) {
+        data_.insert(data_.end(), buffer, buffer + got);
+        bytesRead_ += uint64_t(got);
+    }
+    // A full read means more may be waiting: parse in bursts, unless the
+    // bytes stopped exactly here (then they would wait for the next push).
+    if (size_t(got) == kReadLength && pair.hasBytesAvailable()) {
+        if (data_.size() + reader_.bufferedBytes() >= kMaxBufferedBytes) {
+            HVLog("NotificationStream: %zu bytes waiting, starting afresh", data_.size() + reader_.bufferedBytes());
+            uint64_t connection = connection_;
+            processData();
+            if (connection == connection_) createStream(false);
+            return;
+        }
+        if (data_.size() < kBurstLength) return;
+        HVLog("NotificationStream: forcedProcessing: %d", int(data_.size()));
+    }
+    processData();
+}
+
+// ---- writing
+
+void HVNotificationStream::sendHandshake() {
+    Value ext = Value::dictionary({{"rev", HovraAppAppDelegate::bundleVersion()},
+                                   {"mac", HovraAppAppDelegate::MAC()},
+                                   {"uuid", HovraAppAppDelegate::UUID()}});
+    Value handshake = Value::dictionary({{"ext", ext},
+                                         {"supportedConnectionTypes", Value::array({"streaming"})},
+                                         {"version", "1.0"},
+                                         {"channel", "/meta/handshake"}});
+    state_ = StateHandshakeSent;
+    addNotifierChannel("/meta/handshake", 0, this, HV_SELECTOR(this, HVNotificationStream, processHandshake));
+    writeToStream(handshake);
+}
+
+void HVNotificationStream::writeToStream(const Value& message) {
+    if (message) requestsWaiting_.addObject(message);
+    // One request at a time: the next waits until the last byte of this one is out.
+    if (!pair_ || requestsWaiting_.count() == 0 || !dataWaiting_.empty() ||
+        !isOpen(pair_->status(StreamSide::Output)))
+        return;
+    std::optional<std::string> json = JSONRepresentation(requestsWaiting_);
+    requestsWaiting_ = Value::arrayWithCapacity(10);
+    if (!json) return;
+    dataWaiting_ = makeRequestFromJSONString(*json);
+    writeWaitingData(*pair_);
+}
+
+void HVNotificationStream::writeWaitingData(SocketStreamPair& pair) {
+    long sent = pair.write(dataWaiting_.data(), dataWaiting_.size());
+    if (sent > 0) dataWaiting_.erase(dataWaiting_.begin(), dataWaiting_.begin() + sent);
+}
+
+std::string HVNotificationStream::hostAndPort() const {
+    const URL& url = server_->url();
+    return url.host() + ":" + std::to_string(url.effectivePort());
+}
+
+std::vector<uint8_t> HVNotificationStream::makeRequestFromJSONString(const std::string& json) {
+    HTTPMessage request = HTTPMessage::request("POST", "/cometd");
+    request.setHeaderField("Content-Type", "text/json");
+    request.setHeaderField("User-Agent", "Hovra4iPad/" + HovraAppAppDelegate::bundleVersion());
+    request.setHeaderField("Accept-Language", server_->language());
+    request.setHeaderField("Content-Length", std::to_string(json.size()));
+    request.setHeaderField("Host", hostAndPort());
+    sentCredentials_ = false;
+    if (authentication_ && credentials_) {
+        if (!credentials_->user().empty() && credentials_->hasPassword()) {
+            sentCredentials_ =
+                authentication_->applyCredentials(request, credentials_->user(), credentials_->password());
+        } else {
+            URLCredentialStorage::shared().removeCredential(*credentials_, protectionSpace());
+            credentials_.reset();
+        }
+    }
+    request.setBody(std::vector<uint8_t>(json.begin(), json.end()));
+    return request.serializedMessage();
+}
+
+// ---- reading
+
+void HVNotificationStream::processData() {
+    if (data_.empty()) return;
+    if (data_.size() < 12 && reader_.expectingResponse()) HVLog("too little data: %d", int(data_.size()));
+    std::vector<uint8_t> bytes;
+    bytes.swap(data_);
+    handleReaderEvents(reader_.append(bytes.data(), bytes.size()), false);
+}
+
+void HVNotificationStream::handleReaderEvents(std::vector<HVStreamResponseReader::Event> events, bool atEnd) {
+    using Kind = HVStreamResponseReader::Event::Kind;
+    uint64_t connection = connection_;
+    for (const auto& event : events) {
+        // A message may have reopened the connection: the rest belongs to the old one.
+        if (connection != connection_) return;
+        switch (event.kind) {
+        case Kind::Response: processResponseHead(*event.response); break;
+        case Kind::Message: dispatchValue(event.message); break;
+        case Kind::Error:
+            HVLog("NotificationStream: %s from %s", event.error.c_str(), server_->urlIdentity().c_str());
+            // What follows cannot be trusted; the end of the connection reconnects by itself.
+            if (!atEnd) {
+                closeStream();
+                reconnect();
+            }
+            return;
+        }
+    }
+}
+
+void HVNotificationStream::processResponseHead(const HTTPMessage& head) {
+    std::optional<std::string> software = head.valueForHeaderField("Server");
+    if (software && (startsWith(*software, "SqueezeNetwork") || startsWith(*software, "MySqueezebox")))
+        server_->setCanContextMenu(true);
+    if (head.statusCode() == 401 || head.statusCode() == 407) processAuthenticationDemand(head);
+}
+
+void HVNotificationStream::processAuthenticationDemand(const HTTPMessage& head) {
+    bool refused = sentCredentials_;
+    authentication_ = HTTPAuthentication::createFromResponse(head);
+    credentials_.reset();
+    std::optional<std::string> field = head.valueForHeaderField("WWW-Authenticate");
+    if (!field && head.statusCode() == 407) field = head.valueForHeaderField("Proxy-Authenticate");
+    std::optional<std::string> realm = field ? realmFromAuthenticateField(*field) : std::nullopt;
+    realm_ = realm.value_or("");
+    if (refused) {
+        // Trying the same credentials again at once would only hammer the
+        // server: the next attempt waits for the reconnection, and the
+        // request layer asks the user meanwhile.
+        HVLog("NotificationStream: %s refused the credentials", server_->urlIdentity().c_str());
+        sendVersionQuery();
+        return;
+    }
+    findCredentials();
+}
+
+std::optional<std::string> HVNotificationStream::realmFromAuthenticateField(std::string_view value) {
+    size_t at = value.rfind("realm=");
+    if (at == std::string_view::npos) return std::nullopt;
+    std::string_view part = value.substr(at + 6);
+    std::string_view realm;
+    if (!part.empty() && part.front() == '"') {
+        size_t quote = part.size() >= 2 ? part.find('"', 1) : std::string_view::npos;
+        if (quote == std::string_view::npos || quote < 2) return std::nullopt;
+        realm = part.substr(1, quote - 1);
+    } else {
+        constexpr std::string_view space = " \t\r\n";
+        size_t first = part.find_first_not_of(space);
+        part = first == std::string_view::npos ? std::string_view() : part.substr(first);
+        part = part.substr(0, part.find_last_not_of(space) + 1);
+        size_t cut = part.size() > 2 ? part.find_first_of("\" \t\r\n", 2) : std::string_view::npos;
+        realm = part.substr(0, cut);
+    }
+    if (realm.empty()) return std::nullopt;
+    return std::string(realm);
+}
+
+URLProtectionSpace HVNotificationStream::protectionSpace() const {
+    const URL& url = server_->url();
+    return URLProtectionSpace(url.host(), url.effectivePort(), "http", realm_.empty() ? kDefaultRealm : realm_,
+                              URLProtectionSpace::AuthenticationMethod::HTTPBasic);
+}
+
+void HVNotificationStream::findCredentials() {
+    if (!authentication_ || state_ != StateHandshakeSent) return;
+    if (!credentials_) {
+        credentials_ = server_->URLCredential();
+        if (!credentials_) {
+            if (realm_.empty()) realm_ = kDefaultRealm;
+            credentials_ = URLCredentialStorage::shared().defaultCredentialForProtectionSpace(protectionSpace());
+            if (credentials_) server_->setURLCredential(credentials_);
+        }
+        if (!credentials_) {
+            // One look-up waits at a time, however many demands came.
+            RunLoop::main().cancelPerforms(this, "findCredentials");
+            performAfterDelay("findCredentials", kCredentialRetryDelay, &HVNotificationStream::findCredentials);
+            sendVersionQuery();
+            return;
+        }
+    }
+    bool cancelled;
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        cancelled = cancel_;
+    }
+    if (!cancelled) createStream(false);
+    sendVersionQuery();
+}
+
+// Its own authentication demand brings up the password prompt through the request layer.
+void HVNotificationStream::sendVersionQuery() {
+    server_->requestCMD(Value(kVersionQuery), nullptr, nullptr, HVResultSelector(), HVErrorSelector());
+}
+
+// ---- the Bayeux sequence
+
+void HVNotificationStream::processHandshake(const Value& message) {
+    Value successful = message["successful"];
+    if (!successful.isNumber() || !successful.boolValue()) return;
+    std::string previous = server_->clientId();
+    Value clientId = message["clientId"];
+    if (clientId.isString()) {
+        server_->setClientId(clientId.string());
+        requestChannel_ = "/" + clientId.string() + "/slim/request";
+    } else {
+        server_->setClientId("");
+    }
+    // The server has forgotten the old client: nothing comes on its channels any more.
+    if (!previous.empty() && previous != server_->clientId()) {
+        std::string dead = "/" + previous + "/";
+        std::vector<std::shared_ptr<HVNotifierRecord>> forgotten;
+        for (const auto& record : notifiers_)
+            if (startsWith(record->channel(), dead)) forgotten.push_back(record);
+        for (const auto& record : forgotten) removeRecord(record);
+    }
+    if (message["advice"].isDictionary()) advice_ = message["advice"].copy();
+    state_ = StateHandshakeDone;
+    const std::string& id = server_->clientId();
+    requestsWaiting_.addObject(
+        Value::dictionary({{"clientId", id}, {"connectionType", "streaming"}, {"channel", "/meta/connect"}}));
+    addNotifierChannel("/meta/subscribe", 0, this, HV_SELECTOR(this, HVNotificationStream, processSubscription));
+    requestsWaiting_.addObject(
+        Value::dictionary({{"clientId", id}, {"subscription", "/" + id + "/**"}, {"channel", "/meta/subscribe"}}));
+    writeToStream(Value());
+}
+
+void HVNotificationStream::processSubscription(const Value& message) {
+    Value successful = message["successful"];
+    if (!successful.isNumber()) return;
+    if (!successful.boolValue()) {
+        reconnect();
+        return;
+    }
+    state_ = StateSubscribed;
+    fastRetries_ = kFastRetries;
+    server_->requestCometSubscription(Value(kServerStatusCommand), kServerStatusChannel, nullptr, server_,
+                                      HV_SELECTOR(server_, HVServer, updateServerCometCallback), HVResultSelector(),
+                                      HVErrorSelector());
+}
+
+// ---- dispatch
+
+void HVNotificationStream::dispatchValue(const Value& value) {
+    if (!value.isArray()) {
+        processJSONDictionary(value);
+        return;
+    }
+    uint64_t connection = connection_;
+    for (const Value& message : value.items()) {
+        if (connection != connection_) return;
+        processJSONDictionary(message);
+    }
+}
+
+void HVNotificationStream::processJSONDictionary(const Value& message) {
+    Value error = message["error"];
+    if (error.isString() && error.string() == "forced reconnect") {
+        if (message["advice"].isDictionary()) advice_ = message["advice"].copy();
+        reconnect();
+        return;
+    }
+    Value channelValue = message["channel"];
+    if (!channelValue.isString()) return;
+    const std::string& channel = channelValue.string();
+    Value idValue = message["id"];
+    int id = hasIntValue(idValue) ? idValue.intValue() : 0;
+    bool commandResult = channel == requestChannel_ && id != 0;
+
+    // Records added by the actions wait for the next message; records removed
+    // by them are passed over at once and leave the list afterwards.
+    ++dispatchDepth_;
+    std::shared_ptr<HVNotifierRecord> answered;
+    for (size_t i = 0, count = notifiers_.size(); i < count; ++i) {
+        std::shared_ptr<HVNotifierRecord> record = notifiers_[i];
+        if (!record->wants(channel, id)) continue;
+        record->action()(message);
+        if (commandResult) answered = record;
+    }
+    --dispatchDepth_;
+    // A command's notifier is one-shot; a subscription's stays.
+    if (answered) removeRecord(answered);
+    if (dispatchDepth_ == 0 && removedDuringDispatch_) {
+        std::erase_if(notifiers_, [](const auto& record) { return record->isRemoved(); });
+        removedDuringDispatch_ = false;
+    }
+}
+
+// ---- notifier registry
+
+void HVNotificationStream::addNotifierChannel(const std::string& channel, int cmdID, const void* target,
+                                              HVMessageSelector action) {
+    if (!target || !action) return;
+    if (cmdID == 0) {
+        for (const auto& record : notifiers_)
+            if (record->isSameAs(channel, 0, target, action)) return;
+    }
+    notifiers_.push_back(std::make_shared<HVNotifierRecord>(channel, cmdID, target, std::move(action)));
+}
+
+void HVNotificationStream::removeRecord(const std::shared_ptr<HVNotifierRecord>& record) {
+    if (record->isRemoved()) return;
+    record->markRemoved();
+    if (dispatchDepth_ > 0) {
+        removedDuringDispatch_ = true;
+        return;
+    }
+    std::erase(notifiers_, record);
+}
+
+void HVNotificationStream::removeNotifiersForID(int cmdID) {
+    for (const auto& record : notifiers_) {
+        if (!record->isRemoved() && record->cmdID() == cmdID) {
+            removeRecord(std::shared_ptr<HVNotifierRecord>(record));
+            return;
+        }
+    }
+}
+
+void HVNotificationStream::removeNotifiersForTarget(const void* target, const std::string& channel) {
+    std::vector<std::shared_ptr<HVNotifierRecord>> matching;
+    for (const auto& record : notifiers_)
+        if (!record->isRemoved() && record->target() == target && (channel.empty() || record->channel() == channel))
+            matching.push_back(record);
+    for (const auto& record : matching) removeRecord(record);
+}
+
+void HVNotificationStream::removeNotifiersForTarget(const void* target) { removeNotifiersForTarget(target, ""); }
+
+// ---- device identity
+
+void HVNotificationStream::findMyMac() {
+    std::optional<std::vector<NetworkInterface>> interfaces = NetworkInterfaces::list();
+    if (!interfaces) {
+        HVLog("getifaddrs");
+        return;
+    }
+    std::string mac = macForInterfaces(*interfaces, localAddress(pair_ ? pair_->nativeSocket() : -1));
+    if (!mac.empty()) HovraAppAppDelegate::setMAC(mac);
+}
+
+std::string HVNotificationStream::macForInterfaces(const std::vector<NetworkInterface>& interfaces,
+                                                   const std::string& localAddress) {
+    for (const auto& interface : interfaces) {
+        if (interface.address != localAddress) continue;
+        std::string mac = macText(interface.hardwareAddress);
+        if (!mac.empty()) return mac;
+        break;
+    }
+    for (const auto& interface : interfaces) {
+        if (interface.isLoopback) continue;
+        std::string mac = macText(interface.hardwareAddress);
+        if (!mac.empty()) return mac;
+    }
+    return "";
+}
+
+}  // namespace hv

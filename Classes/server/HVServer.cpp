@@ -1,0 +1,792 @@
+#include "HVServer.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "Classes/server/HVCometdRequest.h"
+#include "Classes/server/HVJSONRPCRequest.h"
+#include "Classes/server/HVNotificationStream.h"
+#include "Classes/server/HVPlayer.h"
+#include "Classes/server/NSDictionaryHovra.h"
+#include "Classes/localplayer/SqueezeController.h"
+#include "Classes/shell/HovraAppAppDelegate.h"
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Net/ArpTable.h"
+#include "Platform/Net/HostResolver.h"
+#include "Platform/Storage/Bundle.h"
+#include "Platform/Storage/UserDefaults.h"
+
+namespace hv {
+
+namespace {
+
+constexpr const char* kServerConfigsKey = "serverconfigs";
+constexpr const char* kServerDataKey = "serverdata";
+constexpr const char* kServerNameKey = "server_name";
+constexpr const char* kEnablePlaybackKey = "enablePlayback";
+constexpr TimeInterval kSeenBeforeDelay = 120.0;
+constexpr TimeInterval kAudioCheckInterval = 1.0;
+
+struct ClassState {
+    std::vector<std::shared_ptr<HVServer>> registry;
+    bool registryMade = false;
+    HVServer* current = nullptr;
+    bool playback = false;
+    TimeInterval lastAudioCheck = 0;
+    TimeInterval lastAudioStart = 0;
+    bool observing = false;
+    int errorState = 0;
+};
+
+ClassState& state() {
+    static ClassState shared;
+    return shared;
+}
+
+std::string lowercased(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+bool startsWithIgnoringCase(const std::string& text, std::string_view prefix) {
+    return text.size() >= prefix.size() && lowercased(text.substr(0, prefix.size())) == prefix;
+}
+
+bool endsWith(const std::string& text, std::string_view suffix) {
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// The form findServer compares: one trailing "/" and the default port dropped.
+std::string comparableURL(std::string text) {
+    if (text.size() >= 2 && text.back() == '/') text.pop_back();
+    if (text.size() >= 6 && endsWith(text, ":9000")) text.resize(text.size() - 5);
+    return text;
+}
+
+struct EventName {
+    unsigned bit;
+    const char* name;
+    void (ServerAnnounce::*method)(const Notification&);
+};
+
+const EventName kEvents[] = {
+    {HVServer::EventPlayersCheckNumber, HVServer::kPlayersCheckNumber, &ServerAnnounce::notifyPlayersCheckNumber},
+    {HVServer::EventCurrentServerChanged, HVServer::kCurrentServerChanged, &ServerAnnounce::notifyServerChange},
+    {HVServer::EventServerAdded, HVServer::kServerAdded, &ServerAnnounce::notifyServerAdded},
+    {HVServer::EventServerRemoved, HVServer::kServerRemoved, &ServerAnnounce::notifyServerRemoved},
+    {HVServer::EventServerInvalidCache, HVServer::kServerInvalidCache, &ServerAnnounce::notifyCacheInvalidated},
+    {HVServer::EventServerNameChanged, HVServer::kServerNameChanged, &ServerAnnounce::notifyServerNameChanged},
+    {HVServer::EventErrorState, HVServer::kErrorState, &ServerAnnounce::notifyServerErrorChanged},
+    {HVServer::EventServerStreamConnected, HVServer::kServerStreamConnected,
+     &ServerAnnounce::notifyServerStreamConnected},
+};
+
+const char* eventName(unsigned bit) {
+    for (const auto& event : kEvents)
+        if (event.bit == bit) return event.name;
+    return "";
+}
+
+Value serverValue(HVServer* server) {
+    return server ? Value::object(server->shared_from_this()) : Value();
+}
+
+// The listed servers of the picker rows: the selection without the current
+// server unless it is wanted.
+std::vector<HVServer*> listedServers(const std::vector<std::shared_ptr<HVServer>>& selection, bool withCurrentServer) {
+    std::vector<HVServer*> listed;
+    for (const auto& server : selection)
+        if (withCurrentServer || server.get() != HVServer::currentServer()) listed.push_back(server.get());
+    return listed;
+}
+
+int blockRows(HVServer* server) {
+    size_t players = HVPlayer::playersForServer(server).size();
+    return players == 0 ? 1 : int(players) + 2;
+}
+
+int registryPosition(const HVServer* server) {
+    const auto& registry = state().registry;
+    for (size_t i = 0; i < registry.size(); ++i)
+        if (registry[i].get() == server) return int(i);
+    return -1;
+}
+
+}  // namespace
+
+// ---- creation and registry ----
+
+HVServer::HVServer(const URL& baseURL, const URL& url) : url_(url), baseURL_(baseURL) {}
+
+std::shared_ptr<HVServer> HVServer::makeServer(const std::string& normalized) {
+    auto base = URL::create(normalized);
+    auto endpoint = base ? URL::create("jsonrpc.js", *base) : std::nullopt;
+    if (!endpoint) return nullptr;
+    return std::shared_ptr<HVServer>(new HVServer(*base, *endpoint));
+}
+
+HVServer::~HVServer() {
+    HVJSONRPCRequest::cancelGarbage(this);
+    HVJSONRPCRequest::cancelRequestsForServer(this);
+    RunLoop::main().cancelPerforms(this);
+    if (notificationStream_) notificationStream_->disconnect(true);
+}
+
+std::string HVServer::normalizeURL(const std::string& text) {
+    std::string url = text;
+    // An explicit scheme is replaced, not nested: the servers speak plain http.
+    if (startsWithIgnoringCase(url, "http://")) {
+        url.erase(0, 7);
+    } else if (startsWithIgnoringCase(url, "https://")) {
+        url.erase(0, 8);
+    }
+    url.insert(0, "http://");
+    while (!url.empty() && url.back() == '/') url.pop_back();
+    size_t colon = url.rfind(':');
+    if (colon == url.size() - 1) {
+        url += "9000";
+        return url;
+    }
+    std::string port = url.substr(colon + 1);
+    bool complete = port.size() < 6 && !port.empty() &&
+                    std::all_of(port.begin(), port.end(), [](unsigned char c) { return std::isdigit(c); });
+    if (!complete) url += ":9000";
+    return url;
+}
+
+std::shared_ptr<HVServer> HVServer::findServer(const Value& text) {
+    if (!text.isString()) return nullptr;
+    // Scheme and host names are compared regardless of case.
+    std::string wanted = lowercased(comparableURL(text.string()));
+    std::string variant = startsWithIgnoringCase(wanted, "http://") ? wanted : "http://" + wanted;
+    for (const auto& server : state().registry) {
+        std::string candidate = lowercased(comparableURL(server->urlIdentity()));
+        if (candidate == wanted || candidate == variant) return server;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<HVServer> HVServer::findServerByName(const Value& text) {
+    if (!text.isString()) return nullptr;
+    for (const auto& server : state().registry)
+        if (server->name() == text.string()) return server;
+    return nullptr;
+}
+
+std::shared_ptr<HVServer> HVServer::initWithURLString(const std::string& urlText, const Value& name) {
+    std::shared_ptr<HVServer> server;
+    // Registration and first set-up happen on the main thread, so no other
+    // thread ever sees a half-registered server.
+    RunLoop::performOnMain(
+        [&] {
+            std::string normalized = normalizeURL(urlText);
+            server = findServer(Value(normalized));
+            if (!server) {
+                server = makeServer(normalized);
+                if (!server) {
+                    HVLog("Not a server URL: %s", urlText.c_str());
+                    return;
+                }
+                server->initOnMainThread();
+            }
+            server->finalizeInitOnMainThread(name);
+        },
+        true);
+    return server;
+}
+
+std::vector<std::shared_ptr<HVServer>> HVServer::allServers() {
+    std::vector<std::shared_ptr<HVServer>> servers;
+    RunLoop::performOnMain(
+        [&] {
+            _createAllServers();
+            servers = state().registry;
+        },
+        true);
+    return servers;
+}
+
+void HVServer::_createAllServers() {
+    if (state().registryMade) return;
+    state().registryMade = true;
+    state().registry.reserve(5);
+    initialize();
+}
+
+HVServer* HVServer::currentServer() { return state().current; }
+
+void HVServer::resetClassStateForTesting() {
+    auto servers = std::move(state().registry);
+    bool observing = state().observing;  // the class observers stay registered
+    state() = ClassState();
+    state().observing = observing;
+    servers.clear();
+}
+
+void HVServer::initOnMainThread() {
+    _createAllServers();
+    state().registry.push_back(shared_from_this());
+    hasSubscription_ = false;
+    notificationStream_ = std::make_unique<HVNotificationStream>(this);
+    launchNotifications(EventServerAdded);
+    RunLoop::main().performAfterDelay(this, "resetSeenBefore", Value(), kSeenBeforeDelay, [this] { resetSeenBefore(); });
+}
+
+void HVServer::finalizeInitOnMainThread(const Value& name) {
+    if (name.isString() && !name.string().empty() && name.string() != this->name()) setName(name.string());
+    loadConfigData();
+    HVServer* current = currentServer();
+    if (!current) {
+        setCurrentServer(this);
+    } else if (current != this) {
+        Value lastName = HovraAppAppDelegate::getAppStateForKey(Value(kServerNameKey));
+        bool wasLastCurrent = name.isString() && lastName.isString() && name.string() == lastName.string();
+        if (wasLastCurrent && notificationStream_ && notificationStream_->sState() <= 2 &&
+            current->name() != lastName.string())
+            setCurrentServer(this);
+    }
+    if (currentServer() == this && notificationStream_ && !notificationStream_->isConnected())
+        notificationStream_->createStream(true);
+}
+
+void HVServer::setCurrentServer(HVServer* server) {
+    HVServer* previous = state().current;
+    if (previous == server) return;
+    state().current = server;
+    if (previous && previous->notificationStream_) previous->notificationStream_->createStream(false);
+    closeAudioStream(true);
+    if (server) {
+        if (server->notificationStream_) {
+            server->notificationStream_->createStream(false);
+        } else {
+            server->hasSubscription_ = false;
+            server->notificationStream_ = std::make_unique<HVNotificationStream>(server);
+        }
+    }
+    launchNotifications(EventCurrentServerChanged, previous, server);
+    state().playback = server != nullptr;
+}
+
+std::shared_ptr<HVServer> HVServer::dummyServer(const std::string& urlText) {
+    return makeServer(normalizeURL(urlText));
+}
+
+std::string HVServer::description() const { return "<HVServer " + urlIdentity() + ">"; }
+
+// ---- events ----
+
+void HVServer::registerServerNotifier(ServerAnnounce* target, unsigned mask) {
+    if (!target) return;
+    for (const auto& event : kEvents) {
+        if (!(mask & event.bit)) continue;
+        auto method = event.method;
+        NotificationCenter::defaultCenter().addObserver(target, event.name, nullptr,
+                                                        [target, method](const Notification& n) { (target->*method)(n); });
+    }
+}
+
+void HVServer::unregisterNotifiersForTarget(ServerAnnounce* target) {
+    for (const auto& event : kEvents) NotificationCenter::defaultCenter().removeObserver(target, event.name);
+}
+
+void HVServer::launchNotifications(unsigned mask) {
+    static const unsigned kOrder[] = {EventServerAdded,       EventServerRemoved,         EventServerInvalidCache,
+                                      EventServerNameChanged, EventServerStreamConnected, EventPlayersCheckNumber};
+    for (unsigned bit : kOrder)
+        if (mask & bit) NotificationCenter::defaultCenter().post(eventName(bit), this);
+}
+
+void HVServer::launchNotifications(unsigned mask, HVServer* oldServer, HVServer* newServer) {
+    auto& center = NotificationCenter::defaultCenter();
+    if (mask & EventCurrentServerChanged) {
+        Value info = Value::dictionary();
+        info.setObject(serverValue(oldServer), "oldServer");
+        info.setObject(serverValue(newServer), "newServer");
+        info.setObject(kCurrentServerChanged, "notificationName");
+        center.post(kCurrentServerChanged, oldServer, info);
+    }
+    if (mask & EventErrorState) {
+        Value info = Value::dictionary({{"errorState", errorState()}, {"notificationName", kErrorState}});
+        center.post(kErrorState, oldServer, info);
+    }
+}
+
+void HVServer::_launchNotificationsDelayed(const Value& dictionary) {
+    Value name = dictionary.objectForKey("notificationName");
+    if (name.isString()) NotificationCenter::defaultCenter().post(name.string(), this, dictionary);
+}
+
+// ---- identity and configuration ----
+
+URL HVServer::cometURL() const { return *URL::create("cometd", baseURL_); }
+
+std::string HVServer::host() const { return url_.host(); }
+
+std::string HVServer::urlIdentity() const { return baseURL_.absoluteString(); }
+
+std::string HVServer::language() {
+    if (!language_.empty()) return language_;
+    auto languages = Bundle::preferredLanguages();
+    std::string code = languages.empty() ? "EN" : languages.front().substr(0, 2);
+    std::transform(code.begin(), code.end(), code.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    setLanguage(code.empty() ? "EN" : code);
+    return language_;
+}
+
+std::string HVServer::displayName() const {
+    if (!name_.empty()) return name_;
+    if (!configuredName_.empty()) return configuredName_;
+    return host();
+}
+
+std::string HVServer::name() const { return displayName(); }
+
+void HVServer::setName(const std::string& name) {
+    if (name == name_) return;
+    bool wasDisplayed = name == displayName();
+    name_ = name;
+    configuredName_.clear();
+    if (!wasDisplayed) launchNotifications(EventServerNameChanged);
+}
+
+void HVServer::setConfiguredName(const std::string& name) {
+    bool wasDisplayed = name == displayName();
+    configuredName_ = name;
+    if (!wasDisplayed && !hasName()) launchNotifications(EventServerNameChanged);
+}
+
+Value HVServer::matchingConfigRecord(const Value& serverConfigs) {
+    std::string mac = MAC();
+    for (const auto& record : serverConfigs.items()) {
+        if (!record.isDictionary()) continue;
+        Value recordMAC = stringForKey(record, "MAC");
+        if (recordMAC && !mac.empty() && recordMAC.string() == mac) return record;
+        if (recordMAC && !mac.empty()) continue;
+        if (hasName()) {
+            Value recordName = stringForKey(record, "name");
+            if (recordName && recordName.string() == name_) return record;
+            if (recordName) continue;
+        }
+        Value recordURL = stringForKey(record, "URL");
+        if (recordURL && recordURL.string() == urlIdentity()) return record;
+    }
+    return Value();
+}
+
+void HVServer::loadConfigData() {
+    Value configs = HovraAppAppDelegate::getAppStateForKey(Value(kServerConfigsKey));
+    _setConfigData(matchingConfigRecord(configs.isArray() ? configs : Value::array()));
+}
+
+void HVServer::_setConfigData(const Value& record) {
+    Value legacyMAC = HovraAppAppDelegate::getAppStateForKey(Value("WOLMAC"));
+    std::string earlierMAC = legacyMAC.isString() ? legacyMAC.string() : "";
+    std::transform(earlierMAC.begin(), earlierMAC.end(), earlierMAC.begin(),
+                   [](unsigned char c) { return char(std::toupper(c)); });
+    Value recordName = stringForKey(record, "name");
+    bool nameChanged = hasName() && recordName && recordName.string() != name_;
+    Value configured = stringForKey(record, "configuredName");
+    if (!configured) configured = recordName;
+    setConfiguredName(configured ? configured.string() : "");
+    Value port = numericalForKey(record, "WOLPort");
+    WOLPort_ = port ? port.intValue() : kDefaultWOLPort;
+    setWOLMAC(nonNullObjextForKey(record, "WOLMAC"));
+    if (Value manual = numericalForKey(record, "manualConfig")) manualServerConfig_ = manual.boolValue();
+    if (Value wake = numericalForKey(record, "useWOL")) setUseWOL(wake.intValue());
+    if (!earlierMAC.empty() && (earlierMAC == MAC() || earlierMAC == WOLMAC_)) {
+        HovraAppAppDelegate::removeAppStateForKey(Value("WOLMAC"));
+        setUseWOL(useWOL_ | 0x100);
+        storeConfigData();
+    } else if (nameChanged) {
+        storeConfigData();
+    }
+}
+
+void HVServer::storeConfigData() {
+    Value configs = HovraAppAppDelegate::getAppStateForKey(Value(kServerConfigsKey));
+    if (!configs.isArray()) configs = Value::array();
+    _replaceConfigData(matchingConfigRecord(configs), configs);
+}
+
+void HVServer::_replaceConfigData(const Value& oldRecord, const Value& serverConfigs) {
+    Value configs = Value::array();
+    for (const auto& record : serverConfigs.items())
+        if (!oldRecord || !record.isEqual(oldRecord)) configs.addObject(record);
+    Value record = Value::dictionary();
+    if (hasName()) record.setObject(name_, "name");
+    std::string mac = MAC();
+    if (!mac.empty()) record.setObject(mac, "MAC");
+    record.setObject(urlIdentity(), "URL");
+    if (!configuredName_.empty()) record.setObject(configuredName_, "configuredName");
+    record.setObject(useWOL_, "useWOL");
+    record.setObject(WOLPort_, "WOLPort");
+    if (!WOLMAC_.empty()) record.setObject(WOLMAC_, "WOLMAC");
+    record.setObject(Value::boolean(manualServerConfig_), "manualConfig");
+    configs.addObject(record);
+    HovraAppAppDelegate::addAppState(configs, Value(kServerConfigsKey), true);
+}
+
+void HVServer::setServerData(const Value& value, const std::string& serverKey, const std::string& key) {
+    Value all = HovraAppAppDelegate::getAppStateForKey(Value(kServerDataKey));
+    all = all.isDictionary() ? all.copy() : Value::dictionary();
+    Value perServer = all.objectForKey(std::string_view(serverKey));
+    perServer = perServer.isDictionary() ? perServer.copy() : Value::dictionary();
+    if (perServer.objectForKey(std::string_view(key)).isEqual(value)) return;
+    perServer.setObject(value, Value(key));
+    all.setObject(perServer, Value(serverKey));
+    HovraAppAppDelegate::addAppState(all, Value(kServerDataKey));
+}
+
+Value HVServer::getServerDataForServer(const std::string& serverKey, const std::string& key) {
+    Value all = HovraAppAppDelegate::getAppStateForKey(Value(kServerDataKey));
+    return all.objectForKey(std::string_view(serverKey)).objectForKey(std::string_view(key));
+}
+
+Value HVServer::serversInfo() {
+    Value info = Value::array();
+    for (const auto& server : state().registry)
+        info.addObject(Value::dictionary({{"url", server->url().absoluteString()}, {"name", server->name()}}));
+    return info;
+}
+
+// ---- requests ----
+
+void HVServer::requestCMD(const Value& command, HVPlayer* player, const void* target, HVResultSelector action,
+                          HVErrorSelector error) {
+    HVJSONRPCRequest* request = HVJSONRPCRequest::RequestWithServer(this, player, command);
+    if (!request) return;
+    request->setTarget(target, std::move(action), std::move(error));
+    request->call();
+}
+
+int HVServer::sendCometCommand(int kind, const Value& command, const std::string& channel, HVPlayer* player,
+                               const void* target, HVMessageSelector action, HVResultSelector feedback,
+                               HVErrorSelector error) {
+    HVCometdRequest* request = HVCometdRequest::RequestWithServer(this, player);
+    if (!request) return -1;
+    request->setTarget(target, std::move(action), std::move(feedback), std::move(error));
+    int messageId = request->addCommand(kind, command, channel);
+    request->call();
+    return messageId;
+}
+
+int HVServer::requestCometCMD(const Value& command, HVPlayer* player, const void* target, HVMessageSelector action,
+                              HVResultSelector feedback, HVErrorSelector error) {
+    return sendCometCommand(1, command, "", player, target, std::move(action), std::move(feedback), std::move(error));
+}
+
+int HVServer::requestCometSubscription(const Value& command, const std::string& channel, HVPlayer* player,
+                                       const void* target, HVMessageSelector action, HVResultSelector feedback,
+                                       HVErrorSelector error) {
+    return sendCometCommand(2, command, channel, player, target, std::move(action), std::move(feedback),
+                            std::move(error));
+}
+
+int HVServer::requestCometSubscription(const Value& command, const std::string& channel, HVPlayer* player,
+                                       const void* target, HVMessageSelector action, HVErrorSelector error) {
+    return requestCometSubscription(command, channel, player, target, std::move(action), nullptr, std::move(error));
+}
+
+int HVServer::unsubscribeCometSubscription(const Value& command, const std::string& channel, HVPlayer* player,
+                                           const void* target) {
+    int messageId = sendCometCommand(3, command, channel, player, target, nullptr, nullptr, nullptr);
+    if (messageId == -1) return -1;
+    // The channel the subscription answered on: without a player it has no
+    // player suffix.
+    std::string response = "/" + clientId_ + channel;
+    if (player) response += "/" + player->playerID();
+    notificationStream_->removeNotifiersForTarget(target, response);
+    return messageId;
+}
+
+// ---- connection control ----
+
+void HVServer::disconnectAllServers(bool cancelPending) {
+    for (const auto& server : state().registry)
+        if (server->notificationStream_) server->notificationStream_->disconnect(cancelPending);
+    closeAudioStream(false);
+}
+
+void HVServer::disconnectNonCurrentServers(bool cancelPending) {
+    for (const auto& server : state().registry)
+        if (server.get() != currentServer() && server->notificationStream_)
+            server->notificationStream_->disconnect(cancelPending);
+}
+
+void HVServer::connectAllServers() {
+    for (const auto& server : state().registry) {
+        HVNotificationStream* stream = server->notificationStream_.get();
+        if (stream) stream->createStream(stream->isConnected());
+    }
+}
+
+// ---- server-type hooks ----
+
+Value HVServer::menuItemIgnoreList() const {
+    return Value::array({"myMusic", "radios", "music_services", "playerpower", "settingsRepeat", "settingsShuffle",
+                         "settingsSync", "settingsAlbumSettings", "settingsPlaylistMode", "myMusicSearch",
+                         "globalSearch"});
+}
+
+int HVServer::menuItemReplaceHovra(const std::string& itemId) const {
+    if (itemId == "myMusicNewMusic") return 32;
+    if (itemId == "myMusicMusicFolder") return 64;
+    if (itemId == "podcast") return 256;
+    if (itemId == "favorites") return 512;
+    return 0;
+}
+
+void HVServer::updateNodeforHovra(Value& item) const {
+    std::string id = item.objectForKey("id").stringValue();
+    if (id == "music_stores") {
+        item.setObject("Stores", "text");
+    } else if (id == "opmlappgallery") {
+        item.setObject(HovraAppAppDelegate::globalDictString("APP_GUIDE", "App Gallery"), "text");
+    } else if (id == "opmlmyapps") {
+        item.setObject("My Apps", "text");
+    }
+}
+
+void HVServer::signParams(Value&) const {}
+
+// ---- picker row model ----
+
+int HVServer::rowsInSelection(const std::vector<std::shared_ptr<HVServer>>& selection, bool withCurrentServer) {
+    int rows = 1;
+    for (HVServer* server : listedServers(selection, withCurrentServer)) rows += blockRows(server);
+    return rows;
+}
+
+int HVServer::rows() { return rowsInSelection(state().registry, false); }
+
+std::optional<IndexPath> HVServer::indexPath4Row(int row, const std::vector<std::shared_ptr<HVServer>>* selection,
+                                                 bool withCurrentServer) {
+    if (!selection) return std::nullopt;
+    auto listed = listedServers(*selection, withCurrentServer);
+    for (size_t position = 0; position < listed.size(); ++position) {
+        int players = int(HVPlayer::playersForServer(listed[position]).size());
+        int block = blockRows(listed[position]);
+        if (row >= block) {
+            row -= block;
+            continue;
+        }
+        int at = int(position);
+        if (players == 0) return IndexPath{at, kRowLast | kRowHeader};
+        if (row == 0) return IndexPath{at, kRowHeader};
+        if (row <= players) {
+            int member = row - 1;
+            return IndexPath{at, member == players - 1 ? (kRowLast | kRowPlayer) : kRowPlayer, member};
+        }
+        return IndexPath{at, kRowLast};
+    }
+    return IndexPath{kRowPastEnd, 0};
+}
+
+std::optional<IndexPath> HVServer::indexPath4Row(int row) { return indexPath4Row(row, &state().registry, false); }
+
+HVServer* HVServer::server4IndexPath(const std::optional<IndexPath>& path,
+                                     const std::vector<std::shared_ptr<HVServer>>& selection, bool withCurrentServer) {
+    if (!path || path->size() < 2 || (*path)[0] < 0) return nullptr;
+    auto listed = listedServers(selection, withCurrentServer);
+    return size_t((*path)[0]) < listed.size() ? listed[size_t((*path)[0])] : nullptr;
+}
+
+HVServer* HVServer::server4IndexPath(const std::optional<IndexPath>& path) {
+    return server4IndexPath(path, state().registry, false);
+}
+
+HVPlayer* HVServer::player4IndexPath(const std::optional<IndexPath>& path,
+                                     const std::vector<std::shared_ptr<HVServer>>& selection, bool withCurrentServer) {
+    if (!path || path->size() != 3) return nullptr;
+    HVServer* server = server4IndexPath(path, selection, withCurrentServer);
+    if (!server) return nullptr;
+    auto players = HVPlayer::playersForServer(server);
+    int member = (*path)[2];
+    return member >= 0 && size_t(member) < players.size() ? players[size_t(member)] : nullptr;
+}
+
+HVPlayer* HVServer::player4IndexPath(const std::optional<IndexPath>& path) {
+    return player4IndexPath(path, state().registry, false);
+}
+
+int HVServer::row4IndexPath(const IndexPath& path, const std::vector<std::shared_ptr<HVServer>>& selection,
+                            bool withCurrentServer) {
+    if (path.size() < 2) return 0;
+    auto listed = listedServers(selection, withCurrentServer);
+    int row = 0;
+    for (size_t position = 0; position < listed.size() && int(position) < path[0]; ++position)
+        row += blockRows(listed[position]);
+    if (path.size() == 3) return row + 1 + path[2];
+    if (path[1] == kRowLast && path[0] >= 0 && size_t(path[0]) < listed.size())
+        row += int(HVPlayer::playersForServer(listed[size_t(path[0])]).size()) + 1;
+    return row;
+}
+
+int HVServer::row4IndexPath(const IndexPath& path) { return row4IndexPath(path, state().registry, false); }
+
+IndexPath HVServer::indexPath() const {
+    bool hasPlayers = !HVPlayer::playersForServer(this).empty();
+    return IndexPath{registryPosition(this), hasPlayers ? kRowHeader : (kRowLast | kRowHeader)};
+}
+
+IndexPath HVServer::indexPath4PlayerPos(bool last) const {
+    int players = int(HVPlayer::playersForServer(this).size());
+    if (players == 0) return IndexPath{registryPosition(this), kRowLast | kRowHeader};
+    return IndexPath{registryPosition(this), kRowHeader, last ? players - 1 : 0};
+}
+
+// ---- local player ----
+
+void HVServer::initialize() {
+    if (state().observing) return;
+    state().observing = true;
+    auto& center = NotificationCenter::defaultCenter();
+    static const int kClassObserver = 0;
+    center.addObserver(&kClassObserver, "PLAYERDISCONNECTED", nullptr, &HVServer::_playerDisConnected);
+    center.addObserver(&kClassObserver, kServerStreamConnected, nullptr, &HVServer::_serverConnected);
+    center.addObserver(&kClassObserver, "HovraBoolSettingChanged", nullptr, &HVServer::_checkSettings);
+}
+
+void HVServer::_playerDisConnected(const Notification&) {
+    if (state().playback && currentServer()) currentServer()->_checkAudioStream();
+}
+
+void HVServer::_serverConnected(const Notification& notification) {
+    if (notification.object == currentServer() && state().playback) currentServer()->_checkAudioStream();
+}
+
+void HVServer::_checkSettings(const Notification& notification) {
+    if (notification.userInfo.objectForKey("HovraSettingName").stringValue() != kEnablePlaybackKey) return;
+    if (!currentServer()) return;
+    state().playback = true;
+    currentServer()->_checkAudioStream();
+}
+
+void HVServer::_checkAudioStream() {
+    if (this != currentServer()) return;
+    if (!UserDefaults::standard().boolForKey(kEnablePlaybackKey)) {
+        closeAudioStream(true);
+        state().lastAudioCheck = 0;
+        return;
+    }
+    TimeInterval now = Clock::shared().now();
+    if (state().lastAudioCheck != 0 && now - state().lastAudioCheck < kAudioCheckInterval) {
+        RunLoop::main().cancelPerforms(this, "_checkAudioStream");
+        RunLoop::main().performAfterDelay(this, "_checkAudioStream", Value(), kAudioCheckInterval,
+                                          [this] { _checkAudioStream(); });
+        return;
+    }
+    SqueezeController* controller = HVPlayer::localAudioController();
+    if (!(controller && controller->connected()) && state().playback) {
+        RunLoop::main().performAfterDelay(this, "initAudioStream", Value(), 0, [this] { initAudioStream(); });
+        state().lastAudioCheck = now;
+        return;
+    }
+    state().lastAudioCheck = 0;
+}
+
+void HVServer::initAudioStream() {
+    TimeInterval now = Clock::shared().now();
+    if (state().lastAudioStart != 0 && now - state().lastAudioStart < kAudioCheckInterval) return;
+    state().lastAudioStart = now;
+    if (SqueezeController* controller = HVPlayer::localAudioController()) {
+        if (controller->isPlaying()) return;
+        controller->disconnect();
+    }
+    useLossless_ = true;
+    // Status updates soon after the start let the new player show up.
+    if (!HVPlayer::initLocalAudioWithIPString(IP(), useLossless_)) return;
+    for (TimeInterval delay : {1.0, 3.0, 5.0, 10.0})
+        RunLoop::main().performAfterDelay(this, "requestStatusUpdate", Value(delay), delay,
+                                          [this] { requestStatusUpdate(); });
+}
+
+void HVServer::closeAudioStream(bool stopPlayback) {
+    if (stopPlayback) state().playback = false;
+    SqueezeController* controller = HVPlayer::localAudioController();
+    if (controller && (stopPlayback || !controller->isPlaying())) controller->disconnect();
+}
+
+void HVServer::connectAudio() {
+    state().playback = currentServer() != nullptr;
+    if (currentServer()) currentServer()->_checkAudioStream();
+}
+
+// ---- address, reachability and wake ----
+
+std::string HVServer::IP() {
+    if (!ipLookedUp_) {
+        ipLookedUp_ = true;
+        auto addresses = HostResolver::resolveNow(host(), url_.effectivePort());
+        for (const auto& address : addresses) {
+            if (address.ipv4Address()) {
+                ip_ = address.host();
+                break;
+            }
+        }
+    }
+    return ip_;
+}
+
+void HVServer::clearIP() {
+    ipLookedUp_ = false;
+    ip_.clear();
+}
+
+bool HVServer::isReachable() { return !IP().empty(); }
+
+void HVServer::evaluateConnectionError() {
+    HVServer* current = currentServer();
+    setErrorState(current ? (current->isReachable() ? 1 : 5) : 3);
+}
+
+int HVServer::errorState() { return state().errorState; }
+
+void HVServer::setErrorState(int index) { state().errorState = index; }
+
+std::string HVServer::MAC() {
+    if (mac_.empty()) {
+        std::string ip = IP();
+        if (!ip.empty()) {
+            if (auto mac = ArpTable::macForAddress(ip)) mac_ = *mac;
+        }
+    }
+    return mac_;
+}
+
+void HVServer::setUseWOL(int flags) {
+    if (flags == useWOL_) return;
+    useWOL_ = flags;
+    launchNotifications(EventServerNameChanged);
+}
+
+void HVServer::setWOLMAC(const Value& mac) { WOLMAC_ = mac.isString() ? mac.string() : ""; }
+
+// ---- status ----
+
+void HVServer::requestStatusUpdate() {
+    Value command = Value::array({"serverstatus", 0, 255,
+                                  "prefs:ignoredarticles,browseagelimit,noGenreFilter,PLUGIN_TRACKSTAT,audiodir",
+                                  "playerprefs:playtrackalbum,digitalVolumeControl"});
+    requestCometCMD(command, nullptr, this, HV_SELECTOR(this, HVServer, updateServerCometCallback),
+                    Selector<void(const Value&, HVPlayer*)>("updateServerCometCallback",
+                                                          [this](const Value& message, HVPlayer*) {
+                                                              updateServerCometCallback(message);
+                                                          }),
+                    nullptr);
+}
+
+void HVServer::updateServerCometCallback(const Value& message) {
+    Value status = message.objectForKey("data");
+    if (!status.isDictionary()) return;
+    if (!hasSubscription_) {
+        hasSubscription_ = true;
+        launchNotifications(EventServerStreamConnected);
+    }
+    _checkAudioStream();
+    launchNotifications(EventPlayersCheckNumber);
+}
+
+}  // namespace hv

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "Platform/Foundation/Value.h"
+
+namespace hv {
+
+// The key of a reply lookup: a text (the common case, looked up without
+// making a Value) or any Value (a number key is looked up as it is, and the
+// case-insensitive forms treat it as a plain lookup). It refers to the
+// caller's key, so it serves as a parameter type only.
+class DictionaryKey {
+public:
+    DictionaryKey(const Value& key) : value_(key.isString() ? nullptr : &key), text_(key.str()) {}
+    DictionaryKey(std::string_view key) : text_(key) {}
+    DictionaryKey(const char* key) : text_(key) {}
+    DictionaryKey(const std::string& key) : text_(key) {}
+
+    bool isString() const { return value_ == nullptr; }
+    std::string_view text() const { return text_; }
+    Value lookupIn(const Value& dictionary) const;
+
+private:
+    const Value* value_ = nullptr;
+    std::string_view text_;
+};
+
+// Typed reads of a server reply, which is loose about types (a count as a
+// number or a numeric text, an absent value as null). The receiver may be
+// anything: what is not a dictionary has no keys. None of them fails.
+
+// The value, nil for null.
+Value nonNullObjextForKey(const Value& dictionary, const DictionaryKey& key);
+// A string as it is; null or missing gives nil; anything else its "%@" text.
+Value stringForKey(const Value& dictionary, const DictionaryKey& key);
+// A number (Booleans included), else nil.
+Value numForKey(const Value& dictionary, const DictionaryKey& key);
+// A number, or a new number of a string's leading integer, else nil.
+Value intNumForKey(const Value& dictionary, const DictionaryKey& key);
+// The int of a number or of a string's leading integer, else 0.
+int intForKey(const Value& dictionary, const DictionaryKey& key);
+// A number or a string, unconverted, else nil.
+Value numericalForKey(const Value& dictionary, const DictionaryKey& key);
+Value dictionaryForKey(const Value& dictionary, const DictionaryKey& key);
+Value arrayForKey(const Value& dictionary, const DictionaryKey& key);
+
+// Lookups for server menu items, whose keys vary in case: the first string
+// key in the dictionary's order that equals the key ignoring case decides.
+// A key that is not a string is a plain lookup.
+Value objectForCaseInsensitiveKey(const Value& dictionary, const DictionaryKey& key);
+Value nonNullObjextForCaseInsensitiveKey(const Value& dictionary, const DictionaryKey& key);
+Value stringForCaseInsensitiveKey(const Value& dictionary, const DictionaryKey& key);
+
+// The tab-separated strings file: token lines in the first column, each
+// followed by indented "KEY<tab>text" lines; "#" starts a comment. Gives
+// token -> (key -> text), or nil when the text is not UTF-8 or holds no
+// token with entries. A carriage return before a line feed is dropped.
+Value dictionaryFromTabSeparatedText(std::string_view text);
+// The same for a file; nil when it cannot be read.
+Value dictionaryFromTabSeparatedFile(const std::string& path);
+
+}  // namespace hv

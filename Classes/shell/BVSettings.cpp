@@ -1,0 +1,79 @@
+#include "BVSettings.h"
+
+#include <optional>
+#include <vector>
+
+#include "HovraAppAppDelegate.h"
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Storage/UserDefaults.h"
+
+namespace hv {
+
+namespace {
+
+// A setting and its registered default; settings that are off by default
+// register none and read as off while unset.
+struct Setting {
+    const char* key;
+    std::optional<int> defaultValue;
+};
+
+// The general settings, in the order of the settings screen.
+const std::vector<Setting>& generalSettings() {
+    static const std::vector<Setting> settings = {
+        {"preventSleep", std::nullopt},      {"keepConnection", std::nullopt}, {"enablePlayback", 1},
+        {"noSyncControl", std::nullopt},     {"autoNowPlaying", 1},            {"playNext", 1},
+        {"albumsortAlbum", std::nullopt},    {"inhibitPushout", std::nullopt}, {"connectLastServer", std::nullopt},
+        {"useEnglishWiki", std::nullopt},    {"partyModeEnabled", std::nullopt},
+    };
+    return settings;
+}
+
+// The defaults of the party-mode and local-player settings, registered with the general ones.
+const std::vector<Setting>& partyModeSettings() {
+    static const std::vector<Setting> settings = {
+        {"PartyModeBlockPlayerManagement", 1},
+        {"PartyModeBlockPlaylistManagement", std::nullopt},
+        {"PartyModeKidsMode", std::nullopt},
+    };
+    return settings;
+}
+
+const std::vector<Setting>& playbackSettings() {
+    static const std::vector<Setting> settings = {{"bitrateLimitWiFi", 0}, {"bitrateLimitCell", 128}};
+    return settings;
+}
+
+void registerAndAnnounceDefaults(const std::vector<Setting>& settings) {
+    Value defaults = Value::dictionary();
+    for (const Setting& setting : settings) {
+        if (!setting.defaultValue) continue;
+        defaults.setObject(*setting.defaultValue, setting.key);
+        BVSettings::executeSettingsKey(setting.key, *setting.defaultValue);
+    }
+    UserDefaults::standard().registerDefaults(defaults);
+}
+
+}  // namespace
+
+void BVSettings::setDefaults() {
+    registerAndAnnounceDefaults(generalSettings());
+    registerAndAnnounceDefaults(partyModeSettings());
+    registerAndAnnounceDefaults(playbackSettings());
+}
+
+void BVSettings::notifyAllSettingsKeys() {
+    for (const Setting& setting : generalSettings()) {
+        Value stored = HovraAppAppDelegate::getAppStateForKey(setting.key);
+        // Switches store "0" or "1", detail screens numbers; both read as an integer.
+        if (stored.isNumber() || stored.isString()) executeSettingsKey(setting.key, stored.intValue());
+    }
+}
+
+void BVSettings::executeSettingsKey(const std::string& key, int value) {
+    NotificationCenter::defaultCenter().post(
+        "HovraBoolSettingChanged", nullptr,
+        Value::dictionary({{"HovraSettingName", key}, {"HovraSettingValue", value}}));
+}
+
+}  // namespace hv

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <initializer_list>
+#include <vector>
+
+namespace hv {
+
+// A path of indexes into nested rows (the platform's index path): (block,
+// row kind) or (block, row kind, member).
+using IndexPath = std::vector<int>;
+
+}  // namespace hv

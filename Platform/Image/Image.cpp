@@ -1,0 +1,43 @@
+#include "Image.h"
+
+#include "Platform/Storage/FileSystem.h"
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_NO_STDIO
+#define STBI_FAILURE_USERMSG
+#include <stb/stb_image.h>
+#define STB_IMAGE_RESIZE_IMPLEMENTATION
+#include <stb/stb_image_resize.h>
+
+namespace hv {
+
+Image::Image(int width, int height, std::vector<uint8_t> rgba)
+    : width_(width), height_(height), pixels_(std::move(rgba)) {}
+
+std::shared_ptr<Image> Image::imageWithData(const std::vector<uint8_t>& bytes) {
+    if (bytes.empty() || bytes.size() > size_t(INT32_MAX)) return nullptr;
+    int width = 0, height = 0, channels = 0;
+    stbi_uc* decoded = stbi_load_from_memory(bytes.data(), int(bytes.size()), &width, &height, &channels, 4);
+    if (!decoded) return nullptr;
+    std::vector<uint8_t> pixels(decoded, decoded + size_t(width) * size_t(height) * 4);
+    stbi_image_free(decoded);
+    return std::make_shared<Image>(width, height, std::move(pixels));
+}
+
+std::shared_ptr<Image> Image::imageWithContentsOfFile(const std::string& path) {
+    auto bytes = FileSystem::readFile(path);
+    return bytes ? imageWithData(*bytes) : nullptr;
+}
+
+std::shared_ptr<Image> Image::scaledToSize(int width, int height) const {
+    if (width <= 0 || height <= 0) return nullptr;
+    std::vector<uint8_t> scaled(size_t(width) * size_t(height) * 4);
+    stbir_resize_uint8(pixels_.data(), width_, height_, 0, scaled.data(), width, height, 0, 4);
+    return std::make_shared<Image>(width, height, std::move(scaled));
+}
+
+std::string Image::description() const {
+    return "<Image " + std::to_string(width_) + "x" + std::to_string(height_) + ">";
+}
+
+}  // namespace hv

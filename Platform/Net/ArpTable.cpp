@@ -1,0 +1,84 @@
+#include "ArpTable.h"
+
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <cctype>
+#include <mutex>
+#include <sstream>
+#include <vector>
+
+#include "Platform/Storage/FileSystem.h"
+
+namespace hv {
+
+namespace {
+
+std::mutex pathMutex;
+std::string& overriddenPath() {
+    static std::string path;
+    return path;
+}
+
+bool isIPv4(const std::string& text) {
+    in_addr parsed;
+    return inet_pton(AF_INET, text.c_str(), &parsed) == 1;
+}
+
+// Six hexadecimal pairs joined by ":", in lower case; nullopt otherwise.
+std::optional<std::string> normalisedMAC(std::string text) {
+    if (text.size() != 17) return std::nullopt;
+    for (size_t i = 0; i < text.size(); ++i) {
+        bool separator = i % 3 == 2;
+        if (separator ? text[i] != ':' : !std::isxdigit(static_cast<unsigned char>(text[i]))) return std::nullopt;
+        text[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
+    }
+    if (text == "00:00:00:00:00:00") return std::nullopt;
+    return text;
+}
+
+}  // namespace
+
+void ArpTable::setPath(const std::string& path) {
+    std::lock_guard<std::mutex> lock(pathMutex);
+    overriddenPath() = path;
+}
+
+std::string ArpTable::path() {
+    std::lock_guard<std::mutex> lock(pathMutex);
+    return overriddenPath().empty() ? DefaultPath : overriddenPath();
+}
+
+std::map<std::string, std::string> ArpTable::entries() {
+    auto bytes = FileSystem::readFile(path());
+    if (!bytes) return {};
+    return parse(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+}
+
+std::optional<std::string> ArpTable::macForAddress(const std::string& ipv4) {
+    auto table = entries();
+    auto found = table.find(ipv4);
+    if (found == table.end()) return std::nullopt;
+    return found->second;
+}
+
+std::map<std::string, std::string> ArpTable::parse(std::string_view text) {
+    std::map<std::string, std::string> table;
+    std::istringstream lines{std::string(text)};
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::vector<std::string> fields;
+        for (std::string word; words >> word;) fields.push_back(word);
+        // Address, hardware type, flags, hardware address: the header line
+        // fails the address test.
+        if (fields.size() < 4 || !isIPv4(fields[0])) continue;
+        // ATF_COM (0x2) marks a completed entry.
+        unsigned long flags = std::strtoul(fields[2].c_str(), nullptr, 16);
+        if ((flags & 0x2) == 0) continue;
+        if (auto mac = normalisedMAC(fields[3])) table[fields[0]] = *mac;
+    }
+    return table;
+}
+
+}  // namespace hv

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <curl/curl.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Platform/Net/HTTPHeaderFields.h"
+#include "Platform/Net/URLError.h"
+#include "Platform/Net/URLRequest.h"
+#include "Platform/Net/URLResponse.h"
+
+namespace hv {
+
+// One curl easy handle carrying one HTTP exchange of a URLRequest, without
+// following redirects. It collects the response head and body as curl
+// delivers them; a new status line (an interim 1xx, or curl's own second
+// round of Digest authentication) starts the response anew.
+class CurlEasy {
+public:
+    // curl_global_init, once per process.
+    static void initialiseLibrary();
+
+    explicit CurlEasy(const URLRequest& request);
+    ~CurlEasy();
+    CurlEasy(const CurlEasy&) = delete;
+    CurlEasy& operator=(const CurlEasy&) = delete;
+
+    CURL* handle() const { return handle_; }
+    // Lets curl answer a Digest challenge itself with this user and password.
+    void useDigestCredential(const std::string& user, const std::string& password, bool forProxy);
+
+    // Counts the responses begun, so a reader can tell a new one from the last.
+    int responseSerial() const { return responseSerial_; }
+    bool headersComplete() const { return headersComplete_; }
+    URLResponse response() const;
+    const std::vector<uint8_t>& body() const { return body_; }
+    std::vector<uint8_t> takeBody();
+    // Header and body bytes received so far; any growth means the peer is alive.
+    uint64_t bytesReceived() const { return bytesReceived_; }
+
+    // What failed, for a curl result other than CURLE_OK.
+    ErrorPtr errorFor(CURLcode result) const;
+
+private:
+    static size_t onHeader(char* data, size_t size, size_t count, void* self);
+    static size_t onBody(char* data, size_t size, size_t count, void* self);
+    void headerLine(std::string_view line);
+
+    CURL* handle_;
+    curl_slist* headerList_ = nullptr;
+    URL url_;
+    std::vector<uint8_t> requestBody_;
+    char errorText_[CURL_ERROR_SIZE] = {};
+
+    int responseSerial_ = 0;
+    int statusCode_ = 0;
+    bool headersComplete_ = false;
+    std::vector<HTTPHeaderFields::Field> fields_;
+    std::vector<uint8_t> body_;
+    uint64_t bytesReceived_ = 0;
+};
+
+}  // namespace hv

@@ -1,0 +1,56 @@
+#include "URLResponse.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+
+namespace hv {
+
+namespace {
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+    return text;
+}
+
+std::string lowered(std::string_view text) {
+    std::string result(text);
+    std::transform(result.begin(), result.end(), result.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return result;
+}
+
+}  // namespace
+
+URLResponse::URLResponse(URL url, int statusCode, HTTPHeaderFields headers)
+    : url_(std::move(url)), statusCode_(statusCode), headers_(std::move(headers)) {}
+
+int64_t URLResponse::expectedContentLength() const {
+    auto text = headers_.value("Content-Length");
+    if (!text) return -1;
+    std::string_view digits = trimmed(*text);
+    int64_t length = -1;
+    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), length);
+    if (error != std::errc() || end != digits.data() + digits.size() || length < 0) return -1;
+    return length;
+}
+
+std::string URLResponse::MIMEType() const {
+    std::string type = headers_.value("Content-Type").value_or("");
+    return lowered(trimmed(std::string_view(type).substr(0, type.find(';'))));
+}
+
+std::string URLResponse::textEncodingName() const {
+    std::string type = headers_.value("Content-Type").value_or("");
+    std::string lower = lowered(type);
+    size_t at = lower.find("charset=");
+    if (at == std::string::npos) return "";
+    std::string_view value = std::string_view(type).substr(at + 8);
+    value = value.substr(0, value.find(';'));
+    value = trimmed(value);
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    return std::string(value);
+}
+
+}  // namespace hv

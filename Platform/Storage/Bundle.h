@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace hv {
+
+// The application bundle: its resources (strings.txt, images, sounds) and the
+// user's preferred languages.
+namespace Bundle {
+
+// The directory of the resources: HOVRA_RESOURCES, else the Resources/
+// folder of the source tree the program was built from.
+std::string resourceDirectory();
+std::string resourcePath(const std::string& name);
+
+// Most preferred first, as language tags ("de-DE", "zh-Hans"): the colon list
+// in LANGUAGE, else the locale of LC_ALL, LC_MESSAGES or LANG. Empty for the
+// "C" and "POSIX" locales and when none is set.
+std::vector<std::string> preferredLanguages();
+
+}  // namespace Bundle
+
+}  // namespace hv

@@ -1,0 +1,178 @@
+// Reading and writing server replies with our codec, side by side with
+// RapidJSON (DOM) and nlohmann::json on the same text.
+
+#include <benchmark/benchmark.h>
+
+#include <nlohmann/json.hpp>
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <string>
+#include <vector>
+
+#include "Classes/JSON/NSObject_ZBJSON.h"
+#include "Classes/JSON/NSString_ZBJSON.h"
+
+namespace {
+
+// An "albums" reply of a large library (2,000 albums by 400 artists), shaped
+// as the server writes it.
+std::string albumsReply(int rows) {
+    static const char* const artists[] = {"Noise Collective", "Peer Tone Ensemble", "Sigur R\xC3\xB3s",
+                                          "M\xC3\xB6tley Cr\xC3\xBC" "e", "The Long Name Orchestra of Somewhere"};
+    static const char* const albums[] = {"Colours of Noise", "Sine Studies", "Square Moods",
+                                         "\xC3\x81g\xC3\xA6tis byrjun", "Live at the \\\"Hall\\\" 1998"};
+    std::string text = R"({"params":["",["albums","0",)" + std::to_string(rows) +
+                       R"(,"tags:ljywags"]],"method":"slim.request","id":1,"result":{"count":)" +
+                       std::to_string(rows) + R"(,"albums_loop":[)";
+    for (int i = 0; i < rows; ++i) {
+        char artwork[16];
+        std::snprintf(artwork, sizeof artwork, "%08x", unsigned(i) * 2654435761u);
+        if (i != 0) text += ',';
+        text += R"({"id":)" + std::to_string(i + 1) + R"(,"album":")" + albums[i % 5] + " " + std::to_string(i) +
+                R"(","artist":")" + artists[i % 5] + " " + std::to_string(i * 7919 % 400) + R"(","artwork_track_id":")" + artwork +
+                R"(","year":)" + std::to_string(1960 + i % 60) + R"(,"compilation":)" + std::to_string(i % 7 == 0) +
+                R"(,"textkey":")" + char('A' + i % 26) + "\"}";
+    }
+    return text + "]}}";
+}
+
+// A menu reply ("menu 0 100 direct:1") of rows like the server's home menu.
+std::string menuReply(int rows) {
+    static const char* const items[] = {
+        R"({"id":"myMusic%","node":"home","isANode":1,"weight":11,"text":"My Music"})",
+        R"({"weight":100,"text":"Favorites","actions":{"go":{"cmd":["favorites","items"],"params":{"menu":"favorites"}}},"id":"favorites%","node":"home"})",
+        R"({"node":"settings","id":"settingsDontStopTheMusic%","actions":{"go":{"cmd":["dontstopthemusicsetting"],"player":0}},"text":"Don't Stop The Music","weight":1,"window":{"icon-id":"plugins/DontStopTheMusic/html/images/icon.png"}})",
+        R"({"actions":{"play":{"player":0,"cmd":["randomplay","disable"]},"go":{"cmd":["randomplay","disable"],"player":0}},"text":"Stop Random Mix","weight":100,"style":"itemplay","nextWindow":"refresh","node":"randomplay","id":"randomdisable%"})",
+        R"({"id":"settingsPlayerNameChange%","node":"settings","actions":{"do":{"params":{"playername":"__INPUT__"},"cmd":["name"],"player":0}},"weight":67,"text":"Squeezebox Name","input":{"softbutton1":"Insert","len":1,"help":{"text":"Use the scroll wheel to change letters, then press the center button to select that letter. Press the center button again to change the name of your player."},"allowedChars":" abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ!@#$%^&*()_+{}|:\\\"'<>?-=,./~`[];0123456789","softbutton2":"Delete","initialText":"Kitchen"}})",
+        R"({"text":"Library Views","weight":100,"actions":{"go":{"params":{"menu":"selectVirtualLibrary"},"cmd":["selectVirtualLibrary","items"],"player":0}},"window":{"titleStyle":"album","icon-id":"plugins/ExtendedBrowseModes/html/icon.png"},"uuid":"6e5e0a00-e18a-11e3-8b68-0800200c9a66","displayWhenOff":0,"id":"opmlselectVirtualLibrary%","node":"myMusic"})",
+    };
+    std::string text = R"({"params":["00:04:20:12:34:56",["menu","0",100,"direct:1"]],"result":{"count":)" +
+                       std::to_string(rows) + R"(,"offset":0,"item_loop":[)";
+    for (int i = 0; i < rows; ++i) {
+        std::string item = items[i % 6];
+        item.replace(item.find("%\""), 1, std::to_string(i));
+        if (i != 0) text += ',';
+        text += item;
+    }
+    return text + R"(]},"method":"slim.request","id":1})";
+}
+
+const std::string& reply(int which) {
+    static const std::string albums = albumsReply(2000);
+    static const std::string menu = menuReply(100);
+    return which == 0 ? albums : menu;
+}
+
+void setUp(benchmark::State& state, const std::string& text) {
+    state.SetLabel(state.range(0) == 0 ? "albums 2000" : "menu 100");
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+
+void BM_ParseHovra(benchmark::State& state) {
+    const std::string& text = reply(int(state.range(0)));
+    for (auto _ : state) {
+        hv::Value value = hv::JSONValue(text);
+        benchmark::DoNotOptimize(value);
+    }
+    setUp(state, text);
+}
+
+void BM_ParseRapidJson(benchmark::State& state) {
+    const std::string& text = reply(int(state.range(0)));
+    for (auto _ : state) {
+        rapidjson::Document document;
+        document.Parse(text.c_str(), text.size());
+        benchmark::DoNotOptimize(document);
+    }
+    setUp(state, text);
+}
+
+void BM_ParseNlohmann(benchmark::State& state) {
+    const std::string& text = reply(int(state.range(0)));
+    for (auto _ : state) {
+        nlohmann::json document = nlohmann::json::parse(text);
+        benchmark::DoNotOptimize(document);
+    }
+    setUp(state, text);
+}
+
+void BM_WriteHovra(benchmark::State& state) {
+    const std::string& text = reply(int(state.range(0)));
+    hv::Value value = hv::JSONValue(text);
+    size_t written = 0;
+    for (auto _ : state) {
+        auto output = hv::JSONRepresentation(value);
+        written = output->size();
+        benchmark::DoNotOptimize(output);
+    }
+    setUp(state, text);
+    state.counters["output"] = double(written);
+}
+
+void BM_WriteRapidJson(benchmark::State& state) {
+    const std::string& text = reply(int(state.range(0)));
+    rapidjson::Document document;
+    document.Parse(text.c_str(), text.size());
+    size_t written = 0;
+    for (auto _ : state) {
+        rapidjson::StringBuffer buffer;
+        rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+        document.Accept(writer);
+        written = buffer.GetSize();
+        benchmark::DoNotOptimize(buffer);
+    }
+    setUp(state, text);
+    state.counters["output"] = double(written);
+}
+
+void BM_WriteNlohmann(benchmark::State& state) {
+    const std::string& text = reply(int(state.range(0)));
+    nlohmann::json document = nlohmann::json::parse(text);
+    size_t written = 0;
+    for (auto _ : state) {
+        std::string output = document.dump();
+        written = output.size();
+        benchmark::DoNotOptimize(output);
+    }
+    setUp(state, text);
+    state.counters["output"] = double(written);
+}
+
+// Every reader must accept the text and see the same rows.
+bool repliesAreValid() {
+    for (int which : {0, 1}) {
+        const std::string& text = reply(which);
+        hv::Value ours = hv::JSONValue(text);
+        rapidjson::Document theirs;
+        theirs.Parse(text.c_str(), text.size());
+        nlohmann::json other = nlohmann::json::parse(text);
+        const char* loop = which == 0 ? "albums_loop" : "item_loop";
+        if (ours.isNil() || theirs.HasParseError() || ours["result"][loop].count() != theirs["result"][loop].Size() ||
+            other["result"][loop].size() != ours["result"][loop].count())
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+BENCHMARK(BM_ParseHovra)->Arg(0)->Arg(1);
+BENCHMARK(BM_ParseRapidJson)->Arg(0)->Arg(1);
+BENCHMARK(BM_ParseNlohmann)->Arg(0)->Arg(1);
+BENCHMARK(BM_WriteHovra)->Arg(0)->Arg(1);
+BENCHMARK(BM_WriteRapidJson)->Arg(0)->Arg(1);
+BENCHMARK(BM_WriteNlohmann)->Arg(0)->Arg(1);
+
+int main(int argc, char** argv) {
+    if (!repliesAreValid()) {
+        std::fprintf(stderr, "benchmark replies do not read alike\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Net/HostResolver.h"
+#include "Platform/Net/SocketError.h"
+#include "Platform/Net/SocketStreamPair.h"
+
+namespace hv {
+namespace {
+
+using Event = std::pair<StreamSide, StreamEvent>;
+constexpr Event kInputOpen{StreamSide::Input, StreamEvent::OpenCompleted};
+constexpr Event kOutputOpen{StreamSide::Output, StreamEvent::OpenCompleted};
+constexpr Event kSpace{StreamSide::Output, StreamEvent::HasSpaceAvailable};
+constexpr Event kBytes{StreamSide::Input, StreamEvent::HasBytesAvailable};
+constexpr Event kEnd{StreamSide::Input, StreamEvent::EndEncountered};
+constexpr Event kInputError{StreamSide::Input, StreamEvent::ErrorOccurred};
+constexpr Event kOutputError{StreamSide::Output, StreamEvent::ErrorOccurred};
+
+class RecordingStreamDelegate : public SocketStreamPairDelegate {
+public:
+    void handleEvent(SocketStreamPair& pair, StreamSide side, StreamEvent event) override {
+        events.emplace_back(side, event);
+        if (onEvent) onEvent(pair, Event{side, event});
+    }
+    bool saw(Event event) const { return std::find(events.begin(), events.end(), event) != events.end(); }
+
+    std::vector<Event> events;
+    std::function<void(SocketStreamPair&, Event)> onEvent;
+};
+
+// A listening socket on 127.0.0.1; the connection the pair makes waits in its
+// backlog until accepted.
+class Listener {
+public:
+    Listener() {
+        fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        listen(fd_, 4);
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+    }
+    ~Listener() { close(fd_); }
+    int port() const { return port_; }
+    int accept() const { return ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC); }
+
+private:
+    int fd_;
+    int port_;
+};
+
+// A port where nobody listens.
+int refusedPort() {
+    Listener gone;
+    return gone.port();
+}
+
+class SocketStreamPairTest : public testing::Test {
+protected:
+    void TearDown() override { loop.discardPending(); }
+    bool runUntilSeen(Event event) {
+        return loop.runUntil([&] { return delegate.saw(event); }, 10);
+    }
+
+    RunLoop& loop = RunLoop::main();
+    RecordingStreamDelegate delegate;
+};
+
+TEST_F(SocketStreamPairTest, OpensReadsWritesAndMeetsTheEnd) {
+    Listener listener;
+    SocketStreamPair pair("127.0.0.1", listener.port());
+    pair.setDelegate(&delegate);
+    pair.open();
+    EXPECT_TRUE(delegate.events.empty());  // nothing from inside open
+    ASSERT_TRUE(runUntilSeen(kSpace));
+    EXPECT_EQ(delegate.events, (std::vector<Event>{kInputOpen, kOutputOpen, kSpace}));
+    EXPECT_EQ(pair.status(StreamSide::Input), StreamStatus::Open);
+    EXPECT_TRUE(pair.hasSpaceAvailable());
+    EXPECT_FALSE(pair.hasBytesAvailable());
+
+    int peer = listener.accept();
+    ASSERT_GE(peer, 0);
+    const std::string request = "POST /cometd HTTP/1.1\r\n\r\n";
+    EXPECT_EQ(pair.write(reinterpret_cast<const uint8_t*>(request.data()), request.size()), long(request.size()));
+    char received[64] = {};
+    EXPECT_EQ(recv(peer, received, sizeof received, 0), ssize_t(request.size()));
+    EXPECT_EQ(std::string(received), request);
+
+    ASSERT_EQ(send(peer, "HTTP/1.1 200 OK", 15, 0), 15);
+    ASSERT_TRUE(runUntilSeen(kBytes));
+    uint8_t buffer[4096];
+    EXPECT_EQ(pair.read(buffer, 4), 4);
+    EXPECT_EQ(pair.read(buffer + 4, sizeof buffer - 4), 11);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 15), "HTTP/1.1 200 OK");
+    EXPECT_EQ(pair.read(buffer, sizeof buffer), 0);  // nothing waits now
+    EXPECT_EQ(pair.status(StreamSide::Input), StreamStatus::Open);
+
+    close(peer);
+    ASSERT_TRUE(runUntilSeen(kEnd));
+    EXPECT_EQ(pair.status(StreamSide::Input), StreamStatus::AtEnd);
+    EXPECT_EQ(pair.read(buffer, sizeof buffer), 0);
+    EXPECT_EQ(std::count(delegate.events.begin(), delegate.events.end(), kBytes), 1);
+}
+
+TEST_F(SocketStreamPairTest, PartialWritesFinishOnLaterSpaceEvents) {
+    Listener listener;
+    SocketStreamPair pair("127.0.0.1", listener.port());
+    pair.setDelegate(&delegate);
+    pair.open();
+    ASSERT_TRUE(runUntilSeen(kSpace));
+    int small = 4096;
+    setsockopt(pair.nativeSocket(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    int peer = listener.accept();
+
+    std::string payload(256 * 1024, '\0');
+    for (size_t i = 0; i < payload.size(); ++i) payload[i] = char('a' + i % 26);
+    size_t written = 0;
+    std::vector<long> writes;
+    auto writeMore = [&] {
+        long count = pair.write(reinterpret_cast<const uint8_t*>(payload.data()) + written, payload.size() - written);
+        writes.push_back(count);
+        if (count > 0) written += size_t(count);
+    };
+    writeMore();
+    ASSERT_GT(writes[0], 0);
+    ASSERT_LT(size_t(writes[0]), payload.size());  // the socket took only part of it
+    delegate.onEvent = [&](SocketStreamPair&, Event event) {
+        if (event == kSpace && written < payload.size()) writeMore();
+    };
+
+    std::string arrived;
+    FdWatch reader(peer, POLLIN, [&](short) {
+        char chunk[65536];
+        ssize_t got = recv(peer, chunk, sizeof chunk, MSG_DONTWAIT);
+        if (got > 0) arrived.append(chunk, size_t(got));
+    });
+    ASSERT_TRUE(loop.runUntil([&] { return arrived.size() == payload.size(); }, 30));
+    EXPECT_EQ(arrived, payload);
+    EXPECT_GT(writes.size(), 2u);
+    close(peer);
+}
+
+TEST_F(SocketStreamPairTest, RefusedConnectionIsAnErrorOnBothStreams) {
+    SocketStreamPair pair("127.0.0.1", refusedPort());
+    pair.setDelegate(&delegate);
+    pair.open();
+    ASSERT_TRUE(runUntilSeen(kOutputError));
+    EXPECT_EQ(delegate.events, (std::vector<Event>{kInputError, kOutputError}));
+    EXPECT_EQ(pair.status(StreamSide::Input), StreamStatus::Error);
+    ASSERT_NE(pair.streamError(), nullptr);
+    EXPECT_EQ(pair.streamError()->domain(), SocketError::POSIXDomain);
+    EXPECT_EQ(pair.streamError()->code(), ECONNREFUSED);
+    EXPECT_EQ(pair.streamError()->localizedDescription(), "Connection refused");
+    uint8_t byte = 0;
+    EXPECT_EQ(pair.write(&byte, 1), -1);
+    EXPECT_EQ(pair.read(&byte, 1), -1);
+}
+
+TEST_F(SocketStreamPairTest, PeerResetReachesTheDelegateAsAnError) {
+    Listener listener;
+    SocketStreamPair pair("127.0.0.1", listener.port());
+    pair.setDelegate(&delegate);
+    pair.open();
+    ASSERT_TRUE(runUntilSeen(kSpace));
+    int peer = listener.accept();
+    linger abort = {1, 0};  // close with a reset
+    setsockopt(peer, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    close(peer);
+    ASSERT_TRUE(runUntilSeen(kInputError));
+    EXPECT_EQ(pair.streamError()->code(), ECONNRESET);
+}
+
+TEST_F(SocketStreamPairTest, DelegateMayDestroyThePairInsideAnEvent) {
+    Listener listener;
+    auto pair = std::make_unique<SocketStreamPair>("127.0.0.1", listener.port());
+    pair->setDelegate(&delegate);
+    delegate.onEvent = [&](SocketStreamPair&, Event) { pair.reset(); };
+    pair->open();
+    ASSERT_TRUE(runUntilSeen(kInputOpen));
+    loop.runUntil([] { return false; }, 0.05);
+    EXPECT_EQ(delegate.events, (std::vector<Event>{kInputOpen}));
+}
+
+TEST_F(SocketStreamPairTest, ClosedPairHearsNothingMore) {
+    Listener listener;
+    SocketStreamPair pair("127.0.0.1", listener.port());
+    pair.setDelegate(&delegate);
+    pair.open();
+    pair.close();
+    loop.runUntil([] { return false; }, 0.05);
+    EXPECT_TRUE(delegate.events.empty());
+    EXPECT_EQ(pair.status(StreamSide::Output), StreamStatus::Closed);
+}
+
+bool hostsFileNamesLocalhost() {
+    std::ifstream hosts("/etc/hosts");
+    std::string line;
+    while (std::getline(hosts, line)) {
+        std::istringstream words(line);
+        std::string address, name;
+        words >> address;
+        while (words >> name)
+            if (name == "localhost" && address == "127.0.0.1") return true;
+    }
+    return false;
+}
+
+TEST_F(SocketStreamPairTest, HostNamesAreLookedUpOffTheLoop) {
+    // Only a name the hosts file answers, so no query leaves the machine.
+    if (!hostsFileNamesLocalhost()) GTEST_SKIP() << "/etc/hosts does not name localhost";
+    std::vector<SocketAddress> found;
+    bool called = false;
+    HostResolver resolver("localhost", 9000, [&](const std::vector<SocketAddress>& addresses, const ErrorPtr& error) {
+        EXPECT_EQ(error, nullptr);
+        found = addresses;
+        called = true;
+    });
+    EXPECT_FALSE(called);
+    ASSERT_TRUE(loop.runUntil([&] { return called; }, 10));
+    ASSERT_FALSE(found.empty());
+    EXPECT_EQ(found[0].host(), "127.0.0.1");
+    EXPECT_EQ(found[0].port(), 9000);
+
+    Listener listener;
+    SocketStreamPair pair("localhost", listener.port());
+    pair.setDelegate(&delegate);
+    pair.open();
+    ASSERT_TRUE(runUntilSeen(kSpace));
+}
+
+TEST_F(SocketStreamPairTest, CancelledLookupCallsNothing) {
+    bool called = false;
+    {
+        HostResolver resolver("127.0.0.1", 80, [&](const std::vector<SocketAddress>&, const ErrorPtr&) { called = true; });
+    }
+    loop.drain();
+    EXPECT_FALSE(called);
+}
+
+}  // namespace
+}  // namespace hv

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Net/NetworkInterfaces.h"
+#include "Platform/Net/SocketAddress.h"
+#include "Platform/Net/UDPSocket.h"
+
+namespace hv {
+namespace {
+
+struct Datagram {
+    std::vector<uint8_t> bytes;
+    std::string address;
+    int port;
+};
+
+class UDPSocketTest : public testing::Test {
+protected:
+    void TearDown() override { loop.discardPending(); }
+    void collect(UDPSocket& socket, std::vector<Datagram>& into) {
+        socket.setReceiveHandler([&into](const std::vector<uint8_t>& bytes, const std::string& address, int port) {
+            into.push_back({bytes, address, port});
+        });
+    }
+
+    RunLoop& loop = RunLoop::main();
+};
+
+TEST_F(UDPSocketTest, DatagramsTravelBothWaysOnLoopback) {
+    UDPSocket server, client;
+    ASSERT_TRUE(server.bind(0, "127.0.0.1"));
+    ASSERT_TRUE(client.bind(0, "127.0.0.1"));
+    ASSERT_NE(server.localPort(), 0);
+    std::vector<Datagram> atServer, atClient;
+    collect(server, atServer);
+    collect(client, atClient);
+
+    const std::vector<uint8_t> request = {'e', 'l', 'P', 'A', 'D', 0, 'N', 'A', 'M', 'E', 0};
+    ASSERT_TRUE(client.sendTo("127.0.0.1", server.localPort(), request));
+    ASSERT_TRUE(loop.runUntil([&] { return !atServer.empty(); }, 10));
+    EXPECT_EQ(atServer[0].bytes, request);
+    EXPECT_EQ(atServer[0].address, "127.0.0.1");
+    EXPECT_EQ(atServer[0].port, client.localPort());
+
+    ASSERT_TRUE(server.sendTo(atServer[0].address, atServer[0].port, {'E'}));
+    ASSERT_TRUE(loop.runUntil([&] { return !atClient.empty(); }, 10));
+    EXPECT_EQ(atClient[0].bytes, std::vector<uint8_t>{'E'});
+
+    EXPECT_FALSE(client.sendTo("not an address", 1, request));
+    client.close();
+    EXPECT_FALSE(client.isOpen());
+    EXPECT_EQ(client.localPort(), 0);
+}
+
+TEST_F(UDPSocketTest, BroadcastToEveryInterfaceStaysOnLoopback) {
+    UDPSocket listener, sender;
+    ASSERT_TRUE(listener.bind(0));
+    std::vector<Datagram> received;
+    collect(listener, received);
+    ASSERT_TRUE(sender.enableBroadcast());
+    auto interfaces = NetworkInterfaces::list();
+    ASSERT_TRUE(interfaces);
+    for (const auto& entry : *interfaces) EXPECT_TRUE(sender.sendTo(entry.broadcast, listener.localPort(), {1, 2, 3}));
+    ASSERT_TRUE(loop.runUntil([&] { return received.size() == interfaces->size(); }, 10));
+    EXPECT_EQ(received[0].address, "127.0.0.1");
+}
+
+TEST_F(UDPSocketTest, HandlerMayCloseTheSocket) {
+    UDPSocket receiver, sender;
+    ASSERT_TRUE(receiver.bind(0, "127.0.0.1"));
+    int calls = 0;
+    receiver.setReceiveHandler([&](const std::vector<uint8_t>&, const std::string&, int) {
+        ++calls;
+        receiver.close();
+    });
+    ASSERT_TRUE(sender.sendTo("127.0.0.1", receiver.localPort(), {1}));
+    ASSERT_TRUE(sender.sendTo("127.0.0.1", receiver.localPort(), {2}));
+    ASSERT_TRUE(loop.runUntil([&] { return calls > 0; }, 10));
+    loop.drain();
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(SocketAddressTest, LoopbackIsRecognisedInEveryForm) {
+    struct Case {
+        const char* host;
+        bool loopback;
+    };
+    for (Case c : {Case{"127.0.0.1", true}, Case{"127.255.255.255", true}, Case{"::1", true}, Case{"[::1]", true},
+                   Case{"::ffff:127.0.0.1", true}, Case{"0.0.0.0", false}, Case{"192.168.1.255", false},
+                   Case{"255.255.255.255", false}, Case{"::ffff:10.0.0.1", false}, Case{"fe80::1", false}}) {
+        SCOPED_TRACE(c.host);
+        auto address = SocketAddress::fromNumericHost(c.host, 3483);
+        ASSERT_TRUE(address);
+        EXPECT_EQ(address->isLoopback(), c.loopback);
+        EXPECT_EQ(address->port(), 3483);
+    }
+    EXPECT_FALSE(SocketAddress::fromNumericHost("localhost", 1));
+}
+
+}  // namespace
+}  // namespace hv

@@ -1,0 +1,453 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Classes/JSON/NSObject_ZBJSON.h"
+#include "Classes/server/HVJSONRPCRequest.h"
+#include "Classes/server/HVNotificationStream.h"
+#include "Classes/server/HVServer.h"
+#include "Classes/shell/HovraAppAppDelegate.h"
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Log.h"
+#include "Platform/Net/URLCredentialStorage.h"
+#include "tests/support/FakeMusicServer.h"
+
+namespace hv {
+namespace {
+
+// A notifier target that keeps what it was given.
+struct Recorder {
+    std::vector<Value> messages;
+    void take(const Value& message) { messages.push_back(message); }
+    HVMessageSelector action() { return HV_SELECTOR(this, Recorder, take); }
+};
+
+class NotificationStreamTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Clock::install(clock_);
+        ASSERT_TRUE(fake_.start());
+    }
+
+    // The requests the server made go before it does: they know it.
+    void TearDown() override {
+        HVServer::resetClassStateForTesting();
+        HVJSONRPCRequest::collect_garbage();
+        RunLoop::main().drain();
+        RunLoop::main().discardPending();
+        server_.reset();
+        fake_.stop();
+        Clock::install(nullptr);
+    }
+
+    // A server of the fake, its stream opened at once.
+    void makeServer() {
+        server_ = HVServer::initWithURLString(fake_.baseURL());
+        ASSERT_TRUE(server_);
+        stream_ = server_->notificationStream();
+        ASSERT_TRUE(stream_);
+    }
+
+    void connect() {
+        makeServer();
+        ASSERT_TRUE(waitForState(HVNotificationStream::StateSubscribed));
+    }
+
+    bool waitForState(int state, TimeInterval timeout = FakeMusicServer::DefaultTimeout) {
+        return fake_.waitFor([&] { return stream_->sState() == state; }, timeout);
+    }
+
+    // Moves the clock on a second at a time until the stream is subscribed
+    // again: the reconnections follow the clock, the sockets real time.
+    bool reconnectWithin(TimeInterval seconds) {
+        for (TimeInterval passed = 0; passed < seconds; passed += 1.0) {
+            clock_->advance(1.0);
+            if (waitForState(HVNotificationStream::StateSubscribed, 0.3)) return true;
+        }
+        return waitForState(HVNotificationStream::StateSubscribed, 1.0);
+    }
+
+    // The handshakes the server received, in order.
+    std::vector<FakeHttpRequest> handshakes() const {
+        std::vector<FakeHttpRequest> found;
+        for (const auto& request : fake_.requests())
+            if (request.path == "/cometd" && request.body.find("/meta/handshake") != std::string::npos)
+                found.push_back(request);
+        return found;
+    }
+
+    size_t notifiersOf(const void* target, const std::string& channelEnd) const {
+        size_t count = 0;
+        for (const auto& record : stream_->notifiers()) {
+            const std::string& channel = record->channel();
+            if (record->target() == target && channel.size() >= channelEnd.size() &&
+                channel.compare(channel.size() - channelEnd.size(), channelEnd.size(), channelEnd) == 0)
+                ++count;
+        }
+        return count;
+    }
+
+    std::string channel(const std::string& name) const { return "/" + server_->clientId() + name; }
+
+    static Value message(const std::string& channel, const Value& id, const Value& data) {
+        Value message = Value::dictionary({{"channel", channel}});
+        if (id) message.setObject(id, "id");
+        message.setObject(data, "data");
+        return message;
+    }
+
+    std::shared_ptr<ManualClock> clock_ = std::make_shared<ManualClock>();
+    FakeMusicServer fake_;
+    std::shared_ptr<HVServer> server_;
+    HVNotificationStream* stream_ = nullptr;
+};
+
+TEST_F(NotificationStreamTest, HandshakesConnectsAndSubscribesWithTheExactRequests) {
+    connect();
+    std::string clientId = fake_.lastClientId();
+    EXPECT_EQ(server_->clientId(), clientId);
+    EXPECT_EQ(stream_->requestChannel(), "/" + clientId + "/slim/request");
+    EXPECT_TRUE(stream_->isConnected());
+
+    std::vector<FakeHttpRequest> stream;
+    for (const auto& request : fake_.requests())
+        if (request.connection == handshakes().front().connection) stream.push_back(request);
+    ASSERT_EQ(stream.size(), 2u);
+    std::string host = "127.0.0.1:" + std::to_string(fake_.port());
+    for (const auto& request : stream) {
+        EXPECT_EQ(request.method + " " + request.target + " " + request.version, "POST /cometd HTTP/1.1");
+        EXPECT_EQ(request.header("Content-Type"), "text/json");
+        EXPECT_EQ(request.header("User-Agent"), "Hovra4iPad/" + HovraAppAppDelegate::bundleVersion());
+        EXPECT_EQ(request.header("Accept-Language"), server_->language());
+        EXPECT_EQ(request.header("Content-Length"), std::to_string(request.body.size()));
+        EXPECT_EQ(request.header("Host"), host);
+        EXPECT_FALSE(request.hasHeader("Authorization"));
+    }
+    // Only loopback exists here, and it has no MAC of its own: the stored one stays.
+    EXPECT_EQ(stream[0].body, R"([{"ext":{"rev":"1.0","mac":"00:00:00:00:00:00","uuid":")" +
+                                  HovraAppAppDelegate::UUID() +
+                                  R"("},"supportedConnectionTypes":["streaming"],"version":"1.0","channel":"/meta/handshake"}])");
+    EXPECT_EQ(stream[1].body, R"([{"clientId":")" + clientId +
+                                  R"(","connectionType":"streaming","channel":"/meta/connect"},{"clientId":")" +
+                                  clientId + R"(","subscription":"/)" + clientId +
+                                  R"(/**","channel":"/meta/subscribe"}])");
+
+    // Subscribed, the server status is asked for, answering on the server.
+    ASSERT_TRUE(fake_.waitForCometdMessage([&](const FakeBayeuxMessage& bayeux) {
+        return bayeux.channel == "/slim/subscribe" &&
+               bayeux.message["data"]["request"].objectAtIndex(1).objectAtIndex(0).stringValue() == "serverstatus";
+    }));
+    for (const auto& bayeux : fake_.cometdMessages()) {
+        if (bayeux.channel != "/slim/subscribe") continue;
+        EXPECT_EQ(*JSONRepresentation(bayeux.message["data"]),
+                  R"({"request":["",["serverstatus",0,255,"prefs:ignoredarticles,browseagelimit,noGenreFilter,)"
+                  R"(PLUGIN_TRACKSTAT,audiodir","playerprefs:playtrackalbum,digitalVolumeControl","subscribe:60"]],)"
+                  R"("response":"/)" + clientId + R"(/slim/serverstatus"})");
+    }
+    EXPECT_EQ(notifiersOf(server_.get(), "/slim/serverstatus"), 1u);
+}
+
+TEST_F(NotificationStreamTest, DeliversPushesByChannelAndId) {
+    connect();
+    Recorder command, other, subscription;
+    std::string request = stream_->requestChannel();
+    std::string status = channel("/slim/playerstatus/00:04:20:12:34:56");
+    stream_->addNotifierChannel(request, 12, &command, command.action());
+    stream_->addNotifierChannel(request, 13, &other, other.action());
+    stream_->addNotifierChannel(status, 0, &subscription, subscription.action());
+    // Registering the same subscription again adds nothing.
+    stream_->addNotifierChannel(status, 0, &subscription, subscription.action());
+    EXPECT_EQ(notifiersOf(&subscription, status), 1u);
+
+    ASSERT_TRUE(fake_.pushToClient(Value::array({message(request, "12", 1), message(request, 12, 2),
+                                                 message(status, "7", 3), message(status, Value(), 4)})));
+    ASSERT_TRUE(fake_.waitFor([&] { return subscription.messages.size() == 2; }));
+    // A command's result reaches its notifier once, which then goes.
+    ASSERT_EQ(command.messages.size(), 1u);
+    EXPECT_EQ(command.messages[0]["data"].intValue(), 1);
+    EXPECT_EQ(notifiersOf(&command, request), 0u);
+    EXPECT_TRUE(other.messages.empty());
+    EXPECT_EQ(notifiersOf(&subscription, status), 1u);
+
+    // A message without id on the request channel reaches every notifier there and removes none.
+    ASSERT_TRUE(fake_.pushToClient(message(request, Value(), "all")));
+    ASSERT_TRUE(fake_.waitFor([&] { return other.messages.size() == 1; }));
+    EXPECT_EQ(notifiersOf(&other, request), 1u);
+    EXPECT_EQ(command.messages.size(), 1u);
+}
+
+// Actions that change the registry: what they remove is not called any
+// more, even later in the same message; what they add waits for the next
+// message; what they add and remove again never joins.
+TEST_F(NotificationStreamTest, KeepsTheRegistrySoundWhenActionsChangeIt) {
+    connect();
+    std::string news = channel("/slim/news");
+    Recorder late, fleeting, removedEarly;
+    int calls = 0;
+    struct Changer {
+        std::function<void()> change;
+        void act(const Value&) { change(); }
+    } changer{[&] {
+        if (++calls > 1) return;
+        stream_->addNotifierChannel(news, 0, &late, late.action());
+        stream_->addNotifierChannel(news, 0, &fleeting, fleeting.action());
+        stream_->removeNotifiersForTarget(&fleeting);
+        stream_->removeNotifiersForTarget(&removedEarly, news);
+    }};
+    stream_->addNotifierChannel(news, 0, &changer, HV_SELECTOR(&changer, Changer, act));
+    stream_->addNotifierChannel(news, 0, &removedEarly, removedEarly.action());
+
+    ASSERT_TRUE(fake_.pushToClient(message(news, Value(), 1)));
+    ASSERT_TRUE(fake_.waitFor([&] { return calls == 1; }));
+    EXPECT_TRUE(removedEarly.messages.empty());
+    EXPECT_TRUE(late.messages.empty());
+    EXPECT_EQ(notifiersOf(&fleeting, news), 0u);
+    EXPECT_EQ(notifiersOf(&removedEarly, news), 0u);
+
+    ASSERT_TRUE(fake_.pushToClient(message(news, Value(), 2)));
+    ASSERT_TRUE(fake_.waitFor([&] { return late.messages.size() == 1; }));
+    EXPECT_TRUE(fleeting.messages.empty());
+    EXPECT_TRUE(removedEarly.messages.empty());
+}
+
+TEST_F(NotificationStreamTest, WaitsAsTheAdviceSaysBeforeReconnecting) {
+    connect();
+    LogCapture log;
+    int retry = int(HVNotificationStream::retryInterval()) * 1000;
+    // The server's advice is to retry at once: ten quick retries, then the retry interval.
+    for (int i = 0; i < 11; ++i) stream_->reconnect();
+    EXPECT_EQ(log.count("reconnect: retry in 1000 ms"), 10u);
+    EXPECT_EQ(log.count("reconnect: retry in " + std::to_string(retry) + " ms"), 1u);
+    EXPECT_EQ(stream_->sState(), HVNotificationStream::StateWaitingToReconnect);
+
+    const std::vector<std::tuple<const char*, Value, int>> table = {
+        {"long interval", Value(30000), retry},
+        {"short interval", Value(2500), 2500},
+        {"interval as text", Value("1500"), 1500},
+        {"negative interval", Value(-5), retry},
+    };
+    for (const auto& [name, interval, delay] : table) {
+        log.clear();
+        stream_->setAdvice(Value::dictionary({{"reconnect", "handshake"}, {"interval", interval}}));
+        stream_->reconnect();
+        EXPECT_TRUE(log.contains("reconnect: retry in " + std::to_string(delay) + " ms")) << name;
+    }
+    log.clear();
+    stream_->setAdvice(Value::dictionary({{"reconnect", "none"}, {"interval", 100}}));
+    stream_->reconnect();
+    EXPECT_TRUE(log.contains("reconnect: retry in " + std::to_string(retry) + " ms"));
+
+    // A new subscription restores the quick retries.
+    ASSERT_TRUE(reconnectWithin(retry / 1000.0));
+    EXPECT_EQ(stream_->fastRetries(), HVNotificationStream::kFastRetries);
+}
+
+TEST_F(NotificationStreamTest, ComesBackWhenTheServerDoes) {
+    fake_.scriptCommand({"version"}, Value::dictionary({{"_version", "7.9.1"}}));
+    connect();
+    std::string firstClient = server_->clientId();
+    uint16_t port = fake_.port();
+    fake_.stop();
+    ASSERT_TRUE(waitForState(HVNotificationStream::StateWaitingToReconnect));
+    EXPECT_FALSE(stream_->isConnected());
+    // While the server is away every attempt fails and waits again.
+    clock_->advance(1.0);
+    EXPECT_FALSE(waitForState(HVNotificationStream::StateSubscribed, 0.3));
+    ASSERT_TRUE(fake_.start(port));
+    ASSERT_TRUE(reconnectWithin(20));
+    EXPECT_NE(server_->clientId(), firstClient);
+
+    // Commands work again, and nothing was registered twice.
+    Recorder reply;
+    ASSERT_GT(server_->requestCometCMD(Value::array({"version", "?"}), nullptr, &reply, reply.action(), nullptr,
+                                       nullptr),
+              0);
+    ASSERT_TRUE(fake_.waitFor([&] { return !reply.messages.empty(); }));
+    EXPECT_EQ(reply.messages[0]["data"]["_version"].string(), "7.9.1");
+    EXPECT_EQ(notifiersOf(stream_, "/meta/handshake"), 1u);
+    EXPECT_EQ(notifiersOf(stream_, "/meta/subscribe"), 1u);
+    ASSERT_TRUE(fake_.waitFor([&] { return notifiersOf(server_.get(), "/slim/serverstatus") == 1; }));
+    EXPECT_EQ(notifiersOf(server_.get(), "/slim/serverstatus"), 1u);
+}
+
+// The pushes are cut where it hurts most: inside a chunk's size line, inside
+// a message, inside a character; a message also spans two chunks.
+TEST_F(NotificationStreamTest, DeliversEveryMessageWholeWhereverTheBytesAreCut) {
+    connect();
+    std::string news = channel("/slim/news");
+    Recorder recorder;
+    stream_->addNotifierChannel(news, 0, &recorder, recorder.action());
+    std::string json = R"([{"channel":")" + news + R"(","data":"Étude"},{"channel":")" + news +
+                       R"(","data":"音楽"}])";
+    std::string sizeLine = FakeMusicServer::chunk(json).substr(0, FakeMusicServer::chunk(json).find('\n') + 1);
+    size_t insideCharacter = sizeLine.size() + json.find("音") + 1;
+    fake_.setSplitPause(std::chrono::milliseconds(20));
+    fake_.splitNextStreamWritesAt({1, sizeLine.size() + 10, insideCharacter});
+    ASSERT_TRUE(fake_.pushRawToClient(json));
+    size_t half = json.find("},{") + 1;
+    ASSERT_TRUE(fake_.pushRawToClient(json.substr(0, half + 3)));
+    ASSERT_TRUE(fake_.pushRawToClient(json.substr(half + 3)));
+    ASSERT_TRUE(fake_.waitFor([&] { return recorder.messages.size() == 4; }));
+    EXPECT_EQ(recorder.messages[0]["data"].string(), "Étude");
+    EXPECT_EQ(recorder.messages[1]["data"].string(), "音楽");
+    EXPECT_EQ(recorder.messages[3]["data"].string(), "音楽");
+    EXPECT_EQ(stream_->sState(), HVNotificationStream::StateSubscribed);
+
+    // A push that ends exactly where a full read does is not left waiting for the next one.
+    std::string prefix = R"([{"channel":")" + news + R"(","data":")";
+    std::string exact = prefix + std::string(2 * HVNotificationStream::kReadLength - 8 - prefix.size() - 3, 'x') + "\"}]";
+    ASSERT_EQ(FakeMusicServer::chunk(exact).size(), 2 * HVNotificationStream::kReadLength);
+    ASSERT_TRUE(fake_.pushRawToClient(exact));
+    ASSERT_TRUE(fake_.waitFor([&] { return recorder.messages.size() == 5; }));
+}
+
+// Bad bytes from the server: the messages that came whole before them are
+// delivered, the fault is logged, and the stream starts afresh.
+TEST_F(NotificationStreamTest, RecoversFromBrokenStreams) {
+    connect();
+    Recorder recorder;
+    const std::string big(HVStreamResponseReader::kMaxBodyLength / 4, ' ');
+    struct Case {
+        const char* name;
+        std::string bytes;  // after a good chunk
+        bool close;         // then the server closes the connection
+        std::vector<std::string> logged;  // one of these
+    };
+    const std::vector<Case> cases = {
+        {"garbage size line", "this is no chunk\r\n", false, {"unreadable chunk size line"}},
+        {"oversize chunk size", "7FFFFFFF\r\n[", false, {"chunk larger than"}},
+        {"truncated chunk", "200\r\n[{\"channel\":", true, {"connection ended inside a chunk"}},
+        {"huge message", FakeMusicServer::chunk("[" + big) + FakeMusicServer::chunk(big) +
+                             FakeMusicServer::chunk(big) + FakeMusicServer::chunk(big) + FakeMusicServer::chunk(big),
+         false, {"message too long", "starting afresh"}},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        std::string news = channel("/slim/news");
+        stream_->addNotifierChannel(news, 0, &recorder, recorder.action());
+        size_t delivered = recorder.messages.size();
+        size_t before = handshakes().size();
+        std::string good = R"([{"channel":")" + news + R"(","data":1}])";
+        ASSERT_TRUE(fake_.sendRawOnStream(FakeMusicServer::chunk(good) + c.bytes)) << c.name;
+        if (c.close) {
+            ASSERT_TRUE(fake_.dropStreamingConnection());
+        }
+        ASSERT_TRUE(fake_.waitFor([&] {
+            return std::any_of(c.logged.begin(), c.logged.end(), [&](const auto& line) { return log.contains(line); });
+        })) << c.name;
+        EXPECT_EQ(recorder.messages.size(), delivered + 1) << c.name;
+        ASSERT_TRUE(reconnectWithin(10)) << c.name;
+        EXPECT_EQ(handshakes().size(), before + 1) << c.name;
+    }
+}
+
+TEST_F(NotificationStreamTest, AnswersBasicAuthenticationWithAStoredCredential) {
+    fake_.requireBasicAuth("user", "secret");
+    URLCredential credential("user", "secret", URLCredential::Persistence::Permanent);
+    URLCredentialStorage::shared().setDefaultCredential(
+        credential, URLProtectionSpace("127.0.0.1", fake_.port(), "http", "Logitech Media Server",
+                                       URLProtectionSpace::AuthenticationMethod::HTTPBasic));
+    connect();
+    EXPECT_EQ(stream_->realm(), "Logitech Media Server");
+    EXPECT_EQ(server_->URLCredential(), credential);
+    auto all = handshakes();
+    ASSERT_GE(all.size(), 2u);
+    EXPECT_FALSE(all.front().hasHeader("Authorization"));
+    EXPECT_EQ(all.back().header("Authorization"), "Basic dXNlcjpzZWNyZXQ=");
+}
+
+TEST_F(NotificationStreamTest, AnswersBasicAuthenticationWithTheServersCredential) {
+    fake_.requireBasicAuth("user", "secret", "SqueezeCenter");
+    makeServer();
+    server_->setURLCredential(URLCredential("user", "secret", URLCredential::Persistence::ForSession));
+    ASSERT_TRUE(waitForState(HVNotificationStream::StateSubscribed));
+    EXPECT_EQ(stream_->realm(), "SqueezeCenter");
+    EXPECT_EQ(handshakes().back().header("Authorization"), "Basic dXNlcjpzZWNyZXQ=");
+}
+
+// Without a credential the request layer is asked to bring up the prompt,
+// and the look-up is tried again; a typed credential then gets through.
+TEST_F(NotificationStreamTest, AsksForAPasswordWhenNoCredentialIsKnown) {
+    fake_.requireBasicAuth("user", "secret");
+    makeServer();
+    auto versionQueries = [&] {
+        size_t count = 0;
+        for (const auto& request : fake_.requests())
+            if (request.path == "/jsonrpc.js" && request.body.find(R"(["version","?"])") != std::string::npos) ++count;
+        return count;
+    };
+    ASSERT_TRUE(fake_.waitFor([&] { return versionQueries() == 1; }));
+    EXPECT_TRUE(RunLoop::main().hasPerform(stream_, "findCredentials"));
+    EXPECT_NE(stream_->sState(), HVNotificationStream::StateSubscribed);
+
+    // The connection was closed after the demand: the look-up is repeated at the next attempt.
+    clock_->advance(HVNotificationStream::retryInterval());
+    ASSERT_TRUE(fake_.waitFor([&] { return versionQueries() == 2; }));
+
+    stream_->setCredentials(URLCredential("user", "secret", URLCredential::Persistence::Permanent));
+    ASSERT_TRUE(reconnectWithin(10));
+    EXPECT_EQ(handshakes().back().header("Authorization"), "Basic dXNlcjpzZWNyZXQ=");
+}
+
+// Refused credentials are not sent again at once: that would hammer the server.
+TEST_F(NotificationStreamTest, DoesNotRepeatRefusedCredentialsAtOnce) {
+    fake_.requireBasicAuth("user", "secret");
+    makeServer();
+    server_->setURLCredential(URLCredential("user", "wrong", URLCredential::Persistence::ForSession));
+    ASSERT_TRUE(fake_.waitFor([&] { return handshakes().size() == 2; }));
+    EXPECT_EQ(handshakes().back().header("Authorization"), "Basic dXNlcjp3cm9uZw==");
+    EXPECT_FALSE(fake_.waitFor([&] { return handshakes().size() > 2; }, 0.5));
+}
+
+TEST_F(NotificationStreamTest, StaysDisconnectedUntilOpenedAgain) {
+    connect();
+    size_t before = handshakes().size();
+    stream_->disconnect(false);
+    EXPECT_EQ(stream_->sState(), HVNotificationStream::StateDisconnected);
+    EXPECT_FALSE(stream_->isConnected());
+    for (int i = 0; i < 3; ++i) clock_->advance(HVNotificationStream::retryInterval());
+    EXPECT_FALSE(fake_.waitFor([&] { return handshakes().size() > before; }, 0.3));
+    EXPECT_EQ(stream_->sState(), HVNotificationStream::StateDisconnected);
+
+    stream_->createStream();
+    ASSERT_TRUE(waitForState(HVNotificationStream::StateSubscribed));
+}
+
+TEST_F(NotificationStreamTest, ReopensOnlyIfStaleAfterAHeartbeat) {
+    connect();
+    size_t before = handshakes().size();
+    stream_->createStream(true);
+    EXPECT_EQ(stream_->sState(), HVNotificationStream::StateSubscribed);
+    // A beat marks the connection; with nothing read since, it counts as stale.
+    stream_->_heartbeat();
+    stream_->createStream(true);
+    ASSERT_TRUE(fake_.waitFor([&] { return handshakes().size() == before + 1; }));
+    ASSERT_TRUE(waitForState(HVNotificationStream::StateSubscribed));
+}
+
+// Another thread reopens the stream while the main thread keeps asking
+// whether it is connected: neither waits for the other.
+TEST_F(NotificationStreamTest, OpensFromAnotherThreadWithoutDeadlock) {
+    connect();
+    std::atomic<bool> done{false};
+    std::thread opener([&] {
+        for (int i = 0; i < 20; ++i) {
+            stream_->createStream();
+            stream_->isConnected();
+        }
+        done = true;
+    });
+    while (!done) {
+        stream_->isConnected();
+        RunLoop::main().runOnce(0.001);
+    }
+    opener.join();
+    ASSERT_TRUE(waitForState(HVNotificationStream::StateSubscribed));
+}
+
+}  // namespace
+}  // namespace hv

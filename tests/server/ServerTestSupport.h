@@ -1,0 +1,45 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "Classes/server/HVJSONRPCRequest.h"
+#include "Classes/server/HVServer.h"
+#include "Classes/shell/HovraAppAppDelegate.h"
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/RunLoop.h"
+
+namespace hv {
+
+// A fresh run for every test: a manual clock, no servers, no stored state
+// of an earlier test, nothing left on the main run loop.
+class ServerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        Clock::install(clock);
+        HovraAppAppDelegate::resetClassStateForTesting();
+    }
+    void TearDown() override {
+        HVServer::resetClassStateForTesting();
+        HVJSONRPCRequest::collect_garbage();
+        RunLoop::main().drain();
+        RunLoop::main().discardPending();
+        Clock::install(nullptr);
+    }
+    // Advances the clock by steps and turns the main loop, so timers fire
+    // in order and sockets keep working.
+    void advance(TimeInterval seconds, TimeInterval step = 0.5) {
+        for (TimeInterval passed = 0; passed < seconds; passed += step) {
+            clock->advance(std::min(step, seconds - passed));
+            RunLoop::main().drain();
+        }
+    }
+    bool runUntil(const std::function<bool()>& condition, TimeInterval realTimeout = 5.0) {
+        return RunLoop::main().runUntil(condition, realTimeout);
+    }
+
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+};
+
+}  // namespace hv

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "Classes/server/HVTimeFormatter.h"
+
+namespace hv {
+namespace {
+
+// Sets environment variables for one scope and puts the old values back.
+class ScopedEnvironment {
+public:
+    using Setting = std::pair<const char*, std::optional<std::string>>;
+    explicit ScopedEnvironment(std::initializer_list<Setting> values) {
+        for (const auto& [name, value] : values) {
+            const char* old = std::getenv(name);
+            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+            set(name, value);
+        }
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+    ~ScopedEnvironment() {
+        for (const auto& [name, value] : saved_) set(name, value);
+    }
+
+private:
+    static void set(const std::string& name, const std::optional<std::string>& value) {
+        if (value)
+            setenv(name.c_str(), value->c_str(), 1);
+        else
+            unsetenv(name.c_str());
+    }
+    std::map<std::string, std::optional<std::string>> saved_;
+};
+
+TEST(DateFormatterTest, ReadsLocaleAndZoneFromTheEnvironment) {
+    struct Case {
+        std::optional<std::string> all, time, lang;
+        const char* locale;
+    };
+    const Case cases[] = {
+        {"de_DE.UTF-8", "fr_FR", "it_IT", "de_DE"},
+        {std::nullopt, "fr_FR@euro", "it_IT", "fr_FR"},
+        {"", "", "sv_SE.ISO-8859-1", "sv_SE"},
+        {"C", "de_DE", std::nullopt, "en_US_POSIX"},
+        {"C.UTF-8", std::nullopt, std::nullopt, "en_US_POSIX"},
+        {std::nullopt, std::nullopt, "POSIX", "en_US_POSIX"},
+        {std::nullopt, std::nullopt, std::nullopt, "en_US_POSIX"},
+    };
+    for (const Case& c : cases) {
+        ScopedEnvironment environment({{"LC_ALL", c.all}, {"LC_TIME", c.time}, {"LANG", c.lang}});
+        EXPECT_EQ(DateFormatter::currentLocaleIdentifier(), c.locale) << c.locale;
+    }
+    for (const char* zone : {"Europe/Berlin", ":Europe/Berlin", "/usr/share/zoneinfo/Europe/Berlin"}) {
+        ScopedEnvironment environment({{"TZ", zone}});
+        EXPECT_EQ(DateFormatter::currentTimeZoneIdentifier(), "Europe/Berlin") << zone;
+    }
+    ScopedEnvironment environment({{"TZ", "Not/AZone"}});
+    EXPECT_NE(DateFormatter::currentTimeZoneIdentifier(), "Not/AZone");
+}
+
+TEST(DateFormatterTest, FormatsAndParsesInItsOwnLocaleAndZone) {
+    DateFormatter german(DateFormatter::Style::Short, DateFormatter::Style::None, "de_DE", "Europe/Berlin");
+    EXPECT_EQ(german.stringFromDate(0), "01:00");
+    EXPECT_EQ(german.stringFromDate(16 * 3600 + 5 * 60 + 59), "17:05");
+    EXPECT_EQ(german.dateFromString("17:05"), 16 * 3600 + 5 * 60);
+    for (const char* bad : {"", "Mittag", "17:05 und mehr", "17:\xFF"}) EXPECT_FALSE(german.dateFromString(bad)) << bad;
+}
+
+TEST(DateFormatterTest, ReferenceDateIsLocalMidnightOfTheDayHoldingTheEpoch) {
+    struct Case {
+        const char* zone;
+        double reference;
+    };
+    const Case cases[] = {
+        {"UTC", 0},
+        {"Europe/Berlin", -3600},
+        {"Asia/Kolkata", -(5 * 3600 + 30 * 60)},
+        {"America/New_York", -19 * 3600},
+        {"Pacific/Honolulu", -14 * 3600},
+    };
+    for (const Case& c : cases) {
+        DateFormatter formatter(DateFormatter::Style::Short, DateFormatter::Style::None, "en_US", c.zone);
+        EXPECT_EQ(HVTimeFormatter::referenceDateFor(formatter), c.reference) << c.zone;
+    }
+}
+
+// The shared formatter takes the locale and zone of its first use: west of
+// UTC, where the reference date lies on the day before the parsed times.
+class TimeFormatterTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        setenv("LC_ALL", "en_US.UTF-8", 1);
+        setenv("TZ", "America/New_York", 1);
+    }
+};
+
+TEST_F(TimeFormatterTest, TimeOfDayRoundTripDropsTheSeconds) {
+    for (int seconds : {0, 59, 3661, 12 * 3600, 23 * 3600 + 59 * 60 + 59}) {
+        std::string text = HVTimeFormatter::stringFromSeconds(seconds);
+        EXPECT_FALSE(text.empty());
+        EXPECT_EQ(HVTimeFormatter::secondsFromTimeString(text), seconds - seconds % 60) << text;
+    }
+    EXPECT_EQ(HVTimeFormatter::secondsFromTimeString("1:01 PM"), 13 * 3600 + 60);
+    EXPECT_EQ(HVTimeFormatter::secondsFromTimeString("not a time"), 0);
+}
+
+TEST_F(TimeFormatterTest, SharedFormatterParsesAndFormatsDates) {
+    // 1970-01-01 01:01 in New York.
+    double moment = 6 * 3600 + 60;
+    EXPECT_EQ(HVTimeFormatter::dateFromString(HVTimeFormatter::stringFromDate(moment)), moment);
+    EXPECT_FALSE(HVTimeFormatter::dateFromString("25 o'clock"));
+}
+
+}  // namespace
+}  // namespace hv

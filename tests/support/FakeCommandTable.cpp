@@ -1,0 +1,44 @@
+#include "tests/support/FakeCommandTable.h"
+
+namespace hv {
+
+std::string FakeCommand::word(size_t index) const {
+    Value item = words.objectAtIndex(index);
+    return item.isString() || item.isNumber() ? item.stringValue() : std::string();
+}
+
+bool FakeCommand::startsWith(const std::vector<std::string>& prefix) const {
+    if (!words.isArray() || words.count() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+        if (word(i) != prefix[i]) return false;
+    return true;
+}
+
+FakeReply FakeReply::result(Value value) {
+    FakeReply reply;
+    reply.kind_ = Kind::Result;
+    reply.value_ = std::move(value);
+    return reply;
+}
+
+FakeReply FakeReply::notDispatchable() { return FakeReply(); }
+
+FakeReply FakeReply::noAnswer() {
+    FakeReply reply;
+    reply.kind_ = Kind::NoAnswer;
+    return reply;
+}
+
+void FakeCommandTable::add(FakeCommandMatcher matches, FakeCommandHandler handler) {
+    scripts_.push_back({std::move(matches), std::move(handler)});
+}
+
+FakeReply FakeCommandTable::answer(const FakeCommand& command) const {
+    for (auto script = scripts_.rbegin(); script != scripts_.rend(); ++script)
+        if (script->matches(command)) return script->handler(command);
+    return FakeReply::notDispatchable();
+}
+
+void FakeCommandTable::clear() { scripts_.clear(); }
+
+}  // namespace hv

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Platform/Foundation/Value.h"
+
+namespace hv {
+
+// A command as the fake server received it, over JSON-RPC or CometD.
+struct FakeCommand {
+    std::string playerId;  // "" for server-wide commands
+    Value words;           // the command words as sent (an array)
+    std::string clientId;  // the CometD client, "" over JSON-RPC
+
+    // Word i as text ("0" for the number 0); "" past the end.
+    std::string word(size_t index) const;
+    // Whether the words begin with these texts (numbers compare as text).
+    bool startsWith(const std::vector<std::string>& prefix) const;
+};
+
+// What a scripted command answers.
+class FakeReply {
+public:
+    enum class Kind { Result, NotDispatchable, NoAnswer };
+
+    // The command's result: JSON-RPC "result", CometD "data".
+    static FakeReply result(Value value);
+    // What the server does with commands it cannot dispatch (unknown command,
+    // unknown player): over JSON-RPC the connection is closed without a byte.
+    static FakeReply notDispatchable();
+    // Nothing at all, the connection stays open (the server's behaviour for a
+    // body its JSON parser dies on).
+    static FakeReply noAnswer();
+
+    Kind kind() const { return kind_; }
+    const Value& value() const { return value_; }
+
+private:
+    Kind kind_ = Kind::NotDispatchable;
+    Value value_;
+};
+
+using FakeCommandMatcher = std::function<bool(const FakeCommand&)>;
+using FakeCommandHandler = std::function<FakeReply(const FakeCommand&)>;
+
+// The scripted commands of the fake server. A command is answered by the
+// most recently added script that matches it; nothing matching means "not
+// dispatchable", as on the real server.
+class FakeCommandTable {
+public:
+    void add(FakeCommandMatcher matches, FakeCommandHandler handler);
+    FakeReply answer(const FakeCommand& command) const;
+    void clear();
+
+private:
+    struct Script {
+        FakeCommandMatcher matches;
+        FakeCommandHandler handler;
+    };
+    std::vector<Script> scripts_;
+};
+
+}  // namespace hv

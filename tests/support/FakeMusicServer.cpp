@@ -1,0 +1,582 @@
+#include "tests/support/FakeMusicServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <strings.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+
+#include "Classes/JSON/NSObject_ZBJSON.h"
+#include "Classes/JSON/NSString_ZBJSON.h"
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Crypto.h"
+#include "Platform/Foundation/Log.h"
+#include "tests/support/FakeHttpResponses.h"
+
+namespace hv {
+
+namespace {
+
+FakeCommandMatcher prefixMatcher(std::vector<std::string> prefix) {
+    return [prefix = std::move(prefix)](const FakeCommand& command) { return command.startsWith(prefix); };
+}
+
+FakeHttpRequest deepCopy(const FakeHttpRequest& request) {
+    FakeHttpRequest copy = request;
+    copy.json = request.json.deepCopy();
+    return copy;
+}
+
+bool wantsClose(const FakeHttpRequest& request) {
+    return strcasecmp(request.header("Connection").c_str(), "close") == 0;
+}
+
+FakeBayeuxMessage bayeuxRecord(int connection, const Value& message) {
+    FakeBayeuxMessage record;
+    record.connection = connection;
+    record.channel = message["channel"].isString() ? message["channel"].string() : std::string();
+    record.clientId = message["clientId"].isString() ? message["clientId"].string() : std::string();
+    record.message = message.deepCopy();
+    return record;
+}
+
+}  // namespace
+
+FakeMusicServer::FakeMusicServer()
+    : cometd_(commands_, [this](FakeHttpConnection& connection, std::string_view bytes) { write(connection, bytes); }) {
+}
+
+FakeMusicServer::~FakeMusicServer() { stop(); }
+
+// --- Life cycle
+
+bool FakeMusicServer::start(uint16_t port) {
+    if (isRunning()) return true;
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    // A restarted server takes its old port back while the old connections linger.
+    int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 64) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        HVLog("FakeMusicServer: cannot listen on 127.0.0.1:%u: %s", unsigned(port), strerror(errno));
+        ::close(fd);
+        return false;
+    }
+    port_ = ntohs(address.sin_port);
+    stopping_ = false;
+    std::promise<void> ready;
+    auto started = ready.get_future();
+    thread_ = std::thread([this, fd, &ready] { serve(fd, ready); });
+    started.wait();
+    return true;
+}
+
+void FakeMusicServer::stop() {
+    if (!thread_.joinable()) return;
+    RunLoop* loop;
+    {
+        std::lock_guard lock(mutex_);
+        loop = loop_;
+    }
+    loop->post([this] { stopping_ = true; });
+    thread_.join();
+}
+
+bool FakeMusicServer::restart() {
+    uint16_t port = port_;
+    stop();
+    return start(port);
+}
+
+bool FakeMusicServer::isRunning() const { return thread_.joinable(); }
+
+uint16_t FakeMusicServer::port() const { return port_; }
+
+std::string FakeMusicServer::baseURL() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+void FakeMusicServer::serve(int listenFd, std::promise<void>& ready) {
+    RunLoop& loop = RunLoop::current();
+    {
+        std::lock_guard lock(mutex_);
+        loop_ = &loop;
+        serverThread_ = std::this_thread::get_id();
+        listenFd_ = listenFd;
+        listenWatch_ = std::make_unique<FdWatch>(listenFd, POLLIN, [this](short) { acceptConnections(); });
+    }
+    ready.set_value();
+    // Paced writes wait in real time: a test's manual clock must not hold them.
+    while (!stopping_) {
+        TimeInterval wait = std::numeric_limits<TimeInterval>::infinity();
+        if (auto resume = nextResume()) {
+            auto left = std::chrono::duration<double>(*resume - std::chrono::steady_clock::now()).count();
+            wait = std::max(left, 0.0);
+        }
+        loop.runOnce(wait);
+        std::lock_guard lock(mutex_);
+        auto now = std::chrono::steady_clock::now();
+        auto connections = connections_;
+        for (auto& entry : connections) entry.second->resumeIfDue(now);
+    }
+    {
+        std::lock_guard lock(mutex_);
+        closeEverything();
+        loop_ = nullptr;
+    }
+    loop.discardPending();
+}
+
+void FakeMusicServer::acceptConnections() {
+    std::lock_guard lock(mutex_);
+    for (;;) {
+        int fd = accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) break;
+        // Each piece of a split write must leave at once.
+        int one = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        auto connection = std::make_shared<FakeHttpConnection>(
+            fd, ++accepted_,
+            [this](FakeHttpConnection& from, FakeHttpRequest& request) { handleRequest(from, request); },
+            [this](FakeHttpConnection& closed) { connectionClosed(closed); });
+        connections_[connection->serial()] = connection;
+        connection->open();
+    }
+    notifyWaiter();
+}
+
+void FakeMusicServer::closeEverything() {
+    listenWatch_.reset();
+    if (listenFd_ >= 0) ::close(listenFd_);
+    listenFd_ = -1;
+    auto connections = connections_;
+    for (auto& entry : connections) entry.second->close();
+    connections_.clear();
+    cometd_.forgetAll();
+}
+
+void FakeMusicServer::connectionClosed(FakeHttpConnection& connection) {
+    std::lock_guard lock(mutex_);
+    cometd_.connectionClosed(connection);
+    connections_.erase(connection.serial());
+    notifyWaiter();
+}
+
+std::shared_ptr<FakeHttpConnection> FakeMusicServer::connectionFor(const FakeHttpConnection& connection) const {
+    auto found = connections_.find(connection.serial());
+    return found == connections_.end() ? nullptr : found->second;
+}
+
+std::optional<FakeHttpConnection::RealTime> FakeMusicServer::nextResume() const {
+    std::lock_guard lock(mutex_);
+    std::optional<FakeHttpConnection::RealTime> earliest;
+    for (const auto& entry : connections_) {
+        auto resume = entry.second->nextResume();
+        if (resume && (!earliest || *resume < *earliest)) earliest = resume;
+    }
+    return earliest;
+}
+
+void FakeMusicServer::runOnServer(const std::function<void()>& fn) {
+    RunLoop* loop;
+    {
+        std::lock_guard lock(mutex_);
+        loop = loop_;
+        if (!loop || std::this_thread::get_id() == serverThread_) {
+            fn();
+            return;
+        }
+    }
+    std::promise<void> done;
+    auto finished = done.get_future();
+    loop->post([&] {
+        {
+            std::lock_guard lock(mutex_);
+            fn();
+        }
+        done.set_value();
+    });
+    finished.wait();
+}
+
+void FakeMusicServer::notifyWaiter() {
+    // Wakes the test's run loop, so that its condition is looked at now.
+    if (waiter_) waiter_->post([] {});
+}
+
+// --- Requests
+
+void FakeMusicServer::handleRequest(FakeHttpConnection& connection, FakeHttpRequest& request) {
+    std::lock_guard lock(mutex_);
+    if (!request.body.empty()) request.json = JSONValue(request.body);
+    requests_.push_back(deepCopy(request));
+    if (request.path == "/cometd") recordBayeux(request);
+    notifyWaiter();
+
+    if (auth_ && !authorized(request)) {
+        write(connection, FakeHttpResponses::unauthorized(auth_->realm, Clock::shared().date()));
+        connection.closeWhenFlushed();
+        return;
+    }
+    auto raw = rawResponses_.find(request.path);
+    if (raw != rawResponses_.end()) {
+        write(connection, raw->second);
+        return connection.closeWhenFlushed();
+    }
+    if (request.path == "/jsonrpc.js") return handleJsonRpc(connection, request);
+    if (request.path == "/cometd") return handleCometd(connection, request);
+    auto file = files_.find(request.path);
+    if (request.method == "GET" && file != files_.end()) {
+        write(connection, FakeHttpResponses::file(file->second.first, file->second.second, Clock::shared().date()));
+        return;
+    }
+    write(connection, FakeHttpResponses::notFound(Clock::shared().date()));
+    connection.closeWhenFlushed();
+}
+
+bool FakeMusicServer::authorized(const FakeHttpRequest& request) const {
+    std::string value = request.header("Authorization");
+    if (value.size() < 6 || strncasecmp(value.c_str(), "Basic ", 6) != 0) return false;
+    auto decoded = Crypto::base64Decode(value.substr(6));
+    return decoded && std::string(decoded->begin(), decoded->end()) == auth_->user + ":" + auth_->password;
+}
+
+void FakeMusicServer::recordBayeux(const FakeHttpRequest& request) {
+    if (request.json.isArray()) {
+        for (const Value& message : request.json.items())
+            if (message.isDictionary()) messages_.push_back(bayeuxRecord(request.connection, message));
+    } else if (request.json.isDictionary()) {
+        messages_.push_back(bayeuxRecord(request.connection, request.json));
+    }
+}
+
+// The server closes the connection without a byte for everything it cannot
+// dispatch, and says nothing at all when its JSON parser dies on the body.
+void FakeMusicServer::handleJsonRpc(FakeHttpConnection& connection, const FakeHttpRequest& request) {
+    if (request.method != "POST" || request.body.empty()) return connection.close();
+    const Value& call = request.json;
+    if (!call) return;
+    Value params = call["params"];
+    if (!call.isDictionary() || call["method"].stringValue() != "slim.request" || !params.isArray() ||
+        !params.objectAtIndex(1).isArray())
+        return connection.close();
+
+    Value player = params.objectAtIndex(0);
+    FakeCommand command;
+    command.playerId = player.isString() || player.isNumber() ? player.stringValue() : std::string();
+    command.words = params.objectAtIndex(1);
+    FakeReply answer = commands_.answer(command);
+    if (answer.kind() == FakeReply::Kind::NoAnswer) return;
+    if (answer.kind() == FakeReply::Kind::NotDispatchable) return connection.close();
+
+    Value reply = Value::dictionary();
+    reply.setObject(call["id"], "id");
+    reply.setObject("slim.request", "method");
+    reply.setObject(params, "params");
+    reply.setObject(answer.value(), "result");
+    auto body = JSONRepresentation(reply);
+    if (!body) return connection.close();
+    write(connection, FakeHttpResponses::jsonRpc(*body));
+    if (wantsClose(request)) connection.closeWhenFlushed();
+}
+
+void FakeMusicServer::handleCometd(FakeHttpConnection& connection, const FakeHttpRequest& request) {
+    if (request.method != "POST") return connection.close();
+    if (!request.json) return;
+    FakeCometdService::Outcome outcome = cometd_.handleBatch(request.json);
+    if (!outcome.longPollClientId.empty())
+        for (const Value& message : cometd_.takeWaiting(outcome.longPollClientId)) outcome.replies.addObject(message);
+    auto body = JSONRepresentation(outcome.replies);
+    if (body && !outcome.streamClientId.empty()) {
+        std::shared_ptr<FakeHttpConnection> stream = connectionFor(connection);
+        armStreamFaults(connection);
+        write(connection, FakeHttpResponses::cometdStreamHeader() + FakeHttpResponses::chunk(*body));
+        if (stream && !stream->isClosed()) cometd_.attachStream(outcome.streamClientId, stream);
+    } else if (body && outcome.replies.count() > 0) {
+        write(connection, FakeHttpResponses::cometd(*body, outcome.closing));
+        if (outcome.closing || wantsClose(request)) connection.closeWhenFlushed();
+    }
+    for (const auto& [clientId, message] : outcome.pushes) cometd_.deliver(clientId, message);
+}
+
+void FakeMusicServer::write(FakeHttpConnection& connection, std::string_view bytes) {
+    if (nextWriteSplit_) {
+        connection.splitAt(*nextWriteSplit_, splitPause_);
+        nextWriteSplit_.reset();
+    }
+    connection.write(bytes);
+}
+
+void FakeMusicServer::armStreamFaults(FakeHttpConnection& connection) {
+    if (nextStreamSplit_) {
+        connection.splitAt(*nextStreamSplit_, splitPause_);
+        nextStreamSplit_.reset();
+    }
+    if (nextStreamCloseAfter_) {
+        connection.closeAfter(*nextStreamCloseAfter_);
+        nextStreamCloseAfter_.reset();
+    }
+}
+
+// --- Records
+
+std::vector<FakeHttpRequest> FakeMusicServer::requests() const {
+    std::lock_guard lock(mutex_);
+    std::vector<FakeHttpRequest> copies;
+    for (const auto& request : requests_) copies.push_back(deepCopy(request));
+    return copies;
+}
+
+std::vector<FakeBayeuxMessage> FakeMusicServer::cometdMessages() const {
+    std::lock_guard lock(mutex_);
+    std::vector<FakeBayeuxMessage> copies;
+    for (const auto& record : messages_) copies.push_back(bayeuxRecord(record.connection, record.message));
+    return copies;
+}
+
+void FakeMusicServer::clearRecords() {
+    std::lock_guard lock(mutex_);
+    requests_.clear();
+    messages_.clear();
+}
+
+int FakeMusicServer::acceptedConnections() const {
+    std::lock_guard lock(mutex_);
+    return accepted_;
+}
+
+int FakeMusicServer::openConnections() const {
+    std::lock_guard lock(mutex_);
+    return int(connections_.size());
+}
+
+// --- Waiting
+
+bool FakeMusicServer::waitFor(const std::function<bool()>& condition, TimeInterval timeout) {
+    RunLoop& loop = RunLoop::current();
+    {
+        std::lock_guard lock(mutex_);
+        waiter_ = &loop;
+    }
+    bool holds = loop.runUntil(condition, timeout);
+    std::lock_guard lock(mutex_);
+    waiter_ = nullptr;
+    return holds;
+}
+
+bool FakeMusicServer::waitForRequest(const std::function<bool(const FakeHttpRequest&)>& matches, TimeInterval timeout) {
+    return waitFor(
+        [&] {
+            for (const auto& request : requests())
+                if (matches(request)) return true;
+            return false;
+        },
+        timeout);
+}
+
+bool FakeMusicServer::waitForCometdMessage(const std::function<bool(const FakeBayeuxMessage&)>& matches,
+                                           TimeInterval timeout) {
+    return waitFor(
+        [&] {
+            for (const auto& message : cometdMessages())
+                if (matches(message)) return true;
+            return false;
+        },
+        timeout);
+}
+
+bool FakeMusicServer::waitForChannel(const std::string& channel, TimeInterval timeout) {
+    return waitForCometdMessage([&](const FakeBayeuxMessage& message) { return message.channel == channel; }, timeout);
+}
+
+bool FakeMusicServer::waitForStream(const std::string& clientId, TimeInterval timeout) {
+    return waitFor([&] { return hasStream(clientId); }, timeout);
+}
+
+// --- Commands
+
+void FakeMusicServer::scriptCommand(const std::vector<std::string>& prefix, const Value& result) {
+    Value value = result.deepCopy();
+    scriptCommand(prefixMatcher(prefix), [value](const FakeCommand&) { return FakeReply::result(value); });
+}
+
+void FakeMusicServer::scriptCommand(const std::vector<std::string>& prefix, FakeCommandHandler handler) {
+    scriptCommand(prefixMatcher(prefix), std::move(handler));
+}
+
+void FakeMusicServer::scriptCommandForPlayer(const std::string& playerId, const std::vector<std::string>& prefix,
+                                             const Value& result) {
+    Value value = result.deepCopy();
+    scriptCommand([playerId, matches = prefixMatcher(prefix)](
+                      const FakeCommand& command) { return command.playerId == playerId && matches(command); },
+                  [value](const FakeCommand&) { return FakeReply::result(value); });
+}
+
+void FakeMusicServer::scriptCommand(FakeCommandMatcher matches, FakeCommandHandler handler) {
+    runOnServer([&] {
+        commands_.add(matches, std::move(handler));
+        // Changed state reaches every subscriber of it, as on the real server.
+        cometd_.push([&](const FakeSubscription& subscription) {
+            return matches(FakeCommand{subscription.playerId, subscription.words, subscription.clientId});
+        });
+    });
+}
+
+void FakeMusicServer::clearScriptedCommands() {
+    runOnServer([&] { commands_.clear(); });
+}
+
+// --- CometD clients
+
+std::vector<std::string> FakeMusicServer::clientIds() const {
+    std::lock_guard lock(mutex_);
+    return cometd_.clientIds();
+}
+
+std::string FakeMusicServer::lastClientId() const {
+    std::lock_guard lock(mutex_);
+    return cometd_.resolve("");
+}
+
+bool FakeMusicServer::hasStream(const std::string& clientId) const {
+    std::lock_guard lock(mutex_);
+    auto stream = cometd_.stream(clientId);
+    return stream && !stream->isClosed();
+}
+
+std::vector<FakeSubscription> FakeMusicServer::subscriptions() const {
+    std::lock_guard lock(mutex_);
+    std::vector<FakeSubscription> copies = cometd_.subscriptions();
+    for (auto& subscription : copies) {
+        subscription.words = subscription.words.deepCopy();
+        subscription.id = subscription.id.deepCopy();
+    }
+    return copies;
+}
+
+void FakeMusicServer::forgetClients() {
+    runOnServer([&] { cometd_.forgetAll(); });
+}
+
+int FakeMusicServer::push(const std::vector<std::string>& commandPrefix) {
+    int pushed = 0;
+    runOnServer([&] {
+        pushed = cometd_.push([&](const FakeSubscription& subscription) {
+            return FakeCommand{subscription.playerId, subscription.words, subscription.clientId}.startsWith(
+                commandPrefix);
+        });
+    });
+    return pushed;
+}
+
+bool FakeMusicServer::pushToClient(const Value& message, const std::string& clientId) {
+    Value copy = message.deepCopy();
+    bool delivered = false;
+    runOnServer([&] { delivered = cometd_.deliver(clientId, copy); });
+    return delivered;
+}
+
+bool FakeMusicServer::pushRawToClient(std::string_view text, const std::string& clientId) {
+    bool delivered = false;
+    runOnServer([&] { delivered = cometd_.deliverText(clientId, std::string(text)); });
+    return delivered;
+}
+
+bool FakeMusicServer::sendRawOnStream(std::string_view bytes, const std::string& clientId) {
+    bool sent = false;
+    runOnServer([&] {
+        auto stream = cometd_.stream(clientId);
+        if (!stream || stream->isClosed()) return;
+        write(*stream, bytes);
+        sent = true;
+    });
+    return sent;
+}
+
+void FakeMusicServer::setReconnectAdvice(const std::string& reconnect, int interval) {
+    runOnServer([&] { cometd_.setReconnectAdvice(reconnect, interval); });
+}
+
+// --- Authentication and files
+
+void FakeMusicServer::requireBasicAuth(const std::string& user, const std::string& password, const std::string& realm) {
+    runOnServer([&] { auth_ = BasicAuth{user, password, realm}; });
+}
+
+void FakeMusicServer::disableAuth() {
+    runOnServer([&] { auth_.reset(); });
+}
+
+void FakeMusicServer::serveFile(const std::string& path, const std::string& contentType, std::string bytes) {
+    runOnServer([&] { files_[path] = {contentType, std::move(bytes)}; });
+}
+
+void FakeMusicServer::scriptRawResponse(const std::string& path, std::string responseBytes) {
+    runOnServer([&] { rawResponses_[path] = std::move(responseBytes); });
+}
+
+void FakeMusicServer::clearRawResponses() {
+    runOnServer([&] { rawResponses_.clear(); });
+}
+
+std::string FakeMusicServer::httpResponse(int status, const std::string& contentType, const std::string& body) {
+    return FakeHttpResponses::plain(status, contentType, body);
+}
+
+// --- Faults
+
+void FakeMusicServer::splitNextWritesAt(const std::vector<size_t>& offsets) {
+    runOnServer([&] { nextWriteSplit_ = offsets; });
+}
+
+void FakeMusicServer::splitNextStreamWritesAt(const std::vector<size_t>& offsets, const std::string& clientId) {
+    runOnServer([&] {
+        auto stream = cometd_.stream(clientId);
+        if (stream && !stream->isClosed()) {
+            stream->splitAt(offsets, splitPause_);
+        } else {
+            nextStreamSplit_ = offsets;
+        }
+    });
+}
+
+void FakeMusicServer::setSplitPause(std::chrono::milliseconds pause) {
+    runOnServer([&] { splitPause_ = pause; });
+}
+
+void FakeMusicServer::closeStreamAfter(size_t bytes, const std::string& clientId) {
+    runOnServer([&] {
+        auto stream = cometd_.stream(clientId);
+        if (stream && !stream->isClosed()) {
+            stream->closeAfter(bytes);
+        } else {
+            nextStreamCloseAfter_ = bytes;
+        }
+    });
+}
+
+bool FakeMusicServer::dropStreamingConnection(const std::string& clientId) {
+    bool dropped = false;
+    runOnServer([&] {
+        auto stream = cometd_.stream(clientId);
+        if (!stream || stream->isClosed()) return;
+        stream->close();
+        dropped = true;
+    });
+    return dropped;
+}
+
+std::string FakeMusicServer::chunk(std::string_view data) { return FakeHttpResponses::chunk(data); }
+
+}  // namespace hv

@@ -1,0 +1,198 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <future>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/Value.h"
+#include "tests/support/FakeCometdService.h"
+#include "tests/support/FakeCommandTable.h"
+#include "tests/support/FakeHttpConnection.h"
+#include "tests/support/FakeHttpRequestReader.h"
+
+namespace hv {
+
+// One Bayeux message the fake server received, in arrival order.
+struct FakeBayeuxMessage {
+    int connection = 0;    // serial number of the TCP connection
+    std::string channel;   // "" when the message had none
+    std::string clientId;  // "" when the message had none
+    Value message;         // the whole message
+};
+
+// A music server of the family (7.9.1) on 127.0.0.1, in-process, on its own
+// thread and run loop, speaking the real wire: JSON-RPC on "/jsonrpc.js",
+// CometD batches and one chunked streaming connection per client on
+// "/cometd", HTTP Basic authentication on demand, and files on GET. Tests
+// script its answers, read what it received, and inject faults.
+//
+// Every method may be called from the test's thread; calls that touch
+// sockets run on the server's thread before they return. Scripted handlers
+// run on the server's thread. Values handed in or out are deep copies.
+class FakeMusicServer {
+public:
+    static constexpr TimeInterval DefaultTimeout = 5.0;
+
+    FakeMusicServer();
+    ~FakeMusicServer();
+    FakeMusicServer(const FakeMusicServer&) = delete;
+    FakeMusicServer& operator=(const FakeMusicServer&) = delete;
+
+    // --- Life cycle
+    // Listens on 127.0.0.1:port (0: an ephemeral port). False when it cannot.
+    bool start(uint16_t port = 0);
+    // Kills the server: every connection closed, every CometD client
+    // forgotten. Scripts, records and settings stay.
+    void stop();
+    // stop() and start() on the same port.
+    bool restart();
+    bool isRunning() const;
+    uint16_t port() const;
+    std::string baseURL() const;  // "http://127.0.0.1:PORT/"
+
+    // --- What the server received
+    std::vector<FakeHttpRequest> requests() const;
+    std::vector<FakeBayeuxMessage> cometdMessages() const;
+    void clearRecords();
+    int acceptedConnections() const;  // since construction
+    int openConnections() const;
+
+    // --- Waiting. Each runs the calling thread's run loop (the client's)
+    // until the condition holds or `timeout` real seconds passed, and returns
+    // whether it holds. The server's thread goes on by itself.
+    bool waitFor(const std::function<bool()>& condition, TimeInterval timeout = DefaultTimeout);
+    // Any request recorded since the last clearRecords() that matches.
+    bool waitForRequest(const std::function<bool(const FakeHttpRequest&)>& matches,
+                        TimeInterval timeout = DefaultTimeout);
+    bool waitForCometdMessage(const std::function<bool(const FakeBayeuxMessage&)>& matches,
+                              TimeInterval timeout = DefaultTimeout);
+    bool waitForChannel(const std::string& channel, TimeInterval timeout = DefaultTimeout);
+    // The client ("" the latest one) has a streaming connection.
+    bool waitForStream(const std::string& clientId = "", TimeInterval timeout = DefaultTimeout);
+
+    // --- Commands (JSON-RPC and CometD /slim/request and /slim/subscribe).
+    // The latest matching script answers; no match: not dispatchable.
+    // Commands whose words begin with the prefix (numbers compare as text)
+    // answer `result`. Subscriptions it matches get the new result pushed.
+    void scriptCommand(const std::vector<std::string>& prefix, const Value& result);
+    void scriptCommand(const std::vector<std::string>& prefix, FakeCommandHandler handler);
+    // The same for one player only.
+    void scriptCommandForPlayer(const std::string& playerId, const std::vector<std::string>& prefix,
+                                const Value& result);
+    void scriptCommand(FakeCommandMatcher matches, FakeCommandHandler handler);
+    void clearScriptedCommands();
+
+    // --- CometD clients. A clientId of "" means the client of the latest handshake.
+    std::vector<std::string> clientIds() const;
+    std::string lastClientId() const;
+    bool hasStream(const std::string& clientId = "") const;
+    std::vector<FakeSubscription> subscriptions() const;
+    // The server forgets its clients: their next message gets "invalid clientId".
+    void forgetClients();
+    // Pushes the scripted result of each subscription whose command begins
+    // with the prefix (every subscription for {}); returns how many.
+    int push(const std::vector<std::string>& commandPrefix = {});
+    // A message (or an array of messages) as one chunk on the client's stream;
+    // kept until the client has a stream. False for an unknown client.
+    bool pushToClient(const Value& message, const std::string& clientId = "");
+    // A text framed as one chunk as it stands (need not be JSON).
+    bool pushRawToClient(std::string_view text, const std::string& clientId = "");
+    // Bytes on the client's stream without any framing. False without a stream.
+    bool sendRawOnStream(std::string_view bytes, const std::string& clientId = "");
+    // The handshake's advice {"interval", "reconnect", "timeout":60000}.
+    void setReconnectAdvice(const std::string& reconnect, int interval);
+
+    // --- HTTP Basic authentication of every request, streaming connection included.
+    void requireBasicAuth(const std::string& user, const std::string& password,
+                          const std::string& realm = "Logitech Media Server");
+    void disableAuth();
+
+    // --- GET of a path answers these bytes (other unknown paths: 404).
+    void serveFile(const std::string& path, const std::string& contentType, std::string bytes);
+    // Every request on the path (any method; after the authentication check)
+    // is answered with exactly these bytes, then the connection is closed.
+    void scriptRawResponse(const std::string& path, std::string responseBytes);
+    void clearRawResponses();
+    // A complete response: status line, Server, Content-Length, Content-Type, body.
+    static std::string httpResponse(int status, const std::string& contentType, const std::string& body);
+
+    // --- Faults. Offsets and counts are in bytes.
+    // The next response written on any connection is cut at these offsets
+    // (from its first byte), with a real pause after each piece.
+    void splitNextWritesAt(const std::vector<size_t>& offsets);
+    // The same for the next bytes on the client's stream; when it has none,
+    // for the next streaming connection opened, from its status line.
+    void splitNextStreamWritesAt(const std::vector<size_t>& offsets, const std::string& clientId = "");
+    void setSplitPause(std::chrono::milliseconds pause);  // 50 ms unless set
+    // The client's stream is closed after `bytes` more bytes; when it has none,
+    // the next streaming connection opened, counted from its status line.
+    void closeStreamAfter(size_t bytes, const std::string& clientId = "");
+    // Closes the client's stream now. False when it has none.
+    bool dropStreamingConnection(const std::string& clientId = "");
+
+    // One chunk of a chunked body, framed as the server frames it.
+    static std::string chunk(std::string_view data);
+
+private:
+    struct BasicAuth {
+        std::string user;
+        std::string password;
+        std::string realm;
+    };
+
+    void serve(int listenFd, std::promise<void>& ready);
+    void acceptConnections();
+    void closeEverything();
+    void runOnServer(const std::function<void()>& fn);
+    void notifyWaiter();
+    std::optional<FakeHttpConnection::RealTime> nextResume() const;
+
+    void handleRequest(FakeHttpConnection& connection, FakeHttpRequest& request);
+    void connectionClosed(FakeHttpConnection& connection);
+    bool authorized(const FakeHttpRequest& request) const;
+    void handleJsonRpc(FakeHttpConnection& connection, const FakeHttpRequest& request);
+    void handleCometd(FakeHttpConnection& connection, const FakeHttpRequest& request);
+    void recordBayeux(const FakeHttpRequest& request);
+    void write(FakeHttpConnection& connection, std::string_view bytes);
+    void armStreamFaults(FakeHttpConnection& connection);
+    std::shared_ptr<FakeHttpConnection> connectionFor(const FakeHttpConnection& connection) const;
+
+    mutable std::recursive_mutex mutex_;
+    std::thread thread_;
+    std::atomic<bool> stopping_{false};
+    RunLoop* loop_ = nullptr;
+    std::thread::id serverThread_;
+    RunLoop* waiter_ = nullptr;
+
+    int listenFd_ = -1;
+    uint16_t port_ = 0;
+    std::unique_ptr<FdWatch> listenWatch_;
+    std::map<int, std::shared_ptr<FakeHttpConnection>> connections_;
+    int accepted_ = 0;
+
+    FakeCommandTable commands_;
+    FakeCometdService cometd_;
+    std::vector<FakeHttpRequest> requests_;
+    std::vector<FakeBayeuxMessage> messages_;
+    std::optional<BasicAuth> auth_;
+    std::map<std::string, std::pair<std::string, std::string>> files_;  // path: content type, bytes
+    std::map<std::string, std::string> rawResponses_;                   // path: response bytes
+
+    std::optional<std::vector<size_t>> nextWriteSplit_;
+    std::optional<std::vector<size_t>> nextStreamSplit_;
+    std::optional<size_t> nextStreamCloseAfter_;
+    std::chrono::milliseconds splitPause_{50};
+};
+
+}  // namespace hv

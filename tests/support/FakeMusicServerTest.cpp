@@ -1,0 +1,424 @@
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "Classes/JSON/NSString_ZBJSON.h"
+#include "Platform/Foundation/Clock.h"
+#include "tests/support/FakeMusicServer.h"
+
+namespace hv {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A plain POSIX client, so that the fake is checked against the wire and not
+// against the project's own network code.
+class RawClient {
+public:
+    explicit RawClient(uint16_t port) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~RawClient() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+    bool connected() const { return fd_ >= 0; }
+
+    void send(std::string_view bytes) {
+        ASSERT_EQ(::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
+    }
+
+    // The bytes of one recv(): empty at the end of the stream; nullopt when
+    // nothing came within five seconds.
+    std::optional<std::string> readOnce() {
+        pollfd ready{fd_, POLLIN, 0};
+        if (::poll(&ready, 1, 5000) != 1) return std::nullopt;
+        char bytes[65536];
+        ssize_t got = ::recv(fd_, bytes, sizeof bytes, 0);
+        return got > 0 ? std::string(bytes, size_t(got)) : std::string();
+    }
+
+    // The server closed the connection, and nothing came before.
+    bool closedWithoutBytes() {
+        auto bytes = readOnce();
+        return buffer_.empty() && bytes && bytes->empty();
+    }
+
+    std::string readUntilClosed() {
+        while (auto bytes = readOnce()) {
+            if (bytes->empty()) break;
+            buffer_ += *bytes;
+        }
+        return std::exchange(buffer_, std::string());
+    }
+
+    struct Response {
+        std::string statusLine;
+        std::vector<std::string> headerNames;
+        std::string rawHeader;
+        std::string body;  // empty for a chunked response: read its chunks
+    };
+
+    Response readResponse() {
+        Response response;
+        if (!fillUntil([&] { return buffer_.find("\r\n\r\n") != std::string::npos; })) return response;
+        size_t end = buffer_.find("\r\n\r\n");
+        response.rawHeader = buffer_.substr(0, end + 4);
+        buffer_.erase(0, end + 4);
+        response.statusLine = response.rawHeader.substr(0, response.rawHeader.find("\r\n"));
+        response.headerNames = headerNames(response.rawHeader);
+        size_t lengthAt = response.rawHeader.find("Content-Length: ");
+        if (lengthAt == std::string::npos) return response;
+        size_t length = std::stoul(response.rawHeader.substr(lengthAt + 16));
+        if (!fillUntil([&] { return buffer_.size() >= length; })) return response;
+        response.body = buffer_.substr(0, length);
+        buffer_.erase(0, length);
+        return response;
+    }
+
+    // The next chunk whole: size line, CR LF, data, CR LF.
+    std::string readChunk() {
+        if (!fillUntil([&] { return buffer_.find("\r\n") != std::string::npos; })) return {};
+        size_t lineEnd = buffer_.find("\r\n");
+        size_t total = lineEnd + 2 + std::stoul(buffer_.substr(0, lineEnd), nullptr, 16) + 2;
+        if (!fillUntil([&] { return buffer_.size() >= total; })) return {};
+        std::string chunk = buffer_.substr(0, total);
+        buffer_.erase(0, total);
+        return chunk;
+    }
+
+    static std::string chunkData(const std::string& chunk) {
+        size_t start = chunk.find("\r\n") + 2;
+        return chunk.substr(start, chunk.size() - start - 2);
+    }
+
+    static std::vector<std::string> headerNames(const std::string& header) {
+        std::vector<std::string> names;
+        std::istringstream lines(header);
+        std::string line;
+        std::getline(lines, line);  // the status line
+        while (std::getline(lines, line) && line != "\r") names.push_back(line.substr(0, line.find(':')));
+        return names;
+    }
+
+private:
+    template <class Done>
+    bool fillUntil(Done done) {
+        while (!done()) {
+            auto bytes = readOnce();
+            if (!bytes || bytes->empty()) return false;
+            buffer_ += *bytes;
+        }
+        return true;
+    }
+
+    int fd_ = -1;
+    std::string buffer_;
+};
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// The client id of the captured CometD session.
+const std::string CapturedClientId = "d0db1159";
+
+Value capture(const std::string& name) {
+    std::ifstream file(std::string(HOVRA_CAPTURES_DIR) + "/" + name + ".json");
+    std::stringstream text;
+    text << file.rdbuf();
+    return JSONValue(text.str());
+}
+
+bool capturesPresent() { return bool(capture("cometd-handshake")); }
+
+// Same keys and the same kinds of values, all the way down (arrays compared
+// element by element as far as both go).
+void expectSameShape(const Value& ours, const Value& theirs, const std::string& path = "$") {
+    auto kindOf = [](const Value& value) {
+        if (value.isBool()) return std::string("bool");
+        if (value.isNumber()) return std::string("number");
+        if (value.isString()) return std::string("string");
+        if (value.isNull()) return std::string("null");
+        if (value.isArray()) return std::string("array");
+        if (value.isDictionary()) return std::string("dictionary");
+        return std::string("other");
+    };
+    ASSERT_EQ(kindOf(ours), kindOf(theirs)) << path;
+    if (theirs.isDictionary()) {
+        std::set<std::string> ourKeys, theirKeys;
+        for (const Value& key : ours.allKeys()) ourKeys.insert(key.stringValue());
+        for (const Value& key : theirs.allKeys()) theirKeys.insert(key.stringValue());
+        ASSERT_EQ(ourKeys, theirKeys) << path;
+        for (const std::string& key : theirKeys) expectSameShape(ours[key], theirs[key], path + "." + key);
+    } else if (theirs.isArray()) {
+        for (size_t i = 0; i < std::min(ours.count(), theirs.count()); ++i)
+            expectSameShape(ours.objectAtIndex(i), theirs.objectAtIndex(i), path + "[" + std::to_string(i) + "]");
+    }
+}
+
+std::vector<std::string> capturedHeaderNames(const Value& file) {
+    return RawClient::headerNames(file["raw"].string().substr(0, file["raw"].string().find("\r\n\r\n") + 4));
+}
+
+class FakeMusicServerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!capturesPresent()) GTEST_SKIP() << "no captures at " << HOVRA_CAPTURES_DIR;
+        ASSERT_TRUE(server.start());
+    }
+    void TearDown() override { Clock::install(nullptr); }
+
+    std::string post(const std::string& path, const std::string& body) {
+        return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.port()) +
+               "\r\nContent-Type: text/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    }
+
+    // The captured request of a file, with our client id in place of the captured one.
+    std::string capturedPost(const std::string& name, const std::string& clientId) {
+        return post("/cometd", replaceAll(capture(name)["request"].string(), CapturedClientId, clientId));
+    }
+
+    // Handshake on `command`, then the streaming connect and subscribe on
+    // `stream`, whose first chunk is read; returns the client id.
+    std::string openSession(RawClient& command, RawClient& stream) {
+        command.send(capturedPost("cometd-handshake", ""));
+        std::string clientId = JSONValue(command.readResponse().body).objectAtIndex(0)["clientId"].stringValue();
+        stream.send(capturedPost("cometd-streaming-connection", clientId));
+        stream.readResponse();
+        stream.readChunk();
+        return clientId;
+    }
+
+    FakeMusicServer server;
+};
+
+TEST_F(FakeMusicServerTest, CometdSessionIsShapedLikeTheCaptures) {
+    RawClient command(server.port()), stream(server.port());
+
+    command.send(capturedPost("cometd-handshake", ""));
+    auto handshake = command.readResponse();
+    Value handshakeFile = capture("cometd-handshake");
+    EXPECT_EQ(handshake.statusLine, "HTTP/1.1 200 OK");
+    EXPECT_EQ(handshake.headerNames, capturedHeaderNames(handshakeFile));
+    Value handshakeReply = JSONValue(handshake.body);
+    expectSameShape(handshakeReply, handshakeFile["reply"]);
+    std::string clientId = handshakeReply.objectAtIndex(0)["clientId"].stringValue();
+    EXPECT_EQ(clientId.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_EQ(clientId.size(), 8u);
+
+    Value streamFile = capture("cometd-streaming-connection");
+    stream.send(capturedPost("cometd-streaming-connection", clientId));
+    auto streamHeader = stream.readResponse();
+    EXPECT_EQ(streamHeader.headerNames, capturedHeaderNames(streamFile));
+    Value first = JSONValue(RawClient::chunkData(stream.readChunk()));
+    expectSameShape(first, streamFile["reply"].objectAtIndex(0)["messages"]);
+    EXPECT_EQ(first.objectAtIndex(1)["subscription"].stringValue(), "/" + clientId + "/**");
+    EXPECT_TRUE(server.hasStream(clientId));
+
+    // A subscription with "subscribe:" is answered at once on the stream,
+    // and again whenever the scripted state changes or a test pushes.
+    server.scriptCommand({"serverstatus"}, Value::dictionary({{"version", "7.9.1"}}));
+    command.send(capturedPost("cometd-slim-subscribe-serverstatus", clientId));
+    auto ack = command.readResponse();
+    Value ackFile = capture("cometd-slim-subscribe-serverstatus");
+    EXPECT_EQ(ack.headerNames, capturedHeaderNames(ackFile));
+    expectSameShape(JSONValue(ack.body), ackFile["reply"]);
+    Value pushed = JSONValue(RawClient::chunkData(stream.readChunk())).objectAtIndex(0);
+    Value capturedPush = streamFile["reply"].objectAtIndex(1)["messages"].objectAtIndex(0);
+    capturedPush.setObject(Value::dictionary({{"version", "7.9.1"}}), "data");
+    expectSameShape(pushed, capturedPush);
+    EXPECT_EQ(pushed["data"]["version"].stringValue(), "7.9.1");
+    EXPECT_EQ(pushed["channel"].stringValue(), "/" + clientId + "/slim/serverstatus");
+    EXPECT_EQ(pushed["id"], Value("1"));
+
+    server.scriptCommand({"serverstatus"}, Value::dictionary({{"version", "7.9.2"}}));
+    Value changed = JSONValue(RawClient::chunkData(stream.readChunk())).objectAtIndex(0);
+    EXPECT_EQ(changed["data"]["version"].stringValue(), "7.9.2");
+    EXPECT_EQ(server.push({"serverstatus"}), 1);
+    EXPECT_EQ(JSONValue(RawClient::chunkData(stream.readChunk())).objectAtIndex(0)["id"], Value("1"));
+
+    auto messages = server.cometdMessages();
+    ASSERT_EQ(messages.size(), 4u);
+    EXPECT_EQ(messages[1].channel, "/meta/connect");
+    EXPECT_EQ(messages[3].clientId, clientId);
+    ASSERT_EQ(server.subscriptions().size(), 1u);
+    EXPECT_EQ(server.subscriptions()[0].channel, "/" + clientId + "/slim/serverstatus");
+}
+
+TEST_F(FakeMusicServerTest, SlimRequestIsAckedAndItsResultArrivesOnTheStreamWithItsId) {
+    RawClient command(server.port()), stream(server.port());
+    std::string clientId = openSession(command, stream);
+    server.scriptCommand({"mixer", "volume"}, Value::dictionary());
+
+    Value file = capture("cometd-slim-request-mixer-volume");
+    command.send(capturedPost("cometd-slim-request-mixer-volume", clientId));
+    std::string rawReply = file["raw"].string();
+    EXPECT_EQ(command.readResponse().body,
+              replaceAll(rawReply.substr(rawReply.find("\r\n\r\n") + 4), CapturedClientId, clientId));
+
+    // The very bytes the real server pushed for this request.
+    std::string capturedStream = capture("cometd-streaming-connection")["raw"].string();
+    EXPECT_EQ(stream.readChunk(), replaceAll(capturedStream.substr(6129, 6215 - 6129), CapturedClientId, clientId));
+}
+
+TEST_F(FakeMusicServerTest, CometdErrorsMatchTheCaptures) {
+    for (const char* name : {"cometd-error-unknown-clientid-connect", "cometd-error-unknown-clientid-request",
+                             "cometd-error-no-clientid", "cometd-error-not-array"}) {
+        SCOPED_TRACE(name);
+        Value file = capture(name);
+        RawClient client(server.port());
+        client.send(post("/cometd", file["request"].string()));
+        auto response = client.readResponse();
+        EXPECT_EQ(response.headerNames, capturedHeaderNames(file));
+        expectSameShape(JSONValue(response.body), file["reply"]);
+    }
+}
+
+TEST_F(FakeMusicServerTest, JsonRpcAnswersAsTheCapturesShow) {
+    server.scriptCommand({"version", "?"}, Value::dictionary({{"_version", "7.9.1"}}));
+    Value version = capture("jsonrpc-version");
+    RawClient client(server.port());
+    client.send(version["http_request_raw"].string());
+    auto response = client.readResponse();
+    EXPECT_EQ(response.headerNames, capturedHeaderNames(version));
+    expectSameShape(JSONValue(response.body), version["reply"]);
+
+    // A body the server's parser dies on gets nothing, and the connection
+    // stays open: the next request on it is the next to be answered.
+    client.send(capture("jsonrpc-error-malformed-json")["http_request_raw"].string());
+    client.send(version["http_request_raw"].string());
+    EXPECT_EQ(client.readResponse().body, response.body);
+
+    server.scriptRawResponse("/jsonrpc.js", FakeMusicServer::httpResponse(404, "text/html", "gone"));
+    RawClient scripted(server.port());
+    scripted.send(version["http_request_raw"].string());
+    auto notFound = scripted.readResponse();
+    EXPECT_EQ(notFound.statusLine, "HTTP/1.1 404 Not Found");
+    EXPECT_EQ(notFound.body, "gone");
+    server.clearRawResponses();
+
+    // Everything the server cannot dispatch is closed without a byte.
+    for (const char* name :
+         {"jsonrpc-error-unknown-command", "jsonrpc-error-get", "jsonrpc-error-empty-post", "jsonrpc-error-no-method",
+          "jsonrpc-error-params-not-array", "jsonrpc-error-unknown-method", "jsonrpc-error-unknown-player"}) {
+        SCOPED_TRACE(name);
+        RawClient failing(server.port());
+        failing.send(capture(name)["http_request_raw"].string());
+        EXPECT_TRUE(failing.closedWithoutBytes());
+    }
+}
+
+TEST_F(FakeMusicServerTest, BasicAuthIsDemandedExactlyAsCaptured) {
+    // The captured 401s were sent at this second.
+    Clock::install(std::make_shared<ManualClock>(1797052915.0));
+    server.requireBasicAuth("user", "secret");
+    server.scriptCommand({"serverstatus"}, Value::dictionary());
+    for (const char* name : {"auth-401-jsonrpc", "auth-401-jsonrpc-wrong-password", "auth-401-cometd"}) {
+        SCOPED_TRACE(name);
+        Value file = capture(name);
+        RawClient client(server.port());
+        client.send(file["http_request_raw"].string());
+        EXPECT_EQ(client.readUntilClosed(), file["raw"].string());
+    }
+    RawClient allowed(server.port());
+    allowed.send(capture("auth-200-jsonrpc")["http_request_raw"].string());
+    EXPECT_EQ(allowed.readResponse().statusLine, "HTTP/1.1 200 OK");
+
+    server.disableAuth();
+    RawClient open(server.port());
+    open.send(capture("auth-restored-no-credentials")["http_request_raw"].string());
+    EXPECT_EQ(open.readResponse().statusLine, "HTTP/1.1 200 OK");
+}
+
+TEST_F(FakeMusicServerTest, SplitWritesArriveAsSeparateReads) {
+    server.setSplitPause(100ms);
+    server.scriptCommand({"version", "?"}, Value::dictionary({{"_version", "7.9.1"}}));
+    RawClient client(server.port());
+    server.splitNextWritesAt({5, 40});
+    client.send(capture("jsonrpc-version")["http_request_raw"].string());
+    std::string status = *client.readOnce();
+    std::string header = *client.readOnce();
+    EXPECT_EQ(status, "HTTP/");
+    EXPECT_EQ(header.size(), 35u);
+    EXPECT_EQ((status + header + *client.readOnce()).substr(0, 48),
+              "HTTP/1.1 200 OK\r\nServer: Logitech Media Server (");
+
+    // On the stream: inside the chunk's size line, then inside a two-byte
+    // UTF-8 character of the message.
+    RawClient command(server.port()), stream(server.port());
+    std::string clientId = openSession(command, stream);
+    Value message = Value::dictionary({{"channel", "/" + clientId + "/slim/x"}, {"data", "café"}});
+    std::string chunk = FakeMusicServer::chunk("[{\"channel\":\"/" + clientId + "/slim/x\",\"data\":\"café\"}]");
+    size_t insideCharacter = chunk.find("é") + 1;
+    server.splitNextStreamWritesAt({1, insideCharacter});
+    ASSERT_TRUE(server.pushToClient(message));
+    std::string first = *stream.readOnce();
+    std::string second = *stream.readOnce();
+    std::string third = *stream.readOnce();
+    EXPECT_EQ(first.size(), 1u);
+    EXPECT_EQ(second.size(), insideCharacter - 1);
+    EXPECT_EQ(first + second + third, chunk);
+}
+
+TEST_F(FakeMusicServerTest, StreamFaultsAndMessagesWaitingForAStream) {
+    RawClient command(server.port());
+    auto stream = std::make_unique<RawClient>(server.port());
+    std::string clientId = openSession(command, *stream);
+
+    ASSERT_TRUE(server.sendRawOnStream("zz\r\ngarbage"));
+    EXPECT_EQ(*stream->readOnce(), "zz\r\ngarbage");
+    server.closeStreamAfter(3);
+    ASSERT_TRUE(server.pushRawToClient("[]"));
+    EXPECT_EQ(stream->readUntilClosed(), "2\r\n");
+    EXPECT_TRUE(server.waitFor([&] { return !server.hasStream(clientId); }));
+
+    // The client is still known; what is pushed now waits for its next stream.
+    ASSERT_TRUE(server.pushRawToClient("[{\"waited\":1}]"));
+    EXPECT_FALSE(server.sendRawOnStream("x"));
+    stream = std::make_unique<RawClient>(server.port());
+    stream->send(capturedPost("cometd-streaming-connection", clientId));
+    stream->readResponse();
+    stream->readChunk();
+    EXPECT_EQ(stream->readChunk(), "E\r\n[{\"waited\":1}]\r\n");
+
+    EXPECT_TRUE(server.dropStreamingConnection());
+    EXPECT_EQ(stream->readUntilClosed(), "");
+}
+
+TEST_F(FakeMusicServerTest, RestartKeepsThePortAndForgetsTheClients) {
+    RawClient command(server.port()), stream(server.port());
+    std::string clientId = openSession(command, stream);
+    uint16_t port = server.port();
+
+    ASSERT_TRUE(server.restart());
+    EXPECT_EQ(server.port(), port);
+    EXPECT_TRUE(stream.closedWithoutBytes());
+    EXPECT_TRUE(server.clientIds().empty());
+
+    RawClient again(port);
+    again.send(capturedPost("cometd-streaming-connection", clientId));
+    Value reply = JSONValue(again.readResponse().body);
+    EXPECT_EQ(reply.objectAtIndex(0)["error"].stringValue(), "invalid clientId");
+    EXPECT_EQ(reply.objectAtIndex(0)["advice"]["reconnect"].stringValue(), "handshake");
+}
+
+}  // namespace
+}  // namespace hv
