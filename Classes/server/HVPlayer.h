@@ -80,7 +80,7 @@ public:
     static void registerPlayerNotifier(PlayerAnnounce* target, unsigned mask);
     static void unregisterNotifiersForTarget(PlayerAnnounce* target);
     // Class form: PlayerEventReordered, PlayerEventChange, PlayerEventPlaylistChanged.
-    static void launchNotifications(unsigned events);
+    static void launchNotificationsOfClass(unsigned events);
     // Instance form: PlayerEventAdded, PlayerEventRemoved, PlayerEventUpdated, PlayerEventPlaylistChanged.
     void launchNotifications(unsigned events);
     void launchPlaylistNotification() { launchNotifications(PlayerEventPlaylistChanged); }
@@ -234,6 +234,10 @@ public:
                                       HVErrorSelector error);
     void serializedNext(const Value& reply, HVPlayer* player);
     void serializedError(const std::string& text, HVJSONRPCRequest* request);
+    // Drops the open sequences, stops the player's serialized sequences and
+    // its sync retries: nothing of its commands calls it back afterwards.
+    // The destructor runs it.
+    void cancelCommands();
 
     void doSkip(bool forward);
     void gotoTrack(int index);
@@ -277,6 +281,8 @@ public:
     using ShowupAction = std::function<void(HVPlayer* player, HVSyncedPlaylist* object)>;
     static void addShowupCmd(const std::string& actionName, const std::string& playerID, const void* target,
                              ShowupAction action, HVSyncedPlaylist* object = nullptr);
+    // Drops every pending show-up command (the current server changed).
+    static void clearShowupCmds();
     void executeShowupCmds();
     static void syncPlayer(HVPlayer* player, const std::string& playerID);
     void syncToPlayerID(const std::string& playerID);
@@ -284,6 +290,8 @@ public:
 private:
     HVPlayer(std::string playerID, bool myself);
     struct CommandSequence;
+    // Forgets the status model's class tables (pending queries).
+    static void resetStatusClassState();
 
     std::string playerID_;
     std::string name_;
@@ -330,7 +338,8 @@ private:
     int inhibit_tracks_ = 0;
     int volFeatures_ = 0;
     bool useLossless_ = false;
-    std::vector<std::unique_ptr<CommandSequence>> openCmds_;
+    // Shared, so that the record may stay incomplete outside the commands' file.
+    std::vector<std::shared_ptr<CommandSequence>> openCmds_;
 };
 
 }  // namespace hv

@@ -13,8 +13,6 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
-#include "Platform/Net/ArpTable.h"
-#include "Platform/Net/HostResolver.h"
 #include "Platform/Storage/Bundle.h"
 #include "Platform/Storage/UserDefaults.h"
 
@@ -37,7 +35,6 @@ struct ClassState {
     TimeInterval lastAudioCheck = 0;
     TimeInterval lastAudioStart = 0;
     bool observing = false;
-    int errorState = 0;
 };
 
 ClassState& state() {
@@ -119,6 +116,9 @@ int registryPosition(const HVServer* server) {
 // ---- creation and registry ----
 
 HVServer::HVServer(const URL& baseURL, const URL& url) : url_(url), baseURL_(baseURL) {}
+
+HVServer::HVServer(const URL& baseURL, const URL& url, const std::string& name, int canContextMenu)
+    : url_(url), baseURL_(baseURL), name_(name), canContextMenu_(canContextMenu) {}
 
 std::shared_ptr<HVServer> HVServer::makeServer(const std::string& normalized) {
     auto base = URL::create(normalized);
@@ -222,6 +222,8 @@ void HVServer::resetClassStateForTesting() {
     bool observing = state().observing;  // the class observers stay registered
     state() = ClassState();
     state().observing = observing;
+    localPlayerMissingSince_.reset();
+    _resetNetworkState();
     servers.clear();
 }
 
@@ -382,16 +384,14 @@ void HVServer::loadConfigData() {
 
 void HVServer::_setConfigData(const Value& record) {
     Value legacyMAC = HovraAppAppDelegate::getAppStateForKey(Value("WOLMAC"));
-    std::string earlierMAC = legacyMAC.isString() ? legacyMAC.string() : "";
-    std::transform(earlierMAC.begin(), earlierMAC.end(), earlierMAC.begin(),
-                   [](unsigned char c) { return char(std::toupper(c)); });
+    std::string earlierMAC = legacyMAC.isString() ? normalizeMAC(legacyMAC.string()) : "";
     Value recordName = stringForKey(record, "name");
     bool nameChanged = hasName() && recordName && recordName.string() != name_;
     Value configured = stringForKey(record, "configuredName");
     if (!configured) configured = recordName;
     setConfiguredName(configured ? configured.string() : "");
     Value port = numericalForKey(record, "WOLPort");
-    WOLPort_ = port ? port.intValue() : kDefaultWOLPort;
+    WOLPort_ = port ? port.intValue() : defaultWOLPort();
     setWOLMAC(nonNullObjextForKey(record, "WOLMAC"));
     if (Value manual = numericalForKey(record, "manualConfig")) manualServerConfig_ = manual.boolValue();
     if (Value wake = numericalForKey(record, "useWOL")) setUseWOL(wake.intValue());
@@ -422,7 +422,7 @@ void HVServer::_replaceConfigData(const Value& oldRecord, const Value& serverCon
     if (!configuredName_.empty()) record.setObject(configuredName_, "configuredName");
     record.setObject(useWOL_, "useWOL");
     record.setObject(WOLPort_, "WOLPort");
-    if (!WOLMAC_.empty()) record.setObject(WOLMAC_, "WOLMAC");
+    if (std::string wakeMAC = WOLMAC(); !wakeMAC.empty()) record.setObject(wakeMAC, "WOLMAC");
     record.setObject(Value::boolean(manualServerConfig_), "manualConfig");
     configs.addObject(record);
     HovraAppAppDelegate::addAppState(configs, Value(kServerConfigsKey), true);
@@ -696,11 +696,8 @@ void HVServer::initAudioStream() {
         controller->disconnect();
     }
     useLossless_ = true;
-    // Status updates soon after the start let the new player show up.
     if (!HVPlayer::initLocalAudioWithIPString(IP(), useLossless_)) return;
-    for (TimeInterval delay : {1.0, 3.0, 5.0, 10.0})
-        RunLoop::main().performAfterDelay(this, "requestStatusUpdate", Value(delay), delay,
-                                          [this] { requestStatusUpdate(); });
+    requestStatusFollowUps();
 }
 
 void HVServer::closeAudioStream(bool stopPlayback) {
@@ -712,81 +709,6 @@ void HVServer::closeAudioStream(bool stopPlayback) {
 void HVServer::connectAudio() {
     state().playback = currentServer() != nullptr;
     if (currentServer()) currentServer()->_checkAudioStream();
-}
-
-// ---- address, reachability and wake ----
-
-std::string HVServer::IP() {
-    if (!ipLookedUp_) {
-        ipLookedUp_ = true;
-        auto addresses = HostResolver::resolveNow(host(), url_.effectivePort());
-        for (const auto& address : addresses) {
-            if (address.ipv4Address()) {
-                ip_ = address.host();
-                break;
-            }
-        }
-    }
-    return ip_;
-}
-
-void HVServer::clearIP() {
-    ipLookedUp_ = false;
-    ip_.clear();
-}
-
-bool HVServer::isReachable() { return !IP().empty(); }
-
-void HVServer::evaluateConnectionError() {
-    HVServer* current = currentServer();
-    setErrorState(current ? (current->isReachable() ? 1 : 5) : 3);
-}
-
-int HVServer::errorState() { return state().errorState; }
-
-void HVServer::setErrorState(int index) { state().errorState = index; }
-
-std::string HVServer::MAC() {
-    if (mac_.empty()) {
-        std::string ip = IP();
-        if (!ip.empty()) {
-            if (auto mac = ArpTable::macForAddress(ip)) mac_ = *mac;
-        }
-    }
-    return mac_;
-}
-
-void HVServer::setUseWOL(int flags) {
-    if (flags == useWOL_) return;
-    useWOL_ = flags;
-    launchNotifications(EventServerNameChanged);
-}
-
-void HVServer::setWOLMAC(const Value& mac) { WOLMAC_ = mac.isString() ? mac.string() : ""; }
-
-// ---- status ----
-
-void HVServer::requestStatusUpdate() {
-    Value command = Value::array({"serverstatus", 0, 255,
-                                  "prefs:ignoredarticles,browseagelimit,noGenreFilter,PLUGIN_TRACKSTAT,audiodir",
-                                  "playerprefs:playtrackalbum,digitalVolumeControl"});
-    requestCometCMD(command, nullptr, this, HV_SELECTOR(this, HVServer, updateServerCometCallback),
-                    Selector<void(const Value&, HVPlayer*)>("updateServerCometCallback",
-                                                          [this](const Value& message, HVPlayer*) {
-                                                              updateServerCometCallback(message);
-                                                          }),
-                    nullptr);
-}
-
-void HVServer::updateServerCometCallback(const Value& message) {
-    Value status = message.objectForKey("data");
-    if (!status.isDictionary()) return;
-    if (!hasSubscription_) {
-        hasSubscription_ = true;
-        launchNotifications(EventServerStreamConnected);
-    }
-    _checkAudioStream();
-    launchNotifications(EventPlayersCheckNumber);
 }
 
 }  // namespace hv

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "Classes/server/HVRequestSelectors.h"
+#include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/IndexPath.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Value.h"
@@ -187,41 +190,150 @@ public:
     static void connectAudio();
     bool useLossless() const { return useLossless_; }
 
-    // ---- address, reachability and wake ----
+    // ---- address, reachability and wake (HVServer+Network.cpp) ----
 
-    // The server's IPv4 address text, looked up on first use ("" when unknown).
+    // The server's IPv4 address as dotted text and in network byte order,
+    // resolved from the host of its URL on each use while unknown ("" and 0).
     std::string IP();
+    uint32_t ip();
+    void setIP(const std::string& text);
+    void setIp(uint32_t address);
+    // Forgets the address, so the next use resolves it again.
     void clearIP();
+    // The first registered server at that dotted address; nullptr for a
+    // non-text, an unparsable text, 0.0.0.0 or no match.
+    static std::shared_ptr<HVServer> findServerByIP(const Value& text);
+
+    // The server's MAC from the ARP table, looked up on each use while
+    // unknown: text in normalizeMAC's form ("" when unknown), and bytes (all
+    // 0 when unknown).
+    std::string MAC();
+    std::array<uint8_t, 6> mac();
+    void setMac(const std::array<uint8_t, 6>& bytes);
+    // A text that is not a MAC counts as nil, which forgets the MAC.
+    void setMAC(const Value& text);
+    // The link-layer text form: six lower-case hexadecimal numbers without
+    // leading zeros joined by ":" ("0:4:20:12:34:56"); "" for a text that is
+    // not six ":"-separated numbers of one or two hexadecimal digits.
+    static std::string normalizeMAC(const std::string& text);
+
+    // Whether the host of a URL text (scheme, user, password and port
+    // dropped, lower-cased) can be reached. Any thread.
+    static bool urlReachable(const std::string& urlText);
     bool isReachable();
-    // The class-level connection-error index: 1 the current server cannot be
-    // reached, 3 no server and no local network, 5 nothing reachable.
+    // The server of that URL (made or found), whose manualServerConfig
+    // becomes !synchronous; nullptr when its host cannot be reached. Any thread.
+    static std::shared_ptr<HVServer> reachableServer(const std::string& urlText, const Value& name, bool synchronous);
+
+    // The class-level connection-error index: 0 before the first
+    // evaluation, then 1 the current server (or the internet) is reachable,
+    // 3 no server and no local network, 4 no server on a local network, 5
+    // the current server and the internet are out of reach.
     static void evaluateConnectionError();
     static int errorState();
     static void setErrorState(int index);
+    // The user text of the index; nil outside the table.
+    static Value currentError();
 
-    // The server's MAC text ("" when unknown).
-    std::string MAC();
+    // useWOL flags.
+    static constexpr int kWOLOn = 0x100;
+    static constexpr int kWOLOnlyOnRequest = 0x10;
     int useWOL() const { return useWOL_; }
+    // A change raises EventServerNameChanged and tries a wake.
     void setUseWOL(int flags);
     int WOLPort() const { return WOLPort_; }
     void setWOLPort(int port) { WOLPort_ = port; }
-    const std::string& WOLMAC() const { return WOLMAC_; }
+    // The configured Wake-on-LAN MAC, else the MAC already found (no lookup).
+    std::string WOLMAC() const;
+    // Normalised; nil, a text that is not a MAC, or the server's own MAC
+    // mean "use the server's MAC".
     void setWOLMAC(const Value& mac);
+    // Sends the magic packet to every local network's broadcast address and
+    // to the server itself, when Wake-on-LAN is on and (explicitRequest or
+    // not limited to explicit requests) and a MAC is known.
+    void doWOL(bool explicitRequest);
+    // 6 x 0xFF, then the MAC 16 times: 102 bytes.
+    static std::vector<uint8_t> wakeOnLanPacket(const std::array<uint8_t, 6>& mac);
+    // The WOLPort of a new server and of a stored configuration without one.
+    static int defaultWOLPort();
+    static void setDefaultWOLPort(int port);
 
     // ---- status and capabilities ----
 
+    static constexpr int kCapabilityUnknown = 1;
+    static constexpr int kCapable = 0x7fffffff;
+    // Every cache of the list model.
+    static constexpr int kAllCaches = 0x7fffffff;
+    // How long the local player may be missing from the current server's
+    // player list before it is removed.
+    static constexpr TimeInterval kLocalPlayerGraceTime = 60.0;
+    // A status request unanswered for this long no longer holds back the next one.
+    static constexpr TimeInterval kStatusAnswerTimeout = 30.0;
+    static constexpr TimeInterval kSwitchRecheckDelay = 20.0;
+
+    // Asks the server's status once. While an earlier request of this server
+    // waits for its answer nothing more is asked, so no chain of requests
+    // can build up.
     void requestStatusUpdate();
+    // The status subscription's action: the message's "data" to updateServerCallback.
     void updateServerCometCallback(const Value& message);
-    void resetSeenBefore() { seenBefore_ = false; }
-    int canContextMenu() const { return canContextMenu_; }
-    void setCanContextMenu(bool can) { canContextMenu_ = can ? 0x7fffffff : 0; }
+    // One status reply (nil does nothing): players, statistics, preferences,
+    // capabilities and the choice of the current server and player.
+    virtual void updateServerCallback(const Value& status);
+    // The strings and capability queries of the first reply after each (re)subscription.
+    void updateServer();
+    void canCometCallback(const Value& message);
+    // True when it made this server current.
+    bool switchServerIfNeeded(HVPlayer* player);
+    // Marks the first automatic choice of the current server as made (120 s
+    // after the server joined the registry, if nothing made it before).
+    void resetSeenBefore() { seenBefore_ = true; }
+
+    // kCapable (0x7fffffff) when the server can, else 0 (also while not yet
+    // known): a truth value in the on/off encoding of the player model.
+    int canContextMenu() const { return canContextMenu_ == kCapable ? kCapable : 0; }
+    int canMute() const { return canContextMenu(); }
+    // The account service's HTTP header makes it capable, whatever the argument.
+    void setCanContextMenu(bool) { canContextMenu_ = kCapable; }
+    // 1 not yet known, 0 no, 0x7fffffff yes.
+    int contextMenuState() const { return canContextMenu_; }
+    bool canGlobalsearch() const { return canGlobalsearch_; }
+    // The version is known and is 7.6 or later (compared as dotted numbers).
+    bool canPlaytrackalbum() const;
+    // The command for playing one track of a list with the rest queued, as
+    // JSON text: "%@" takes the list's parameters, "%d" the track's index.
+    // "" until the server answered the capability query.
+    const std::string& playtrackalbumFormatString() const { return playtrackalbumFormatString_; }
+    const std::string& version() const { return version_; }
+    // Message id text -> capability query, for the "can" replies on their way.
+    const Value& canQueries() const { return canQueries_; }
+
     bool hasSubscription() const { return hasSubscription_; }
     void setHasSubscription(bool has) { hasSubscription_ = has; }
     int numplayers() const { return numplayers_; }
+    void setNumplayers(int count) { numplayers_ = count; }
+
+    // ---- library cache validity ----
+
+    // Compares the statistics with those stored at the previous check and
+    // marks every cache invalid when they differ.
+    void validateCache();
+    void flushCache() { flushCache(kAllCaches); }
+    // Replaces the invalid bits and announces them.
+    void flushCache(int bits);
+    // On the current server: a full rescan started from here is running.
+    void triggerFullRescan();
+    bool doingFullRescan() const { return doingFullRescan_; }
     int cacheInfo() const { return cacheInfo_; }
-    const Value& ignoredarticles() const { return ignoredarticles_; }
+    void setCacheInfo(int bits) { cacheInfo_ = bits; }
+
+    // ---- server preferences and statistics ----
+
+    // The field, else the array stored by an earlier run (kept from then on).
+    const Value& ignoredarticles();
     bool noGenreFilter() const { return noGenreFilter_; }
     int browseagelimit() const { return browseagelimit_; }
+    // nil until the first status reply.
     const Value& serverinfo() const { return serverinfo_; }
 
     // Forgets every server, the current one and the local-player state, as a
@@ -230,10 +342,15 @@ public:
 
 protected:
     HVServer(const URL& baseURL, const URL& url);
+    // A server type that starts with a name of its own and a known
+    // context-menu capability (0 or 0x7fffffff).
+    HVServer(const URL& baseURL, const URL& url, const std::string& name, int canContextMenu);
     // A server for a normalised URL text; nullptr when it is no URL.
     static std::shared_ptr<HVServer> makeServer(const std::string& normalized);
     void initOnMainThread();
     void finalizeInitOnMainThread(const Value& name);
+    // Status updates soon after a local-player start let the new player show up.
+    void requestStatusFollowUps();
     static void initialize();
 
 private:
@@ -246,33 +363,59 @@ private:
                          HVErrorSelector error);
     std::string displayName() const;
     Value matchingConfigRecord(const Value& serverConfigs);
+    void statusRequestAnswered(const Value& message);
+    void updateStatistics(const Value& status);
+    void updatePreferences(const Value& status);
+    HVPlayer* updatePlayers(const Value& status, std::vector<std::string>& unreported);
+    void removeUnreportedPlayers(const std::vector<std::string>& playerIDs);
+    void updateVersion(const Value& status);
+    void scheduleSwitchCheck(HVPlayer* player);
+    void _findIP();
+    void _findMAC();
+    // The class state of HVServer+Network.cpp, as at the start of a run.
+    static void _resetNetworkState();
 
     URL url_;
     URL baseURL_;
     std::string name_;
     std::string configuredName_;
     std::string ip_;
-    bool ipLookedUp_ = false;
+    uint32_t ipBits_ = 0;
     std::string mac_;
+    std::array<uint8_t, 6> macBytes_{};
     std::string clientId_;
     int lastid_ = 0;
     int numplayers_ = 0;
     Value ignoredarticles_;
     bool noGenreFilter_ = false;
     int browseagelimit_ = 100;
-    Value serverinfo_ = Value::dictionary();
+    Value serverinfo_;
     int cacheInfo_ = 0;
     std::string language_;
     bool manualServerConfig_ = false;
     std::unique_ptr<HVNotificationStream> notificationStream_;
     int canContextMenu_ = 1;
     int useWOL_ = 0;
-    int WOLPort_ = kDefaultWOLPort;
+    int WOLPort_ = defaultWOLPort();
     std::string WOLMAC_;
     std::optional<hv::URLCredential> credential_;
     bool useLossless_ = false;
     bool hasSubscription_ = false;
     bool seenBefore_ = false;
+    bool canGlobalsearch_ = false;
+    std::string playtrackalbumFormatString_;
+    std::string version_;
+    Value canQueries_;
+    bool doingFullRescan_ = false;
+    // The status request waiting for its answer (0: none) and when it left.
+    int statusRequestID_ = 0;
+    TimeInterval statusRequestTime_ = 0;
+    // Set while the answer to that request is handled.
+    bool answeringStatusRequest_ = false;
+    // The unresolvable player entries a status request was already repeated for.
+    std::string rerequestedFor_;
+    // Since when the local player is missing from the current server's list.
+    static std::optional<TimeInterval> localPlayerMissingSince_;
 };
 
 }  // namespace hv

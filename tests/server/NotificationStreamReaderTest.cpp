@@ -60,6 +60,11 @@ std::vector<size_t> everyByte(size_t length) {
     return cuts;
 }
 
+// The recorded exchanges lie beside the project (shared/captures); a checkout
+// without them skips the tests that replay them.
+#define REQUIRE_CAPTURES()                                                                   \
+    if (!FileSystem::fileExists(HOVRA_CAPTURES_DIR)) GTEST_SKIP() << "no captures at " << HOVRA_CAPTURES_DIR
+
 Value capture(const std::string& name) {
     auto bytes = FileSystem::readFile(std::string(HOVRA_CAPTURES_DIR) + "/" + name);
     EXPECT_TRUE(bytes) << name;
@@ -78,6 +83,7 @@ std::string text(const Value& value) { return *JSONFragment(value); }
 // The real server's streaming bytes, cut where the real reads ended and then
 // one byte at a time: the same messages, in the same order, each whole.
 TEST(NotificationStreamReader, ReadsTheCapturedStreamHoweverItIsCut) {
+    REQUIRE_CAPTURES();
     Value file = capture("cometd-streaming-connection.json");
     std::string raw = file["raw"].string();
     ASSERT_EQ(raw.size(), size_t(file["raw_length"].intValue()));
@@ -119,6 +125,7 @@ TEST(NotificationStreamReader, ReassemblesMessagesAcrossChunksAndReads) {
 }
 
 TEST(NotificationStreamReader, ReadsAPlainBodyByItsLengthOrToTheEnd) {
+    REQUIRE_CAPTURES();
     Value handshake = capture("auth-200-cometd-handshake.json");
     std::string raw = handshake["raw"].string();
     // The body split over reads waits for its last byte; what follows is the next response.

@@ -1,5 +1,7 @@
 #include "tests/support/FakeCommandTable.h"
 
+#include <utility>
+
 namespace hv {
 
 std::string FakeCommand::word(size_t index) const {
@@ -36,9 +38,11 @@ void FakeCommandTable::add(FakeCommandMatcher matches, FakeCommandHandler handle
 FakeReply FakeCommandTable::answer(const FakeCommand& command) const {
     for (auto script = scripts_.rbegin(); script != scripts_.rend(); ++script)
         if (script->matches(command)) return script->handler(command);
-    return FakeReply::notDispatchable();
+    return fallback_ ? fallback_(command) : FakeReply::notDispatchable();
 }
 
 void FakeCommandTable::clear() { scripts_.clear(); }
+
+void FakeCommandTable::setFallback(FakeCommandHandler handler) { fallback_ = std::move(handler); }
 
 }  // namespace hv

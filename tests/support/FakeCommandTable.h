@@ -46,13 +46,16 @@ using FakeCommandMatcher = std::function<bool(const FakeCommand&)>;
 using FakeCommandHandler = std::function<FakeReply(const FakeCommand&)>;
 
 // The scripted commands of the fake server. A command is answered by the
-// most recently added script that matches it; nothing matching means "not
-// dispatchable", as on the real server.
+// most recently added script that matches it, else by the fallback; nothing
+// answering means "not dispatchable", as on the real server.
 class FakeCommandTable {
 public:
     void add(FakeCommandMatcher matches, FakeCommandHandler handler);
     FakeReply answer(const FakeCommand& command) const;
+    // Forgets the scripts (not the fallback).
     void clear();
+    // Answers what no script matches (the player model).
+    void setFallback(FakeCommandHandler handler);
 
 private:
     struct Script {
@@ -60,6 +63,7 @@ private:
         FakeCommandHandler handler;
     };
     std::vector<Script> scripts_;
+    FakeCommandHandler fallback_;
 };
 
 }  // namespace hv

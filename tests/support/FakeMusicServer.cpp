@@ -50,7 +50,21 @@ FakeBayeuxMessage bayeuxRecord(int connection, const Value& message) {
 }  // namespace
 
 FakeMusicServer::FakeMusicServer()
-    : cometd_(commands_, [this](FakeHttpConnection& connection, std::string_view bytes) { write(connection, bytes); }) {
+    : cometd_(commands_, [this](FakeHttpConnection& connection, std::string_view bytes) { write(connection, bytes); }),
+      players_([this](const std::function<void()>& fn) { runOnServer(fn); },
+               [this](std::function<void()> fn) {
+                   std::lock_guard lock(mutex_);
+                   if (loop_)
+                       loop_->post([this, fn = std::move(fn)] {
+                           std::lock_guard inner(mutex_);
+                           fn();
+                       });
+               },
+               [this](const std::function<bool(const FakeSubscription&)>& matches) {
+                   std::lock_guard lock(mutex_);
+                   return cometd_.push(matches);
+               }) {
+    commands_.setFallback([this](const FakeCommand& command) { return players_.answer(command); });
 }
 
 FakeMusicServer::~FakeMusicServer() { stop(); }
@@ -164,6 +178,7 @@ void FakeMusicServer::closeEverything() {
     for (auto& entry : connections) entry.second->close();
     connections_.clear();
     cometd_.forgetAll();
+    players_.serverStopped();
 }
 
 void FakeMusicServer::connectionClosed(FakeHttpConnection& connection) {

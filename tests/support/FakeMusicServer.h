@@ -20,6 +20,7 @@
 #include "tests/support/FakeCommandTable.h"
 #include "tests/support/FakeHttpConnection.h"
 #include "tests/support/FakeHttpRequestReader.h"
+#include "tests/support/FakePlayerModel.h"
 
 namespace hv {
 
@@ -92,6 +93,10 @@ public:
                                 const Value& result);
     void scriptCommand(FakeCommandMatcher matches, FakeCommandHandler handler);
     void clearScriptedCommands();
+
+    // --- Players. The scripted players and library statistics, answering
+    // what no script answers once switched on (FakePlayerModel.h).
+    FakePlayerModel& playerModel() { return players_; }
 
     // --- CometD clients. A clientId of "" means the client of the latest handshake.
     std::vector<std::string> clientIds() const;
@@ -183,6 +188,7 @@ private:
 
     FakeCommandTable commands_;
     FakeCometdService cometd_;
+    FakePlayerModel players_;
     std::vector<FakeHttpRequest> requests_;
     std::vector<FakeBayeuxMessage> messages_;
     std::optional<BasicAuth> auth_;

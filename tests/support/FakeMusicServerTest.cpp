@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 
+#include "Classes/JSON/NSObject_ZBJSON.h"
 #include "Classes/JSON/NSString_ZBJSON.h"
 #include "Platform/Foundation/Clock.h"
 #include "tests/support/FakeMusicServer.h"
@@ -418,6 +419,179 @@ TEST_F(FakeMusicServerTest, RestartKeepsThePortAndForgetsTheClients) {
     Value reply = JSONValue(again.readResponse().body);
     EXPECT_EQ(reply.objectAtIndex(0)["error"].stringValue(), "invalid clientId");
     EXPECT_EQ(reply.objectAtIndex(0)["advice"]["reconnect"].stringValue(), "handshake");
+}
+
+// ---- the player model ----
+
+class FakePlayerModelTest : public FakeMusicServerTest {
+protected:
+    // One command over JSON-RPC on a connection of its own: the reply's "result".
+    Value command(const std::string& playerId, const Value& words) {
+        Value call = Value::dictionary(
+            {{"id", 1}, {"method", "slim.request"}, {"params", Value::array({playerId, words})}});
+        return resultOf(*JSONRepresentation(call));
+    }
+    Value resultOf(const std::string& body) {
+        RawClient client(server.port());
+        client.send(post("/jsonrpc.js", body));
+        return JSONValue(client.readResponse().body)["result"];
+    }
+    // The captured JSON-RPC request replayed; our result against the captured one.
+    Value expectCapturedShape(const std::string& name) {
+        SCOPED_TRACE(name);
+        Value file = capture(name);
+        Value result = resultOf(file["request"].string());
+        expectSameShape(result, file["reply"]["result"]);
+        return result;
+    }
+    static Value nextMessage(RawClient& stream) {
+        return JSONValue(RawClient::chunkData(stream.readChunk())).objectAtIndex(0);
+    }
+    // A session with a subscription made by the captured request.
+    std::string subscribe(RawClient& command, RawClient& stream, const std::string& captureName) {
+        std::string clientId = openSession(command, stream);
+        command.send(capturedPost(captureName, clientId));
+        command.readResponse();
+        return clientId;
+    }
+    static Value capturedPush(size_t chunk) {
+        return capture("cometd-streaming-connection")["reply"].objectAtIndex(chunk)["messages"].objectAtIndex(0);
+    }
+    FakePlayerModel& model() { return server.playerModel(); }
+};
+
+TEST_F(FakePlayerModelTest, RepliesAreShapedLikeTheCaptures) {
+    FakePlayer kitchen = FakePlayer::kitchen();
+    FakePlayer study = FakePlayer::study();
+    model().addPlayer(kitchen);
+    for (const char* name : {"jsonrpc-status-empty-playlist", "jsonrpc-players", "jsonrpc-version",
+                             "jsonrpc-playerpref-alarmsEnabled", "jsonrpc-alarms", "jsonrpc-pause-1"})
+        expectCapturedShape(name);
+    for (const char* name : {"jsonrpc-getstring", "jsonrpc-can-globalsearch", "jsonrpc-can-playlist-playtrackalbum"})
+        EXPECT_EQ(expectCapturedShape(name), capture(name)["reply"]["result"]) << name;
+
+    model().changePlayer(kitchen.id, [](FakePlayer& player) {
+        player.playlist = FakePlayer::sampleAlbum();
+        player.mode = "play";
+    });
+    for (const char* name : {"jsonrpc-serverstatus", "jsonrpc-serverstatus-minimal", "jsonrpc-status-playing",
+                             "jsonrpc-status-full-playlist-rich-tags", "jsonrpc-mode-query", "jsonrpc-time-query"})
+        expectCapturedShape(name);
+    EXPECT_EQ(expectCapturedShape("jsonrpc-status-playing")["playlist_loop"].count(), 1u);
+    EXPECT_EQ(expectCapturedShape("jsonrpc-status-full-playlist-rich-tags")["playlist_loop"].count(), 3u);
+
+    // Study joins and makes itself the master: Kitchen takes its (empty)
+    // playlist, as captured.
+    model().addPlayer(study);
+    expectCapturedShape("jsonrpc-players-two");
+    expectCapturedShape("jsonrpc-player-count");
+    EXPECT_EQ(command(study.id, Value::array({"sync", kitchen.id})), Value::dictionary());
+    Value slave = expectCapturedShape("jsonrpc-sync-status-after-kitchen");
+    EXPECT_EQ(slave["sync_master"].stringValue(), study.id);
+    EXPECT_EQ(slave["sync_slaves"].stringValue(), kitchen.id);
+    expectCapturedShape("jsonrpc-sync-status-after-study");
+    EXPECT_EQ(expectCapturedShape("jsonrpc-syncgroups")["syncgroups_loop"].objectAtIndex(0)["sync_member_names"],
+              Value("Study,Kitchen"));
+    expectCapturedShape("jsonrpc-serverstatus-synced");
+
+    // The group plays as one; the slave that leaves stops and keeps the playlist.
+    model().changePlayer(study.id, [](FakePlayer& player) {
+        player.playlist = FakePlayer::sampleAlbum();
+        player.mode = "play";
+    });
+    expectCapturedShape("jsonrpc-sync-status-playing-kitchen");
+    EXPECT_EQ(command(kitchen.id, Value::array({"playlist", "index", "+1"})), Value::dictionary());
+    EXPECT_EQ(model().player(study.id)->index, 1);
+    EXPECT_EQ(command(kitchen.id, Value::array({"sync", "-"})), Value::dictionary());
+    Value left = expectCapturedShape("jsonrpc-unsync-status-kitchen");
+    EXPECT_EQ(left["mode"].stringValue(), "stop");
+    EXPECT_EQ(left["playlist_tracks"].intValue(), 3);
+    EXPECT_EQ(expectCapturedShape("jsonrpc-unsync-status-study")["mode"].stringValue(), "play");
+    EXPECT_EQ(model().player(study.id)->syncMaster, "");
+
+    // Unknown players and commands are not dispatchable.
+    RawClient unknown(server.port());
+    unknown.send(post("/jsonrpc.js", capture("jsonrpc-error-unknown-player")["request"].string()));
+    EXPECT_TRUE(unknown.closedWithoutBytes());
+    RawClient external(server.port());
+    external.send(post("/jsonrpc.js", capture("jsonrpc-getexternalvolumeinfo")["request"].string()));
+    EXPECT_TRUE(external.closedWithoutBytes());
+}
+
+TEST_F(FakePlayerModelTest, CommandsChangeThePlayerAndPushItsStatus) {
+    FakePlayer kitchen = FakePlayer::kitchen();
+    kitchen.playlist = FakePlayer::sampleAlbum();
+    kitchen.mode = "play";
+    model().addPlayer(kitchen);
+    RawClient connection(server.port()), stream(server.port());
+    std::string clientId = subscribe(connection, stream, "cometd-slim-subscribe-playerstatus");
+    expectSameShape(nextMessage(stream), capturedPush(2));
+
+    // The command's own result comes first, then the status it changed.
+    connection.send(capturedPost("cometd-slim-request-mixer-volume", clientId));
+    connection.readResponse();
+    EXPECT_EQ(nextMessage(stream)["channel"].stringValue(), "/" + clientId + "/slim/request");
+    Value pushed = nextMessage(stream);
+    expectSameShape(pushed, capturedPush(11));
+    EXPECT_EQ(pushed["data"]["mixer volume"], Value(30));
+
+    struct Step {
+        Value words;
+        const char* key;
+        Value expected;
+    };
+    const Step steps[] = {
+        {Value::array({"pause", "1"}), "mode", Value("pause")},
+        {Value::array({"pause"}), "mode", Value("play")},
+        {Value::array({"mixer", "muting", "1"}), "mixer volume", Value(-30)},
+        {Value::array({"mixer", "volume", "+5"}), "mixer volume", Value(35)},
+        {Value::array({"mixer", "volume", 120}), "mixer volume", Value(100)},
+        {Value::array({"playlist", "index", "+1"}), "playlist_cur_index", Value("1")},
+        {Value::array({"button", "jump_rew"}), "playlist_cur_index", Value("0")},
+        {Value::array({"button", "jump_fwd"}), "playlist_cur_index", Value("1")},
+        {Value::array({"playlist", "move", 1, 2}), "playlist_cur_index", Value("2")},
+        {Value::array({"playlist", "delete", 0}), "playlist_cur_index", Value("1")},
+        {Value::array({"playlist", "shuffle", 1}), "playlist shuffle", Value(1)},
+        {Value::array({"playlist", "repeat"}), "playlist repeat", Value(1)},
+        {Value::array({"sleep", 900}), "will_sleep_in", Value(900)},
+        {Value::array({"power", 0}), "mode", Value("stop")},
+        {Value::array({"name", "Kitchen \"Two\""}), "player_name", Value("Kitchen \"Two\"")},
+        {Value::array({"playlist", "clear"}), "playlist_tracks", Value(0)},
+    };
+    for (const Step& step : steps) {
+        std::string words = step.words.description();
+        EXPECT_EQ(command(kitchen.id, step.words), Value::dictionary()) << words;
+        EXPECT_EQ(nextMessage(stream)["data"][step.key], step.expected) << words;
+    }
+    FakePlayer now = *model().player(kitchen.id);
+    EXPECT_FALSE(now.power);
+    EXPECT_EQ(now.volume, 100);
+    EXPECT_EQ(now.playlist.count(), 0u);
+}
+
+TEST_F(FakePlayerModelTest, ServerStatusIsPushedOnChangesAndAgainOnTheClock) {
+    auto clock = std::make_shared<ManualClock>();
+    Clock::install(clock);
+    model().addPlayer(FakePlayer::kitchen());
+    RawClient connection(server.port()), stream(server.port());
+    subscribe(connection, stream, "cometd-slim-subscribe-serverstatus");
+    expectSameShape(nextMessage(stream), capturedPush(1));
+
+    clock->advance(FakePlayerModel::DefaultServerStatusInterval - 1.0);
+    FakeServerInfo info = model().serverInfo();
+    info.songs = 9;
+    model().setServerInfo(info);
+    // The change, and no repeat before it.
+    EXPECT_EQ(nextMessage(stream)["data"]["info total songs"], Value(9));
+    clock->advance(1.0);
+    Value repeated = nextMessage(stream);
+    EXPECT_EQ(repeated["id"], Value("1"));
+    EXPECT_EQ(repeated["data"]["info total songs"], Value(9));
+
+    model().addPlayer(FakePlayer::study());
+    EXPECT_EQ(nextMessage(stream)["data"]["player count"], Value(2));
+    EXPECT_EQ(command(FakePlayer::study().id, Value::array({"power", 0})), Value::dictionary());
+    EXPECT_EQ(nextMessage(stream)["data"]["players_loop"].objectAtIndex(1)["power"], Value(0));
 }
 
 }  // namespace

@@ -1,0 +1,20 @@
+#include "Classes/nowplaying/NowPlayingViewController.h"
+
+namespace hv {
+
+namespace {
+
+int& blockCount() {
+    static int count = 0;
+    return count;
+}
+
+}  // namespace
+
+void NowPlayingViewController::beginBlockVolumeUpdates() { blockCount() = 1; }
+
+void NowPlayingViewController::endBlockVolumeUpdates() { blockCount() = 0; }
+
+int NowPlayingViewController::blockVolumeUpdates() { return blockCount(); }
+
+}  // namespace hv

@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include "Classes/Reachability/Reachability.h"
+#include "Classes/server/HVServer.h"
+#include "Classes/server/HVServerDiscoverer.h"
+#include "DiscoveryTestSupport.h"
+#include "Platform/Foundation/Log.h"
+
+namespace hv {
+namespace {
+
+constexpr unsigned kUp = Route::FlagUp;
+constexpr unsigned kUpGateway = Route::FlagUp | Route::FlagGateway;
+
+TEST(RoutingTableTest, ReadsTheKernelsTableSkippingWhatIsNotARoute) {
+    std::string text = "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n" +
+                       routeLine("eth0", "0.0.0.0", "192.168.1.1", "0.0.0.0", kUpGateway) +
+                       routeLine("eth0", "192.168.1.0", "0.0.0.0", "255.255.255.0", kUp) +
+                       "eth1\t0001A8C0\tnot-hex\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n"
+                       "eth2\t00000000\n"
+                       "\n";
+    auto routes = RoutingTable::parse(text);
+    ASSERT_EQ(routes.size(), 2u);
+    EXPECT_EQ(routes[0].interfaceName, "eth0");
+    EXPECT_TRUE(routes[0].isDefault());
+    EXPECT_TRUE(routes[0].isUp());
+    EXPECT_EQ(routes[0].gateway, addressBits("192.168.1.1"));
+    EXPECT_EQ(routes[1].destination, addressBits("192.168.1.0"));
+    EXPECT_EQ(routes[1].mask, addressBits("255.255.255.0"));
+    EXPECT_FALSE(routes[1].isDefault());
+
+    RoutingTable::setPath("/nonexistent/route");
+    EXPECT_TRUE(RoutingTable::routes().empty());
+    RoutingTable::setPath("");
+    EXPECT_EQ(RoutingTable::path(), "/proc/net/route");
+}
+
+class ReachabilityTest : public NetworkTest {
+protected:
+    const Reachability& reachability = Reachability::sharedReachability();
+    NetworkInterface loopback = interfaceNamed("lo", "127.0.0.1", 8, true);
+    NetworkInterface ethernet = interfaceNamed("eth0", "192.168.1.5", 24);
+    NetworkInterface downWireless = interfaceNamed("wlan0", "10.1.0.5", 16, false, false);
+};
+
+// What the machine's own sources give under loopback-only: its real routing
+// table may name a default route, but not through an interface in the list.
+TEST_F(ReachabilityTest, UnderLoopbackOnlyOnlyLoopbackIsReachable) {
+    EXPECT_TRUE(reachability.isHostReachable("127.0.0.1"));
+    EXPECT_TRUE(reachability.isHostReachable("127.8.0.1"));
+    EXPECT_TRUE(reachability.isHostReachable("localhost"));
+    EXPECT_FALSE(reachability.isHostReachable("8.8.8.8"));
+    EXPECT_FALSE(reachability.isHostReachable("example.com"));
+    EXPECT_FALSE(reachability.isHostReachable(""));
+    EXPECT_EQ(reachability.internetConnectionStatus(), 0);
+    EXPECT_EQ(reachability.localWiFiConnectionStatus(), 0);
+}
+
+TEST_F(ReachabilityTest, HostsAreReachedDirectlyOrThroughAUsableDefaultRoute) {
+    struct Case {
+        const char* what;
+        std::vector<NetworkInterface> interfaces;
+        std::string routes;
+        bool internet;
+        bool local;
+        std::vector<std::pair<const char*, bool>> hosts;
+    };
+    const std::string viaEthernet = routeLine("eth0", "0.0.0.0", "192.168.1.1", "0.0.0.0", kUpGateway);
+    const Case cases[] = {
+        {"local network with a gateway", {loopback, ethernet, downWireless}, viaEthernet, true, true,
+         {{"192.168.1.20", true}, {"8.8.8.8", true}, {"10.1.2.3", true}, {"127.0.0.1", true}}},
+        {"local network without a gateway", {loopback, ethernet}, "", false, true,
+         {{"192.168.1.20", true}, {"192.168.1.5", true}, {"192.168.2.20", false}, {"8.8.8.8", false}}},
+        {"default route through a down interface", {loopback, ethernet, downWireless},
+         routeLine("wlan0", "0.0.0.0", "10.1.0.1", "0.0.0.0", kUpGateway), false, true,
+         {{"10.1.2.3", false}, {"8.8.8.8", false}}},
+        {"default route that is not up", {loopback, ethernet},
+         routeLine("eth0", "0.0.0.0", "192.168.1.1", "0.0.0.0", Route::FlagGateway), false, true,
+         {{"8.8.8.8", false}}},
+        {"default route on loopback", {loopback}, routeLine("lo", "0.0.0.0", "0.0.0.0", "0.0.0.0", kUp), false, false,
+         {{"8.8.8.8", false}, {"127.0.0.1", true}}},
+        {"no interfaces at all", {}, viaEthernet, false, false, {{"127.0.0.1", true}, {"192.168.1.20", false}}},
+    };
+    for (const auto& c : cases) {
+        useInterfaces(c.interfaces);
+        useRoutes(c.routes);
+        EXPECT_EQ(reachability.internetConnectionStatus(), c.internet ? 2 : 0) << c.what;
+        EXPECT_EQ(reachability.localWiFiConnectionStatus(), c.local ? 2 : 0) << c.what;
+        for (const auto& [host, reachable] : c.hosts)
+            EXPECT_EQ(reachability.isHostReachable(host), reachable) << c.what << ": " << host;
+    }
+}
+
+TEST_F(ReachabilityTest, RemoteHostStatusAsksTheHostNameElseTheAddress) {
+    useInterfaces({loopback, ethernet});
+    useRoutes("");
+    Reachability& shared = Reachability::sharedReachability();
+    EXPECT_EQ(shared.remoteHostStatus(), 0) << "neither set";
+    shared.setAddress("192.168.1.20");
+    EXPECT_EQ(shared.remoteHostStatus(), 2);
+    shared.setHostName("10.0.0.1");
+    EXPECT_EQ(shared.remoteHostStatus(), 0) << "the host name goes first";
+    shared.setHostName("");
+    shared.setAddress("192.168.1");
+    LogCapture log;
+    EXPECT_EQ(shared.remoteHostStatus(), 0);
+    EXPECT_TRUE(log.contains("Failed to convert an IP address string to a sockaddr_in: 192.168.1"));
+}
+
+// The host of a URL text alone is asked about, in lower case.
+TEST_F(ReachabilityTest, UrlReachableAsksAboutTheHostAlone) {
+    std::vector<std::string> asked;
+    Reachability::setHostLookup([&asked](const std::string& host) {
+        asked.push_back(host);
+        return std::vector<uint32_t>{addressBits("127.0.0.1")};
+    });
+    const std::pair<const char*, const char*> cases[] = {
+        {"HTTP://User:Pass:Word@Kitchen.Example:9000", "kitchen.example"},
+        {"http://a@b@Den:9000/jsonrpc.js", "den"},
+        {"https://attic", "attic"},
+        {"Office:9002", "office"},
+    };
+    for (const auto& [url, host] : cases) {
+        asked.clear();
+        EXPECT_TRUE(HVServer::urlReachable(url)) << url;
+        EXPECT_EQ(asked, std::vector<std::string>{host}) << url;
+    }
+    asked.clear();
+    EXPECT_FALSE(HVServer::urlReachable("http://:9000"));
+    EXPECT_TRUE(asked.empty()) << "an empty host is not looked up";
+}
+
+TEST_F(ReachabilityTest, AReachableServerIsMadeAndMarkedAnUnreachableOneIsNot) {
+    auto launched = HVServer::reachableServer("127.0.0.1:1", Value("Den"), true);
+    ASSERT_TRUE(launched);
+    EXPECT_FALSE(launched->manualServerConfig());
+    EXPECT_EQ(launched->name(), "Den");
+    auto added = HVServer::reachableServer("http://127.0.0.1:2", Value(), false);
+    ASSERT_TRUE(added);
+    EXPECT_TRUE(added->manualServerConfig());
+    EXPECT_EQ(HVServer::reachableServer("192.168.1.20:9000", Value(), false), nullptr);
+    EXPECT_EQ(HVServer::allServers().size(), 2u);
+}
+
+TEST_F(ReachabilityTest, AddressesResolveOnUseAndFindTheirServer) {
+    auto byName = HVServer::initWithURLString("localhost:1");
+    auto byNumber = HVServer::initWithURLString("127.0.0.2:1");
+    EXPECT_EQ(byName->IP(), "127.0.0.1");
+    EXPECT_EQ(byNumber->ip(), addressBits("127.0.0.2"));
+
+    byNumber->setIP("127.0.0.9");
+    EXPECT_EQ(byNumber->ip(), addressBits("127.0.0.9"));
+    EXPECT_EQ(HVServer::findServerByIP(Value("127.0.0.9")), byNumber);
+    byNumber->clearIP();
+    EXPECT_EQ(byNumber->IP(), "127.0.0.2") << "resolved again";
+
+    EXPECT_EQ(HVServer::findServerByIP(Value("127.0.0.1")), byName);
+    EXPECT_EQ(HVServer::findServerByIP(Value("127.0.0.2")), byNumber);
+    for (const Value& miss : {Value("127.0.0.3"), Value("0.0.0.0"), Value("kitchen"), Value(""), Value(127)})
+        EXPECT_EQ(HVServer::findServerByIP(miss), nullptr) << miss.description();
+
+    auto unresolved = HVServer::initWithURLString("nosuchhost.invalid:1");
+    EXPECT_EQ(unresolved->IP(), "");
+    EXPECT_EQ(unresolved->ip(), 0u);
+    EXPECT_EQ(unresolved->MAC(), "");
+}
+
+// Which of the texts a failed list shows, for each missing piece.
+TEST_F(ReachabilityTest, TheConnectionErrorNamesWhatIsMissing) {
+    EXPECT_EQ(HVServer::errorState(), 0);
+    EXPECT_EQ(HVServer::currentError().string(), "No Error");
+    const std::string toEthernet = routeLine("eth0", "0.0.0.0", "192.168.1.1", "0.0.0.0", kUpGateway);
+    struct Case {
+        const char* what;
+        const char* server;  // nullptr: no current server
+        std::vector<NetworkInterface> interfaces;
+        std::string routes;
+        int index;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"no server, no network", nullptr, {loopback}, "", 3,
+         "No Server connected.\nYou may need to enable Wi-Fi to find local servers or configure a remote server"},
+        {"no server on a local network", nullptr, {loopback, ethernet}, toEthernet, 4,
+         "No Server connected.\nYou are on a local network, if you configured an internet server, you need to "
+         "activate an internet connection"},
+        {"server reachable", "127.0.0.1:1", {loopback}, "", 1,
+         "Cannot Connect To Server.\nPlease check server availability or see help for Server setup information"},
+        {"server unknown, internet there", "nosuchhost.invalid:9000", {loopback, ethernet}, toEthernet, 1,
+         "Cannot Connect To Server.\nPlease check server availability or see help for Server setup information"},
+        {"server out of reach, no internet", "10.20.30.40:9000", {loopback, ethernet}, "", 5,
+         "Cannot connect to server.\nIf you configured an internet server, please enable internet connection"},
+    };
+    for (const auto& c : cases) {
+        HVServer::resetClassStateForTesting();
+        if (c.server) HVServer::initWithURLString(c.server);
+        useInterfaces(c.interfaces);
+        useRoutes(c.routes);
+        HVServer::evaluateConnectionError();
+        EXPECT_EQ(HVServer::errorState(), c.index) << c.what;
+        EXPECT_EQ(HVServer::currentError().stringValue(), c.text) << c.what;
+    }
+    HVServer::setErrorState(2);
+    EXPECT_EQ(HVServer::currentError().string(), "No network connection.\nPlease enable Wi-Fi or internet connection");
+    HVServer::setErrorState(6);
+    EXPECT_EQ(HVServer::currentError().string(),
+              "Error communicating with server\nPlease check server availability or see help for Server setup "
+              "information");
+    for (int outside : {7, -1}) {
+        HVServer::setErrorState(outside);
+        EXPECT_TRUE(HVServer::currentError().isNil()) << outside;
+    }
+}
+
+TEST_F(ReachabilityTest, TheDevicesOwnAddressIsNotLookedUpUnderLoopbackOnly) {
+    LogCapture log;
+    EXPECT_EQ(HVServerDiscoverer::localIPAddress(), std::nullopt);
+    EXPECT_EQ(log.count("resolv: "), 1u);
+}
+
+}  // namespace
+}  // namespace hv
