@@ -3,6 +3,8 @@
 #include <string>
 
 #include "Classes/server/HVServer.h"
+#include "Classes/server/HVServerDiscoverer.h"
+#include "Classes/server/HVUDAP.h"
 #include "Classes/shell/HovraAppAppDelegate.h"
 #include "Classes/shell/HovraConsole.h"
 #include "Platform/Foundation/Application.h"
@@ -51,16 +53,22 @@ int main(int argc, char** argv) {
     if (!options.data.empty()) hv::FileSystem::setHomeDirectory(options.data);
 
     std::unique_ptr<hv::HovraConsole> console;
-    return hv::Application::run([&] {
+    std::unique_ptr<hv::HVServerDiscoverer> discoverer;
+    int status = hv::Application::run([&] {
         auto delegate = hv::HovraAppAppDelegate::appDelegate();
         delegate->reloadAppData();
         delegate->parseTXT2GlobalDict4CurrentLanguage();
         console = std::make_unique<hv::HovraConsole>();
-        if (options.server.empty()) {
-            hv::HVLog("No music server given: start with --server http://HOST:9000 to connect to one.");
-            return;
-        }
-        if (!hv::HVServer::initWithURLString(options.server))
+        if (!options.server.empty() && !hv::HVServer::initWithURLString(options.server))
             hv::HVLog("Cannot use '%s' as a music server address.", options.server.c_str());
+        if (options.server.empty())
+            hv::HVLog("No music server given: looking for one on the local networks (or start with --server URL).");
+        discoverer = std::make_unique<hv::HVServerDiscoverer>();
+        hv::HVUDAP::sharedUDAP().callDiscoveryIfSuspended();
     });
+    hv::HVUDAP::sharedUDAP().suspendUDAP();
+    discoverer.reset();
+    console.reset();
+    hv::HovraAppAppDelegate::appDelegate()->storeAppData();
+    return status;
 }

@@ -58,8 +58,8 @@ struct SerializedSequence {
 
 // Message id of the outstanding command -> its sequence.
 std::map<int, std::shared_ptr<SerializedSequence>>& serializedSequences() {
-    static std::map<int, std::shared_ptr<SerializedSequence>> table;
-    return table;
+    static auto* table = new std::map<int, std::shared_ptr<SerializedSequence>>;
+    return *table;
 }
 
 struct ShowupEntry {
@@ -69,8 +69,8 @@ struct ShowupEntry {
 
 // Player id -> the commands waiting for that player.
 std::map<std::string, std::vector<ShowupEntry>>& showupCommands() {
-    static std::map<std::string, std::vector<ShowupEntry>> table;
-    return table;
+    static auto* table = new std::map<std::string, std::vector<ShowupEntry>>;
+    return *table;
 }
 
 struct SyncRetry {
@@ -80,8 +80,8 @@ struct SyncRetry {
 
 // Id of the player to sync to -> its retries.
 std::map<std::string, SyncRetry>& syncRetries() {
-    static std::map<std::string, SyncRetry> table;
-    return table;
+    static auto* table = new std::map<std::string, SyncRetry>;
+    return *table;
 }
 
 // The class's ear for current-server changes: pending show-up commands

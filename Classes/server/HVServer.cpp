@@ -38,8 +38,8 @@ struct ClassState {
 };
 
 ClassState& state() {
-    static ClassState shared;
-    return shared;
+    static ClassState* shared = new ClassState;
+    return *shared;
 }
 
 std::string lowercased(std::string text) {

@@ -34,8 +34,8 @@ struct DiscoveryState {
 };
 
 DiscoveryState& state() {
-    static DiscoveryState shared;
-    return shared;
+    static DiscoveryState* shared = new DiscoveryState;
+    return *shared;
 }
 
 // A network whose broadcast address ends in 255 (and is not the limited

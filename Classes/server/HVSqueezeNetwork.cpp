@@ -31,8 +31,8 @@ struct ClassState {
 };
 
 ClassState& state() {
-    static ClassState shared;
-    return shared;
+    static ClassState* shared = new ClassState;
+    return *shared;
 }
 
 std::string baseURLText(const HVSqueezeNetwork::Site& site) {

@@ -25,8 +25,8 @@ struct ClassState {
 };
 
 ClassState& classState() {
-    static ClassState state;
-    return state;
+    static ClassState* state = new ClassState;
+    return *state;
 }
 
 bool onCurrentServer(const HVPlayer* player) {

@@ -55,8 +55,8 @@ struct ClassState {
 };
 
 ClassState& classState() {
-    static ClassState state;
-    return state;
+    static ClassState* state = new ClassState;
+    return *state;
 }
 
 std::string lowercased(std::string text) {

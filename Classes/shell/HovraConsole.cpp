@@ -1,12 +1,44 @@
 #include "HovraConsole.h"
 
+#include "Classes/server/HVNotificationStream.h"
 #include "Platform/Foundation/Log.h"
 
 namespace hv {
 
 namespace {
 
+// The player properties worth a line when they change.
+constexpr const char* kFollowedKeys[] = {"name", "mode", "power", "volume", "mute", "currentTrack",
+                                         "playlist_cur_index", "playlist_tracks", "shuffle", "repeat"};
+
 std::string describe(const HVServer* server) { return server->name() + " (" + server->urlIdentity() + ")"; }
+
+std::string onOff(int state) { return state == SwitchOff ? "off" : "on"; }
+
+std::string describe(const HVPlayer* player) {
+    std::string text = player->name().empty() ? player->playerID() : player->name() + " [" + player->playerID() + "]";
+    if (!player->mode().empty()) text += ", " + player->mode();
+    text += ", power " + onOff(player->power());
+    return text;
+}
+
+std::string change(std::string_view key, const Value& value) {
+    if (key == "currentTrack") {
+        Value title = value.objectForKey("title");
+        Value artist = value.objectForKey("artist");
+        std::string text = title.isString() ? title.string() : "(none)";
+        if (artist.isString()) text += " by " + artist.string();
+        return "track " + text;
+    }
+    if (key == "power" || key == "mute") return std::string(key) + " " + onOff(value.intValue());
+    return std::string(key) + " " + value.description();
+}
+
+bool anyServerConnected() {
+    for (const auto& server : HVServer::allServers())
+        if (server->notificationStream() && server->notificationStream()->sState() == 5) return true;
+    return false;
+}
 
 }  // namespace
 
@@ -14,9 +46,16 @@ HovraConsole::HovraConsole() {
     HVServer::registerServerNotifier(this, HVServer::EventServerAdded | HVServer::EventCurrentServerChanged |
                                                HVServer::EventServerNameChanged |
                                                HVServer::EventServerStreamConnected);
+    HVPlayer::registerPlayerNotifier(this, PlayerEventChange | PlayerEventAdded | PlayerEventRemoved);
+    connectionCheck_ = std::make_unique<Timer>(kConnectionCheckInterval, true, [this](Timer&) { checkConnection(); });
 }
 
-HovraConsole::~HovraConsole() { HVServer::unregisterNotifiersForTarget(this); }
+HovraConsole::~HovraConsole() {
+    RunLoop::main().cancelPerforms(this);
+    follow(nullptr);
+    HVPlayer::unregisterNotifiersForTarget(this);
+    HVServer::unregisterNotifiersForTarget(this);
+}
 
 void HovraConsole::notifyServerAdded(const Notification& notification) {
     HVLog("Server: %s", describe(notification.objectAs<HVServer>()).c_str());
@@ -33,6 +72,57 @@ void HovraConsole::notifyServerNameChanged(const Notification& notification) {
 
 void HovraConsole::notifyServerStreamConnected(const Notification& notification) {
     HVLog("Connected: %s", describe(notification.objectAs<HVServer>()).c_str());
+    lastError_.clear();
+}
+
+// A new player is announced before the server's report fills in its name
+// and state: describe it once the report has been read.
+void HovraConsole::announcePlayerAdded(HVPlayer* player) {
+    std::string playerID = player->playerID();
+    RunLoop::main().performAfterDelay(this, "describePlayer", Value(playerID), 0, [playerID] {
+        HVPlayer* added = HVPlayer::findPlayer(playerID);
+        if (!added) return;
+        std::string where = added->server() ? " on " + added->server()->name() : " waiting for set-up";
+        HVLog("Player: %s%s", describe(added).c_str(), where.c_str());
+    });
+}
+
+void HovraConsole::announcePlayerRemoved(HVPlayer* player) {
+    if (player == followed_) follow(nullptr);
+    HVLog("Player gone: %s", describe(player).c_str());
+}
+
+void HovraConsole::announcePlayerChange(HVPlayer* player) {
+    follow(player);
+    if (player) HVLog("Current player: %s", describe(player).c_str());
+}
+
+void HovraConsole::follow(HVPlayer* player) {
+    if (followed_) followed_->removeObserver(this);
+    followed_ = player;
+    if (!player) return;
+    for (const char* key : kFollowedKeys) {
+        player->addObserver(key, this, [player](std::string_view changed, const Value&, const Value& now) {
+            HVLog("%s: %s", player->name().c_str(), change(changed, now).c_str());
+        });
+    }
+}
+
+// While no server is connected, say once what is missing, and again when
+// that changes.
+void HovraConsole::checkConnection() {
+    if (anyServerConnected()) return;
+    HVServer::evaluateConnectionError();
+    Value text = HVServer::currentError();
+    std::string error = text.isString() ? text.string() : "";
+    if (error.empty() || error == lastError_) return;
+    lastError_ = error;
+    for (size_t start = 0; start <= error.size();) {
+        size_t end = error.find('\n', start);
+        if (end == std::string::npos) end = error.size();
+        HVLog("Not connected: %s", error.substr(start, end - start).c_str());
+        start = end + 1;
+    }
 }
 
 }  // namespace hv

@@ -1,13 +1,23 @@
 #pragma once
 
+#include <memory>
+#include <string>
+
+#include "Classes/server/HVPlayer.h"
 #include "Classes/server/HVServer.h"
+#include "Platform/Foundation/RunLoop.h"
 
 namespace hv {
 
 // Until the application has screens, it tells what it learns in plain log
-// lines: the servers it knows, which one is current and when it is connected.
-class HovraConsole : public ServerAnnounce {
+// lines: the servers it knows and which one is current, the players with
+// their names and states, each change of the current player, and, while no
+// server is connected, what is missing.
+class HovraConsole : public ServerAnnounce, public PlayerAnnounce {
 public:
+    // Checks the connection this often while no server is connected.
+    static constexpr TimeInterval kConnectionCheckInterval = 15.0;
+
     HovraConsole();
     ~HovraConsole() override;
     HovraConsole(const HovraConsole&) = delete;
@@ -17,6 +27,18 @@ public:
     void notifyServerChange(const Notification& notification) override;
     void notifyServerNameChanged(const Notification& notification) override;
     void notifyServerStreamConnected(const Notification& notification) override;
+
+    void announcePlayerChange(HVPlayer* player) override;
+    void announcePlayerAdded(HVPlayer* player) override;
+    void announcePlayerRemoved(HVPlayer* player) override;
+
+private:
+    void follow(HVPlayer* player);
+    void checkConnection();
+
+    HVPlayer* followed_ = nullptr;
+    std::string lastError_;
+    std::unique_ptr<Timer> connectionCheck_;
 };
 
 }  // namespace hv

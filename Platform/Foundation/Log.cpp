@@ -16,8 +16,8 @@ struct LogState {
 };
 
 LogState& state() {
-    static LogState shared;
-    return shared;
+    static LogState* shared = new LogState;
+    return *shared;
 }
 
 }  // namespace

@@ -56,7 +56,10 @@ std::set<RunLoop*>& allLoops() {
 }
 RunLoop* mainLoop = nullptr;
 std::thread::id mainThreadId;
-thread_local std::unique_ptr<RunLoop> threadLoop;
+// The calling thread's loop; owned by the thread, except the main loop, which
+// lives to the end of the process so that nothing torn down at exit finds it gone.
+thread_local RunLoop* threadLoop = nullptr;
+thread_local std::unique_ptr<RunLoop> threadLoopOwner;
 
 }  // namespace
 
@@ -86,7 +89,10 @@ RunLoop::~RunLoop() {
 }
 
 RunLoop& RunLoop::current() {
-    if (!threadLoop) threadLoop.reset(new RunLoop());
+    if (!threadLoop) {
+        threadLoopOwner.reset(new RunLoop());
+        threadLoop = threadLoopOwner.get();
+    }
     return *threadLoop;
 }
 
@@ -96,6 +102,7 @@ void RunLoop::markCurrentThreadAsMain() {
     if (!mainLoop) {
         mainLoop = &loop;
         mainThreadId = std::this_thread::get_id();
+        (void)threadLoopOwner.release();
     }
 }
 

@@ -7,8 +7,8 @@
 namespace hv {
 
 UserDefaults& UserDefaults::standard() {
-    static UserDefaults defaults;
-    return defaults;
+    static UserDefaults* defaults = new UserDefaults;
+    return *defaults;
 }
 
 UserDefaults::UserDefaults() : values_(Value::dictionary()), registered_(Value::dictionary()) {

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "Platform/Storage/FileSystem.h"
+#include "tests/support/FakeMusicServer.h"
+#include "tests/support/FakePlayerModel.h"
+
+namespace hv {
+namespace {
+
+// The hovra program as a child process, its log read from its standard error.
+class Program {
+public:
+    explicit Program(std::vector<std::string> arguments) {
+        int pipeFds[2];
+        if (pipe(pipeFds) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(pipeFds[1], STDERR_FILENO);
+            dup2(pipeFds[1], STDOUT_FILENO);
+            close(pipeFds[0]);
+            std::vector<char*> argv;
+            argv.push_back(const_cast<char*>(HOVRA_PROGRAM));
+            for (auto& argument : arguments) argv.push_back(argument.data());
+            argv.push_back(nullptr);
+            execv(HOVRA_PROGRAM, argv.data());
+            _exit(127);
+        }
+        close(pipeFds[1]);
+        output_ = pipeFds[0];
+        fcntl(output_, F_SETFL, O_NONBLOCK);
+    }
+    ~Program() {
+        if (pid_ > 0 && !exited_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (output_ >= 0) close(output_);
+    }
+
+    // Reads the log until a line holds the text; false after the timeout.
+    bool waitForLine(const std::string& text, std::chrono::seconds timeout = std::chrono::seconds(10)) {
+        auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (log_.find(text) == std::string::npos) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return false;
+            pollfd fd{output_, POLLIN, 0};
+            if (poll(&fd, 1, int(left.count())) <= 0) continue;
+            char buffer[4096];
+            ssize_t got = read(output_, buffer, sizeof buffer);
+            if (got > 0) log_.append(buffer, size_t(got));
+            if (got == 0) return log_.find(text) != std::string::npos;
+        }
+        return true;
+    }
+    // Ends the program as a user would and returns its exit status.
+    int terminate() {
+        kill(pid_, SIGTERM);
+        return wait();
+    }
+    int wait() {
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        exited_ = true;
+        if (WIFSIGNALED(status)) fprintf(stderr, "SIGNAL %d\n", WTERMSIG(status));
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    const std::string& log() const { return log_; }
+
+private:
+    pid_t pid_ = -1;
+    int output_ = -1;
+    bool exited_ = false;
+    std::string log_;
+};
+
+std::string dataDirectory() {
+    std::string path = FileSystem::temporaryDirectory() + "/hovra-program-XXXXXX";
+    return mkdtemp(path.data()) ? path : FileSystem::temporaryDirectory();
+}
+
+TEST(HovraProgramTest, FollowsTheServersPlayersAndTheirChanges) {
+    FakeMusicServer fake;
+    ASSERT_TRUE(fake.start());
+    fake.playerModel().addPlayer(FakePlayer::kitchen());
+    Program program({"--server", fake.baseURL(), "--data", dataDirectory()});
+    ASSERT_TRUE(program.waitForLine("Connected: ")) << program.log();
+    ASSERT_TRUE(program.waitForLine("Player: Kitchen [00:04:20:12:34:56]")) << program.log();
+    // The server's next status settles the current player.
+    fake.playerModel().pushServerStatus();
+    ASSERT_TRUE(program.waitForLine("Current player: Kitchen")) << program.log();
+    fake.playerModel().changePlayer("00:04:20:12:34:56", [](FakePlayer& player) {
+        player.mode = "play";
+        player.volume = 35;
+    });
+    EXPECT_TRUE(program.waitForLine("Kitchen: mode play")) << program.log();
+    EXPECT_TRUE(program.waitForLine("Kitchen: volume 35")) << program.log();
+    EXPECT_EQ(program.terminate(), 0);
+}
+
+TEST(HovraProgramTest, SaysWhatIsMissingWithoutAServer) {
+    Program program({"--data", dataDirectory()});
+    EXPECT_TRUE(program.waitForLine("No music server given")) << program.log();
+    EXPECT_EQ(program.terminate(), 0);
+}
+
+TEST(HovraProgramTest, ExplainsItsOptions) {
+    Program help({"--help"});
+    EXPECT_EQ(help.wait(), 0);
+    EXPECT_TRUE(help.waitForLine("Usage: hovra"));
+    Program wrong({"--bogus"});
+    EXPECT_EQ(wrong.wait(), 2);
+    EXPECT_TRUE(wrong.waitForLine("unknown or incomplete option '--bogus'"));
+}
+
+}  // namespace
+}  // namespace hv
