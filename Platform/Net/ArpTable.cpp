@@ -4,20 +4,18 @@
 
 #include <algorithm>
 #include <cctype>
-#include <mutex>
 #include <sstream>
 #include <vector>
 
-#include "Platform/Storage/FileSystem.h"
+#include "Platform/Net/KernelTableFile.h"
 
 namespace hv {
 
 namespace {
 
-std::mutex pathMutex;
-std::string& overriddenPath() {
-    static std::string path;
-    return path;
+KernelTableFile& tableFile() {
+    static KernelTableFile* file = new KernelTableFile(ArpTable::DefaultPath);
+    return *file;
 }
 
 bool isIPv4(const std::string& text) {
@@ -39,20 +37,13 @@ std::optional<std::string> normalisedMAC(std::string text) {
 
 }  // namespace
 
-void ArpTable::setPath(const std::string& path) {
-    std::lock_guard<std::mutex> lock(pathMutex);
-    overriddenPath() = path;
-}
+void ArpTable::setPath(const std::string& path) { tableFile().setPath(path); }
 
-std::string ArpTable::path() {
-    std::lock_guard<std::mutex> lock(pathMutex);
-    return overriddenPath().empty() ? DefaultPath : overriddenPath();
-}
+std::string ArpTable::path() { return tableFile().path(); }
 
 std::map<std::string, std::string> ArpTable::entries() {
-    auto bytes = FileSystem::readFile(path());
-    if (!bytes) return {};
-    return parse(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    auto text = tableFile().read();
+    return text ? parse(*text) : std::map<std::string, std::string>();
 }
 
 std::optional<std::string> ArpTable::macForAddress(const std::string& ipv4) {

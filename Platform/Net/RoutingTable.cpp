@@ -1,20 +1,18 @@
 #include "RoutingTable.h"
 
 #include <cctype>
-#include <mutex>
 #include <optional>
 #include <sstream>
 
-#include "Platform/Storage/FileSystem.h"
+#include "Platform/Net/KernelTableFile.h"
 
 namespace hv {
 
 namespace {
 
-std::mutex pathMutex;
-std::string& overriddenPath() {
-    static std::string path;
-    return path;
+KernelTableFile& tableFile() {
+    static KernelTableFile* file = new KernelTableFile(RoutingTable::DefaultPath);
+    return *file;
 }
 
 std::optional<unsigned long> hexNumber(const std::string& text, size_t maxDigits) {
@@ -33,20 +31,13 @@ std::optional<int> decimalNumber(const std::string& text) {
 
 }  // namespace
 
-void RoutingTable::setPath(const std::string& path) {
-    std::lock_guard<std::mutex> lock(pathMutex);
-    overriddenPath() = path;
-}
+void RoutingTable::setPath(const std::string& path) { tableFile().setPath(path); }
 
-std::string RoutingTable::path() {
-    std::lock_guard<std::mutex> lock(pathMutex);
-    return overriddenPath().empty() ? DefaultPath : overriddenPath();
-}
+std::string RoutingTable::path() { return tableFile().path(); }
 
 std::vector<Route> RoutingTable::routes() {
-    auto bytes = FileSystem::readFile(path());
-    if (!bytes) return {};
-    return parse(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    auto text = tableFile().read();
+    return text ? parse(*text) : std::vector<Route>();
 }
 
 std::vector<Route> RoutingTable::parse(std::string_view text) {
