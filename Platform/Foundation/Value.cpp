@@ -38,9 +38,29 @@ struct DecimalNode final : Value::Node {
     Decimal value;
 };
 
+// The text lives in the same block as the node, right after it: one small
+// block per string, whatever its length.
 struct StringNode final : Value::Node {
-    explicit StringNode(std::string value) : text(std::move(value)) {}
-    std::string text;
+    static StringNode* make(std::string_view text) {
+        size_t blockSize = sizeof(StringNode) + text.size() + 1;
+        auto* node = ::new (SmallBlockPool::allocate(blockSize)) StringNode(text.size(), blockSize);
+        char* chars = node->chars();
+        if (!text.empty()) std::memcpy(chars, text.data(), text.size());
+        chars[text.size()] = '\0';
+        return node;
+    }
+    static void destroy(StringNode* node) {
+        size_t blockSize = node->blockSize;
+        node->~StringNode();
+        SmallBlockPool::release(node, blockSize);
+    }
+    std::string_view text() const { return std::string_view(reinterpret_cast<const char*>(this + 1), length); }
+
+private:
+    StringNode(size_t textLength, size_t allocated) : length(textLength), blockSize(allocated) {}
+    char* chars() { return reinterpret_cast<char*>(this + 1); }
+    size_t length;
+    size_t blockSize;
 };
 
 struct ArrayNode final : Value::Node {
@@ -94,11 +114,6 @@ struct ObjectNode final : Value::Node {
     explicit ObjectNode(std::shared_ptr<Object> value) : object(std::move(value)) {}
     std::shared_ptr<Object> object;
 };
-
-const std::string& emptyString() {
-    static const std::string empty;
-    return empty;
-}
 
 const Value::Items& emptyItems() {
     static const Value::Items empty;
@@ -189,7 +204,7 @@ void indent(std::string& out, int level) { out.append(size_t(level) * 4, ' '); }
 
 void describeContainerElement(const Value& value, std::string& out, int level) {
     if (value.isString()) {
-        const std::string& text = value.string();
+        std::string_view text = value.str();
         bool plain = !text.empty();
         for (char c : text)
             if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '/')) plain = false;
@@ -276,13 +291,13 @@ Value::Value(const Decimal& number) {
 Value::Value(const char* text) : kind_(Kind::Nil), integer_(0) {
     if (text) {
         kind_ = Kind::String;
-        node_ = new StringNode(text);
+        node_ = StringNode::make(text);
     }
 }
 
-Value::Value(std::string_view text) : kind_(Kind::String), node_(new StringNode(std::string(text))) {}
+Value::Value(std::string_view text) : kind_(Kind::String), node_(StringNode::make(text)) {}
 
-Value::Value(std::string&& text) : kind_(Kind::String), node_(new StringNode(std::move(text))) {}
+Value::Value(std::string&& text) : kind_(Kind::String), node_(StringNode::make(text)) {}
 
 Value Value::fromUnsigned(uint64_t number) {
     Decimal decimal = *Decimal::fromString(std::to_string(number));
@@ -322,7 +337,12 @@ Value& Value::operator=(Value&& other) noexcept {
 Value::~Value() { release(); }
 
 void Value::release() noexcept {
-    if (hasNode() && node_->references.fetch_sub(1, std::memory_order_acq_rel) == 1) delete node_;
+    if (!hasNode() || node_->references.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    if (kind_ == Kind::String) {
+        StringNode::destroy(static_cast<StringNode*>(node_));
+    } else {
+        delete node_;
+    }
 }
 
 Value Value::null() {
@@ -390,7 +410,7 @@ Value Value::object(std::shared_ptr<Object> object) {
 // ---- scalars ----
 
 int Value::intValue() const {
-    if (kind_ == Kind::String) return int(leadingInteger(string(), INT_MIN, INT_MAX));
+    if (kind_ == Kind::String) return int(leadingInteger(str(), INT_MIN, INT_MAX));
     return saturate<int>(longLongValue());
 }
 
@@ -400,7 +420,7 @@ int64_t Value::longLongValue() const {
     case Kind::Integer: return integer_;
     case Kind::Real: return realToInt64(real_);
     case Kind::Decimal: return static_cast<DecimalNode*>(node_)->value.truncatedInt64();
-    case Kind::String: return leadingInteger(string(), INT64_MIN, INT64_MAX);
+    case Kind::String: return leadingInteger(str(), INT64_MIN, INT64_MAX);
     default: return 0;
     }
 }
@@ -413,7 +433,7 @@ double Value::doubleValue() const {
     case Kind::Integer: return double(integer_);
     case Kind::Real: return real_;
     case Kind::Decimal: return static_cast<DecimalNode*>(node_)->value.toDouble();
-    case Kind::String: return leadingDouble(string());
+    case Kind::String: return leadingDouble(str());
     default: return 0;
     }
 }
@@ -425,7 +445,7 @@ bool Value::boolValue() const {
     case Kind::Real: return real_ != 0;
     case Kind::Decimal: return !static_cast<DecimalNode*>(node_)->value.isZero();
     case Kind::String: {
-        std::string_view text = string();
+        std::string_view text = str();
         size_t i = 0;
         while (i < text.size() && isBlank(text[i])) ++i;
         if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
@@ -444,7 +464,7 @@ Decimal Value::decimalValue() const {
         return parsed ? *parsed : Decimal();
     }
     case Kind::String: {
-        auto parsed = Decimal::fromString(string());
+        auto parsed = Decimal::fromString(str());
         return parsed ? *parsed : Decimal(longLongValue());
     }
     default: return Decimal(longLongValue());
@@ -478,8 +498,8 @@ std::string Value::description() const {
     }
 }
 
-const std::string& Value::string() const {
-    return kind_ == Kind::String ? static_cast<StringNode*>(node_)->text : emptyString();
+std::string_view Value::str() const {
+    return kind_ == Kind::String ? static_cast<StringNode*>(node_)->text() : std::string_view();
 }
 
 // ---- arrays ----
@@ -702,7 +722,7 @@ bool Value::isEqual(const Value& other) const {
     switch (kind_) {
     case Kind::Nil:
     case Kind::Null: return true;
-    case Kind::String: return node_ == other.node_ || string() == other.string();
+    case Kind::String: return node_ == other.node_ || str() == other.str();
     case Kind::Data: return node_ == other.node_ || bytes() == other.bytes();
     case Kind::Object: return objectValue() == other.objectValue();
     case Kind::Array: {
@@ -728,7 +748,7 @@ size_t Value::hash() const {
     switch (kind_) {
     case Kind::Nil: return 0;
     case Kind::Null: return 0x6e756c6c;
-    case Kind::String: return std::hash<std::string_view>()(string());
+    case Kind::String: return std::hash<std::string_view>()(str());
     case Kind::Array:
     case Kind::Dictionary:
     case Kind::Data: return count();

@@ -97,9 +97,10 @@ public:
     // The "%@" text of any value.
     std::string description() const;
 
-    // Strings. string() is empty for anything but a string.
-    const std::string& string() const;
-    std::string_view str() const { return string(); }
+    // Strings: str() views the text (empty for anything but a string) and
+    // lives as long as the string value; string() is a copy of it.
+    std::string_view str() const;
+    std::string string() const { return std::string(str()); }
 
     // Arrays. Out-of-range reads give nil; out-of-range writes do nothing.
     size_t count() const;  // arrays, dictionaries, data bytes; 0 otherwise
