@@ -18,6 +18,7 @@
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/NotifierList.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/TextCase.h"
 
 namespace hv {
 
@@ -50,11 +51,6 @@ struct ClassState {
 ClassState& state() {
     static ClassState* shared = new ClassState;
     return *shared;
-}
-
-std::string lowercased(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
 }
 
 bool hasDefaultLocalName(const std::string& name) {

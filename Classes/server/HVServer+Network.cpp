@@ -10,6 +10,7 @@
 #include "Classes/server/HVServer.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/TextCase.h"
 #include "Platform/Net/ArpTable.h"
 #include "Platform/Net/UDPSocket.h"
 
@@ -74,11 +75,6 @@ std::string dotted(uint32_t address) {
     char text[INET_ADDRSTRLEN] = {};
     in_addr parsed = {address};
     inet_ntop(AF_INET, &parsed, text, sizeof text);
-    return text;
-}
-
-std::string lowercased(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return text;
 }
 

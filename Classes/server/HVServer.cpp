@@ -13,6 +13,7 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/TextCase.h"
 #include "Platform/Storage/Bundle.h"
 #include "Platform/Storage/UserDefaults.h"
 
@@ -40,11 +41,6 @@ struct ClassState {
 ClassState& state() {
     static ClassState* shared = new ClassState;
     return *shared;
-}
-
-std::string lowercased(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
 }
 
 bool startsWithIgnoringCase(const std::string& text, std::string_view prefix) {
@@ -330,10 +326,7 @@ std::string HVServer::urlIdentity() const { return baseURL_.absoluteString(); }
 
 std::string HVServer::language() {
     if (!language_.empty()) return language_;
-    auto languages = Bundle::preferredLanguages();
-    std::string code = languages.empty() ? "EN" : languages.front().substr(0, 2);
-    std::transform(code.begin(), code.end(), code.begin(), [](unsigned char c) { return char(std::toupper(c)); });
-    setLanguage(code.empty() ? "EN" : code);
+    setLanguage(Bundle::preferredLanguageCode());
     return language_;
 }
 

@@ -12,6 +12,7 @@
 #include "Classes/server/HVNotificationStream.h"
 #include "Classes/server/HVServer.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/TextCase.h"
 #include "Platform/Foundation/Utf8.h"
 #include "Platform/Net/HostResolver.h"
 #include "Platform/Net/NetworkInterfaces.h"
@@ -217,8 +218,7 @@ std::optional<std::string> HVServerDiscoverer::localIPAddress() {
 bool HVServerDiscoverer::isOnSubnet(const URL& url) {
     const auto& network = state().network;
     if (!network) return false;
-    std::string host = url.host();
-    std::transform(host.begin(), host.end(), host.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::string host = lowercased(url.host());
     static constexpr std::string_view kLocalDomain = ".local";
     if (host.size() >= kLocalDomain.size() && host.compare(host.size() - kLocalDomain.size(), std::string::npos,
                                                            kLocalDomain) == 0)

@@ -11,6 +11,7 @@
 #include "Classes/shell/HovraAppAppDelegate.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/TextCase.h"
 #include "Platform/Net/NetworkInterfaces.h"
 #include "Platform/Net/UDPSocket.h"
 
@@ -79,12 +80,6 @@ struct ClassState {
 ClassState& classState() {
     static ClassState* state = new ClassState;
     return *state;
-}
-
-std::string lowercased(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
 }
 
 std::vector<uint8_t> methodData(uint16_t method) { return packNumber(method, 2); }

@@ -7,6 +7,7 @@
 #include "Classes/server/NSDictionaryHovra.h"
 #include "Platform/Foundation/Crypto.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/TextCase.h"
 #include "Platform/Storage/Bundle.h"
 #include "Platform/Storage/FileSystem.h"
 #include "Platform/Storage/PropertyList.h"
@@ -57,20 +58,6 @@ struct ClassState {
 ClassState& classState() {
     static ClassState* state = new ClassState;
     return *state;
-}
-
-std::string lowercased(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
-
-// The first preferred language as the two-letter column of strings.txt.
-std::string currentLanguageCode() {
-    auto languages = Bundle::preferredLanguages();
-    if (languages.empty()) return "EN";
-    std::string code = languages.front().substr(0, 2);
-    std::transform(code.begin(), code.end(), code.begin(), [](unsigned char c) { return char(std::toupper(c)); });
-    return code;
 }
 
 // File names come from the system's own code; one that would leave the
@@ -179,7 +166,7 @@ void HovraAppAppDelegate::addGlobalDictComet(const Value& reply) {
 void HovraAppAppDelegate::parseTXT2GlobalDict4CurrentLanguage() {
     Value strings = dictionaryFromTabSeparatedFile(Bundle::resourcePath("strings.txt"));
     if (!strings.isDictionary()) return;
-    const Value language(currentLanguageCode());
+    const Value language(Bundle::preferredLanguageCode());
     Value& table = classState().globalDict;
     // No fall-back to another language: a token without this one keeps what the table held.
     for (const auto& [token, texts] : strings.entries()) {

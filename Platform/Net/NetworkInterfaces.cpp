@@ -12,6 +12,7 @@
 #include <cstring>
 #include <map>
 
+#include "Platform/Foundation/TextCase.h"
 #include "Platform/Net/SocketAddress.h"
 
 namespace hv {
@@ -54,9 +55,7 @@ bool NetworkInterfaces::loopbackOnly() {
 
 bool NetworkInterfaces::mayLookUp(const std::string& host) {
     if (!loopbackOnly() || SocketAddress::fromNumericHost(host, 0)) return true;
-    std::string name(host.size(), ' ');
-    std::transform(host.begin(), host.end(), name.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::string name = lowercased(host);
     return name == "localhost" || name == "localhost.";
 }
 

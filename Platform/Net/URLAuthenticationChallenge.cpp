@@ -1,10 +1,10 @@
 #include "URLAuthenticationChallenge.h"
 
-#include <algorithm>
-#include <cctype>
 #include <map>
 #include <string_view>
 #include <vector>
+
+#include "Platform/Foundation/TextCase.h"
 
 namespace hv {
 
@@ -14,13 +14,6 @@ struct AuthScheme {
     std::string name;  // lower case
     std::map<std::string, std::string> parameters;
 };
-
-std::string lowered(std::string_view text) {
-    std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return result;
-}
 
 // The challenges of one field: scheme names, each followed by its
 // name=value or name="quoted value" parameters, separated by commas.
@@ -56,9 +49,9 @@ std::vector<AuthScheme> parseChallenges(std::string_view text) {
                 while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.pop_back();
                 i = end == std::string_view::npos ? text.size() : end;
             }
-            schemes.back().parameters[lowered(token)] = value;
+            schemes.back().parameters[lowercased(token)] = value;
         } else if (!token.empty()) {
-            schemes.push_back({lowered(token), {}});
+            schemes.push_back({lowercased(token), {}});
         } else if (i < text.size()) {
             ++i;  // a stray "=" or the like
         }

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/TextCase.h"
 #include "Platform/Net/CurlEasy.h"
 #include "Platform/Net/CurlMulti.h"
 #include "Platform/Net/NetworkInterfaces.h"
@@ -21,18 +22,12 @@ constexpr int kMaxRedirects = 16;
 
 bool canLoad(const URL& url) { return (url.scheme() == "http" || url.scheme() == "https") && !url.host().empty(); }
 
-std::string lowered(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 bool sameServer(const URL& a, const URL& b) {
-    return a.scheme() == b.scheme() && a.effectivePort() == b.effectivePort() && lowered(a.host()) == lowered(b.host());
+    return a.scheme() == b.scheme() && a.effectivePort() == b.effectivePort() && lowercased(a.host()) == lowercased(b.host());
 }
 
 bool appliesTo(const URLProtectionSpace& space, const URL& url) {
-    return space.protocol() == url.scheme() && space.port() == url.effectivePort() && space.host() == lowered(url.host());
+    return space.protocol() == url.scheme() && space.port() == url.effectivePort() && space.host() == lowercased(url.host());
 }
 
 bool isRedirect(int status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }

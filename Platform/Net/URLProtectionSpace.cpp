@@ -1,25 +1,19 @@
 #include "URLProtectionSpace.h"
 
-#include <algorithm>
-#include <cctype>
+
+#include "Platform/Foundation/TextCase.h"
 
 namespace hv {
 
 namespace {
 
-std::string lowered(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 }  // namespace
 
 URLProtectionSpace::URLProtectionSpace(std::string host, int port, std::string protocol, std::string realm,
                                        AuthenticationMethod method, bool isProxy)
-    : host_(lowered(std::move(host))),
+    : host_(lowercased(std::move(host))),
       port_(port),
-      protocol_(lowered(std::move(protocol))),
+      protocol_(lowercased(std::move(protocol))),
       realm_(std::move(realm)),
       method_(method),
       isProxy_(isProxy) {}

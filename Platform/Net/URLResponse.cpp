@@ -1,8 +1,9 @@
 #include "URLResponse.h"
 
-#include <algorithm>
 #include <cctype>
 #include <charconv>
+
+#include "Platform/Foundation/TextCase.h"
 
 namespace hv {
 
@@ -12,13 +13,6 @@ std::string_view trimmed(std::string_view text) {
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
     return text;
-}
-
-std::string lowered(std::string_view text) {
-    std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return result;
 }
 
 }  // namespace
@@ -38,12 +32,12 @@ int64_t URLResponse::expectedContentLength() const {
 
 std::string URLResponse::MIMEType() const {
     std::string type = headers_.value("Content-Type").value_or("");
-    return lowered(trimmed(std::string_view(type).substr(0, type.find(';'))));
+    return lowercased(trimmed(std::string_view(type).substr(0, type.find(';'))));
 }
 
 std::string URLResponse::textEncodingName() const {
     std::string type = headers_.value("Content-Type").value_or("");
-    std::string lower = lowered(type);
+    std::string lower = lowercased(type);
     size_t at = lower.find("charset=");
     if (at == std::string::npos) return "";
     std::string_view value = std::string_view(type).substr(at + 8);

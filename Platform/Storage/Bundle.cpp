@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "FileSystem.h"
+#include "Platform/Foundation/TextCase.h"
 
 #ifndef HOVRA_RESOURCE_DIR
 #define HOVRA_RESOURCE_DIR "Resources"
@@ -57,6 +58,12 @@ std::vector<std::string> preferredLanguages() {
         break;
     }
     return languages;
+}
+
+std::string preferredLanguageCode() {
+    auto languages = preferredLanguages();
+    std::string code = languages.empty() ? "" : uppercased(languages.front().substr(0, 2));
+    return code.empty() ? "EN" : code;
 }
 
 }  // namespace hv::Bundle

@@ -18,6 +18,9 @@ std::string resourcePath(const std::string& name);
 // in LANGUAGE, else the locale of LC_ALL, LC_MESSAGES or LANG. Empty for the
 // "C" and "POSIX" locales and when none is set.
 std::vector<std::string> preferredLanguages();
+// The first preferred language as two upper-case letters ("pt-BR" gives
+// "PT"); "EN" when none is named.
+std::string preferredLanguageCode();
 
 }  // namespace Bundle
 

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace hv {
+
+// Case of the ASCII letters of a text (host names, MAC texts, language codes,
+// header names); other bytes are kept as they are.
+std::string lowercased(std::string_view text);
+std::string uppercased(std::string_view text);
+
+}  // namespace hv
