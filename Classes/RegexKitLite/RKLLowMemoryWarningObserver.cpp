@@ -3,14 +3,20 @@
 #include <atomic>
 
 #include "Classes/RegexKitLite/RKLRegexCache.h"
-#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/DelayedCalls.h"
 
 namespace hv {
 
 namespace {
 
-// The observer's identity for the centre and for the delayed retries.
+// The observer's identity for the centre.
 const char observerToken = 0;
+
+// The retries, on the main loop, which lives as long as the process.
+DelayedCalls& retries() {
+    static DelayedCalls* calls = new DelayedCalls(RunLoop::main());
+    return *calls;
+}
 
 }  // namespace
 
@@ -18,14 +24,17 @@ void RKLLowMemoryWarningObserver::registerOnce() {
     static std::atomic<bool> registered{false};
     bool expected = false;
     if (!registered.compare_exchange_strong(expected, true)) return;
-    NotificationCenter::defaultCenter().addObserver(&observerToken, kNotificationName, nullptr,
-                                                    [](const Notification& note) { lowMemoryWarning(note); });
+    // Observes for the rest of the run.
+    NotificationCenter::defaultCenter()
+        .addObserver(&observerToken, kNotificationName, nullptr,
+                     [](const Notification& note) { lowMemoryWarning(note); })
+        .detach();
 }
 
 void RKLLowMemoryWarningObserver::lowMemoryWarning(const Notification& notification) {
     if (RKLRegexCache::shared().clearStringCacheIfUnlocked()) return;
-    RunLoop::current().performAfterDelay(&observerToken, "lowMemoryWarning:", notification.userInfo, 0.1,
-                                         [notification] { lowMemoryWarning(notification); });
+    retries().perform("lowMemoryWarning:", notification.userInfo, kRetryDelay,
+                      [notification] { lowMemoryWarning(notification); });
 }
 
 }  // namespace hv

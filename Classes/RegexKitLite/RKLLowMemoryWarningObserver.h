@@ -10,6 +10,7 @@ namespace hv {
 class RKLLowMemoryWarningObserver {
 public:
     static constexpr const char* kNotificationName = "UIApplicationDidReceiveMemoryWarningNotification";
+    static constexpr double kRetryDelay = 0.1;
 
     // Registers with the default notification centre; only the first call
     // does anything.
@@ -17,7 +18,7 @@ public:
 
     // Never waits for the cache's lock, since the poster may be the thread
     // holding it: when the lock is busy it tries again 0.1 s later on the
-    // current run loop, until it gets it.
+    // main run loop, until it gets it. Main thread.
     static void lowMemoryWarning(const Notification& notification);
 };
 

@@ -108,8 +108,11 @@ int HVCometdRequest::addCommand(int kind, const Value& command, const std::strin
     IDs_.addObject(cmdID);
 
     HVNotificationStream* notifications = stream();
+    // The notifier belongs to the target and outlives this request: it goes
+    // by id or by target, or when the target is gone.
     if (mTarget && mMessageAction && notifications)
-        notifications->addNotifierChannel(response, kind == KindCommand ? cmdID : 0, mTarget, mMessageAction);
+        notifications->addNotifierChannel(response, kind == KindCommand ? cmdID : 0, mTarget, mMessageAction)
+            .detach();
     return cmdID;
 }
 
@@ -135,8 +138,9 @@ int HVCometdRequest::recycleSingleRequest() {
     if (notifications && message["channel"].stringValue() == channelForKind(KindCommand)) {
         notifications->removeNotifiersForID(oldID);
         if (mTarget && mMessageAction)
-            notifications->addNotifierChannel(message["data"]["response"].stringValue(), cmdID, mTarget,
-                                              mMessageAction);
+            notifications
+                ->addNotifierChannel(message["data"]["response"].stringValue(), cmdID, mTarget, mMessageAction)
+                .detach();
     }
     return cmdID;
 }

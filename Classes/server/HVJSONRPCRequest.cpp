@@ -8,6 +8,7 @@
 #include "Classes/server/HVServer.h"
 #include "Classes/shell/HVUIPassword.h"
 #include "Classes/shell/HovraAppAppDelegate.h"
+#include "Platform/Foundation/DeferredRelease.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Utf8.h"
 #include "Platform/Net/URLConnection.h"
@@ -15,6 +16,12 @@
 namespace hv {
 
 namespace {
+
+// Requests that left the heap, kept until the next turn.
+DeferredRelease& collected() {
+    static auto* release = new DeferredRelease(RunLoop::main());
+    return *release;
+}
 
 // Never released: requests still in it at exit must not outlive their
 // servers' destruction by running their destructors late.
@@ -135,7 +142,7 @@ void HVJSONRPCRequest::collect() {
     }
     // Alive to the end of this turn, so that the callback running now and
     // its callers can finish; a later collect only cleans up.
-    if (auto self = weak_from_this().lock()) RunLoop::current().post([self] {});
+    collected().keep(weak_from_this().lock());
     removeFromHeap(this);
     persist = true;
 }

@@ -1,19 +1,15 @@
 #include "HVNotificationStream.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
 
 #include "Classes/JSON/NSObject_ZBJSON.h"
 #include "Classes/server/HVServer.h"
+#include "Classes/server/InterfaceMac.h"
 #include "Classes/shell/HovraAppAppDelegate.h"
 #include "Platform/Foundation/Log.h"
-#include "Platform/Net/URLCredentialStorage.h"
-#include "Platform/Net/URLProtectionSpace.h"
+#include "Platform/Foundation/RunLoop.h"
 
 namespace hv {
 
@@ -24,37 +20,13 @@ constexpr const char* kServerStatusCommand =
     "\"playerprefs:playtrackalbum,digitalVolumeControl\",\"subscribe:60\"]";
 constexpr const char* kServerStatusChannel = "/slim/serverstatus";
 constexpr const char* kVersionQuery = "[\"version\",\"?\"]";
-// The realm assumed when a server named none.
-constexpr const char* kDefaultRealm = "SqueezeCenter";
 
 bool isOpen(StreamStatus status) { return status == StreamStatus::Open; }
 
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 // A number, or a text read as one: what answers intValue.
-bool hasIntValue(const Value& value) { return value.isNumber() || value.isString(); }
-
-std::string macText(const std::vector<uint8_t>& bytes) {
-    if (std::all_of(bytes.begin(), bytes.end(), [](uint8_t byte) { return byte == 0; })) return "";
-    std::string text;
-    char pair[4];
-    for (uint8_t byte : bytes) {
-        snprintf(pair, sizeof pair, text.empty() ? "%02X" : ":%02X", byte);
-        text += pair;
-    }
-    return text;
-}
-
-std::string localAddress(int fd) {
-    sockaddr_in address{};
-    socklen_t length = sizeof address;
-    if (fd < 0 || getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
-        address.sin_family != AF_INET)
-        return "";
-    char text[INET_ADDRSTRLEN] = {};
-    inet_ntop(AF_INET, &address.sin_addr, text, sizeof text);
-    return text;
-}
+bool answersIntValue(const Value& value) { return value.isNumber() || value.isString(); }
 
 // The platform's "%@" of a date: "2026-12-12 05:20:45 +0000".
 std::string dateText(TimeInterval date) {
@@ -68,13 +40,16 @@ std::string dateText(TimeInterval date) {
 
 }  // namespace
 
-HVNotificationStream::HVNotificationStream(HVServer* server) : server_(server) { createStream(false); }
-
-HVNotificationStream::~HVNotificationStream() {
-    if (RunLoop::isMainThread()) RunLoop::main().cancelPerforms(this);
-    heartbeatTimer_.reset();
-    closeStream();
+HVNotificationStream::HVNotificationStream(HVServer* server)
+    : server_(server),
+      reconnectTimer_([this] { doReconnect(); }, RunLoop::main()),
+      credentialRetry_([this] { findCredentials(); }, RunLoop::main()),
+      heartbeatTimer_([this] { _heartbeat(); }, RunLoop::main()),
+      wakeForOtherThreads_([this] { runRequestsFromOtherThreads(); }, RunLoop::main()) {
+    createStream(false);
 }
+
+HVNotificationStream::~HVNotificationStream() { closeStream(); }
 
 TimeInterval HVNotificationStream::retryInterval() {
     static const TimeInterval interval = HovraAppAppDelegate::doesMultitask() ? 7.0 : 12.0;
@@ -83,16 +58,39 @@ TimeInterval HVNotificationStream::retryInterval() {
 
 // ---- opening and closing
 
+// The connection belongs to the main run loop. A caller on another thread
+// does not wait for it: the main thread may itself be waiting for the caller.
+void HVNotificationStream::handOver(RequestFromOtherThread request) {
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        fromOtherThreads_.push_back(request);
+    }
+    wakeForOtherThreads_.schedule();
+}
+
+void HVNotificationStream::runRequestsFromOtherThreads() {
+    std::vector<RequestFromOtherThread> requests;
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        requests.swap(fromOtherThreads_);
+    }
+    for (const auto& request : requests) {
+        if (request.kind == RequestFromOtherThread::Reopen) {
+            createStream(request.flag);
+        } else {
+            disconnect(request.flag);
+        }
+    }
+}
+
+bool HVNotificationStream::isCancelled() {
+    std::lock_guard<std::mutex> lock(lock_);
+    return cancel_;
+}
+
 void HVNotificationStream::createStream(bool onlyIfStale) {
     if (!RunLoop::isMainThread()) {
-        // The connection belongs to the main run loop. The caller does not
-        // wait for it: the main thread may itself be waiting for the caller.
-        std::weak_ptr<bool> alive = alive_;
-        RunLoop::performOnMain(
-            [this, alive, onlyIfStale] {
-                if (alive.lock()) createStream(onlyIfStale);
-            },
-            false);
+        handOver({RequestFromOtherThread::Reopen, onlyIfStale});
         return;
     }
     if (onlyIfStale && (!heartbeatFlag_ || HovraAppAppDelegate::appDelegate()->shouldBeSleeping())) return;
@@ -123,7 +121,7 @@ void HVNotificationStream::openStream() {
     state_ = StateSocketOpened;
     HVLog("createStream: retry in %f ms", retryInterval());
     // The handshake time-out: it acts only if the handshake is not through by then.
-    performAfterDelay("doReconnect", retryInterval(), &HVNotificationStream::doReconnect);
+    scheduleReconnect(retryInterval());
 }
 
 // Everything of the current connection goes with it, the unwritten tail of a
@@ -143,17 +141,12 @@ void HVNotificationStream::closeStream() {
     reader_.reset();
     requestsWaiting_ = Value::arrayWithCapacity(10);
     dataWaiting_.clear();
-    sentCredentials_ = false;
+    credentials_.connectionOpened();
 }
 
 void HVNotificationStream::disconnect(bool cancelPending) {
     if (!RunLoop::isMainThread()) {
-        std::weak_ptr<bool> alive = alive_;
-        RunLoop::performOnMain(
-            [this, alive, cancelPending] {
-                if (alive.lock()) disconnect(cancelPending);
-            },
-            false);
+        handOver({RequestFromOtherThread::Disconnect, cancelPending});
         return;
     }
     closeStream();
@@ -162,10 +155,13 @@ void HVNotificationStream::disconnect(bool cancelPending) {
         cancel_ = true;
     }
     state_ = StateDisconnected;
-    if (cancelPending) RunLoop::main().cancelPerforms(this);
+    if (cancelPending) {
+        reconnectTimer_.cancel();
+        credentialRetry_.cancel();
+    }
 }
 
-int HVNotificationStream::sState() {
+HVNotificationStream::State HVNotificationStream::sState() {
     if (state_ == StateSubscribed && !isConnected()) {
         HVLog("HVNotificationStream: Status broken, this is NOT connected %s", server_->urlIdentity().c_str());
         if (RunLoop::isMainThread()) disconnect(false);
@@ -181,12 +177,9 @@ bool HVNotificationStream::isConnected() {
 
 // ---- reconnecting
 
-void HVNotificationStream::performAfterDelay(const char* name, TimeInterval delay,
-                                             void (HVNotificationStream::*method)()) {
-    std::weak_ptr<bool> alive = alive_;
-    RunLoop::main().performAfterDelay(this, name, Value(), delay, [this, alive, method] {
-        if (alive.lock()) (this->*method)();
-    });
+void HVNotificationStream::scheduleReconnect(TimeInterval delay) {
+    TimeInterval deadline = Clock::shared().now() + delay;
+    if (!reconnectTimer_.isPending() || deadline < reconnectTimer_.deadline()) reconnectTimer_.scheduleAt(deadline);
 }
 
 void HVNotificationStream::reconnect() {
@@ -195,7 +188,7 @@ void HVNotificationStream::reconnect() {
     if (advice_.isDictionary()) {
         std::string how = advice_["reconnect"].isString() ? advice_["reconnect"].string() : std::string();
         Value interval = advice_["interval"];
-        if ((how == "handshake" || how == "retry") && hasIntValue(interval)) {
+        if ((how == "handshake" || how == "retry") && answersIntValue(interval)) {
             // A negative interval counts as none: it must not make a tight loop.
             int advised = std::max(interval.intValue(), 0);
             if (advised != 0) {
@@ -207,23 +200,17 @@ void HVNotificationStream::reconnect() {
         }
     }
     state_ = StateWaitingToReconnect;
-    {
-        std::lock_guard<std::mutex> lock(lock_);
-        if (cancel_) return;
-    }
+    if (isCancelled()) return;
     delay = std::min(delay, retryMs);
     HVLog("reconnect: retry in %d ms", delay);
-    performAfterDelay("doReconnect", delay / 1000.0, &HVNotificationStream::doReconnect);
+    scheduleReconnect(delay / 1000.0);
 }
 
 void HVNotificationStream::doReconnect() {
-    int state = state_;
+    State state = state_;
     if (state != StateWaitingToReconnect && state != StateSocketOpened && state != StateHandshakeSent) return;
-    {
-        std::lock_guard<std::mutex> lock(lock_);
-        if (cancel_) return;
-    }
-    RunLoop::main().cancelPerforms(this, "doReconnect");
+    if (isCancelled()) return;
+    reconnectTimer_.cancel();
     HVLog("HVNotificationStream reconnecting <HVNotificationStream: %p> %s. State: %d. Thread: %s",
           static_cast<const void*>(this), server_->urlIdentity().c_str(), state,
           RunLoop::isMainThread() ? "main" : "secondary");
@@ -231,20 +218,14 @@ void HVNotificationStream::doReconnect() {
 }
 
 void HVNotificationStream::retryReconnect() {
-    bool cancelled;
-    {
-        std::lock_guard<std::mutex> lock(lock_);
-        cancelled = cancel_;
-    }
-    if (state_ == StateSocketOpened && !cancelled) createStream(false);
+    if (state_ == StateSocketOpened && !isCancelled()) createStream(false);
 }
 
 void HVNotificationStream::_heartbeat() {
     HVLog("heartbeat: %s", dateText(Clock::shared().date()).c_str());
     if (heartbeatFlag_ && !HovraAppAppDelegate::appDelegate()->shouldBeSleeping()) createStream(false);
     heartbeatFlag_ = true;
-    heartbeatTimer_ = std::make_unique<Timer>(
-        kHeartbeatInterval, false, [this](Timer&) { _heartbeat(); }, RunLoop::main());
+    heartbeatTimer_.schedule(kHeartbeatInterval);
 }
 
 // ---- events
@@ -337,7 +318,8 @@ void HVNotificationStream::sendHandshake() {
                                          {"version", "1.0"},
                                          {"channel", "/meta/handshake"}});
     state_ = StateHandshakeSent;
-    addNotifierChannel("/meta/handshake", 0, this, HV_SELECTOR(this, HVNotificationStream, processHandshake));
+    handshakeNotifier_ =
+        addNotifierChannel("/meta/handshake", 0, this, HV_SELECTOR(this, HVNotificationStream, processHandshake));
     writeToStream(handshake);
 }
 
@@ -371,16 +353,7 @@ std::vector<uint8_t> HVNotificationStream::makeRequestFromJSONString(const std::
     request.setHeaderField("Accept-Language", server_->language());
     request.setHeaderField("Content-Length", std::to_string(json.size()));
     request.setHeaderField("Host", hostAndPort());
-    sentCredentials_ = false;
-    if (authentication_ && credentials_) {
-        if (!credentials_->user().empty() && credentials_->hasPassword()) {
-            sentCredentials_ =
-                authentication_->applyCredentials(request, credentials_->user(), credentials_->password());
-        } else {
-            URLCredentialStorage::shared().removeCredential(*credentials_, protectionSpace());
-            credentials_.reset();
-        }
-    }
+    credentials_.applyTo(request, *server_);
     request.setBody(std::vector<uint8_t>(json.begin(), json.end()));
     return request.serializedMessage();
 }
@@ -424,14 +397,7 @@ void HVNotificationStream::processResponseHead(const HTTPMessage& head) {
 }
 
 void HVNotificationStream::processAuthenticationDemand(const HTTPMessage& head) {
-    bool refused = sentCredentials_;
-    authentication_ = HTTPAuthentication::createFromResponse(head);
-    credentials_.reset();
-    std::optional<std::string> field = head.valueForHeaderField("WWW-Authenticate");
-    if (!field && head.statusCode() == 407) field = head.valueForHeaderField("Proxy-Authenticate");
-    std::optional<std::string> realm = field ? realmFromAuthenticateField(*field) : std::nullopt;
-    realm_ = realm.value_or("");
-    if (refused) {
+    if (credentials_.demanded(head)) {
         // Trying the same credentials again at once would only hammer the
         // server: the next attempt waits for the reconnection, and the
         // request layer asks the user meanwhile.
@@ -442,56 +408,15 @@ void HVNotificationStream::processAuthenticationDemand(const HTTPMessage& head) 
     findCredentials();
 }
 
-std::optional<std::string> HVNotificationStream::realmFromAuthenticateField(std::string_view value) {
-    size_t at = value.rfind("realm=");
-    if (at == std::string_view::npos) return std::nullopt;
-    std::string_view part = value.substr(at + 6);
-    std::string_view realm;
-    if (!part.empty() && part.front() == '"') {
-        size_t quote = part.size() >= 2 ? part.find('"', 1) : std::string_view::npos;
-        if (quote == std::string_view::npos || quote < 2) return std::nullopt;
-        realm = part.substr(1, quote - 1);
-    } else {
-        constexpr std::string_view space = " \t\r\n";
-        size_t first = part.find_first_not_of(space);
-        part = first == std::string_view::npos ? std::string_view() : part.substr(first);
-        part = part.substr(0, part.find_last_not_of(space) + 1);
-        size_t cut = part.size() > 2 ? part.find_first_of("\" \t\r\n", 2) : std::string_view::npos;
-        realm = part.substr(0, cut);
-    }
-    if (realm.empty()) return std::nullopt;
-    return std::string(realm);
-}
-
-URLProtectionSpace HVNotificationStream::protectionSpace() const {
-    const URL& url = server_->url();
-    return URLProtectionSpace(url.host(), url.effectivePort(), "http", realm_.empty() ? kDefaultRealm : realm_,
-                              URLProtectionSpace::AuthenticationMethod::HTTPBasic);
-}
-
 void HVNotificationStream::findCredentials() {
-    if (!authentication_ || state_ != StateHandshakeSent) return;
-    if (!credentials_) {
-        credentials_ = server_->URLCredential();
-        if (!credentials_) {
-            if (realm_.empty()) realm_ = kDefaultRealm;
-            credentials_ = URLCredentialStorage::shared().defaultCredentialForProtectionSpace(protectionSpace());
-            if (credentials_) server_->setURLCredential(credentials_);
-        }
-        if (!credentials_) {
-            // One look-up waits at a time, however many demands came.
-            RunLoop::main().cancelPerforms(this, "findCredentials");
-            performAfterDelay("findCredentials", kCredentialRetryDelay, &HVNotificationStream::findCredentials);
-            sendVersionQuery();
-            return;
-        }
+    if (!credentials_.wasDemanded() || state_ != StateHandshakeSent) return;
+    if (!credentials_.lookUp(*server_)) {
+        // One look-up waits at a time, however many demands came.
+        credentialRetry_.schedule(kCredentialRetryDelay);
+        sendVersionQuery();
+        return;
     }
-    bool cancelled;
-    {
-        std::lock_guard<std::mutex> lock(lock_);
-        cancelled = cancel_;
-    }
-    if (!cancelled) createStream(false);
+    if (!isCancelled()) createStream(false);
     sendVersionQuery();
 }
 
@@ -514,19 +439,14 @@ void HVNotificationStream::processHandshake(const Value& message) {
         server_->setClientId("");
     }
     // The server has forgotten the old client: nothing comes on its channels any more.
-    if (!previous.empty() && previous != server_->clientId()) {
-        std::string dead = "/" + previous + "/";
-        std::vector<std::shared_ptr<HVNotifierRecord>> forgotten;
-        for (const auto& record : notifiers_)
-            if (startsWith(record->channel(), dead)) forgotten.push_back(record);
-        for (const auto& record : forgotten) removeRecord(record);
-    }
+    if (!previous.empty() && previous != server_->clientId()) notifiers_.removeForChannelPrefix("/" + previous + "/");
     if (message["advice"].isDictionary()) advice_ = message["advice"].copy();
     state_ = StateHandshakeDone;
     const std::string& id = server_->clientId();
     requestsWaiting_.addObject(
         Value::dictionary({{"clientId", id}, {"connectionType", "streaming"}, {"channel", "/meta/connect"}}));
-    addNotifierChannel("/meta/subscribe", 0, this, HV_SELECTOR(this, HVNotificationStream, processSubscription));
+    subscribeNotifier_ =
+        addNotifierChannel("/meta/subscribe", 0, this, HV_SELECTOR(this, HVNotificationStream, processSubscription));
     requestsWaiting_.addObject(
         Value::dictionary({{"clientId", id}, {"subscription", "/" + id + "/**"}, {"channel", "/meta/subscribe"}}));
     writeToStream(Value());
@@ -571,68 +491,17 @@ void HVNotificationStream::processJSONDictionary(const Value& message) {
     if (!channelValue.isString()) return;
     const std::string& channel = channelValue.string();
     Value idValue = message["id"];
-    int id = hasIntValue(idValue) ? idValue.intValue() : 0;
-    bool commandResult = channel == requestChannel_ && id != 0;
-
-    // Records added by the actions wait for the next message; records removed
-    // by them are passed over at once and leave the list afterwards.
-    ++dispatchDepth_;
-    std::shared_ptr<HVNotifierRecord> answered;
-    for (size_t i = 0, count = notifiers_.size(); i < count; ++i) {
-        std::shared_ptr<HVNotifierRecord> record = notifiers_[i];
-        if (!record->wants(channel, id)) continue;
-        record->action()(message);
-        if (commandResult) answered = record;
-    }
-    --dispatchDepth_;
+    int id = answersIntValue(idValue) ? idValue.intValue() : 0;
     // A command's notifier is one-shot; a subscription's stays.
-    if (answered) removeRecord(answered);
-    if (dispatchDepth_ == 0 && removedDuringDispatch_) {
-        std::erase_if(notifiers_, [](const auto& record) { return record->isRemoved(); });
-        removedDuringDispatch_ = false;
-    }
+    notifiers_.dispatch(channel, id, channel == requestChannel_ && id != 0, message);
 }
 
-// ---- notifier registry
+// ---- notifiers
 
-void HVNotificationStream::addNotifierChannel(const std::string& channel, int cmdID, const void* target,
-                                              HVMessageSelector action) {
-    if (!target || !action) return;
-    if (cmdID == 0) {
-        for (const auto& record : notifiers_)
-            if (record->isSameAs(channel, 0, target, action)) return;
-    }
-    notifiers_.push_back(std::make_shared<HVNotifierRecord>(channel, cmdID, target, std::move(action)));
+Registration HVNotificationStream::addNotifierChannel(const std::string& channel, int cmdID, const void* target,
+                                                      HVMessageSelector action) {
+    return notifiers_.add(channel, cmdID, target, std::move(action));
 }
-
-void HVNotificationStream::removeRecord(const std::shared_ptr<HVNotifierRecord>& record) {
-    if (record->isRemoved()) return;
-    record->markRemoved();
-    if (dispatchDepth_ > 0) {
-        removedDuringDispatch_ = true;
-        return;
-    }
-    std::erase(notifiers_, record);
-}
-
-void HVNotificationStream::removeNotifiersForID(int cmdID) {
-    for (const auto& record : notifiers_) {
-        if (!record->isRemoved() && record->cmdID() == cmdID) {
-            removeRecord(std::shared_ptr<HVNotifierRecord>(record));
-            return;
-        }
-    }
-}
-
-void HVNotificationStream::removeNotifiersForTarget(const void* target, const std::string& channel) {
-    std::vector<std::shared_ptr<HVNotifierRecord>> matching;
-    for (const auto& record : notifiers_)
-        if (!record->isRemoved() && record->target() == target && (channel.empty() || record->channel() == channel))
-            matching.push_back(record);
-    for (const auto& record : matching) removeRecord(record);
-}
-
-void HVNotificationStream::removeNotifiersForTarget(const void* target) { removeNotifiersForTarget(target, ""); }
 
 // ---- device identity
 
@@ -642,24 +511,8 @@ void HVNotificationStream::findMyMac() {
         HVLog("getifaddrs");
         return;
     }
-    std::string mac = macForInterfaces(*interfaces, localAddress(pair_ ? pair_->nativeSocket() : -1));
+    std::string mac = macForInterfaces(*interfaces, localAddressOfSocket(pair_ ? pair_->nativeSocket() : -1));
     if (!mac.empty()) HovraAppAppDelegate::setMAC(mac);
-}
-
-std::string HVNotificationStream::macForInterfaces(const std::vector<NetworkInterface>& interfaces,
-                                                   const std::string& localAddress) {
-    for (const auto& interface : interfaces) {
-        if (interface.address != localAddress) continue;
-        std::string mac = macText(interface.hardwareAddress);
-        if (!mac.empty()) return mac;
-        break;
-    }
-    for (const auto& interface : interfaces) {
-        if (interface.isLoopback) continue;
-        std::string mac = macText(interface.hardwareAddress);
-        if (!mac.empty()) return mac;
-    }
-    return "";
 }
 
 }  // namespace hv

@@ -9,17 +9,17 @@
 #include <string_view>
 #include <vector>
 
-#include "Classes/server/HVNotifierRecord.h"
 #include "Classes/server/HVRequestSelectors.h"
 #include "Classes/server/HVStreamResponseReader.h"
+#include "Classes/server/NotifierRegistry.h"
+#include "Classes/server/StreamCredentials.h"
 #include "Platform/Foundation/Clock.h"
-#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/InjectEvent.h"
+#include "Platform/Foundation/Registration.h"
+#include "Platform/Foundation/TimerEvent.h"
 #include "Platform/Foundation/Value.h"
-#include "Platform/Net/HTTPAuthentication.h"
-#include "Platform/Net/NetworkInterfaces.h"
 #include "Platform/Net/SocketStreamPair.h"
 #include "Platform/Net/URLCredential.h"
-#include "Platform/Net/URLProtectionSpace.h"
 
 namespace hv {
 
@@ -33,13 +33,13 @@ class HVServer;
 // channel. It reconnects by itself after errors, as the server's advice says,
 // and answers HTTP Basic authentication with stored or typed credentials.
 //
-// The connection, its delayed calls and the notifier registry live on the
-// main run loop. createStream(), disconnect(), sState() and isConnected() may
-// be called from any thread: a reopening asked for elsewhere is handed to the
-// main thread, without waiting for it.
+// Threads: the connection, its timers and the notifier registry belong to
+// the main run loop. createStream(), disconnect(), sState() and isConnected()
+// may be called from any thread while the stream exists: work asked for
+// elsewhere is handed to the main thread, without waiting for it.
 class HVNotificationStream : public SocketStreamPairDelegate {
 public:
-    enum State {
+    enum State : int {
         StateNotOpened = 0,
         StateWaitingToReconnect = 1,
         StateSocketOpened = 2,
@@ -57,7 +57,7 @@ public:
     static constexpr TimeInterval kCredentialRetryDelay = 5.0;
     static constexpr TimeInterval kHeartbeatInterval = 120.0;
 
-    // Opens the connection at once.
+    // Opens the connection at once. Main thread.
     explicit HVNotificationStream(HVServer* server);
     ~HVNotificationStream() override;
     HVNotificationStream(const HVNotificationStream&) = delete;
@@ -73,26 +73,35 @@ public:
     // credential look-ups.
     void disconnect(bool cancelPending);
     // The state; a subscription whose socket has closed is repaired first.
-    int sState();
+    State sState();
+    // Subscribed, as last seen; repairs nothing.
+    bool isSubscribed() const { return state_ == StateSubscribed; }
     bool isConnected();
 
     // ---- notifiers
     // Nothing without target or action; an id-0 registration that is already
-    // there is not added twice.
-    void addNotifierChannel(const std::string& channel, int cmdID, const void* target, HVMessageSelector action);
+    // there is not added twice. The token removes the registration.
+    [[nodiscard]] Registration addNotifierChannel(const std::string& channel, int cmdID, const void* target,
+                                                  HVMessageSelector action);
     // The first notifier of that id.
-    void removeNotifiersForID(int cmdID);
+    void removeNotifiersForID(int cmdID) { notifiers_.removeForID(cmdID); }
     // Every notifier of the target, on that channel only unless it is "".
-    void removeNotifiersForTarget(const void* target, const std::string& channel);
-    void removeNotifiersForTarget(const void* target);
-    const std::vector<std::shared_ptr<HVNotifierRecord>>& notifiers() const { return notifiers_; }
+    void removeNotifiersForTarget(const void* target, const std::string& channel) {
+        notifiers_.removeForTarget(target, channel);
+    }
+    void removeNotifiersForTarget(const void* target) { notifiers_.removeForTarget(target, ""); }
+    const std::vector<std::shared_ptr<HVNotifierRecord>>& notifiers() const { return notifiers_.records(); }
 
     // ---- properties
-    const std::optional<URLCredential>& credentials() const { return credentials_; }
-    void setCredentials(std::optional<URLCredential> credentials) { credentials_ = std::move(credentials); }
+    const std::optional<URLCredential>& credentials() const { return credentials_.credential(); }
+    void setCredentials(std::optional<URLCredential> credentials) {
+        credentials_.setCredential(std::move(credentials));
+    }
     // "" when there is none.
-    const std::string& realm() const { return realm_; }
-    void setRealm(const std::string& realm) { realm_ = realm; }
+    const std::string& realm() const { return credentials_.realm(); }
+    void setRealm(const std::string& realm) { credentials_.setRealm(realm); }
+    // A look-up of credentials waits for its retry.
+    bool isWaitingForCredentials() const { return credentialRetry_.isPending(); }
     const Value& advice() const { return advice_; }
     void setAdvice(const Value& advice) { advice_ = advice; }
     const std::vector<uint8_t>& dataWaiting() const { return dataWaiting_; }
@@ -104,7 +113,7 @@ public:
     int fastRetries() const { return fastRetries_; }
     uint64_t bytesRead() const { return bytesRead_; }
 
-    // ---- the stream's own operations (its events, timers and delayed calls)
+    // ---- the stream's own operations (its events and timers)
     void doReconnect();
     // Reopens a connection that never got past its opening.
     void retryReconnect();
@@ -123,20 +132,23 @@ public:
     void findCredentials();
     void findMyMac();
 
-    // ---- rules, for those who need them alone
     // Seconds between reconnections: 7.0 on a multitasking device, else 12.0.
     static TimeInterval retryInterval();
-    // The realm a "WWW-Authenticate" value names; nullopt for none.
-    static std::optional<std::string> realmFromAuthenticateField(std::string_view value);
-    // The MAC text (upper-case pairs joined by ":") of the interface that
-    // holds the local address, else of the first other interface with a
-    // link-layer address; "" when none has one.
-    static std::string macForInterfaces(const std::vector<NetworkInterface>& interfaces,
-                                        const std::string& localAddress);
 
 private:
+    // What other threads asked for, done on the main thread.
+    struct RequestFromOtherThread {
+        enum Kind { Reopen, Disconnect } kind;
+        bool flag;  // onlyIfStale, or cancelPending
+    };
+
     void openStream();
     void closeStream();
+    bool isCancelled();
+    void handOver(RequestFromOtherThread request);
+    void runRequestsFromOtherThreads();
+    // The reconnection at the earliest of what is pending and delay from now.
+    void scheduleReconnect(TimeInterval delay);
     void readBytes(SocketStreamPair& pair);
     void writeWaitingData(SocketStreamPair& pair);
     void sendHandshake();
@@ -144,11 +156,8 @@ private:
     void processResponseHead(const HTTPMessage& head);
     void processAuthenticationDemand(const HTTPMessage& head);
     void dispatchValue(const Value& value);
-    void removeRecord(const std::shared_ptr<HVNotifierRecord>& record);
     void sendVersionQuery();
-    URLProtectionSpace protectionSpace() const;
     void openedInput();
-    void performAfterDelay(const char* name, TimeInterval delay, void (HVNotificationStream::*method)());
     std::string hostAndPort() const;
 
     HVServer* server_;
@@ -158,33 +167,30 @@ private:
     std::vector<uint8_t> data_;
     HVStreamResponseReader reader_;
     uint64_t bytesRead_ = 0;
-    std::atomic<int> state_{StateNotOpened};
+    std::atomic<State> state_{StateNotOpened};
     std::string clientID_;
     Value advice_;
     Value requestsWaiting_ = Value::arrayWithCapacity(10);
     std::vector<uint8_t> dataWaiting_;
     std::string requestChannel_ = "/slim/request";
 
-    std::vector<std::shared_ptr<HVNotifierRecord>> notifiers_;
-    int dispatchDepth_ = 0;
-    bool removedDuringDispatch_ = false;
+    NotifierRegistry notifiers_;
+    Registration handshakeNotifier_;
+    Registration subscribeNotifier_;
+    StreamCredentials credentials_;
 
-    std::shared_ptr<HTTPAuthentication> authentication_;
-    std::optional<URLCredential> credentials_;
-    std::string realm_;
-    // The request on the current connection carried credentials.
-    bool sentCredentials_ = false;
-
-    std::unique_ptr<Timer> heartbeatTimer_;
+    TimerEvent reconnectTimer_;
+    TimerEvent credentialRetry_;
+    TimerEvent heartbeatTimer_;
     bool heartbeatFlag_ = false;
     int fastRetries_ = kFastRetries;
 
-    // What other threads may read: the pair (not its use) and cancel_.
+    // What other threads may touch: the pair (not its use), cancel_ and the
+    // requests handed over.
     std::mutex lock_;
     bool cancel_ = false;
-
-    // False once destroyed, for calls handed to the main thread.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::vector<RequestFromOtherThread> fromOtherThreads_;
+    InjectEvent wakeForOtherThreads_;
 };
 
 }  // namespace hv

@@ -24,6 +24,10 @@ public:
     // the registry passes over it even before it leaves the list.
     bool isRemoved() const { return removed_; }
     void markRemoved() { removed_ = true; }
+    // The tokens that hold the record: registering the same record again
+    // adds one, and the record goes with the last of them.
+    void addHolder() { ++holders_; }
+    bool dropHolder() { return --holders_ == 0; }
 
     bool wants(const std::string& channel, int cmdID) const {
         return !removed_ && channel_ == channel && (cmdID_ == 0 || cmdID == 0 || cmdID_ == cmdID);
@@ -39,6 +43,7 @@ private:
     const void* target_;
     HVMessageSelector action_;
     bool removed_ = false;
+    int holders_ = 0;
 };
 
 }  // namespace hv

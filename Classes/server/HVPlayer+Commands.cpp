@@ -22,6 +22,7 @@
 #include "Classes/server/HVSyncedPlaylist.h"
 #include "Classes/server/HVUDAP.h"
 #include "Classes/server/NSDictionaryHovra.h"
+#include "Platform/Foundation/DeferredRelease.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
 
@@ -38,6 +39,12 @@ struct HVPlayer::CommandSequence {
 };
 
 namespace {
+
+// Sequences that ended while reporting, kept until the next turn.
+DeferredRelease& releasedNextTurn() {
+    static auto* release = new DeferredRelease(RunLoop::main());
+    return *release;
+}
 
 constexpr float kMaxVolume = 100.0f;
 // Marks the volume changes this program made itself.
@@ -94,9 +101,10 @@ struct ClassServerListener : ServerAnnounce {
 
 void listenForServerChanges() {
     static ClassServerListener listener;
+    static Registration registration;
     // Re-registering replaces the observation, so the handler runs once per change.
-    HVServer::unregisterNotifiersForTarget(&listener);
-    HVServer::registerServerNotifier(&listener, HVServer::EventCurrentServerChanged);
+    registration.reset();
+    registration = HVServer::registerServerNotifier(&listener, HVServer::EventCurrentServerChanged);
 }
 
 // A result selector as the stream's message selector: the stream hands over
@@ -104,8 +112,10 @@ void listenForServerChanges() {
 HVMessageSelector messageSelector(HVResultSelector action, HVPlayer* player) {
     if (!action) return nullptr;
     std::string name = action.name();
-    return HVMessageSelector(std::move(name),
-                             [action = std::move(action), player](const Value& message) { action(message, player); });
+    // The message is about the player: it is not delivered once the player is gone.
+    return HVMessageSelector(
+        std::move(name), [action = std::move(action), player](const Value& message) { action(message, player); },
+        lifeOf(player));
 }
 
 Value words(std::initializer_list<Value> items) { return Value::array(items); }
@@ -355,7 +365,7 @@ void HVPlayer::serializedError(const std::string& text, HVJSONRPCRequest* reques
     // the table. The request is still reporting, so it goes away after this turn.
     std::shared_ptr<SerializedSequence> sequence = found->second;
     table.erase(found);
-    RunLoop::main().post([sequence] {});
+    releasedNextTurn().keep(sequence);
     if (sequence->target && sequence->error) sequence->error(text, request);
 }
 
@@ -371,7 +381,7 @@ void HVPlayer::cancelCommands() {
         entry = table.erase(entry);
         sequence->request->cancel();
     }
-    RunLoop::main().cancelPerforms(this, kSyncRetryName);
+    delayedCalls_.cancel(kSyncRetryName);
     std::erase_if(syncRetries(), [this](const auto& entry) { return entry.second.receiver == this; });
 }
 
@@ -631,8 +641,8 @@ void HVPlayer::syncToPlayerID(const std::string& playerID) {
     }
     retries[playerID] = {delay, this};
     // One chain of retries per player looked for.
-    RunLoop::main().cancelPerforms(this, kSyncRetryName, Value(playerID));
-    RunLoop::main().performAfterDelay(this, kSyncRetryName, Value(playerID), delay,
+    delayedCalls_.cancel(kSyncRetryName, Value(playerID));
+    delayedCalls_.perform(kSyncRetryName, Value(playerID), delay,
                                       [this, playerID] { syncToPlayerID(playerID); });
 }
 

@@ -19,6 +19,7 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/TimerEvent.h"
 
 namespace hv {
 
@@ -36,7 +37,6 @@ constexpr int kSecondsPerDay = 86400;
 struct StatusClassState {
     // Message id text of an outstanding preference query -> the preference.
     std::map<std::string, std::string> pendingPreferences;
-    bool volumeInfoPending = false;
 };
 
 StatusClassState& statusState() {
@@ -44,8 +44,11 @@ StatusClassState& statusState() {
     return *shared;
 }
 
-// The owner of the class's delayed volume query.
-const int kVolumeInfoQuery = 0;
+// The class's delayed volume query; it lives as long as the main loop.
+TimerEvent& volumeInfoQuery() {
+    static TimerEvent* query = new TimerEvent([] { HVPlayer::doGetVolumeSubOfClass(); }, RunLoop::main());
+    return *query;
+}
 
 // The value's int when it has one (numbers and texts), else the fallback.
 int intOr(const Value& value, int fallback) { return value.isNumber() || value.isString() ? value.intValue() : fallback; }
@@ -125,7 +128,7 @@ bool anyAlarmDue(const Value& alarms) {
 
 void HVPlayer::resetStatusClassState() {
     statusState() = StatusClassState();
-    RunLoop::main().cancelPerforms(&kVolumeInfoQuery);
+    volumeInfoQuery().cancel();
 }
 
 // ---- subscription ----
@@ -290,15 +293,10 @@ void HVPlayer::processGetVolumeUpdate(const Value& reply) {
 
 void HVPlayer::doGetVolumeSub(const Value&, HVPlayer*) {
     externalVolumeRequest_ = nullptr;
-    StatusClassState& shared = statusState();
-    if (shared.volumeInfoPending) return;
-    shared.volumeInfoPending = true;
-    RunLoop::main().performAfterDelay(&kVolumeInfoQuery, "doGetVolumeSub", Value(), kVolumeInfoDelay,
-                                      [] { doGetVolumeSubOfClass(); });
+    volumeInfoQuery().scheduleIfIdle(kVolumeInfoDelay);
 }
 
 void HVPlayer::doGetVolumeSubOfClass() {
-    statusState().volumeInfoPending = false;
     HVPlayer* player = currentPlayer();
     HVServer* server = HVServer::currentServer();
     if (!player || !server) return;

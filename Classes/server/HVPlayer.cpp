@@ -14,6 +14,7 @@
 #include "Classes/server/HVSyncedPlaylist.h"
 #include "Classes/server/NSDictionaryHovra.h"
 #include "Classes/shell/HovraAppAppDelegate.h"
+#include "Platform/Foundation/DeferredRelease.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/NotifierList.h"
@@ -23,6 +24,12 @@
 namespace hv {
 
 namespace {
+
+// Players removed from the registry, kept until the next turn.
+DeferredRelease& releasedNextTurn() {
+    static auto* release = new DeferredRelease(RunLoop::main());
+    return *release;
+}
 
 // A player not reported for this long is gone.
 constexpr TimeInterval kForgetAfter = 120.0;
@@ -91,17 +98,13 @@ std::string udapModel(const Value& fields) {
 HVPlayer::HVPlayer(std::string playerID, bool myself)
     : playerID_(std::move(playerID)), lastSeen_(Clock::shared().date()), myself_(myself) {}
 
+// What the player registered goes with its members (observations, delayed
+// calls); pushes and results still on their way find their selectors' target
+// gone. What is left are the class tables that point at it.
 HVPlayer::~HVPlayer() {
-    NotificationCenter::defaultCenter().removeObserver(this);
     cancelCommands();
     HVJSONRPCRequest::cancelGarbage(this);
-    // Pushes and results must not reach a player that is gone, on whichever
-    // server they were asked for.
-    for (const auto& server : HVServer::allServers())
-        if (HVNotificationStream* stream = server->notificationStream()) stream->removeNotifiersForTarget(this);
-    HVServer::unregisterNotifiersForTarget(this);
     if (syncedPlaylist_) syncedPlaylist_->removePlayer(this);
-    RunLoop::main().cancelPerforms(this);
 }
 
 // ---- registry ----
@@ -117,7 +120,7 @@ HVPlayer* HVPlayer::HVPlayerWithID(const std::string& playerID, HVServer* server
         std::shared_ptr<HVPlayer> player(new HVPlayer(playerID, myself));
         player->setServer(server);
         state().registry.push_back(player);
-        HVServer::registerServerNotifier(player.get(), HVServer::EventServerStreamConnected);
+        player->serverEvents_ = HVServer::registerServerNotifier(player.get(), HVServer::EventServerStreamConnected);
         player->launchNotifications(PlayerEventAdded);
         if (isCurrentServer(server)) {
             player->executeShowupCmds();
@@ -125,7 +128,7 @@ HVPlayer* HVPlayer::HVPlayerWithID(const std::string& playerID, HVServer* server
                 player->setUseLossless(server->useLossless());
                 player->setBitrateLimit();
                 HVPlayer* local = player.get();
-                NotificationCenter::defaultCenter().addObserver(
+                local->settingObserver_ = NotificationCenter::defaultCenter().addObserver(
                     local, kSettingChanged, nullptr, [local](const Notification& n) { local->hvSettingChanged(n); });
             }
         }
@@ -257,8 +260,8 @@ void HVPlayer::resetClassStateForTesting() {
 
 // ---- listeners ----
 
-void HVPlayer::registerPlayerNotifier(PlayerAnnounce* target, unsigned mask) {
-    state().listeners.registerNotifier(target, mask);
+Registration HVPlayer::registerPlayerNotifier(PlayerAnnounce* target, unsigned mask) {
+    return state().listeners.registerNotifier(target, mask);
 }
 
 void HVPlayer::unregisterNotifiersForTarget(PlayerAnnounce* target) { state().listeners.unregisterNotifier(target); }
@@ -325,9 +328,8 @@ void HVPlayer::removeFromPlayers() {
     auto& registry = state().registry;
     auto entry = std::find_if(registry.begin(), registry.end(), [this](const auto& p) { return p.get() == this; });
     if (entry == registry.end()) return;
-    std::shared_ptr<HVPlayer> self = *entry;
-    // Callers up the stack may still hold the player: it goes with this event.
-    RunLoop::main().post([self] {});
+    // Callers up the stack may still hold the player: it goes on the next turn.
+    releasedNextTurn().keep(*entry);
     registry.erase(entry);
     if (syncedPlaylist_) syncedPlaylist_->removePlayer(this);
     setSyncedPlaylist(nullptr);

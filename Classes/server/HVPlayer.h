@@ -9,6 +9,7 @@
 #include "Classes/server/HVRequestSelectors.h"
 #include "Classes/server/HVServer.h"
 #include "Classes/server/HVSyncedFeatures.h"
+#include "Platform/Foundation/DelayedCalls.h"
 #include "Platform/Foundation/IndexPath.h"
 #include "Platform/Foundation/Observable.h"
 
@@ -77,7 +78,8 @@ public:
     static void touchAllPlayersOnServers();
     static void flushPlayersForServer(HVServer* server);
 
-    static void registerPlayerNotifier(PlayerAnnounce* target, unsigned mask);
+    // The token removes the target's record, as unregisterNotifiersForTarget does.
+    [[nodiscard]] static Registration registerPlayerNotifier(PlayerAnnounce* target, unsigned mask);
     static void unregisterNotifiersForTarget(PlayerAnnounce* target);
     // Class form: PlayerEventReordered, PlayerEventChange, PlayerEventPlaylistChanged.
     static void launchNotificationsOfClass(unsigned events);
@@ -91,6 +93,9 @@ public:
     // Starts the local player against the server at that address; nullptr
     // when it cannot start.
     static SqueezeController* initLocalAudioWithIPString(const std::string& address, bool lossless);
+
+    // What waits to be called later (for inspection).
+    const DelayedCalls& delayedCalls() const { return delayedCalls_; }
 
     // Forgets every player, the current one and the class tables.
     static void resetClassStateForTesting();
@@ -340,6 +345,10 @@ private:
     bool useLossless_ = false;
     // Shared, so that the record may stay incomplete outside the commands' file.
     std::vector<std::shared_ptr<CommandSequence>> openCmds_;
+    // The player's delayed calls, keyed by the names of the methods they call.
+    DelayedCalls delayedCalls_{RunLoop::main()};
+    Registration serverEvents_;
+    Registration settingObserver_;
 };
 
 }  // namespace hv

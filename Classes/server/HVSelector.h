@@ -1,6 +1,8 @@
 #pragma once
 
+#include <concepts>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -9,6 +11,10 @@ namespace hv {
 // A target's method as a callback: the method's name, so that two
 // registrations of the same target and method can be recognised, and the
 // bound call. An empty selector is a target that does not answer.
+//
+// A target that is shared-owned (derives from std::enable_shared_from_this)
+// is watched: once it is gone the selector answers nothing, so a result or
+// a push that arrives late never reaches a destroyed object.
 template <class Signature>
 class Selector;
 
@@ -17,21 +23,47 @@ class Selector<R(Args...)> {
 public:
     Selector() = default;
     Selector(std::nullptr_t) {}
-    Selector(std::string name, std::function<R(Args...)> call) : name_(std::move(name)), call_(std::move(call)) {}
+    Selector(std::string name, std::function<R(Args...)> call, std::weak_ptr<const void> targetLife = {})
+        : name_(std::move(name)), call_(std::move(call)), targetLife_(std::move(targetLife)),
+          watched_(!isEmpty(targetLife_)) {}
 
     explicit operator bool() const { return static_cast<bool>(call_); }
     const std::string& name() const { return name_; }
-    R operator()(Args... args) const { return call_(std::forward<Args>(args)...); }
+    // The watched target has been destroyed.
+    bool targetIsGone() const { return watched_ && targetLife_.expired(); }
+    R operator()(Args... args) const {
+        if (targetIsGone()) return R();
+        return call_(std::forward<Args>(args)...);
+    }
 
 private:
+    static bool isEmpty(const std::weak_ptr<const void>& life) {
+        std::weak_ptr<const void> none;
+        return !life.owner_before(none) && !none.owner_before(life);
+    }
+
     std::string name_;
     std::function<R(Args...)> call_;
+    std::weak_ptr<const void> targetLife_;
+    bool watched_ = false;
 };
+
+// The target's life when it is shared-owned and already owned; none otherwise
+// (a target still being constructed has no owner yet).
+template <class Target>
+std::weak_ptr<const void> lifeOf(Target* target) {
+    if constexpr (requires { target->weak_from_this(); }) {
+        return target ? std::weak_ptr<const void>(target->weak_from_this()) : std::weak_ptr<const void>();
+    } else {
+        return {};
+    }
+}
 
 template <class Target, class R, class... Params>
 Selector<R(Params...)> makeSelector(Target* target, R (Target::*method)(Params...), std::string name) {
-    return Selector<R(Params...)>(std::move(name),
-                                  [target, method](Params... args) { return (target->*method)(std::forward<Params>(args)...); });
+    return Selector<R(Params...)>(
+        std::move(name), [target, method](Params... args) { return (target->*method)(std::forward<Params>(args)...); },
+        lifeOf(target));
 }
 
 // HV_SELECTOR(this, HVServer, updateServerCometCallback)

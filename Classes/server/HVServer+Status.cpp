@@ -119,12 +119,15 @@ void HVServer::requestStatusUpdate() {
     }
     int messageID = requestCometCMD(
         statusCommand(), nullptr, this,
-        HVMessageSelector("updateServerCometCallback",
-                          [this](const Value& message) { statusRequestAnswered(message); }),
-        HVResultSelector("updateServerCometCallback",
-                         [this](const Value& message, HVPlayer*) { updateServerCometCallback(message); }),
-        HVErrorSelector("statusRequestFailed",
-                        [this](const std::string&, HVJSONRPCRequest*) { statusRequestID_ = 0; }));
+        HVMessageSelector(
+            "updateServerCometCallback", [this](const Value& message) { statusRequestAnswered(message); },
+            lifeOf(this)),
+        HVResultSelector(
+            "updateServerCometCallback",
+            [this](const Value& message, HVPlayer*) { updateServerCometCallback(message); }, lifeOf(this)),
+        HVErrorSelector(
+            "statusRequestFailed", [this](const std::string&, HVJSONRPCRequest*) { statusRequestID_ = 0; },
+            lifeOf(this)));
     if (messageID > 0) {
         statusRequestID_ = messageID;
         statusRequestTime_ = now;
@@ -140,9 +143,9 @@ void HVServer::statusRequestAnswered(const Value& message) {
 
 void HVServer::requestStatusFollowUps() {
     // A new start replaces the follow-ups of the one before.
-    RunLoop::main().cancelPerforms(this, "requestStatusUpdate");
+    delayedCalls_.cancel("requestStatusUpdate");
     for (TimeInterval delay : kFollowUpDelays)
-        RunLoop::main().performAfterDelay(this, "requestStatusUpdate", Value(delay), delay,
+        delayedCalls_.perform("requestStatusUpdate", Value(delay), delay,
                                           [this] { requestStatusUpdate(); });
 }
 
@@ -399,7 +402,7 @@ bool HVServer::switchServerIfNeeded(HVPlayer* player) {
 void HVServer::scheduleSwitchCheck(HVPlayer* player) {
     // By id: the player may be gone when the check runs.
     std::string playerID = player ? player->playerID() : std::string();
-    RunLoop::main().performAfterDelay(this, "switchServerIfNeeded", Value(playerID), kSwitchRecheckDelay,
+    delayedCalls_.perform("switchServerIfNeeded", Value(playerID), kSwitchRecheckDelay,
                                       [this, playerID] {
                                           HVPlayer* again = playerID.empty() ? nullptr : HVPlayer::findPlayer(playerID);
                                           switchServerIfNeeded(again && again->server() == this ? again : nullptr);

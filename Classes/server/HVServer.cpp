@@ -126,8 +126,6 @@ std::shared_ptr<HVServer> HVServer::makeServer(const std::string& normalized) {
 HVServer::~HVServer() {
     HVJSONRPCRequest::cancelGarbage(this);
     HVJSONRPCRequest::cancelRequestsForServer(this);
-    RunLoop::main().cancelPerforms(this);
-    if (notificationStream_) notificationStream_->disconnect(true);
 }
 
 std::string HVServer::normalizeURL(const std::string& text) {
@@ -229,7 +227,7 @@ void HVServer::initOnMainThread() {
     hasSubscription_ = false;
     notificationStream_ = std::make_unique<HVNotificationStream>(this);
     launchNotifications(EventServerAdded);
-    RunLoop::main().performAfterDelay(this, "resetSeenBefore", Value(), kSeenBeforeDelay, [this] { resetSeenBefore(); });
+    delayedCalls_.perform("resetSeenBefore", Value(), kSeenBeforeDelay, [this] { resetSeenBefore(); });
 }
 
 void HVServer::finalizeInitOnMainThread(const Value& name) {
@@ -275,14 +273,17 @@ std::string HVServer::description() const { return "<HVServer " + urlIdentity() 
 
 // ---- events ----
 
-void HVServer::registerServerNotifier(ServerAnnounce* target, unsigned mask) {
-    if (!target) return;
+Registration HVServer::registerServerNotifier(ServerAnnounce* target, unsigned mask) {
+    if (!target) return Registration();
     for (const auto& event : kEvents) {
         if (!(mask & event.bit)) continue;
         auto method = event.method;
-        NotificationCenter::defaultCenter().addObserver(target, event.name, nullptr,
-                                                        [target, method](const Notification& n) { (target->*method)(n); });
+        // Removed by target, with the others of the target.
+        NotificationCenter::defaultCenter()
+            .addObserver(target, event.name, nullptr, [target, method](const Notification& n) { (target->*method)(n); })
+            .detach();
     }
+    return Registration([target] { unregisterNotifiersForTarget(target); });
 }
 
 void HVServer::unregisterNotifiersForTarget(ServerAnnounce* target) {
@@ -637,9 +638,12 @@ void HVServer::initialize() {
     state().observing = true;
     auto& center = NotificationCenter::defaultCenter();
     static const int kClassObserver = 0;
-    center.addObserver(&kClassObserver, "PLAYERDISCONNECTED", nullptr, &HVServer::_playerDisConnected);
-    center.addObserver(&kClassObserver, kServerStreamConnected, nullptr, &HVServer::_serverConnected);
-    center.addObserver(&kClassObserver, "HovraBoolSettingChanged", nullptr, &HVServer::_checkSettings);
+    // The class observes for the rest of the run.
+    static Registration observations[] = {
+        center.addObserver(&kClassObserver, "PLAYERDISCONNECTED", nullptr, &HVServer::_playerDisConnected),
+        center.addObserver(&kClassObserver, kServerStreamConnected, nullptr, &HVServer::_serverConnected),
+        center.addObserver(&kClassObserver, "HovraBoolSettingChanged", nullptr, &HVServer::_checkSettings),
+    };
 }
 
 void HVServer::_playerDisConnected(const Notification&) {
@@ -666,14 +670,14 @@ void HVServer::_checkAudioStream() {
     }
     TimeInterval now = Clock::shared().now();
     if (state().lastAudioCheck != 0 && now - state().lastAudioCheck < kAudioCheckInterval) {
-        RunLoop::main().cancelPerforms(this, "_checkAudioStream");
-        RunLoop::main().performAfterDelay(this, "_checkAudioStream", Value(), kAudioCheckInterval,
+        delayedCalls_.cancel("_checkAudioStream");
+        delayedCalls_.perform("_checkAudioStream", Value(), kAudioCheckInterval,
                                           [this] { _checkAudioStream(); });
         return;
     }
     SqueezeController* controller = HVPlayer::localAudioController();
     if (!(controller && controller->connected()) && state().playback) {
-        RunLoop::main().performAfterDelay(this, "initAudioStream", Value(), 0, [this] { initAudioStream(); });
+        delayedCalls_.perform("initAudioStream", Value(), 0, [this] { initAudioStream(); });
         state().lastAudioCheck = now;
         return;
     }

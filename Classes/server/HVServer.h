@@ -9,6 +9,7 @@
 
 #include "Classes/server/HVRequestSelectors.h"
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/DelayedCalls.h"
 #include "Platform/Foundation/IndexPath.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Value.h"
@@ -86,7 +87,9 @@ public:
 
     // ---- events ----
 
-    static void registerServerNotifier(ServerAnnounce* target, unsigned mask);
+    // The token removes the target's server-event observations, as
+    // unregisterNotifiersForTarget does.
+    [[nodiscard]] static Registration registerServerNotifier(ServerAnnounce* target, unsigned mask);
     // Removes the target's server-event observations (and nothing else it observes).
     static void unregisterNotifiersForTarget(ServerAnnounce* target);
     void launchNotifications(unsigned mask);
@@ -336,6 +339,9 @@ public:
     // nil until the first status reply.
     const Value& serverinfo() const { return serverinfo_; }
 
+    // What waits to be called later (for inspection).
+    const DelayedCalls& delayedCalls() const { return delayedCalls_; }
+
     // Forgets every server, the current one and the local-player state, as a
     // new run starts with none.
     static void resetClassStateForTesting();
@@ -352,6 +358,9 @@ protected:
     // Status updates soon after a local-player start let the new player show up.
     void requestStatusFollowUps();
     static void initialize();
+
+    // The server's delayed calls, keyed by the names of the methods they call.
+    DelayedCalls delayedCalls_{RunLoop::main()};
 
 private:
     static void _createAllServers();

@@ -183,9 +183,9 @@ void HVSqueezeNetwork::updateServerCallback(const Value& status) {
 void HVSqueezeNetwork::launchSetupWindow() {
     SetupWindowPresenter* presenter = state().presenter;
     // One retry pending at a time, however often the window is asked for.
-    RunLoop::main().cancelPerforms(this, "launchSetupWindow");
+    delayedCalls_.cancel("launchSetupWindow");
     if (presenter && presenter->presentsModalScreen()) {
-        RunLoop::main().performAfterDelay(this, "launchSetupWindow", Value(), kSetupRetryDelay,
+        delayedCalls_.perform("launchSetupWindow", Value(), kSetupRetryDelay,
                                           [this] { launchSetupWindow(); });
         return;
     }

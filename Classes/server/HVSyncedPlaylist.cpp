@@ -6,11 +6,18 @@
 
 #include "Classes/server/HVPlayer.h"
 #include "Classes/server/HVServer.h"
+#include "Platform/Foundation/DeferredRelease.h"
 #include "Platform/Foundation/RunLoop.h"
 
 namespace hv {
 
 namespace {
+
+// Groups that left the list, kept until the next turn.
+DeferredRelease& releasedNextTurn() {
+    static auto* release = new DeferredRelease(RunLoop::main());
+    return *release;
+}
 
 constexpr float kVolumeStep = 5;
 // Added to every precise member's share, so a share that is a whole number
@@ -96,12 +103,11 @@ HVSyncedPlaylist* HVSyncedPlaylist::initWithMaster(HVPlayer* master) {
 }
 
 // A group still holding members here is being dropped with the whole class
-// list: its members only lose their observation and their group.
+// list: its members lose their group (and, with the group's tokens, their
+// observation).
 HVSyncedPlaylist::~HVSyncedPlaylist() {
-    for (HVPlayer* player : players_) {
-        player->removeObserver(this);
+    for (HVPlayer* player : players_)
         if (player->syncedPlaylist() == this) player->setSyncedPlaylist(nullptr);
-    }
 }
 
 // ---- members ----
@@ -116,12 +122,13 @@ void HVSyncedPlaylist::addPlayer(HVPlayer* player) {
     if (!player || isMember(player)) return;
     int oldCount = playerCount();
     players_.push_back(player);
+    std::vector<Registration>& observations = observations_[player];
     for (const ObservedKey& observed : kObservedKeys) {
         UpdateHandler handler = observed.handler;
-        player->addObserver(observed.key, this, [this, player, handler](std::string_view, const Value& oldValue,
-                                                                        const Value& newValue) {
-            if (isMember(player)) (this->*handler)(player, Change{oldValue, newValue});
-        });
+        observations.push_back(player->addObserver(
+            observed.key, this, [this, player, handler](std::string_view, const Value& oldValue, const Value& newValue) {
+                if (isMember(player)) (this->*handler)(player, Change{oldValue, newValue});
+            }));
     }
     runUpdates();
     announcePlayerCount(oldCount);
@@ -141,7 +148,7 @@ void HVSyncedPlaylist::detachPlayer(HVPlayer* player) {
     int oldCount = playerCount();
     players_.erase(std::find(players_.begin(), players_.end(), player));
     announcePlayerCount(oldCount);
-    player->removeObserver(this);
+    observations_.erase(player);
     runUpdates();
     if (player->syncedPlaylist() == this) player->setSyncedPlaylist(nullptr);
 }
@@ -154,9 +161,8 @@ bool HVSyncedPlaylist::leaveListIfEmpty() {
     auto& groups = classState().groups;
     auto it = std::find_if(groups.begin(), groups.end(), [&](const auto& group) { return group.get() == this; });
     if (it == groups.end()) return true;
-    std::shared_ptr<HVSyncedPlaylist> keep = std::move(*it);
+    releasedNextTurn().keep(std::move(*it));
     groups.erase(it);
-    RunLoop::main().post([keep] {});
     return true;
 }
 

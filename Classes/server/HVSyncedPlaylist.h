@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 #include "Classes/server/HVSyncedFeatures.h"
 #include "Platform/Foundation/IndexPath.h"
 #include "Platform/Foundation/Observable.h"
+#include "Platform/Foundation/Registration.h"
 
 namespace hv {
 
@@ -161,6 +163,8 @@ private:
     int aggregateState(bool (*isOn)(const HVPlayer&)) const;
 
     std::vector<HVPlayer*> players_;
+    // The observations of each member.
+    std::map<const HVPlayer*, std::vector<Registration>> observations_;
     HVPlayer* master_ = nullptr;
     float volume_ = 0;
     int mute_ = SwitchOff;

@@ -10,6 +10,7 @@
 #include "Classes/server/NSStringSlimProto.h"
 #include "Classes/shell/HovraAppAppDelegate.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/Timer.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/TextCase.h"
 #include "Platform/Net/NetworkInterfaces.h"

@@ -36,26 +36,18 @@ std::string change(std::string_view key, const Value& value) {
 
 bool anyServerConnected() {
     for (const auto& server : HVServer::allServers())
-        if (server->notificationStream() && server->notificationStream()->sState() == 5) return true;
+        if (server->notificationStream() && server->notificationStream()->isSubscribed()) return true;
     return false;
 }
 
 }  // namespace
 
-HovraConsole::HovraConsole() {
-    HVServer::registerServerNotifier(this, HVServer::EventServerAdded | HVServer::EventCurrentServerChanged |
-                                               HVServer::EventServerNameChanged |
-                                               HVServer::EventServerStreamConnected);
-    HVPlayer::registerPlayerNotifier(this, PlayerEventChange | PlayerEventAdded | PlayerEventRemoved);
-    connectionCheck_ = std::make_unique<Timer>(kConnectionCheckInterval, true, [this](Timer&) { checkConnection(); });
-}
-
-HovraConsole::~HovraConsole() {
-    RunLoop::main().cancelPerforms(this);
-    follow(nullptr);
-    HVPlayer::unregisterNotifiersForTarget(this);
-    HVServer::unregisterNotifiersForTarget(this);
-}
+HovraConsole::HovraConsole()
+    : serverEvents_(HVServer::registerServerNotifier(
+          this, HVServer::EventServerAdded | HVServer::EventCurrentServerChanged | HVServer::EventServerNameChanged |
+                    HVServer::EventServerStreamConnected)),
+      playerEvents_(HVPlayer::registerPlayerNotifier(this, PlayerEventChange | PlayerEventAdded | PlayerEventRemoved)),
+      connectionCheck_(kConnectionCheckInterval, true, [this](Timer&) { checkConnection(); }, RunLoop::main()) {}
 
 void HovraConsole::notifyServerAdded(const Notification& notification) {
     HVLog("Server: %s", describe(notification.objectAs<HVServer>()).c_str());
@@ -79,7 +71,7 @@ void HovraConsole::notifyServerStreamConnected(const Notification& notification)
 // and state: describe it once the report has been read.
 void HovraConsole::announcePlayerAdded(HVPlayer* player) {
     std::string playerID = player->playerID();
-    RunLoop::main().performAfterDelay(this, "describePlayer", Value(playerID), 0, [playerID] {
+    delayedCalls_.perform("describePlayer", Value(playerID), 0, [playerID] {
         HVPlayer* added = HVPlayer::findPlayer(playerID);
         if (!added) return;
         std::string where = added->server() ? " on " + added->server()->name() : " waiting for set-up";
@@ -98,13 +90,14 @@ void HovraConsole::announcePlayerChange(HVPlayer* player) {
 }
 
 void HovraConsole::follow(HVPlayer* player) {
-    if (followed_) followed_->removeObserver(this);
+    followedKeys_.clear();
     followed_ = player;
     if (!player) return;
     for (const char* key : kFollowedKeys) {
-        player->addObserver(key, this, [player](std::string_view changed, const Value&, const Value& now) {
-            HVLog("%s: %s", player->name().c_str(), change(changed, now).c_str());
-        });
+        followedKeys_.push_back(
+            player->addObserver(key, this, [player](std::string_view changed, const Value&, const Value& now) {
+                HVLog("%s: %s", player->name().c_str(), change(changed, now).c_str());
+            }));
     }
 }
 

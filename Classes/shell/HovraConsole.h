@@ -1,25 +1,26 @@
 #pragma once
 
-#include <memory>
 #include <string>
+#include <vector>
 
 #include "Classes/server/HVPlayer.h"
 #include "Classes/server/HVServer.h"
-#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/DelayedCalls.h"
+#include "Platform/Foundation/Registration.h"
+#include "Platform/Foundation/Timer.h"
 
 namespace hv {
 
 // Until the application has screens, it tells what it learns in plain log
 // lines: the servers it knows and which one is current, the players with
 // their names and states, each change of the current player, and, while no
-// server is connected, what is missing.
+// server is connected, what is missing. Main thread only.
 class HovraConsole : public ServerAnnounce, public PlayerAnnounce {
 public:
     // Checks the connection this often while no server is connected.
     static constexpr TimeInterval kConnectionCheckInterval = 15.0;
 
     HovraConsole();
-    ~HovraConsole() override;
     HovraConsole(const HovraConsole&) = delete;
     HovraConsole& operator=(const HovraConsole&) = delete;
 
@@ -37,8 +38,12 @@ private:
     void checkConnection();
 
     HVPlayer* followed_ = nullptr;
+    std::vector<Registration> followedKeys_;
     std::string lastError_;
-    std::unique_ptr<Timer> connectionCheck_;
+    Registration serverEvents_;
+    Registration playerEvents_;
+    DelayedCalls delayedCalls_{RunLoop::main()};
+    Timer connectionCheck_;
 };
 
 }  // namespace hv

@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "Log.h"
+#include "FdWatch.h"
+#include "FdWatch.h"
 #include "RunLoop.h"
 
 namespace hv {

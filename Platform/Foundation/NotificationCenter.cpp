@@ -1,17 +1,20 @@
 #include "NotificationCenter.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "RunLoop.h"
 
 namespace hv {
 
-struct NotificationCenter::Registration {
+struct NotificationCenter::Entry {
+    Entry(const void* observer, std::string name, const void* object, Handler handler)
+        : observer(observer), name(std::move(name)), object(object), handler(std::move(handler)) {}
     const void* observer;
     std::string name;
     const void* object;
     Handler handler;
-    bool active = true;
+    std::atomic<bool> active = true;
 };
 
 NotificationCenter& NotificationCenter::defaultCenter() {
@@ -19,40 +22,38 @@ NotificationCenter& NotificationCenter::defaultCenter() {
     return *center;
 }
 
-void NotificationCenter::addObserver(const void* observer, std::string_view name, const void* object, Handler handler) {
-    auto registration = std::make_shared<Registration>();
-    registration->observer = observer;
-    registration->name = std::string(name);
-    registration->object = object;
-    registration->handler = std::move(handler);
+Registration NotificationCenter::addObserver(const void* observer, std::string_view name, const void* object,
+                                             Handler handler) {
+    auto entry = std::make_shared<Entry>(observer, std::string(name), object, std::move(handler));
+    {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        entries_.push_back(entry);
+    }
+    return Registration(life_, [this, weak = std::weak_ptr<Entry>(entry)] {
+        if (std::shared_ptr<Entry> mine = weak.lock())
+            removeWhere([&](const Entry& candidate) { return &candidate == mine.get(); });
+    });
+}
+
+template <class Matches>
+void NotificationCenter::removeWhere(Matches matches) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    registrations_.push_back(std::move(registration));
+    std::erase_if(entries_, [&](const std::shared_ptr<Entry>& entry) {
+        if (!matches(*entry)) return false;
+        entry->active = false;
+        return true;
+    });
 }
 
 void NotificationCenter::removeObserver(const void* observer) {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    auto& list = registrations_;
-    list.erase(std::remove_if(list.begin(), list.end(),
-                              [&](const auto& entry) {
-                                  if (entry->observer != observer) return false;
-                                  entry->active = false;
-                                  return true;
-                              }),
-               list.end());
+    removeWhere([&](const Entry& entry) { return entry.observer == observer; });
 }
 
 void NotificationCenter::removeObserver(const void* observer, std::string_view name, const void* object) {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    auto& list = registrations_;
-    list.erase(std::remove_if(list.begin(), list.end(),
-                              [&](const auto& entry) {
-                                  if (entry->observer != observer) return false;
-                                  if (!name.empty() && entry->name != name) return false;
-                                  if (object && entry->object != object) return false;
-                                  entry->active = false;
-                                  return true;
-                              }),
-               list.end());
+    removeWhere([&](const Entry& entry) {
+        return entry.observer == observer && (name.empty() || entry.name == name) &&
+               (!object || entry.object == object);
+    });
 }
 
 void NotificationCenter::post(std::string_view name, void* object, const Value& userInfo) {
@@ -60,10 +61,10 @@ void NotificationCenter::post(std::string_view name, void* object, const Value& 
 }
 
 void NotificationCenter::post(const Notification& notification) {
-    std::vector<std::shared_ptr<Registration>> matching;
+    std::vector<std::shared_ptr<Entry>> matching;
     {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
-        for (const auto& entry : registrations_) {
+        for (const auto& entry : entries_) {
             if (!entry->name.empty() && entry->name != notification.name) continue;
             if (entry->object && entry->object != notification.object) continue;
             matching.push_back(entry);
@@ -80,7 +81,7 @@ void NotificationCenter::postOnMain(std::string_view name, void* object, const V
 
 size_t NotificationCenter::observerCount(std::string_view name) const {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    return size_t(std::count_if(registrations_.begin(), registrations_.end(),
+    return size_t(std::count_if(entries_.begin(), entries_.end(),
                                 [&](const auto& entry) { return entry->name == name; }));
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Registration.h"
 #include "Value.h"
 
 namespace hv {
@@ -13,7 +14,8 @@ namespace hv {
 // Key-value observation for model objects: observers are registered per key
 // and hear the old and the new value after each change; setters change a
 // property only when the value differs, so a repeated identical value
-// notifies no one.
+// notifies no one. The thread of the model (the main thread for the models
+// of this system).
 class Observable {
 public:
     using Handler = std::function<void(std::string_view key, const Value& oldValue, const Value& newValue)>;
@@ -23,7 +25,9 @@ public:
     Observable& operator=(const Observable&) = delete;
     virtual ~Observable() = default;
 
-    void addObserver(std::string_view key, const void* observer, Handler handler);
+    // The token removes this one observation; removeObserver removes the
+    // observer's observations, token or not.
+    [[nodiscard]] Registration addObserver(std::string_view key, const void* observer, Handler handler);
     void removeObserver(const void* observer);
     void removeObserver(const void* observer, std::string_view key);
     size_t observerCount(std::string_view key) const;
@@ -58,13 +62,17 @@ private:
         return Value(value);
     }
 
-    struct Registration {
+    struct Entry {
         std::string key;
         const void* observer;
         Handler handler;
         bool active = true;
     };
-    std::vector<std::shared_ptr<Registration>> registrations_;
+    template <class Matches>
+    void removeWhere(Matches matches);
+
+    std::vector<std::shared_ptr<Entry>> entries_;
+    std::shared_ptr<const char> life_ = std::make_shared<const char>();
 };
 
 }  // namespace hv

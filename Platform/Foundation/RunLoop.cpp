@@ -8,42 +8,20 @@
 #include <cmath>
 #include <condition_variable>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <set>
 #include <thread>
 #include <vector>
 
+#include "UniqueFd.h"
+
 namespace hv {
-
-// A timer or delayed call. Ordered by deadline, then by scheduling order.
-struct RunLoop::Scheduled {
-    TimeInterval deadline = 0;
-    uint64_t sequence = 0;
-    TimeInterval interval = 0;
-    bool repeats = false;
-    bool valid = true;
-    bool queued = false;
-    // Delayed calls only.
-    const void* target = nullptr;
-    std::string name;
-    Value argument;
-    std::function<void()> call;
-    // Timers only.
-    std::function<void(Timer&)> timerCall;
-    Timer* timer = nullptr;
-};
-
-struct RunLoop::WatchState {
-    int fd = -1;
-    short events = 0;
-    bool valid = true;
-    std::function<void(short)> handler;
-};
 
 namespace {
 
 struct EarlierFirst {
-    bool operator()(const std::shared_ptr<RunLoop::Scheduled>& a, const std::shared_ptr<RunLoop::Scheduled>& b) const {
+    bool operator()(const RunLoop::TimerSlot* a, const RunLoop::TimerSlot* b) const {
         if (a->deadline != b->deadline) return a->deadline < b->deadline;
         return a->sequence < b->sequence;
     }
@@ -61,31 +39,38 @@ std::thread::id mainThreadId;
 thread_local RunLoop* threadLoop = nullptr;
 thread_local std::unique_ptr<RunLoop> threadLoopOwner;
 
+template <class Slot>
+void eraseSlot(std::deque<Slot*>& list, Slot& slot) {
+    list.erase(std::remove(list.begin(), list.end(), &slot), list.end());
+}
+
 }  // namespace
 
 struct RunLoop::Impl {
-    int wakeFd = -1;
+    UniqueFd wakeFd;
     bool stopped = false;
     uint64_t nextSequence = 0;
-    std::set<std::shared_ptr<Scheduled>, EarlierFirst> scheduled;
-    std::vector<std::shared_ptr<WatchState>> watches;
+    // Counts the turns, so that a deferred call made during a turn waits for the next.
+    uint64_t turn = 0;
+    std::set<TimerSlot*, EarlierFirst> timers;
+    std::deque<DeferSlot*> deferred;
+    std::vector<WatchSlot*> watches;
+    // Guards what other threads hand over.
     std::mutex postMutex;
     std::deque<std::function<void()>> posted;
+    std::deque<InjectSlot*> injected;
 };
 
 RunLoop::RunLoop() : impl_(std::make_unique<Impl>()) {
-    impl_->wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    impl_->wakeFd.reset(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
     std::lock_guard<std::mutex> lock(registryMutex);
     allLoops().insert(this);
 }
 
 RunLoop::~RunLoop() {
-    {
-        std::lock_guard<std::mutex> lock(registryMutex);
-        allLoops().erase(this);
-        if (mainLoop == this) mainLoop = nullptr;
-    }
-    if (impl_->wakeFd >= 0) close(impl_->wakeFd);
+    std::lock_guard<std::mutex> lock(registryMutex);
+    allLoops().erase(this);
+    if (mainLoop == this) mainLoop = nullptr;
 }
 
 RunLoop& RunLoop::current() {
@@ -127,7 +112,7 @@ void RunLoop::wakeAll() {
 
 void RunLoop::wake() {
     uint64_t one = 1;
-    ssize_t written = write(impl_->wakeFd, &one, sizeof one);
+    ssize_t written = write(impl_->wakeFd.get(), &one, sizeof one);
     (void)written;  // a full counter already means "wake up"
 }
 
@@ -165,65 +150,56 @@ void RunLoop::post(std::function<void()> fn) {
     wake();
 }
 
-void RunLoop::schedule(const std::shared_ptr<Scheduled>& entry) {
-    entry->sequence = impl_->nextSequence++;
-    entry->queued = true;
-    impl_->scheduled.insert(entry);
+// ---- slots ----
+
+void RunLoop::addTimer(TimerSlot& slot, TimeInterval deadline) {
+    removeTimer(slot);
+    slot.deadline = deadline;
+    slot.sequence = impl_->nextSequence++;
+    slot.queued = true;
+    impl_->timers.insert(&slot);
 }
 
-void RunLoop::unschedule(const std::shared_ptr<Scheduled>& entry) {
-    if (entry->queued) impl_->scheduled.erase(entry);
-    entry->queued = false;
+void RunLoop::removeTimer(TimerSlot& slot) {
+    if (slot.queued) impl_->timers.erase(&slot);
+    slot.queued = false;
 }
 
-void RunLoop::performAfterDelay(const void* target, std::string_view name, const Value& argument, TimeInterval delay,
-                                std::function<void()> fn) {
-    auto entry = std::make_shared<Scheduled>();
-    entry->deadline = Clock::shared().now() + std::max(delay, 0.0);
-    entry->target = target;
-    entry->name = std::string(name);
-    entry->argument = argument;
-    entry->call = std::move(fn);
-    schedule(entry);
+void RunLoop::addDeferred(DeferSlot& slot) {
+    if (slot.queued) return;
+    slot.queued = true;
+    slot.turn = impl_->turn;
+    impl_->deferred.push_back(&slot);
 }
 
-namespace {
+void RunLoop::removeDeferred(DeferSlot& slot) {
+    if (!slot.queued) return;
+    slot.queued = false;
+    eraseSlot(impl_->deferred, slot);
+}
 
-template <class Matches>
-void cancelMatching(std::set<std::shared_ptr<RunLoop::Scheduled>, EarlierFirst>& scheduled, Matches matches) {
-    for (auto it = scheduled.begin(); it != scheduled.end();) {
-        if ((*it)->call && matches(**it)) {
-            (*it)->valid = false;
-            (*it)->queued = false;
-            it = scheduled.erase(it);
-        } else {
-            ++it;
-        }
+void RunLoop::addInjected(InjectSlot& slot) {
+    {
+        std::lock_guard<std::mutex> lock(impl_->postMutex);
+        if (slot.queued) return;
+        slot.queued = true;
+        impl_->injected.push_back(&slot);
     }
+    wake();
 }
 
-}  // namespace
-
-void RunLoop::cancelPerforms(const void* target) {
-    cancelMatching(impl_->scheduled, [&](const Scheduled& entry) { return entry.target == target; });
+void RunLoop::removeInjected(InjectSlot& slot) {
+    std::lock_guard<std::mutex> lock(impl_->postMutex);
+    if (!slot.queued) return;
+    slot.queued = false;
+    eraseSlot(impl_->injected, slot);
 }
 
-void RunLoop::cancelPerforms(const void* target, std::string_view name) {
-    cancelMatching(impl_->scheduled,
-                   [&](const Scheduled& entry) { return entry.target == target && entry.name == name; });
-}
+void RunLoop::addWatch(WatchSlot& slot) { impl_->watches.push_back(&slot); }
 
-void RunLoop::cancelPerforms(const void* target, std::string_view name, const Value& argument) {
-    cancelMatching(impl_->scheduled, [&](const Scheduled& entry) {
-        return entry.target == target && entry.name == name && entry.argument.isEqual(argument);
-    });
-}
+void RunLoop::removeWatch(WatchSlot& slot) { std::erase(impl_->watches, &slot); }
 
-bool RunLoop::hasPerform(const void* target, std::string_view name) const {
-    for (const auto& entry : impl_->scheduled)
-        if (entry->call && entry->target == target && entry->name == name) return true;
-    return false;
-}
+// ---- turns ----
 
 void RunLoop::run() {
     impl_->stopped = false;
@@ -235,58 +211,75 @@ void RunLoop::stop() {
     wake();
 }
 
-void RunLoop::runOnce(TimeInterval maxWait) {
-    // Functions posted before this turn.
+bool RunLoop::runPosted() {
     std::deque<std::function<void()>> posted;
     {
         std::lock_guard<std::mutex> lock(impl_->postMutex);
         posted.swap(impl_->posted);
     }
-    bool didWork = !posted.empty();
     for (auto& fn : posted) fn();
+    return !posted.empty();
+}
 
-    // Timers and delayed calls due at the start of the turn.
-    TimeInterval now = Clock::shared().now();
-    std::vector<std::shared_ptr<Scheduled>> due;
-    for (auto it = impl_->scheduled.begin(); it != impl_->scheduled.end() && (*it)->deadline <= now;) {
-        due.push_back(*it);
-        (*it)->queued = false;
-        it = impl_->scheduled.erase(it);
+// One at a time from the front, so that a call may cancel or destroy any
+// other deferred call; those made during this turn wait for the next.
+bool RunLoop::runDeferred() {
+    bool ran = false;
+    while (!impl_->deferred.empty() && impl_->deferred.front()->turn < impl_->turn) {
+        DeferSlot* slot = impl_->deferred.front();
+        impl_->deferred.pop_front();
+        slot->queued = false;
+        slot->run();
+        ran = true;
     }
-    didWork = didWork || !due.empty();
-    for (const auto& entry : due) {
-        if (!entry->valid) continue;
-        if (entry->call) {
-            entry->valid = false;
-            entry->call();
-            continue;
-        }
-        if (entry->repeats) {
-            // Rescheduled before the call, so the callback may move or stop it.
-            entry->deadline += entry->interval * std::max(1.0, std::floor((now - entry->deadline) / entry->interval) + 1);
-            schedule(entry);
-        } else {
-            entry->valid = false;
-        }
-        if (entry->timer) entry->timerCall(*entry->timer);
-    }
+    return ran;
+}
 
-    // Descriptors.
-    TimeInterval wait = maxWait;
+bool RunLoop::runInjected() {
+    size_t waiting;
     {
         std::lock_guard<std::mutex> lock(impl_->postMutex);
-        if (!impl_->posted.empty()) wait = 0;
+        waiting = impl_->injected.size();
     }
-    if (didWork) wait = 0;
-    if (!impl_->scheduled.empty())
-        wait = std::min(wait, Clock::shared().realWaitUntil((*impl_->scheduled.begin())->deadline));
-    if (impl_->stopped) wait = 0;
+    bool ran = false;
+    for (; waiting > 0; --waiting) {
+        InjectSlot* slot;
+        {
+            std::lock_guard<std::mutex> lock(impl_->postMutex);
+            if (impl_->injected.empty()) break;
+            slot = impl_->injected.front();
+            impl_->injected.pop_front();
+            slot->queued = false;
+        }
+        slot->run();
+        ran = true;
+    }
+    return ran;
+}
 
-    std::vector<std::shared_ptr<WatchState>> watches;
+// The timers due when the turn began, one at a time, so that a timer may
+// cancel or destroy any other; one scheduled during the turn waits for the next.
+bool RunLoop::runTimers() {
+    TimeInterval now = Clock::shared().now();
+    uint64_t madeBefore = impl_->nextSequence;
+    bool ran = false;
+    while (!impl_->timers.empty()) {
+        TimerSlot* slot = *impl_->timers.begin();
+        if (slot->deadline > now || slot->sequence >= madeBefore) break;
+        impl_->timers.erase(impl_->timers.begin());
+        slot->queued = false;
+        slot->elapsed();
+        ran = true;
+    }
+    return ran;
+}
+
+void RunLoop::pollDescriptors(TimeInterval wait) {
+    std::vector<WatchSlot*> watches;
     std::vector<pollfd> fds;
-    fds.push_back({impl_->wakeFd, POLLIN, 0});
-    for (const auto& watch : impl_->watches) {
-        if (!watch->valid || watch->events == 0) continue;
+    fds.push_back({impl_->wakeFd.get(), POLLIN, 0});
+    for (WatchSlot* watch : impl_->watches) {
+        if (watch->events == 0) continue;
         watches.push_back(watch);
         fds.push_back({watch->fd, watch->events, 0});
     }
@@ -295,13 +288,36 @@ void RunLoop::runOnce(TimeInterval maxWait) {
     if (ready <= 0) return;
     if (fds[0].revents & POLLIN) {
         uint64_t counter;
-        ssize_t got = read(impl_->wakeFd, &counter, sizeof counter);
+        ssize_t got = read(impl_->wakeFd.get(), &counter, sizeof counter);
         (void)got;
     }
     for (size_t i = 0; i < watches.size(); ++i) {
         short revents = fds[i + 1].revents;
-        if (revents != 0 && watches[i]->valid) watches[i]->handler(revents);
+        if (revents == 0) continue;
+        // A handler may have removed another watch meanwhile.
+        if (std::find(impl_->watches.begin(), impl_->watches.end(), watches[i]) == impl_->watches.end()) continue;
+        watches[i]->ready(revents);
     }
+}
+
+bool RunLoop::hasWorkWaiting() {
+    if (!impl_->deferred.empty()) return true;
+    std::lock_guard<std::mutex> lock(impl_->postMutex);
+    return !impl_->posted.empty() || !impl_->injected.empty();
+}
+
+void RunLoop::runOnce(TimeInterval maxWait) {
+    ++impl_->turn;
+    bool didWork = runPosted();
+    didWork = runDeferred() || didWork;
+    didWork = runInjected() || didWork;
+    didWork = runTimers() || didWork;
+
+    TimeInterval wait = maxWait;
+    if (didWork || impl_->stopped || hasWorkWaiting()) wait = 0;
+    if (!impl_->timers.empty())
+        wait = std::min(wait, Clock::shared().realWaitUntil((*impl_->timers.begin())->deadline));
+    pollDescriptors(wait);
 }
 
 bool RunLoop::runUntil(const std::function<bool()>& condition, TimeInterval timeout) {
@@ -317,88 +333,21 @@ bool RunLoop::runUntil(const std::function<bool()>& condition, TimeInterval time
 
 void RunLoop::drain() {
     for (int turns = 0; turns < 10000; ++turns) {
-        bool pending;
-        {
-            std::lock_guard<std::mutex> lock(impl_->postMutex);
-            pending = !impl_->posted.empty();
-        }
+        bool pending = hasWorkWaiting();
         TimeInterval now = Clock::shared().now();
-        if (!impl_->scheduled.empty() && (*impl_->scheduled.begin())->deadline <= now) pending = true;
+        if (!impl_->timers.empty() && (*impl_->timers.begin())->deadline <= now) pending = true;
         runOnce(0);
         if (!pending) return;
     }
 }
 
 void RunLoop::discardPending() {
-    for (const auto& entry : impl_->scheduled) {
-        entry->valid = false;
-        entry->queued = false;
-    }
-    impl_->scheduled.clear();
+    for (TimerSlot* slot : impl_->timers) slot->queued = false;
+    impl_->timers.clear();
+    for (DeferSlot* slot : impl_->deferred) slot->queued = false;
+    impl_->deferred.clear();
     std::lock_guard<std::mutex> lock(impl_->postMutex);
     impl_->posted.clear();
 }
-
-void RunLoop::addWatch(const std::shared_ptr<WatchState>& watch) { impl_->watches.push_back(watch); }
-
-void RunLoop::removeWatch(const std::shared_ptr<WatchState>& watch) {
-    watch->valid = false;
-    auto& list = impl_->watches;
-    list.erase(std::remove(list.begin(), list.end(), watch), list.end());
-}
-
-// ---- Timer ----
-
-Timer::Timer(TimeInterval interval, bool repeats, std::function<void(Timer&)> fn, RunLoop& loop)
-    : entry_(std::make_shared<RunLoop::Scheduled>()), loop_(&loop) {
-    entry_->interval = std::max(interval, 0.0001);
-    entry_->repeats = repeats;
-    entry_->deadline = Clock::shared().now() + std::max(interval, 0.0);
-    entry_->timerCall = std::move(fn);
-    entry_->timer = this;
-    loop_->schedule(entry_);
-}
-
-Timer::~Timer() { invalidate(); }
-
-void Timer::invalidate() {
-    if (!entry_->valid) return;
-    entry_->valid = false;
-    loop_->unschedule(entry_);
-}
-
-bool Timer::isValid() const { return entry_->valid; }
-TimeInterval Timer::interval() const { return entry_->interval; }
-TimeInterval Timer::fireDate() const { return entry_->deadline; }
-
-void Timer::setFireDate(TimeInterval date) {
-    if (!entry_->valid) return;
-    loop_->unschedule(entry_);
-    entry_->deadline = date;
-    loop_->schedule(entry_);
-}
-
-void Timer::fire() {
-    if (!entry_->valid) return;
-    auto keep = entry_;
-    if (!entry_->repeats) invalidate();
-    keep->timerCall(*this);
-}
-
-// ---- FdWatch ----
-
-FdWatch::FdWatch(int fd, short events, std::function<void(short)> handler, RunLoop& loop)
-    : state_(std::make_shared<RunLoop::WatchState>()), loop_(&loop) {
-    state_->fd = fd;
-    state_->events = events;
-    state_->handler = std::move(handler);
-    loop_->addWatch(state_);
-}
-
-FdWatch::~FdWatch() { loop_->removeWatch(state_); }
-
-int FdWatch::fd() const { return state_->fd; }
-void FdWatch::setEvents(short events) { state_->events = events; }
-short FdWatch::events() const { return state_->events; }
 
 }  // namespace hv

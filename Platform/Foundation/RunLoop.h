@@ -1,23 +1,30 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
-#include <string>
-#include <string_view>
 
 #include "Clock.h"
-#include "Value.h"
 
 namespace hv {
 
-// One run loop per thread that needs one, built on poll(): file-descriptor
-// watches, timers, delayed calls keyed by (target, name, argument) and
-// functions posted from any thread. Every deadline reads Clock::shared().
+// One run loop per thread that needs one, built on poll(). What runs on it
+// is owned by the objects that use it: a TimerEvent (a one-shot timer), a
+// Timer (repeating), a DeferEvent (a call on the next turn), an InjectEvent
+// (a wake-up from another thread) and an FdWatch (a descriptor's readiness)
+// are members of their owner and are cancelled when it destroys them.
+// Functions posted with post() or performOnMain() have no owner: they are for
+// handing work to another thread.
 //
-// A turn runs, in this order: the functions posted before the turn began,
-// the timers and delayed calls that were due when the turn began, then one
-// poll() of the watched descriptors (not waiting when anything else is ready)
-// and the handlers of the ready ones.
+// A turn runs, in this order: the functions posted, the deferred calls and
+// the injected events that were waiting when the turn began; the timers that
+// were due when the turn began; then one poll() of the watched descriptors
+// (not waiting when anything else is ready) and the handlers of the ready
+// ones. Every deadline reads Clock::shared().
+//
+// Threads: a loop runs on its own thread. post(), wakeAll(), performOnMain()
+// and InjectEvent::schedule() may be called from any thread; everything else
+// belongs to the loop's thread.
 class RunLoop {
 public:
     ~RunLoop();
@@ -42,14 +49,6 @@ public:
     // Queues fn for this loop's next turn; safe from any thread.
     void post(std::function<void()> fn);
 
-    // Delayed calls, keyed for cancellation by target, name and argument.
-    void performAfterDelay(const void* target, std::string_view name, const Value& argument, TimeInterval delay,
-                           std::function<void()> fn);
-    void cancelPerforms(const void* target);
-    void cancelPerforms(const void* target, std::string_view name);
-    void cancelPerforms(const void* target, std::string_view name, const Value& argument);
-    bool hasPerform(const void* target, std::string_view name) const;
-
     // Runs turns until stop() is called.
     void run();
     void stop();
@@ -61,64 +60,60 @@ public:
     // Runs turns until nothing is ready without waiting.
     void drain();
 
-    // Drops every pending delayed call and posted function (test isolation).
+    // Drops every posted function and unschedules every timer and deferred
+    // call, as if their owners had cancelled them (test isolation).
     void discardPending();
 
-    struct Scheduled;
-    struct WatchState;
+    // What the event classes hand to the loop. Each lives inside its owner;
+    // the loop only points at it while it is scheduled.
+    struct TimerSlot {
+        virtual ~TimerSlot() = default;
+        virtual void elapsed() = 0;
+        TimeInterval deadline = 0;
+        uint64_t sequence = 0;
+        bool queued = false;
+    };
+    struct DeferSlot {
+        virtual ~DeferSlot() = default;
+        virtual void run() = 0;
+        uint64_t turn = 0;
+        bool queued = false;
+    };
+    struct InjectSlot {
+        virtual ~InjectSlot() = default;
+        virtual void run() = 0;
+        bool queued = false;  // guarded by the loop
+    };
+    struct WatchSlot {
+        virtual ~WatchSlot() = default;
+        virtual void ready(short revents) = 0;
+        int fd = -1;
+        short events = 0;
+    };
+
+    void addTimer(TimerSlot& slot, TimeInterval deadline);
+    void removeTimer(TimerSlot& slot);
+    void addDeferred(DeferSlot& slot);
+    void removeDeferred(DeferSlot& slot);
+    // Any thread.
+    void addInjected(InjectSlot& slot);
+    // The loop's thread only.
+    void removeInjected(InjectSlot& slot);
+    void addWatch(WatchSlot& slot);
+    void removeWatch(WatchSlot& slot);
 
 private:
-    friend class Timer;
-    friend class FdWatch;
     RunLoop();
-    void schedule(const std::shared_ptr<Scheduled>& entry);
-    void unschedule(const std::shared_ptr<Scheduled>& entry);
-    void addWatch(const std::shared_ptr<WatchState>& watch);
-    void removeWatch(const std::shared_ptr<WatchState>& watch);
     void wake();
+    bool runPosted();
+    bool runDeferred();
+    bool runInjected();
+    bool runTimers();
+    void pollDescriptors(TimeInterval wait);
+    bool hasWorkWaiting();
 
     struct Impl;
     std::unique_ptr<Impl> impl_;
-};
-
-// A repeating or one-shot timer on a run loop, owned by the object that uses
-// it: destroying or invalidating it cancels it, also from inside its own
-// callback.
-class Timer {
-public:
-    Timer(TimeInterval interval, bool repeats, std::function<void(Timer&)> fn, RunLoop& loop = RunLoop::current());
-    ~Timer();
-    Timer(const Timer&) = delete;
-    Timer& operator=(const Timer&) = delete;
-
-    void invalidate();
-    bool isValid() const;
-    TimeInterval interval() const;
-    TimeInterval fireDate() const;  // in Clock::shared().now() time
-    void setFireDate(TimeInterval date);
-    void fire();
-
-private:
-    std::shared_ptr<RunLoop::Scheduled> entry_;
-    RunLoop* loop_;
-};
-
-// Watches one file descriptor for poll() events on a run loop until
-// destroyed. The handler receives the returned events.
-class FdWatch {
-public:
-    FdWatch(int fd, short events, std::function<void(short revents)> handler, RunLoop& loop = RunLoop::current());
-    ~FdWatch();
-    FdWatch(const FdWatch&) = delete;
-    FdWatch& operator=(const FdWatch&) = delete;
-
-    int fd() const;
-    void setEvents(short events);
-    short events() const;
-
-private:
-    std::shared_ptr<RunLoop::WatchState> state_;
-    RunLoop* loop_;
 };
 
 }  // namespace hv

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "Platform/Foundation/FdWatch.h"
 #include "Platform/Foundation/RunLoop.h"
 
 namespace hv {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Platform/Foundation/Error.h"
+#include "Platform/Foundation/FdWatch.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Net/HostResolver.h"
 #include "Platform/Net/SocketAddress.h"

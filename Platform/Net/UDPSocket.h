@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Platform/Foundation/Error.h"
+#include "Platform/Foundation/FdWatch.h"
 #include "Platform/Foundation/RunLoop.h"
 
 namespace hv {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Platform/Foundation/Error.h"
+#include "Platform/Foundation/Timer.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Net/URLAuthenticationChallenge.h"
 #include "Platform/Net/URLConnectionDelegate.h"

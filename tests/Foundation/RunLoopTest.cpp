@@ -5,10 +5,18 @@
 
 #include <thread>
 
+#include <atomic>
+
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/DeferEvent.h"
+#include "Platform/Foundation/DelayedCalls.h"
+#include "Platform/Foundation/InjectEvent.h"
+#include "Platform/Foundation/TimerEvent.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/NotifierList.h"
 #include "Platform/Foundation/Observable.h"
+#include "Platform/Foundation/Timer.h"
+#include "Platform/Foundation/FdWatch.h"
 #include "Platform/Foundation/RunLoop.h"
 
 namespace hv {
@@ -25,43 +33,172 @@ protected:
     RunLoop& loop = RunLoop::main();
 };
 
-TEST_F(ManualClockTest, DelayedCallsFireWhenTheClockReachesThem) {
+TEST_F(ManualClockTest, DelayedCallsFireInTheirOrderWhenTheClockReachesThem) {
+    DelayedCalls calls;
     std::vector<std::string> fired;
-    loop.performAfterDelay(this, "late", Value(), 29.0, [&] { fired.push_back("late"); });
-    loop.performAfterDelay(this, "early", Value(), 0.5, [&] { fired.push_back("early"); });
+    calls.perform("late", 29.0, [&] { fired.push_back("late"); });
+    calls.perform("early", 0.5, [&] { fired.push_back("early"); });
+    calls.perform("early too", 0.5, [&] { fired.push_back("early too"); });
     loop.drain();
     EXPECT_TRUE(fired.empty());
     clock->advance(0.5);
     loop.drain();
-    EXPECT_EQ(fired, std::vector<std::string>{"early"});
+    EXPECT_EQ(fired, (std::vector<std::string>{"early", "early too"}));
     clock->advance(28.5);
     loop.drain();
-    EXPECT_EQ(fired, (std::vector<std::string>{"early", "late"}));
+    EXPECT_EQ(fired, (std::vector<std::string>{"early", "early too", "late"}));
+    EXPECT_TRUE(calls.empty());
 }
 
-TEST_F(ManualClockTest, DelayedCallsCancelByTargetNameAndArgument) {
-    int a = 0, b = 0;
+TEST_F(ManualClockTest, DelayedCallsCancelByNameAndArgumentAndWithTheirTable) {
     std::vector<std::string> fired;
-    auto schedule = [&](const void* target, const char* name, Value argument) {
-        loop.performAfterDelay(target, name, argument, 1.0,
-                               [&fired, name, argument] { fired.push_back(std::string(name) + argument.stringValue()); });
+    auto schedule = [&](DelayedCalls& calls, const char* name, Value argument) {
+        calls.perform(name, argument, 1.0,
+                      [&fired, name, argument] { fired.push_back(std::string(name) + argument.stringValue()); });
     };
-    schedule(&a, "x", 1);
-    schedule(&a, "x", 2);
-    schedule(&a, "y", 1);
-    schedule(&b, "x", 1);
-    loop.cancelPerforms(&a, "x", Value(1));
-    EXPECT_TRUE(loop.hasPerform(&a, "x"));
-    loop.cancelPerforms(&a, "y");
+    DelayedCalls a;
+    auto b = std::make_unique<DelayedCalls>();
+    schedule(a, "x", 1);
+    schedule(a, "x", 2);
+    schedule(a, "y", 1);
+    schedule(*b, "z", 1);
+    a.cancel("x", Value(1));
+    EXPECT_TRUE(a.has("x"));
+    a.cancel("y");
+    EXPECT_FALSE(a.has("y"));
+    b.reset();  // its owner is gone: so is its call
     clock->advance(1);
     loop.drain();
-    EXPECT_EQ(fired, (std::vector<std::string>{"x2", "x1"}));
-    schedule(&a, "x", 1);
-    schedule(&b, "x", 1);
-    loop.cancelPerforms(&a);
+    EXPECT_EQ(fired, (std::vector<std::string>{"x2"}));
+    schedule(a, "x", 1);
+    a.cancel();
     clock->advance(1);
     loop.drain();
-    EXPECT_EQ(fired.size(), 3u);
+    EXPECT_EQ(fired.size(), 1u);
+}
+
+// A call may re-arm itself or destroy the table it ran from.
+TEST_F(ManualClockTest, DelayedCallsMayChangeOrDestroyTheirTable) {
+    auto calls = std::make_unique<DelayedCalls>();
+    int runs = 0;
+    std::function<void()> again = [&] {
+        if (++runs < 3) {
+            calls->perform("again", 1.0, again);
+        } else {
+            calls.reset();
+        }
+    };
+    calls->perform("again", 1.0, again);
+    for (int i = 0; i < 4; ++i) {
+        clock->advance(1.0);
+        loop.drain();
+    }
+    EXPECT_EQ(runs, 3);
+    EXPECT_EQ(calls, nullptr);
+}
+
+TEST_F(ManualClockTest, TimerEventsFireOnceAndMoveCancelAndDieWithTheirOwner) {
+    int fired = 0;
+    TimerEvent timer([&] { ++fired; });
+    timer.schedule(5.0);
+    timer.schedule(2.0);  // moved, not added
+    EXPECT_TRUE(timer.isPending());
+    clock->advance(2.0);
+    loop.drain();
+    EXPECT_EQ(fired, 1);
+    EXPECT_FALSE(timer.isPending());
+    clock->advance(10.0);
+    loop.drain();
+    EXPECT_EQ(fired, 1);
+
+    timer.scheduleIfIdle(1.0);
+    timer.scheduleIfIdle(9.0);  // already pending: stays at 1 s
+    clock->advance(1.0);
+    loop.drain();
+    EXPECT_EQ(fired, 2);
+
+    timer.schedule(1.0);
+    timer.cancel();
+    auto owned = std::make_unique<TimerEvent>([&] { ++fired; });
+    owned->schedule(1.0);
+    owned.reset();
+    clock->advance(1.0);
+    loop.drain();
+    EXPECT_EQ(fired, 2);
+}
+
+// Two timers due in one turn: the first destroys the second, which then
+// never runs; a timer due at once that is made during a turn waits for the next.
+TEST_F(ManualClockTest, TimerEventsMayDestroyEachOtherWithinATurn) {
+    std::vector<std::string> fired;
+    std::unique_ptr<TimerEvent> second;
+    TimerEvent later([&] { fired.push_back("later"); });
+    TimerEvent first([&] {
+        fired.push_back("first");
+        second.reset();
+        later.schedule(0);
+    });
+    second = std::make_unique<TimerEvent>([&] { fired.push_back("second"); });
+    first.schedule(1.0);
+    second->schedule(1.0);
+    clock->advance(1.0);
+    loop.runOnce(0);
+    EXPECT_EQ(fired, std::vector<std::string>{"first"});
+    loop.runOnce(0);
+    EXPECT_EQ(fired, (std::vector<std::string>{"first", "later"}));
+}
+
+TEST(RunLoopTest, DeferEventsRunOnTheNextTurnOnceAndNotAfterCancelling) {
+    RunLoop& loop = RunLoop::main();
+    int runs = 0;
+    DeferEvent deferred([&] { ++runs; });
+    deferred.schedule();
+    deferred.schedule();  // one pending call
+    EXPECT_EQ(runs, 0);
+    loop.drain();
+    EXPECT_EQ(runs, 1);
+
+    // One scheduled from its own call waits for the turn after.
+    int chained = 0;
+    DeferEvent chain([&] { ++chained; });
+    DeferEvent starter([&] { chain.schedule(); });
+    starter.schedule();
+    loop.runOnce(0);
+    EXPECT_EQ(chained, 0);
+    loop.runOnce(0);
+    EXPECT_EQ(chained, 1);
+
+    deferred.schedule();
+    deferred.cancel();
+    auto owned = std::make_unique<DeferEvent>([&] { ++runs; });
+    owned->schedule();
+    owned.reset();
+    loop.drain();
+    EXPECT_EQ(runs, 1);
+}
+
+TEST(RunLoopTest, InjectEventsCarryWakeUpsFromOtherThreadsToTheLoop) {
+    RunLoop& loop = RunLoop::main();
+    std::atomic<int> runs = 0;
+    bool onLoopThread = false;
+    InjectEvent injected([&] {
+        onLoopThread = RunLoop::isMainThread();
+        ++runs;
+    });
+    std::thread worker([&] {
+        for (int i = 0; i < 100; ++i) injected.schedule();
+    });
+    worker.join();
+    EXPECT_TRUE(loop.runUntil([&] { return runs > 0; }, 5.0));
+    loop.drain();
+    EXPECT_EQ(runs, 1);  // a hundred wake-ups before it ran make one call
+    EXPECT_TRUE(onLoopThread);
+
+    auto owned = std::make_unique<InjectEvent>([&] { ++runs; });
+    std::thread([&] { owned->schedule(); }).join();
+    owned.reset();
+    loop.drain();
+    EXPECT_EQ(runs, 1);
 }
 
 TEST_F(ManualClockTest, RepeatingTimersFireOncePerIntervalAndStopFromInside) {
@@ -116,16 +253,45 @@ TEST(NotificationCenterTest, ObserversMatchNameAndObjectAndMayRemoveEachOther) {
     NotificationCenter center;
     int sender = 0, other = 0;
     std::vector<std::string> heard;
-    center.addObserver(&heard, "A", &sender, [&](const Notification& n) { heard.push_back("first:" + n.name); });
-    center.addObserver(&other, "A", nullptr, [&](const Notification&) {
+    Registration first =
+        center.addObserver(&heard, "A", &sender, [&](const Notification& n) { heard.push_back("first:" + n.name); });
+    Registration second = center.addObserver(&other, "A", nullptr, [&](const Notification&) {
         heard.push_back("second");
         center.removeObserver(&heard);
     });
-    center.addObserver(&heard, "A", nullptr, [&](const Notification&) { heard.push_back("third"); });
+    Registration third =
+        center.addObserver(&heard, "A", nullptr, [&](const Notification&) { heard.push_back("third"); });
     center.post("A", &other);
     EXPECT_EQ(heard, std::vector<std::string>{"second"});
     center.post("A", &sender);
     EXPECT_EQ(heard, (std::vector<std::string>{"second", "second"}));
+}
+
+// A token undoes its own registration only; moved, it still does; one that
+// outlives its registry does nothing.
+TEST(RegistrationTest, TokensUndoTheirOwnRegistrationWhereverTheyWereMoved) {
+    auto center = std::make_unique<NotificationCenter>();
+    int heard = 0;
+    Registration kept = center->addObserver(&heard, "A", nullptr, [&](const Notification&) { ++heard; });
+    std::vector<Registration> tokens;
+    tokens.push_back(center->addObserver(&heard, "A", nullptr, [&](const Notification&) { heard += 10; }));
+    Registration moved = std::move(tokens.back());
+    tokens.clear();
+    center->post("A");
+    EXPECT_EQ(heard, 11);
+    moved.reset();
+    center->post("A");
+    EXPECT_EQ(heard, 12);
+
+    Registration detached = center->addObserver(&heard, "B", nullptr, [&](const Notification&) { heard += 100; });
+    detached.detach();
+    detached.reset();
+    center->post("B");
+    EXPECT_EQ(heard, 112);
+
+    center.reset();
+    kept.reset();  // the centre is gone: nothing to undo, nothing touched
+    EXPECT_FALSE(kept.isHeld());
 }
 
 struct Model : Observable {
@@ -136,13 +302,14 @@ struct Model : Observable {
 TEST(ObservableTest, SettersNotifyOnlyOnChangeWithOldAndNewValues) {
     Model model;
     std::vector<std::pair<int, int>> changes;
-    model.addObserver("volume", &changes, [&](std::string_view, const Value& old, const Value& now) {
-        changes.emplace_back(old.intValue(), now.intValue());
-    });
+    Registration observation =
+        model.addObserver("volume", &changes, [&](std::string_view, const Value& old, const Value& now) {
+            changes.emplace_back(old.intValue(), now.intValue());
+        });
     model.setVolume(30);
     model.setVolume(30);
     model.setVolume(50);
-    model.removeObserver(&changes);
+    observation.reset();
     model.setVolume(10);
     EXPECT_EQ(changes, (std::vector<std::pair<int, int>>{{0, 30}, {30, 50}}));
 }
@@ -153,9 +320,9 @@ TEST(NotifierListTest, RegistrationOrsMasksAndAnnouncementSurvivesUnregistering)
     };
     NotifierList<Listener> list;
     Listener a, b;
-    list.registerNotifier(&a, 1);
-    list.registerNotifier(&a, 4);
-    list.registerNotifier(&b, 4);
+    Registration a1 = list.registerNotifier(&a, 1);
+    Registration a4 = list.registerNotifier(&a, 4);
+    Registration b4 = list.registerNotifier(&b, 4);
     EXPECT_EQ(list.maskFor(&a), 5u);
     EXPECT_EQ(list.size(), 2u);
     list.announce(4, [&](Listener* target) {

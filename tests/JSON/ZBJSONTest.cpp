@@ -61,7 +61,7 @@ TEST(ZBJSONTest, AllowScalarChoosesFragmentOrObject) {
 TEST(ZBJSONTest, ObserversHearTheFacadesTrace) {
     ZBJSON json;
     int changes = 0;
-    json.addObserver("errorTrace", &changes, [&](std::string_view, const Value&, const Value& newValue) {
+    Registration heard = json.addObserver("errorTrace", &changes, [&](std::string_view, const Value&, const Value& newValue) {
         ++changes;
         EXPECT_EQ(newValue.count(), 1u);
     });

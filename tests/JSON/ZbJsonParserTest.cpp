@@ -266,7 +266,7 @@ TEST(ZbJsonParserTest, EachErrorLeadsBackToTheOneBefore) {
 TEST(ZbJsonParserTest, ObserversHearTraceChanges) {
     ZbJsonParser parser;
     std::vector<std::pair<size_t, size_t>> changes;
-    parser.addObserver("errorTrace", &changes, [&](std::string_view, const Value& oldValue, const Value& newValue) {
+    Registration heard = parser.addObserver("errorTrace", &changes, [&](std::string_view, const Value& oldValue, const Value& newValue) {
         changes.emplace_back(oldValue.count(), newValue.count());
         if (newValue.count() != 0) {
             EXPECT_EQ(newValue.lastObject().objectAs<Error>(), parser.errorTrace().back());

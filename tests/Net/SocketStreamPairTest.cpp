@@ -11,6 +11,7 @@
 #include <functional>
 #include <sstream>
 
+#include "Platform/Foundation/FdWatch.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Net/HostResolver.h"
 #include "Platform/Net/SocketError.h"

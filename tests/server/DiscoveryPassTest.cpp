@@ -11,9 +11,8 @@ namespace hv {
 namespace {
 
 struct AddedRecorder : ServerAnnounce {
-    AddedRecorder() { HVServer::registerServerNotifier(this, HVServer::EventServerAdded); }
-    ~AddedRecorder() override { HVServer::unregisterNotifiersForTarget(this); }
     std::vector<std::string> added;
+    Registration heard = HVServer::registerServerNotifier(this, HVServer::EventServerAdded);
     void notifyServerAdded(const Notification& n) override { added.push_back(n.objectAs<HVServer>()->urlIdentity()); }
 };
 

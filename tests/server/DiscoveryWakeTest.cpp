@@ -18,9 +18,8 @@ Bytes kitchenPacket() {
 }
 
 struct NameRecorder : ServerAnnounce {
-    NameRecorder() { HVServer::registerServerNotifier(this, HVServer::EventServerNameChanged); }
-    ~NameRecorder() override { HVServer::unregisterNotifiersForTarget(this); }
     int changes = 0;
+    Registration heard = HVServer::registerServerNotifier(this, HVServer::EventServerNameChanged);
     void notifyServerNameChanged(const Notification&) override { ++changes; }
 };
 

@@ -56,7 +56,8 @@ TEST_F(HVServerRegistryTest, FindsAServerByAnyFormOfItsURLIgnoringCase) {
 
 TEST_F(HVServerRegistryTest, AKnownURLGivesTheKnownServerAndAnnouncesItOnce) {
     EventRecorder recorder;
-    HVServer::registerServerNotifier(&recorder, HVServer::EventServerAdded | HVServer::EventCurrentServerChanged);
+    Registration heard =
+        HVServer::registerServerNotifier(&recorder, HVServer::EventServerAdded | HVServer::EventCurrentServerChanged);
     auto first = HVServer::initWithURLString(kClosedA, Value("Kitchen Server"));
     auto again = HVServer::initWithURLString(std::string("http://") + kClosedA + "/");
     EXPECT_EQ(first, again);
@@ -70,7 +71,7 @@ TEST_F(HVServerRegistryTest, AKnownURLGivesTheKnownServerAndAnnouncesItOnce) {
 TEST_F(HVServerRegistryTest, NamesFallBackAndRaiseOnlyVisibleChanges) {
     EventRecorder recorder;
     auto server = HVServer::initWithURLString(kClosedA);
-    HVServer::registerServerNotifier(&recorder, HVServer::EventServerNameChanged);
+    Registration heard = HVServer::registerServerNotifier(&recorder, HVServer::EventServerNameChanged);
     EXPECT_EQ(server->name(), "127.0.0.1");
     server->setConfiguredName("Attic");
     EXPECT_EQ(server->name(), "Attic");
@@ -86,9 +87,10 @@ TEST_F(HVServerRegistryTest, NamesFallBackAndRaiseOnlyVisibleChanges) {
 TEST_F(HVServerRegistryTest, UnregisteringLeavesTheTargetsOtherObservations) {
     EventRecorder recorder;
     int other = 0;
-    HVServer::registerServerNotifier(&recorder, HVServer::EventErrorState | HVServer::EventServerAdded);
-    NotificationCenter::defaultCenter().addObserver(&recorder, "SomethingElse", nullptr,
-                                                    [&](const Notification&) { ++other; });
+    Registration heard =
+        HVServer::registerServerNotifier(&recorder, HVServer::EventErrorState | HVServer::EventServerAdded);
+    Registration elsewhere = NotificationCenter::defaultCenter().addObserver(
+        &recorder, "SomethingElse", nullptr, [&](const Notification&) { ++other; });
     HVServer::unregisterNotifiersForTarget(&recorder);
     HVServer::initWithURLString(kClosedA);
     NotificationCenter::defaultCenter().post("SomethingElse");

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "Classes/server/HVNotificationStream.h"
+#include "Classes/server/InterfaceMac.h"
+#include "Classes/server/StreamCredentials.h"
 #include "Platform/Net/HTTPAuthentication.h"
 #include "Platform/Net/HTTPMessage.h"
 
@@ -91,7 +93,7 @@ TEST(NotificationStreamHttp, ReadsTheRealmOfADemand) {
         {"Digest realm=\"a\", Basic realm=\"b\"", "b"},  // the last one
     };
     for (const auto& [field, realm] : table)
-        EXPECT_EQ(HVNotificationStream::realmFromAuthenticateField(field), realm) << field;
+        EXPECT_EQ(StreamCredentials::realmFromAuthenticateField(field), realm) << field;
 }
 
 // The device MAC comes from the interface the connection leaves by, else from
@@ -110,10 +112,10 @@ TEST(NotificationStreamHttp, ChoosesTheMacOfTheInterfaceInUse) {
         interface("wlan0", "192.168.1.5", {0x02, 0xab, 0xcd, 0x00, 0x00, 0x01}, false),
         interface("eth0", "10.0.0.7", {0x00, 0x04, 0x20, 0x0a, 0xbc, 0xde}, false),
     };
-    EXPECT_EQ(HVNotificationStream::macForInterfaces(list, "10.0.0.7"), "00:04:20:0A:BC:DE");
-    EXPECT_EQ(HVNotificationStream::macForInterfaces(list, "127.0.0.1"), "02:AB:CD:00:00:01");
-    EXPECT_EQ(HVNotificationStream::macForInterfaces(list, ""), "02:AB:CD:00:00:01");
-    EXPECT_EQ(HVNotificationStream::macForInterfaces({list[0]}, "127.0.0.1"), "");
+    EXPECT_EQ(macForInterfaces(list, "10.0.0.7"), "00:04:20:0A:BC:DE");
+    EXPECT_EQ(macForInterfaces(list, "127.0.0.1"), "02:AB:CD:00:00:01");
+    EXPECT_EQ(macForInterfaces(list, ""), "02:AB:CD:00:00:01");
+    EXPECT_EQ(macForInterfaces({list[0]}, "127.0.0.1"), "");
 }
 
 }  // namespace

@@ -156,11 +156,11 @@ TEST_F(NotificationStreamTest, DeliversPushesByChannelAndId) {
     Recorder command, other, subscription;
     std::string request = stream_->requestChannel();
     std::string status = channel("/slim/playerstatus/00:04:20:12:34:56");
-    stream_->addNotifierChannel(request, 12, &command, command.action());
-    stream_->addNotifierChannel(request, 13, &other, other.action());
-    stream_->addNotifierChannel(status, 0, &subscription, subscription.action());
+    stream_->addNotifierChannel(request, 12, &command, command.action()).detach();
+    stream_->addNotifierChannel(request, 13, &other, other.action()).detach();
+    stream_->addNotifierChannel(status, 0, &subscription, subscription.action()).detach();
     // Registering the same subscription again adds nothing.
-    stream_->addNotifierChannel(status, 0, &subscription, subscription.action());
+    stream_->addNotifierChannel(status, 0, &subscription, subscription.action()).detach();
     EXPECT_EQ(notifiersOf(&subscription, status), 1u);
 
     ASSERT_TRUE(fake_.pushToClient(Value::array({message(request, "12", 1), message(request, 12, 2),
@@ -193,13 +193,13 @@ TEST_F(NotificationStreamTest, KeepsTheRegistrySoundWhenActionsChangeIt) {
         void act(const Value&) { change(); }
     } changer{[&] {
         if (++calls > 1) return;
-        stream_->addNotifierChannel(news, 0, &late, late.action());
-        stream_->addNotifierChannel(news, 0, &fleeting, fleeting.action());
+        stream_->addNotifierChannel(news, 0, &late, late.action()).detach();
+        stream_->addNotifierChannel(news, 0, &fleeting, fleeting.action()).detach();
         stream_->removeNotifiersForTarget(&fleeting);
         stream_->removeNotifiersForTarget(&removedEarly, news);
     }};
-    stream_->addNotifierChannel(news, 0, &changer, HV_SELECTOR(&changer, Changer, act));
-    stream_->addNotifierChannel(news, 0, &removedEarly, removedEarly.action());
+    stream_->addNotifierChannel(news, 0, &changer, HV_SELECTOR(&changer, Changer, act)).detach();
+    stream_->addNotifierChannel(news, 0, &removedEarly, removedEarly.action()).detach();
 
     ASSERT_TRUE(fake_.pushToClient(message(news, Value(), 1)));
     ASSERT_TRUE(fake_.waitFor([&] { return calls == 1; }));
@@ -280,7 +280,7 @@ TEST_F(NotificationStreamTest, DeliversEveryMessageWholeWhereverTheBytesAreCut) 
     connect();
     std::string news = channel("/slim/news");
     Recorder recorder;
-    stream_->addNotifierChannel(news, 0, &recorder, recorder.action());
+    Registration heard = stream_->addNotifierChannel(news, 0, &recorder, recorder.action());
     std::string json = R"([{"channel":")" + news + R"(","data":"Étude"},{"channel":")" + news +
                        R"(","data":"音楽"}])";
     std::string sizeLine = FakeMusicServer::chunk(json).substr(0, FakeMusicServer::chunk(json).find('\n') + 1);
@@ -328,7 +328,7 @@ TEST_F(NotificationStreamTest, RecoversFromBrokenStreams) {
     for (const Case& c : cases) {
         LogCapture log;
         std::string news = channel("/slim/news");
-        stream_->addNotifierChannel(news, 0, &recorder, recorder.action());
+        Registration heard = stream_->addNotifierChannel(news, 0, &recorder, recorder.action());
         size_t delivered = recorder.messages.size();
         size_t before = handshakes().size();
         std::string good = R"([{"channel":")" + news + R"(","data":1}])";
@@ -381,7 +381,7 @@ TEST_F(NotificationStreamTest, AsksForAPasswordWhenNoCredentialIsKnown) {
         return count;
     };
     ASSERT_TRUE(fake_.waitFor([&] { return versionQueries() == 1; }));
-    EXPECT_TRUE(RunLoop::main().hasPerform(stream_, "findCredentials"));
+    EXPECT_TRUE(stream_->isWaitingForCredentials());
     EXPECT_NE(stream_->sState(), HVNotificationStream::StateSubscribed);
 
     // The connection was closed after the demand: the look-up is repeated at the next attempt.

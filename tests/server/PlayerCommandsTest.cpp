@@ -269,7 +269,8 @@ TEST_F(PlayerCommandsTest, VolumeStepsChangeTheStoredVolumeQuietly) {
     player->setVolFeatures(8);
     player->setVolume(20.0f);
     int heard = 0;
-    player->addObserver("volume", this, [&](std::string_view, const Value&, const Value&) { ++heard; });
+    Registration observation =
+        player->addObserver("volume", this, [&](std::string_view, const Value&, const Value&) { ++heard; });
     player->doVolumeUp(2.5f);
     player->doVolumeDown(1.0f);
     EXPECT_NEAR(player->volume(), 21.5f, 1e-4);
@@ -662,7 +663,7 @@ TEST_P(SyncRetryTest, AReceiverJoinsAtTheFirstLookAfterItsMasterAppears) {
         EXPECT_EQ(waitForCommands(1, kOtherID), (std::vector<Value>{words({"sync", kPlayerID})}));
     } else {
         EXPECT_NE(player->syncedPlaylist(), group);
-        EXPECT_FALSE(RunLoop::main().hasPerform(player, "syncToPlayerID"));
+        EXPECT_FALSE(player->delayedCalls().has("syncToPlayerID"));
     }
 }
 

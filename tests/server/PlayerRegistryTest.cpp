@@ -56,7 +56,7 @@ protected:
 
 TEST_F(PlayerRegistryTest, TheLocalPlayerExistsOnlyOnTheCurrentServer) {
     HovraAppAppDelegate::setMAC(kLocalMAC);
-    HVPlayer::registerPlayerNotifier(&listener, PlayerEventAdded);
+    Registration heard = HVPlayer::registerPlayerNotifier(&listener, PlayerEventAdded);
     EXPECT_EQ(HVPlayer::HVPlayerWithID(kLocalMAC, other.get()), nullptr);
     EXPECT_EQ(HVPlayer::HVPlayerWithID(kLocalMAC, nullptr), nullptr);
     EXPECT_TRUE(HVPlayer::allPlayers().empty());
@@ -73,10 +73,11 @@ TEST_F(PlayerRegistryTest, TheLocalPlayerExistsOnlyOnTheCurrentServer) {
 }
 
 TEST_F(PlayerRegistryTest, RegisteringAgainAddsTheEventsToTheOneRecord) {
-    HVPlayer::registerPlayerNotifier(&listener, PlayerEventChange);
-    HVPlayer::registerPlayerNotifier(&listener, PlayerEventRemoved);
-    HVPlayer::registerPlayerNotifier(&listener, PlayerEventChange);
-    HVPlayer::registerPlayerNotifier(nullptr, PlayerEventAdded);
+    // Removed by target below.
+    HVPlayer::registerPlayerNotifier(&listener, PlayerEventChange).detach();
+    HVPlayer::registerPlayerNotifier(&listener, PlayerEventRemoved).detach();
+    HVPlayer::registerPlayerNotifier(&listener, PlayerEventChange).detach();
+    EXPECT_FALSE(HVPlayer::registerPlayerNotifier(nullptr, PlayerEventAdded).isHeld());
     HVPlayer* player = HVPlayer::HVPlayerWithID("00:04:20:00:00:01", current.get());
     HVPlayer::setCurrentPlayer(player);
     HVPlayer::setCurrentPlayer(player);
@@ -92,7 +93,9 @@ TEST_F(PlayerRegistryTest, RegisteringAgainAddsTheEventsToTheOneRecord) {
 }
 
 TEST_F(PlayerRegistryTest, AListenerMayUnregisterItselfWhileARemovalIsAnnounced) {
-    for (Listener* each : {&listener, &second, &third}) HVPlayer::registerPlayerNotifier(each, PlayerEventRemoved);
+    std::vector<Registration> heard;
+    for (Listener* each : {&listener, &second, &third})
+        heard.push_back(HVPlayer::registerPlayerNotifier(each, PlayerEventRemoved));
     second.onRemoved = [&](HVPlayer*) { HVPlayer::unregisterNotifiersForTarget(&second); };
     HVPlayer* first = HVPlayer::HVPlayerWithID("00:04:20:00:00:01", other.get());
     HVPlayer* next = HVPlayer::HVPlayerWithID("00:04:20:00:00:02", other.get());
@@ -109,7 +112,7 @@ TEST_F(PlayerRegistryTest, RemovingTheCurrentPlayerElectsAPlayerOfTheCurrentServ
     HVPlayer* kitchen = HVPlayer::HVPlayerWithID("00:04:20:00:00:03", current.get());
     HVPlayer* study = HVPlayer::HVPlayerWithID("00:04:20:00:00:04", current.get());
     HVPlayer::setCurrentPlayer(kitchen);
-    HVPlayer::registerPlayerNotifier(&listener, PlayerEventChange | PlayerEventRemoved);
+    Registration heard = HVPlayer::registerPlayerNotifier(&listener, PlayerEventChange | PlayerEventRemoved);
 
     kitchen->removeFromPlayers();
     EXPECT_EQ(HVPlayer::currentPlayer(), study);
@@ -128,7 +131,7 @@ TEST_F(PlayerRegistryTest, PlayersFollowTheServerThatReportsThemUnlessTheyAreOnT
     HVPlayer* roaming = HVPlayer::HVPlayerWithID("00:04:20:00:00:01", other.get());
     HVPlayer* settled = HVPlayer::HVPlayerWithID("00:04:20:00:00:02", current.get());
     HVPlayer* receiver = HVPlayer::HVPlayerWithID("00:04:20:00:00:03", nullptr);
-    HVPlayer::registerPlayerNotifier(&listener, PlayerEventReordered | PlayerEventAdded);
+    Registration heard = HVPlayer::registerPlayerNotifier(&listener, PlayerEventReordered | PlayerEventAdded);
 
     EXPECT_EQ(HVPlayer::HVPlayerWithID("00:04:20:00:00:01", third.get()), roaming);
     EXPECT_EQ(roaming->server(), third.get());

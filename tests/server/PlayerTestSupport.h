@@ -38,13 +38,10 @@ inline const std::vector<std::string>& playerKeys() {
 // Counts the change notifications of every key of one player.
 class ChangeCounter {
 public:
-    explicit ChangeCounter(HVPlayer* player) : player_(player) {
+    explicit ChangeCounter(HVPlayer* player) {
         for (const std::string& key : playerKeys())
-            player->addObserver(key, this,
-                                [this](std::string_view changed, const Value&, const Value&) { ++heard[std::string(changed)]; });
-    }
-    ~ChangeCounter() {
-        if (HVPlayer::findPlayer(playerID_) == player_) player_->removeObserver(this);
+            observations_.push_back(player->addObserver(
+                key, this, [this](std::string_view changed, const Value&, const Value&) { ++heard[std::string(changed)]; }));
     }
     ChangeCounter(const ChangeCounter&) = delete;
     ChangeCounter& operator=(const ChangeCounter&) = delete;
@@ -55,8 +52,7 @@ public:
     std::map<std::string, int> heard;
 
 private:
-    HVPlayer* player_;
-    std::string playerID_ = player_->playerID();
+    std::vector<Registration> observations_;
 };
 
 // A fresh run per test: no players, no groups, no servers.

@@ -71,12 +71,12 @@ protected:
              {"serverinfo", "currentPlayer", "enablePlayback", "connectLastServer", "ignoredarticles"})
             HovraAppAppDelegate::removeAppStateForKey(Value(key));
         ASSERT_TRUE(fake.start());
-        HVServer::registerServerNotifier(&events, HVServer::EventServerStreamConnected |
-                                                      HVServer::EventPlayersCheckNumber |
-                                                      HVServer::EventServerInvalidCache);
+        heard = HVServer::registerServerNotifier(&events, HVServer::EventServerStreamConnected |
+                                                              HVServer::EventPlayersCheckNumber |
+                                                              HVServer::EventServerInvalidCache);
     }
     void TearDown() override {
-        HVServer::unregisterNotifiersForTarget(&events);
+        heard.reset();
         HVPlayer::resetClassStateForTesting();
         ServerTest::TearDown();
         fake.stop();
@@ -119,6 +119,7 @@ protected:
 
     FakeMusicServer fake;
     ServerEvents events;
+    Registration heard;
 };
 
 TEST_F(ServerStatusTest, PlayersOfTheStatusJoinTheRegistryAndLeaveWithIt) {

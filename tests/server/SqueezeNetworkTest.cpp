@@ -114,7 +114,7 @@ TEST_F(SqueezeNetworkTest, JoinsTheRegistryOnceWithoutConfigurationOrBecomingCur
         Value::array({Value::dictionary({{"URL", "http://127.0.0.1:1"}, {"configuredName", "Den"}, {"WOLPort", 7}})}),
         Value("serverconfigs"));
     AddedRecorder events;
-    HVServer::registerServerNotifier(&events, HVServer::EventServerAdded);
+    Registration heard = HVServer::registerServerNotifier(&events, HVServer::EventServerAdded);
 
     auto live = HVSqueezeNetwork::init();
     HVSqueezeNetwork* sn = service(live);
@@ -271,7 +271,7 @@ TEST_F(SqueezeNetworkTest, NeverStartsTheLocalPlayer) {
     HVServer::connectAudio();
     advance(3.0);
     EXPECT_EQ(HVPlayer::localAudioController(), nullptr);
-    EXPECT_FALSE(RunLoop::main().hasPerform(live.get(), "requestStatusUpdate"));
+    EXPECT_FALSE(live->delayedCalls().has("requestStatusUpdate"));
 }
 
 // ---- the set-up window ----

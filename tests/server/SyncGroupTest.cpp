@@ -176,7 +176,7 @@ TEST_F(SyncGroupTest, AggregatesFollowTheMembersChanges) {
     auto members = players({member(true, SwitchOn), member(true, SwitchOn), member(true, SwitchOff)});
     HVSyncedPlaylist* group = groupOf(members);
     std::vector<int> heard;
-    group->addObserver("power", this, [&](std::string_view, const Value&, const Value& value) {
+    Registration observation1 = group->addObserver("power", this, [&](std::string_view, const Value&, const Value& value) {
         heard.push_back(value.intValue());
     });
     EXPECT_EQ(group->power(), SwitchMixed);
@@ -227,8 +227,8 @@ TEST_F(SyncGroupTest, PlayerCountAndTheMastersModeAreAnnounced) {
     auto record = [&](std::string_view key, const Value& oldValue, const Value& newValue) {
         heard.push_back(std::string(key) + " " + oldValue.stringValue() + ">" + newValue.stringValue());
     };
-    group->addObserver("playerCount", this, record);
-    group->addObserver("mode", this, record);
+    Registration observation2 = group->addObserver("playerCount", this, record);
+    Registration observation3 = group->addObserver("mode", this, record);
 
     members[1]->setMode("play");
     members[0]->setMode("play");
@@ -454,10 +454,10 @@ TEST_F(SyncGroupTest, GroupVolumeSharesTheDifference) {
     HVSyncedPlaylist* group = groupOf(members);
     ASSERT_FLOAT_EQ(group->volume(), 40);
     std::vector<double> lowHeard, highHeard;
-    members[0]->addObserver("volume", this, [&](std::string_view, const Value&, const Value& value) {
+    Registration observation4 = members[0]->addObserver("volume", this, [&](std::string_view, const Value&, const Value& value) {
         lowHeard.push_back(value.doubleValue());
     });
-    members[1]->addObserver("volume", this, [&](std::string_view, const Value&, const Value& value) {
+    Registration observation5 = members[1]->addObserver("volume", this, [&](std::string_view, const Value&, const Value& value) {
         highHeard.push_back(value.doubleValue());
     });
 

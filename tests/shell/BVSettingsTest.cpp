@@ -15,16 +15,16 @@ class BVSettingsTest : public ShellTest {
 protected:
     void SetUp() override {
         ShellTest::SetUp();
-        NotificationCenter::defaultCenter().addObserver(this, "HovraBoolSettingChanged", nullptr,
-                                                        [this](const Notification& notification) {
-                                                            EXPECT_EQ(notification.object, nullptr);
-                                                            announced_.emplace_back(
-                                                                notification.userInfo["HovraSettingName"].string(),
-                                                                notification.userInfo["HovraSettingValue"]);
-                                                        });
+        heard_ = NotificationCenter::defaultCenter().addObserver(
+            this, "HovraBoolSettingChanged", nullptr, [this](const Notification& notification) {
+                EXPECT_EQ(notification.object, nullptr);
+                announced_.emplace_back(notification.userInfo["HovraSettingName"].string(),
+                                        notification.userInfo["HovraSettingValue"]);
+            });
     }
 
     std::vector<Announcement> announced_;
+    Registration heard_;
 };
 
 const std::vector<Announcement> kDefaultAnnouncements = {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Platform/Foundation/FdWatch.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "tests/support/FakeHttpRequestReader.h"
 

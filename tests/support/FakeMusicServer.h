@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "Platform/Foundation/FdWatch.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Value.h"
 #include "tests/support/FakeCometdService.h"
