@@ -4,10 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "Classes/JSON/NSString_ZBJSON.h"
 #include "Classes/server/HVServerDiscoverer.h"
-#include "Platform/Storage/FileSystem.h"
 #include "tests/support/FakeDiscoveryResponder.h"
+#include "tests/support/TestData.h"
 
 namespace hv {
 namespace {
@@ -41,12 +40,6 @@ Bytes fromHex(const std::string& hex) {
     return bytes;
 }
 
-// The recorded exchanges lie beside the project (shared/captures).
-Value capture(const std::string& name) {
-    auto bytes = FileSystem::readFile(std::string(HOVRA_CAPTURES_DIR) + "/" + name);
-    return bytes ? JSONValue(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size())) : Value();
-}
-
 TEST(DiscoveryRequest, IsTheEighteenByteTaggedRequest) {
     EXPECT_EQ(HVServerDiscoverer::requestDatagram(), bytesOf(std::string_view("elPAD\0NAME\0JSON\0\0\0", 18)));
 }
@@ -54,11 +47,10 @@ TEST(DiscoveryRequest, IsTheEighteenByteTaggedRequest) {
 // The fake answers each recorded request with the recorded reply, and our own
 // request (whose "lPAD" the server does not know) with the name first.
 TEST(DiscoveryRequest, TheFakeAnswersAsTheRecordedServer) {
-    if (!FileSystem::fileExists(HOVRA_CAPTURES_DIR)) GTEST_SKIP() << "no captures at " << HOVRA_CAPTURES_DIR;
     FakeDiscoveryResponder::Announcement vm;
     for (const char* name : {"udp-discovery-tlv.json", "udp-discovery-tlv-with-jvid.json",
                              "udp-discovery-tlv-unknown-tag.json", "udp-discovery-old-style.json"}) {
-        Value file = capture(name);
+        Value file = readTestJSON(name);
         ASSERT_TRUE(file.isDictionary()) << name;
         EXPECT_EQ(FakeDiscoveryResponder::replyTo(fromHex(file["request"].string()), vm), fromHex(file["raw"].string()))
             << name;

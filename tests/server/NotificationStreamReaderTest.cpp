@@ -4,11 +4,10 @@
 #include <vector>
 
 #include "Classes/JSON/NSObject_ZBJSON.h"
-#include "Classes/JSON/NSString_ZBJSON.h"
 #include "Classes/server/HVStreamResponseReader.h"
 #include "Platform/Foundation/Log.h"
-#include "Platform/Storage/FileSystem.h"
 #include "tests/support/FakeMusicServer.h"
+#include "tests/support/TestData.h"
 
 namespace hv {
 namespace {
@@ -60,17 +59,6 @@ std::vector<size_t> everyByte(size_t length) {
     return cuts;
 }
 
-// The recorded exchanges lie beside the project (shared/captures); a checkout
-// without them skips the tests that replay them.
-#define REQUIRE_CAPTURES()                                                                   \
-    if (!FileSystem::fileExists(HOVRA_CAPTURES_DIR)) GTEST_SKIP() << "no captures at " << HOVRA_CAPTURES_DIR
-
-Value capture(const std::string& name) {
-    auto bytes = FileSystem::readFile(std::string(HOVRA_CAPTURES_DIR) + "/" + name);
-    EXPECT_TRUE(bytes) << name;
-    return bytes ? JSONValue(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size())) : Value();
-}
-
 std::string chunked(const std::vector<std::string>& chunks) {
     std::string bytes =
         "HTTP/1.1 200 OK\r\nServer: Logitech Media Server (7.9.1 - TRUNK)\r\nTransfer-Encoding: chunked\r\n\r\n";
@@ -83,8 +71,7 @@ std::string text(const Value& value) { return *JSONFragment(value); }
 // The real server's streaming bytes, cut where the real reads ended and then
 // one byte at a time: the same messages, in the same order, each whole.
 TEST(NotificationStreamReader, ReadsTheCapturedStreamHoweverItIsCut) {
-    REQUIRE_CAPTURES();
-    Value file = capture("cometd-streaming-connection.json");
+    Value file = readTestJSON("cometd-streaming-connection.json");
     std::string raw = file["raw"].string();
     ASSERT_EQ(raw.size(), size_t(file["raw_length"].intValue()));
     std::vector<Value> expected;
@@ -125,8 +112,7 @@ TEST(NotificationStreamReader, ReassemblesMessagesAcrossChunksAndReads) {
 }
 
 TEST(NotificationStreamReader, ReadsAPlainBodyByItsLengthOrToTheEnd) {
-    REQUIRE_CAPTURES();
-    Value handshake = capture("auth-200-cometd-handshake.json");
+    Value handshake = readTestJSON("auth-200-cometd-handshake.json");
     std::string raw = handshake["raw"].string();
     // The body split over reads waits for its last byte; what follows is the next response.
     std::string twice = raw + raw;

@@ -5,7 +5,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <set>
 #include <sstream>
 
@@ -13,6 +12,7 @@
 #include "Classes/JSON/NSString_ZBJSON.h"
 #include "Platform/Foundation/Clock.h"
 #include "tests/support/FakeMusicServer.h"
+#include "tests/support/TestData.h"
 
 namespace hv {
 namespace {
@@ -141,14 +141,8 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
 // The client id of the captured CometD session.
 const std::string CapturedClientId = "d0db1159";
 
-Value capture(const std::string& name) {
-    std::ifstream file(std::string(HOVRA_CAPTURES_DIR) + "/" + name + ".json");
-    std::stringstream text;
-    text << file.rdbuf();
-    return JSONValue(text.str());
-}
-
-bool capturesPresent() { return bool(capture("cometd-handshake")); }
+// A recorded exchange, named without its ".json".
+Value capture(const std::string& name) { return readTestJSON(name + ".json"); }
 
 // Same keys and the same kinds of values, all the way down (arrays compared
 // element by element as far as both go).
@@ -182,7 +176,6 @@ std::vector<std::string> capturedHeaderNames(const Value& file) {
 class FakeMusicServerTest : public testing::Test {
 protected:
     void SetUp() override {
-        if (!capturesPresent()) GTEST_SKIP() << "no captures at " << HOVRA_CAPTURES_DIR;
         ASSERT_TRUE(server.start());
     }
     void TearDown() override { Clock::install(nullptr); }
