@@ -6,19 +6,14 @@
 #include <mutex>
 
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/TextScan.h"
 #include "Platform/Net/NetworkInterfaces.h"
 #include "Platform/Net/SocketAddress.h"
+#include "Platform/Net/URLError.h"
 
 namespace hv {
 
 namespace {
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
-        text.remove_suffix(1);
-    return text;
-}
 
 std::string defaultUserAgent() {
     static const std::string agent = std::string("Hovra libcurl/") + curl_version_info(CURLVERSION_NOW)->version;
@@ -33,6 +28,11 @@ curl_socket_t openLoopbackOnly(void*, curlsocktype, curl_sockaddr* address) {
         return CURL_SOCKET_BAD;
     }
     return socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+}
+
+std::string optionName(CURLoption option) {
+    const curl_easyoption* known = curl_easy_option_by_id(option);
+    return known ? std::string("CURLOPT_") + known->name : "curl option " + std::to_string(int(option));
 }
 
 URLError::Code codeFor(CURLcode result) {
@@ -70,75 +70,86 @@ void CurlEasy::initialiseLibrary() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-CurlEasy::CurlEasy(const URLRequest& request) : url_(request.url()), requestBody_(request.HTTPBody()) {
+CurlEasy::CurlEasy(CurlRequestOptions options) : options_(std::move(options)) {
     initialiseLibrary();
     handle_ = curl_easy_init();
-    if (!handle_) return;
-    curl_easy_setopt(handle_, CURLOPT_URL, url_.absoluteString().c_str());
-    curl_easy_setopt(handle_, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle_, CURLOPT_ERRORBUFFER, errorText_);
-    curl_easy_setopt(handle_, CURLOPT_HEADERFUNCTION, &CurlEasy::onHeader);
-    curl_easy_setopt(handle_, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(handle_, CURLOPT_WRITEFUNCTION, &CurlEasy::onBody);
-    curl_easy_setopt(handle_, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(handle_, CURLOPT_PROTOCOLS_STR, "http,https");
-
-    const HTTPHeaderFields& fields = request.allHTTPHeaderFields();
-    if (!fields.value("Accept-Encoding")) curl_easy_setopt(handle_, CURLOPT_ACCEPT_ENCODING, "");
-    if (!fields.value("User-Agent")) curl_easy_setopt(handle_, CURLOPT_USERAGENT, defaultUserAgent().c_str());
-
-    const std::string& method = request.HTTPMethod();
-    if (method == "GET") {
-        curl_easy_setopt(handle_, CURLOPT_HTTPGET, 1L);
-    } else if (method == "HEAD") {
-        curl_easy_setopt(handle_, CURLOPT_NOBODY, 1L);
-    } else {
-        if (method != "POST") curl_easy_setopt(handle_, CURLOPT_CUSTOMREQUEST, method.c_str());
-        if (method == "POST" || !requestBody_.empty()) {
-            static const char empty[] = "";
-            curl_easy_setopt(handle_, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(requestBody_.size()));
-            curl_easy_setopt(handle_, CURLOPT_POSTFIELDS,
-                             requestBody_.empty() ? empty : reinterpret_cast<const char*>(requestBody_.data()));
-        }
+    if (!handle_) {
+        setupFailure_ = "curl could not make an easy handle";
+        return;
     }
-
-    for (const auto& [name, value] : fields.fields()) {
-        // "Name;" is curl's way of sending a field with an empty value.
-        std::string line = value.empty() ? name + ";" : name + ": " + value;
-        headerList_ = curl_slist_append(headerList_, line.c_str());
-    }
-    // The body goes at once, without waiting for a 100 Continue.
-    headerList_ = curl_slist_append(headerList_, "Expect:");
-    curl_easy_setopt(handle_, CURLOPT_HTTPHEADER, headerList_);
-
-    if (NetworkInterfaces::loopbackOnly()) {
-        curl_easy_setopt(handle_, CURLOPT_PROXY, "");
-        curl_easy_setopt(handle_, CURLOPT_OPENSOCKETFUNCTION, &openLoopbackOnly);
-    }
+    applyOptions();
 }
 
 CurlEasy::~CurlEasy() {
+    // Before the header list it may still point to.
     if (handle_) curl_easy_cleanup(handle_);
-    curl_slist_free_all(headerList_);
 }
 
-void CurlEasy::useDigestCredential(const std::string& user, const std::string& password, bool forProxy) {
-    if (!handle_) return;
-    if (forProxy) {
-        curl_easy_setopt(handle_, CURLOPT_PROXYAUTH, long(CURLAUTH_DIGEST));
-        curl_easy_setopt(handle_, CURLOPT_PROXYUSERNAME, user.c_str());
-        curl_easy_setopt(handle_, CURLOPT_PROXYPASSWORD, password.c_str());
-    } else {
-        curl_easy_setopt(handle_, CURLOPT_HTTPAUTH, long(CURLAUTH_DIGEST));
-        curl_easy_setopt(handle_, CURLOPT_USERNAME, user.c_str());
-        curl_easy_setopt(handle_, CURLOPT_PASSWORD, password.c_str());
+template <class Value>
+void CurlEasy::setOption(CURLoption option, Value value) {
+    if (!setupFailure_.empty()) return;
+    CURLcode result = curl_easy_setopt(handle_, option, value);
+    if (result != CURLE_OK) setupFailure_ = "curl refused " + optionName(option) + ": " + curl_easy_strerror(result);
+}
+
+void CurlEasy::applyOptions() {
+    setOption(CURLOPT_URL, options_.url().absoluteString().c_str());
+    setOption(CURLOPT_NOSIGNAL, 1L);
+    setOption(CURLOPT_ERRORBUFFER, errorText_);
+    setOption(CURLOPT_HEADERFUNCTION, &CurlEasy::onHeader);
+    setOption(CURLOPT_HEADERDATA, this);
+    setOption(CURLOPT_WRITEFUNCTION, &CurlEasy::onBody);
+    setOption(CURLOPT_WRITEDATA, this);
+    setOption(CURLOPT_PROTOCOLS_STR, "http,https");
+    if (options_.offersCurlEncodings()) setOption(CURLOPT_ACCEPT_ENCODING, "");
+    if (options_.sendsDefaultUserAgent()) setOption(CURLOPT_USERAGENT, defaultUserAgent().c_str());
+    applyMethod();
+    applyHeaderLines();
+    applyDigestCredential();
+    if (NetworkInterfaces::loopbackOnly()) {
+        setOption(CURLOPT_PROXY, "");
+        setOption(CURLOPT_OPENSOCKETFUNCTION, &openLoopbackOnly);
     }
+}
+
+void CurlEasy::applyMethod() {
+    switch (options_.method()) {
+    case CurlRequestOptions::Method::Get: setOption(CURLOPT_HTTPGET, 1L); break;
+    case CurlRequestOptions::Method::Head: setOption(CURLOPT_NOBODY, 1L); break;
+    case CurlRequestOptions::Method::Post: break;
+    case CurlRequestOptions::Method::Other: setOption(CURLOPT_CUSTOMREQUEST, options_.methodName().c_str()); break;
+    }
+    if (!options_.sendsBody()) return;
+    static const char empty[] = "";
+    const std::vector<uint8_t>& body = options_.body();
+    // curl sends the body from here, without a copy: options_ keeps it.
+    setOption(CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+    setOption(CURLOPT_POSTFIELDS, body.empty() ? empty : reinterpret_cast<const char*>(body.data()));
+}
+
+void CurlEasy::applyHeaderLines() {
+    for (const std::string& line : options_.headerLines()) {
+        if (!headerList_.append(line)) {
+            // Not the line itself: it may carry a password.
+            setupFailure_ = "curl could not copy a header line";
+            return;
+        }
+    }
+    setOption(CURLOPT_HTTPHEADER, headerList_.get());
+}
+
+void CurlEasy::applyDigestCredential() {
+    const auto& digest = options_.digestCredential();
+    if (!digest) return;
+    setOption(digest->forProxy ? CURLOPT_PROXYAUTH : CURLOPT_HTTPAUTH, long(CURLAUTH_DIGEST));
+    setOption(digest->forProxy ? CURLOPT_PROXYUSERNAME : CURLOPT_USERNAME, digest->user.c_str());
+    setOption(digest->forProxy ? CURLOPT_PROXYPASSWORD : CURLOPT_PASSWORD, digest->password.c_str());
 }
 
 URLResponse CurlEasy::response() const {
     HTTPHeaderFields headers;
     for (const auto& [name, value] : fields_) headers.add(name, value);
-    return URLResponse(url_, statusCode_, std::move(headers));
+    return URLResponse(options_.url(), statusCode_, std::move(headers));
 }
 
 std::vector<uint8_t> CurlEasy::takeBody() {
@@ -149,7 +160,7 @@ std::vector<uint8_t> CurlEasy::takeBody() {
 
 ErrorPtr CurlEasy::errorFor(CURLcode result) const {
     std::string reason = errorText_[0] ? std::string(errorText_) : std::string(curl_easy_strerror(result));
-    return URLError::make(codeFor(result), url_.absoluteString(), reason);
+    return URLError::make(codeFor(result), options_.url().absoluteString(), reason);
 }
 
 size_t CurlEasy::onHeader(char* data, size_t size, size_t count, void* self) {
@@ -177,13 +188,13 @@ void CurlEasy::headerLine(std::string_view line) {
         statusCode_ = 0;
         size_t space = line.find(' ');
         if (space != std::string_view::npos) {
-            std::string_view code = trimmed(line.substr(space + 1)).substr(0, 3);
+            std::string_view code = trimmedWhitespace(line.substr(space + 1)).substr(0, 3);
             std::from_chars(code.data(), code.data() + code.size(), statusCode_);
         }
         return;
     }
     if (headersComplete_) return;  // trailers of a chunked body
-    std::string_view content = trimmed(line);
+    std::string_view content = trimmedWhitespace(line);
     if (content.empty()) {
         // An interim 1xx response is followed by the real one.
         if (statusCode_ < 100 || statusCode_ >= 200) headersComplete_ = true;
@@ -196,7 +207,7 @@ void CurlEasy::headerLine(std::string_view line) {
     }
     size_t colon = content.find(':');
     if (colon == std::string_view::npos) return;
-    fields_.emplace_back(trimmed(content.substr(0, colon)), trimmed(content.substr(colon + 1)));
+    fields_.emplace_back(trimmedWhitespace(content.substr(0, colon)), trimmedWhitespace(content.substr(colon + 1)));
 }
 
 }  // namespace hv

@@ -6,30 +6,33 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Foundation/Error.h"
+#include "Platform/Net/CurlHeaderList.h"
+#include "Platform/Net/CurlRequestOptions.h"
 #include "Platform/Net/HTTPHeaderFields.h"
-#include "Platform/Net/URLError.h"
-#include "Platform/Net/URLRequest.h"
 #include "Platform/Net/URLResponse.h"
 
 namespace hv {
 
-// One curl easy handle carrying one HTTP exchange of a URLRequest, without
-// following redirects. It collects the response head and body as curl
-// delivers them; a new status line (an interim 1xx, or curl's own second
-// round of Digest authentication) starts the response anew.
+// One curl easy handle carrying one HTTP exchange as CurlRequestOptions
+// describe it, without following redirects. It collects the response head
+// and body as curl delivers them; a new status line (an interim 1xx, or
+// curl's own second round of Digest authentication) starts the response anew.
+// Used on one thread: the one whose CurlMulti runs the transfer.
 class CurlEasy {
 public:
     // curl_global_init, once per process.
     static void initialiseLibrary();
 
-    explicit CurlEasy(const URLRequest& request);
+    explicit CurlEasy(CurlRequestOptions options);
     ~CurlEasy();
     CurlEasy(const CurlEasy&) = delete;
     CurlEasy& operator=(const CurlEasy&) = delete;
 
     CURL* handle() const { return handle_; }
-    // Lets curl answer a Digest challenge itself with this user and password.
-    void useDigestCredential(const std::string& user, const std::string& password, bool forProxy);
+    // Why the handle cannot carry the exchange (curl could not make it, or
+    // refused an option, named here); empty when it can.
+    const std::string& setupFailure() const { return setupFailure_; }
 
     // Counts the responses begun, so a reader can tell a new one from the last.
     int responseSerial() const { return responseSerial_; }
@@ -44,14 +47,21 @@ public:
     ErrorPtr errorFor(CURLcode result) const;
 
 private:
+    void applyOptions();
+    void applyMethod();
+    void applyHeaderLines();
+    void applyDigestCredential();
+    // Sets one option unless an earlier one failed; a refusal becomes the setup failure.
+    template <class Value>
+    void setOption(CURLoption option, Value value);
     static size_t onHeader(char* data, size_t size, size_t count, void* self);
     static size_t onBody(char* data, size_t size, size_t count, void* self);
     void headerLine(std::string_view line);
 
     CURL* handle_;
-    curl_slist* headerList_ = nullptr;
-    URL url_;
-    std::vector<uint8_t> requestBody_;
+    CurlRequestOptions options_;
+    CurlHeaderList headerList_;
+    std::string setupFailure_;
     char errorText_[CURL_ERROR_SIZE] = {};
 
     int responseSerial_ = 0;

@@ -4,8 +4,11 @@
 #include <sys/timerfd.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
+#include "Platform/Foundation/Log.h"
 #include "Platform/Net/CurlEasy.h"
 
 namespace hv {
@@ -21,37 +24,62 @@ std::shared_ptr<CurlMulti> CurlMulti::forCurrentThread() {
 CurlMulti::CurlMulti() : loop_(RunLoop::current()) {
     CurlEasy::initialiseLibrary();
     multi_ = curl_multi_init();
-    timerFd_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-    curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &CurlMulti::onSocket);
-    curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
-    curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &CurlMulti::onTimer);
-    curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
-    timerWatch_ = std::make_unique<FdWatch>(
-        timerFd_, POLLIN,
-        [this](short) {
-            uint64_t expirations;
-            if (read(timerFd_, &expirations, sizeof expirations) != sizeof expirations) return;
-            act(CURL_SOCKET_TIMEOUT, 0);
-        },
-        loop_);
+    if (!multi_) {
+        setupFailure_ = "curl could not make a multi handle";
+        return;
+    }
+    timer_.reset(timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC));
+    if (!timer_) {
+        setupFailure_ = std::string("no timer for curl: ") + std::strerror(errno);
+        return;
+    }
+    bool ready = setOption(CURLMOPT_SOCKETFUNCTION, "CURLMOPT_SOCKETFUNCTION", &CurlMulti::onSocket) &&
+                 setOption(CURLMOPT_SOCKETDATA, "CURLMOPT_SOCKETDATA", this) &&
+                 setOption(CURLMOPT_TIMERFUNCTION, "CURLMOPT_TIMERFUNCTION", &CurlMulti::onTimer) &&
+                 setOption(CURLMOPT_TIMERDATA, "CURLMOPT_TIMERDATA", this);
+    if (ready) watchTimer();
 }
 
 CurlMulti::~CurlMulti() {
+    if (!multi_) return;
     // Every client removed its handle before letting go of the multi; what
     // curl still holds are idle cached connections, and their sockets are
     // not watched any more once the watches are gone.
     timerWatch_.reset();
     sockets_.clear();
-    curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, nullptr);
-    curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, nullptr);
+    // No callbacks while curl closes them. Should curl refuse, they would
+    // still find the maps and the timer alive, so the refusal is only logged.
+    if (!setOption(CURLMOPT_SOCKETFUNCTION, "CURLMOPT_SOCKETFUNCTION", nullptr) ||
+        !setOption(CURLMOPT_TIMERFUNCTION, "CURLMOPT_TIMERFUNCTION", nullptr))
+        HVLog("%s", setupFailure_.c_str());
     curl_multi_cleanup(multi_);
-    close(timerFd_);
 }
 
-bool CurlMulti::add(CURL* easy, std::weak_ptr<Client> client) {
-    if (curl_multi_add_handle(multi_, easy) != CURLM_OK) return false;
+template <class Value>
+bool CurlMulti::setOption(CURLMoption option, const char* name, Value value) {
+    CURLMcode result = curl_multi_setopt(multi_, option, value);
+    if (result == CURLM_OK) return true;
+    setupFailure_ = std::string("curl refused ") + name + ": " + curl_multi_strerror(result);
+    return false;
+}
+
+void CurlMulti::watchTimer() {
+    timerWatch_ = std::make_unique<FdWatch>(
+        timer_.get(), POLLIN,
+        [this](short) {
+            uint64_t expirations;
+            if (read(timer_.get(), &expirations, sizeof expirations) != sizeof expirations) return;
+            act(CURL_SOCKET_TIMEOUT, 0);
+        },
+        loop_);
+}
+
+std::string CurlMulti::add(CURL* easy, std::weak_ptr<Client> client) {
+    if (!setupFailure_.empty()) return setupFailure_;
+    CURLMcode result = curl_multi_add_handle(multi_, easy);
+    if (result != CURLM_OK) return std::string("curl refused the transfer: ") + curl_multi_strerror(result);
     clients_[easy] = std::move(client);
-    return true;
+    return "";
 }
 
 void CurlMulti::remove(CURL* easy) {
@@ -95,7 +123,7 @@ int CurlMulti::onTimer(CURLM*, long timeoutMs, void* self) {
         spec.it_value.tv_sec = timeoutMs / 1000;
         spec.it_value.tv_nsec = (timeoutMs % 1000) * 1000000L;
     }
-    timerfd_settime(multi->timerFd_, 0, &spec, nullptr);
+    timerfd_settime(multi->timer_.get(), 0, &spec, nullptr);
     return 0;
 }
 

@@ -5,9 +5,11 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "Platform/Foundation/FdWatch.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/UniqueFd.h"
 
 namespace hv {
 
@@ -19,7 +21,7 @@ namespace hv {
 // connections instead.
 //
 // One multi per thread, shared by the transfers running there and released
-// with the last of them.
+// with the last of them; used only on that thread.
 class CurlMulti : public std::enable_shared_from_this<CurlMulti> {
 public:
     // Told after every round of curl's work: that its transfer (the handle)
@@ -36,19 +38,26 @@ public:
     CurlMulti(const CurlMulti&) = delete;
     CurlMulti& operator=(const CurlMulti&) = delete;
 
-    bool add(CURL* easy, std::weak_ptr<Client> client);
+    // Why the transfer could not start (curl refused it, or this multi could
+    // not be set up); empty when it has.
+    std::string add(CURL* easy, std::weak_ptr<Client> client);
     // Nothing happens for a handle that is not (or no longer) in the multi.
     void remove(CURL* easy);
 
 private:
     CurlMulti();
+    // False, with the refusal as the setup failure, when curl refuses the option.
+    template <class Value>
+    bool setOption(CURLMoption option, const char* name, Value value);
+    void watchTimer();
     static int onSocket(CURL* easy, curl_socket_t socket, int what, void* self, void* socketData);
     static int onTimer(CURLM* multi, long timeoutMs, void* self);
     void act(curl_socket_t socket, int flags);
 
     CURLM* multi_;
     RunLoop& loop_;
-    int timerFd_;
+    UniqueFd timer_;
+    std::string setupFailure_;
     std::unique_ptr<FdWatch> timerWatch_;
     std::map<curl_socket_t, std::unique_ptr<FdWatch>> sockets_;
     std::map<CURL*, std::weak_ptr<Client>> clients_;

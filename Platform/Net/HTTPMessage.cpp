@@ -2,17 +2,13 @@
 
 #include <utility>
 
+#include "Platform/Foundation/TextScan.h"
+
 namespace hv {
 
 namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-    return text;
-}
 
 // A field name is a token: visible ASCII without separators that matter here.
 bool isFieldName(std::string_view name) {
@@ -96,13 +92,13 @@ bool HTTPMessage::parseHead(std::string_view head) {
         } else if (isBlank(line.front())) {
             // An old-style continuation of the field before it.
             if (fields.empty()) return fail("continuation line without a field");
-            std::string_view more = trimmed(line);
+            std::string_view more = trimmedBlanks(line);
             if (!more.empty()) fields.back().second += " " + std::string(more);
         } else {
             size_t colon = line.find(':');
             if (colon == std::string_view::npos || !isFieldName(line.substr(0, colon)))
                 return fail("malformed header field line");
-            fields.emplace_back(std::string(line.substr(0, colon)), std::string(trimmed(line.substr(colon + 1))));
+            fields.emplace_back(std::string(line.substr(0, colon)), std::string(trimmedBlanks(line.substr(colon + 1))));
         }
     }
     for (const auto& [name, value] : fields) headers_.add(name, value);
@@ -123,7 +119,7 @@ bool HTTPMessage::parseStatusLine(std::string_view line) {
     if (!rest.empty() && rest.front() != ' ') return fail("malformed status code");
     version_ = std::string(version);
     statusCode_ = (code[0] - '0') * 100 + (code[1] - '0') * 10 + (code[2] - '0');
-    reasonPhrase_ = std::string(trimmed(rest));
+    reasonPhrase_ = std::string(trimmedBlanks(rest));
     return true;
 }
 

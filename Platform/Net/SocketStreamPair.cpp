@@ -2,7 +2,6 @@
 
 #include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <cerrno>
 
@@ -50,8 +49,7 @@ void SocketStreamPair::close() {
 
 void SocketStreamPair::stopSocket() {
     watch_.reset();
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    socket_.reset();
     connecting_ = false;
     wantsRead_ = wantsWrite_ = false;
 }
@@ -74,26 +72,27 @@ void SocketStreamPair::connectNext() {
             lastErrno_ = ENETUNREACH;
             continue;
         }
-        int fd = socket(address.family(), SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        if (fd < 0) {
+        UniqueFd attempt(socket(address.family(), SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+        if (!attempt) {
             lastErrno_ = errno;
             continue;
         }
-        if (connect(fd, address.address(), address.length()) == 0 || errno == EINPROGRESS) {
-            fd_ = fd;
+        if (connect(attempt.get(), address.address(), address.length()) == 0 || errno == EINPROGRESS) {
+            socket_ = std::move(attempt);
             connecting_ = true;
-            watch_ = std::make_unique<FdWatch>(fd, POLLOUT, [this](short revents) { handle(revents); }, *loop_);
+            watch_ = std::make_unique<FdWatch>(socket_.get(), POLLOUT, [this](short revents) { handle(revents); },
+                                               *loop_);
             return;
         }
+        // Taken before the failed socket closes, which may change it.
         lastErrno_ = errno;
-        ::close(fd);
     }
     fail(SocketError::posix(lastErrno_ ? lastErrno_ : EHOSTUNREACH));
 }
 
 void SocketStreamPair::handle(short revents) {
     if (connecting_) {
-        int error = pendingError(fd_);
+        int error = pendingError(socket_.get());
         if (error == 0 && (revents & POLLOUT) && !(revents & POLLERR)) {
             connecting_ = false;
             connected();
@@ -106,7 +105,7 @@ void SocketStreamPair::handle(short revents) {
     }
     auto alive = alive_;
     if (revents & POLLERR) {
-        int error = pendingError(fd_);
+        int error = pendingError(socket_.get());
         if (error != 0) {
             fail(SocketError::posix(error));
             return;
@@ -144,7 +143,7 @@ void SocketStreamPair::connected() {
 // HasBytesAvailable always means there is something to read.
 void SocketStreamPair::readable() {
     uint8_t byte;
-    ssize_t peeked = recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    ssize_t peeked = recv(socket_.get(), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
     if (peeked < 0) {
         if (!wouldBlock(errno)) fail(SocketError::posix(errno));
         return;
@@ -161,8 +160,8 @@ void SocketStreamPair::readable() {
 
 long SocketStreamPair::read(uint8_t* buffer, size_t maxLength) {
     if (input_ == StreamStatus::AtEnd) return 0;
-    if (fd_ < 0 || input_ != StreamStatus::Open) return -1;
-    ssize_t got = recv(fd_, buffer, maxLength, MSG_DONTWAIT);
+    if (!socket_ || input_ != StreamStatus::Open) return -1;
+    ssize_t got = recv(socket_.get(), buffer, maxLength, MSG_DONTWAIT);
     if (got < 0 && !wouldBlock(errno)) {
         failLater(errno);
         return -1;
@@ -181,8 +180,8 @@ long SocketStreamPair::read(uint8_t* buffer, size_t maxLength) {
 }
 
 long SocketStreamPair::write(const uint8_t* bytes, size_t length) {
-    if (fd_ < 0 || output_ != StreamStatus::Open) return -1;
-    ssize_t sent = send(fd_, bytes, length, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (!socket_ || output_ != StreamStatus::Open) return -1;
+    ssize_t sent = send(socket_.get(), bytes, length, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (sent < 0 && !wouldBlock(errno)) {
         failLater(errno);
         return -1;
@@ -193,14 +192,14 @@ long SocketStreamPair::write(const uint8_t* bytes, size_t length) {
 }
 
 bool SocketStreamPair::hasBytesAvailable() const {
-    if (fd_ < 0 || connecting_ || input_ != StreamStatus::Open) return false;
+    if (!socket_ || connecting_ || input_ != StreamStatus::Open) return false;
     uint8_t byte;
-    return recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
+    return recv(socket_.get(), &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
 }
 
 bool SocketStreamPair::hasSpaceAvailable() const {
-    if (fd_ < 0 || connecting_ || output_ != StreamStatus::Open) return false;
-    pollfd probe = {fd_, POLLOUT, 0};
+    if (!socket_ || connecting_ || output_ != StreamStatus::Open) return false;
+    pollfd probe = {socket_.get(), POLLOUT, 0};
     return poll(&probe, 1, 0) == 1 && (probe.revents & POLLOUT) && !(probe.revents & (POLLERR | POLLHUP));
 }
 

@@ -10,6 +10,7 @@
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/FdWatch.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/UniqueFd.h"
 #include "Platform/Net/HostResolver.h"
 #include "Platform/Net/SocketAddress.h"
 #include "Platform/Net/SocketStreamPairDelegate.h"
@@ -28,6 +29,7 @@ namespace hv {
 //   lookup error).
 // Nothing is called back from inside open, read, write or close. A pair is
 // opened once; reconnecting takes a new pair.
+// Used on the thread whose run loop opened it; status() may be read from any.
 class SocketStreamPair {
 public:
     SocketStreamPair(std::string host, int port);
@@ -59,7 +61,7 @@ public:
     long write(const uint8_t* bytes, size_t length);
 
     // The connected socket, -1 before and after.
-    int nativeSocket() const { return connecting_ ? -1 : fd_; }
+    int nativeSocket() const { return connecting_ ? -1 : socket_.get(); }
     const std::string& host() const { return host_; }
     int port() const { return port_; }
 
@@ -75,7 +77,7 @@ private:
     void stopSocket();
     void updateWatch();
     void notify(StreamSide side, StreamEvent event);
-    bool usable(const std::shared_ptr<bool>& alive) const { return *alive && fd_ >= 0; }
+    bool usable(const std::shared_ptr<bool>& alive) const { return *alive && socket_.isValid(); }
 
     std::string host_;
     int port_;
@@ -85,7 +87,7 @@ private:
     std::vector<SocketAddress> candidates_;
     size_t nextCandidate_ = 0;
     int lastErrno_ = 0;
-    int fd_ = -1;
+    UniqueFd socket_;
     bool connecting_ = false;
     std::unique_ptr<FdWatch> watch_;
     bool wantsRead_ = false;

@@ -4,7 +4,6 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <cerrno>
 
@@ -35,13 +34,12 @@ bool UDPSocket::failed(int errnum) {
 }
 
 bool UDPSocket::open() {
-    if (fd_ >= 0) return true;
-    int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) return failed(errno);
+    if (socket_) return true;
+    socket_.reset(socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (!socket_) return failed(errno);
     int on = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    fd_ = fd;
-    watch_ = std::make_unique<FdWatch>(fd_, POLLIN, [this](short) { receive(); }, loop_);
+    setsockopt(socket_.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    watch_ = std::make_unique<FdWatch>(socket_.get(), POLLIN, [this](short) { receive(); }, loop_);
     return true;
 }
 
@@ -52,14 +50,14 @@ bool UDPSocket::bind(int port, const std::string& address) {
     local.sin_port = htons(static_cast<uint16_t>(port));
     local.sin_addr.s_addr = htonl(INADDR_ANY);
     if (!address.empty() && inet_pton(AF_INET, address.c_str(), &local.sin_addr) != 1) return failed(EINVAL);
-    if (::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) return failed(errno);
+    if (::bind(socket_.get(), reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) return failed(errno);
     return true;
 }
 
 bool UDPSocket::enableBroadcast(bool enabled) {
     if (!open()) return false;
     int on = enabled ? 1 : 0;
-    if (setsockopt(fd_, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0) return failed(errno);
+    if (setsockopt(socket_.get(), SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0) return failed(errno);
     return true;
 }
 
@@ -72,33 +70,32 @@ bool UDPSocket::sendTo(const std::string& address, int port, const std::vector<u
         HVLog("loopback only: not sending to %s", address.c_str());
         return failed(ENETUNREACH);
     }
-    ssize_t sent = sendto(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL, target.address(), target.length());
+    ssize_t sent = sendto(socket_.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL, target.address(), target.length());
     if (sent < 0) return failed(errno);
     return size_t(sent) == bytes.size();
 }
 
 void UDPSocket::close() {
     watch_.reset();
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    socket_.reset();
 }
 
 int UDPSocket::localPort() const {
-    if (fd_ < 0) return 0;
+    if (!socket_) return 0;
     sockaddr_storage local = {};
     socklen_t length = sizeof local;
-    if (getsockname(fd_, reinterpret_cast<sockaddr*>(&local), &length) != 0) return 0;
+    if (getsockname(socket_.get(), reinterpret_cast<sockaddr*>(&local), &length) != 0) return 0;
     return SocketAddress(reinterpret_cast<sockaddr*>(&local), length).port();
 }
 
 void UDPSocket::receive() {
     auto alive = alive_;
     std::vector<uint8_t> buffer(65536);
-    for (int i = 0; i < kMaxDatagramsPerTurn && *alive && fd_ >= 0; ++i) {
+    for (int i = 0; i < kMaxDatagramsPerTurn && *alive && socket_; ++i) {
         sockaddr_storage from = {};
         socklen_t fromLength = sizeof from;
-        ssize_t got = recvfrom(fd_, buffer.data(), buffer.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from),
-                               &fromLength);
+        ssize_t got = recvfrom(socket_.get(), buffer.data(), buffer.size(), MSG_DONTWAIT,
+                               reinterpret_cast<sockaddr*>(&from), &fromLength);
         if (got < 0) return;  // nothing more now, or an ICMP error of an earlier send
         SocketAddress sender(reinterpret_cast<sockaddr*>(&from), fromLength);
         std::vector<uint8_t> datagram(buffer.begin(), buffer.begin() + got);

@@ -9,6 +9,7 @@
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/FdWatch.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/UniqueFd.h"
 
 namespace hv {
 
@@ -16,6 +17,7 @@ namespace hv {
 // that arrives goes to the receive handler with its sender's address and
 // port. Sending to an address beyond loopback is refused under
 // HOVRA_LOOPBACK_ONLY.
+// Used only on the thread that made it, whose run loop delivers the datagrams.
 class UDPSocket {
 public:
     using ReceiveHandler =
@@ -40,19 +42,19 @@ public:
     void setReceiveHandler(ReceiveHandler handler) { handler_ = std::move(handler); }
     void close();
 
-    bool isOpen() const { return fd_ >= 0; }
+    bool isOpen() const { return socket_.isValid(); }
     // The bound port; 0 when not bound.
     int localPort() const;
     // What the last failed call met; nullptr when none failed.
     ErrorPtr lastError() const { return lastError_; }
-    int nativeSocket() const { return fd_; }
+    int nativeSocket() const { return socket_.get(); }
 
 private:
     void receive();
     bool failed(int errnum);
 
     RunLoop& loop_;
-    int fd_ = -1;
+    UniqueFd socket_;
     std::unique_ptr<FdWatch> watch_;
     ReceiveHandler handler_;
     ErrorPtr lastError_;

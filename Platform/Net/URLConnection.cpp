@@ -9,6 +9,7 @@
 #include "Platform/Foundation/TextCase.h"
 #include "Platform/Net/CurlEasy.h"
 #include "Platform/Net/CurlMulti.h"
+#include "Platform/Net/CurlRequestOptions.h"
 #include "Platform/Net/NetworkInterfaces.h"
 #include "Platform/Net/URLCredentialStorage.h"
 #include "Platform/Net/URLError.h"
@@ -82,13 +83,17 @@ public:
 // One HTTP exchange of the connection: a curl transfer in the thread's multi.
 class URLConnection::Leg final : public CurlMulti::Client {
 public:
-    Leg(std::weak_ptr<URLConnection> owner, std::shared_ptr<CurlMulti> multi, const URLRequest& request)
-        : owner_(std::move(owner)), multi_(std::move(multi)), easy(request) {}
+    Leg(std::weak_ptr<URLConnection> owner, std::shared_ptr<CurlMulti> multi, CurlRequestOptions options)
+        : owner_(std::move(owner)), multi_(std::move(multi)), easy(std::move(options)) {}
     ~Leg() override {
         if (easy.handle()) multi_->remove(easy.handle());
     }
 
-    bool start(const std::shared_ptr<Leg>& self) { return easy.handle() && multi_->add(easy.handle(), self); }
+    // Why the transfer could not start; empty when it has.
+    std::string start(const std::shared_ptr<Leg>& self) {
+        if (!easy.setupFailure().empty()) return easy.setupFailure();
+        return multi_->add(easy.handle(), self);
+    }
 
     void curlTransferUpdated(CURL* handle, std::optional<CURLcode> finished) override {
         if (handle != easy.handle()) return;
@@ -141,29 +146,32 @@ void URLConnection::beginLeg(const URLRequest& request) {
     interception_ = Interception::None;
     lastBytesReceived_ = 0;
 
-    URLRequest sent = request;
-    bool digest = false;
-    if (credential_ && appliesTo(credential_->space, request.url())) {
-        if (credential_->space.authenticationMethod() == URLProtectionSpace::AuthenticationMethod::HTTPDigest) {
-            digest = true;
-        } else {
-            sent.setValue(credential_->credential.basicAuthorization(),
-                          credential_->space.isProxy() ? "Proxy-Authorization" : "Authorization");
-        }
-    }
-    leg_ = std::make_shared<Leg>(weak_from_this(), multi_, sent);
-    if (digest)
-        leg_->easy.useDigestCredential(credential_->credential.user(), credential_->credential.password(),
-                                       credential_->space.isProxy());
+    leg_ = std::make_shared<Leg>(weak_from_this(), multi_, optionsFor(request));
     const URL& url = request.url();
     if (!NetworkInterfaces::mayLookUp(url.host())) {
         HVLog("loopback only: not looking up %s", url.host().c_str());
         failSoon(URLError::make(URLError::CannotFindHost, url.absoluteString(), "loopback only"));
-    } else if (!leg_->start(leg_)) {
-        failSoon(URLError::make(URLError::Unknown, url.absoluteString(), "cannot start the transfer"));
+    } else if (std::string refused = leg_->start(leg_); !refused.empty()) {
+        failSoon(URLError::make(URLError::Unknown, url.absoluteString(), refused));
     }
     idleTimer_.reset();
     restartIdleTimer();
+}
+
+// The request as curl sends it, with the credential in use for its server:
+// Basic goes as a header field, Digest is left to curl's second round.
+CurlRequestOptions URLConnection::optionsFor(const URLRequest& request) const {
+    if (!credential_ || !appliesTo(credential_->space, request.url())) return CurlRequestOptions(request);
+    const URLCredential& credential = credential_->credential;
+    bool forProxy = credential_->space.isProxy();
+    if (credential_->space.authenticationMethod() == URLProtectionSpace::AuthenticationMethod::HTTPDigest) {
+        CurlRequestOptions options(request);
+        options.setDigestCredential({credential.user(), credential.password(), forProxy});
+        return options;
+    }
+    URLRequest sent = request;
+    sent.setValue(credential.basicAuthorization(), forProxy ? "Proxy-Authorization" : "Authorization");
+    return CurlRequestOptions(sent);
 }
 
 // A failure found while starting a leg is told on the next turn: nothing is

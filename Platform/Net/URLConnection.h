@@ -20,6 +20,7 @@
 namespace hv {
 
 class CurlMulti;
+class CurlRequestOptions;
 
 // One asynchronous HTTP load (NSURLConnection) on libcurl, driven by the run
 // loop of the thread that starts it; every delegate callback comes on that
@@ -90,6 +91,7 @@ private:
 
     URLConnection(const URLRequest& request, std::shared_ptr<URLConnectionDelegate> delegate);
     void beginLeg(const URLRequest& request);
+    CurlRequestOptions optionsFor(const URLRequest& request) const;
     void failSoon(const ErrorPtr& error);
     void restartIdleTimer();
     void legUpdated();

@@ -1,21 +1,11 @@
 #include "URLResponse.h"
 
-#include <cctype>
 #include <charconv>
 
 #include "Platform/Foundation/TextCase.h"
+#include "Platform/Foundation/TextScan.h"
 
 namespace hv {
-
-namespace {
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-    return text;
-}
-
-}  // namespace
 
 URLResponse::URLResponse(URL url, int statusCode, HTTPHeaderFields headers)
     : url_(std::move(url)), statusCode_(statusCode), headers_(std::move(headers)) {}
@@ -23,7 +13,7 @@ URLResponse::URLResponse(URL url, int statusCode, HTTPHeaderFields headers)
 int64_t URLResponse::expectedContentLength() const {
     auto text = headers_.value("Content-Length");
     if (!text) return -1;
-    std::string_view digits = trimmed(*text);
+    std::string_view digits = trimmedWhitespace(*text);
     int64_t length = -1;
     auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), length);
     if (error != std::errc() || end != digits.data() + digits.size() || length < 0) return -1;
@@ -32,7 +22,7 @@ int64_t URLResponse::expectedContentLength() const {
 
 std::string URLResponse::MIMEType() const {
     std::string type = headers_.value("Content-Type").value_or("");
-    return lowercased(trimmed(std::string_view(type).substr(0, type.find(';'))));
+    return lowercased(trimmedWhitespace(std::string_view(type).substr(0, type.find(';'))));
 }
 
 std::string URLResponse::textEncodingName() const {
@@ -42,7 +32,7 @@ std::string URLResponse::textEncodingName() const {
     if (at == std::string::npos) return "";
     std::string_view value = std::string_view(type).substr(at + 8);
     value = value.substr(0, value.find(';'));
-    value = trimmed(value);
+    value = trimmedWhitespace(value);
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
     return std::string(value);
 }

@@ -353,6 +353,16 @@ TEST_F(URLConnectionTest, RefusedPortFailsWithCannotConnect) {
               "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/");
 }
 
+TEST_F(URLConnectionTest, AnOptionCurlRefusesFailsTheLoadAndNamesTheOption) {
+    // curl takes no text longer than 8 000 000 bytes as an option; nothing is sent.
+    URLRequest refused(*URL::create("http://127.0.0.1:9/"));
+    refused.setHTTPMethod(std::string(8'000'001, 'X'));
+    load(refused);
+    EXPECT_EQ(delegate->events, (std::vector<std::string>{"fail -1"}));
+    std::string reason = delegate->error->userInfo()[Error::kLocalizedFailureReasonKey].stringValue();
+    EXPECT_NE(reason.find("CURLOPT_CUSTOMREQUEST"), std::string::npos) << reason;
+}
+
 TEST_F(URLConnectionTest, SilentServerTimesOutAfterTheRequestsIntervalOnTheClock) {
     TestHttpServer server([](const TestHttpRequest&) { return TestHttpReply::never(); });
     URLRequest slow = request(server, "/");
