@@ -94,6 +94,26 @@ private:
 
 }  // namespace
 
+bool isNumberOrDecimalText(const Value& value) {
+    if (value.isNumber()) return true;
+    if (!value.isString()) return false;
+    std::string_view text = value.str();
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) text.remove_prefix(1);
+    bool digits = false, point = false;
+    for (char c : text) {
+        if (c >= '0' && c <= '9') {
+            digits = true;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    return digits;
+}
+
+bool answersIntValue(const Value& value) { return value.isNumber() || value.isString(); }
+
 Value nonNullObjextForKey(const Value& dictionary, const DictionaryKey& key) {
     return nonNull(key.lookupIn(dictionary));
 }
@@ -113,12 +133,12 @@ Value intNumForKey(const Value& dictionary, const DictionaryKey& key) {
 
 int intForKey(const Value& dictionary, const DictionaryKey& key) {
     Value value = key.lookupIn(dictionary);
-    return value.isString() || value.isNumber() ? value.intValue() : 0;
+    return answersIntValue(value) ? value.intValue() : 0;
 }
 
 Value numericalForKey(const Value& dictionary, const DictionaryKey& key) {
     Value value = key.lookupIn(dictionary);
-    return value.isString() || value.isNumber() ? value : Value();
+    return answersIntValue(value) ? value : Value();
 }
 
 Value dictionaryForKey(const Value& dictionary, const DictionaryKey& key) {
