@@ -10,7 +10,8 @@ namespace hv {
 // The key of a reply lookup: a text (the common case, looked up without
 // making a Value) or any Value (a number key is looked up as it is, and the
 // case-insensitive forms treat it as a plain lookup). It refers to the
-// caller's key, so it serves as a parameter type only.
+// caller's key, so it serves as a parameter type only. Any thread that may
+// read that key.
 class DictionaryKey {
 public:
     DictionaryKey(const Value& key) : value_(key.isString() ? nullptr : &key), text_(key.str()) {}
