@@ -15,7 +15,7 @@ namespace hv {
 // One reader and one writer behind one object. After a failed call the
 // facade's errorTrace() is a copy of the failing component's trace and the
 // error out-parameter, when given, receives its last error; a success leaves
-// both untouched.
+// both untouched. One instance serves one thread at a time.
 class ZBJSON : public ZbJsonBase {
 public:
     ZBJSON() = default;

@@ -12,6 +12,7 @@ namespace hv {
 // What the reader, the writer and their facade share: the error trace of the
 // last failed call and the nesting limit. Observers of "errorTrace" hear every
 // change of the trace (old and new trace as arrays of errors, nil when empty).
+// One instance serves one thread at a time, and its observers hear it there.
 class ZbJsonBase : public Observable {
 public:
     static constexpr const char* kErrorDomain = "org.hovra.json";

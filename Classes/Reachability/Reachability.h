@@ -21,7 +21,8 @@ namespace hv {
 //
 // Every answer is read on demand; nothing is cached, so the boolean queries
 // may be asked from any thread. Under HOVRA_LOOPBACK_ONLY the interface list
-// holds loopback alone, so only 127.0.0.0/8 is reachable.
+// holds loopback alone, so only 127.0.0.0/8 is reachable. Any thread, except
+// that hostName and address are unguarded: set them before others read them.
 class Reachability {
 public:
     // The status numbers of the queries.

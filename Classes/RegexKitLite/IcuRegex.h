@@ -12,7 +12,8 @@ namespace hv {
 
 // Owns one compiled ICU pattern (URegularExpression). Every uregex_ call of
 // the facade goes through here; failures come back as ICU status codes, so
-// the callers decide whether they become errors or exceptions.
+// the callers decide whether they become errors or exceptions. One thread at
+// a time: the cache's lock, or the enumeration that owns a clone, sees to it.
 class IcuRegex {
 public:
     ~IcuRegex();

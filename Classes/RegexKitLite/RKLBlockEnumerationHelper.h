@@ -11,7 +11,8 @@ namespace hv {
 
 // Carries one block enumeration: a private clone of the cached pattern set to
 // a private copy of the text, so the enumeration runs without the cache's
-// lock and its blocks may use the cache themselves.
+// lock and its blocks may use the cache themselves. Used only on the thread
+// that runs the enumeration.
 class RKLBlockEnumerationHelper {
 public:
     // nullptr when the pattern does not compile (error, when given, says

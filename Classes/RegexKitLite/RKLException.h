@@ -14,7 +14,7 @@ namespace hv {
 // is not misuse: it is reported through the error argument instead.
 //
 // The reason names the method once, as "*** -[NSString isMatchedByRegex:]: "
-// followed by the message.
+// followed by the message. Any thread: it does not change once made.
 class RKLException : public std::exception {
 public:
     static constexpr const char* kInvalidArgumentException = "NSInvalidArgumentException";

@@ -7,6 +7,7 @@ namespace hv {
 // Empties the pattern cache when the system runs short of memory. There is no
 // platform signal for that here; whoever learns of it posts
 // "UIApplicationDidReceiveMemoryWarningNotification" on the default centre.
+// Any thread; a retry runs on the run loop of the thread that got the warning.
 class RKLLowMemoryWarningObserver {
 public:
     static constexpr const char* kNotificationName = "UIApplicationDidReceiveMemoryWarningNotification";

@@ -8,7 +8,8 @@ namespace hv {
 // search begins where the previous match ended (ICU steps past an empty
 // match). When splitting, an empty match lying exactly at the end of the
 // previous match (at first, at the start of the range) is searched past, so
-// the pieces between matches are never made of nothing twice.
+// the pieces between matches are never made of nothing twice. One thread at a
+// time, as its pattern (see RKLCachedRegex).
 class RKLMatchScanner {
 public:
     RKLMatchScanner(RKLCachedRegex& regex, bool splitting);

@@ -16,7 +16,8 @@ namespace hv {
 // The process-wide cache of compiled patterns: the 52 used most recently,
 // keyed by pattern text and options, each with the text it was last set to.
 // One lock guards it; an operation holds the lock from the look-up until its
-// result is built, since the entries' ICU state is shared.
+// result is built, since the entries' ICU state is shared. Thread-safe: any
+// thread may use it.
 class RKLRegexCache {
 public:
     static constexpr size_t kCapacity = 52;

@@ -39,7 +39,7 @@ std::string HVImageLoader::resizedPath(const std::string& path) {
 
 void HVImageLoader::setTarget(const void* target, HVImageSelector action, HVErrorSelector error) {
     mTarget = target;
-    mImageAction = std::move(action);
+    imageAction_ = std::move(action);
     mErrorAction = std::move(error);
 }
 
@@ -59,7 +59,7 @@ void HVImageLoader::connectionDidFinishLoading(URLConnection&) {
         return;
     }
     collect();
-    if (mImageAction && !cancelled) mImageAction(image);
+    if (imageAction_ && !cancelled) imageAction_(image);
 }
 
 }  // namespace hv

@@ -8,7 +8,8 @@
 namespace hv {
 
 // A GET of an image on the server (a path or URL relative to the server's
-// JSON-RPC URL); the action receives the decoded image.
+// JSON-RPC URL); the action receives the decoded image. Main thread only, as
+// every request.
 class HVImageLoader : public HVJSONRPCRequest {
 public:
     // The path's size placeholder is filled with the size the system shows.
@@ -36,7 +37,7 @@ protected:
     bool evaluatesUnstartedCall() const override { return false; }
     void connectionDidFinishLoading(URLConnection& connection) override;
 
-    HVImageSelector mImageAction;
+    HVImageSelector imageAction_;
     std::string imagePath_;
 };
 

@@ -51,9 +51,7 @@ TimerEvent& volumeInfoQuery() {
 }
 
 // The value's int when it has one (numbers and texts), else the fallback.
-int intOr(const Value& value, int fallback) { return value.isNumber() || value.isString() ? value.intValue() : fallback; }
-
-bool isNumeric(const Value& value) { return value.isNumber() || value.isString(); }
+int intOr(const Value& value, int fallback) { return answersIntValue(value) ? value.intValue() : fallback; }
 
 std::vector<std::string> split(const std::string& text, char separator) {
     std::vector<std::string> parts;
@@ -67,7 +65,7 @@ std::vector<std::string> split(const std::string& text, char separator) {
 // "mixer volume": a negative volume is a muted player's; 0 is a silent one,
 // not a muted one.
 void applyMixerVolume(HVPlayer& player, const Value& mixer) {
-    if (!isNumeric(mixer)) return;
+    if (!answersIntValue(mixer)) return;
     float reported = float(mixer.doubleValue());
     float level = std::fabs(reported);
     // The server holds volumes at 100; a louder local setting stands.
@@ -178,14 +176,14 @@ void HVPlayer::processCometUpdate(const Value& message) {
 
 void HVPlayer::playerUpdate(const Value& status) {
     if (Value mixer = status["mixer volume"]) applyMixerVolume(*this, mixer);
-    if (Value power = status["power"]; isNumeric(power)) setPower(power.boolValue() ? SwitchOn : SwitchOff);
+    if (Value power = status["power"]; answersIntValue(power)) setPower(power.boolValue() ? SwitchOn : SwitchOff);
     if (Value mode = status["mode"]; mode.isString()) setMode(mode.string());
     if (Value name = status["player_name"])
         setName(name.isString() ? name.string() : !model_.empty() ? model_ : "Player");
 
     Value tracks = status["playlist_tracks"];
-    int trackCount = isNumeric(tracks) ? tracks.intValue() : 0;
-    if (isNumeric(tracks)) setPlaylist_tracks(trackCount);
+    int trackCount = answersIntValue(tracks) ? tracks.intValue() : 0;
+    if (answersIntValue(tracks)) setPlaylist_tracks(trackCount);
     if (Value loop = status["playlist_loop"]) {
         Value track = dictionaryAtIndex(loop, 0);
         // A radio stream's entry has no album: the stream's title stands in.
@@ -196,7 +194,8 @@ void HVPlayer::playerUpdate(const Value& status) {
         setCurrentState(Value());
     }
 
-    if (Value stamp = status["playlist_timestamp"]) setTimestamp(isNumeric(stamp) ? stamp.doubleValue() : timestamp_);
+    if (Value stamp = status["playlist_timestamp"])
+        setTimestamp(answersIntValue(stamp) ? stamp.doubleValue() : timestamp_);
     if (Value shuffle = status["playlist shuffle"]) setShuffle(intOr(shuffle, shuffle_));
     if (Value repeat = status["playlist repeat"]) setRepeat(intOr(repeat, repeat_));
     if (Value index = status["playlist_cur_index"]) {
@@ -241,7 +240,7 @@ void HVPlayer::getTrackStatRating(const Value& trackID, const void* target, HVRe
 void HVPlayer::refreshTrackStat(const Value& reply, HVPlayer*) {
     Value data = dictionaryForKey(reply, "data");
     Value rating = data["rating"];
-    if (isNumeric(rating)) {
+    if (answersIntValue(rating)) {
         setUseTrackStat(true);
         setRating(float(rating.doubleValue()));
     } else {
@@ -316,7 +315,7 @@ void HVPlayer::setBitrateLimit() {
     if (!myself_) return;
     const char* key = useLossless_ ? kBitrateLimitWiFi : kBitrateLimitCell;
     Value stored = HovraAppAppDelegate::getAppStateForKey(Value(key));
-    int limit = isNumeric(stored) ? stored.intValue() : useLossless_ ? 0 : 128;
+    int limit = answersIntValue(stored) ? stored.intValue() : useLossless_ ? 0 : 128;
     HVLog("Set Bitrate Limit: %d", limit);
     requestCMD(Value::array({"playerpref", "maxBitrate", limit}));
 }

@@ -42,25 +42,6 @@ Value statusCommand() {
 Value globalSearchQuery() { return Value::array({"globalsearch", "items"}); }
 Value playtrackalbumQuery() { return Value::array({"playlist", "playtrackalbum"}); }
 
-// A number, or a text that reads wholly as a decimal number.
-bool isNumeric(const Value& value) {
-    if (value.isNumber()) return true;
-    if (!value.isString()) return false;
-    std::string_view text = value.str();
-    if (!text.empty() && (text.front() == '-' || text.front() == '+')) text.remove_prefix(1);
-    bool digits = false, point = false;
-    for (char c : text) {
-        if (std::isdigit(static_cast<unsigned char>(c))) {
-            digits = true;
-        } else if (c == '.' && !point) {
-            point = true;
-        } else {
-            return false;
-        }
-    }
-    return digits;
-}
-
 // The number at the start of one dotted part, the part and its dot consumed.
 long takeVersionPart(std::string_view& text) {
     size_t end = text.find('.');
@@ -189,10 +170,10 @@ void HVServer::updateServerCallback(const Value& status) {
 void HVServer::updateStatistics(const Value& status) {
     for (const char* key : kTotalsKeys) {
         Value value = status.objectForKey(key);
-        if (isNumeric(value)) serverinfo_.setObject(value, key);
+        if (isNumberOrDecimalText(value)) serverinfo_.setObject(value, key);
     }
     Value lastscan = status.objectForKey(kLastScanKey);
-    if (isNumeric(lastscan)) serverinfo_.setObject(lastscan, kLastScanKey);
+    if (isNumberOrDecimalText(lastscan)) serverinfo_.setObject(lastscan, kLastScanKey);
     if (!hasMyMusic()) return;
     if (doingFullRescan_ && !status.objectForKey("rescan").boolValue()) {
         doingFullRescan_ = false;
@@ -336,7 +317,8 @@ void HVServer::validateCache() {
             invalid = kAllCaches;
         for (const char* key : kTotalsKeys) {
             Value total = stored.objectForKey(key);
-            if (isNumeric(total) && total.intValue() != serverinfo_.objectForKey(key).intValue()) invalid = kAllCaches;
+            if (isNumberOrDecimalText(total) && total.intValue() != serverinfo_.objectForKey(key).intValue())
+                invalid = kAllCaches;
         }
     }
     HovraAppAppDelegate::addAppState(serverinfo_.copy(), Value(kServerInfoKey));

@@ -22,7 +22,7 @@ namespace hv {
 // (6 s again as soon as it is down). Every server that answers is
 // registered (HVServer::initWithURLString with its name), so a known one
 // only refreshes its name. It also wakes the registered servers that want
-// it at every pass. Main run loop only.
+// it at every pass. Main thread only.
 class HVServerDiscoverer {
 public:
     static constexpr int kDefaultPort = 3483;

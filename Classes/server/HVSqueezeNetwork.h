@@ -15,7 +15,8 @@ class BVMenuPad;
 // no local library and no local player, adjusts the main menu its own way,
 // names a web host of its own, signs account requests, and asks the user
 // once to register the device with it. The service runs a live and a test
-// instance; each is made once and then found in the registry.
+// instance; each is made once and then found in the registry. Main thread
+// only, except the lookups marked "Any thread", which wait for the main thread.
 class HVSqueezeNetwork : public HVServer {
 public:
     // Where one instance of the service is reached and the names it goes by.

@@ -18,7 +18,7 @@ namespace hv {
 // skipped up to the next "[" or "{"; a whole text that does not read as JSON
 // is logged the same way and dropped alone. A text still unfinished after
 // kMaxTextLength bytes makes the reader fail: the stream is then no longer
-// trusted.
+// trusted. Any thread, one reader per thread.
 class HVStreamMessageReader {
 public:
     static constexpr size_t kMaxTextLength = 409600;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "Platform/Foundation/TextScan.h"
 #include "Platform/Net/HTTPHeaderFields.h"
 
 namespace hv {
@@ -10,21 +11,6 @@ namespace hv {
 namespace {
 
 constexpr size_t kMaxTrailerLength = 8 * HVStreamResponseReader::kMaxLineLength;
-
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-    return text;
-}
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 // Server bytes in a log line: short, and printable.
 std::string quoted(std::string_view bytes) {
@@ -36,14 +22,14 @@ std::string quoted(std::string_view bytes) {
 // "chunked" as the last transfer coding.
 bool isChunkedCoding(std::string_view value) {
     size_t comma = value.rfind(',');
-    std::string_view last = trimmed(comma == std::string_view::npos ? value : value.substr(comma + 1));
+    std::string_view last = trimmedBlanks(comma == std::string_view::npos ? value : value.substr(comma + 1));
     return HTTPHeaderFields::namesEqual(last, "chunked");
 }
 
 // Every Content-Length field must name the same decimal number.
 bool contentLength(const HTTPHeaderFields& fields, std::optional<uint64_t>& length) {
     for (const std::string& field : fields.values("Content-Length")) {
-        std::string_view text = trimmed(field);
+        std::string_view text = trimmedBlanks(field);
         if (text.empty() || text.size() > 18) return false;
         uint64_t value = 0;
         for (char c : text) {
@@ -141,20 +127,17 @@ void HVStreamResponseReader::lineComplete(std::vector<Event>& events) {
     if (trailerLength_ > kMaxTrailerLength) fail("trailer too long", events);
 }
 
-// A size in hex, then blanks, then maybe ";" and extensions, which are ignored.
+// A size in hex between blanks, then maybe ";" and extensions, which are ignored.
 void HVStreamResponseReader::chunkSizeLine(std::vector<Event>& events) {
     std::string_view line = line_;
+    std::string_view digits = trimmedBlanks(line.substr(0, line.find(';')));
     size_t i = 0;
-    while (i < line.size() && isBlank(line[i])) ++i;
-    size_t digits = i;
     uint64_t size = 0;
-    for (; i < line.size() && hexDigit(line[i]) >= 0; ++i) {
-        size = size * 16 + uint64_t(hexDigit(line[i]));
+    for (; i < digits.size() && hexDigitValue(digits[i]) >= 0; ++i) {
+        size = size * 16 + uint64_t(hexDigitValue(digits[i]));
         if (size > kMaxBodyLength) return fail("chunk larger than " + std::to_string(kMaxBodyLength) + " bytes", events);
     }
-    bool sized = i > digits;
-    while (i < line.size() && isBlank(line[i])) ++i;
-    if (!sized || (i < line.size() && line[i] != ';')) return fail("unreadable chunk size line " + quoted(line), events);
+    if (digits.empty() || i < digits.size()) return fail("unreadable chunk size line " + quoted(line), events);
     line_.clear();
     if (size == 0) {
         trailerLength_ = 0;

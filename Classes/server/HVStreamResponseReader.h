@@ -23,7 +23,8 @@ namespace hv {
 // never waits for more than it was promised. Broken framing (an unreadable
 // head or chunk size line, a chunk not closed by CR LF, a chunk or body
 // larger than kMaxBodyLength, a message that does not end) is reported once
-// as an error; after that the reader ignores its input until reset().
+// as an error; after that the reader ignores its input until reset(). Any
+// thread, one reader per thread.
 class HVStreamResponseReader {
 public:
     static constexpr size_t kMaxBodyLength = HVStreamMessageReader::kMaxTextLength;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "Platform/Foundation/TextScan.h"
 #include "Platform/Foundation/Utf8.h"
 #include "Platform/Storage/FileSystem.h"
 
@@ -57,7 +58,7 @@ class StringsFileReader {
 public:
     void readLine(std::string_view line) {
         bool isEntry = !line.empty() && (line.front() == ' ' || line.front() == '\t');
-        std::string_view content = trimmed(line.substr(0, line.find('#')));
+        std::string_view content = trimmedBlanks(line.substr(0, line.find('#')));
         if (content.empty()) return;
         if (isEntry) {
             addEntry(content);
@@ -74,12 +75,6 @@ public:
     }
 
 private:
-    static std::string_view trimmed(std::string_view text) {
-        size_t first = text.find_first_not_of(" \t");
-        if (first == std::string_view::npos) return {};
-        return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-    }
-
     // The first tab ends the key; the text keeps every later tab.
     void addEntry(std::string_view content) {
         size_t tab = content.find('\t');
@@ -98,6 +93,26 @@ private:
 };
 
 }  // namespace
+
+bool isNumberOrDecimalText(const Value& value) {
+    if (value.isNumber()) return true;
+    if (!value.isString()) return false;
+    std::string_view text = value.str();
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) text.remove_prefix(1);
+    bool digits = false, point = false;
+    for (char c : text) {
+        if (c >= '0' && c <= '9') {
+            digits = true;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    return digits;
+}
+
+bool answersIntValue(const Value& value) { return value.isNumber() || value.isString(); }
 
 Value nonNullObjextForKey(const Value& dictionary, const DictionaryKey& key) {
     return nonNull(key.lookupIn(dictionary));
@@ -118,12 +133,12 @@ Value intNumForKey(const Value& dictionary, const DictionaryKey& key) {
 
 int intForKey(const Value& dictionary, const DictionaryKey& key) {
     Value value = key.lookupIn(dictionary);
-    return value.isString() || value.isNumber() ? value.intValue() : 0;
+    return answersIntValue(value) ? value.intValue() : 0;
 }
 
 Value numericalForKey(const Value& dictionary, const DictionaryKey& key) {
     Value value = key.lookupIn(dictionary);
-    return value.isString() || value.isNumber() ? value : Value();
+    return answersIntValue(value) ? value : Value();
 }
 
 Value dictionaryForKey(const Value& dictionary, const DictionaryKey& key) {

@@ -10,7 +10,8 @@ namespace hv {
 // The key of a reply lookup: a text (the common case, looked up without
 // making a Value) or any Value (a number key is looked up as it is, and the
 // case-insensitive forms treat it as a plain lookup). It refers to the
-// caller's key, so it serves as a parameter type only.
+// caller's key, so it serves as a parameter type only. Any thread that may
+// read that key.
 class DictionaryKey {
 public:
     DictionaryKey(const Value& key) : value_(key.isString() ? nullptr : &key), text_(key.str()) {}
@@ -45,6 +46,14 @@ int intForKey(const Value& dictionary, const DictionaryKey& key);
 Value numericalForKey(const Value& dictionary, const DictionaryKey& key);
 Value dictionaryForKey(const Value& dictionary, const DictionaryKey& key);
 Value arrayForKey(const Value& dictionary, const DictionaryKey& key);
+
+// What a loose reply value can be read as.
+// A number, or a text that reads wholly as a decimal number: an optional sign,
+// digits and at most one point ("-2.5", "7.", ".5"); "", "12abc" and " 3" do not.
+bool isNumberOrDecimalText(const Value& value);
+// A number or any text: the values whose intValue means something (a text
+// gives its leading integer, 0 when it has none).
+bool answersIntValue(const Value& value);
 
 // Lookups for server menu items, whose keys vary in case: the first string
 // key in the dictionary's order that equals the key ignoring case decides.

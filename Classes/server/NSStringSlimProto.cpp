@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Foundation/TextScan.h"
+
 namespace hv {
 
 namespace {
@@ -29,19 +31,12 @@ std::string formatBytes(const Value& data, size_t position, size_t length, Digit
     return text;
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // A whole field of hex digits of at most 255 (leading zeros allowed).
 int hexByte(std::string_view field) {
     if (field.empty()) return -1;
     int number = 0;
     for (char c : field) {
-        int digit = hexDigit(c);
+        int digit = hexDigitValue(c);
         if (digit < 0) return -1;
         number = number * 16 + digit;
         if (number > 255) return -1;
@@ -85,8 +80,8 @@ Value UUIDData(std::string_view text) {
     text.remove_prefix(text.size() - hexLength);
     std::vector<uint8_t> bytes;
     for (size_t i = 0; i < hexLength; i += 2) {
-        int high = hexDigit(text[i]);
-        int low = hexDigit(text[i + 1]);
+        int high = hexDigitValue(text[i]);
+        int low = hexDigitValue(text[i + 1]);
         if (high < 0 || low < 0) return Value();
         bytes.push_back(uint8_t(high * 16 + low));
     }

@@ -61,6 +61,41 @@ TEST(ReplyAccessorsTest, EveryAccessorOnEveryKindOfValue) {
     EXPECT_TRUE(arrayForKey(reply, "list").isIdenticalTo(list));
 }
 
+TEST(ReplyAccessorsTest, DecimalTextIsStricterThanAnsweringIntValue) {
+    struct Row {
+        Value value;
+        bool numberOrDecimalText, answersInt;
+    };
+    const Row rows[] = {
+        {5, true, true},
+        {-2.5, true, true},
+        {Value::boolean(false), true, true},
+        {"42", true, true},
+        {"-7", true, true},
+        {"+3.25", true, true},
+        {"7.", true, true},
+        {".5", true, true},
+        {"", false, true},
+        {"-", false, true},
+        {".", false, true},
+        {"1.2.3", false, true},
+        {" 3", false, true},
+        {"3 ", false, true},
+        {"12abc", false, true},
+        {"1e3", false, true},
+        {"abc", false, true},
+        {Value(), false, false},
+        {Value::null(), false, false},
+        {Value::array({1}), false, false},
+        {Value::dictionary({{"n", 1}}), false, false},
+        {Value::data(std::vector<uint8_t>{'1'}), false, false},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(isNumberOrDecimalText(row.value), row.numberOrDecimalText) << row.value.description();
+        EXPECT_EQ(answersIntValue(row.value), row.answersInt) << row.value.description();
+    }
+}
+
 TEST(ReplyAccessorsTest, ReceiversThatAreNotDictionariesAnswerNothing) {
     for (const Value& receiver : {Value(), Value::null(), Value::array({"text"}), Value("text"), Value(3)}) {
         EXPECT_TRUE(nonNullObjextForKey(receiver, "text").isNil()) << receiver.description();

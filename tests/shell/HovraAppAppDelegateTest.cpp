@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "HovraVersion.h"
 #include "Platform/Foundation/Log.h"
 #include "ShellFixture.h"
 
@@ -244,6 +245,12 @@ TEST_F(IdentityTest, PlatformFactsAndTheReplacementImages) {
     EXPECT_EQ(images.objectForKey("spotify/album-white.png"), Value("spotify_album.png"));
     images.removeAllObjects();
     EXPECT_EQ(Delegate::replacementImages().count(), 11u);
+}
+
+// Servers see this text in the User-Agent and the handshake; it must follow
+// the project's version.
+TEST_F(IdentityTest, TheBundleVersionIsTheProjectVersion) {
+    EXPECT_EQ(Delegate::bundleVersion(), kHovraVersion);
 }
 
 class LaterDelegate : public HovraAppAppDelegate {};
