@@ -7,6 +7,7 @@
 #include "Classes/JSON/NSObject_ZBJSON.h"
 #include "Classes/server/HVServer.h"
 #include "Classes/server/InterfaceMac.h"
+#include "Classes/server/NSDictionaryHovra.h"
 #include "Classes/shell/HovraAppAppDelegate.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
@@ -24,9 +25,6 @@ constexpr const char* kVersionQuery = "[\"version\",\"?\"]";
 bool isOpen(StreamStatus status) { return status == StreamStatus::Open; }
 
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-
-// A number, or a text read as one: what answers intValue.
-bool answersIntValue(const Value& value) { return value.isNumber() || value.isString(); }
 
 // The platform's "%@" of a date: "2026-12-12 05:20:45 +0000".
 std::string dateText(TimeInterval date) {

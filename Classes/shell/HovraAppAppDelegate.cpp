@@ -5,6 +5,7 @@
 
 #include "BVSettings.h"
 #include "Classes/server/NSDictionaryHovra.h"
+#include "HovraVersion.h"
 #include "Platform/Foundation/Crypto.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/TextCase.h"
@@ -280,7 +281,7 @@ void HovraAppAppDelegate::setFinishedLaunchingInPortrait() { classState().launch
 
 bool HovraAppAppDelegate::didFinishLaunchingInPortrait() { return classState().launchedInPortrait; }
 
-std::string HovraAppAppDelegate::bundleVersion() { return "1.0"; }
+std::string HovraAppAppDelegate::bundleVersion() { return kHovraVersion; }
 
 void HovraAppAppDelegate::addRunningTask(const void* task) {
     auto delegate = appDelegate();
