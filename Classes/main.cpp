@@ -2,6 +2,8 @@
 #include <memory>
 #include <string>
 
+#include "Classes/localplayer/SqueezeController.h"
+#include "Classes/nowplaying/NowPlayingViewController.h"
 #include "Classes/server/HVServer.h"
 #include "Classes/server/HVServerDiscoverer.h"
 #include "Classes/server/HVUDAP.h"
@@ -27,6 +29,13 @@ struct Options {
 
 enum class Parsed { Run, Help, Error };
 
+// The server model reaches the layers above it (the local player, the
+// now-playing screen) only through hooks, installed here before anything runs.
+void installHooks() {
+    hv::SqueezeController::installAsLocalPlayer();
+    hv::NowPlayingViewController::installVolumeChangeHook();
+}
+
 Parsed parse(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
@@ -51,6 +60,7 @@ int main(int argc, char** argv) {
         return parsed == Parsed::Help ? 0 : 2;
     }
     if (!options.data.empty()) hv::FileSystem::setHomeDirectory(options.data);
+    installHooks();
 
     std::unique_ptr<hv::HovraConsole> console;
     std::unique_ptr<hv::HVServerDiscoverer> discoverer;

@@ -31,6 +31,14 @@ std::shared_ptr<BVMenuPad> BVMenuPad::initWithTitle(const std::string& title, co
     return screen;
 }
 
+std::shared_ptr<BVMenuPad> BVMenuPad::initWithSetupWindow(const HVSqueezeNetwork::SetupWindow& window) {
+    auto screen = initWithTitle(window.title, window.query, Value(), window.menuId, window.sortOrder);
+    if (!screen) return nullptr;
+    screen->setIsModal(true);
+    screen->addCustomItems(window.customItems);
+    return screen;
+}
+
 void BVMenuPad::setCreationObserver(CreationObserver observer) { creationObserver() = std::move(observer); }
 
 void BVMenuPad::addCustomItems(const Value& items) {

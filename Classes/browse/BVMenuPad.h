@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "Classes/server/HVSqueezeNetwork.h"
 #include "Platform/Foundation/Value.h"
 
 namespace hv {
@@ -12,7 +13,7 @@ namespace hv {
 // menu query answers, topped by custom items of our own. Until the browsing
 // views exist it holds what its makers give it, so that the code opening it
 // (the account service's set-up window) can be followed; every screen made
-// is shown to the creation observer.
+// is shown to the creation observer. Main thread only.
 class BVMenuPad {
 public:
     // The list capacity the screen's menu is made with.
@@ -25,6 +26,9 @@ public:
     // for then. Window fields holding "setupWindow" make the screen modal.
     static std::shared_ptr<BVMenuPad> initWithTitle(const std::string& title, const Value& command,
                                                     const Value& windowFields, const Value& menuId, int sortOrder);
+
+    // The modal screen of the account service's set-up window, with its custom items.
+    static std::shared_ptr<BVMenuPad> initWithSetupWindow(const HVSqueezeNetwork::SetupWindow& window);
 
     // Replaces the observer told of every screen made (nullptr for none).
     static void setCreationObserver(CreationObserver observer);

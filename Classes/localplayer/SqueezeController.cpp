@@ -1,5 +1,6 @@
 #include "SqueezeController.h"
 
+#include "Classes/server/HVPlayer.h"
 #include "Platform/Foundation/Log.h"
 
 namespace hv {
@@ -8,6 +9,8 @@ SqueezeController& SqueezeController::sharedSqueezeController() {
     static SqueezeController controller;
     return controller;
 }
+
+void SqueezeController::installAsLocalPlayer() { HVPlayer::setLocalPlayer(&sharedSqueezeController()); }
 
 bool SqueezeController::initSingleton(const std::string& serverAddress, bool isLossless) {
     serverAddress_ = serverAddress;

@@ -2,21 +2,23 @@
 
 #include <string>
 
+#include "Classes/server/LocalPlayerControl.h"
+
 namespace hv {
 
 // The device's own player of the current server (one for the whole run).
 // The rest of the system reaches it only through these operations; it
-// posts "PLAYERCONNECTED" and "PLAYERDISCONNECTED".
-class SqueezeController {
+// posts "PLAYERCONNECTED" and "PLAYERDISCONNECTED". Main thread only.
+class SqueezeController : public LocalPlayerControl {
 public:
     static SqueezeController& sharedSqueezeController();
+    // Makes the shared controller the server model's local player (start-up).
+    static void installAsLocalPlayer();
 
-    // Starts (or restarts) the player against the server at that address,
-    // announcing lossless formats or not. False when no player can start.
-    bool initSingleton(const std::string& serverAddress, bool isLossless);
-    void disconnect();
-    bool isPlaying() const { return playing_; }
-    bool connected() const { return connected_; }
+    bool initSingleton(const std::string& serverAddress, bool isLossless) override;
+    void disconnect() override;
+    bool isPlaying() const override { return playing_; }
+    bool connected() const override { return connected_; }
     const std::string& serverAddress() const { return serverAddress_; }
 
 private:

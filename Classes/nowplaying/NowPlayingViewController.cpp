@@ -1,5 +1,7 @@
 #include "Classes/nowplaying/NowPlayingViewController.h"
 
+#include "Classes/server/HVPlayer.h"
+
 namespace hv {
 
 namespace {
@@ -16,5 +18,9 @@ void NowPlayingViewController::beginBlockVolumeUpdates() { blockCount() = 1; }
 void NowPlayingViewController::endBlockVolumeUpdates() { blockCount() = 0; }
 
 int NowPlayingViewController::blockVolumeUpdates() { return blockCount(); }
+
+void NowPlayingViewController::installVolumeChangeHook() {
+    HVPlayer::setOwnVolumeChangeHook([] { beginBlockVolumeUpdates(); });
+}
 
 }  // namespace hv

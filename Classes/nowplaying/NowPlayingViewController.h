@@ -15,6 +15,9 @@ public:
     static void endBlockVolumeUpdates();
     // 1 while the next notification is blocked, else 0.
     static int blockVolumeUpdates();
+    // Has the player model block the next notification whenever it changes
+    // the device's volume itself (start-up).
+    static void installVolumeChangeHook();
 };
 
 }  // namespace hv

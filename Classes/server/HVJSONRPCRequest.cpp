@@ -6,7 +6,7 @@
 #include "Classes/JSON/NSString_ZBJSON.h"
 #include "Classes/server/HVPlayer.h"
 #include "Classes/server/HVServer.h"
-#include "Classes/shell/HVUIPassword.h"
+#include "Classes/shell/PasswordPrompt.h"
 #include "Classes/shell/HovraAppAppDelegate.h"
 #include "Platform/Foundation/DeferredRelease.h"
 #include "Platform/Foundation/RunLoop.h"
@@ -257,7 +257,7 @@ void HVJSONRPCRequest::didReceiveAuthenticationChallenge(
         return;
     }
     if (server_) server_->setURLCredential(std::nullopt);
-    if (HVUIPassword* prompt = HovraAppAppDelegate::appDelegate()->showPasswordQuest()) {
+    if (PasswordPrompt* prompt = HovraAppAppDelegate::appDelegate()->showPasswordQuest()) {
         prompt->setServer(server_, challenge, credential);
         return;
     }

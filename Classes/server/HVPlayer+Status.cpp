@@ -6,7 +6,6 @@
 #include <ctime>
 #include <map>
 
-#include "Classes/nowplaying/NowPlayingViewController.h"
 #include "Classes/server/HVCometdRequest.h"
 #include "Classes/server/HVNotificationStream.h"
 #include "Classes/server/HVPlayer.h"
@@ -24,6 +23,13 @@
 namespace hv {
 
 namespace {
+
+// Told before the model changes the device's volume itself; the now-playing
+// screen installs it, so that it does not take the change for a key press.
+std::function<void()>& ownVolumeChangeHook() {
+    static std::function<void()> hook;
+    return hook;
+}
 
 constexpr const char* kStatusChannel = "/slim/playerstatus";
 constexpr const char* kVolumeInfoChannel = "/slim/getexternalvolumeinfo";
@@ -305,9 +311,11 @@ void HVPlayer::doGetVolumeSubOfClass() {
 
 // ---- the local player ----
 
+void HVPlayer::setOwnVolumeChangeHook(std::function<void()> hook) { ownVolumeChangeHook() = std::move(hook); }
+
 void HVPlayer::_setInternalVolume(float volume) {
     if (!myself_) return;
-    NowPlayingViewController::beginBlockVolumeUpdates();
+    if (const auto& hook = ownVolumeChangeHook()) hook();
     SystemVolume::setVolume(std::round(volume) / 100.0f);
 }
 

@@ -7,8 +7,8 @@
 #include <climits>
 #include <cstdlib>
 
-#include "Classes/localplayer/SqueezeController.h"
 #include "Classes/server/HVJSONRPCRequest.h"
+#include "Classes/server/LocalPlayerControl.h"
 #include "Classes/server/HVNotificationStream.h"
 #include "Classes/server/HVServerDiscoverer.h"
 #include "Classes/server/HVSyncedPlaylist.h"
@@ -50,7 +50,7 @@ struct ClassState {
     std::vector<std::shared_ptr<HVPlayer>> registry;
     std::shared_ptr<HVPlayer> current;
     NotifierList<PlayerAnnounce> listeners;
-    SqueezeController* localController = nullptr;
+    LocalPlayerControl* localController = nullptr;
 };
 
 // Never destroyed: players going away at exit would reach into the server
@@ -295,12 +295,25 @@ void HVPlayer::notifyServerChangeOfClass(const Notification&) {
 
 // ---- the local player ----
 
-SqueezeController* HVPlayer::localAudioController() { return state().localController; }
+namespace {
 
-SqueezeController* HVPlayer::initLocalAudioWithIPString(const std::string& address, bool lossless) {
-    SqueezeController*& controller = state().localController;
+// Installed once for the run; the class state only notes that it was started.
+LocalPlayerControl*& installedLocalPlayer() {
+    static LocalPlayerControl* player = nullptr;
+    return player;
+}
+
+}  // namespace
+
+void HVPlayer::setLocalPlayer(LocalPlayerControl* player) { installedLocalPlayer() = player; }
+
+LocalPlayerControl* HVPlayer::localAudioController() { return state().localController; }
+
+LocalPlayerControl* HVPlayer::initLocalAudioWithIPString(const std::string& address, bool lossless) {
+    LocalPlayerControl*& controller = state().localController;
     if (!controller) {
-        controller = &SqueezeController::sharedSqueezeController();
+        controller = installedLocalPlayer();
+        if (!controller) return nullptr;
         controller->disconnect();
     }
     return controller->initSingleton(address, lossless) ? controller : nullptr;

@@ -18,7 +18,7 @@ namespace hv {
 class HVCometdRequest;
 class HVPlayer;
 class HVSyncedPlaylist;
-class SqueezeController;
+class LocalPlayerControl;
 
 // Player events: bits of a listener's mask.
 enum PlayerEvent : unsigned {
@@ -89,10 +89,12 @@ public:
     // Server-event handler of the class (current server changed).
     static void notifyServerChangeOfClass(const Notification& notification);
 
-    static SqueezeController* localAudioController();
+    // The device's own player, installed at start-up; nullptr without one.
+    static void setLocalPlayer(LocalPlayerControl* player);
+    static LocalPlayerControl* localAudioController();
     // Starts the local player against the server at that address; nullptr
     // when it cannot start.
-    static SqueezeController* initLocalAudioWithIPString(const std::string& address, bool lossless);
+    static LocalPlayerControl* initLocalAudioWithIPString(const std::string& address, bool lossless);
 
     // What waits to be called later (for inspection).
     const DelayedCalls& delayedCalls() const { return delayedCalls_; }
@@ -210,6 +212,9 @@ public:
     void doGetVolumeSub(const Value& reply, HVPlayer* player);
     static void doGetVolumeSubOfClass();
     void _setInternalVolume(float volume);
+    // Called before the device's own volume is changed by the model
+    // (installed at start-up by the now-playing screen).
+    static void setOwnVolumeChangeHook(std::function<void()> hook);
     void setBitrateLimit();
     void hvSettingChanged(const Notification& notification);
     void notifyServerStreamConnected(const Notification& notification) override;

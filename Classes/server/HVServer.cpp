@@ -8,7 +8,6 @@
 #include "Classes/server/HVNotificationStream.h"
 #include "Classes/server/HVPlayer.h"
 #include "Classes/server/NSDictionaryHovra.h"
-#include "Classes/localplayer/SqueezeController.h"
 #include "Classes/shell/HovraAppAppDelegate.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Log.h"
@@ -24,18 +23,12 @@ namespace {
 constexpr const char* kServerConfigsKey = "serverconfigs";
 constexpr const char* kServerDataKey = "serverdata";
 constexpr const char* kServerNameKey = "server_name";
-constexpr const char* kEnablePlaybackKey = "enablePlayback";
 constexpr TimeInterval kSeenBeforeDelay = 120.0;
-constexpr TimeInterval kAudioCheckInterval = 1.0;
 
 struct ClassState {
     std::vector<std::shared_ptr<HVServer>> registry;
     bool registryMade = false;
     HVServer* current = nullptr;
-    bool playback = false;
-    TimeInterval lastAudioCheck = 0;
-    TimeInterval lastAudioStart = 0;
-    bool observing = false;
 };
 
 ClassState& state() {
@@ -84,27 +77,6 @@ const char* eventName(unsigned bit) {
 
 Value serverValue(HVServer* server) {
     return server ? Value::object(server->shared_from_this()) : Value();
-}
-
-// The listed servers of the picker rows: the selection without the current
-// server unless it is wanted.
-std::vector<HVServer*> listedServers(const std::vector<std::shared_ptr<HVServer>>& selection, bool withCurrentServer) {
-    std::vector<HVServer*> listed;
-    for (const auto& server : selection)
-        if (withCurrentServer || server.get() != HVServer::currentServer()) listed.push_back(server.get());
-    return listed;
-}
-
-int blockRows(HVServer* server) {
-    size_t players = HVPlayer::playersForServer(server).size();
-    return players == 0 ? 1 : int(players) + 2;
-}
-
-int registryPosition(const HVServer* server) {
-    const auto& registry = state().registry;
-    for (size_t i = 0; i < registry.size(); ++i)
-        if (registry[i].get() == server) return int(i);
-    return -1;
 }
 
 }  // namespace
@@ -211,11 +183,12 @@ void HVServer::_createAllServers() {
 
 HVServer* HVServer::currentServer() { return state().current; }
 
+const std::vector<std::shared_ptr<HVServer>>& HVServer::registry() { return state().registry; }
+
 void HVServer::resetClassStateForTesting() {
     auto servers = std::move(state().registry);
-    bool observing = state().observing;  // the class observers stay registered
     state() = ClassState();
-    state().observing = observing;
+    _resetLocalPlayerState();
     localPlayerMissingSince_.reset();
     _resetNetworkState();
     servers.clear();
@@ -262,7 +235,7 @@ void HVServer::setCurrentServer(HVServer* server) {
         }
     }
     launchNotifications(EventCurrentServerChanged, previous, server);
-    state().playback = server != nullptr;
+    _setPlayback(server != nullptr);
 }
 
 std::shared_ptr<HVServer> HVServer::dummyServer(const std::string& urlText) {
@@ -544,168 +517,5 @@ void HVServer::updateNodeforHovra(Value& item) const {
 }
 
 void HVServer::signParams(Value&) const {}
-
-// ---- picker row model ----
-
-int HVServer::rowsInSelection(const std::vector<std::shared_ptr<HVServer>>& selection, bool withCurrentServer) {
-    int rows = 1;
-    for (HVServer* server : listedServers(selection, withCurrentServer)) rows += blockRows(server);
-    return rows;
-}
-
-int HVServer::rows() { return rowsInSelection(state().registry, false); }
-
-std::optional<IndexPath> HVServer::indexPath4Row(int row, const std::vector<std::shared_ptr<HVServer>>* selection,
-                                                 bool withCurrentServer) {
-    if (!selection) return std::nullopt;
-    auto listed = listedServers(*selection, withCurrentServer);
-    for (size_t position = 0; position < listed.size(); ++position) {
-        int players = int(HVPlayer::playersForServer(listed[position]).size());
-        int block = blockRows(listed[position]);
-        if (row >= block) {
-            row -= block;
-            continue;
-        }
-        int at = int(position);
-        if (players == 0) return IndexPath{at, kRowLast | kRowHeader};
-        if (row == 0) return IndexPath{at, kRowHeader};
-        if (row <= players) {
-            int member = row - 1;
-            return IndexPath{at, member == players - 1 ? (kRowLast | kRowPlayer) : kRowPlayer, member};
-        }
-        return IndexPath{at, kRowLast};
-    }
-    return IndexPath{kRowPastEnd, 0};
-}
-
-std::optional<IndexPath> HVServer::indexPath4Row(int row) { return indexPath4Row(row, &state().registry, false); }
-
-HVServer* HVServer::server4IndexPath(const std::optional<IndexPath>& path,
-                                     const std::vector<std::shared_ptr<HVServer>>& selection, bool withCurrentServer) {
-    if (!path || path->size() < 2 || (*path)[0] < 0) return nullptr;
-    auto listed = listedServers(selection, withCurrentServer);
-    return size_t((*path)[0]) < listed.size() ? listed[size_t((*path)[0])] : nullptr;
-}
-
-HVServer* HVServer::server4IndexPath(const std::optional<IndexPath>& path) {
-    return server4IndexPath(path, state().registry, false);
-}
-
-HVPlayer* HVServer::player4IndexPath(const std::optional<IndexPath>& path,
-                                     const std::vector<std::shared_ptr<HVServer>>& selection, bool withCurrentServer) {
-    if (!path || path->size() != 3) return nullptr;
-    HVServer* server = server4IndexPath(path, selection, withCurrentServer);
-    if (!server) return nullptr;
-    auto players = HVPlayer::playersForServer(server);
-    int member = (*path)[2];
-    return member >= 0 && size_t(member) < players.size() ? players[size_t(member)] : nullptr;
-}
-
-HVPlayer* HVServer::player4IndexPath(const std::optional<IndexPath>& path) {
-    return player4IndexPath(path, state().registry, false);
-}
-
-int HVServer::row4IndexPath(const IndexPath& path, const std::vector<std::shared_ptr<HVServer>>& selection,
-                            bool withCurrentServer) {
-    if (path.size() < 2) return 0;
-    auto listed = listedServers(selection, withCurrentServer);
-    int row = 0;
-    for (size_t position = 0; position < listed.size() && int(position) < path[0]; ++position)
-        row += blockRows(listed[position]);
-    if (path.size() == 3) return row + 1 + path[2];
-    if (path[1] == kRowLast && path[0] >= 0 && size_t(path[0]) < listed.size())
-        row += int(HVPlayer::playersForServer(listed[size_t(path[0])]).size()) + 1;
-    return row;
-}
-
-int HVServer::row4IndexPath(const IndexPath& path) { return row4IndexPath(path, state().registry, false); }
-
-IndexPath HVServer::indexPath() const {
-    bool hasPlayers = !HVPlayer::playersForServer(this).empty();
-    return IndexPath{registryPosition(this), hasPlayers ? kRowHeader : (kRowLast | kRowHeader)};
-}
-
-IndexPath HVServer::indexPath4PlayerPos(bool last) const {
-    int players = int(HVPlayer::playersForServer(this).size());
-    if (players == 0) return IndexPath{registryPosition(this), kRowLast | kRowHeader};
-    return IndexPath{registryPosition(this), kRowHeader, last ? players - 1 : 0};
-}
-
-// ---- local player ----
-
-void HVServer::initialize() {
-    if (state().observing) return;
-    state().observing = true;
-    auto& center = NotificationCenter::defaultCenter();
-    static const int kClassObserver = 0;
-    // The class observes for the rest of the run.
-    static Registration observations[] = {
-        center.addObserver(&kClassObserver, "PLAYERDISCONNECTED", nullptr, &HVServer::_playerDisConnected),
-        center.addObserver(&kClassObserver, kServerStreamConnected, nullptr, &HVServer::_serverConnected),
-        center.addObserver(&kClassObserver, "HovraBoolSettingChanged", nullptr, &HVServer::_checkSettings),
-    };
-}
-
-void HVServer::_playerDisConnected(const Notification&) {
-    if (state().playback && currentServer()) currentServer()->_checkAudioStream();
-}
-
-void HVServer::_serverConnected(const Notification& notification) {
-    if (notification.object == currentServer() && state().playback) currentServer()->_checkAudioStream();
-}
-
-void HVServer::_checkSettings(const Notification& notification) {
-    if (notification.userInfo.objectForKey("HovraSettingName").stringValue() != kEnablePlaybackKey) return;
-    if (!currentServer()) return;
-    state().playback = true;
-    currentServer()->_checkAudioStream();
-}
-
-void HVServer::_checkAudioStream() {
-    if (this != currentServer()) return;
-    if (!UserDefaults::standard().boolForKey(kEnablePlaybackKey)) {
-        closeAudioStream(true);
-        state().lastAudioCheck = 0;
-        return;
-    }
-    TimeInterval now = Clock::shared().now();
-    if (state().lastAudioCheck != 0 && now - state().lastAudioCheck < kAudioCheckInterval) {
-        delayedCalls_.cancel("_checkAudioStream");
-        delayedCalls_.perform("_checkAudioStream", Value(), kAudioCheckInterval,
-                                          [this] { _checkAudioStream(); });
-        return;
-    }
-    SqueezeController* controller = HVPlayer::localAudioController();
-    if (!(controller && controller->connected()) && state().playback) {
-        delayedCalls_.perform("initAudioStream", Value(), 0, [this] { initAudioStream(); });
-        state().lastAudioCheck = now;
-        return;
-    }
-    state().lastAudioCheck = 0;
-}
-
-void HVServer::initAudioStream() {
-    TimeInterval now = Clock::shared().now();
-    if (state().lastAudioStart != 0 && now - state().lastAudioStart < kAudioCheckInterval) return;
-    state().lastAudioStart = now;
-    if (SqueezeController* controller = HVPlayer::localAudioController()) {
-        if (controller->isPlaying()) return;
-        controller->disconnect();
-    }
-    useLossless_ = true;
-    if (!HVPlayer::initLocalAudioWithIPString(IP(), useLossless_)) return;
-    requestStatusFollowUps();
-}
-
-void HVServer::closeAudioStream(bool stopPlayback) {
-    if (stopPlayback) state().playback = false;
-    SqueezeController* controller = HVPlayer::localAudioController();
-    if (controller && (stopPlayback || !controller->isPlaying())) controller->disconnect();
-}
-
-void HVServer::connectAudio() {
-    state().playback = currentServer() != nullptr;
-    if (currentServer()) currentServer()->_checkAudioStream();
-}
 
 }  // namespace hv

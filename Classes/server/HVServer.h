@@ -75,6 +75,8 @@ public:
     static std::shared_ptr<HVServer> findServerByName(const Value& text);
     // In registration order. Any thread.
     static std::vector<std::shared_ptr<HVServer>> allServers();
+    // The same without a copy. Main thread.
+    static const std::vector<std::shared_ptr<HVServer>>& registry();
     static HVServer* currentServer();
     static void setCurrentServer(HVServer* server);
     // A server that is not registered and never connects.
@@ -162,7 +164,7 @@ public:
     virtual bool hasOtherConfigMenu() const { return true; }
     virtual void signParams(Value& params) const;
 
-    // ---- picker row model ----
+    // ---- picker row model (HVServer+PickerRows.cpp) ----
 
     static constexpr int kRowLast = 0x1000;
     static constexpr int kRowHeader = 8;
@@ -185,7 +187,7 @@ public:
     IndexPath indexPath() const;
     IndexPath indexPath4PlayerPos(bool last) const;
 
-    // ---- local player ----
+    // ---- local player (HVServer+LocalPlayer.cpp) ----
 
     void _checkAudioStream();
     virtual void initAudioStream();
@@ -383,6 +385,9 @@ private:
     void _findMAC();
     // The class state of HVServer+Network.cpp, as at the start of a run.
     static void _resetNetworkState();
+    // The local player's class state (HVServer+LocalPlayer.cpp).
+    static void _setPlayback(bool wanted);
+    static void _resetLocalPlayerState();
 
     URL url_;
     URL baseURL_;

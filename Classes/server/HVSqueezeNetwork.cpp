@@ -2,7 +2,6 @@
 
 #include <sys/utsname.h>
 
-#include "Classes/browse/BVMenuPad.h"
 #include "Classes/server/NSDictionaryHovra.h"
 #include "Classes/server/NSMutableDictionaryMySB.h"
 #include "Platform/Foundation/Log.h"
@@ -189,12 +188,14 @@ void HVSqueezeNetwork::launchSetupWindow() {
                                           [this] { launchSetupWindow(); });
         return;
     }
-    Value query = Value::dictionary({{"cmd", Value::array({"register", 0, 100, "service:SN"})}});
-    auto screen = BVMenuPad::initWithTitle(kSetupTitle, query, Value(), Value(0), kRegisterMenuSortOrder);
-    if (!screen) return;
-    screen->setIsModal(true);
-    screen->addCustomItems(Value::array({Value::dictionary({{"textArea", registrationNote()}})}));
-    SetupWindow window{screen, kSetupBarTint, true, true};
+    SetupWindow window{kSetupTitle,
+                       Value::dictionary({{"cmd", Value::array({"register", 0, 100, "service:SN"})}}),
+                       Value(0),
+                       kRegisterMenuSortOrder,
+                       Value::array({Value::dictionary({{"textArea", registrationNote()}})}),
+                       kSetupBarTint,
+                       true,
+                       true};
     if (presenter) {
         presenter->presentModally(window);
     } else {

@@ -8,8 +8,6 @@
 
 namespace hv {
 
-class BVMenuPad;
-
 // The online account service, treated as one more music server: it joins
 // the registry at a fixed address and keeps a streaming connection, but has
 // no local library and no local player, adjusts the main menu its own way,
@@ -40,17 +38,24 @@ public:
     };
     static constexpr Tint kSetupBarTint{145 / 255.0, 181 / 255.0, 225 / 255.0, 1.0};
 
-    // The set-up window as it is to be presented: the screen inside a
-    // navigation controller of that bar tint, as a form sheet, animated.
+    // The set-up window as it is to be presented: a modal server-menu screen
+    // (its title, menu query, menu id, sort order and the custom items shown
+    // before the server's) inside a navigation controller of that bar tint,
+    // as a form sheet, animated.
     struct SetupWindow {
-        std::shared_ptr<BVMenuPad> screen;
+        std::string title;
+        Value query;
+        Value menuId;
+        int sortOrder;
+        Value customItems;
         Tint barTint;
         bool formSheet;
         bool animated;
     };
-    // What the set-up window needs of the application's screens: the tab
-    // controller's modal state, and a presentation from the root view
-    // controller of its window.
+    // What the set-up window needs of the application's screens, which lie
+    // above the server model: the tab controller's modal state, and a
+    // presentation (making the screen) from the root view controller of its
+    // window.
     class SetupWindowPresenter {
     public:
         virtual ~SetupWindowPresenter() = default;

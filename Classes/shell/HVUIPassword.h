@@ -4,8 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "Platform/Net/URLAuthenticationChallenge.h"
-#include "Platform/Net/URLCredential.h"
+#include "Classes/shell/PasswordPrompt.h"
 
 namespace hv {
 
@@ -14,14 +13,12 @@ class HVServer;
 // The password prompt: it keeps a server's authentication challenge until
 // the user confirms a user name and password or cancels. Its screen belongs
 // to the user interface; this is the part the connection relies on.
-class HVUIPassword {
+class HVUIPassword : public PasswordPrompt {
 public:
-    virtual ~HVUIPassword() = default;
-
     // Keeps the server and the challenge; the credential, when given, fills
     // the fields (the password only when it has one).
     void setServer(HVServer* server, std::shared_ptr<URLAuthenticationChallenge> challenge,
-                   std::optional<URLCredential> credential);
+                   std::optional<URLCredential> credential) override;
     // Answers the challenge with a permanent credential of the typed user and
     // password, hands it to the current server's streaming connection and to
     // the kept server, and closes the prompt.

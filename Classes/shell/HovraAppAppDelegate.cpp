@@ -51,7 +51,7 @@ struct ClassState {
     std::string mac;
     bool launchedInPortrait = false;
     std::function<void()> nowPlayingTextsHook;
-    std::function<HVUIPassword*()> passwordPromptProvider;
+    std::function<PasswordPrompt*()> passwordPromptProvider;
     std::vector<const void*> runningTasks;
     std::shared_ptr<HovraAppAppDelegate> delegate;
 };
@@ -306,12 +306,12 @@ void HovraAppAppDelegate::removeRunningTask(const void* task) {
 
 size_t HovraAppAppDelegate::runningTaskCount() { return classState().runningTasks.size(); }
 
-HVUIPassword* HovraAppAppDelegate::showPasswordQuest() {
+PasswordPrompt* HovraAppAppDelegate::showPasswordQuest() {
     auto& provider = classState().passwordPromptProvider;
     return provider ? provider() : nullptr;
 }
 
-void HovraAppAppDelegate::setPasswordPromptProvider(std::function<HVUIPassword*()> provider) {
+void HovraAppAppDelegate::setPasswordPromptProvider(std::function<PasswordPrompt*()> provider) {
     classState().passwordPromptProvider = std::move(provider);
 }
 

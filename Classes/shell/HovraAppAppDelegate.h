@@ -12,7 +12,7 @@
 
 namespace hv {
 
-class HVUIPassword;
+class PasswordPrompt;
 
 // The application delegate. Its class side is where every other part of the
 // system keeps and reads application state, settings and user-visible texts;
@@ -112,8 +112,8 @@ public:
     // The password prompt, when one can be shown now; nullptr otherwise (a
     // challenge is then cancelled). The prompt's screen belongs to the user
     // interface; until a provider is installed none can be shown.
-    virtual HVUIPassword* showPasswordQuest();
-    static void setPasswordPromptProvider(std::function<HVUIPassword*()> provider);
+    virtual PasswordPrompt* showPasswordQuest();
+    static void setPasswordPromptProvider(std::function<PasswordPrompt*()> provider);
 
     // Forgets all class state of the run (tables, cached identity, hook,
     // delegate), as a restart does; the user defaults are left alone.

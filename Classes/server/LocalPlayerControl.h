@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+namespace hv {
+
+// What the server model asks of the device's own player. The player lives in
+// a layer above the server model; it installs itself at start-up with
+// HVPlayer::setLocalPlayer. Main thread only.
+class LocalPlayerControl {
+public:
+    virtual ~LocalPlayerControl() = default;
+
+    // Starts (or restarts) the player against the server at that address,
+    // announcing lossless formats or not. False when no player can start.
+    virtual bool initSingleton(const std::string& serverAddress, bool isLossless) = 0;
+    virtual void disconnect() = 0;
+    virtual bool isPlaying() const = 0;
+    virtual bool connected() const = 0;
+};
+
+}  // namespace hv
