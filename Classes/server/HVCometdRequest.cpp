@@ -6,14 +6,13 @@
 #include "Classes/server/HVPlayer.h"
 #include "Classes/server/HVServer.h"
 #include "Classes/server/NSDictionaryHovra.h"
+#include "Classes/server/SharedNames.h"
 #include "Classes/shell/HovraAppAppDelegate.h"
 #include "Platform/Foundation/Log.h"
 
 namespace hv {
 
 namespace {
-
-constexpr int kSubscribedState = 5;
 
 // The command words of a message; nullopt for a query description without
 // a "cmd" array. Each param becomes one "name:value" word, so a name or value
@@ -32,11 +31,11 @@ std::optional<Value> commandWords(const Value& command) {
     return words;
 }
 
-const char* channelForKind(int kind) {
+const char* channelForKind(HVCometdRequest::Kind kind) {
     switch (kind) {
-    case HVCometdRequest::KindCommand: return "/slim/request";
-    case HVCometdRequest::KindSubscription: return "/slim/subscribe";
-    case HVCometdRequest::KindUnsubscription: return "/slim/unsubscribe";
+    case HVCometdRequest::KindCommand: return kRequestChannel;
+    case HVCometdRequest::KindSubscription: return kSubscribeChannel;
+    case HVCometdRequest::KindUnsubscription: return kUnsubscribeChannel;
     default: return "";
     }
 }
@@ -46,7 +45,7 @@ const char* channelForKind(int kind) {
 std::shared_ptr<HVCometdRequest> HVCometdRequest::create(HVServer* server, HVPlayer* player, bool persistent,
                                                          bool createInvalid) {
     HVNotificationStream* stream = server ? server->notificationStream() : nullptr;
-    bool subscribed = stream && stream->sState() == kSubscribedState;
+    bool subscribed = stream && stream->sState() == HVNotificationStream::StateSubscribed;
     if (!subscribed && !createInvalid) return nullptr;
     return enter(std::shared_ptr<HVCometdRequest>(new HVCometdRequest(server, player, persistent)));
 }
@@ -75,23 +74,23 @@ const std::string& HVCometdRequest::userAgent() {
 
 void HVCometdRequest::setTarget(const void* target, HVMessageSelector action, HVResultSelector feedback,
                                 HVErrorSelector error) {
-    mTarget = target;
-    mMessageAction = std::move(action);
-    mReplyAction = std::move(feedback);
-    mErrorAction = std::move(error);
+    target_ = target;
+    messageAction_ = std::move(action);
+    replyAction_ = std::move(feedback);
+    errorAction_ = std::move(error);
 }
 
 // ---- the batch ----
 
-std::string HVCometdRequest::responseChannel(int kind, const std::string& channel) const {
+std::string HVCometdRequest::responseChannel(Kind kind, const std::string& channel) const {
     if (*channelForKind(kind) == '\0') return "";
     std::string prefix = "/" + (server_ ? server_->clientId() : std::string());
-    if (channel.empty()) return prefix + "/slim/request";
+    if (channel.empty()) return prefix + kRequestChannel;
     if (player_) return prefix + channel + "/" + player_->playerID();
     return prefix + channel;
 }
 
-int HVCometdRequest::addCommand(int kind, const Value& command, const std::string& channel) {
+int HVCometdRequest::addCommand(Kind kind, const Value& command, const std::string& channel) {
     std::optional<Value> words = commandWords(command);
     if (!words) return -1;
     Value request = Value::array({player_ ? player_->playerID() : std::string()});
@@ -110,8 +109,8 @@ int HVCometdRequest::addCommand(int kind, const Value& command, const std::strin
     HVNotificationStream* notifications = stream();
     // The notifier belongs to the target and outlives this request: it goes
     // by id or by target, or when the target is gone.
-    if (mTarget && mMessageAction && notifications)
-        notifications->addNotifierChannel(response, kind == KindCommand ? cmdID : 0, mTarget, mMessageAction)
+    if (target_ && messageAction_ && notifications)
+        notifications->addNotifierChannel(response, kind == KindCommand ? cmdID : 0, target_, messageAction_)
             .detach();
     return cmdID;
 }
@@ -137,9 +136,9 @@ int HVCometdRequest::recycleSingleRequest() {
     HVNotificationStream* notifications = stream();
     if (notifications && message["channel"].stringValue() == channelForKind(KindCommand)) {
         notifications->removeNotifiersForID(oldID);
-        if (mTarget && mMessageAction)
+        if (target_ && messageAction_)
             notifications
-                ->addNotifierChannel(message["data"]["response"].stringValue(), cmdID, mTarget, mMessageAction)
+                ->addNotifierChannel(message["data"]["response"].stringValue(), cmdID, target_, messageAction_)
                 .detach();
     }
     return cmdID;
@@ -202,8 +201,8 @@ void HVCometdRequest::processJSONDictionary(const Value& message) {
     if (!successful.isNumber()) return;
     Value error = message["error"];
     bool failed = (error && !error.isNull()) || !successful.boolValue();
-    if (failed && mErrorAction) {
-        if (cancelled) return;
+    if (failed && errorAction_) {
+        if (cancelled_) return;
         reportError("[SERVER] Server returned Error: " + nonNullObjextForKey(message, "error").description());
         // The server echoes the id as it was sent; a text of digits counts too.
         int cmdID = intForKey(message, "id");
@@ -211,7 +210,7 @@ void HVCometdRequest::processJSONDictionary(const Value& message) {
         if (cmdID != 0 && notifications) notifications->removeNotifiersForID(cmdID);
         return;
     }
-    if (mReplyAction && !cancelled) mReplyAction(message, player_);
+    if (replyAction_ && !cancelled_) replyAction_(message, player_);
 }
 
 }  // namespace hv

@@ -32,7 +32,7 @@ public:
     // command: words array, JSON text of one, or a query description
     // {"cmd": [words], "params": {name: value}}; channel "" for none.
     // The message id, or -1 when a query description has no "cmd" array.
-    int addCommand(int kind, const Value& command, const std::string& channel);
+    int addCommand(Kind kind, const Value& command, const std::string& channel);
     int addRequestWithJSONFragment(const Value& command);
     void removeCommandWithID(int cmdID);
     // A new id for the first message; -1 for an empty batch.
@@ -58,15 +58,15 @@ protected:
     // One message of the POST's reply.
     void processJSONDictionary(const Value& message);
 
-    HVMessageSelector mMessageAction;
-    HVResultSelector mReplyAction;
+    HVMessageSelector messageAction_;
+    HVResultSelector replyAction_;
     Value cmds_;
     Value IDs_;
 
 private:
     HVNotificationStream* stream() const;
     void removeNotifiersOfIDs();
-    std::string responseChannel(int kind, const std::string& channel) const;
+    std::string responseChannel(Kind kind, const std::string& channel) const;
 };
 
 }  // namespace hv

@@ -38,9 +38,9 @@ std::string HVImageLoader::resizedPath(const std::string& path) {
 }
 
 void HVImageLoader::setTarget(const void* target, HVImageSelector action, HVErrorSelector error) {
-    mTarget = target;
+    target_ = target;
     imageAction_ = std::move(action);
-    mErrorAction = std::move(error);
+    errorAction_ = std::move(error);
 }
 
 std::optional<URLRequest> HVImageLoader::constructRequest() {
@@ -51,15 +51,15 @@ std::optional<URLRequest> HVImageLoader::constructRequest() {
 }
 
 void HVImageLoader::connectionDidFinishLoading(URLConnection&) {
-    std::shared_ptr<Image> image = Image::imageWithData(mReplyBody ? *mReplyBody : std::vector<uint8_t>());
-    mReplyBody.reset();
+    std::shared_ptr<Image> image = Image::imageWithData(replyBody_ ? *replyBody_ : std::vector<uint8_t>());
+    replyBody_.reset();
     if (!image && reportsErrors()) {
-        mErrorAction("[ERR]", nullptr);
+        errorAction_("[ERR]", nullptr);
         collect();
         return;
     }
     collect();
-    if (imageAction_ && !cancelled) imageAction_(image);
+    if (imageAction_ && !cancelled_) imageAction_(image);
 }
 
 }  // namespace hv

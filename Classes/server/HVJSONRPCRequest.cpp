@@ -54,7 +54,7 @@ HVJSONRPCRequest* HVJSONRPCRequest::RequestWithServer(HVServer* server, HVPlayer
 
 HVJSONRPCRequest::HVJSONRPCRequest(HVServer* server, HVPlayer* player, bool persistent)
     : server_(server), serverLife_(server ? server->weak_from_this() : std::weak_ptr<HVServer>()),
-      player_(player), persist(persistent) {}
+      player_(player), persist_(persistent) {}
 
 HVJSONRPCRequest::HVJSONRPCRequest(HVServer* server, HVPlayer* player, const Value& command, bool persistent)
     : HVJSONRPCRequest(server, player, persistent) {
@@ -64,14 +64,14 @@ HVJSONRPCRequest::HVJSONRPCRequest(HVServer* server, HVPlayer* player, const Val
 }
 
 HVJSONRPCRequest::~HVJSONRPCRequest() {
-    cancelled = true;
-    if (mConnection) mConnection->cancel();
+    cancelled_ = true;
+    if (connection_) connection_->cancel();
 }
 
 void HVJSONRPCRequest::setTarget(const void* target, HVResultSelector action, HVErrorSelector error) {
-    mTarget = target;
-    mAction = std::move(action);
-    mErrorAction = std::move(error);
+    target_ = target;
+    action_ = std::move(action);
+    errorAction_ = std::move(error);
 }
 
 void HVJSONRPCRequest::setBusy(bool busy) { busy_ = busy; }
@@ -82,15 +82,15 @@ void HVJSONRPCRequest::call() {
     auto keep = shared_from_this();
     // A call while an exchange runs replaces it: two connections feeding one
     // reply buffer would mix their bytes.
-    if (mConnection) mConnection->cancel();
+    if (connection_) connection_->cancel();
     cleanup();
-    cancelled = false;
+    cancelled_ = false;
     setBusy(true);
     if (std::optional<URLRequest> request = preparedRequest()) {
-        mReplyBody.emplace();
-        mConnection = URLConnection::create(*request, keep);
+        replyBody_.emplace();
+        connection_ = URLConnection::create(*request, keep);
     }
-    if (mConnection) return;
+    if (connection_) return;
     if (evaluatesUnstartedCall()) evaluateConnectionError();
     if (reportsErrors()) reportError("[CONN] Cannot connect to server.");
     collect();
@@ -100,8 +100,8 @@ std::optional<URLResponse> HVJSONRPCRequest::syncCall(std::vector<uint8_t>* body
     std::optional<URLRequest> request = preparedRequest();
     if (!request) return std::nullopt;
     URLConnection::SynchronousResult result = URLConnection::sendSynchronousRequest(*request, 0);
-    mReplyBody = std::move(result.data);
-    if (body) *body = *mReplyBody;
+    replyBody_ = std::move(result.data);
+    if (body) *body = *replyBody_;
     return result.response;
 }
 
@@ -126,9 +126,9 @@ std::optional<URLRequest> HVJSONRPCRequest::constructRequest() {
 void HVJSONRPCRequest::cancel() {
     // The running connection may be all that holds this request.
     auto keep = weak_from_this().lock();
-    if (mConnection) mConnection->cancel();
-    if (!persist) mTarget = nullptr;
-    cancelled = true;
+    if (connection_) connection_->cancel();
+    if (!persist_) target_ = nullptr;
+    cancelled_ = true;
     setBusy(false);
     collect();
 }
@@ -136,7 +136,7 @@ void HVJSONRPCRequest::cancel() {
 void HVJSONRPCRequest::evaluateConnectionError() { HVServer::evaluateConnectionError(); }
 
 void HVJSONRPCRequest::collect() {
-    if (persist) {
+    if (persist_) {
         cleanup();
         return;
     }
@@ -144,20 +144,20 @@ void HVJSONRPCRequest::collect() {
     // its callers can finish; a later collect only cleans up.
     collected().keep(weak_from_this().lock());
     removeFromHeap(this);
-    persist = true;
+    persist_ = true;
 }
 
 void HVJSONRPCRequest::cleanup() {
     setBusy(false);
-    mReplyBody.reset();
-    mConnection.reset();
+    replyBody_.reset();
+    connection_.reset();
 }
 
-void HVJSONRPCRequest::reportError(const std::string& text) { mErrorAction(text, this); }
+void HVJSONRPCRequest::reportError(const std::string& text) { errorAction_(text, this); }
 
 Value HVJSONRPCRequest::takeReplyText() {
-    std::vector<uint8_t> bytes = mReplyBody ? std::move(*mReplyBody) : std::vector<uint8_t>();
-    mReplyBody.reset();
+    std::vector<uint8_t> bytes = replyBody_ ? std::move(*replyBody_) : std::vector<uint8_t>();
+    replyBody_.reset();
     std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     if (!isValidUtf8(text)) return Value();
     return Value(text);
@@ -196,7 +196,7 @@ void HVJSONRPCRequest::collect_garbage() {
 void HVJSONRPCRequest::didReceiveResponse(URLConnection& connection, const URLResponse& response) {
     // Cancelling the connection lets go of its hold on this request.
     auto keep = shared_from_this();
-    mReplyBody.emplace();
+    replyBody_.emplace();
     if (response.statusCode() == 200) return;
     connection.cancel();
     if (reportsErrors()) {
@@ -207,8 +207,8 @@ void HVJSONRPCRequest::didReceiveResponse(URLConnection& connection, const URLRe
 }
 
 void HVJSONRPCRequest::didReceiveData(URLConnection&, const std::vector<uint8_t>& data) {
-    if (!mReplyBody) mReplyBody.emplace();
-    mReplyBody->insert(mReplyBody->end(), data.begin(), data.end());
+    if (!replyBody_) replyBody_.emplace();
+    replyBody_->insert(replyBody_->end(), data.begin(), data.end());
 }
 
 void HVJSONRPCRequest::didFinishLoading(URLConnection& connection) { connectionDidFinishLoading(connection); }
@@ -229,8 +229,8 @@ void HVJSONRPCRequest::connectionDidFinishLoading(URLConnection&) {
         // Without an error selector an error reply reaches the action.
         if (error && !error.isNull() && reportsErrors()) {
             reportError("[ERR]");
-        } else if (mAction && !cancelled) {
-            mAction(reply["result"], player_);
+        } else if (action_ && !cancelled_) {
+            action_(reply["result"], player_);
         }
     } else if (reportsErrors()) {
         reportError("[CONN] Unexpected response '" + text.description() + "'.");

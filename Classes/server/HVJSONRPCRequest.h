@@ -50,7 +50,7 @@ public:
 
     bool busy() const { return busy_; }
     virtual void setBusy(bool busy);
-    const void* target() const { return mTarget; }
+    const void* target() const { return target_; }
     HVServer* server() const { return server_; }
     HVPlayer* player() const { return player_; }
     const std::string& JSONString() const { return JSONString_; }
@@ -82,7 +82,7 @@ protected:
     // Puts a newly made request that is not persistent into the heap.
     template <class Request>
     static std::shared_ptr<Request> enter(std::shared_ptr<Request> request) {
-        if (!request->persist) request->addToHeap();
+        if (!request->persist_) request->addToHeap();
         return request;
     }
 
@@ -101,7 +101,7 @@ protected:
     virtual void connectionDidFinishLoading(URLConnection& connection);
 
     // The error selector is set and the request is not cancelled.
-    bool reportsErrors() const { return mErrorAction && !cancelled; }
+    bool reportsErrors() const { return errorAction_ && !cancelled_; }
     void reportError(const std::string& text);
     // The reply received, as text (nil when it is not UTF-8); releases the buffer.
     Value takeReplyText();
@@ -111,15 +111,15 @@ protected:
     // (a request outlives its exchange until the end of a run-loop turn).
     std::weak_ptr<HVServer> serverLife_;
     HVPlayer* player_;
-    std::shared_ptr<URLConnection> mConnection;
-    std::optional<std::vector<uint8_t>> mReplyBody;
+    std::shared_ptr<URLConnection> connection_;
+    std::optional<std::vector<uint8_t>> replyBody_;
     std::string JSONString_;
-    bool persist;
+    bool persist_;
     bool busy_ = false;
-    const void* mTarget = nullptr;
-    HVResultSelector mAction;
-    HVErrorSelector mErrorAction;
-    bool cancelled = false;
+    const void* target_ = nullptr;
+    HVResultSelector action_;
+    HVErrorSelector errorAction_;
+    bool cancelled_ = false;
 
 private:
     // constructBody and constructRequest with the method and the body set.

@@ -8,6 +8,7 @@
 #include "Classes/server/HVServer.h"
 #include "Classes/server/InterfaceMac.h"
 #include "Classes/server/NSDictionaryHovra.h"
+#include "Classes/server/SharedNames.h"
 #include "Classes/shell/HovraAppAppDelegate.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
@@ -19,7 +20,6 @@ namespace {
 constexpr const char* kServerStatusCommand =
     "[\"serverstatus\",0,255,\"prefs:ignoredarticles,browseagelimit,noGenreFilter,PLUGIN_TRACKSTAT,audiodir\","
     "\"playerprefs:playtrackalbum,digitalVolumeControl\",\"subscribe:60\"]";
-constexpr const char* kServerStatusChannel = "/slim/serverstatus";
 constexpr const char* kVersionQuery = "[\"version\",\"?\"]";
 
 bool isOpen(StreamStatus status) { return status == StreamStatus::Open; }
@@ -269,8 +269,8 @@ void HVNotificationStream::handleEvent(SocketStreamPair& pair, StreamSide side, 
 
 void HVNotificationStream::openedInput() {
     if (HVServer::currentServer() == server_) {
-        HovraAppAppDelegate::addAppState(server_->urlIdentity(), "server_URL");
-        HovraAppAppDelegate::addAppState(server_->name(), "server_name");
+        HovraAppAppDelegate::addAppState(server_->urlIdentity(), kServerURLKey);
+        HovraAppAppDelegate::addAppState(server_->name(), kServerNameKey);
     }
     findMyMac();
     HVLog("Connected to Server IP: %s", server_->IP().c_str());
@@ -432,7 +432,7 @@ void HVNotificationStream::processHandshake(const Value& message) {
     Value clientId = message["clientId"];
     if (clientId.isString()) {
         server_->setClientId(clientId.string());
-        requestChannel_ = "/" + clientId.string() + "/slim/request";
+        requestChannel_ = "/" + clientId.string() + kRequestChannel;
     } else {
         server_->setClientId("");
     }

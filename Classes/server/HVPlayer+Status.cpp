@@ -13,6 +13,7 @@
 #include "Classes/server/HVTimeFormatter.h"
 #include "Classes/server/NSArrayHovra.h"
 #include "Classes/server/NSDictionaryHovra.h"
+#include "Classes/server/SharedNames.h"
 #include "Classes/shell/HovraAppAppDelegate.h"
 #include "Platform/Audio/SystemVolume.h"
 #include "Platform/Foundation/Clock.h"
@@ -31,11 +32,7 @@ std::function<void()>& ownVolumeChangeHook() {
     return hook;
 }
 
-constexpr const char* kStatusChannel = "/slim/playerstatus";
-constexpr const char* kVolumeInfoChannel = "/slim/getexternalvolumeinfo";
 constexpr const char* kAlarmsEnabled = "alarmsEnabled";
-constexpr const char* kBitrateLimitWiFi = "bitrateLimitWiFi";
-constexpr const char* kBitrateLimitCell = "bitrateLimitCell";
 // A burst of volume-information subscriptions makes one query this much later.
 constexpr TimeInterval kVolumeInfoDelay = 0.25;
 constexpr int kSecondsPerDay = 86400;
@@ -150,7 +147,7 @@ void HVPlayer::subscribeUpdate() {
     if (!updateRequest_) return;
     updateRequest_->setTarget(this, HV_SELECTOR(this, HVPlayer, processCometUpdate), nullptr, nullptr);
     updateRequest_->addCommand(HVCometdRequest::KindSubscription,
-                               Value::array({"status", "-", 1, "tags:uBJjKlaxcNo", "subscribe:42"}), kStatusChannel);
+                               Value::array({"status", "-", 1, "tags:uBJjKlaxcNo", "subscribe:42"}), kPlayerStatusChannel);
     updateRequest_->call();
 
     HVCometdRequest* volumeInfo = HVCometdRequest::RequestWithServer(server_, this);
@@ -321,7 +318,7 @@ void HVPlayer::_setInternalVolume(float volume) {
 
 void HVPlayer::setBitrateLimit() {
     if (!myself_) return;
-    const char* key = useLossless_ ? kBitrateLimitWiFi : kBitrateLimitCell;
+    const char* key = useLossless_ ? kBitrateLimitWiFiKey : kBitrateLimitCellKey;
     Value stored = HovraAppAppDelegate::getAppStateForKey(Value(key));
     int limit = answersIntValue(stored) ? stored.intValue() : useLossless_ ? 0 : 128;
     HVLog("Set Bitrate Limit: %d", limit);
@@ -329,8 +326,8 @@ void HVPlayer::setBitrateLimit() {
 }
 
 void HVPlayer::hvSettingChanged(const Notification& notification) {
-    Value name = stringForKey(notification.userInfo, "HovraSettingName");
-    if (name && (name.string() == kBitrateLimitWiFi || name.string() == kBitrateLimitCell)) setBitrateLimit();
+    Value name = stringForKey(notification.userInfo, kSettingNameKey);
+    if (name && (name.string() == kBitrateLimitWiFiKey || name.string() == kBitrateLimitCellKey)) setBitrateLimit();
 }
 
 }  // namespace hv

@@ -1,4 +1,5 @@
 #include "Classes/server/HVPlayer.h"
+#include "Classes/server/SharedNames.h"
 
 #include <unistd.h>
 
@@ -33,8 +34,6 @@ DeferredRelease& releasedNextTurn() {
 
 // A player not reported for this long is gone.
 constexpr TimeInterval kForgetAfter = 120.0;
-constexpr const char* kCurrentPlayerKey = "currentPlayer";
-constexpr const char* kSettingChanged = "HovraBoolSettingChanged";
 
 // UDAP device ids and the models they stand for; the empty slots name none.
 const char* const kUdapModels[] = {
@@ -129,7 +128,7 @@ HVPlayer* HVPlayer::HVPlayerWithID(const std::string& playerID, HVServer* server
                 player->setBitrateLimit();
                 HVPlayer* local = player.get();
                 local->settingObserver_ = NotificationCenter::defaultCenter().addObserver(
-                    local, kSettingChanged, nullptr, [local](const Notification& n) { local->hvSettingChanged(n); });
+                    local, kSettingChangedNotification, nullptr, [local](const Notification& n) { local->hvSettingChanged(n); });
             }
         }
         return player.get();

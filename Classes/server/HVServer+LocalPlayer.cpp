@@ -3,6 +3,7 @@
 #include "Classes/server/HVPlayer.h"
 #include "Classes/server/HVServer.h"
 #include "Classes/server/LocalPlayerControl.h"
+#include "Classes/server/SharedNames.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Storage/UserDefaults.h"
 
@@ -10,7 +11,6 @@ namespace hv {
 
 namespace {
 
-constexpr const char* kEnablePlaybackKey = "enablePlayback";
 constexpr TimeInterval kAudioCheckInterval = 1.0;
 
 struct LocalPlayerState {
@@ -45,7 +45,7 @@ void HVServer::initialize() {
     static Registration observations[] = {
         center.addObserver(&kClassObserver, "PLAYERDISCONNECTED", nullptr, &HVServer::_playerDisConnected),
         center.addObserver(&kClassObserver, kServerStreamConnected, nullptr, &HVServer::_serverConnected),
-        center.addObserver(&kClassObserver, "HovraBoolSettingChanged", nullptr, &HVServer::_checkSettings),
+        center.addObserver(&kClassObserver, kSettingChangedNotification, nullptr, &HVServer::_checkSettings),
     };
 }
 
@@ -58,7 +58,7 @@ void HVServer::_serverConnected(const Notification& notification) {
 }
 
 void HVServer::_checkSettings(const Notification& notification) {
-    if (notification.userInfo.objectForKey("HovraSettingName").stringValue() != kEnablePlaybackKey) return;
+    if (notification.userInfo.objectForKey(kSettingNameKey).stringValue() != kEnablePlaybackKey) return;
     if (!currentServer()) return;
     localPlayerState().playback = true;
     currentServer()->_checkAudioStream();

@@ -8,6 +8,7 @@
 #include "Classes/server/HVPlayer.h"
 #include "Classes/server/HVServer.h"
 #include "Classes/server/NSDictionaryHovra.h"
+#include "Classes/server/SharedNames.h"
 #include "Classes/shell/HovraAppAppDelegate.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Storage/UserDefaults.h"
@@ -18,12 +19,7 @@ std::optional<TimeInterval> HVServer::localPlayerMissingSince_;
 
 namespace {
 
-constexpr const char* kServerInfoKey = "serverinfo";
-constexpr const char* kServerURLKey = "server_URL";
 constexpr const char* kLastScanKey = "lastscan";
-constexpr const char* kIgnoredArticlesKey = "ignoredarticles";
-constexpr const char* kCurrentPlayerKey = "currentPlayer";
-constexpr const char* kConnectLastServerKey = "connectLastServer";
 const char* const kTotalsKeys[] = {"info total songs", "info total albums", "info total artists", "info total genres"};
 constexpr const char* kContextMenuVersion = "7.4";
 constexpr const char* kPlaytrackalbumVersion = "7.6";

@@ -8,6 +8,7 @@
 #include "Classes/server/HVNotificationStream.h"
 #include "Classes/server/HVPlayer.h"
 #include "Classes/server/NSDictionaryHovra.h"
+#include "Classes/server/SharedNames.h"
 #include "Classes/shell/HovraAppAppDelegate.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Log.h"
@@ -20,9 +21,6 @@ namespace hv {
 
 namespace {
 
-constexpr const char* kServerConfigsKey = "serverconfigs";
-constexpr const char* kServerDataKey = "serverdata";
-constexpr const char* kServerNameKey = "server_name";
 constexpr TimeInterval kSeenBeforeDelay = 120.0;
 
 struct ClassState {
@@ -77,6 +75,18 @@ const char* eventName(unsigned bit) {
 
 Value serverValue(HVServer* server) {
     return server ? Value::object(server->shared_from_this()) : Value();
+}
+
+// One message in a batch of its own; its id, or -1 when no request can be made.
+int sendCometMessage(HVServer* server, HVCometdRequest::Kind kind, const Value& command, const std::string& channel,
+                     HVPlayer* player, const void* target, HVMessageSelector action, HVResultSelector feedback,
+                     HVErrorSelector error) {
+    HVCometdRequest* request = HVCometdRequest::RequestWithServer(server, player);
+    if (!request) return -1;
+    request->setTarget(target, std::move(action), std::move(feedback), std::move(error));
+    int messageId = request->addCommand(kind, command, channel);
+    request->call();
+    return messageId;
 }
 
 }  // namespace
@@ -428,26 +438,15 @@ void HVServer::requestCMD(const Value& command, HVPlayer* player, const void* ta
     request->call();
 }
 
-int HVServer::sendCometCommand(int kind, const Value& command, const std::string& channel, HVPlayer* player,
-                               const void* target, HVMessageSelector action, HVResultSelector feedback,
-                               HVErrorSelector error) {
-    HVCometdRequest* request = HVCometdRequest::RequestWithServer(this, player);
-    if (!request) return -1;
-    request->setTarget(target, std::move(action), std::move(feedback), std::move(error));
-    int messageId = request->addCommand(kind, command, channel);
-    request->call();
-    return messageId;
-}
-
 int HVServer::requestCometCMD(const Value& command, HVPlayer* player, const void* target, HVMessageSelector action,
                               HVResultSelector feedback, HVErrorSelector error) {
-    return sendCometCommand(1, command, "", player, target, std::move(action), std::move(feedback), std::move(error));
+    return sendCometMessage(this, HVCometdRequest::KindCommand, command, "", player, target, std::move(action), std::move(feedback), std::move(error));
 }
 
 int HVServer::requestCometSubscription(const Value& command, const std::string& channel, HVPlayer* player,
                                        const void* target, HVMessageSelector action, HVResultSelector feedback,
                                        HVErrorSelector error) {
-    return sendCometCommand(2, command, channel, player, target, std::move(action), std::move(feedback),
+    return sendCometMessage(this, HVCometdRequest::KindSubscription, command, channel, player, target, std::move(action), std::move(feedback),
                             std::move(error));
 }
 
@@ -458,7 +457,7 @@ int HVServer::requestCometSubscription(const Value& command, const std::string& 
 
 int HVServer::unsubscribeCometSubscription(const Value& command, const std::string& channel, HVPlayer* player,
                                            const void* target) {
-    int messageId = sendCometCommand(3, command, channel, player, target, nullptr, nullptr, nullptr);
+    int messageId = sendCometMessage(this, HVCometdRequest::KindUnsubscription, command, channel, player, target, nullptr, nullptr, nullptr);
     if (messageId == -1) return -1;
     // The channel the subscription answered on: without a player it has no
     // player suffix.

@@ -369,9 +369,6 @@ private:
     static void _playerDisConnected(const Notification&);
     static void _serverConnected(const Notification&);
     static void _checkSettings(const Notification&);
-    int sendCometCommand(int kind, const Value& command, const std::string& channel, HVPlayer* player,
-                         const void* target, HVMessageSelector action, HVResultSelector feedback,
-                         HVErrorSelector error);
     std::string displayName() const;
     Value matchingConfigRecord(const Value& serverConfigs);
     void statusRequestAnswered(const Value& message);

@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "Classes/server/SharedNames.h"
 #include "HovraAppAppDelegate.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Storage/UserDefaults.h"
@@ -72,8 +73,7 @@ void BVSettings::notifyAllSettingsKeys() {
 
 void BVSettings::executeSettingsKey(const std::string& key, int value) {
     NotificationCenter::defaultCenter().post(
-        "HovraBoolSettingChanged", nullptr,
-        Value::dictionary({{"HovraSettingName", key}, {"HovraSettingValue", value}}));
+        kSettingChangedNotification, nullptr, Value::dictionary({{kSettingNameKey, key}, {kSettingValueKey, value}}));
 }
 
 }  // namespace hv

@@ -116,7 +116,7 @@ TEST_F(CometdBatchTest, QueryDescriptionsBecomeWords) {
 TEST_F(CometdBatchTest, ChannelsAndResponseChannelsByKind) {
     HVPlayer* player = HVPlayer::HVPlayerWithID(kKitchen, server.get());
     struct Case {
-        int kind;
+        HVCometdRequest::Kind kind;
         const char* channel;
         bool withPlayer;
         const char* messageChannel;
@@ -124,12 +124,14 @@ TEST_F(CometdBatchTest, ChannelsAndResponseChannelsByKind) {
     };
     const std::string client = std::string("/") + kClient;
     const Case cases[] = {
-        {1, "", false, "/slim/request", client + "/slim/request"},
-        {1, "", true, "/slim/request", client + "/slim/request"},
-        {2, "/slim/playerstatus", true, "/slim/subscribe", client + "/slim/playerstatus/" + kKitchen},
-        {2, "/slim/menustatus", false, "/slim/subscribe", client + "/slim/menustatus"},
-        {3, "/slim/playerstatus", true, "/slim/unsubscribe", client + "/slim/playerstatus/" + kKitchen},
-        {7, "/slim/playerstatus", true, "", ""},
+        {HVCometdRequest::KindCommand, "", false, "/slim/request", client + "/slim/request"},
+        {HVCometdRequest::KindCommand, "", true, "/slim/request", client + "/slim/request"},
+        {HVCometdRequest::KindSubscription, "/slim/playerstatus", true, "/slim/subscribe",
+         client + "/slim/playerstatus/" + kKitchen},
+        {HVCometdRequest::KindSubscription, "/slim/menustatus", false, "/slim/subscribe", client + "/slim/menustatus"},
+        {HVCometdRequest::KindUnsubscription, "/slim/playerstatus", true, "/slim/unsubscribe",
+         client + "/slim/playerstatus/" + kKitchen},
+        {HVCometdRequest::Kind(7), "/slim/playerstatus", true, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.kind) + " " + c.channel);
@@ -238,7 +240,7 @@ protected:
         RequestRecorder marker;
         auto sync = HVCometdRequest::create(server.get(), nullptr, true, false);
         sync->setTarget(&marker, marker.messageSelector(), nullptr, nullptr);
-        sync->addCommand(2, Value::array({"sync"}), "/test/sync");
+        sync->addCommand(HVCometdRequest::KindSubscription, Value::array({"sync"}), "/test/sync");
         ASSERT_TRUE(fake.pushToClient(message));
         ASSERT_TRUE(fake.pushToClient(Value::dictionary({{"channel", "/" + clientId + "/test/sync"}, {"data", 1}})));
         ASSERT_TRUE(runUntil([&] { return marker.messages.size() == 1; }));
@@ -270,7 +272,8 @@ TEST_F(CometdStreamTest, EachResultOfABatchReachesTheActionThroughTheStream) {
 TEST_F(CometdStreamTest, ASubscriptionHearsEveryPushOnItsChannel) {
     fake.scriptCommand({"menustatus"}, Value::dictionary({{"menu", 1}}));
     HVCometdRequest* subscription = request(recorder);
-    subscription->addCommand(2, Value::array({"menustatus", "subscribe:60"}), "/slim/menustatus");
+    subscription->addCommand(HVCometdRequest::KindSubscription, Value::array({"menustatus", "subscribe:60"}),
+                             "/slim/menustatus");
     subscription->call();
     ASSERT_TRUE(runUntil([&] { return recorder.messages.size() == 1; }));
     EXPECT_EQ(recorder.messages[0]["channel"], Value("/" + clientId + "/slim/menustatus"));
