@@ -16,7 +16,7 @@ class HVNotificationStream;
 // says, per message, whether the server took it (the feedback selector).
 class HVCometdRequest : public HVJSONRPCRequest {
 public:
-    enum Kind { KindCommand = 1, KindSubscription = 2, KindUnsubscription = 3 };
+    enum Kind : int { KindCommand = 1, KindSubscription = 2, KindUnsubscription = 3 };
 
     // nullptr unless the server's streaming connection is subscribed, or
     // createInvalid is set.

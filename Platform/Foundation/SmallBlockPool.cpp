@@ -17,6 +17,9 @@ namespace {
 #define HOVRA_SMALL_BLOCK_POOL 1
 #endif
 
+// Under the address sanitizer every block comes from the system allocator,
+// so that it sees each use after free.
+#if HOVRA_SMALL_BLOCK_POOL
 constexpr size_t kGranule = 16;
 constexpr size_t kClasses = 16;               // blocks of up to 256 bytes
 constexpr size_t kKeptBytesPerClass = 256 * 1024;
@@ -52,6 +55,7 @@ struct Drainer {
 thread_local Drainer drainer;
 
 size_t classOf(size_t size) { return size == 0 ? 0 : (size - 1) / kGranule; }
+#endif
 
 }  // namespace
 

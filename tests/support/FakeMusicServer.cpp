@@ -54,11 +54,17 @@ FakeMusicServer::FakeMusicServer()
       players_([this](const std::function<void()>& fn) { runOnServer(fn); },
                [this](std::function<void()> fn) {
                    std::lock_guard lock(mutex_);
-                   if (loop_)
-                       loop_->post([this, fn = std::move(fn)] {
-                           std::lock_guard inner(mutex_);
-                           fn();
-                       });
+                   // Before the server runs there is no loop to wait for: what
+                   // is posted then runs at once (a lost flush would hold back
+                   // every later push).
+                   if (!loop_) {
+                       fn();
+                       return;
+                   }
+                   loop_->post([this, fn = std::move(fn)] {
+                       std::lock_guard inner(mutex_);
+                       fn();
+                   });
                },
                [this](const std::function<bool(const FakeSubscription&)>& matches) {
                    std::lock_guard lock(mutex_);
