@@ -17,11 +17,6 @@ namespace hv {
 
 namespace {
 
-// Requests that left the heap, kept until the next turn.
-DeferredRelease& collected() {
-    static auto* release = new DeferredRelease(RunLoop::main());
-    return *release;
-}
 
 // Never released: requests still in it at exit must not outlive their
 // servers' destruction by running their destructors late.
@@ -142,7 +137,7 @@ void HVJSONRPCRequest::collect() {
     }
     // Alive to the end of this turn, so that the callback running now and
     // its callers can finish; a later collect only cleans up.
-    collected().keep(weak_from_this().lock());
+    DeferredRelease::onMainLoop().keep(weak_from_this().lock());
     removeFromHeap(this);
     persist_ = true;
 }

@@ -40,11 +40,6 @@ struct HVPlayer::CommandSequence {
 
 namespace {
 
-// Sequences that ended while reporting, kept until the next turn.
-DeferredRelease& releasedNextTurn() {
-    static auto* release = new DeferredRelease(RunLoop::main());
-    return *release;
-}
 
 constexpr float kMaxVolume = 100.0f;
 // Marks the volume changes this program made itself.
@@ -365,7 +360,7 @@ void HVPlayer::serializedError(const std::string& text, HVJSONRPCRequest* reques
     // the table. The request is still reporting, so it goes away after this turn.
     std::shared_ptr<SerializedSequence> sequence = found->second;
     table.erase(found);
-    releasedNextTurn().keep(sequence);
+    DeferredRelease::onMainLoop().keep(sequence);
     if (sequence->target && sequence->error) sequence->error(text, request);
 }
 

@@ -26,11 +26,6 @@ namespace hv {
 
 namespace {
 
-// Players removed from the registry, kept until the next turn.
-DeferredRelease& releasedNextTurn() {
-    static auto* release = new DeferredRelease(RunLoop::main());
-    return *release;
-}
 
 // A player not reported for this long is gone.
 constexpr TimeInterval kForgetAfter = 120.0;
@@ -341,7 +336,7 @@ void HVPlayer::removeFromPlayers() {
     auto entry = std::find_if(registry.begin(), registry.end(), [this](const auto& p) { return p.get() == this; });
     if (entry == registry.end()) return;
     // Callers up the stack may still hold the player: it goes on the next turn.
-    releasedNextTurn().keep(*entry);
+    DeferredRelease::onMainLoop().keep(*entry);
     registry.erase(entry);
     if (syncedPlaylist_) syncedPlaylist_->removePlayer(this);
     setSyncedPlaylist(nullptr);

@@ -13,11 +13,6 @@ namespace hv {
 
 namespace {
 
-// Groups that left the list, kept until the next turn.
-DeferredRelease& releasedNextTurn() {
-    static auto* release = new DeferredRelease(RunLoop::main());
-    return *release;
-}
 
 constexpr float kVolumeStep = 5;
 // Added to every precise member's share, so a share that is a whole number
@@ -161,7 +156,7 @@ bool HVSyncedPlaylist::leaveListIfEmpty() {
     auto& groups = classState().groups;
     auto it = std::find_if(groups.begin(), groups.end(), [&](const auto& group) { return group.get() == this; });
     if (it == groups.end()) return true;
-    releasedNextTurn().keep(std::move(*it));
+    DeferredRelease::onMainLoop().keep(std::move(*it));
     groups.erase(it);
     return true;
 }

@@ -11,6 +11,11 @@ DeferredRelease::DeferredRelease(RunLoop& loop)
           },
           loop) {}
 
+DeferredRelease& DeferredRelease::onMainLoop() {
+    static auto* release = new DeferredRelease(RunLoop::main());
+    return *release;
+}
+
 void DeferredRelease::keep(std::shared_ptr<const void> object) {
     if (!object) return;
     kept_.push_back(std::move(object));

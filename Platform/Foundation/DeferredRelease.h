@@ -14,6 +14,9 @@ namespace hv {
 class DeferredRelease {
 public:
     explicit DeferredRelease(RunLoop& loop = RunLoop::current());
+    // The main loop's, for the registries of the main thread; it lives as
+    // long as the process.
+    static DeferredRelease& onMainLoop();
 
     void keep(std::shared_ptr<const void> object);
 

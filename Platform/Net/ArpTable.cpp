@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <sstream>
 #include <vector>
 
 #include "Platform/Net/KernelTableFile.h"
@@ -55,12 +54,7 @@ std::optional<std::string> ArpTable::macForAddress(const std::string& ipv4) {
 
 std::map<std::string, std::string> ArpTable::parse(std::string_view text) {
     std::map<std::string, std::string> table;
-    std::istringstream lines{std::string(text)};
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream words(line);
-        std::vector<std::string> fields;
-        for (std::string word; words >> word;) fields.push_back(word);
+    for (const std::vector<std::string>& fields : KernelTableFile::rows(text)) {
         // Address, hardware type, flags, hardware address: the header line
         // fails the address test.
         if (fields.size() < 4 || !isIPv4(fields[0])) continue;

@@ -3,6 +3,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace hv {
 
@@ -17,6 +19,8 @@ public:
     std::string path() const;
     // The file's text; nullopt when it cannot be read.
     std::optional<std::string> read() const;
+    // Each line of a table's text as its words (split at white space).
+    static std::vector<std::vector<std::string>> rows(std::string_view text);
 
 private:
     const char* defaultPath_;

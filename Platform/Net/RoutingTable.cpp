@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <optional>
-#include <sstream>
 
 #include "Platform/Net/KernelTableFile.h"
 
@@ -42,12 +41,7 @@ std::vector<Route> RoutingTable::routes() {
 
 std::vector<Route> RoutingTable::parse(std::string_view text) {
     std::vector<Route> routes;
-    std::istringstream lines{std::string(text)};
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream words(line);
-        std::vector<std::string> fields;
-        for (std::string word; words >> word;) fields.push_back(word);
+    for (const std::vector<std::string>& fields : KernelTableFile::rows(text)) {
         if (fields.size() < 8) continue;
         // The kernel prints each address word as the machine holds it, so the
         // number read back is already in network byte order; the header
