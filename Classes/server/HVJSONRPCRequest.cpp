@@ -17,7 +17,6 @@ namespace hv {
 
 namespace {
 
-
 // Never released: requests still in it at exit must not outlive their
 // servers' destruction by running their destructors late.
 std::vector<std::shared_ptr<HVJSONRPCRequest>>& requestHeap() {

@@ -40,7 +40,6 @@ struct HVPlayer::CommandSequence {
 
 namespace {
 
-
 constexpr float kMaxVolume = 100.0f;
 // Marks the volume changes this program made itself.
 constexpr const char* kOwnVolumeWord = "hovra:1";

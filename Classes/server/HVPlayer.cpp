@@ -26,7 +26,6 @@ namespace hv {
 
 namespace {
 
-
 // A player not reported for this long is gone.
 constexpr TimeInterval kForgetAfter = 120.0;
 

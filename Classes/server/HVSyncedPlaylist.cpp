@@ -13,7 +13,6 @@ namespace hv {
 
 namespace {
 
-
 constexpr float kVolumeStep = 5;
 // Added to every precise member's share, so a share that is a whole number
 // minus a rounding error still reaches that whole number.
