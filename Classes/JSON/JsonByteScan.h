@@ -5,7 +5,8 @@
 #include <cstring>
 
 // Finding the end of a run of plain string bytes, eight bytes per step: the
-// reader and the writer spend most of their time in string contents.
+// reader and the writer spend most of their time in string contents. Any
+// thread.
 namespace hv::json_scan {
 
 constexpr uint64_t kOnes = 0x0101010101010101ull;

@@ -15,7 +15,7 @@
 namespace hv {
 
 // Error objects and engine exceptions of the regular-expression functions
-// (the domain and keys are in RegexKitLite.h).
+// (the domain and keys are in RegexKitLite.h). Any thread.
 
 // A range in a userInfo: an array of location and length.
 Value rkl_rangeValue(Range range);

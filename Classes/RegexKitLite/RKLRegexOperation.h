@@ -9,7 +9,8 @@
 namespace hv {
 
 // The one engine behind every public function: the functions differ only in
-// the operation code and the arguments they hand over.
+// the operation code and the arguments they hand over. Any thread: compiled
+// patterns are shared through the cache, under its lock.
 enum RKLRegexOp : uint32_t {
     RKLSplitOp = 1,
     RKLReplaceOp = 2,

@@ -13,7 +13,8 @@ class HVNotificationStream;
 // POSTed to the server's "cometd". Their results do not come in the POST's
 // reply but on the server's streaming connection, where each message gets a
 // notifier for the target's action when it is added; the POST's reply only
-// says, per message, whether the server took it (the feedback selector).
+// says, per message, whether the server took it (the feedback selector). Main
+// thread only, as every request.
 class HVCometdRequest : public HVJSONRPCRequest {
 public:
     enum Kind : int { KindCommand = 1, KindSubscription = 2, KindUnsubscription = 3 };

@@ -9,7 +9,7 @@ namespace hv {
 
 // One listener of the streaming connection: the messages of a channel, those
 // with one message id or (id 0) all of them, go to the target's action. The
-// target is not owned.
+// target is not owned. Main thread only, as the registry that holds it.
 class HVNotifierRecord {
 public:
     HVNotifierRecord(std::string channel, int cmdID, const void* target, HVMessageSelector action)

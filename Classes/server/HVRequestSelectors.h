@@ -12,7 +12,7 @@ class HVPlayer;
 class HVJSONRPCRequest;
 class Image;
 
-// The callbacks a request delivers to its target.
+// The callbacks a request delivers to its target. Main thread only.
 // A JSON-RPC result, a CometD feedback (the POST's reply message for one
 // message of the batch) and a list loader's page: (value, player).
 using HVResultSelector = Selector<void(const Value& value, HVPlayer* player)>;

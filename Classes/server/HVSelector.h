@@ -14,7 +14,9 @@ namespace hv {
 //
 // A target that is shared-owned (derives from std::enable_shared_from_this)
 // is watched: once it is gone the selector answers nothing, so a result or
-// a push that arrives late never reaches a destroyed object.
+// a push that arrives late never reaches a destroyed object. Any thread may
+// copy a selector; call it only on its target's thread, where that watch is
+// reliable.
 template <class Signature>
 class Selector;
 

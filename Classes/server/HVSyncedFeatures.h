@@ -11,7 +11,8 @@ enum SwitchState : int {
 
 // What one player and a synchronised group both answer, so the views drive
 // either alike. Volume feature levels: 8 precise (absolute) volume, 1
-// relative steps only, 0 no volume control.
+// relative steps only, 0 no volume control. Main thread only, as the player
+// and the group.
 class HVSyncedFeatures {
 public:
     virtual ~HVSyncedFeatures() = default;

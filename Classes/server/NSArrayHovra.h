@@ -7,7 +7,7 @@
 namespace hv {
 
 // Reads of a reply array; an index past the end, or a receiver that is not
-// an array, gives nil.
+// an array, gives nil. Any thread.
 
 // The element, nil for null.
 Value nonNullObjextAtIndex(const Value& array, size_t index);

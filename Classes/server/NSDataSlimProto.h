@@ -12,6 +12,7 @@ namespace hv {
 // Reads of the binary set-up protocols: big-endian fields and texts at byte
 // positions of a packet that came from the network. Nothing reads outside
 // the data: missing bytes of a number count as 0, texts are cut at the end.
+// Any thread.
 
 // The unsigned big-endian number of the length bytes from the position; of a
 // field longer than four bytes only the last four remain.

@@ -10,6 +10,7 @@
 namespace hv {
 
 // Writes of the binary set-up protocols: unsigned big-endian fields and texts.
+// Any thread.
 
 // Exactly length bytes holding the number: bytes that do not fit are
 // dropped, bytes beyond its four are 0.

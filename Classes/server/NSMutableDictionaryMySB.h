@@ -12,6 +12,7 @@ inline constexpr const char* kMySBClientId = "5c1e9a07d3b2f48e61a0c7d95b3e2f14a8
 // of "client_id", the client id, "email" and the e-mail text, "password" and
 // the password text (each pair only when it is there) and the shared secret,
 // run together. Other parameters take no part; anything else is left alone.
+// Any thread.
 void addMySBSignature(Value& params);
 
 }  // namespace hv

@@ -7,7 +7,8 @@
 namespace hv {
 
 // The SHA-1 digest of the text's UTF-8 bytes as 40 lower-case hex digits
-// (artwork cache names, list hashes, account request signatures).
+// (artwork cache names, list hashes, account request signatures). Any thread,
+// as every function here.
 std::string getSHA1Hash(std::string_view text);
 
 // The text's leading integer (64-bit), reduced by its signed remainder of

@@ -8,7 +8,8 @@
 namespace hv {
 
 // Hardware address texts of the binary set-up protocols. The readers take
-// any value and give nil unless it is data holding every byte they read.
+// any value and give nil unless it is data holding every byte they read. Any
+// thread.
 
 // "0A:1B:2C:3D:4E:5F" of six bytes.
 Value stringWithMACData(const Value& data, size_t position = 0);

@@ -12,7 +12,8 @@ class HVServer;
 
 // The password prompt: it keeps a server's authentication challenge until
 // the user confirms a user name and password or cancels. Its screen belongs
-// to the user interface; this is the part the connection relies on.
+// to the user interface; this is the part the connection relies on. Main
+// thread only, as the server and the connection it answers.
 class HVUIPassword : public PasswordPrompt {
 public:
     // Keeps the server and the challenge; the credential, when given, fills

@@ -9,7 +9,7 @@
 
 namespace hv {
 
-// Digests, encodings and randomness, on OpenSSL's libcrypto.
+// Digests, encodings and randomness, on OpenSSL's libcrypto. Any thread.
 namespace Crypto {
 
 std::array<uint8_t, 20> sha1(const void* bytes, size_t length);

@@ -10,7 +10,8 @@ namespace hv {
 // An exact decimal number: sign, up to 38 significant digits and a base-10
 // exponent, as the server's numbers are written. "0.1" is exactly one tenth,
 // "-0.5e3" is exactly -500. Digits beyond the 38th are dropped, as the
-// platform's decimal numbers do.
+// platform's decimal numbers do. Any thread; one value is not shared between
+// threads without a lock.
 class Decimal {
 public:
     static constexpr int kMaxDigits = 38;

@@ -10,6 +10,7 @@ namespace hv {
 
 // The platform's error object: a domain, a code and a userInfo dictionary.
 // It is an Object, so an error can stand in a userInfo (the underlying error).
+// Any thread once made, as long as no holder changes the userInfo it shares.
 class Error final : public Object {
 public:
     static constexpr const char* kLocalizedDescriptionKey = "NSLocalizedDescription";

@@ -7,7 +7,8 @@
 namespace hv {
 
 // A range of a text or a list: location and length, in UTF-16 units for
-// texts. {NotFound, 0} stands for no match and no range.
+// texts. {NotFound, 0} stands for no match and no range. Any thread; one range
+// is not shared between threads without a lock.
 struct Range {
     static constexpr size_t NotFound = size_t(std::numeric_limits<std::ptrdiff_t>::max());
     // As a length: "to the end of the text".

@@ -5,6 +5,7 @@
 namespace hv {
 
 // Small scanners for protocol text: header fields, chunk sizes, strings files.
+// Any thread.
 
 // Spaces and tabs at both ends removed.
 std::string_view trimmedBlanks(std::string_view text);

@@ -5,7 +5,8 @@
 namespace hv {
 
 // Owns one file descriptor (a socket, an eventfd, a timerfd, a file) and
-// closes it when destroyed or reset. Move-only; -1 holds nothing.
+// closes it when destroyed or reset. Move-only; -1 holds nothing. Any thread;
+// one holder is not shared between threads without a lock.
 class UniqueFd {
 public:
     UniqueFd() = default;

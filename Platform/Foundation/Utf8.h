@@ -8,7 +8,8 @@
 namespace hv {
 
 // Strings are UTF-8; where the system counts characters (lengths, ranges,
-// regular-expression positions) it counts UTF-16 units, through these.
+// regular-expression positions) it counts UTF-16 units, through these. Any
+// thread.
 bool isValidUtf8(std::string_view text);
 size_t utf16Length(std::string_view utf8);
 std::u16string utf8ToUtf16(std::string_view utf8);

@@ -30,7 +30,9 @@ public:
 // dictionary mutates it for every other holder; copy() makes a new container
 // on purpose. Strings are UTF-8 and immutable. Numbers keep 64-bit integers
 // exact and decimal fractions exact as written; Booleans are numbers to the
-// accessors (true reads as 1) but stay distinct for the JSON writer.
+// accessors (true reads as 1) but stay distinct for the JSON writer. A value
+// and its copies share their containers, so they belong to one thread at a
+// time.
 class Value {
 public:
     enum class Kind : uint8_t { Nil, Null, Bool, Integer, Real, Decimal, String, Array, Dictionary, Data, Object };

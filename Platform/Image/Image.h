@@ -10,7 +10,8 @@
 namespace hv {
 
 // A decoded bitmap (the platform's image): 8-bit RGBA pixels, row by row.
-// Made from encoded bytes (JPEG, PNG, GIF, BMP, ...) through stb_image.
+// Made from encoded bytes (JPEG, PNG, GIF, BMP, ...) through stb_image. Any
+// thread: an image does not change once made.
 class Image final : public Object {
 public:
     // nullptr when the bytes are no image.

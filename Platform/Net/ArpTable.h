@@ -8,7 +8,7 @@
 namespace hv {
 
 // The kernel's ARP table (/proc/net/arp): which link-layer (MAC) address
-// each IPv4 neighbour has. Tests point it at a fixture file.
+// each IPv4 neighbour has. Tests point it at a fixture file. Any thread.
 class ArpTable {
 public:
     static constexpr const char* DefaultPath = "/proc/net/arp";

@@ -10,7 +10,8 @@ namespace hv {
 // What a 401 (server) or 407 (proxy) response demands, for answering it on a
 // connection of one's own (CFHTTPAuthentication): the scheme and the realm as
 // the platform reads the challenge fields (Digest is preferred to Basic when
-// both are offered), and the field that carries Basic credentials.
+// both are offered), and the field that carries Basic credentials. Any thread:
+// it does not change once made.
 class HTTPAuthentication {
 public:
     // Nullptr for a response that is not a complete 401 or 407.

@@ -9,7 +9,8 @@
 namespace hv {
 
 // The header fields of a request or response, in the order they were set or
-// received. Names compare without regard to case, as HTTP wants.
+// received. Names compare without regard to case, as HTTP wants. Any thread;
+// one set of fields is not shared between threads without a lock.
 class HTTPHeaderFields {
 public:
     using Field = std::pair<std::string, std::string>;

@@ -17,7 +17,8 @@ namespace hv {
 // A response head is complete at its first empty line (CR LF or a bare LF
 // ends a line). Bytes after the head are kept as they came: the body, framed
 // or not, is the reader's business. A head that is not HTTP, or grows past
-// kMaxHeadLength, fails the message for good.
+// kMaxHeadLength, fails the message for good. Any thread; one message is not
+// shared between threads without a lock.
 class HTTPMessage {
 public:
     static constexpr size_t kMaxHeadLength = 65536;

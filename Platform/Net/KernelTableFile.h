@@ -9,7 +9,8 @@
 namespace hv {
 
 // A table the kernel shows as a text file (/proc/net/arp, /proc/net/route),
-// read whole on demand; tests point it at a fixture file instead.
+// read whole on demand; tests point it at a fixture file instead. Any thread:
+// the path is kept under a lock.
 class KernelTableFile {
 public:
     explicit KernelTableFile(const char* defaultPath) : defaultPath_(defaultPath) {}

@@ -28,7 +28,7 @@ struct NetworkInterface {
 // list holds the loopback interface alone, 127.0.0.1/255.0.0.0, whose
 // broadcast target is 127.0.0.1, and no socket of this layer sends anything
 // beyond loopback: no connection, datagram or name lookup (DNS) leaves the
-// machine.
+// machine. Any thread.
 class NetworkInterfaces {
 public:
     // Every IPv4 address with a netmask, in the system's order; the broadcast

@@ -24,7 +24,7 @@ struct Route {
 };
 
 // The kernel's IPv4 routing table (/proc/net/route), read whole on each
-// call. Tests point it at a fixture file.
+// call. Tests point it at a fixture file. Any thread.
 class RoutingTable {
 public:
     static constexpr const char* DefaultPath = "/proc/net/route";

@@ -9,7 +9,8 @@
 
 namespace hv {
 
-// An IPv4 or IPv6 socket address (host and port), as a value.
+// An IPv4 or IPv6 socket address (host and port), as a value. Any thread; one
+// address is not shared between threads without a lock.
 class SocketAddress {
 public:
     SocketAddress() = default;

@@ -8,7 +8,7 @@ namespace hv {
 
 // Errors of sockets and host lookups, as the platform's streams report them:
 // a POSIX error (the code is errno, the description its text) or a host
-// lookup failure (CFNetwork's domain).
+// lookup failure (CFNetwork's domain). Any thread.
 struct SocketError {
     static constexpr const char* POSIXDomain = "NSPOSIXErrorDomain";
     static constexpr const char* HostDomain = "kCFErrorDomainCFNetwork";

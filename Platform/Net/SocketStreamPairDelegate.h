@@ -12,7 +12,7 @@ enum class StreamStatus { NotOpen, Opening, Open, AtEnd, Closed, Error };
 
 // Hears a SocketStreamPair's events on the run loop it was opened on
 // (stream:handleEvent:). The delegate may read, write, close or destroy the
-// pair from inside the callback.
+// pair from inside the callback. It is called only on that loop's thread.
 class SocketStreamPairDelegate {
 public:
     virtual ~SocketStreamPairDelegate() = default;

@@ -9,6 +9,7 @@ namespace hv {
 // An absolute URL (NSURL), parsed once by libcurl's RFC 3986 parser. Made
 // from a text, or from a reference resolved against a base URL the way
 // URLWithString:relativeToURL: does ("jsonrpc.js" against the server's URL).
+// Any thread: it does not change once made.
 class URL {
 public:
     // Nullopt for a text that is no absolute URL.

@@ -14,7 +14,8 @@ class URLConnection;
 // A server's (401) or proxy's (407) demand for credentials
 // (NSURLAuthenticationChallenge). Its sender, the connection, takes the
 // answer: useCredential, continueWithoutCredentialForAuthenticationChallenge
-// or cancelAuthenticationChallenge; the connection waits until one comes.
+// or cancelAuthenticationChallenge; the connection waits until one comes. Any
+// thread may read a challenge; it is answered on its connection's thread.
 class URLAuthenticationChallenge {
 public:
     URLAuthenticationChallenge(URLProtectionSpace space, std::optional<URLCredential> proposedCredential,

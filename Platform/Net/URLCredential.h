@@ -5,7 +5,8 @@
 namespace hv {
 
 // A user name and password (NSURLCredential), with how long the credential
-// storage keeps it: not at all, for this run, or in the credentials file.
+// storage keeps it: not at all, for this run, or in the credentials file. Any
+// thread: it does not change once made.
 class URLCredential {
 public:
     enum class Persistence { None, ForSession, Permanent };

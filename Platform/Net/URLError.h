@@ -8,7 +8,7 @@
 namespace hv {
 
 // The URL-loading errors of the platform (NSURLErrorDomain): what failed is
-// in the code, the URL that failed in the userInfo.
+// in the code, the URL that failed in the userInfo. Any thread.
 struct URLError {
     static constexpr const char* Domain = "NSURLErrorDomain";
     static constexpr const char* FailingURLStringKey = "NSErrorFailingURLStringKey";

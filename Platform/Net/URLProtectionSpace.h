@@ -6,6 +6,7 @@ namespace hv {
 
 // Where a credential applies (NSURLProtectionSpace): a server (or proxy)
 // host and port, the protocol, the realm it names and how it authenticates.
+// Any thread: it does not change once made.
 class URLProtectionSpace {
 public:
     enum class AuthenticationMethod { Default, HTTPBasic, HTTPDigest };

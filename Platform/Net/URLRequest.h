@@ -13,7 +13,8 @@
 namespace hv {
 
 // One HTTP request (NSMutableURLRequest): URL, method, header fields, body
-// and the time the connection may stay without receiving anything.
+// and the time the connection may stay without receiving anything. Any thread;
+// one request is not shared between threads without a lock.
 class URLRequest {
 public:
     static constexpr TimeInterval DefaultTimeoutInterval = 60.0;

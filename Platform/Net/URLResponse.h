@@ -10,7 +10,8 @@
 
 namespace hv {
 
-// The head of an HTTP response (NSHTTPURLResponse).
+// The head of an HTTP response (NSHTTPURLResponse). Any thread: it does not
+// change once made.
 class URLResponse {
 public:
     URLResponse(URL url, int statusCode, HTTPHeaderFields headers);

@@ -6,7 +6,7 @@
 namespace hv {
 
 // The application bundle: its resources (strings.txt, images, sounds) and the
-// user's preferred languages.
+// user's preferred languages. Any thread.
 namespace Bundle {
 
 // The directory of the resources: HOVRA_RESOURCES, else the Resources/

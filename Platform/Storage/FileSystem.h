@@ -9,7 +9,7 @@ namespace hv {
 
 // Where the application keeps its data, and whole-file reads and writes.
 // Data lives under HOVRA_HOME (default $XDG_DATA_HOME/hovra, else
-// ~/.local/share/hovra): the defaults file, Documents/ and caches.
+// ~/.local/share/hovra): the defaults file, Documents/ and caches. Any thread.
 namespace FileSystem {
 
 std::string homeDirectory();

@@ -10,7 +10,8 @@ namespace hv {
 
 // Property lists (binary and XML) through libplist. Dictionaries need string
 // keys; numbers become integers or reals (fractions exact as written are
-// kept as reals), data stays data. Reading gives mutable containers.
+// kept as reals), data stays data. Reading gives mutable containers. Any
+// thread.
 namespace PropertyList {
 
 enum class Format { Binary, XML };
