@@ -26,8 +26,9 @@ public:
     // Adds bytes; the texts completed by them are appended to `values`, in
     // order. False when the reader has failed (now or before).
     bool append(const uint8_t* bytes, size_t length, std::vector<Value>& values);
-    // The bytes have ended: an unfinished text is dropped (and logged).
-    // True when nothing was pending.
+    // The bytes of a unit (a chunk of the stream, or a whole body) have
+    // ended: an unfinished text is dropped (and logged once), and the next
+    // bytes are read afresh. True when nothing was pending.
     bool finish();
     void reset();
 

@@ -171,6 +171,9 @@ size_t HVStreamResponseReader::readBody(const uint8_t* bytes, size_t length, std
     remaining_ -= count;
     if (remaining_ > 0) return count;
     if (stage_ == Stage::ChunkData) {
+        // A chunk of the stream carries whole texts: one still open at its
+        // end is broken, and the next chunk starts afresh.
+        if (!skipBody_) reader_.finish();
         line_.clear();
         stage_ = Stage::ChunkEnd;
     } else {
@@ -207,8 +210,8 @@ std::vector<HVStreamResponseReader::Event> HVStreamResponseReader::finish() {
             fail("connection ended " + std::to_string(remaining_) + " bytes before the end of the body", events);
         break;
     case Stage::ChunkSize:
-        // A stream may end between two chunks; anything cut in half is lost.
-        if (!line_.empty() || reader_.bufferedBytes() > 0) fail("connection ended inside a chunk", events);
+        // A stream may end between two chunks, but not inside a size line.
+        if (!line_.empty()) fail("connection ended inside a chunk", events);
         break;
     case Stage::ChunkData:
     case Stage::ChunkEnd:

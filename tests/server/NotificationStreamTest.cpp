@@ -9,6 +9,7 @@
 #include "Classes/JSON/NSObject_ZBJSON.h"
 #include "Classes/server/HVJSONRPCRequest.h"
 #include "Classes/server/HVNotificationStream.h"
+#include "Classes/server/HVPlayer.h"
 #include "Classes/server/HVServer.h"
 #include "Classes/shell/HovraAppAppDelegate.h"
 #include "Platform/Foundation/Clock.h"
@@ -35,6 +36,7 @@ protected:
 
     // The requests the server made go before it does: they know it.
     void TearDown() override {
+        HVPlayer::resetClassStateForTesting();
         HVServer::resetClassStateForTesting();
         HVJSONRPCRequest::collect_garbage();
         RunLoop::main().drain();
@@ -288,13 +290,9 @@ TEST_F(NotificationStreamTest, DeliversEveryMessageWholeWhereverTheBytesAreCut) 
     fake_.setSplitPause(std::chrono::milliseconds(20));
     fake_.splitNextStreamWritesAt({1, sizeLine.size() + 10, insideCharacter});
     ASSERT_TRUE(fake_.pushRawToClient(json));
-    size_t half = json.find("},{") + 1;
-    ASSERT_TRUE(fake_.pushRawToClient(json.substr(0, half + 3)));
-    ASSERT_TRUE(fake_.pushRawToClient(json.substr(half + 3)));
-    ASSERT_TRUE(fake_.waitFor([&] { return recorder.messages.size() == 4; }));
+    ASSERT_TRUE(fake_.waitFor([&] { return recorder.messages.size() == 2; }));
     EXPECT_EQ(recorder.messages[0]["data"].string(), "Étude");
     EXPECT_EQ(recorder.messages[1]["data"].string(), "音楽");
-    EXPECT_EQ(recorder.messages[3]["data"].string(), "音楽");
     EXPECT_EQ(stream_->sState(), HVNotificationStream::StateSubscribed);
 
     // A push that ends exactly where a full read does is not left waiting for the next one.
@@ -302,7 +300,20 @@ TEST_F(NotificationStreamTest, DeliversEveryMessageWholeWhereverTheBytesAreCut) 
     std::string exact = prefix + std::string(2 * HVNotificationStream::kReadLength - 8 - prefix.size() - 3, 'x') + "\"}]";
     ASSERT_EQ(FakeMusicServer::chunk(exact).size(), 2 * HVNotificationStream::kReadLength);
     ASSERT_TRUE(fake_.pushRawToClient(exact));
-    ASSERT_TRUE(fake_.waitFor([&] { return recorder.messages.size() == 5; }));
+    ASSERT_TRUE(fake_.waitFor([&] { return recorder.messages.size() == 3; }));
+}
+
+// A chunk whose text never closes costs that chunk alone: it is logged, and
+// the server status of the next chunk is applied.
+TEST_F(NotificationStreamTest, AChunkWithAnUnbalancedTextDoesNotSilenceTheStream) {
+    connect();
+    LogCapture log;
+    ASSERT_TRUE(fake_.sendRawOnStream(FakeMusicServer::chunk(R"([{"channel":"/)" + server_->clientId() +
+                                                             R"(/slim/serverstatus","data":{"players_loop":[)")));
+    fake_.playerModel().addPlayer(FakePlayer::kitchen());
+    ASSERT_TRUE(fake_.waitFor([&] { return HVPlayer::findPlayer(FakePlayer::kitchen().id) != nullptr; }));
+    EXPECT_EQ(log.count("unfinished message of"), 1u) << testing::PrintToString(log.lines());
+    EXPECT_EQ(stream_->sState(), HVNotificationStream::StateSubscribed);
 }
 
 // Bad bytes from the server: the messages that came whole before them are
@@ -310,7 +321,6 @@ TEST_F(NotificationStreamTest, DeliversEveryMessageWholeWhereverTheBytesAreCut) 
 TEST_F(NotificationStreamTest, RecoversFromBrokenStreams) {
     connect();
     Recorder recorder;
-    const std::string big(HVStreamResponseReader::kMaxBodyLength / 4, ' ');
     struct Case {
         const char* name;
         std::string bytes;  // after a good chunk
@@ -321,9 +331,6 @@ TEST_F(NotificationStreamTest, RecoversFromBrokenStreams) {
         {"garbage size line", "this is no chunk\r\n", false, {"unreadable chunk size line"}},
         {"oversize chunk size", "7FFFFFFF\r\n[", false, {"chunk larger than"}},
         {"truncated chunk", "200\r\n[{\"channel\":", true, {"connection ended inside a chunk"}},
-        {"huge message", FakeMusicServer::chunk("[" + big) + FakeMusicServer::chunk(big) +
-                             FakeMusicServer::chunk(big) + FakeMusicServer::chunk(big) + FakeMusicServer::chunk(big),
-         false, {"message too long", "starting afresh"}},
     };
     for (const Case& c : cases) {
         LogCapture log;
