@@ -146,6 +146,9 @@ HVPlayer* HVPlayer::validateNewPlayer(const Value& entry, HVServer* server) {
     Value digital = nonNullObjextForKey(entry, "digitalVolumeControl");
     player->setDigitalVolumeControl(digital ? digital.boolValue() : player->isplayer());
     player->setCanpoweroff(numericalForKey(entry, "canpoweroff").boolValue());
+    // The report says whether the player is on, so it is not announced off
+    // until its own status arrives.
+    if (Value power = numericalForKey(entry, "power")) player->setPower(power.boolValue() ? SwitchOn : SwitchOff);
     bool playothertracks = server && server->canContextMenu() != 0;
     if (Value playtrackalbum = numericalForKey(entry, "playtrackalbum")) playothertracks = playtrackalbum.boolValue();
     player->setPlayothertracks(playothertracks);

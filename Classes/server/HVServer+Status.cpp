@@ -369,8 +369,13 @@ bool HVServer::switchServerIfNeeded(HVPlayer* player) {
     } else if (!HVPlayer::currentPlayer() && !HVPlayer::playersForServer(this).empty()) {
         std::vector<HVPlayer*> all = HVPlayer::allPlayers();
         if (!all.empty() && !all.front()->isMyself()) {
-            setCurrentServer(this);
-            return true;
+            if (!current) {
+                setCurrentServer(this);
+                return true;
+            }
+            // Already current (a server given at the start): making it current
+            // again would change nothing, so its first player is chosen now.
+            if (player) HVPlayer::setCurrentPlayer(player);
         }
     }
     if (current) scheduleSwitchCheck(player);

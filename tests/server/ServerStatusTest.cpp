@@ -182,6 +182,21 @@ TEST_F(ServerStatusTest, TheStoredCurrentPlayerBecomesCurrent) {
     EXPECT_EQ(HVServer::currentServer(), server.get());
 }
 
+// The server is current before its first status (the first one known, or
+// one given at the start) and nothing is stored: its player already
+// connected becomes current at once, on, and is followed from then on.
+TEST_F(ServerStatusTest, APlayerOfTheServerGivenAtTheStartBecomesCurrentAndIsFollowed) {
+    fake.playerModel().addPlayer(FakePlayer::kitchen());
+    auto server = connect();
+    ASSERT_EQ(HVServer::currentServer(), server.get());
+    HVPlayer* kitchen = HVPlayer::currentPlayer();
+    ASSERT_NE(kitchen, nullptr);
+    EXPECT_EQ(kitchen->playerID(), FakePlayer::kitchen().id);
+    EXPECT_EQ(kitchen->power(), SwitchOn);
+    fake.playerModel().changePlayer(FakePlayer::kitchen().id, [](FakePlayer& player) { player.volume = 23; });
+    EXPECT_TRUE(runUntil([&] { return kitchen->volume() == 23.0f; }));
+}
+
 TEST_F(ServerStatusTest, AStoredPlayerOfNoServerLeavesTheChoiceToALaterCheck) {
     fake.playerModel().setServerStatusInterval(0);
     fake.playerModel().addPlayer(FakePlayer::kitchen());
