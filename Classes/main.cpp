@@ -69,8 +69,14 @@ int main(int argc, char** argv) {
         delegate->reloadAppData();
         delegate->parseTXT2GlobalDict4CurrentLanguage();
         console = std::make_unique<hv::HovraConsole>();
-        if (!options.server.empty() && !hv::HVServer::initWithURLString(options.server))
-            hv::HVLog("Cannot use '%s' as a music server address.", options.server.c_str());
+        if (!options.server.empty()) {
+            if (auto given = hv::HVServer::initWithURLString(options.server)) {
+                hv::HVServer::setCurrentServer(given.get());
+                hv::HVServer::setCurrentServerIsGiven(true);
+            } else {
+                hv::HVLog("Cannot use '%s' as a music server address.", options.server.c_str());
+            }
+        }
         if (options.server.empty())
             hv::HVLog("No music server given: looking for one on the local networks (or start with --server URL).");
         discoverer = std::make_unique<hv::HVServerDiscoverer>();

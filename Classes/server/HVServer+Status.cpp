@@ -346,7 +346,8 @@ bool HVServer::switchServerIfNeeded(HVPlayer* player) {
     std::string storedID = storedCurrentPlayerID();
     HVPlayer* stored = storedID.empty() ? nullptr : HVPlayer::findPlayer(storedID);
     bool current = currentServer() == this;
-    if (seenBefore_ || UserDefaults::standard().boolForKey(kConnectLastServerKey)) {
+    // A server the user gave is kept as a later decision keeps it.
+    if (seenBefore_ || UserDefaults::standard().boolForKey(kConnectLastServerKey) || currentServerIsGiven()) {
         if (!current || numplayers_ == 0) return false;
         HVPlayer* currentPlayer = HVPlayer::currentPlayer();
         if (currentPlayer && currentPlayer->server() == this) return false;

@@ -27,6 +27,7 @@ struct ClassState {
     std::vector<std::shared_ptr<HVServer>> registry;
     bool registryMade = false;
     HVServer* current = nullptr;
+    bool currentIsGiven = false;
 };
 
 ClassState& state() {
@@ -193,6 +194,10 @@ void HVServer::_createAllServers() {
 
 HVServer* HVServer::currentServer() { return state().current; }
 
+void HVServer::setCurrentServerIsGiven(bool given) { state().currentIsGiven = given; }
+
+bool HVServer::currentServerIsGiven() { return state().currentIsGiven; }
+
 const std::vector<std::shared_ptr<HVServer>>& HVServer::registry() { return state().registry; }
 
 void HVServer::resetClassStateForTesting() {
@@ -222,8 +227,8 @@ void HVServer::finalizeInitOnMainThread(const Value& name) {
     } else if (current != this) {
         Value lastName = HovraAppAppDelegate::getAppStateForKey(Value(kServerNameKey));
         bool wasLastCurrent = name.isString() && lastName.isString() && name.string() == lastName.string();
-        if (wasLastCurrent && notificationStream_ && notificationStream_->sState() <= 2 &&
-            current->name() != lastName.string())
+        if (wasLastCurrent && !currentServerIsGiven() && notificationStream_ &&
+            notificationStream_->sState() <= 2 && current->name() != lastName.string())
             setCurrentServer(this);
     }
     if (currentServer() == this && notificationStream_ && !notificationStream_->isConnected())

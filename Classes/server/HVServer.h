@@ -79,6 +79,11 @@ public:
     static const std::vector<std::shared_ptr<HVServer>>& registry();
     static HVServer* currentServer();
     static void setCurrentServer(HVServer* server);
+    // The user gave the current server (the program's --server): the
+    // automatic choices (a discovered server answering first, the last
+    // current server reappearing) never replace it.
+    static void setCurrentServerIsGiven(bool given);
+    static bool currentServerIsGiven();
     // A server that is not registered and never connects.
     static std::shared_ptr<HVServer> dummyServer(const std::string& urlText);
     bool isDummy() const { return false; }

@@ -197,6 +197,30 @@ TEST_F(ServerStatusTest, APlayerOfTheServerGivenAtTheStartBecomesCurrentAndIsFol
     EXPECT_TRUE(runUntil([&] { return kitchen->volume() == 23.0f; }));
 }
 
+// A server the user gave stays current, even when another one, found later,
+// answers first with a player of its own; that one is listed, not chosen.
+TEST_F(ServerStatusTest, AGivenServerStaysCurrentWhenAnotherAnswersFirst) {
+    FakeMusicServer other;
+    ASSERT_TRUE(other.start());
+    other.playerModel().addPlayer(FakePlayer::study());
+    fake.playerModel().activate();  // a server without players yet
+    auto given = HVServer::initWithURLString(fake.baseURL());
+    HVServer::setCurrentServerIsGiven(true);
+    auto found = HVServer::initWithURLString(other.baseURL(), Value("Found"));
+    ASSERT_TRUE(runUntil([&] { return found->hasSubscription() && given->hasSubscription(); }));
+    ASSERT_TRUE(runUntil([&] { return HVPlayer::findPlayer(FakePlayer::study().id) != nullptr; }));
+    EXPECT_EQ(HVServer::currentServer(), given.get());
+    EXPECT_EQ(HVPlayer::currentPlayer(), nullptr);
+
+    // The given server's own player, once it shows up, becomes current.
+    fake.playerModel().addPlayer(FakePlayer::kitchen());
+    ASSERT_TRUE(runUntil([&] { return HVPlayer::currentPlayer() != nullptr; }));
+    EXPECT_EQ(HVPlayer::currentPlayer()->playerID(), FakePlayer::kitchen().id);
+    EXPECT_EQ(HVServer::currentServer(), given.get());
+    HVServer::resetClassStateForTesting();
+    other.stop();
+}
+
 TEST_F(ServerStatusTest, AStoredPlayerOfNoServerLeavesTheChoiceToALaterCheck) {
     fake.playerModel().setServerStatusInterval(0);
     fake.playerModel().addPlayer(FakePlayer::kitchen());
