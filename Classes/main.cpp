@@ -74,7 +74,8 @@ int main(int argc, char** argv) {
                 hv::HVServer::setCurrentServer(given.get());
                 hv::HVServer::setCurrentServerIsGiven(true);
             } else {
-                hv::HVLog("Cannot use '%s' as a music server address.", options.server.c_str());
+                hv::HVLog("Cannot use '%s' as a music server address.",
+                          hv::HVServer::normalizeURL(options.server).c_str());
             }
         }
         if (options.server.empty())

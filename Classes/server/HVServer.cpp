@@ -119,6 +119,11 @@ std::string HVServer::normalizeURL(const std::string& text) {
     } else if (startsWithIgnoringCase(url, "https://")) {
         url.erase(0, 8);
     }
+    // A user name and password are no part of the server's identity: they
+    // go to the credential (credentialInURL), never into what is shown or stored.
+    size_t authorityEnd = url.find_first_of("/?#");
+    size_t at = url.rfind('@', authorityEnd == std::string::npos ? std::string::npos : authorityEnd);
+    if (at != std::string::npos && (authorityEnd == std::string::npos || at < authorityEnd)) url.erase(0, at + 1);
     url.insert(0, "http://");
     while (!url.empty() && url.back() == '/') url.pop_back();
     size_t colon = url.rfind(':');
@@ -131,6 +136,13 @@ std::string HVServer::normalizeURL(const std::string& text) {
                     std::all_of(port.begin(), port.end(), [](unsigned char c) { return std::isdigit(c); });
     if (!complete) url += ":9000";
     return url;
+}
+
+std::optional<URLCredential> HVServer::credentialInURL(const std::string& text) {
+    std::string withScheme = text.find("://") == std::string::npos ? "http://" + text : text;
+    std::optional<URL> url = URL::create(withScheme);
+    if (!url || url->user().empty()) return std::nullopt;
+    return hv::URLCredential(url->user(), url->password(), URLCredential::Persistence::Permanent);
 }
 
 std::shared_ptr<HVServer> HVServer::findServer(const Value& text) {
@@ -169,6 +181,10 @@ std::shared_ptr<HVServer> HVServer::initWithURLString(const std::string& urlText
                 server->initOnMainThread();
             }
             server->finalizeInitOnMainThread(name);
+            // Used for every request and the streaming connection; the
+            // requests' platform layer keeps it once the server accepted it.
+            if (std::optional<hv::URLCredential> given = credentialInURL(urlText))
+                server->setURLCredential(given);
         },
         true);
     return server;

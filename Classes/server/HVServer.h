@@ -70,7 +70,12 @@ public:
     // The known server of that URL (its name and configuration refreshed), or
     // a new one that joins the registry and starts connecting. Any thread.
     static std::shared_ptr<HVServer> initWithURLString(const std::string& urlText, const Value& name = Value());
+    // "http://host:port" (port 9000 when none); a user name and password in
+    // the text are left out.
     static std::string normalizeURL(const std::string& text);
+    // The user name and password a URL text carries, as a permanent
+    // credential; nullopt for none.
+    static std::optional<hv::URLCredential> credentialInURL(const std::string& text);
     static std::shared_ptr<HVServer> findServer(const Value& text);
     static std::shared_ptr<HVServer> findServerByName(const Value& text);
     // In registration order. Any thread.

@@ -36,6 +36,9 @@ TEST(HVServerURLTest, NormalisesToHttpHostAndPort) {
         // An explicit scheme is replaced, never nested into the host.
         {"https://host", "http://host:9000"},
         {"HTTP://host:9001/", "http://host:9001"},
+        // A user and password are never part of the identity.
+        {"http://user:secret@host:9002", "http://host:9002"},
+        {"user:p%40ss@host", "http://host:9000"},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(HVServer::normalizeURL(text), expected) << text;
 }

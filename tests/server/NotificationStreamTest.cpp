@@ -352,6 +352,23 @@ TEST_F(NotificationStreamTest, RecoversFromBrokenStreams) {
     }
 }
 
+// A user name and password given in the server's URL answer the stream's
+// and the requests' demands; they appear in no log line and not in the
+// server's identity, which is what gets stored.
+TEST_F(NotificationStreamTest, CredentialsInTheServersURLAreUsedAndNeverShown) {
+    fake_.requireBasicAuth("user", "s3cr3t!");
+    LogCapture log;
+    std::string url = fake_.baseURL();
+    url.insert(url.find("//") + 2, "user:s3cr3t%21@");
+    server_ = HVServer::initWithURLString(url);
+    ASSERT_TRUE(server_);
+    stream_ = server_->notificationStream();
+    ASSERT_TRUE(waitForState(HVNotificationStream::StateSubscribed));
+    EXPECT_EQ(server_->urlIdentity(), "http://127.0.0.1:" + std::to_string(fake_.port()));
+    EXPECT_EQ(handshakes().back().header("Authorization"), "Basic dXNlcjpzM2NyM3Qh");
+    for (const std::string& line : log.lines()) EXPECT_EQ(line.find("s3cr3t"), std::string::npos) << line;
+}
+
 TEST_F(NotificationStreamTest, AnswersBasicAuthenticationWithAStoredCredential) {
     fake_.requireBasicAuth("user", "secret");
     URLCredential credential("user", "secret", URLCredential::Persistence::Permanent);
