@@ -40,6 +40,7 @@ std::string dateText(TimeInterval date) {
 
 HVNotificationStream::HVNotificationStream(HVServer* server)
     : server_(server),
+      failures_(server->urlIdentity()),
       reconnectTimer_([this] { doReconnect(); }, RunLoop::main()),
       credentialRetry_([this] { findCredentials(); }, RunLoop::main()),
       heartbeatTimer_([this] { _heartbeat(); }, RunLoop::main()),
@@ -117,7 +118,7 @@ void HVNotificationStream::openStream() {
         pair_ = std::move(pair);
     }
     state_ = StateSocketOpened;
-    HVLog("createStream: retry in %f ms", retryInterval());
+    HVLog("createStream: retry in %d ms", int(retryInterval() * 1000));
     // The handshake time-out: it acts only if the handshake is not through by then.
     scheduleReconnect(retryInterval());
 }
@@ -140,6 +141,7 @@ void HVNotificationStream::closeStream() {
     requestsWaiting_ = Value::arrayWithCapacity(10);
     dataWaiting_.clear();
     credentials_.connectionOpened();
+    answered_ = false;
 }
 
 void HVNotificationStream::disconnect(bool cancelPending) {
@@ -209,6 +211,8 @@ void HVNotificationStream::doReconnect() {
     if (state != StateWaitingToReconnect && state != StateSocketOpened && state != StateHandshakeSent) return;
     if (isCancelled()) return;
     reconnectTimer_.cancel();
+    // The handshake time-out of a connection the server never answered.
+    if (state != StateWaitingToReconnect && !answered_) failures_.noAnswer(int(retryInterval()));
     HVLog("HVNotificationStream reconnecting <HVNotificationStream: %p> %s. State: %d. Thread: %s",
           static_cast<const void*>(this), server_->urlIdentity().c_str(), state,
           RunLoop::isMainThread() ? "main" : "secondary");
@@ -253,9 +257,14 @@ void HVNotificationStream::handleEvent(SocketStreamPair& pair, StreamSide side, 
         }
         break;
     case StreamEvent::ErrorOccurred: {
+        // One failure of the socket reaches both sides: it is told once.
+        if (side == StreamSide::Output && pair.status(StreamSide::Input) == StreamStatus::Error) break;
         ErrorPtr error = pair.streamError();
-        HVLog("HVNotificationStreamError: %s", error ? error->description().c_str() : "(null)");
-        if (side == StreamSide::Input) reconnect();
+        std::string reason = error ? error->description() : "(null)";
+        HVLog("HVNotificationStreamError: %s", reason.c_str());
+        if (side != StreamSide::Input) break;
+        failures_.cannotConnect(reason);
+        reconnect();
         break;
     }
     case StreamEvent::EndEncountered:
@@ -391,7 +400,16 @@ void HVNotificationStream::processResponseHead(const HTTPMessage& head) {
     std::optional<std::string> software = head.valueForHeaderField("Server");
     if (software && (startsWith(*software, "SqueezeNetwork") || startsWith(*software, "MySqueezebox")))
         server_->setCanContextMenu(true);
-    if (head.statusCode() == 401 || head.statusCode() == 407) processAuthenticationDemand(head);
+    answered_ = true;
+    int status = head.statusCode();
+    if (status == 401 || status == 407) {
+        processAuthenticationDemand(head);
+    } else if (status < 200 || status >= 300) {
+        // An error page instead of the stream: nothing will come on this connection.
+        failures_.httpStatus(status);
+        closeStream();
+        reconnect();
+    }
 }
 
 void HVNotificationStream::processAuthenticationDemand(const HTTPMessage& head) {
@@ -399,7 +417,7 @@ void HVNotificationStream::processAuthenticationDemand(const HTTPMessage& head) 
         // Trying the same credentials again at once would only hammer the
         // server: the next attempt waits for the reconnection, and the
         // request layer asks the user meanwhile.
-        HVLog("NotificationStream: %s refused the credentials", server_->urlIdentity().c_str());
+        failures_.credentialsRefused();
         sendVersionQuery();
         return;
     }
@@ -409,6 +427,7 @@ void HVNotificationStream::processAuthenticationDemand(const HTTPMessage& head) 
 void HVNotificationStream::findCredentials() {
     if (!credentials_.wasDemanded() || state_ != StateHandshakeSent) return;
     if (!credentials_.lookUp(*server_)) {
+        failures_.credentialsWanted();
         // One look-up waits at a time, however many demands came.
         credentialRetry_.schedule(kCredentialRetryDelay);
         sendVersionQuery();
@@ -459,6 +478,7 @@ void HVNotificationStream::processSubscription(const Value& message) {
     }
     state_ = StateSubscribed;
     fastRetries_ = kFastRetries;
+    failures_.clear();
     server_->requestCometSubscription(Value(kServerStatusCommand), kServerStatusChannel, nullptr, server_,
                                       HV_SELECTOR(server_, HVServer, updateServerCometCallback), HVResultSelector(),
                                       HVErrorSelector());

@@ -13,6 +13,7 @@
 #include "Classes/server/HVStreamResponseReader.h"
 #include "Classes/server/NotifierRegistry.h"
 #include "Classes/server/StreamCredentials.h"
+#include "Classes/server/StreamFailureLog.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/InjectEvent.h"
 #include "Platform/Foundation/Registration.h"
@@ -178,6 +179,9 @@ private:
     Registration handshakeNotifier_;
     Registration subscribeNotifier_;
     StreamCredentials credentials_;
+    StreamFailureLog failures_;
+    // The server answered on the current connection.
+    bool answered_ = false;
 
     TimerEvent reconnectTimer_;
     TimerEvent credentialRetry_;

@@ -84,7 +84,8 @@ void HVStreamResponseReader::startBody(std::vector<Event>& events) {
     std::shared_ptr<const HTTPMessage> head(std::move(head_));
     events.push_back({Event::Kind::Response, head, Value(), ""});
     int status = head->statusCode();
-    skipBody_ = status == 401 || status == 407;
+    // An error page (an authentication demand among them) carries no messages.
+    skipBody_ = status < 200 || status >= 300;
     if ((status >= 100 && status < 200) || status == 204 || status == 304) return bodyComplete();
     if (auto coding = head->valueForHeaderField("Transfer-Encoding")) {
         chunked_ = isChunkedCoding(*coding);

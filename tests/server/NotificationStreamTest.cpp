@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <algorithm>
+#include <functional>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -14,6 +19,7 @@
 #include "Classes/shell/HovraAppAppDelegate.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/UniqueFd.h"
 #include "Platform/Net/URLCredentialStorage.h"
 #include "tests/support/FakeMusicServer.h"
 
@@ -367,6 +373,66 @@ TEST_F(NotificationStreamTest, CredentialsInTheServersURLAreUsedAndNeverShown) {
     EXPECT_EQ(server_->urlIdentity(), "http://127.0.0.1:" + std::to_string(fake_.port()));
     EXPECT_EQ(handshakes().back().header("Authorization"), "Basic dXNlcjpzM2NyM3Qh");
     for (const std::string& line : log.lines()) EXPECT_EQ(line.find("s3cr3t"), std::string::npos) << line;
+}
+
+// Each kind of failure is told in one clear line when it begins, not at
+// every retry; a connection that works again clears it.
+TEST_F(NotificationStreamTest, EachFailureIsToldOnceInALineThatNamesIt) {
+    // A listener that accepts connections and never answers.
+    UniqueFd silent(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(silent.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(silent.get(), 16), 0);
+    ASSERT_EQ(getsockname(silent.get(), reinterpret_cast<sockaddr*>(&address), &length), 0);
+    std::string silentURL = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+
+    struct Case {
+        const char* name;
+        std::function<std::string()> arrange;  // the server's URL
+        std::string told;
+    };
+    const std::vector<Case> cases = {
+        {"nobody listening", [] { return std::string("http://127.0.0.1:1"); }, "cannot connect: "},
+        {"error status",
+         [&] {
+             fake_.scriptRawResponse("/cometd", FakeMusicServer::httpResponse(503, "text/html", "<p>busy</p>"));
+             return fake_.baseURL();
+         },
+         "the server answered with HTTP status 503"},
+        {"credentials wanted",
+         [&] {
+             fake_.requireBasicAuth("user", "secret");
+             return fake_.baseURL();
+         },
+         "the server asks for a user name and password"},
+        {"credentials refused",
+         [&] {
+             fake_.requireBasicAuth("user", "secret");
+             std::string url = fake_.baseURL();
+             return url.insert(url.find("//") + 2, "user:wrong@");
+         },
+         "the server refused the user name and password"},
+        {"no answer", [&] { return silentURL; }, "the server did not answer within 7 s"},
+    };
+    for (const Case& c : cases) {
+        fake_.clearRawResponses();
+        fake_.disableAuth();
+        HVServer::resetClassStateForTesting();
+        LogCapture log;
+        server_ = HVServer::initWithURLString(c.arrange());
+        ASSERT_TRUE(server_) << c.name;
+        stream_ = server_->notificationStream();
+        // Three rounds of retries.
+        for (int second = 0; second < 3 * int(HVNotificationStream::retryInterval()) + 1; ++second) {
+            clock_->advance(1.0);
+            RunLoop::main().runUntil([] { return false; }, 0.05);
+        }
+        EXPECT_EQ(log.count(c.told), 1u) << c.name << ": " << testing::PrintToString(log.lines());
+        for (const std::string& line : log.lines()) EXPECT_EQ(line.find("wrong"), std::string::npos) << line;
+    }
 }
 
 TEST_F(NotificationStreamTest, AnswersBasicAuthenticationWithAStoredCredential) {
