@@ -6,7 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -88,6 +93,17 @@ std::string dataDirectory() {
     return mkdtemp(path.data()) ? path : FileSystem::temporaryDirectory();
 }
 
+// Every file under the directory with its contents.
+std::vector<std::pair<std::string, std::string>> filesUnder(const std::string& directory) {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(directory)) {
+        if (!entry.is_regular_file()) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        files.emplace_back(entry.path().string(), std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    return files;
+}
+
 TEST(HovraProgramTest, FollowsTheServersPlayersAndTheirChanges) {
     FakeMusicServer fake;
     ASSERT_TRUE(fake.start());
@@ -95,8 +111,6 @@ TEST(HovraProgramTest, FollowsTheServersPlayersAndTheirChanges) {
     Program program({"--server", fake.baseURL(), "--data", dataDirectory()});
     ASSERT_TRUE(program.waitForLine("Connected: ")) << program.log();
     ASSERT_TRUE(program.waitForLine("Player: Kitchen [00:04:20:12:34:56]")) << program.log();
-    // The server's next status settles the current player.
-    fake.playerModel().pushServerStatus();
     ASSERT_TRUE(program.waitForLine("Current player: Kitchen")) << program.log();
     fake.playerModel().changePlayer("00:04:20:12:34:56", [](FakePlayer& player) {
         player.mode = "play";
@@ -105,6 +119,39 @@ TEST(HovraProgramTest, FollowsTheServersPlayersAndTheirChanges) {
     EXPECT_TRUE(program.waitForLine("Kitchen: mode play")) << program.log();
     EXPECT_TRUE(program.waitForLine("Kitchen: volume 35")) << program.log();
     EXPECT_EQ(program.terminate(), 0);
+}
+
+// A server given with a user name and password, its player already there:
+// the player becomes current and is followed; the password reaches the
+// server, and no log line and no file but the credential store.
+TEST(HovraProgramTest, UsesThePasswordInTheServersURLAndShowsItNowhere) {
+    FakeMusicServer fake;
+    ASSERT_TRUE(fake.start());
+    fake.requireBasicAuth("listener", "s3cr3t-Pa55");
+    fake.playerModel().addPlayer(FakePlayer::kitchen());
+    std::string url = fake.baseURL();
+    url.insert(url.find("//") + 2, "listener:s3cr3t-Pa55@");
+    std::string data = dataDirectory();
+    Program program({"--server", url, "--data", data});
+    ASSERT_TRUE(program.waitForLine("Current player: Kitchen [00:04:20:12:34:56], power on")) << program.log();
+    fake.playerModel().changePlayer("00:04:20:12:34:56", [](FakePlayer& player) { player.volume = 41; });
+    EXPECT_TRUE(program.waitForLine("Kitchen: volume 41")) << program.log();
+    EXPECT_EQ(program.terminate(), 0);
+
+    EXPECT_EQ(program.log().find("s3cr3t"), std::string::npos) << program.log();
+    bool stored = false;
+    for (const auto& [path, contents] : filesUnder(data)) {
+        bool credentials = path.ends_with("Credentials.plist");
+        if (credentials) {
+            stored = contents.find("s3cr3t-Pa55") != std::string::npos;
+            struct stat info {};
+            ASSERT_EQ(stat(path.c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 0777, 0600u);
+        } else {
+            EXPECT_EQ(contents.find("s3cr3t"), std::string::npos) << path;
+        }
+    }
+    EXPECT_TRUE(stored);
 }
 
 TEST(HovraProgramTest, SaysWhatIsMissingWithoutAServer) {
