@@ -53,6 +53,10 @@ bool NetworkInterfaces::loopbackOnly() {
     return value && std::strcmp(value, "1") == 0;
 }
 
+uint32_t NetworkInterfaces::defaultLocalAddress() {
+    return htonl(loopbackOnly() ? INADDR_LOOPBACK : INADDR_ANY);
+}
+
 bool NetworkInterfaces::mayLookUp(const std::string& host) {
     if (!loopbackOnly() || SocketAddress::fromNumericHost(host, 0)) return true;
     std::string name = lowercased(host);

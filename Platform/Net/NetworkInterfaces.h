@@ -38,6 +38,11 @@ public:
     // empty when there is none.
     static std::vector<uint8_t> hardwareAddress(const std::string& name);
     static bool loopbackOnly();
+    // The local address a socket binds when its caller names none, in
+    // network byte order: every address (INADDR_ANY), except under
+    // loopback-only, where it is 127.0.0.1 alone, so no other host can send
+    // to the socket.
+    static uint32_t defaultLocalAddress();
     // Whether a host may be looked up: always, except under loopback-only,
     // where only numeric addresses and "localhost" are (the hosts file
     // answers it; any other name could become a DNS query).

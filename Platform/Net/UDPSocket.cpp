@@ -19,6 +19,13 @@ namespace {
 // Datagrams read in one turn, so a flood cannot hold the loop.
 constexpr int kMaxDatagramsPerTurn = 64;
 
+// Under loopback-only a socket neither listens nor sends beyond loopback.
+bool isBeyondAllowedNetwork(const SocketAddress& address, const char* action) {
+    if (!NetworkInterfaces::loopbackOnly() || address.isLoopback()) return false;
+    HVLog("loopback only: not %s %s", action, address.host().c_str());
+    return true;
+}
+
 }  // namespace
 
 UDPSocket::UDPSocket() : loop_(RunLoop::current()) {}
@@ -45,12 +52,12 @@ bool UDPSocket::open() {
 
 bool UDPSocket::bind(int port, const std::string& address) {
     if (!open()) return false;
-    sockaddr_in local = {};
-    local.sin_family = AF_INET;
-    local.sin_port = htons(static_cast<uint16_t>(port));
-    local.sin_addr.s_addr = htonl(INADDR_ANY);
-    if (!address.empty() && inet_pton(AF_INET, address.c_str(), &local.sin_addr) != 1) return failed(EINVAL);
-    if (::bind(socket_.get(), reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) return failed(errno);
+    in_addr parsed = {NetworkInterfaces::defaultLocalAddress()};
+    if (!address.empty() && inet_pton(AF_INET, address.c_str(), &parsed) != 1) return failed(EINVAL);
+    SocketAddress local = SocketAddress::ipv4(parsed.s_addr, port);
+    if (isBeyondAllowedNetwork(local, "listening on")) return failed(EADDRNOTAVAIL);
+    if (::bind(socket_.get(), local.address(), local.length()) != 0) return failed(errno);
+    bound_ = true;
     return true;
 }
 
@@ -66,10 +73,9 @@ bool UDPSocket::sendTo(const std::string& address, int port, const std::vector<u
     in_addr parsed = {};
     if (inet_pton(AF_INET, address.c_str(), &parsed) != 1) return failed(EINVAL);
     SocketAddress target = SocketAddress::ipv4(parsed.s_addr, port);
-    if (NetworkInterfaces::loopbackOnly() && !target.isLoopback()) {
-        HVLog("loopback only: not sending to %s", address.c_str());
-        return failed(ENETUNREACH);
-    }
+    if (isBeyondAllowedNetwork(target, "sending to")) return failed(ENETUNREACH);
+    // Bound here rather than by the kernel, which would take every address.
+    if (!bound_ && !bind()) return false;
     ssize_t sent = sendto(socket_.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL, target.address(), target.length());
     if (sent < 0) return failed(errno);
     return size_t(sent) == bytes.size();
@@ -78,6 +84,7 @@ bool UDPSocket::sendTo(const std::string& address, int port, const std::vector<u
 void UDPSocket::close() {
     watch_.reset();
     socket_.reset();
+    bound_ = false;
 }
 
 int UDPSocket::localPort() const {

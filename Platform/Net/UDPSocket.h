@@ -15,8 +15,8 @@ namespace hv {
 
 // An IPv4 UDP socket on a run loop (a CFSocket of datagrams): every datagram
 // that arrives goes to the receive handler with its sender's address and
-// port. Sending to an address beyond loopback is refused under
-// HOVRA_LOOPBACK_ONLY.
+// port. Under HOVRA_LOOPBACK_ONLY it listens on 127.0.0.1 alone and sending
+// to an address beyond loopback is refused.
 // Used only on the thread that made it, whose run loop delivers the datagrams.
 class UDPSocket {
 public:
@@ -33,7 +33,8 @@ public:
     // true when it is open.
     bool open();
     // Opens when needed and binds to the port (0: any free one) on the
-    // dotted address ("": every address).
+    // dotted address ("": NetworkInterfaces::defaultLocalAddress()). A
+    // socket that sends before it is bound is bound so on its first send.
     bool bind(int port = 0, const std::string& address = "");
     bool enableBroadcast(bool enabled = true);
     // True when the whole datagram went out.
@@ -58,6 +59,7 @@ private:
     std::unique_ptr<FdWatch> watch_;
     ReceiveHandler handler_;
     ErrorPtr lastError_;
+    bool bound_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -1,7 +1,5 @@
 #include "URLCredentialStorage.h"
 
-#include <sys/stat.h>
-
 #include "Platform/Foundation/Log.h"
 #include "Platform/Storage/FileSystem.h"
 #include "Platform/Storage/PropertyList.h"
@@ -71,12 +69,9 @@ void URLCredentialStorage::save() const {
             if (isPermanent(credential))
                 entries.addObject(entryFor(record.space, credential, user == record.defaultUser));
     std::vector<uint8_t> bytes = PropertyList::dataFromValue(entries, PropertyList::Format::XML);
-    if (!FileSystem::writeFileAtomically(path_, bytes)) {
+    // Passwords are readable by their owner only, from the moment the file is made.
+    if (!FileSystem::writeFileAtomically(path_, bytes, FileSystem::kOwnerOnlyFileMode))
         HVLog("cannot write the credentials file %s", path_.c_str());
-        return;
-    }
-    // Passwords stay readable by their owner only.
-    chmod(path_.c_str(), 0600);
 }
 
 std::map<std::string, URLCredential> URLCredentialStorage::credentialsForProtectionSpace(

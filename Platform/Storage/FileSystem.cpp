@@ -7,11 +7,25 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
+#include <random>
+#include <set>
+#include <string_view>
+
+#include "Platform/Foundation/Log.h"
 
 namespace hv::FileSystem {
 
 namespace {
+
+constexpr mode_t kOwnerOnlyDirectoryMode = 0700;
+// Temporary files are named "<target>.tmp-" and six of these characters.
+constexpr std::string_view kTemporaryMarker = ".tmp-";
+constexpr std::string_view kTemporaryNameCharacters =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr size_t kTemporaryNameLength = 6;
+constexpr int kTemporaryNameAttempts = 100;
 
 std::mutex homeMutex;
 std::string& overriddenHome() {
@@ -19,14 +33,24 @@ std::string& overriddenHome() {
     return home;
 }
 
+std::mutex preparedHomesMutex;
+std::set<std::string>& preparedHomes() {
+    static std::set<std::string> homes;
+    return homes;
+}
+
+std::mutex observerMutex;
+std::function<void(const std::string&)>& temporaryFileObserver() {
+    static std::function<void(const std::string&)> observer;
+    return observer;
+}
+
 std::string environment(const char* name) {
     const char* value = std::getenv(name);
     return value ? value : "";
 }
 
-}  // namespace
-
-std::string homeDirectory() {
+std::string configuredHome() {
     {
         std::lock_guard<std::mutex> lock(homeMutex);
         if (!overriddenHome().empty()) return overriddenHome();
@@ -37,6 +61,93 @@ std::string homeDirectory() {
     if (!data.empty()) return joinPath(data, "hovra");
     std::string user = environment("HOME");
     return joinPath(user.empty() ? "/tmp" : user, ".local/share/hovra");
+}
+
+std::string randomTemporaryName() {
+    thread_local std::mt19937 generator{std::random_device{}()};
+    std::uniform_int_distribution<size_t> pick(0, kTemporaryNameCharacters.size() - 1);
+    std::string name(kTemporaryNameLength, ' ');
+    for (char& c : name) c = kTemporaryNameCharacters[pick(generator)];
+    return name;
+}
+
+bool isTemporaryFileName(std::string_view name) {
+    size_t tail = kTemporaryMarker.size() + kTemporaryNameLength;
+    if (name.size() <= tail) return false;
+    std::string_view marker = name.substr(name.size() - tail, kTemporaryMarker.size());
+    std::string_view random = name.substr(name.size() - kTemporaryNameLength);
+    return marker == kTemporaryMarker && random.find_first_not_of(kTemporaryNameCharacters) == std::string_view::npos;
+}
+
+// What a writer killed between creating and renaming its file left behind;
+// nothing else, and nothing in subdirectories, is touched.
+void removeTemporaryFiles(const std::string& directory) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
+        bool isFile = entry.symlink_status(error).type() == std::filesystem::file_type::regular;
+        if (isFile && isTemporaryFileName(entry.path().filename().string())) unlink(entry.path().c_str());
+    }
+}
+
+// A data directory that others could enter is closed to them; another
+// user's, or a shared one kept open on purpose (sticky, as /tmp), is not ours
+// to close.
+void closeToOthers(const std::string& directory) {
+    struct stat info;
+    if (stat(directory.c_str(), &info) != 0 || (info.st_mode & 077) == 0) return;
+    if ((info.st_mode & S_ISVTX) || info.st_uid != geteuid()) return;
+    if (chmod(directory.c_str(), kOwnerOnlyDirectoryMode) == 0)
+        HVLog("The data directory %s was open to other users; it is now its owner's alone.", directory.c_str());
+}
+
+// Once per path and run; the callers of homeDirectory() wait for it, so no
+// write of this run is taken for a stale one.
+void prepareHome(const std::string& home) {
+    std::lock_guard<std::mutex> lock(preparedHomesMutex);
+    if (preparedHomes().count(home) || !makeDirectories(home)) return;
+    closeToOthers(home);
+    removeTemporaryFiles(home);
+    removeTemporaryFiles(joinPath(home, "Documents"));
+    preparedHomes().insert(home);
+}
+
+// A new file of a name not yet used beside the target, with the mode from its
+// creation on; -1 when none could be made.
+int createTemporaryFileBeside(const std::string& path, mode_t mode, std::string& temporary) {
+    for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+        temporary = path + std::string(kTemporaryMarker) + randomTemporaryName();
+        int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 0777);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+bool writeAll(int fd, const std::vector<uint8_t>& bytes) {
+    size_t written = 0;
+    while (written < bytes.size()) {
+        ssize_t result = write(fd, bytes.data() + written, bytes.size() - written);
+        if (result < 0 && errno == EINTR) continue;
+        if (result < 0) return false;
+        written += size_t(result);
+    }
+    return true;
+}
+
+void observeTemporaryFile(const std::string& temporary) {
+    std::function<void(const std::string&)> observer;
+    {
+        std::lock_guard<std::mutex> lock(observerMutex);
+        observer = temporaryFileObserver();
+    }
+    if (observer) observer(temporary);
+}
+
+}  // namespace
+
+std::string homeDirectory() {
+    std::string home = configuredHome();
+    prepareHome(home);
+    return home;
 }
 
 void setHomeDirectory(const std::string& path) {
@@ -68,7 +179,7 @@ bool makeDirectories(const std::string& path) {
     if (stat(path.c_str(), &info) == 0) return S_ISDIR(info.st_mode);
     size_t slash = path.find_last_of('/');
     if (slash != std::string::npos && slash != 0 && !makeDirectories(path.substr(0, slash))) return false;
-    return mkdir(path.c_str(), 0755) == 0 || errno == EEXIST;
+    return mkdir(path.c_str(), kOwnerOnlyDirectoryMode) == 0 || errno == EEXIST;
 }
 
 std::optional<std::vector<uint8_t>> readFile(const std::string& path) {
@@ -84,31 +195,25 @@ std::optional<std::vector<uint8_t>> readFile(const std::string& path) {
     return bytes;
 }
 
-bool writeFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
+bool writeFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes, mode_t mode) {
     size_t slash = path.find_last_of('/');
     if (slash != std::string::npos && slash != 0) makeDirectories(path.substr(0, slash));
-    std::string temporary = path + ".tmp-XXXXXX";
-    int fd = mkstemp(temporary.data());
+    std::string temporary;
+    int fd = createTemporaryFileBeside(path, mode, temporary);
     if (fd < 0) return false;
-    size_t written = 0;
-    while (written < bytes.size()) {
-        ssize_t result = write(fd, bytes.data() + written, bytes.size() - written);
-        if (result < 0) {
-            if (errno == EINTR) continue;
-            close(fd);
-            unlink(temporary.c_str());
-            return false;
-        }
-        written += size_t(result);
-    }
-    bool ok = fsync(fd) == 0;
+    bool ok = writeAll(fd, bytes) && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
-    fchmodat(AT_FDCWD, temporary.c_str(), 0644, 0);
+    if (ok) observeTemporaryFile(temporary);
     if (!ok || rename(temporary.c_str(), path.c_str()) != 0) {
         unlink(temporary.c_str());
         return false;
     }
     return true;
+}
+
+void setTemporaryFileObserverForTesting(std::function<void(const std::string& temporaryPath)> observer) {
+    std::lock_guard<std::mutex> lock(observerMutex);
+    temporaryFileObserver() = std::move(observer);
 }
 
 bool removeFile(const std::string& path) { return unlink(path.c_str()) == 0; }

@@ -5,6 +5,7 @@
 #include "Platform/Net/URLAuthenticationChallenge.h"
 #include "Platform/Net/URLCredentialStorage.h"
 #include "Platform/Storage/FileSystem.h"
+#include "tests/support/FileModes.h"
 
 namespace hv {
 namespace {
@@ -53,6 +54,19 @@ TEST(CredentialTest, StorageKeepsCredentialsBySpaceAndPersistence) {
     reread.removeCredential(permanent, squeezeCenter());
     EXPECT_EQ(reread.defaultCredentialForProtectionSpace(squeezeCenter()), std::nullopt);
     EXPECT_TRUE(URLCredentialStorage(path).credentialsForProtectionSpace(squeezeCenter()).empty());
+}
+
+TEST(CredentialTest, TheCredentialsFileIsNeverReadableByOthers) {
+    std::string path = FileSystem::joinPath(FileSystem::homeDirectory(), "opened-credentials.plist");
+    URLCredentialStorage(path).setCredential(URLCredential("admin", "p1", Persistence::Permanent), squeezeCenter());
+    ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+
+    TemporaryFileWatch watch;
+    URLCredentialStorage(path).setCredential(URLCredential("guest", "p2", Persistence::Permanent), squeezeCenter());
+    ASSERT_EQ(watch.sightings().size(), 1u);
+    EXPECT_EQ(watch.sightings()[0].mode, 0600u);
+    EXPECT_EQ(permissionsOf(path), 0600u);
+    EXPECT_EQ(URLCredentialStorage(path).credentialsForProtectionSpace(squeezeCenter()).size(), 2u);
 }
 
 TEST(CredentialTest, UnreadableCredentialsFileStartsEmpty) {

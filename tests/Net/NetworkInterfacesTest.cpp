@@ -1,4 +1,6 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 
 #include <cstdlib>
 
@@ -35,6 +37,14 @@ TEST(NetworkInterfacesTest, TheSystemListHasLoopbackWithItsNetmask) {
     EXPECT_EQ(loopback->netmask, "255.0.0.0");
     EXPECT_EQ(loopback->broadcast, "127.255.255.255");
     EXPECT_TRUE(loopback->isUp);
+}
+
+TEST(NetworkInterfacesTest, SocketsNamingNoAddressListenOnLoopbackUnderLoopbackOnly) {
+    EXPECT_EQ(NetworkInterfaces::defaultLocalAddress(), htonl(INADDR_LOOPBACK));
+    unsetenv("HOVRA_LOOPBACK_ONLY");
+    uint32_t normally = NetworkInterfaces::defaultLocalAddress();
+    setenv("HOVRA_LOOPBACK_ONLY", "1", 1);
+    EXPECT_EQ(normally, htonl(INADDR_ANY));
 }
 
 TEST(NetworkInterfacesTest, LoopbackOnlyLooksUpNoNameTheHostsFileCannotAnswer) {

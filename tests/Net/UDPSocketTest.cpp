@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Net/NetworkInterfaces.h"
@@ -25,6 +27,14 @@ protected:
 
     RunLoop& loop = RunLoop::main();
 };
+
+// The address the socket is bound to, as the kernel reports it.
+std::string boundHost(const UDPSocket& socket) {
+    sockaddr_storage local = {};
+    socklen_t length = sizeof local;
+    if (getsockname(socket.nativeSocket(), reinterpret_cast<sockaddr*>(&local), &length) != 0) return "";
+    return SocketAddress(reinterpret_cast<sockaddr*>(&local), length).host();
+}
 
 TEST_F(UDPSocketTest, DatagramsTravelBothWaysOnLoopback) {
     UDPSocket server, client;
@@ -63,6 +73,30 @@ TEST_F(UDPSocketTest, BroadcastToEveryInterfaceStaysOnLoopback) {
     for (const auto& entry : *interfaces) EXPECT_TRUE(sender.sendTo(entry.broadcast, listener.localPort(), {1, 2, 3}));
     ASSERT_TRUE(loop.runUntil([&] { return received.size() == interfaces->size(); }, 10));
     EXPECT_EQ(received[0].address, "127.0.0.1");
+}
+
+TEST_F(UDPSocketTest, LoopbackOnlyListensOnLoopbackAlone) {
+    UDPSocket listener, sender;
+    ASSERT_TRUE(listener.bind());
+    EXPECT_EQ(boundHost(listener), "127.0.0.1");
+    std::vector<Datagram> atListener, atSender;
+    collect(listener, atListener);
+    collect(sender, atSender);
+
+    // A socket that never binds (discovery, UDAP) is bound by its first send,
+    // and the reply still reaches it.
+    ASSERT_TRUE(sender.open());
+    ASSERT_TRUE(sender.sendTo("127.0.0.1", listener.localPort(), {1}));
+    EXPECT_EQ(boundHost(sender), "127.0.0.1");
+    ASSERT_TRUE(loop.runUntil([&] { return !atListener.empty(); }, 10));
+    ASSERT_TRUE(listener.sendTo(atListener[0].address, atListener[0].port, {2}));
+    ASSERT_TRUE(loop.runUntil([&] { return !atSender.empty(); }, 10));
+    EXPECT_EQ(atSender[0].bytes, std::vector<uint8_t>{2});
+
+    // Asking for every address by name is refused too.
+    UDPSocket everywhere;
+    EXPECT_FALSE(everywhere.bind(0, "0.0.0.0"));
+    ASSERT_TRUE(everywhere.lastError());
 }
 
 TEST_F(UDPSocketTest, HandlerMayCloseTheSocket) {

@@ -3,6 +3,7 @@
 #include "HovraVersion.h"
 #include "Platform/Foundation/Log.h"
 #include "ShellFixture.h"
+#include "tests/support/FileModes.h"
 
 namespace hv {
 namespace {
@@ -82,6 +83,17 @@ TEST_F(DocumentsTest, WritesReadsAndDeletesWholeFiles) {
     delegate->deleteApplicationDataFile("HVCacheAlbums");
     EXPECT_FALSE(delegate->applicationDataFromFile("HVCacheAlbums"));
     EXPECT_FALSE(FileSystem::fileExists(documentsFile("HVCacheAlbums")));
+}
+
+TEST_F(DocumentsTest, TheStateAndTheDocumentsAreTheOwnersAlone) {
+    TemporaryFileWatch watch;
+    Delegate::addAppState("kitchen", "lastServer", true);
+    EXPECT_TRUE(Delegate::appDelegate()->writeApplicationData(bytesOf("servers"), "HVCacheServers"));
+    ASSERT_EQ(watch.sightings().size(), 2u);
+    for (const auto& sighting : watch.sightings()) EXPECT_EQ(sighting.mode, 0600u) << sighting.path;
+    EXPECT_EQ(permissionsOf(FileSystem::defaultsFilePath()), 0600u);
+    EXPECT_EQ(permissionsOf(documentsFile("HVCacheServers")), 0600u);
+    EXPECT_EQ(permissionsOf(FileSystem::joinPath(home_, "Documents")), 0700u);
 }
 
 TEST_F(DocumentsTest, WithoutADocumentsDirectoryWritingFailsAndSaysSo) {
