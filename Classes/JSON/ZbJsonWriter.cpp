@@ -199,13 +199,17 @@ void ZbJsonWriter::appendString(std::string_view text, std::string& out) {
             run = ++p;
             continue;
         }
-        Utf8Step step = utf8StepAt(p, end);
-        if (!step.wellFormed) {
-            out.append(run, p);
-            out += "\xEF\xBF\xBD";
-            run = p + step.length;
-        }
-        p += step.length;
+        // Text beyond ASCII tends to stay beyond it: step through its
+        // sequences until the next ASCII byte.
+        do {
+            Utf8Step step = utf8StepAt(p, end);
+            if (!step.wellFormed) {
+                out.append(run, p);
+                out += "\xEF\xBF\xBD";
+                run = p + step.length;
+            }
+            p += step.length;
+        } while (p != end && static_cast<unsigned char>(*p) >= 0x80);
     }
     out.append(run, end);
     out += '"';
