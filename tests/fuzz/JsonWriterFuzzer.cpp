@@ -70,7 +70,8 @@ Built buildString(Input& in) {
     return {hv::Value(text), hv::Value(repaired(text))};
 }
 
-// Up to 38 digits and an exponent a decimal holds, or nothing.
+// A decimal of up to 40 digits (it keeps 38), or null when its exponent is
+// beyond a decimal's range.
 Built buildDecimal(Input& in) {
     uint8_t shape = in.byte();
     std::string text = shape & 1 ? "-" : "";
