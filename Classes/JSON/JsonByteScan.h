@@ -33,7 +33,7 @@ inline uint64_t lanesControl(uint64_t word) { return (word - kOnes * 0x20) & ~wo
 inline const char* firstLane(const char* p, uint64_t mask) { return p + std::countr_zero(mask) / 8; }
 
 // The first quotation mark, backslash, control byte or byte >= 0x80 in
-// [p, end), or end: what the reader must look at in a string.
+// [p, end), or end: what the reader and the writer must look at in a string.
 inline const char* findStringStop(const char* p, const char* end) {
     for (; end - p >= 8; p += 8) {
         uint64_t word = load(p);
@@ -43,21 +43,6 @@ inline const char* findStringStop(const char* p, const char* end) {
     for (; p != end; ++p) {
         unsigned char byte = static_cast<unsigned char>(*p);
         if (byte == '"' || byte == '\\' || byte < 0x20 || byte >= 0x80) return p;
-    }
-    return end;
-}
-
-// The first byte in [p, end) that the writer escapes (quotation mark,
-// backslash, control byte), or end.
-inline const char* findEscapable(const char* p, const char* end) {
-    for (; end - p >= 8; p += 8) {
-        uint64_t word = load(p);
-        uint64_t mask = (lanesEqual(word, '"') | lanesEqual(word, '\\') | lanesControl(word)) & kHighBits;
-        if (mask) return firstLane(p, mask);
-    }
-    for (; p != end; ++p) {
-        unsigned char byte = static_cast<unsigned char>(*p);
-        if (byte == '"' || byte == '\\' || byte < 0x20) return p;
     }
     return end;
 }

@@ -27,35 +27,6 @@ int hexValue(char byte) {
     return -1;
 }
 
-bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
-// Length of the well-formed UTF-8 sequence starting with the byte >= 0x80 at
-// p, or 0 when it is malformed, overlong, a surrogate, beyond U+10FFFF or cut
-// off by the end.
-size_t utf8SequenceLength(const char* text, const char* end) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text);
-    size_t available = size_t(end - text);
-    unsigned char lead = p[0];
-    if (lead >= 0xC2 && lead <= 0xDF) return available >= 2 && isContinuation(p[1]) ? 2 : 0;
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        if (available < 3 || !isContinuation(p[2])) return 0;
-        unsigned char second = p[1];
-        bool valid = lead == 0xE0   ? second >= 0xA0 && second <= 0xBF
-                     : lead == 0xED ? second >= 0x80 && second <= 0x9F
-                                    : isContinuation(second);
-        return valid ? 3 : 0;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        if (available < 4 || !isContinuation(p[2]) || !isContinuation(p[3])) return 0;
-        unsigned char second = p[1];
-        bool valid = lead == 0xF0   ? second >= 0x90 && second <= 0xBF
-                     : lead == 0xF4 ? second >= 0x80 && second <= 0x8F
-                                    : isContinuation(second);
-        return valid ? 4 : 0;
-    }
-    return 0;
-}
-
 std::string byteText(const char* format, unsigned char byte) {
     char text[64];
     std::snprintf(text, sizeof text, format, unsigned(byte));
@@ -220,9 +191,9 @@ bool ZbJsonParser::scanRestOfString(Value& string, bool isKey) {
             return true;
         }
         if (byte >= 0x80) {
-            size_t length = utf8SequenceLength(c_, end_);
-            if (length == 0) return fail(BadText, "Invalid UTF-8 in string");
-            c_ += length;
+            Utf8Step step = utf8StepAt(c_, end_);
+            if (!step.wellFormed) return fail(BadText, "Invalid UTF-8 in string");
+            c_ += step.length;
         } else if (byte == '\\') {
             buffer.append(run, c_);
             buffered = true;
@@ -283,7 +254,9 @@ bool ZbJsonParser::scanHexQuad(uint32_t& quad) {
 }
 
 // Plain integers that fit 64 bits are converted from their digits here; a
-// fraction, an exponent or a longer integer goes to the exact decimal.
+// fraction, an exponent or a longer integer goes to the exact decimal, and
+// what no decimal holds (an exponent beyond its range, a negative zero) to the
+// nearest double.
 bool ZbJsonParser::scanNumber(Value& number) {
     const char* start = c_;
     bool negative = *c_ == '-';
@@ -318,9 +291,15 @@ bool ZbJsonParser::scanNumber(Value& number) {
             return true;
         }
     }
-    auto decimal = Decimal::fromString(std::string_view(start, size_t(c_ - start)));
-    if (!decimal) return fail(BadNumber, "Failed creating decimal instance");
-    number = Value(*decimal);
+    std::string_view text(start, size_t(c_ - start));
+    auto decimal = Decimal::fromString(text);
+    if (decimal && !(negative && decimal->isZero())) {
+        number = Value(*decimal);
+        return true;
+    }
+    auto real = Decimal::nearestDouble(text);
+    if (!real) return fail(BadNumber, "Failed creating decimal instance");
+    number = Value(*real);
     return true;
 }
 

@@ -13,9 +13,10 @@ namespace hv {
 // Reads JSON text into Values: objects become dictionaries (in text order; a
 // repeated key replaces the earlier value in place), arrays arrays, strings
 // strings, numbers exact numbers (integers as 64-bit integers while they fit,
-// anything else as a decimal of the exact text), true and false Booleans and
-// null the null value. Strings must be well-formed UTF-8. The text ends at its
-// first NUL byte. One instance serves one thread at a time.
+// anything else as a decimal of the exact text) unless no decimal holds them
+// (see Decimal::nearestDouble), true and false Booleans and null the null
+// value. Strings must be well-formed UTF-8. The text ends at its first NUL
+// byte. One instance serves one thread at a time.
 class ZbJsonParser : public ZbJsonBase {
 public:
     // Any JSON value; nil on error, with the reasons in errorTrace(). A view

@@ -10,6 +10,7 @@
 
 #include "JsonByteScan.h"
 #include "JsonProxy.h"
+#include "Platform/Foundation/Utf8.h"
 
 namespace hv {
 
@@ -104,6 +105,11 @@ bool ZbJsonWriter::appendNumber(const Value& number, std::string& out) {
     } else if (number.kind() == Value::Kind::Real) {
         double real = number.doubleValue();
         if (!std::isfinite(real)) return fail(Unsupported, "JSON serialisation not supported for " + unsupportedName(number));
+        // "-0" reads as the integer 0; with a fraction it reads as -0.0.
+        if (real == 0 && std::signbit(real)) {
+            out += "-0.0";
+            return true;
+        }
         written = std::to_chars(buffer, buffer + sizeof buffer, real);
     } else {
         out += number.stringValue();
@@ -177,31 +183,53 @@ bool ZbJsonWriter::appendMember(const Value::Entry& member, std::string& out) {
     return true;
 }
 
+// Runs of plain bytes and well-formed sequences are copied as they are; each
+// maximal ill-formed subpart is written as U+FFFD, so that the text is UTF-8
+// whatever the string holds.
 void ZbJsonWriter::appendString(std::string_view text, std::string& out) {
-    static const char* const kHex = "0123456789abcdef";
     out += '"';
     const char* end = text.data() + text.size();
     const char* run = text.data();
-    for (const char* p = json_scan::findEscapable(run, end); p != end; p = json_scan::findEscapable(run, end)) {
-        out.append(run, p);
+    const char* p = run;
+    while ((p = json_scan::findStringStop(p, end)) != end) {
         unsigned char byte = static_cast<unsigned char>(*p);
-        switch (byte) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\f': out += "\\f"; break;
-        case '\r': out += "\\r"; break;
-        default:
-            out += "\\u00";
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0xF];
+        if (byte < 0x80) {
+            out.append(run, p);
+            appendEscape(byte, out);
+            run = ++p;
+            continue;
         }
-        run = p + 1;
+        // Text beyond ASCII tends to stay beyond it: step through its
+        // sequences until the next ASCII byte.
+        do {
+            Utf8Step step = utf8StepAt(p, end);
+            if (!step.wellFormed) {
+                out.append(run, p);
+                out += "\xEF\xBF\xBD";
+                run = p + step.length;
+            }
+            p += step.length;
+        } while (p != end && static_cast<unsigned char>(*p) >= 0x80);
     }
     out.append(run, end);
     out += '"';
+}
+
+void ZbJsonWriter::appendEscape(unsigned char byte, std::string& out) {
+    static const char* const kHex = "0123456789abcdef";
+    switch (byte) {
+    case '"': out += "\\\""; break;
+    case '\\': out += "\\\\"; break;
+    case '\b': out += "\\b"; break;
+    case '\t': out += "\\t"; break;
+    case '\n': out += "\\n"; break;
+    case '\f': out += "\\f"; break;
+    case '\r': out += "\\r"; break;
+    default:
+        out += "\\u00";
+        out += kHex[byte >> 4];
+        out += kHex[byte & 0xF];
+    }
 }
 
 }  // namespace hv

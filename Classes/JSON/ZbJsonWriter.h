@@ -11,9 +11,10 @@
 namespace hv {
 
 // Writes Values as JSON text: dictionaries (string keys only, in their own
-// order or sorted), arrays, strings, Booleans (by kind), numbers by their
-// exact text, null, and Objects that are a JsonProxy through their proxy.
-// One instance serves one thread at a time.
+// order or sorted), arrays, strings (ill-formed UTF-8 repaired, see
+// Utf8Step), Booleans (by kind), numbers by text that reads back as the same
+// number, null, and Objects that are a JsonProxy through their proxy. The
+// text is always well-formed UTF-8. One instance serves one thread at a time.
 class ZbJsonWriter : public ZbJsonBase {
 public:
     // The text of any writable value; nullopt on error, with the reasons in
@@ -39,6 +40,7 @@ private:
     bool appendNumber(const Value& number, std::string& out);
     bool appendProxy(const Value& value, std::string& out);
     static void appendString(std::string_view text, std::string& out);
+    static void appendEscape(unsigned char byte, std::string& out);
     void appendIndent(std::string& out) const;
 
     bool sortKeys_ = false;

@@ -1,9 +1,11 @@
 #include "Decimal.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <system_error>
 
 namespace hv {
 
@@ -20,6 +22,69 @@ std::string uint128ToString(unsigned __int128 value) {
         value /= 10;
     }
     return std::string(buffer + pos, sizeof buffer - pos);
+}
+
+// A number of the JSON grammar as its sign, its first kMaxDigits significant
+// digits and the exponent of the last of them, not yet limited to a decimal's
+// range.
+struct NumberParts {
+    bool negative = false;
+    unsigned __int128 mantissa = 0;
+    long exponent = 0;
+};
+
+std::optional<NumberParts> scanNumber(std::string_view text) {
+    size_t i = 0;
+    NumberParts parts;
+    if (i < text.size() && text[i] == '-') {
+        parts.negative = true;
+        ++i;
+    }
+    int digits = 0;            // significant digits kept in the mantissa
+    long exponentShift = 0;    // from dropped integer digits and kept fraction digits
+    bool sawDigit = false;
+    auto takeDigit = [&](char c, bool fraction) {
+        sawDigit = true;
+        if (parts.mantissa == 0 && c == '0') {
+            if (fraction) --exponentShift;
+            return;
+        }
+        if (digits < Decimal::kMaxDigits) {
+            parts.mantissa = parts.mantissa * 10 + unsigned(c - '0');
+            ++digits;
+            if (fraction) --exponentShift;
+        } else if (!fraction) {
+            ++exponentShift;
+        }
+    };
+    while (i < text.size() && isDigit(text[i])) takeDigit(text[i++], false);
+    if (!sawDigit) return std::nullopt;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        size_t start = i;
+        while (i < text.size() && isDigit(text[i])) takeDigit(text[i++], true);
+        if (i == start) return std::nullopt;
+    }
+    long exponent = 0;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        bool negativeExponent = false;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) negativeExponent = text[i++] == '-';
+        size_t start = i;
+        // The digits shift the exponent by less than the text's length, so
+        // past that and the range the number is out of range whatever the
+        // exponent's further digits.
+        const long saturation = long(text.size()) + Decimal::kMaxExponent;
+        while (i < text.size() && isDigit(text[i])) {
+            if (exponent <= saturation) exponent = exponent * 10 + (text[i] - '0');
+            ++i;
+        }
+        if (i == start) return std::nullopt;
+        if (negativeExponent) exponent = -exponent;
+    }
+    if (i != text.size()) return std::nullopt;
+    parts.exponent = exponent + exponentShift;
+    return parts;
 }
 
 }  // namespace
@@ -48,58 +113,27 @@ void Decimal::normalise() {
 }
 
 std::optional<Decimal> Decimal::fromString(std::string_view text) {
-    size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && text[i] == '-') {
-        negative = true;
-        ++i;
-    }
-    unsigned __int128 mantissa = 0;
-    int digits = 0;            // significant digits kept in the mantissa
-    long exponentShift = 0;    // from dropped integer digits and kept fraction digits
-    bool sawDigit = false;
-    auto takeDigit = [&](char c, bool fraction) {
-        sawDigit = true;
-        if (mantissa == 0 && c == '0') {
-            if (fraction) --exponentShift;
-            return;
-        }
-        if (digits < kMaxDigits) {
-            mantissa = mantissa * 10 + unsigned(c - '0');
-            ++digits;
-            if (fraction) --exponentShift;
-        } else if (!fraction) {
-            ++exponentShift;
-        }
-    };
-    while (i < text.size() && isDigit(text[i])) takeDigit(text[i++], false);
-    if (!sawDigit) return std::nullopt;
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        size_t start = i;
-        while (i < text.size() && isDigit(text[i])) takeDigit(text[i++], true);
-        if (i == start) return std::nullopt;
-    }
-    long exponent = 0;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        bool negativeExponent = false;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-')) negativeExponent = text[i++] == '-';
-        size_t start = i;
-        while (i < text.size() && isDigit(text[i])) {
-            if (exponent < 100000) exponent = exponent * 10 + (text[i] - '0');
-            ++i;
-        }
-        if (i == start) return std::nullopt;
-        if (negativeExponent) exponent = -exponent;
-    }
-    if (i != text.size()) return std::nullopt;
-    Decimal result(negative, mantissa, 0);
+    auto parts = scanNumber(text);
+    if (!parts) return std::nullopt;
+    Decimal result(parts->negative, parts->mantissa, 0);
     if (result.mantissa_ == 0) return result;
-    long total = exponent + exponentShift + result.exponent_;
+    long total = parts->exponent + result.exponent_;
     if (total < kMinExponent || total > kMaxExponent) return std::nullopt;
     result.exponent_ = int(total);
     return result;
+}
+
+std::optional<double> Decimal::nearestDouble(std::string_view text) {
+    auto parts = scanNumber(text);
+    if (!parts) return std::nullopt;
+    double value = 0;
+    if (std::from_chars(text.data(), text.data() + text.size(), value).ec == std::errc::result_out_of_range) {
+        // Out of range is hundreds of powers of ten away from 1, and the
+        // exponent of the last kept digit says which way.
+        value = parts->exponent > 0 ? std::numeric_limits<double>::max() : 0.0;
+        if (parts->negative) value = -value;
+    }
+    return value;
 }
 
 std::optional<int64_t> Decimal::exactInt64() const {

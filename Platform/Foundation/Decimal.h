@@ -25,6 +25,13 @@ public:
     // optional exponent). Nothing else may follow. Empty on malformed text or
     // an exponent out of range.
     static std::optional<Decimal> fromString(std::string_view text);
+    // The double nearest to a number of the same grammar, for the numbers no
+    // Decimal holds (exponents out of range; negative zeros). JSON has no
+    // infinities, so that what is read can be written again, magnitudes
+    // beyond the largest finite double read as that double and those below
+    // the smallest subnormal as zero, each keeping the number's sign. Empty
+    // on malformed text.
+    static std::optional<double> nearestDouble(std::string_view text);
 
     bool isNegative() const { return negative_ && mantissa_ != 0; }
     bool isZero() const { return mantissa_ == 0; }

@@ -4,57 +4,33 @@ namespace hv {
 
 namespace {
 
-// Length of the well-formed sequence at text[i], or 0 when malformed.
-size_t sequenceLength(std::string_view text, size_t i, uint32_t* codePoint) {
-    auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-    unsigned char lead = byte(i);
-    if (lead < 0x80) {
-        *codePoint = lead;
-        return 1;
-    }
-    size_t length;
-    uint32_t value;
-    uint32_t minimum;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2, value = lead & 0x1F, minimum = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, value = lead & 0x0F, minimum = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, value = lead & 0x07, minimum = 0x10000;
-    } else {
-        return 0;
-    }
-    if (i + length > text.size()) return 0;
-    for (size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) return 0;
-        value = (value << 6) | (byte(i + k) & 0x3F);
-    }
-    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
-    *codePoint = value;
-    return length;
+// The code point of the well-formed sequence of `length` bytes at p.
+uint32_t decodeWellFormed(const char* p, size_t length) {
+    static constexpr unsigned char kLeadBits[] = {0x7F, 0x1F, 0x0F, 0x07};
+    uint32_t codePoint = static_cast<unsigned char>(p[0]) & kLeadBits[length - 1];
+    for (size_t k = 1; k < length; ++k) codePoint = (codePoint << 6) | (static_cast<unsigned char>(p[k]) & 0x3F);
+    return codePoint;
 }
 
 }  // namespace
 
 bool isValidUtf8(std::string_view text) {
-    uint32_t codePoint;
-    for (size_t i = 0; i < text.size();) {
-        if (static_cast<unsigned char>(text[i]) < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t length = sequenceLength(text, i, &codePoint);
-        if (length == 0) return false;
-        i += length;
+    const char* end = text.data() + text.size();
+    for (const char* p = text.data(); p != end;) {
+        Utf8Step step = utf8StepAt(p, end);
+        if (!step.wellFormed) return false;
+        p += step.length;
     }
     return true;
 }
 
 size_t utf16Length(std::string_view utf8) {
     size_t units = 0;
-    for (unsigned char c : utf8) {
-        if ((c & 0xC0) != 0x80) ++units;   // one unit per lead byte
-        if ((c & 0xF8) == 0xF0) ++units;   // four-byte sequences need a pair
+    const char* end = utf8.data() + utf8.size();
+    for (const char* p = utf8.data(); p != end;) {
+        Utf8Step step = utf8StepAt(p, end);
+        units += step.wellFormed && step.length == 4 ? 2 : 1;  // four-byte sequences need a pair
+        p += step.length;
     }
     return units;
 }
@@ -62,15 +38,11 @@ size_t utf16Length(std::string_view utf8) {
 std::u16string utf8ToUtf16(std::string_view utf8) {
     std::u16string out;
     out.reserve(utf8.size());
-    uint32_t codePoint;
-    for (size_t i = 0; i < utf8.size();) {
-        size_t length = sequenceLength(utf8, i, &codePoint);
-        if (length == 0) {
-            out.push_back(u'\uFFFD');
-            ++i;
-            continue;
-        }
-        i += length;
+    const char* end = utf8.data() + utf8.size();
+    for (const char* p = utf8.data(); p != end;) {
+        Utf8Step step = utf8StepAt(p, end);
+        uint32_t codePoint = step.wellFormed ? decodeWellFormed(p, step.length) : 0xFFFD;
+        p += step.length;
         if (codePoint >= 0x10000) {
             codePoint -= 0x10000;
             out.push_back(char16_t(0xD800 + (codePoint >> 10)));

@@ -25,6 +25,9 @@ TEST(DecimalTest, ReadsExactDecimalsAndNormalises) {
     }
     for (const char* bad : {"", "-", "1.", "1e", "1e+", "+1", ".5", "1x", "1e999"})
         EXPECT_FALSE(Decimal::fromString(bad)) << bad;
+    // Out of range however long the exponent's digits and the fraction's zeros.
+    EXPECT_FALSE(Decimal::fromString("0." + std::string(150000, '0') + "1e1500000"));
+    EXPECT_EQ(Decimal::fromString("0." + std::string(150000, '0') + "1e150003")->toString(), "100");
 }
 
 TEST(DecimalTest, ComparesAcrossExponents) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "Classes/JSON/NSObject_ZBJSON.h"
@@ -60,6 +63,47 @@ TEST(ZbJsonParserTest, NumbersKeepTheirExactValue) {
         ASSERT_FALSE(number.isNil()) << c.text;
         EXPECT_EQ(number.kind(), c.kind) << c.text;
         EXPECT_EQ(number.stringValue(), c.exact) << c.text;
+    }
+}
+
+// Numbers beyond a decimal's exponent range, and negative zeros that are not
+// written as integers, read as their nearest double. JSON has no infinities,
+// so magnitudes beyond the largest double read as that double and those
+// below the smallest as zero, keeping their sign.
+TEST(ZbJsonParserTest, NumbersBeyondADecimalReadAsTheNearestDouble) {
+    constexpr double kLargest = std::numeric_limits<double>::max();
+    struct Case {
+        std::string text;
+        double real;
+    };
+    const Case cases[] = {
+        {"1e300", 1e300},
+        {"-2.5E+200", -2.5e200},
+        {"1e-200", 1e-200},
+        {"5e-324", 5e-324},
+        {"1.7976931348623157e308", kLargest},
+        {"3e-324", 5e-324},
+        {"1e128", 1e128},
+        {"1.5e-129", 1.5e-129},
+        {"1e999", kLargest},
+        {"-1e400", -kLargest},
+        {"1.7976931348623159e308", kLargest},  // rounds to infinity
+        {"1e99999999999999999999", kLargest},
+        {"1e-400", 0.0},
+        {"-1e-400", -0.0},
+        {"2e-324", 0.0},
+        {"-0.0", -0.0},
+        {"-0e7", -0.0},
+        {"1" + std::string(400, '0') + "e-50", kLargest},
+        {"0." + std::string(400, '0') + "1e+50", 0.0},
+        {"0." + std::string(150000, '0') + "1e1500000", kLargest},
+        {"1" + std::string(300, '0') + ".5", 1e300},
+    };
+    ZbJsonParser parser;
+    for (const auto& c : cases) {
+        Value number = parser.fragmentWithString(c.text);
+        ASSERT_EQ(number.kind(), Value::Kind::Real) << c.text.substr(0, 40) << " " << parser.errorTraceDescription();
+        EXPECT_EQ(std::bit_cast<uint64_t>(number.doubleValue()), std::bit_cast<uint64_t>(c.real)) << c.text.substr(0, 40);
     }
 }
 
@@ -159,7 +203,6 @@ TEST(ZbJsonParserTest, RefusesMalformedText) {
         {"1e", {{2, "No digits after exponent"}}},
         {"1e+", {{2, "No digits after exponent"}}},
         {"+1", {{2, "Leading + disallowed in number"}}},
-        {"1e999", {{2, "Failed creating decimal instance"}}},
         {".5", {{3, "Unrecognised leading character"}}},
         {"\xEF\xBB\xBF[]", {{3, "Unrecognised leading character"}}},
         {"\xC2\xA0[]", {{3, "Unrecognised leading character"}}},  // no-break space is no white space

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 
 #include "Classes/JSON/JsonProxy.h"
 #include "Classes/JSON/NSObject_ZBJSON.h"
 #include "Classes/JSON/NSString_ZBJSON.h"
+#include "Classes/JSON/ZbJsonParser.h"
 #include "Classes/JSON/ZbJsonWriter.h"
 #include "JsonTestSupport.h"
 #include "Platform/Foundation/Log.h"
@@ -64,6 +67,105 @@ TEST(ZbJsonWriterTest, WritesEachKindOfValue) {
         auto text = writer.stringWithFragment(c.value);
         ASSERT_TRUE(text) << c.text << " " << writer.errorTraceDescription();
         EXPECT_EQ(*text, c.text);
+    }
+}
+
+// A string that is not UTF-8 (Latin-1 text, CESU-8 surrogates, overlong or
+// cut-off sequences) is written with each maximal ill-formed subpart as one
+// U+FFFD, so the text is always UTF-8 JSON that reads back; well-formed text
+// is written byte for byte.
+TEST(ZbJsonWriterTest, WritesIllFormedUtf8AsReplacementCharacters) {
+    struct Case {
+        std::string_view text;
+        std::string_view written;
+    };
+    const Case cases[] = {
+        {"\xED\xA0\x80", "\"\uFFFD\uFFFD\uFFFD\""},                           // surrogate U+D800
+        {"\xED\xA0\xBD\xED\xB2\xA9", "\"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\""},  // a surrogate pair
+        {"caf\xE9", "\"caf\uFFFD\""},                                            // Latin-1
+        {"\xE9t\xE9 \xE0 Paris", "\"\uFFFDt\uFFFD \uFFFD Paris\""},
+        {"\xC0\xAF", "\"\uFFFD\uFFFD\""},                                       // overlong solidus
+        {"\xE0\x80\xAF", "\"\uFFFD\uFFFD\uFFFD\""},
+        {"\xF0\x80\x80\xAF", "\"\uFFFD\uFFFD\uFFFD\uFFFD\""},
+        {"\x80", "\"\uFFFD\""},                                                  // stray continuation bytes
+        {"a\x80\xBF\x80" "b", "\"a\uFFFD\uFFFD\uFFFDb\""},
+        {"\xF4\x90\x80\x80", "\"\uFFFD\uFFFD\uFFFD\uFFFD\""},                   // beyond U+10FFFF
+        {"\xF5\xFE\xFF", "\"\uFFFD\uFFFD\uFFFD\""},
+        {"a\xE2\x82", "\"a\uFFFD\""},                                            // cut off by the end
+        {"\xF0\x9F\x8E", "\"\uFFFD\""},
+        {"\xC3", "\"\uFFFD\""},
+        {"\xE2\x82\"\xC3\n", "\"\uFFFD\\\"\uFFFD\\n\""},                     // cut off before escaped bytes
+        {"\xC2\x41", "\"\uFFFDA\""},
+        {"\xE1\x80\xE2\x82\xAC", "\"\uFFFD\xE2\x82\xAC\""},
+        // The Unicode Standard's own example of maximal subparts.
+        {"a\xF1\x80\x80\xE1\x80\xC2" "b\x80" "c\x80\xBF" "d", "\"a\uFFFD\uFFFD\uFFFDb\uFFFDc\uFFFD\uFFFDd\""},
+        {"\xED\x9F\xBF \xEE\x80\x80 \xEF\xBF\xBF \xF0\x90\x80\x80 \xF4\x8F\xBF\xBF",
+         "\"\xED\x9F\xBF \xEE\x80\x80 \xEF\xBF\xBF \xF0\x90\x80\x80 \xF4\x8F\xBF\xBF\""},
+    };
+    ZbJsonWriter writer;
+    ZbJsonParser parser;
+    for (const auto& c : cases) {
+        auto text = writer.stringWithFragment(Value(c.text));
+        ASSERT_TRUE(text) << c.text;
+        EXPECT_EQ(*text, c.written) << c.text;
+        EXPECT_TRUE(parser.fragmentWithString(*text).isString()) << c.text << " " << parser.errorTraceDescription();
+    }
+
+    auto text = JSONRepresentation(Value::dictionary({{"k\xFF", "v\xC3"}}));
+    EXPECT_EQ(text, "{\"k\uFFFD\":\"v\uFFFD\"}");
+    EXPECT_EQ(JSONValue(*text)["k\uFFFD"].str(), "v\uFFFD");
+}
+
+// Every number a value holds is written as text that reads back as the same
+// number: integers and decimals exactly, doubles bit for bit.
+TEST(ZbJsonWriterTest, NumbersReadBackAsTheSameNumber) {
+    struct Case {
+        double real;
+        std::string_view text;
+    };
+    const Case doubles[] = {
+        {1e300, "1e+300"},
+        {-1e300, "-1e+300"},
+        {1e-200, "1e-200"},
+        {5e-324, "5e-324"},
+        {-5e-324, "-5e-324"},
+        {2.2250738585072009e-308, "2.225073858507201e-308"},
+        {std::numeric_limits<double>::min(), "2.2250738585072014e-308"},
+        {1.7976931348623157e308, "1.7976931348623157e+308"},
+        {-1.7976931348623157e308, "-1.7976931348623157e+308"},
+        {1e128, "1e+128"},
+        {1.5e-129, "1.5e-129"},
+        {1e22, "1e+22"},
+        {9223372036854775808.0, "9223372036854775808"},
+        {0.1, "0.1"},
+        {-0.0, "-0.0"},
+        {0.0, "0"},
+    };
+    ZbJsonWriter writer;
+    ZbJsonParser parser;
+    for (const auto& c : doubles) {
+        auto text = writer.stringWithFragment(Value(c.real));
+        ASSERT_TRUE(text) << c.text;
+        EXPECT_EQ(*text, c.text);
+        Value back = parser.fragmentWithString(*text);
+        ASSERT_TRUE(back.isNumber()) << c.text << " " << parser.errorTraceDescription();
+        EXPECT_EQ(std::bit_cast<uint64_t>(back.doubleValue()), std::bit_cast<uint64_t>(c.real)) << c.text;
+    }
+
+    const Value exact[] = {
+        Value(INT64_MAX),
+        Value(INT64_MIN),
+        Value(UINT64_MAX),
+        Value(*Decimal::fromString("12345678901234567890123456789012345678e127")),
+        Value(*Decimal::fromString("-12345678901234567890123456789012345678e-128")),
+        Value(*Decimal::fromString("1e-128")),
+    };
+    for (const Value& number : exact) {
+        auto text = writer.stringWithFragment(number);
+        ASSERT_TRUE(text) << number.stringValue();
+        Value back = parser.fragmentWithString(*text);
+        EXPECT_EQ(back.kind(), number.kind()) << *text;
+        EXPECT_EQ(back.stringValue(), number.stringValue()) << *text;
     }
 }
 
