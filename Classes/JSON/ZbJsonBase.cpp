@@ -17,7 +17,13 @@ Value ZbJsonBase::traceValue(const std::vector<ErrorPtr>& trace) {
     return errors;
 }
 
-std::string ZbJsonBase::errorTraceDescription() const { return traceValue(errorTrace_).description(); }
+std::string ZbJsonBase::errorTraceDescription() const {
+    if (errorTrace_.empty()) return "no error";
+    const ErrorPtr& cause = errorTrace_.front();
+    std::string text = "\"" + cause->localizedDescription() + "\" (code " + std::to_string(cause->code()) + ")";
+    if (errorTrace_.size() > 1) text += ", and " + std::to_string(errorTrace_.size() - 1) + " more around it";
+    return text;
+}
 
 void ZbJsonBase::addErrorWithCode(unsigned code, const std::string& description) {
     bool observed = observerCount("errorTrace") != 0;

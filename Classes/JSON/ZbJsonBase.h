@@ -44,7 +44,8 @@ public:
     // Innermost cause first; each later error carries the one before it as
     // its underlying error. Empty until the first error after a clear.
     const std::vector<ErrorPtr>& errorTrace() const { return errorTrace_; }
-    // The "%@" text of the trace, for log lines.
+    // The trace in one log line: its innermost cause with its code, and how
+    // many errors the levels around it added.
     std::string errorTraceDescription() const;
     void addErrorWithCode(unsigned code, const std::string& description);
     void clearErrorTrace();

@@ -126,7 +126,7 @@ std::vector<uint8_t> UdapPacket::createSetData(const std::string& destination, u
         for (const auto& [key, value] : params.entries()) {
             const SetupField* field = key.isString() ? setupField(key.str()) : nullptr;
             if (!field) {
-                HVLog("UDAP Error: no set-up field named %s", key.description().c_str());
+                HVLog("UDAP Error: no set-up field named %s", logSafe(key.description()).c_str());
                 continue;
             }
             appendPackedNumber(items, field->offset, 2);

@@ -11,13 +11,17 @@ namespace {
 constexpr const char* kFollowedKeys[] = {"name", "mode", "power", "volume", "mute", "currentTrack",
                                          "playlist_cur_index", "playlist_tracks", "shuffle", "repeat"};
 
-std::string describe(const HVServer* server) { return server->name() + " (" + server->urlIdentity() + ")"; }
+// Names, ids and values come from the network: they are made safe for the log.
+std::string describe(const HVServer* server) {
+    return logSafe(server->name()) + " (" + logSafe(server->urlIdentity()) + ")";
+}
 
 std::string onOff(int state) { return state == SwitchOff ? "off" : "on"; }
 
 std::string describe(const HVPlayer* player) {
-    std::string text = player->name().empty() ? player->playerID() : player->name() + " [" + player->playerID() + "]";
-    if (!player->mode().empty()) text += ", " + player->mode();
+    std::string id = logSafe(player->playerID());
+    std::string text = player->name().empty() ? id : logSafe(player->name()) + " [" + id + "]";
+    if (!player->mode().empty()) text += ", " + logSafe(player->mode());
     text += ", power " + onOff(player->power());
     return text;
 }
@@ -26,12 +30,12 @@ std::string change(std::string_view key, const Value& value) {
     if (key == "currentTrack") {
         Value title = value.objectForKey("title");
         Value artist = value.objectForKey("artist");
-        std::string text = title.isString() ? title.string() : "(none)";
-        if (artist.isString()) text += " by " + artist.string();
+        std::string text = title.isString() ? logSafe(title.str()) : "(none)";
+        if (artist.isString()) text += " by " + logSafe(artist.str());
         return "track " + text;
     }
     if (key == "power" || key == "mute") return std::string(key) + " " + onOff(value.intValue());
-    return std::string(key) + " " + value.description();
+    return std::string(key) + " " + logSafe(value.description());
 }
 
 bool anyServerConnected() {
@@ -74,7 +78,7 @@ void HovraConsole::announcePlayerAdded(HVPlayer* player) {
     delayedCalls_.perform("describePlayer", Value(playerID), 0, [playerID] {
         HVPlayer* added = HVPlayer::findPlayer(playerID);
         if (!added) return;
-        std::string where = added->server() ? " on " + added->server()->name() : " waiting for set-up";
+        std::string where = added->server() ? " on " + logSafe(added->server()->name()) : " waiting for set-up";
         HVLog("Player: %s%s", describe(added).c_str(), where.c_str());
     });
 }
@@ -96,7 +100,7 @@ void HovraConsole::follow(HVPlayer* player) {
     for (const char* key : kFollowedKeys) {
         followedKeys_.push_back(
             player->addObserver(key, this, [player](std::string_view changed, const Value&, const Value& now) {
-                HVLog("%s: %s", player->name().c_str(), change(changed, now).c_str());
+                HVLog("%s: %s", logSafe(player->name()).c_str(), change(changed, now).c_str());
             }));
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace hv {
@@ -9,6 +10,13 @@ namespace hv {
 // log texts are part of its behaviour, so tests read them through LogCapture.
 void HVLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void HVLogLine(const std::string& line);
+
+// Text from the network (names, titles, fields of replies) made safe for a
+// log line: control characters, backslashes and bytes that are not UTF-8 are
+// escaped ("\n", "\x1b", "\u009b", "\\"), so the text can neither end the
+// line, forge another, drive the terminal nor cut the line short; a text
+// longer than maxCharacters is cut there and ends with "…". Any thread.
+std::string logSafe(std::string_view text, size_t maxCharacters = 200);
 
 // While alive, collects every logged line (from any thread) in order.
 // Lines still go to stderr unless quiet is set.

@@ -169,12 +169,18 @@ TEST(ZbJsonParserTest, TopLevelMustBeAContainerUnlessAFragmentIsAsked) {
     EXPECT_EQ(JSONFragmentValue("\"text\"").str(), "text");
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_EQ(log.lines()[0].rfind("-JSONValue failed. Error trace is: ", 0), 0u);
-    EXPECT_NE(log.lines()[0].find("Code=4 \"Valid fragment, but not JSON\""), std::string::npos);
+    EXPECT_NE(log.lines()[0].find("\"Valid fragment, but not JSON\" (code 4)"), std::string::npos);
 
     EXPECT_TRUE(JSONFragmentValue("[1,]").isNil());
     ASSERT_EQ(log.lines().size(), 2u);
     EXPECT_EQ(log.lines()[1].rfind("-JSONFragmentValue failed. Error trace is: ", 0), 0u);
     EXPECT_NE(log.lines()[1].find("Trailing comma disallowed in array"), std::string::npos);
+
+    // A text nested far too deep fails with one line, not one per level.
+    EXPECT_TRUE(JSONValue(std::string(600, '[') + std::string(600, ']')).isNil());
+    ASSERT_EQ(log.lines().size(), 3u);
+    EXPECT_EQ(log.lines()[2],
+              "-JSONValue failed. Error trace is: \"Nested too deep\" (code 7), and 512 more around it");
 }
 
 // Every malformed or cut-off text fails with its whole trace, innermost cause

@@ -220,12 +220,10 @@ TEST(ZbJsonWriterTest, TopLevelMustBeAContainerUnlessAFragmentIsAsked) {
     EXPECT_FALSE(JSONFragment(Value::object(std::make_shared<Date>())));
     auto lines = log.lines();
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0],
-              "-JSONRepresentation failed. Error trace is: (\n    Error Domain=org.hovra.json Code=4 \"Not valid type "
-              "for JSON\"\n)");
+    EXPECT_EQ(lines[0], "-JSONRepresentation failed. Error trace is: \"Not valid type for JSON\" (code 4)");
     EXPECT_EQ(lines[1].rfind("-JSONRepresentation failed. Error trace is: ", 0), 0u);
     EXPECT_EQ(lines[2].rfind("-JSONFragment failed. Error trace is: ", 0), 0u);
-    EXPECT_NE(lines[2].find("Code=1 \"JSON serialisation not supported for"), std::string::npos);
+    EXPECT_NE(lines[2].find("\"JSON serialisation not supported for"), std::string::npos);
 
     ZbJsonWriter writer;
     EXPECT_FALSE(writer.stringWithObject(Value(5)));
