@@ -1,9 +1,19 @@
 #include "Image.h"
 
+#include <mutex>
+#include <unordered_map>
+
+#include "Platform/Storage/Bundle.h"
 #include "Platform/Storage/FileSystem.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_NO_STDIO
+// The formats of artwork. stb's others (TGA above all) recognise their data
+// so loosely that an error page or random bytes could pass as a picture.
+#define STBI_ONLY_JPEG
+#define STBI_ONLY_PNG
+#define STBI_ONLY_GIF
+#define STBI_ONLY_BMP
 #define STBI_FAILURE_USERMSG
 #include <stb/stb_image.h>
 #define STB_IMAGE_RESIZE_IMPLEMENTATION
@@ -27,6 +37,19 @@ std::shared_ptr<Image> Image::imageWithData(const std::vector<uint8_t>& bytes) {
 std::shared_ptr<Image> Image::imageWithContentsOfFile(const std::string& path) {
     auto bytes = FileSystem::readFile(path);
     return bytes ? imageWithData(*bytes) : nullptr;
+}
+
+std::shared_ptr<Image> Image::imageNamed(const std::string& name) {
+    static std::mutex mutex;
+    // By path: the resource directory can be changed (HOVRA_RESOURCES).
+    static std::unordered_map<std::string, std::shared_ptr<Image>> decoded;
+    std::string path = Bundle::resourcePath(name);
+    std::lock_guard lock(mutex);
+    auto known = decoded.find(path);
+    if (known != decoded.end()) return known->second;
+    std::shared_ptr<Image> image = imageWithContentsOfFile(path);
+    if (image) decoded.emplace(path, image);
+    return image;
 }
 
 std::shared_ptr<Image> Image::scaledToSize(int width, int height) const {

@@ -10,13 +10,18 @@
 namespace hv {
 
 // A decoded bitmap (the platform's image): 8-bit RGBA pixels, row by row.
-// Made from encoded bytes (JPEG, PNG, GIF, BMP, ...) through stb_image. Any
-// thread: an image does not change once made.
+// Made from encoded bytes (JPEG, PNG, GIF, BMP; a GIF's first frame) through
+// stb_image. Any thread: an image does not change once made.
 class Image final : public Object {
 public:
-    // nullptr when the bytes are no image.
+    // nullptr when the bytes are no image of those formats (an HTML error
+    // page, a PNG or JPEG cut short). A GIF cut short shows the pixels that
+    // came, as browsers show it.
     static std::shared_ptr<Image> imageWithData(const std::vector<uint8_t>& bytes);
     static std::shared_ptr<Image> imageWithContentsOfFile(const std::string& path);
+    // A picture of the program's resources ("cover75.png"), decoded once and
+    // then shared by every caller that names it; nullptr when there is none.
+    static std::shared_ptr<Image> imageNamed(const std::string& name);
 
     Image(int width, int height, std::vector<uint8_t> rgba);
     int width() const { return width_; }
