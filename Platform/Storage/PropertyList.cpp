@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "Platform/Foundation/Utf8.h"
+
 namespace hv::PropertyList {
 
 namespace {
@@ -14,17 +16,22 @@ struct PlistFree {
 };
 using PlistPtr = std::unique_ptr<void, PlistFree>;
 
+// libplist cuts a text at its first ill-formed byte in binary lists and
+// keeps the byte in XML ones; both get what the rest of the system writes
+// for it, U+FFFD.
+std::string wellFormed(std::string_view text) {
+    return isValidUtf8(text) ? std::string(text) : utf16ToUtf8(utf8ToUtf16(text));
+}
+
 plist_t toPlist(const Value& value, std::string* error) {
     switch (value.kind()) {
     case Value::Kind::Bool: return plist_new_bool(value.boolValue() ? 1 : 0);
     case Value::Kind::Integer: return plist_new_uint(uint64_t(value.longLongValue()));
+    // A real stays a real even when it is whole (3.0), so it reads back as
+    // the kind it was written.
     case Value::Kind::Real:
-    case Value::Kind::Decimal: {
-        Decimal decimal = value.decimalValue();
-        if (auto exact = decimal.exactInt64()) return plist_new_uint(uint64_t(*exact));
-        return plist_new_real(value.doubleValue());
-    }
-    case Value::Kind::String: return plist_new_string(value.string().c_str());
+    case Value::Kind::Decimal: return plist_new_real(value.doubleValue());
+    case Value::Kind::String: return plist_new_string(wellFormed(value.str()).c_str());
     case Value::Kind::Data: {
         const auto& bytes = value.bytes();
         return plist_new_data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -47,7 +54,7 @@ plist_t toPlist(const Value& value, std::string* error) {
             }
             plist_t child = toPlist(item, error);
             if (!child) return nullptr;
-            plist_dict_set_item(dict.get(), key.string().c_str(), child);
+            plist_dict_set_item(dict.get(), wellFormed(key.str()).c_str(), child);
         }
         return dict.release();
     }
@@ -97,9 +104,17 @@ Value fromPlist(plist_t node) {
         return Value(double(seconds) + microseconds / 1e6);
     }
     case PLIST_ARRAY: {
-        uint32_t size = plist_array_get_size(node);
-        Value result = Value::arrayWithCapacity(size);
-        for (uint32_t i = 0; i < size; ++i) result.addObject(fromPlist(plist_array_get_item(node, i)));
+        // Stepping through: libplist finds an item by index from the start.
+        Value result = Value::arrayWithCapacity(plist_array_get_size(node));
+        plist_array_iter iterator = nullptr;
+        plist_array_new_iter(node, &iterator);
+        for (;;) {
+            plist_t item = nullptr;
+            plist_array_next_item(node, iterator, &item);
+            if (!item) break;
+            result.addObject(fromPlist(item));
+        }
+        std::free(iterator);
         return result;
     }
     case PLIST_DICT: {

@@ -8,10 +8,13 @@
 
 namespace hv {
 
-// Property lists (binary and XML) through libplist. Dictionaries need string
-// keys; numbers become integers or reals (fractions exact as written are
-// kept as reals), data stays data. Reading gives mutable containers. Any
-// thread.
+// Property lists (binary and XML) through libplist. Every value reads back
+// as the kind it was written: integers (64-bit, signed) as integers, reals
+// (whole ones too) as reals, Booleans as Booleans, texts as texts (ill-formed
+// bytes as U+FFFD), data as data, containers with their order. Decimals are
+// written as the nearest real (a property list has no decimals), and so are
+// integers beyond INT64_MAX. Dictionaries need text keys; null cannot be
+// written. Reading gives mutable containers. Any thread.
 namespace PropertyList {
 
 enum class Format { Binary, XML };
