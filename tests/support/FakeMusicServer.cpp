@@ -69,8 +69,12 @@ FakeMusicServer::FakeMusicServer()
                [this](const std::function<bool(const FakeSubscription&)>& matches) {
                    std::lock_guard lock(mutex_);
                    return cometd_.push(matches);
-               }) {
-    commands_.setFallback([this](const FakeCommand& command) { return players_.answer(command); });
+               }),
+      library_([this](const std::function<void()>& fn) { runOnServer(fn); }) {
+    commands_.setFallback([this](const FakeCommand& command) {
+        if (auto reply = library_.answer(command)) return *reply;
+        return players_.answer(command);
+    });
 }
 
 FakeMusicServer::~FakeMusicServer() { stop(); }
@@ -260,6 +264,11 @@ void FakeMusicServer::handleRequest(FakeHttpConnection& connection, FakeHttpRequ
     auto file = files_.find(request.path);
     if (request.method == "GET" && file != files_.end()) {
         write(connection, FakeHttpResponses::file(file->second.first, file->second.second, Clock::shared().date()));
+        return;
+    }
+    if (auto image = library_.answerHttp(request)) {
+        write(connection, image->bytes);
+        if (image->close) connection.closeWhenFlushed();
         return;
     }
     write(connection, FakeHttpResponses::notFound(Clock::shared().date()));

@@ -21,6 +21,7 @@
 #include "tests/support/FakeCommandTable.h"
 #include "tests/support/FakeHttpConnection.h"
 #include "tests/support/FakeHttpRequestReader.h"
+#include "tests/support/FakeLibrary.h"
 #include "tests/support/FakePlayerModel.h"
 
 namespace hv {
@@ -99,6 +100,10 @@ public:
     // what no script answers once switched on (FakePlayerModel.h).
     FakePlayerModel& playerModel() { return players_; }
 
+    // --- The music library: its queries, covers and faults (FakeLibrary.h),
+    // answering what no script answers once switched on.
+    FakeLibrary& library() { return library_; }
+
     // --- CometD clients. A clientId of "" means the client of the latest handshake.
     std::vector<std::string> clientIds() const;
     std::string lastClientId() const;
@@ -124,7 +129,8 @@ public:
                           const std::string& realm = "Logitech Media Server");
     void disableAuth();
 
-    // --- GET of a path answers these bytes (other unknown paths: 404).
+    // --- GET of a path answers these bytes (other unknown paths: the
+    // library's images, else 404).
     void serveFile(const std::string& path, const std::string& contentType, std::string bytes);
     // Every request on the path (any method; after the authentication check)
     // is answered with exactly these bytes, then the connection is closed.
@@ -190,6 +196,7 @@ private:
     FakeCommandTable commands_;
     FakeCometdService cometd_;
     FakePlayerModel players_;
+    FakeLibrary library_;
     std::vector<FakeHttpRequest> requests_;
     std::vector<FakeBayeuxMessage> messages_;
     std::optional<BasicAuth> auth_;

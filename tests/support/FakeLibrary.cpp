@@ -1,0 +1,199 @@
+#include "tests/support/FakeLibrary.h"
+
+#include <algorithm>
+#include <set>
+
+#include "tests/support/FakeLibraryIndex.h"
+#include "tests/support/FakeLibraryQueries.h"
+
+namespace hv {
+
+FakeLibrary::FakeLibrary(Runner run)
+    : run_(std::move(run)), index_(std::make_unique<FakeLibraryIndex>(FakeLibraryContent::captured())) {}
+
+FakeLibrary::~FakeLibrary() = default;
+
+// ---- content ----
+
+void FakeLibrary::activate() {
+    run_([&] { active_ = true; });
+}
+
+bool FakeLibrary::isActive() const {
+    bool active = false;
+    run_([&] { active = active_; });
+    return active;
+}
+
+FakeLibraryContent FakeLibrary::content() const {
+    FakeLibraryContent copy;
+    run_([&] { copy = index_->content(); });
+    return copy;
+}
+
+void FakeLibrary::setContent(FakeLibraryContent content) {
+    run_([&] { replaceContent(std::move(content)); });
+}
+
+void FakeLibrary::changeContent(const std::function<void(FakeLibraryContent&)>& change) {
+    run_([&] {
+        FakeLibraryContent content = index_->content();
+        change(content);
+        replaceContent(std::move(content));
+    });
+}
+
+void FakeLibrary::makeAlbums(int count) { setContent(FakeLibraryContent::generated(count)); }
+
+void FakeLibrary::setAlbums(std::vector<FakeAlbum> albums) {
+    changeContent([&](FakeLibraryContent& content) { content.albums = std::move(albums); });
+}
+
+void FakeLibrary::setAlbumCount(int count) {
+    changeContent([&](FakeLibraryContent& content) {
+        auto& albums = content.albums;
+        if (size_t(std::max(count, 0)) <= albums.size()) {
+            albums.resize(size_t(std::max(count, 0)));
+            std::set<int> kept;
+            for (const FakeAlbum& album : albums) kept.insert(album.id);
+            std::erase_if(content.tracks, [&](const FakeTrack& track) { return !kept.count(track.albumId); });
+            return;
+        }
+        int next = 1;
+        for (const FakeAlbum& album : albums) next = std::max(next, album.id + 1);
+        std::set<int> artists;
+        for (const FakeArtist& artist : content.artists) artists.insert(artist.id);
+        while (int(albums.size()) < count) {
+            FakeAlbum album = FakeLibraryContent::generatedAlbum(next++);
+            if (artists.insert(album.artistId).second)
+                content.artists.push_back(FakeLibraryContent::generatedArtist(album.artistId));
+            for (FakeTrack& track : FakeLibraryContent::generatedTracks(album)) content.tracks.push_back(track);
+            albums.push_back(std::move(album));
+        }
+    });
+}
+
+void FakeLibrary::replaceContent(FakeLibraryContent content) {
+    active_ = true;
+    std::map<std::string, FakeImageFormat> covers;
+    for (const FakeAlbum& album : content.albums)
+        if (!album.artworkTrackId.empty()) covers.emplace(album.artworkTrackId, album.artworkFormat);
+    artwork_.setCovers(std::move(covers));
+    index_ = std::make_unique<FakeLibraryIndex>(std::move(content));
+}
+
+// ---- faults ----
+
+void FakeLibrary::injectFault(const std::string& command, FakeQueryFault fault, int page) {
+    run_([&] { faults_.push_back({command, fault, std::max(page, 0)}); });
+}
+
+void FakeLibrary::clearFaults() {
+    run_([&] { faults_.clear(); });
+}
+
+std::optional<FakeQueryFault> FakeLibrary::takeFault(const std::string& command, size_t start) {
+    if (start > 0)
+        for (Fault& fault : faults_)
+            if (fault.command == command) ++fault.seen;
+    auto due = std::find_if(faults_.begin(), faults_.end(), [&](const Fault& fault) {
+        return fault.command == command && (start == 0 ? fault.page == 0 : fault.page == fault.seen);
+    });
+    if (due == faults_.end()) return std::nullopt;
+    FakeQueryFault taken = due->fault;
+    faults_.erase(due);
+    return taken;
+}
+
+void FakeLibrary::applyFault(FakeQueryFault fault, const std::string& loopKey, Value& result) {
+    std::vector<Value> loops;
+    for (const Value& key : result.allKeys())
+        if (key.str().ends_with("_loop")) loops.push_back(key);
+    if (loops.empty() && !loopKey.empty()) loops.push_back(loopKey);
+    for (const Value& key : loops) {
+        if (fault == FakeQueryFault::MissingLoop) {
+            result.removeObjectForKey(key);
+        } else {
+            result.setObject(Value::array(), key);
+        }
+    }
+}
+
+// ---- records ----
+
+std::vector<FakeLibraryQuery> FakeLibrary::queries(const std::string& command) const {
+    std::vector<FakeLibraryQuery> copies;
+    run_([&] {
+        for (const FakeLibraryQuery& query : queries_) {
+            if (!command.empty() && query.command != command) continue;
+            copies.push_back(query);
+            copies.back().words = query.words.deepCopy();
+        }
+    });
+    return copies;
+}
+
+std::vector<std::pair<int, int>> FakeLibrary::pages(const std::string& command) const {
+    std::vector<std::pair<int, int>> pages;
+    for (const FakeLibraryQuery& query : queries(command)) pages.emplace_back(query.start, query.size);
+    return pages;
+}
+
+void FakeLibrary::clearRecords() {
+    run_([&] {
+        queries_.clear();
+        artwork_.clearRequests();
+    });
+}
+
+// ---- images ----
+
+void FakeLibrary::setArtworkBroken(const std::string& artworkId, bool broken) {
+    run_([&] {
+        active_ = true;
+        artwork_.setBroken(artworkId, broken);
+    });
+}
+
+void FakeLibrary::serveImage(const std::string& target, FakeImageFormat format, int size) {
+    run_([&] {
+        active_ = true;
+        artwork_.serveImage(target, format, size);
+    });
+}
+
+std::vector<std::string> FakeLibrary::imageRequests() const {
+    std::vector<std::string> targets;
+    run_([&] { targets = artwork_.requests(); });
+    return targets;
+}
+
+int FakeLibrary::imageRequestCount(const std::string& targetOrPath) const {
+    int count = 0;
+    run_([&] { count = artwork_.requestCount(targetOrPath); });
+    return count;
+}
+
+// ---- server side ----
+
+std::optional<FakeReply> FakeLibrary::answer(const FakeCommand& command) {
+    if (!active_) return std::nullopt;
+    auto request = FakeLibraryRequest::read(command);
+    if (!request) return std::nullopt;
+    queries_.push_back({request->command, int(request->start), request->size ? int(*request->size) : -1,
+                        command.words.deepCopy(), command.playerId, command.clientId, Clock::shared().now()});
+    auto fault = takeFault(request->command, request->start);
+    if (fault == FakeQueryFault::Error) return FakeReply::notDispatchable();
+    if (fault == FakeQueryFault::Stall) return FakeReply::noAnswer();
+    Value result = FakeLibraryQueries(*index_).answer(*request);
+    if (!result) return FakeReply::notDispatchable();
+    if (fault) applyFault(*fault, FakeLibraryQueries::loopKey(request->command), result);
+    return FakeReply::result(result);
+}
+
+std::optional<FakeHttpAnswer> FakeLibrary::answerHttp(const FakeHttpRequest& request) {
+    if (!active_ || request.method != "GET") return std::nullopt;
+    return artwork_.answer(request);
+}
+
+}  // namespace hv

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "Platform/Foundation/Value.h"
+#include "tests/support/FakeCommandTable.h"
+#include "tests/support/FakeLibraryIndex.h"
+
+namespace hv {
+
+// A library query as the fake server reads its words:
+// [<command words>, start, size, "name:value", ...].
+struct FakeLibraryRequest {
+    std::string command;  // "albums", "playlists tracks", "songinfo", ...
+    size_t start = 0;     // a word that is no number reads 0, as on the server
+    // Nothing when the size word is no number: the server then gives every row.
+    std::optional<size_t> size;
+    // The "name:value" words ("tags" -> "ljywags"); others are ignored.
+    std::map<std::string, std::string> params;
+
+    // The value of a "name:value" word; "" without one.
+    std::string param(const std::string& name) const;
+    // Nothing when the words are no library query.
+    static std::optional<FakeLibraryRequest> read(const FakeCommand& command);
+};
+
+// The library queries of a server of the family (7.9.1) over an index,
+// shaped like the recorded replies: "count", a "<command>s_loop" of the
+// rows in [start, start + size) (absent when there are none), the keys of
+// a row chosen by the "tags:" letters and typed as the server types them.
+//
+//   albums       tags l y j w a s; sort:album|new|artflow; artist_id genre_id year compilation search
+//   artists      tags s; genre_id search
+//   genres       tags s; search
+//   playlists    tags u s; search
+//   playlists tracks   playlist_id; the track tags (FakeLibraryIndex::trackFields)
+//   titles       the track tags; sort:title|tracknum|albumtrack; album_id artist_id genre_id year search
+//   musicfolder  tags s u; folder_id (none: the top level)
+//   radios, music_services   rows cmd name type icon weight ("radioss_loop", "music_servicess_loop")
+//   search       term: contributors, albums, genres and tracks, each paged
+//                with its own "<category>_count" and "<category>_loop"
+//   songinfo     track_id; the track tags, one single-key object per field
+class FakeLibraryQueries {
+public:
+    explicit FakeLibraryQueries(const FakeLibraryIndex& index) : index_(index) {}
+
+    // The query's result; nil when the server refuses it (songinfo of an unknown track).
+    Value answer(const FakeLibraryRequest& request) const;
+    // The key of the command's rows ("albums_loop", "radioss_loop"); "" for "search".
+    static std::string loopKey(const std::string& command);
+
+private:
+    Value albums(const FakeLibraryRequest& request) const;
+    Value artists(const FakeLibraryRequest& request) const;
+    Value genres(const FakeLibraryRequest& request) const;
+    Value playlists(const FakeLibraryRequest& request) const;
+    Value playlistTracks(const FakeLibraryRequest& request) const;
+    Value titles(const FakeLibraryRequest& request) const;
+    Value musicFolder(const FakeLibraryRequest& request) const;
+    Value radios(const FakeLibraryRequest& request) const;
+    Value musicServices(const FakeLibraryRequest& request) const;
+    Value search(const FakeLibraryRequest& request) const;
+    Value songInfo(const FakeLibraryRequest& request) const;
+
+    Value trackRow(const FakeTrack& track, const std::string& tags) const;
+
+    const FakeLibraryIndex& index_;
+};
+
+}  // namespace hv
