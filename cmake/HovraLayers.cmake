@@ -9,6 +9,7 @@ set(HOVRA_LAYERS
   hv_json,hv_regex,hv_server_helpers
   hv_appstate,hv_reachability
   hv_server
+  hv_library
   hv_localplayer,hv_nowplaying,hv_browse
   hv_shell
 )

@@ -144,16 +144,19 @@ int HVCometdRequest::recycleSingleRequest() {
     return cmdID;
 }
 
-void HVCometdRequest::removeNotifiersOfIDs() {
+void HVCometdRequest::removeNotifiersOfIDs(const Value& ids) {
     HVNotificationStream* notifications = stream();
     if (!notifications) return;
-    for (const Value& cmdID : IDs_.items())
+    for (const Value& cmdID : ids.items())
         if (cmdID.intValue() != 0) notifications->removeNotifiersForID(cmdID.intValue());
 }
 
 // ---- the exchange ----
 
 std::optional<std::vector<uint8_t>> HVCometdRequest::constructBody() {
+    // The batch may change while its POST runs (a list loader makes its next
+    // page): a failure of this POST concerns these ids.
+    postedIDs_ = IDs_.copy();
     std::optional<std::string> text = JSONRepresentation(cmds_);
     if (!text) return std::nullopt;
     return std::vector<uint8_t>(text->begin(), text->end());
@@ -169,7 +172,8 @@ std::optional<URLRequest> HVCometdRequest::constructRequest() {
 }
 
 void HVCometdRequest::cancel() {
-    removeNotifiersOfIDs();
+    removeNotifiersOfIDs(postedIDs_);
+    removeNotifiersOfIDs(IDs_);
     if (HVNotificationStream* notifications = stream()) notifications->removeNotifiersForTarget(this);
     HVJSONRPCRequest::cancel();
 }
@@ -177,7 +181,7 @@ void HVCometdRequest::cancel() {
 // A batch whose POST failed leaves nothing waiting on the stream.
 void HVCometdRequest::evaluateConnectionError() {
     HVJSONRPCRequest::evaluateConnectionError();
-    removeNotifiersOfIDs();
+    removeNotifiersOfIDs(postedIDs_);
 }
 
 void HVCometdRequest::connectionDidFinishLoading(URLConnection&) {
@@ -190,7 +194,7 @@ void HVCometdRequest::connectionDidFinishLoading(URLConnection&) {
             if (message.isDictionary()) processJSONDictionary(message);
     } else {
         if (reportsErrors()) reportError("[CONN] Unexpected response '" + text.description() + "'.");
-        removeNotifiersOfIDs();
+        removeNotifiersOfIDs(postedIDs_);
         HVLog("no JSON value!");
     }
     collect();

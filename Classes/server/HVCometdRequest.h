@@ -63,10 +63,14 @@ protected:
     HVResultSelector replyAction_;
     Value cmds_;
     Value IDs_;
+    // The ids of the batch the running POST carries.
+    Value postedIDs_ = Value::array();
+
+    // The server's streaming connection; nullptr once the server is gone.
+    HVNotificationStream* stream() const;
 
 private:
-    HVNotificationStream* stream() const;
-    void removeNotifiersOfIDs();
+    void removeNotifiersOfIDs(const Value& ids);
     std::string responseChannel(Kind kind, const std::string& channel) const;
 };
 

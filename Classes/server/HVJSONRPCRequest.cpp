@@ -52,8 +52,12 @@ HVJSONRPCRequest::HVJSONRPCRequest(HVServer* server, HVPlayer* player, bool pers
 
 HVJSONRPCRequest::HVJSONRPCRequest(HVServer* server, HVPlayer* player, const Value& command, bool persistent)
     : HVJSONRPCRequest(server, player, persistent) {
+    setCommand(command);
+}
+
+void HVJSONRPCRequest::setCommand(const Value& command) {
     // The player id is written as JSON too, for the same reason as the command.
-    std::string playerID = JSONFragment(Value(player ? player->playerID() : std::string())).value_or("\"\"");
+    std::string playerID = JSONFragment(Value(player_ ? player_->playerID() : std::string())).value_or("\"\"");
     JSONString_ = "{\"id\":1,\"method\":\"slim.request\",\"params\":[" + playerID + "," + commandText(command) + "]}";
 }
 

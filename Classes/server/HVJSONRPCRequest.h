@@ -79,6 +79,10 @@ protected:
     HVJSONRPCRequest(HVServer* server, HVPlayer* player, bool persistent);
     HVJSONRPCRequest(HVServer* server, HVPlayer* player, const Value& command, bool persistent);
 
+    // The body's command: JSON text, inserted as it stands, or any other
+    // value, written as JSON; the player is the request's.
+    void setCommand(const Value& command);
+
     // Puts a newly made request that is not persistent into the heap.
     template <class Request>
     static std::shared_ptr<Request> enter(std::shared_ptr<Request> request) {
@@ -102,9 +106,12 @@ protected:
 
     // The error selector is set and the request is not cancelled.
     bool reportsErrors() const { return errorAction_ && !cancelled_; }
-    void reportError(const std::string& text);
+    // The error selector with the text and the request.
+    virtual void reportError(const std::string& text);
     // The reply received, as text (nil when it is not UTF-8); releases the buffer.
     Value takeReplyText();
+    // constructBody and constructRequest with the method and the body set.
+    std::optional<URLRequest> preparedRequest();
 
     HVServer* server_;
     // Tells whether the server is still there when the request goes away late
@@ -120,10 +127,6 @@ protected:
     HVResultSelector action_;
     HVErrorSelector errorAction_;
     bool cancelled_ = false;
-
-private:
-    // constructBody and constructRequest with the method and the body set.
-    std::optional<URLRequest> preparedRequest();
 };
 
 }  // namespace hv

@@ -1,0 +1,70 @@
+#include "Classes/library/CatalogueMaster.h"
+
+#include "Classes/shell/HovraAppAppDelegate.h"
+#include "Platform/Foundation/Log.h"
+#include "Platform/Storage/PropertyList.h"
+
+namespace hv {
+
+std::shared_ptr<HVBaseList> CatalogueMaster::master(const Factory& factory, bool useStoredRows) {
+    if (master_) return master_;
+    HVServer* server = HVServer::currentServer();
+    bool cacheInvalid = server && (server->cacheInfo() & cacheBit_);
+    Value stored = useStoredRows && !cacheInvalid ? reloadList() : Value();
+    making_ = true;
+    master_ = factory(stored.isArray() ? stored : Value());
+    making_ = false;
+    if (master_) cacheEvents_ = HVServer::registerServerNotifier(master_.get(), HVServer::EventServerInvalidCache);
+    return master_;
+}
+
+void CatalogueMaster::releaseMaster() {
+    cacheEvents_.reset();
+    if (master_) master_->cancel();
+    master_.reset();
+}
+
+void CatalogueMaster::setClassListener(ListListener* listener, unsigned mask) {
+    classListener_ = listeners_.registerNotifier(listener, mask);
+}
+
+void CatalogueMaster::notify(HVBaseList* list) {
+    HVBaseList::Listeners* listeners = list ? list->masterNotifiers() : nullptr;
+    if (!listeners) return;
+    int state = list->state();
+    listeners->announce(unsigned(state) & (ListEventNew | ListEventComplete), [&](ListListener* listener) {
+        if (state & ListEventNew) listener->announceListNew(list);
+        if (state & ListEventComplete) listener->announceListComplete(list);
+    });
+}
+
+std::optional<std::vector<uint8_t>> CatalogueMaster::encodeList(const HVBaseList& list) {
+    if (list.numentries() <= 0 || list.numentries() != list.count()) return std::nullopt;
+    std::string error;
+    std::vector<uint8_t> data = PropertyList::dataFromValue(list.theList(), PropertyList::Format::Binary, &error);
+    if (data.empty()) {
+        HVLog("%s", error.c_str());
+        return std::nullopt;
+    }
+    return data;
+}
+
+bool CatalogueMaster::storeList() const {
+    if (!master_) return false;
+    std::optional<std::vector<uint8_t>> data = encodeList(*master_);
+    return data && HovraAppAppDelegate::appDelegate()->writeApplicationData(*data, storeFileName_);
+}
+
+Value CatalogueMaster::reloadList() const {
+    std::optional<std::vector<uint8_t>> data = HovraAppAppDelegate::appDelegate()->applicationDataFromFile(storeFileName_);
+    if (!data) {
+        HVLog("Data file not returned.");
+        return Value();
+    }
+    std::string error;
+    Value rows = PropertyList::valueFromData(*data, &error);
+    if (!rows) HVLog("Plist not returned, error: %s", error.c_str());
+    return rows;
+}
+
+}  // namespace hv

@@ -1,0 +1,17 @@
+#include "Classes/library/HVPlaylists.h"
+
+#include "Classes/shell/HovraAppAppDelegate.h"
+
+namespace hv {
+
+const CatalogueSpec& HVPlaylists::spec() {
+    static const auto* spec = new CatalogueSpec{
+        {"playlists"}, {{"tags", "us"}}, "playlists_loop", 100, 300, SortPlaylist, 100, "HVCachePlaylists", 8};
+    return *spec;
+}
+
+bool HVPlaylists::usesStoredRows() {
+    return HovraAppAppDelegate::getAppStateForKey(Value("cachePlaylists")).boolValue();
+}
+
+}  // namespace hv

@@ -1,0 +1,80 @@
+#include "Classes/library/ListRowComparator.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "Platform/Foundation/StringComparison.h"
+
+namespace hv {
+
+namespace {
+
+std::vector<std::string> words(const std::string& text) {
+    std::vector<std::string> split;
+    size_t start = 0;
+    for (;;) {
+        size_t blank = text.find(' ', start);
+        split.push_back(text.substr(start, blank == std::string::npos ? std::string::npos : blank - start));
+        if (blank == std::string::npos) return split;
+        start = blank + 1;
+    }
+}
+
+bool isArticle(const std::string& word, const std::vector<std::string>& articles) {
+    return std::find(articles.begin(), articles.end(), word) != articles.end();
+}
+
+long long leadingInteger(const std::string& text) { return std::strtoll(text.c_str(), nullptr, 10); }
+
+int compareNumbers(long long a, long long b) { return a < b ? -1 : a > b ? 1 : 0; }
+
+int compareTrackNumbers(const Value& a, const Value& b) {
+    bool aHas = bool(a.objectForKey("tracknum"));
+    bool bHas = bool(b.objectForKey("tracknum"));
+    if (aHas && bHas) return compareNumbers(leadingInteger(rowText(a, "tracknum")), leadingInteger(rowText(b, "tracknum")));
+    if (aHas != bHas) return aHas ? -1 : 1;
+    return compareNumbers(leadingInteger(rowText(a, "id")), leadingInteger(rowText(b, "id")));
+}
+
+}  // namespace
+
+std::string rowText(const Value& row, const std::string& key) {
+    Value value = row.objectForKey(key);
+    if (!value) return "";
+    return value.isString() ? value.string() : value.description();
+}
+
+std::string withoutLeadingArticles(const std::string& text, const std::vector<std::string>& articles) {
+    if (articles.empty()) return text;
+    std::vector<std::string> split = words(text);
+    size_t first = 0;
+    while (split.size() - first > 1 && isArticle(split[first], articles)) ++first;
+    if (first == 0) return text;
+    std::string joined = split[first];
+    for (size_t i = first + 1; i < split.size(); ++i) joined += " " + split[i];
+    return joined;
+}
+
+std::string firstWordNotAnArticle(const std::string& text, const std::vector<std::string>& articles) {
+    std::vector<std::string> split = words(text);
+    for (const std::string& word : split)
+        if (!isArticle(word, articles)) return word;
+    return split.back();
+}
+
+int compareListRows(const Value& a, const Value& b, const ListSortContext& context, const std::atomic<bool>* cancelled) {
+    if (cancelled && cancelled->load(std::memory_order_relaxed)) return 0;
+    for (const std::string& key : context.keys) {
+        int result;
+        if (key == "tracknum") {
+            result = compareTrackNumbers(a, b);
+        } else {
+            result = compareStrings(withoutLeadingArticles(rowText(a, key), context.ignoredArticles),
+                                    withoutLeadingArticles(rowText(b, key), context.ignoredArticles), context.options);
+        }
+        if (result != 0) return result;
+    }
+    return 0;
+}
+
+}  // namespace hv

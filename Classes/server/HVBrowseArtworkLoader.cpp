@@ -1,0 +1,283 @@
+#include "Classes/server/HVBrowseArtworkLoader.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "Classes/server/HVServer.h"
+#include "Classes/server/HVSqueezeNetwork.h"
+#include "Classes/server/NSStringHovra.h"
+#include "Classes/shell/HovraAppAppDelegate.h"
+#include "Platform/Foundation/DelayedCalls.h"
+#include "Platform/Foundation/Log.h"
+#include "Platform/Image/Image.h"
+#include "Platform/Net/URLConnection.h"
+#include "Platform/Storage/FileSystem.h"
+
+namespace hv {
+
+namespace {
+
+constexpr const char* kSizeMark = "_0x0_f";
+const char* const kImageEndings[] = {".png", ".jpg", ".PNG", ".JPG"};
+
+struct LoaderThread {
+    RunLoop* loop = nullptr;
+    // The loader thread's delayed answers (replacement images, cache hits).
+    DelayedCalls* delays = nullptr;
+};
+
+// Started on first use, alive for the rest of the run.
+LoaderThread& loaderThread() {
+    static LoaderThread* shared = [] {
+        auto* made = new LoaderThread;
+        std::mutex started;
+        std::condition_variable ready;
+        std::unique_lock<std::mutex> lock(started);
+        std::thread([&] {
+            RunLoop& loop = RunLoop::current();
+            auto* delays = new DelayedCalls(loop);
+            {
+                std::lock_guard<std::mutex> hold(started);
+                made->loop = &loop;
+                made->delays = delays;
+            }
+            ready.notify_one();
+            loop.run();
+        }).detach();
+        ready.wait(lock, [&] { return made->loop != nullptr; });
+        return made;
+    }();
+    return *shared;
+}
+
+std::string replacingAll(std::string text, std::string_view from, std::string_view to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+std::string thumbnailSize(const std::string& ending) {
+    int edge = HVBrowseArtworkLoader::kThumbnailEdge;
+    return "_" + std::to_string(edge) + "x" + std::to_string(edge) + "_f" + ending;
+}
+
+// Percent-escaped as the platform escapes a URL text in ASCII, with "/",
+// ":", "&" and "?" escaped as well (and "#", which would end the URL).
+std::string escapedForProxy(const std::string& text) {
+    static const std::string kEscaped = " \"%<>\\^`{|}/:&?#";
+    std::string escaped;
+    char hex[4];
+    for (unsigned char c : text) {
+        if (c < 0x21 || c > 0x7E || kEscaped.find(char(c)) != std::string::npos) {
+            snprintf(hex, sizeof hex, "%%%02X", c);
+            escaped += hex;
+        } else {
+            escaped += char(c);
+        }
+    }
+    return escaped;
+}
+
+// The online service's image proxy, when the service is known.
+std::optional<std::string> proxyPrefix() {
+    if (!HVSqueezeNetwork::findSqueezeNetwork()) return std::nullopt;
+    const HVSqueezeNetwork::Site& site = HVSqueezeNetwork::liveSite();
+    return "http://" + site.host + ":" + std::to_string(site.port) + "/public/imageproxy?w=" +
+           std::to_string(HVBrowseArtworkLoader::kThumbnailEdge) + "&mode=o&u=";
+}
+
+}  // namespace
+
+std::shared_ptr<HVBrowseArtworkLoader> HVBrowseArtworkLoader::initWithServer(HVServer* server) {
+    return std::shared_ptr<HVBrowseArtworkLoader>(new HVBrowseArtworkLoader(server));
+}
+
+HVBrowseArtworkLoader::HVBrowseArtworkLoader(HVServer* server) : HVImageLoader(server, "", true) {}
+
+RunLoop& HVBrowseArtworkLoader::loaderLoop() { return *loaderThread().loop; }
+
+void HVBrowseArtworkLoader::setTarget(const void* target, ArtworkSelector action, HVErrorSelector error) {
+    target_ = target;
+    artworkAction_ = std::move(action);
+    errorAction_ = std::move(error);
+}
+
+void HVBrowseArtworkLoader::setElement(std::shared_ptr<const HVArtworkStack> element) {
+    element_ = std::move(element);
+    setPath(element_ ? artworkPath(*element_) : std::string());
+}
+
+std::string HVBrowseArtworkLoader::artworkPath(const HVArtworkStack& element) {
+    if (element.artId) return "/music/" + element.artId.description() + "/cover" + thumbnailSize("");
+    return element.albumId.description();
+}
+
+std::string HVBrowseArtworkLoader::cachePath(const HVArtworkStack& element) {
+    std::string key = element.artId ? element.artId.description() : element.albumId.description();
+    std::string name = getSHA1Hash(key);
+    std::string directory = FileSystem::joinPath(FileSystem::temporaryDirectory(), element.artId ? "artcache" : "netcache");
+    return FileSystem::joinPath(FileSystem::joinPath(directory, name.substr(0, 2)), name + ".art");
+}
+
+// ---- the request, made on the main thread
+
+std::optional<URL> HVBrowseArtworkLoader::artworkURL() const {
+    if (!server_ || !element_) return std::nullopt;
+    const URL& base = server_->url();
+    if (element_->artId) return URL::create(imagePath_, base);
+    std::string sized = replacingAll(imagePath_, "{resizeParams}", kSizeMark);
+    std::optional<URL> plain = URL::create(replacingAll(imagePath_, "{resizeParams}", ""), base);
+    bool hasSizeMark = sized.find(kSizeMark) != std::string::npos;
+    if (element_->dontScale) {
+        if (hasSizeMark) return URL::create(replacingAll(sized, kSizeMark, "_768x768_f"), base);
+        return plain;
+    }
+    bool onTheServer = plain && plain->host() == base.host() && !dynamic_cast<HVSqueezeNetwork*>(server_);
+    if (onTheServer) {
+        if (hasSizeMark) return URL::create(replacingAll(sized, kSizeMark, thumbnailSize("")), base);
+        for (const char* ending : kImageEndings) {
+            std::string_view end(ending);
+            if (!imagePath_.ends_with(end)) continue;
+            return URL::create(imagePath_.substr(0, imagePath_.size() - end.size()) + thumbnailSize(ending), base);
+        }
+        return plain;
+    }
+    if (std::optional<std::string> prefix = proxyPrefix()) return URL::create(*prefix + escapedForProxy(imagePath_));
+    return plain;
+}
+
+std::optional<URLRequest> HVBrowseArtworkLoader::constructRequest() {
+    std::optional<URL> url = artworkURL();
+    if (!url) return std::nullopt;
+    return URLRequest(*url);
+}
+
+std::string HVBrowseArtworkLoader::replacementImageName() const {
+    if (!element_ || element_->artId) return "";
+    std::string key = element_->albumId.description();
+    Value table = HovraAppAppDelegate::replacementImages();
+    for (const Value& ending : table.allKeys())
+        if (key.ends_with(ending.str())) return table.objectForKey(ending).string();
+    return "";
+}
+
+// ---- loading
+
+void HVBrowseArtworkLoader::call() {
+    cancelled_ = false;
+    busy_ = true;
+    Job job{element_, element_ ? cachePath(*element_) : std::string(), replacementImageName(), preparedRequest()};
+    // The posted work keeps the loader until it has run.
+    loaderLoop().post([self = std::static_pointer_cast<HVBrowseArtworkLoader>(shared_from_this()), job] {
+        self->load(job);
+    });
+}
+
+void HVBrowseArtworkLoader::load(const Job& job) {
+    stopConnection();
+    loading_ = job.element;
+    loadingCachePath_ = job.cachePath;
+    auto self = std::static_pointer_cast<HVBrowseArtworkLoader>(shared_from_this());
+    DelayedCalls& delays = *loaderThread().delays;
+    if (!job.replacementImage.empty()) {
+        // A missing replacement image falls back to the cache and the network.
+        if (std::shared_ptr<Image> image = Image::imageNamed(job.replacementImage)) {
+            delays.perform("deliver", kLocalAnswerDelay, [self, image] { self->deliverOnMain(image); });
+            return;
+        }
+    }
+    if (std::optional<std::vector<uint8_t>> cached = FileSystem::readFile(job.cachePath)) {
+        delays.perform("deliver", kLocalAnswerDelay, [self, bytes = std::move(*cached)] { self->finishLoad(bytes, false); });
+        return;
+    }
+    if (job.request) {
+        replyBody_.emplace();
+        connection_ = URLConnection::create(*job.request, self);
+    }
+    if (!connection_) failOnMain("[CONN] Cannot connect to server.", true);
+}
+
+void HVBrowseArtworkLoader::didReceiveResponse(URLConnection& connection, const URLResponse& response) {
+    replyBody_.emplace();
+    if (response.statusCode() == 200) return;
+    connection.cancel();
+    stopConnection();
+    failOnMain("[CONN] Connect error, code " + std::to_string(response.statusCode()) + ".", true);
+}
+
+void HVBrowseArtworkLoader::didFailWithError(URLConnection&, const ErrorPtr&) {
+    stopConnection();
+    failOnMain("[CONN] Connect error.", true);
+}
+
+void HVBrowseArtworkLoader::connectionDidFinishLoading(URLConnection&) {
+    std::vector<uint8_t> bytes = replyBody_ ? std::move(*replyBody_) : std::vector<uint8_t>();
+    stopConnection();
+    finishLoad(bytes, true);
+}
+
+// Only bytes that are an image are kept: what is kept is answered without
+// asking the network again.
+void HVBrowseArtworkLoader::finishLoad(const std::vector<uint8_t>& bytes, bool fromNetwork) {
+    std::shared_ptr<Image> image = Image::imageWithData(bytes);
+    if (image && fromNetwork) storeInCache(bytes);
+    if (image || !errorAction_) {
+        deliverOnMain(image);
+    } else {
+        failOnMain("[ERR]", false);
+    }
+}
+
+void HVBrowseArtworkLoader::storeInCache(const std::vector<uint8_t>& bytes) const {
+    if (loadingCachePath_.empty()) return;
+    std::string directory = loadingCachePath_.substr(0, loadingCachePath_.rfind('/'));
+    if (!FileSystem::makeDirectories(directory)) {
+        HVLog("Documents directory not found!");
+        return;
+    }
+    FileSystem::writeFileAtomically(loadingCachePath_, bytes);
+}
+
+void HVBrowseArtworkLoader::stopConnection() {
+    if (connection_) connection_->cancel();
+    connection_.reset();
+    replyBody_.reset();
+}
+
+void HVBrowseArtworkLoader::cancel() {
+    cancelled_ = true;
+    busy_ = false;
+    loaderLoop().post([self = std::static_pointer_cast<HVBrowseArtworkLoader>(shared_from_this())] {
+        self->stopConnection();
+    });
+}
+
+// ---- answers, on the main thread
+
+void HVBrowseArtworkLoader::deliverOnMain(const std::shared_ptr<Image>& image) {
+    std::shared_ptr<const HVArtworkStack> element = loading_;
+    RunLoop::performOnMain(
+        [&] {
+            busy_ = false;
+            if (artworkAction_ && !cancelled_) artworkAction_(image, element);
+        },
+        true);
+}
+
+// Connection failures are told while the loader is still busy; "[ERR]" after
+// it was collected, and whether or not it was cancelled.
+void HVBrowseArtworkLoader::failOnMain(const std::string& text, bool unlessCancelled) {
+    RunLoop::performOnMain(
+        [&] {
+            if (!unlessCancelled) busy_ = false;
+            if (errorAction_ && !(unlessCancelled && cancelled_)) {
+                if (unlessCancelled) HVServer::evaluateConnectionError();
+                errorAction_(text, this);
+            }
+            busy_ = false;
+        },
+        true);
+}
+
+}  // namespace hv

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Classes/server/HVArtworkStack.h"
+#include "Classes/server/HVImageLoader.h"
+#include "Platform/Foundation/RunLoop.h"
+
+namespace hv {
+
+class Image;
+
+// Fetches the cover of one list element at a time for the album artwork
+// queue: from the replacement images, else from a disk cache under the
+// temporary directory ("artcache" by artwork id, "netcache" by image URL,
+// one file per image named by the SHA-1 of its key in 256 sub-directories),
+// else from the network, as a 150-pixel cover of the server or, for images
+// elsewhere, through the online service's image proxy.
+//
+// Threads: made, given its element and called on the main thread; the look-
+// ups, the disk and the network run on one long-lived loader thread with its
+// own run loop; every result and error reaches the target on the main
+// thread, which the loader thread waits for. Persistent: the queue owns it.
+class HVBrowseArtworkLoader : public HVImageLoader {
+public:
+    static constexpr int kThumbnailEdge = 150;
+    static constexpr TimeInterval kLocalAnswerDelay = 0.075;
+
+    // The action receives the image (nullptr when the bytes were no image and
+    // no error selector is set) and the element it belongs to.
+    using ArtworkSelector =
+        Selector<void(const std::shared_ptr<Image>& image, const std::shared_ptr<const HVArtworkStack>& element)>;
+
+    static std::shared_ptr<HVBrowseArtworkLoader> initWithServer(HVServer* server);
+
+    void setTarget(const void* target, ArtworkSelector action, HVErrorSelector error);
+    // The next element; sets the path.
+    void setElement(std::shared_ptr<const HVArtworkStack> element);
+    const std::shared_ptr<const HVArtworkStack>& element() const { return element_; }
+    // Starts the load on the loader thread and returns at once.
+    void call() override;
+    void cancel() override;
+
+    // The server path of an element: its cover for an artwork id, else the
+    // album id (an image URL or path) as it stands.
+    static std::string artworkPath(const HVArtworkStack& element);
+    // Where the element's image is kept on disk.
+    static std::string cachePath(const HVArtworkStack& element);
+    // The loader thread's run loop, started on first use.
+    static RunLoop& loaderLoop();
+
+protected:
+    explicit HVBrowseArtworkLoader(HVServer* server);
+
+    std::optional<URLRequest> constructRequest() override;
+
+    // The connection's callbacks, on the loader thread.
+    void didReceiveResponse(URLConnection& connection, const URLResponse& response) override;
+    void didFailWithError(URLConnection& connection, const ErrorPtr& error) override;
+    void connectionDidFinishLoading(URLConnection& connection) override;
+
+private:
+    // What the loader thread needs of a load, taken on the main thread.
+    struct Job {
+        std::shared_ptr<const HVArtworkStack> element;
+        std::string cachePath;
+        std::string replacementImage;
+        std::optional<URLRequest> request;
+    };
+
+    std::optional<URL> artworkURL() const;
+    std::string replacementImageName() const;
+    // On the loader thread.
+    void load(const Job& job);
+    void finishLoad(const std::vector<uint8_t>& bytes, bool fromNetwork);
+    void storeInCache(const std::vector<uint8_t>& bytes) const;
+    void stopConnection();
+    // On the main thread, waited for.
+    void deliverOnMain(const std::shared_ptr<Image>& image);
+    void failOnMain(const std::string& text, bool unlessCancelled);
+
+    std::shared_ptr<const HVArtworkStack> element_;
+    ArtworkSelector artworkAction_;
+    // The element and cache file of the load running on the loader thread.
+    std::shared_ptr<const HVArtworkStack> loading_;
+    std::string loadingCachePath_;
+};
+
+}  // namespace hv
