@@ -26,17 +26,17 @@ struct CatalogueSpec {
 };
 
 // A catalogue list class: the list and its class side (the master with its
-// listeners and stored copy). Derived gives `static const CatalogueSpec& spec()`.
-// Main thread only.
-template <class Derived>
-class CatalogueList : public HVBaseList {
+// listeners and stored copy). Derived gives `static const CatalogueSpec& spec()`;
+// Base is the list class it refines. Main thread only.
+template <class Derived, class Base = HVBaseList>
+class CatalogueList : public Base {
 public:
     // The master, made on first use from the stored copy.
     static std::shared_ptr<HVBaseList> master() {
         return catalogue().master([](const Value& stored) -> std::shared_ptr<HVBaseList> {
             const CatalogueSpec& spec = Derived::spec();
             return HVBaseList::initWithCriterion<Derived>(Value(), spec.masterMode, &catalogue(),
-                                                          ListAction("notify", &CatalogueMaster::notify),
+                                                          HVBaseList::ListAction("notify", &CatalogueMaster::notify),
                                                           spec.masterCapacity, stored);
         }, Derived::usesStoredRows());
     }
@@ -57,16 +57,16 @@ public:
         for (const std::string& word : spec.cmd) words.addObject(word);
         Value params = Value::dictionary();
         for (const auto& [name, value] : spec.params)
-            params.setObject(name == "sort" ? Value(sortKey()) : Value(value), Value(name));
+            params.setObject(name == "sort" ? Value(this->sortKey()) : Value(value), Value(name));
         return Value::dictionary({{"cmd", words}, {"params", params}});
     }
     std::string loopIdentifier() const override { return Derived::spec().loop; }
     void setIncrements() override {
-        requestor()->setStartIncrement(Derived::spec().firstPage, Derived::spec().furtherPage);
+        this->requestor()->setStartIncrement(Derived::spec().firstPage, Derived::spec().furtherPage);
     }
     std::string listStoreFileName() const override { return Derived::spec().storeFile; }
     int cacheInfo() const override { return catalogue().masterList() == this ? Derived::spec().cacheBit : 0; }
-    Listeners* masterNotifiers() const override { return &catalogue().listeners(); }
+    HVBaseList::Listeners* masterNotifiers() const override { return &catalogue().listeners(); }
     // Only the master binds the class's stored copy to a server.
     bool bindsStoredCopy() const override { return catalogue().isMakingMaster(); }
 

@@ -90,13 +90,15 @@ public:
     const Value& lastError() const { return lastError_; }
     void setLastError(const Value& error) { lastError_ = error; }
     bool isLoading() const;
+    // A sort runs on its thread, or waits to run again.
+    bool isSorting() const { return sortJob_ != nullptr || sortWaiting_; }
 
     // nil beyond the rows.
-    Value entryForRow(int row) const;
+    virtual Value entryForRow(int row) const;
     // The row of a table index path, -1 for none; with offset, the table
     // shows one section of its own before the list's.
     int rowForIndexPath(const IndexPath& path, bool offset) const;
-    Value entryForIndexPath(const IndexPath& path, bool offset = false) const;
+    virtual Value entryForIndexPath(const IndexPath& path, bool offset = false) const;
     std::optional<IndexPath> indexPathForRow(int row, bool offset = false) const;
     // The first row whose "id" equals the value.
     virtual Value entryForID(const Value& itemID) const;
