@@ -13,6 +13,7 @@
 
 #include "Classes/JSON/NSObject_ZBJSON.h"
 #include "Classes/JSON/NSString_ZBJSON.h"
+#include "bench/BenchChecks.h"
 
 namespace {
 
@@ -140,8 +141,10 @@ void BM_WriteNlohmann(benchmark::State& state) {
     state.counters["output"] = double(written);
 }
 
+}  // namespace
+
 // Every reader must accept the text and see the same rows.
-bool repliesAreValid() {
+bool jsonBenchRepliesAreValid() {
     for (int which : {0, 1}) {
         const std::string& text = reply(which);
         hv::Value ours = hv::JSONValue(text);
@@ -156,23 +159,9 @@ bool repliesAreValid() {
     return true;
 }
 
-}  // namespace
-
 BENCHMARK(BM_ParseHovra)->Arg(0)->Arg(1);
 BENCHMARK(BM_ParseRapidJson)->Arg(0)->Arg(1);
 BENCHMARK(BM_ParseNlohmann)->Arg(0)->Arg(1);
 BENCHMARK(BM_WriteHovra)->Arg(0)->Arg(1);
 BENCHMARK(BM_WriteRapidJson)->Arg(0)->Arg(1);
 BENCHMARK(BM_WriteNlohmann)->Arg(0)->Arg(1);
-
-int main(int argc, char** argv) {
-    if (!repliesAreValid()) {
-        std::fprintf(stderr, "benchmark replies do not read alike\n");
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

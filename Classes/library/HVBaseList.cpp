@@ -19,15 +19,6 @@ constexpr int kChunk = 25;
 constexpr int kLongChunk = 50;
 constexpr int kLongListRows = 1000;
 
-// The first character upper-cased, when it is an ASCII letter or "#"; ""
-// otherwise (no other character is one of the 27 titles).
-std::string indexLetter(const std::string& word) {
-    if (word.empty()) return "";
-    char c = word.front();
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return std::string(1, c);
-}
-
 }  // namespace
 
 // A sort running on its own thread: cancelled when the list goes, clears its
@@ -206,6 +197,7 @@ void HVBaseList::clearList(bool bind) {
     sortJob_.reset();
     sortWaiting_ = false;
     theList_.removeAllObjects();
+    sectionWords_.clear();
     if (!bind) return;
     if (HVServer* server = HVServer::currentServer())
         HovraAppAppDelegate::addAppState(Value(server->urlIdentity()), Value(listStoreFileName()));
@@ -411,6 +403,7 @@ bool HVBaseList::finalizeInit() {
 // ---- sections
 
 void HVBaseList::indexMake() {
+    if (numentries_ <= kShortList || isNumberedMode(sort_)) sectionWords_.clear();
     if (numentries_ <= kShortList) {
         indexes_ = {std::make_shared<HVIndexElement>(0, std::max(numentries_, 0), std::string())};
         if (isNumberedMode(sort_)) trackIndexArray_ = {"0"};
@@ -440,34 +433,33 @@ void HVBaseList::numberedSections(const std::string& sideTitle, bool everyHundre
 // row's; letters without rows share the empty section.
 void HVBaseList::letterSections(const std::vector<std::string>& articles) {
     const std::vector<std::string> titles = indexArray();
+    sectionWords_.beginPass(indexKey(), articles, titles);
     indexes_.clear();
-    int rows = count();
-    std::string key = indexKey();
+    const Value::Items& list = theList_.items();
+    int rows = int(list.size());
     size_t next = 1;
     int run = 0;
     for (int r = 0; r < rows; ++r) {
-        if (r > 0) {
-            Value value = theList_.objectAtIndex(size_t(r)).objectForKey(key);
-            std::string word = firstWordNotAnArticle(value.isString() ? value.string() : "", articles);
-            std::string letter = indexLetter(word);
-            if (!letter.empty() && std::find(titles.begin(), titles.end(), letter) != titles.end()) {
-                while (next < titles.size() && compareStrings(word, titles[next], compareOptions_) >= 0) {
-                    if (run == 0 || r < 2) {
-                        indexes_.push_back(HVIndexElement::emptySection());
-                    } else {
-                        indexes_.push_back(std::make_shared<HVIndexElement>(r - run, run));
-                        run = 0;
-                    }
-                    if (next == titles.size() - 1) {
-                        indexes_.push_back(std::make_shared<HVIndexElement>(r - run, rows - r + run));
-                        return;
-                    }
-                    ++next;
+        const SectionWords::Word& word = sectionWords_.wordOf(size_t(r), list[size_t(r)]);
+        if (r > 0 && word.hasTitle) {
+            while (next < titles.size() && compareStrings(word.text, titles[next], compareOptions_) >= 0) {
+                if (run == 0 || r < 2) {
+                    indexes_.push_back(HVIndexElement::emptySection());
+                } else {
+                    indexes_.push_back(std::make_shared<HVIndexElement>(r - run, run));
+                    run = 0;
                 }
+                if (next == titles.size() - 1) {
+                    indexes_.push_back(std::make_shared<HVIndexElement>(r - run, rows - r + run));
+                    sectionWords_.endPass(size_t(r) + 1);
+                    return;
+                }
+                ++next;
             }
         }
         ++run;
     }
+    sectionWords_.endPass(size_t(rows));
     indexes_.push_back(std::make_shared<HVIndexElement>(rows - run, run));
 }
 

@@ -10,6 +10,7 @@
 #include "Classes/library/ListListener.h"
 #include "Classes/library/ListRowComparator.h"
 #include "Classes/library/ListSortMode.h"
+#include "Classes/library/SectionWords.h"
 #include "Classes/server/HVSelector.h"
 #include "Classes/server/HVServer.h"
 #include "Platform/Foundation/IndexPath.h"
@@ -204,6 +205,7 @@ private:
 
     int state_ = 0;
     std::vector<std::shared_ptr<HVIndexElement>> indexes_;
+    SectionWords sectionWords_;
     std::vector<std::string> trackIndexArray_;
     Value lastError_;
     std::shared_ptr<HVCometdLoader> requestor_;

@@ -9,14 +9,16 @@ namespace hv {
 namespace {
 
 // A plain query list of the server's albums, paged 100 then 200; with the
-// server's index texts ("textkey", tag "s") or without.
-template <bool withIndexTexts>
+// server's index texts ("textkey", tag "s") or without; in the list's order
+// or the newest first.
+template <bool withIndexTexts, bool newestFirst = false>
 class AlbumQueryOf : public HVBaseList {
 public:
     Value cmdLoadDict() const override {
+        Value sort = newestFirst ? Value("new") : Value(sortKey());
         return Value::dictionary(
             {{"cmd", Value::array({"albums"})},
-             {"params", Value::dictionary({{"sort", sortKey()}, {"tags", withIndexTexts ? "ljywags" : "ljywag"}})}});
+             {"params", Value::dictionary({{"sort", sort}, {"tags", withIndexTexts ? "ljywags" : "ljywag"}})}});
     }
     std::string loopIdentifier() const override { return "albums_loop"; }
 
@@ -26,6 +28,7 @@ private:
 };
 using AlbumQuery = AlbumQueryOf<false>;
 using IndexedAlbumQuery = AlbumQueryOf<true>;
+using NewestFirstAlbumQuery = AlbumQueryOf<false, true>;
 
 Value rowsOf(const std::vector<std::string>& texts, const std::string& key = "album") {
     Value rows = Value::array();
@@ -154,6 +157,20 @@ TEST_F(ListLoadingTest, PagesArriveSortedAndSectionedUntilComplete) {
                                [&](const Value& a, const Value& b) { return compareListRows(a, b, context) < 0; }));
     EXPECT_EQ(owner.states.back(), HVBaseList::StateComplete);
     EXPECT_EQ(owner.states.front(), HVBaseList::StateAdded);
+}
+
+// The server sends the newest first, the list sorts by album: rows move as
+// each page is sorted in, and the sections still are those of the same rows
+// divided at once.
+TEST_F(ListLoadingTest, SectionsFollowRowsThatMoveAsPagesAreSortedIn) {
+    fake.library().makeAlbums(450);
+    auto list = HVBaseList::initWithCriterion<NewestFirstAlbumQuery>(Value(), SortAlbum, &owner, owner.action(), 10);
+    ASSERT_TRUE(loadUntil([&] { return list->state() == HVBaseList::StateComplete && !list->isSorting(); }));
+    ListOwner other;
+    auto atOnce = HVBaseList::initWithCriterion<AlbumQuery>(Value(), SortAlbum, &other, other.action(), 10,
+                                                            list->theList().deepCopy());
+    EXPECT_EQ(sectionsOf(*list), sectionsOf(*atOnce));
+    EXPECT_GT(list->indexes().size(), 20u);
 }
 
 // Rows with the server's index texts are in the server's order already: the

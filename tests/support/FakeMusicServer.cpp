@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <pthread.h>
 #include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -137,6 +138,7 @@ void FakeMusicServer::serve(int listenFd, std::promise<void>& ready) {
         std::lock_guard lock(mutex_);
         loop_ = &loop;
         serverThread_ = std::this_thread::get_id();
+        if (pthread_getcpuclockid(pthread_self(), &cpuClock_) != 0) cpuClock_ = -1;
         listenFd_ = listenFd;
         listenWatch_ = std::make_unique<FdWatch>(listenFd, POLLIN, [this](short) { acceptConnections(); });
     }
@@ -389,6 +391,13 @@ int FakeMusicServer::acceptedConnections() const {
 int FakeMusicServer::openConnections() const {
     std::lock_guard lock(mutex_);
     return int(connections_.size());
+}
+
+double FakeMusicServer::threadCpuSeconds() const {
+    std::lock_guard lock(mutex_);
+    timespec used{};
+    if (!loop_ || cpuClock_ == -1 || clock_gettime(cpuClock_, &used) != 0) return 0;
+    return double(used.tv_sec) + double(used.tv_nsec) / 1e9;
 }
 
 // --- Waiting

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <future>
 #include <map>
@@ -70,6 +71,9 @@ public:
     void clearRecords();
     int acceptedConnections() const;  // since construction
     int openConnections() const;
+    // CPU seconds the server's thread has used, so a benchmark can leave
+    // the server's share out of the client's time.
+    double threadCpuSeconds() const;
 
     // --- Waiting. Each runs the calling thread's run loop (the client's)
     // until the condition holds or `timeout` real seconds passed, and returns
@@ -185,6 +189,7 @@ private:
     std::atomic<bool> stopping_{false};
     RunLoop* loop_ = nullptr;
     std::thread::id serverThread_;
+    clockid_t cpuClock_ = -1;
     RunLoop* waiter_ = nullptr;
 
     int listenFd_ = -1;

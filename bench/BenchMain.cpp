@@ -1,0 +1,33 @@
+// The benchmarks' main: like the tests, nothing leaves loopback and the
+// stored state lives in a private, fresh home directory.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Storage/FileSystem.h"
+#include "bench/BenchChecks.h"
+
+int main(int argc, char** argv) {
+    setenv("HOVRA_LOOPBACK_ONLY", "1", 1);
+    std::string home = hv::FileSystem::temporaryDirectory() + "/hovra-bench-XXXXXX";
+    if (!mkdtemp(home.data())) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    setenv("HOVRA_HOME", home.c_str(), 1);
+    hv::RunLoop::markCurrentThreadAsMain();
+    if (!jsonBenchRepliesAreValid()) {
+        std::fprintf(stderr, "benchmark replies do not read alike\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::string cleanup = "rm -rf '" + home + "'";
+    return std::system(cleanup.c_str()) == 0 ? 0 : 1;
+}
