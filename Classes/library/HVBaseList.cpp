@@ -45,7 +45,8 @@ void HVBaseList::setOwner(const Value& criterion, int sort, const void* target, 
 
 // ---- creation
 
-bool HVBaseList::beginQuery(int capacity, const Value& rows) {
+bool HVBaseList::beginQuery(int capacity, const Value& givenRows) {
+    Value rows = storedCopyOf(givenRows);
     numentries_ = -1;
     compareOptions_ = kQueryCompareOptions;
     indexes_.clear();
@@ -74,7 +75,11 @@ bool HVBaseList::beginQuery(int capacity, const Value& rows) {
 }
 
 void HVBaseList::prepareLoader() {
-    if (!requestor_) requestor_ = HVCometdLoader::initWithServer(HVServer::currentServer(), HVPlayer::currentPlayer());
+    if (!requestor_) {
+        HVServer* server = HVServer::currentServer();
+        requestor_ = loaderFollowsPlayer() ? HVCometdLoader::initWithServer(server, HVPlayer::currentPlayer())
+                                           : HVCometdLoader::initWithServer(server);
+    }
     Value query = cmdLoadDict();
     if (criterion_.isDictionary() && query.isDictionary()) {
         Value params = query["params"].isDictionary() ? query["params"] : Value::dictionary();
@@ -271,6 +276,38 @@ void HVBaseList::keepUnchanged() {
     if (requestor_) requestor_->cancel();
     tellOwner();
     removeRunningTask();
+}
+
+bool HVBaseList::takeRowsWithID(const Value& reply) {
+    failedBefore_ = false;
+    Value page = arrayForKey(reply, loopIdentifier());
+    Value kept = Value::array();
+    int dropped = 0;
+    for (const Value& row : page.items()) {
+        if (row.objectForKey("id")) {
+            kept.addObject(row);
+        } else {
+            ++dropped;
+        }
+    }
+    int total = intForKey(reply, "count") - dropped;
+    if (newRequest_ && count() > 0) {
+        if (total == count()) {
+            keepUnchanged();
+            return false;
+        }
+        clearList(false);
+    }
+    setNumentries(total);
+    newRequest_ = false;
+    for (const Value& row : kept.items()) theList_.addObject(row);
+    if (count() < total) {
+        state_ = StateAdded;
+    } else {
+        state_ = StateComplete;
+        removeRunningTask();
+    }
+    return true;
 }
 
 void HVBaseList::popList(const Value& reply) {

@@ -98,7 +98,7 @@ public:
     virtual Value entryForRow(int row) const;
     // The row of a table index path, -1 for none; with offset, the table
     // shows one section of its own before the list's.
-    int rowForIndexPath(const IndexPath& path, bool offset) const;
+    virtual int rowForIndexPath(const IndexPath& path, bool offset) const;
     virtual Value entryForIndexPath(const IndexPath& path, bool offset = false) const;
     std::optional<IndexPath> indexPathForRow(int row, bool offset = false) const;
     // The first row whose "id" equals the value.
@@ -147,6 +147,12 @@ public:
     // Whether this list checks and binds its class's stored copy to the
     // current server (a catalogue master does).
     virtual bool bindsStoredCopy() const { return false; }
+    // The rows given at creation that are a stored copy to show at once: all
+    // of them here (the radio list keeps them as extra rows of its own).
+    virtual Value storedCopyOf(const Value& givenRows) { return givenRows; }
+    // Whether the list's loader sends the current player's id (the search
+    // and plug-in lists load for the server alone).
+    virtual bool loaderFollowsPlayer() const { return true; }
     virtual void popList(const Value& reply);
     virtual void popError(const std::string& text, HVJSONRPCRequest* request);
     virtual void indexMake();
@@ -174,6 +180,7 @@ protected:
     Value& rows() { return theList_; }
     std::vector<std::shared_ptr<HVIndexElement>>& sections() { return indexes_; }
     std::vector<std::string>& trackIndexArray() { return trackIndexArray_; }
+    const std::vector<std::string>& trackIndexArray() const { return trackIndexArray_; }
     bool newRequest() const { return newRequest_; }
     void setNewRequest(bool fresh) { newRequest_ = fresh; }
     int isRefresh() const { return isRefresh_; }
@@ -186,6 +193,11 @@ protected:
     // The first page of a reload with rows present found the same total:
     // the rows stay, loading stops, the owner is told.
     void keepUnchanged();
+    // A page whose rows count only with an "id" (the others are dropped and
+    // the total is less by them), appended in the server's order, with no
+    // refresh mode, cache bit or server index: false when it was the first
+    // page of a reload that found the total unchanged (the rows stay).
+    bool takeRowsWithID(const Value& reply);
     // The letter index over the rows (the base algorithm of letter modes).
     void letterSections(const std::vector<std::string>& articles);
     // Numbered chunks of 25 rows (50 above 1000) keyed by their first row.

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "Classes/server/HVCometdLoader.h"
-#include "Classes/server/NSDictionaryHovra.h"
 
 namespace hv {
 
@@ -18,39 +17,9 @@ void HVNewMusic::setIncrements() {
     requestor()->setStartIncrement(limit, HVCometdLoader::kOnePageOnly);
 }
 
-// The server's order stands: no sort, no server index, no cache bits; rows
-// without an id are dropped and not counted.
+// The server's order stands: no sort.
 void HVNewMusic::popList(const Value& reply) {
-    setFailedBefore(false);
-    Value page = arrayForKey(reply, loopIdentifier());
-    Value kept = Value::array();
-    int dropped = 0;
-    for (const Value& row : page.items()) {
-        if (row.objectForKey("id")) {
-            kept.addObject(row);
-        } else {
-            ++dropped;
-        }
-    }
-    int total = intForKey(reply, "count") - dropped;
-    if (newRequest() && count() > 0) {
-        if (total == count()) {
-            keepUnchanged();
-            return;
-        }
-        clearList(false);
-    }
-    setNumentries(total);
-    setNewRequest(false);
-    for (const Value& row : kept.items()) rows().addObject(row);
-    if (count() < total) {
-        setState(StateAdded);
-    } else {
-        setState(StateComplete);
-        removeRunningTask();
-    }
-    indexMake();
-    tellOwner();
+    if (takeRowsWithID(reply)) finalizeInit();
 }
 
 }  // namespace hv

@@ -179,7 +179,7 @@ int FakeLibrary::imageRequestCount(const std::string& targetOrPath) const {
 std::optional<FakeReply> FakeLibrary::answer(const FakeCommand& command) {
     if (!active_) return std::nullopt;
     auto request = FakeLibraryRequest::read(command);
-    if (!request) return std::nullopt;
+    if (!request || !FakeLibraryQueries(*index_).serves(*request)) return std::nullopt;
     queries_.push_back({request->command, int(request->start), request->size ? int(*request->size) : -1,
                         command.words.deepCopy(), command.playerId, command.clientId, Clock::shared().now()});
     auto fault = takeFault(request->command, request->start);

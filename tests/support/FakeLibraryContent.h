@@ -70,6 +70,21 @@ struct FakeMenuItem {
     int weight = 0;  // the menus are ordered by weight, then name
 };
 
+// A row of a plug-in application's level ("<command> items"); a field left
+// empty is absent from the row.
+struct FakePluginItem {
+    std::string name;
+    std::string title;
+    std::string type;  // "text" for a line of text, "link", "audio", ...
+    std::string image;
+};
+
+// A plug-in application of the server and the rows of its level.
+struct FakePlugin {
+    std::string command;
+    std::vector<FakePluginItem> items;
+};
+
 // Everything the fake server's library holds, as plain data.
 struct FakeLibraryContent {
     std::vector<FakeArtist> artists;
@@ -80,6 +95,7 @@ struct FakeLibraryContent {
     std::vector<FakeFolderItem> folders;
     std::vector<FakeMenuItem> radios;
     std::vector<FakeMenuItem> musicServices;
+    std::vector<FakePlugin> plugins;  // none unless a test adds them
 
     // The library of the recorded exchanges, value for value: albums 1-3,
     // artists 2 and 4, genres 1-3, tracks 1-8, playlist 9 "Evening", folders

@@ -69,6 +69,12 @@ const FakeTrack* FakeLibraryIndex::track(int id) const { return lookUp(content_.
 
 const FakePlaylist* FakeLibraryIndex::playlist(int id) const { return lookUp(content_.playlists, playlistAt_, id); }
 
+const FakePlugin* FakeLibraryIndex::plugin(const std::string& command) const {
+    for (const FakePlugin& plugin : content_.plugins)
+        if (plugin.command == command) return &plugin;
+    return nullptr;
+}
+
 const FakeAlbum& FakeLibraryIndex::albumOf(const FakeTrack& track) const {
     static const FakeAlbum none;
     const FakeAlbum* found = album(track.albumId);

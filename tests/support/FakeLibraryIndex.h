@@ -24,6 +24,8 @@ public:
     const FakeAlbum* album(int id) const;
     const FakeTrack* track(int id) const;
     const FakePlaylist* playlist(int id) const;
+    // nullptr for a command no plug-in has.
+    const FakePlugin* plugin(const std::string& command) const;
     // The track's album; an empty one when it has none.
     const FakeAlbum& albumOf(const FakeTrack& track) const;
     // "" for unknown ids.

@@ -34,9 +34,30 @@ const std::vector<QueryName>& queryNames() {
     return names;
 }
 
+constexpr std::string_view kPluginLevel = " items";
+
+bool isPluginLevel(const std::string& command) { return command.ends_with(kPluginLevel); }
+
+// The plug-in whose level the command asks for ("picks items": "picks").
+std::string pluginOf(const std::string& command) { return command.substr(0, command.size() - kPluginLevel.size()); }
+
 std::optional<size_t> countWord(const std::string& word) {
     if (word.empty() || word.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
     return size_t(std::strtoull(word.c_str(), nullptr, 10));
+}
+
+FakeLibraryRequest readWords(const FakeCommand& command, const std::vector<std::string>& words) {
+    FakeLibraryRequest request;
+    for (const std::string& word : words) request.command += (request.command.empty() ? "" : " ") + word;
+    size_t at = words.size();
+    request.start = countWord(command.word(at)).value_or(0);
+    request.size = countWord(command.word(at + 1));
+    for (size_t i = at + 2; i < command.words.count(); ++i) {
+        std::string word = command.word(i);
+        size_t colon = word.find(':');
+        if (colon != std::string::npos) request.params.emplace(word.substr(0, colon), word.substr(colon + 1));
+    }
+    return request;
 }
 
 std::optional<int> numberParam(const FakeLibraryRequest& request, const std::string& name) {
@@ -120,20 +141,9 @@ std::string FakeLibraryRequest::param(const std::string& name) const {
 }
 
 std::optional<FakeLibraryRequest> FakeLibraryRequest::read(const FakeCommand& command) {
-    for (const QueryName& name : queryNames()) {
-        if (!command.startsWith(name.words)) continue;
-        FakeLibraryRequest request;
-        for (const std::string& word : name.words) request.command += (request.command.empty() ? "" : " ") + word;
-        size_t at = name.words.size();
-        request.start = countWord(command.word(at)).value_or(0);
-        request.size = countWord(command.word(at + 1));
-        for (size_t i = at + 2; i < command.words.count(); ++i) {
-            std::string word = command.word(i);
-            size_t colon = word.find(':');
-            if (colon != std::string::npos) request.params.emplace(word.substr(0, colon), word.substr(colon + 1));
-        }
-        return request;
-    }
+    for (const QueryName& name : queryNames())
+        if (command.startsWith(name.words)) return readWords(command, name.words);
+    if (command.word(1) == kPluginLevel.substr(1)) return readWords(command, {command.word(0), command.word(1)});
     return std::nullopt;
 }
 
@@ -143,7 +153,11 @@ std::string FakeLibraryQueries::loopKey(const std::string& command) {
         for (const std::string& word : name.words) joined += (joined.empty() ? "" : " ") + word;
         if (joined == command) return name.loopKey;
     }
-    return "";
+    return isPluginLevel(command) ? "loop_loop" : "";
+}
+
+bool FakeLibraryQueries::serves(const FakeLibraryRequest& request) const {
+    return !isPluginLevel(request.command) || index_.plugin(pluginOf(request.command));
 }
 
 Value FakeLibraryQueries::answer(const FakeLibraryRequest& request) const {
@@ -159,6 +173,7 @@ Value FakeLibraryQueries::answer(const FakeLibraryRequest& request) const {
     if (command == "music_services") return musicServices(request);
     if (command == "search") return search(request);
     if (command == "songinfo") return songInfo(request);
+    if (isPluginLevel(command)) return pluginItems(request);
     return Value();
 }
 
@@ -316,6 +331,18 @@ Value FakeLibraryQueries::trackRow(const FakeTrack& track, const std::string& ta
     Value row = Value::dictionary({{"id", track.id}, {"title", track.title}});
     for (const Value::Entry& field : index_.trackFields(track, tags)) row.setObject(field.second, field.first);
     return row;
+}
+
+Value FakeLibraryQueries::pluginItems(const FakeLibraryRequest& request) const {
+    const FakePlugin* plugin = index_.plugin(pluginOf(request.command));
+    if (!plugin) return Value();
+    return page(request, plugin->items, loopKey(request.command), [](const FakePluginItem& item) {
+        Value row = Value::dictionary();
+        for (const auto& [key, value] : {std::pair{"name", &item.name}, std::pair{"title", &item.title},
+                                         std::pair{"type", &item.type}, std::pair{"image", &item.image}})
+            if (!value->empty()) row.setObject(*value, key);
+        return row;
+    });
 }
 
 }  // namespace hv

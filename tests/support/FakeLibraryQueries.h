@@ -43,10 +43,14 @@ struct FakeLibraryRequest {
 //   search       term: contributors, albums, genres and tracks, each paged
 //                with its own "<category>_count" and "<category>_loop"
 //   songinfo     track_id; the track tags, one single-key object per field
+//   <plug-in> items    the plug-in's rows in "loop_loop" (other params ignored)
 class FakeLibraryQueries {
 public:
     explicit FakeLibraryQueries(const FakeLibraryIndex& index) : index_(index) {}
 
+    // Whether the library takes the query: a plug-in's level only when it
+    // holds the plug-in.
+    bool serves(const FakeLibraryRequest& request) const;
     // The query's result; nil when the server refuses it (songinfo of an unknown track).
     Value answer(const FakeLibraryRequest& request) const;
     // The key of the command's rows ("albums_loop", "radioss_loop"); "" for "search".
@@ -64,6 +68,7 @@ private:
     Value musicServices(const FakeLibraryRequest& request) const;
     Value search(const FakeLibraryRequest& request) const;
     Value songInfo(const FakeLibraryRequest& request) const;
+    Value pluginItems(const FakeLibraryRequest& request) const;
 
     Value trackRow(const FakeTrack& track, const std::string& tags) const;
 

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include "Classes/library/HVRadios.h"
+#include "TrackListWireTest.h"
+
+namespace hv {
+namespace {
+
+using Names = std::vector<std::string>;
+
+class RadiosTest : public TrackListWireTest {
+protected:
+    // As the radio screens make it: unsorted, with the owner's extra rows.
+    std::shared_ptr<HVRadios> radios(const Value& extraRows) {
+        return HVBaseList::initWithCriterion<HVRadios>(Value(), SortUnsorted, &owner, owner.action(), 50, extraRows);
+    }
+
+    const Value favorites = Value::array({Value::dictionary({{"name", "Favorites"}, {"cmd", "favorites"}})});
+};
+
+// The extra rows come first, then the radios; the music services follow a
+// tenth of a second of the clock later, in one section with the rest.
+TEST_F(RadiosTest, ExtraRowsThenRadiosThenMusicServicesATenthOfASecondLater) {
+    auto list = radios(favorites);
+    ASSERT_TRUE(ownerHeard(1));
+    EXPECT_EQ(column(*list, "name"), (Names{"Favorites", "Local Radio", "Music Radio", "Search Radio"}));
+    EXPECT_EQ(list->numentries(), 4);
+    EXPECT_EQ(ranges(list->indexes()), (std::vector<std::pair<int, int>>{{0, 4}}));
+    EXPECT_EQ(owner.states.back(), HVBaseList::StateComplete);
+
+    settle();
+    clock->advance(0.09);
+    settle();
+    EXPECT_TRUE(library().queries("music_services").empty()) << "before its time";
+    advance(0.02, 0.02);
+    ASSERT_TRUE(runUntil([&] { return list->count() == 6; }));
+    EXPECT_EQ(column(*list, "name"),
+              (Names{"Favorites", "Local Radio", "Music Radio", "Search Radio", "Cloud Tunes", "Sound Archive"}));
+    EXPECT_EQ(list->numentries(), 6);
+    EXPECT_EQ(ranges(list->indexes()), (std::vector<std::pair<int, int>>{{0, 6}}));
+    EXPECT_EQ(library().pages("radios"), (std::vector<std::pair<int, int>>{{0, 100}}));
+    EXPECT_EQ(library().pages("music_services"), (std::vector<std::pair<int, int>>{{0, 100}}));
+    for (const char* command : {"local", "music", "search", "cloudtunes", "soundarchive"})
+        EXPECT_TRUE(HVRadios::radioCommands().containsObject(command)) << command;
+}
+
+// Cancelled or gone before the music services are due, the list asks for
+// nothing more and its owner hears nothing more.
+TEST_F(RadiosTest, ACancelledOrReleasedListNeverAsksForTheMusicServices) {
+    for (bool release : {false, true}) {
+        SCOPED_TRACE(release ? "released" : "cancelled");
+        owner.states.clear();
+        library().clearRecords();
+        auto list = radios(Value());
+        ASSERT_TRUE(ownerHeard(1));
+        EXPECT_EQ(column(*list, "name"), (Names{"Local Radio", "Music Radio", "Search Radio"}));
+        if (release) {
+            list.reset();
+        } else {
+            list->cancel();
+        }
+        advance(1.0, 0.05);
+        settle();
+        EXPECT_TRUE(library().queries("music_services").empty());
+        EXPECT_EQ(owner.states.size(), 1u);
+    }
+}
+
+// A failure keeps what the list has, tells the owner nothing and is not
+// retried.
+TEST_F(RadiosTest, AFailedQueryIsIgnored) {
+    library().injectFault("radios", FakeQueryFault::Error, 0);
+    auto list = radios(favorites);
+    ASSERT_TRUE(runUntil([&] { return !library().queries("radios").empty(); }));
+    advance(2.0);
+    settle(0.3);
+    EXPECT_EQ(library().queries("radios").size(), 1u);
+    EXPECT_TRUE(library().queries("music_services").empty());
+    EXPECT_TRUE(owner.states.empty());
+    EXPECT_EQ(list->count(), 0);
+}
+
+}  // namespace
+}  // namespace hv
