@@ -1,7 +1,6 @@
 #include "Classes/server/HVBrowseArtworkLoader.h"
 
-#include <condition_variable>
-#include <mutex>
+#include <future>
 #include <thread>
 
 #include "Classes/server/HVServer.h"
@@ -27,25 +26,21 @@ struct LoaderThread {
     DelayedCalls* delays = nullptr;
 };
 
-// Started on first use, alive for the rest of the run.
+// Started on first use, alive for the rest of the run. The start is awaited
+// through a promise, whose state outlives both sides.
 LoaderThread& loaderThread() {
     static LoaderThread* shared = [] {
         auto* made = new LoaderThread;
-        std::mutex started;
-        std::condition_variable ready;
-        std::unique_lock<std::mutex> lock(started);
-        std::thread([&] {
+        std::promise<void> started;
+        std::future<void> ready = started.get_future();
+        std::thread([made, started = std::move(started)]() mutable {
             RunLoop& loop = RunLoop::current();
-            auto* delays = new DelayedCalls(loop);
-            {
-                std::lock_guard<std::mutex> hold(started);
-                made->loop = &loop;
-                made->delays = delays;
-            }
-            ready.notify_one();
+            made->loop = &loop;
+            made->delays = new DelayedCalls(loop);
+            started.set_value();
             loop.run();
         }).detach();
-        ready.wait(lock, [&] { return made->loop != nullptr; });
+        ready.wait();
         return made;
     }();
     return *shared;
@@ -205,6 +200,23 @@ void HVBrowseArtworkLoader::answerLater(const std::shared_ptr<const Job>& job, s
         [self = std::static_pointer_cast<HVBrowseArtworkLoader>(shared_from_this()), job, answer = std::move(answer)] {
             if (self->loading_ == job) answer();
         });
+}
+
+// The server and its credential belong to the main thread; the connection
+// and its challenge to this one.
+void HVBrowseArtworkLoader::didReceiveAuthenticationChallenge(
+    URLConnection& connection, const std::shared_ptr<URLAuthenticationChallenge>& challenge) {
+    std::optional<URLCredential> credential;
+    RunLoop::performOnMain(
+        [&] {
+            if (serverLife_.lock()) credential = server_->URLCredential();
+        },
+        true);
+    if (challenge->previousFailureCount() == 0 && credential) {
+        connection.useCredential(*credential, *challenge);
+    } else {
+        connection.cancelAuthenticationChallenge(*challenge);
+    }
 }
 
 void HVBrowseArtworkLoader::didReceiveResponse(URLConnection&, const URLResponse& response) {

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -12,6 +11,7 @@
 #include "Classes/server/HVNotificationStream.h"
 #include "Platform/Image/Image.h"
 #include "Platform/Storage/FileSystem.h"
+#include "tests/server/ArtworkTestSupport.h"
 #include "tests/server/ServerTestSupport.h"
 #include "tests/support/FakeMusicServer.h"
 
@@ -72,15 +72,6 @@ protected:
         ServerTest::TearDown();
     }
 
-    // Turns the main loop until the loader thread has run what was posted to
-    // it and the timers that were due.
-    void settleLoaderThread() {
-        for (int round = 0; round < 2; ++round) {
-            auto ran = std::make_shared<std::atomic<bool>>(false);
-            HVBrowseArtworkLoader::loaderLoop().post([ran] { *ran = true; });
-            ASSERT_TRUE(runUntil([&] { return ran->load(); }));
-        }
-    }
     bool coversHeard(size_t count, TimeInterval realTimeout = 5.0) {
         return runUntil([&] { return listener.covers.size() >= count; }, realTimeout);
     }
@@ -331,13 +322,18 @@ TEST_F(AlbumArtworkTest, ClearingTheAlbumListClearsTheDiskCaches) {
     ASSERT_TRUE(coversHeard(HVAlbums::kPrefetchedCovers));
     settleLoaderThread();
     ASSERT_TRUE(fs::exists(temporaryPath("artcache")));
-    char bucket[3];
-    for (unsigned n = 0; n < 256; ++n) {
-        snprintf(bucket, sizeof bucket, "%02x", n);
-        std::string directory = temporaryPath("netcache/" + std::string(bucket));
-        ASSERT_TRUE(FileSystem::makeDirectories(directory));
-        ASSERT_TRUE(FileSystem::writeFileAtomically(directory + "/kept.art", {1, 2, 3}));
-    }
+    // Every bucket of the URL cache holds an image.
+    auto fillNetcache = [] {
+        char bucket[3];
+        for (unsigned n = 0; n < 256; ++n) {
+            snprintf(bucket, sizeof bucket, "%02x", n);
+            std::string directory = temporaryPath("netcache/" + std::string(bucket));
+            if (fs::exists(directory)) continue;
+            ASSERT_TRUE(FileSystem::makeDirectories(directory));
+            ASSERT_TRUE(FileSystem::writeFileAtomically(directory + "/kept.art", {1, 2, 3}));
+        }
+    };
+    // An earlier removal, still not finished.
     ASSERT_TRUE(FileSystem::makeDirectories(temporaryPath("deleteMe/still")));
     auto buckets = [] {
         size_t count = 0;
@@ -346,12 +342,13 @@ TEST_F(AlbumArtworkTest, ClearingTheAlbumListClearsTheDiskCaches) {
         return count;
     };
 
-    for (size_t clearing = 1; clearing <= 2; ++clearing) {
+    for (int clearing = 1; clearing <= 2; ++clearing) {
         ASSERT_TRUE(FileSystem::makeDirectories(temporaryPath("artcache/ab")));
         ASSERT_TRUE(FileSystem::writeFileAtomically(temporaryPath("artcache/ab/kept.art"), {1}));
+        fillNetcache();
         master->clearList(false);
         EXPECT_FALSE(fs::exists(temporaryPath("artcache"))) << clearing;
-        EXPECT_EQ(buckets(), 256 - clearing) << clearing;
+        EXPECT_EQ(buckets(), 255u) << clearing;
         EXPECT_EQ(HVAlbums::cachedImageCount(), 0u);
         EXPECT_TRUE(HVAlbums::queuedKeys().empty());
     }

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -9,8 +8,10 @@
 #include "Classes/server/HVBrowseArtworkLoader.h"
 #include "Classes/server/HVServer.h"
 #include "Classes/server/HVSqueezeNetwork.h"
+#include "Platform/Net/URLCredential.h"
 #include "Platform/Image/Image.h"
 #include "Platform/Storage/FileSystem.h"
+#include "ArtworkTestSupport.h"
 #include "ServerTestSupport.h"
 #include "tests/support/FakeMusicServer.h"
 
@@ -23,17 +24,6 @@ Element coverOf(const Value& artId) { return std::make_shared<const HVArtworkSta
 
 Element imageAt(const std::string& url, bool dontScale = false) {
     return std::make_shared<const HVArtworkStack>(HVArtworkStack{Value(), url, -1, dontScale});
-}
-
-// Turns the main loop until the loader thread has run everything posted to
-// it and the timers that were due (the loader thread waits for the main
-// thread whenever it answers).
-void settleLoaderThread() {
-    for (int round = 0; round < 2; ++round) {
-        auto ran = std::make_shared<std::atomic<bool>>(false);
-        HVBrowseArtworkLoader::loaderLoop().post([ran] { *ran = true; });
-        ASSERT_TRUE(RunLoop::main().runUntil([&] { return ran->load(); }, 5.0));
-    }
 }
 
 // What a loader told its target, and how: every answer must reach the
@@ -290,6 +280,29 @@ TEST_F(ArtworkLoaderTest, AReplacementImageNeverTouchesTheCacheOrTheNetwork) {
     EXPECT_EQ(answers.deliveries[0].image, Image::imageNamed("spotify_search.png"));
     EXPECT_EQ(answers.deliveries[0].element, element);
     EXPECT_EQ(FileSystem::readFile(kept), junk);
+}
+
+// Covers of a server that wants a password come with the server's
+// credential; when that fails the load fails: asking the user is left to the
+// server's own requests.
+TEST_F(ArtworkLoaderTest, AServerWithAPasswordIsAnsweredWithItsCredentialOnly) {
+    fake.requireBasicAuth("user", "secret");
+    server->setURLCredential(URLCredential("user", "secret", URLCredential::Persistence::ForSession));
+    load(coverOf(artworkId(1)));
+    ASSERT_TRUE(answered(1));
+    ASSERT_EQ(answers.deliveries.size(), 1u);
+    EXPECT_TRUE(answers.deliveries[0].image);
+
+    server->setURLCredential(URLCredential("user", "wrong", URLCredential::Persistence::ForSession));
+    load(coverOf(artworkId(2)));
+    ASSERT_TRUE(answered(2));
+    ASSERT_EQ(answers.failures.size(), 1u);
+    EXPECT_EQ(answers.failures[0].text, "[CONN] Connect error.");
+    EXPECT_EQ(fake.library().imageRequestCount(coverPath(artworkId(2))), 0);
+    // At most one try with the credential: no second try, no prompt.
+    size_t tries = 0;
+    for (const FakeHttpRequest& request : fake.requests()) tries += request.path == coverPath(artworkId(2));
+    EXPECT_LE(tries, 2u);
 }
 
 // After cancel a loader answers nothing of that load, however it would have
