@@ -22,6 +22,8 @@ namespace hv {
 
 namespace {
 
+constexpr const char* kCannotConnect = "[CONN] Cannot connect to server.";
+
 std::string keyOf(const Value& value) { return value.isString() ? value.string() : value.description(); }
 
 // Moved aside first, so that the main thread does not wait for the removal,
@@ -34,7 +36,11 @@ void removeInBackground(const std::string& path, const std::string& parent) {
     std::string aside = FileSystem::joinPath(parent, "deleteMe-" + std::to_string(::getpid()) + "-" +
                                                          std::to_string(removals++));
     std::filesystem::rename(path, aside, error);
-    if (error) return;
+    if (error) {
+        // It cannot be moved aside: it goes here and now.
+        std::filesystem::remove_all(path, error);
+        return;
+    }
     std::thread([aside] {
         std::error_code ignored;
         std::filesystem::remove_all(aside, ignored);
@@ -283,8 +289,11 @@ void HVAlbums::addImage(const std::shared_ptr<Image>& image, const std::shared_p
 }
 
 // Every failed request is tried once more and then dropped; the queue goes
-// on in any case, so one failure never holds back the covers behind it.
-void HVAlbums::imageError(const std::string&, HVBrowseArtworkLoader* loader) {
+// on in any case, so one failure never holds back the covers behind it. Only
+// when no connection can be made at all does the queue wait for the next
+// look-up or arrival.
+void HVAlbums::imageError(const std::string& text, HVBrowseArtworkLoader* loader) {
+    if (text == kCannotConnect) return;
     Artwork& art = artwork();
     std::shared_ptr<const HVArtworkStack> element = loader ? loader->element() : nullptr;
     if (element && element->albumId) {

@@ -1,7 +1,6 @@
 #include "Classes/server/HVBrowseArtworkLoader.h"
 
-#include <condition_variable>
-#include <mutex>
+#include <future>
 #include <thread>
 
 #include "Classes/server/HVServer.h"
@@ -27,25 +26,21 @@ struct LoaderThread {
     DelayedCalls* delays = nullptr;
 };
 
-// Started on first use, alive for the rest of the run.
+// Started on first use, alive for the rest of the run. The start is awaited
+// through a promise, whose state outlives both sides.
 LoaderThread& loaderThread() {
     static LoaderThread* shared = [] {
         auto* made = new LoaderThread;
-        std::mutex started;
-        std::condition_variable ready;
-        std::unique_lock<std::mutex> lock(started);
-        std::thread([&] {
+        std::promise<void> started;
+        std::future<void> ready = started.get_future();
+        std::thread([made, started = std::move(started)]() mutable {
             RunLoop& loop = RunLoop::current();
-            auto* delays = new DelayedCalls(loop);
-            {
-                std::lock_guard<std::mutex> hold(started);
-                made->loop = &loop;
-                made->delays = delays;
-            }
-            ready.notify_one();
+            made->loop = &loop;
+            made->delays = new DelayedCalls(loop);
+            started.set_value();
             loop.run();
         }).detach();
-        ready.wait(lock, [&] { return made->loop != nullptr; });
+        ready.wait();
         return made;
     }();
     return *shared;
@@ -167,112 +162,143 @@ std::string HVBrowseArtworkLoader::replacementImageName() const {
 void HVBrowseArtworkLoader::call() {
     cancelled_ = false;
     busy_ = true;
-    Job job{element_, element_ ? cachePath(*element_) : std::string(), replacementImageName(), preparedRequest()};
+    auto job = std::make_shared<const Job>(Job{element_, element_ ? cachePath(*element_) : std::string(),
+                                               replacementImageName(), preparedRequest(), bool(errorAction_),
+                                               ++calls_});
     // The posted work keeps the loader until it has run.
     loaderLoop().post([self = std::static_pointer_cast<HVBrowseArtworkLoader>(shared_from_this()), job] {
         self->load(job);
     });
 }
 
-void HVBrowseArtworkLoader::load(const Job& job) {
-    stopConnection();
-    loading_ = job.element;
-    loadingCachePath_ = job.cachePath;
-    auto self = std::static_pointer_cast<HVBrowseArtworkLoader>(shared_from_this());
-    DelayedCalls& delays = *loaderThread().delays;
-    if (!job.replacementImage.empty()) {
+void HVBrowseArtworkLoader::load(const std::shared_ptr<const Job>& job) {
+    stopLoad();
+    loading_ = job;
+    if (!job->replacementImage.empty()) {
         // A missing replacement image falls back to the cache and the network.
-        if (std::shared_ptr<Image> image = Image::imageNamed(job.replacementImage)) {
-            delays.perform("deliver", kLocalAnswerDelay, [self, image] { self->deliverOnMain(image); });
+        if (std::shared_ptr<Image> image = Image::imageNamed(job->replacementImage)) {
+            answerLater(job, [this, image, job] { deliverOnMain(*job, image); });
             return;
         }
     }
-    if (std::optional<std::vector<uint8_t>> cached = FileSystem::readFile(job.cachePath)) {
-        delays.perform("deliver", kLocalAnswerDelay, [self, bytes = std::move(*cached)] { self->finishLoad(bytes, false); });
+    if (std::optional<std::vector<uint8_t>> cached = FileSystem::readFile(job->cachePath)) {
+        answerLater(job, [this, job, bytes = std::move(*cached)] { finishLoad(*job, bytes, false); });
         return;
     }
-    if (job.request) {
+    if (job->request) {
         replyBody_.emplace();
-        connection_ = URLConnection::create(*job.request, self);
+        connection_ = URLConnection::create(*job->request, shared_from_this());
     }
-    if (!connection_) failOnMain("[CONN] Cannot connect to server.", true);
+    if (!connection_) failOnMain(*job, "[CONN] Cannot connect to server.", true);
 }
 
-void HVBrowseArtworkLoader::didReceiveResponse(URLConnection& connection, const URLResponse& response) {
+// Local answers come a moment later, as the network's would; a load that was
+// stopped or replaced meanwhile answers nothing.
+void HVBrowseArtworkLoader::answerLater(const std::shared_ptr<const Job>& job, std::function<void()> answer) {
+    loaderThread().delays->perform(
+        "answer", kLocalAnswerDelay,
+        [self = std::static_pointer_cast<HVBrowseArtworkLoader>(shared_from_this()), job, answer = std::move(answer)] {
+            if (self->loading_ == job) answer();
+        });
+}
+
+// The server and its credential belong to the main thread; the connection
+// and its challenge to this one.
+void HVBrowseArtworkLoader::didReceiveAuthenticationChallenge(
+    URLConnection& connection, const std::shared_ptr<URLAuthenticationChallenge>& challenge) {
+    std::optional<URLCredential> credential;
+    RunLoop::performOnMain(
+        [&] {
+            if (serverLife_.lock()) credential = server_->URLCredential();
+        },
+        true);
+    if (challenge->previousFailureCount() == 0 && credential) {
+        connection.useCredential(*credential, *challenge);
+    } else {
+        connection.cancelAuthenticationChallenge(*challenge);
+    }
+}
+
+void HVBrowseArtworkLoader::didReceiveResponse(URLConnection&, const URLResponse& response) {
     replyBody_.emplace();
     if (response.statusCode() == 200) return;
-    connection.cancel();
-    stopConnection();
-    failOnMain("[CONN] Connect error, code " + std::to_string(response.statusCode()) + ".", true);
+    std::shared_ptr<const Job> job = loading_;
+    stopLoad();
+    if (job) failOnMain(*job, "[CONN] Connect error, code " + std::to_string(response.statusCode()) + ".", true);
 }
 
 void HVBrowseArtworkLoader::didFailWithError(URLConnection&, const ErrorPtr&) {
-    stopConnection();
-    failOnMain("[CONN] Connect error.", true);
+    std::shared_ptr<const Job> job = loading_;
+    stopLoad();
+    if (job) failOnMain(*job, "[CONN] Connect error.", true);
 }
 
 void HVBrowseArtworkLoader::connectionDidFinishLoading(URLConnection&) {
     std::vector<uint8_t> bytes = replyBody_ ? std::move(*replyBody_) : std::vector<uint8_t>();
-    stopConnection();
-    finishLoad(bytes, true);
+    std::shared_ptr<const Job> job = loading_;
+    stopLoad();
+    if (job) finishLoad(*job, bytes, true);
 }
 
 // Only bytes that are an image are kept: what is kept is answered without
 // asking the network again.
-void HVBrowseArtworkLoader::finishLoad(const std::vector<uint8_t>& bytes, bool fromNetwork) {
+void HVBrowseArtworkLoader::finishLoad(const Job& job, const std::vector<uint8_t>& bytes, bool fromNetwork) {
     std::shared_ptr<Image> image = Image::imageWithData(bytes);
-    if (image && fromNetwork) storeInCache(bytes);
-    if (image || !errorAction_) {
-        deliverOnMain(image);
+    if (image && fromNetwork) storeInCache(job.cachePath, bytes);
+    if (image || !job.hasErrorSelector) {
+        deliverOnMain(job, image);
     } else {
-        failOnMain("[ERR]", false);
+        failOnMain(job, "[ERR]", false);
     }
 }
 
-void HVBrowseArtworkLoader::storeInCache(const std::vector<uint8_t>& bytes) const {
-    if (loadingCachePath_.empty()) return;
-    std::string directory = loadingCachePath_.substr(0, loadingCachePath_.rfind('/'));
-    if (!FileSystem::makeDirectories(directory)) {
+void HVBrowseArtworkLoader::storeInCache(const std::string& path, const std::vector<uint8_t>& bytes) {
+    if (path.empty()) return;
+    if (!FileSystem::makeDirectories(path.substr(0, path.rfind('/')))) {
         HVLog("Documents directory not found!");
         return;
     }
-    FileSystem::writeFileAtomically(loadingCachePath_, bytes);
+    FileSystem::writeFileAtomically(path, bytes);
 }
 
-void HVBrowseArtworkLoader::stopConnection() {
+void HVBrowseArtworkLoader::stopLoad() {
     if (connection_) connection_->cancel();
     connection_.reset();
     replyBody_.reset();
+    loading_.reset();
 }
 
 void HVBrowseArtworkLoader::cancel() {
     cancelled_ = true;
     busy_ = false;
+    ++calls_;
     loaderLoop().post([self = std::static_pointer_cast<HVBrowseArtworkLoader>(shared_from_this())] {
-        self->stopConnection();
+        self->stopLoad();
     });
 }
 
-// ---- answers, on the main thread
+// ---- answers, on the main thread, where the loader's flags and its target
+// live; an answer of a cancelled or replaced call changes nothing there.
 
-void HVBrowseArtworkLoader::deliverOnMain(const std::shared_ptr<Image>& image) {
-    std::shared_ptr<const HVArtworkStack> element = loading_;
+void HVBrowseArtworkLoader::deliverOnMain(const Job& job, const std::shared_ptr<Image>& image) {
     RunLoop::performOnMain(
         [&] {
+            if (!isCurrent(job)) return;
             busy_ = false;
-            if (artworkAction_ && !cancelled_) artworkAction_(image, element);
+            if (artworkAction_) artworkAction_(image, job.element);
         },
         true);
 }
 
-// Connection failures are told while the loader is still busy; "[ERR]" after
-// it was collected, and whether or not it was cancelled.
-void HVBrowseArtworkLoader::failOnMain(const std::string& text, bool unlessCancelled) {
+// Connection failures are told while the loader is still busy, "[ERR]" after
+// it was collected.
+void HVBrowseArtworkLoader::failOnMain(const Job& job, const std::string& text, bool whileBusy) {
     RunLoop::performOnMain(
         [&] {
-            if (!unlessCancelled) busy_ = false;
-            if (errorAction_ && !(unlessCancelled && cancelled_)) {
-                if (unlessCancelled) HVServer::evaluateConnectionError();
+            if (!isCurrent(job)) return;
+            if (!whileBusy) busy_ = false;
+            if (errorAction_) {
+                if (whileBusy) HVServer::evaluateConnectionError();
                 errorAction_(text, this);
             }
             busy_ = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,7 +59,10 @@ protected:
 
     std::optional<URLRequest> constructRequest() override;
 
-    // The connection's callbacks, on the loader thread.
+    // The connection's callbacks, on the loader thread. A challenge is
+    // answered with the server's credential once, and never with a prompt.
+    void didReceiveAuthenticationChallenge(URLConnection& connection,
+                                           const std::shared_ptr<URLAuthenticationChallenge>& challenge) override;
     void didReceiveResponse(URLConnection& connection, const URLResponse& response) override;
     void didFailWithError(URLConnection& connection, const ErrorPtr& error) override;
     void connectionDidFinishLoading(URLConnection& connection) override;
@@ -69,24 +74,33 @@ private:
         std::string cachePath;
         std::string replacementImage;
         std::optional<URLRequest> request;
+        bool hasErrorSelector = false;
+        // Which call made it: the answers of an earlier call are dropped.
+        uint64_t call = 0;
     };
 
     std::optional<URL> artworkURL() const;
     std::string replacementImageName() const;
     // On the loader thread.
-    void load(const Job& job);
-    void finishLoad(const std::vector<uint8_t>& bytes, bool fromNetwork);
-    void storeInCache(const std::vector<uint8_t>& bytes) const;
-    void stopConnection();
+    void load(const std::shared_ptr<const Job>& job);
+    // A later answer of this job while it is still the loader's load.
+    void answerLater(const std::shared_ptr<const Job>& job, std::function<void()> answer);
+    void finishLoad(const Job& job, const std::vector<uint8_t>& bytes, bool fromNetwork);
+    static void storeInCache(const std::string& path, const std::vector<uint8_t>& bytes);
+    // Ends the running load: what it still had to answer is dropped.
+    void stopLoad();
     // On the main thread, waited for.
-    void deliverOnMain(const std::shared_ptr<Image>& image);
-    void failOnMain(const std::string& text, bool unlessCancelled);
+    void deliverOnMain(const Job& job, const std::shared_ptr<Image>& image);
+    void failOnMain(const Job& job, const std::string& text, bool whileBusy);
+    // Whether the job's answers still reach the target.
+    bool isCurrent(const Job& job) const { return job.call == calls_ && !cancelled_; }
 
     std::shared_ptr<const HVArtworkStack> element_;
     ArtworkSelector artworkAction_;
-    // The element and cache file of the load running on the loader thread.
-    std::shared_ptr<const HVArtworkStack> loading_;
-    std::string loadingCachePath_;
+    // Calls and cancels so far (main thread).
+    uint64_t calls_ = 0;
+    // The load running on the loader thread (touched there only).
+    std::shared_ptr<const Job> loading_;
 };
 
 }  // namespace hv

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <string>
@@ -6,13 +7,16 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Storage/FileSystem.h"
 
-// Every test binary sends nothing beyond loopback and keeps its data in a
-// private, fresh home directory.
+// Every test binary sends nothing beyond loopback and keeps its data, and
+// its temporary files, in a private, fresh home directory.
 int main(int argc, char** argv) {
     setenv("HOVRA_LOOPBACK_ONLY", "1", 1);
     std::string home = hv::FileSystem::temporaryDirectory() + "/hovra-test-XXXXXX";
     if (mkdtemp(home.data())) {
         setenv("HOVRA_HOME", home.c_str(), 1);
+        // The disk caches under the temporary directory are private too.
+        std::string temporary = home + "/tmp";
+        if (mkdir(temporary.c_str(), 0700) == 0) setenv("TMPDIR", temporary.c_str(), 1);
     }
     hv::RunLoop::markCurrentThreadAsMain();
     testing::InitGoogleTest(&argc, argv);

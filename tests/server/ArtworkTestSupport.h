@@ -1,0 +1,25 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+
+#include "Classes/server/HVBrowseArtworkLoader.h"
+#include "Platform/Foundation/RunLoop.h"
+
+namespace hv {
+
+// Turns the main loop until the artwork loader thread has run everything
+// posted to it and the timers that were due when it was asked (the loader
+// thread waits for the main thread whenever it answers). Two rounds: a turn
+// runs what was posted before its timers.
+inline void settleLoaderThread() {
+    for (int round = 0; round < 2; ++round) {
+        auto ran = std::make_shared<std::atomic<bool>>(false);
+        HVBrowseArtworkLoader::loaderLoop().post([ran] { *ran = true; });
+        ASSERT_TRUE(RunLoop::main().runUntil([&] { return ran->load(); }, 5.0));
+    }
+}
+
+}  // namespace hv
