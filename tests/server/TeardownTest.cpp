@@ -101,6 +101,8 @@ TEST_F(TeardownTest, AServerAndItsStreamGoneWithTimersWakeUpsAndNotifiersPending
     HVServer::resetClassStateForTesting();
     server.reset();
     ASSERT_TRUE(life.expired());
+    // What was sent before it went reaches the server's records first.
+    ASSERT_TRUE(fake.waitUntilAllClosed());
 
     int connections = fake.acceptedConnections();
     fake.clearRecords();

@@ -414,6 +414,20 @@ bool FakeMusicServer::waitFor(const std::function<bool()>& condition, TimeInterv
     return holds;
 }
 
+bool FakeMusicServer::waitUntilAllClosed(TimeInterval timeout) {
+    return waitFor(
+        [this] {
+            bool closed = false;
+            runOnServer([&] {
+                pollfd listening{listenFd_, POLLIN, 0};
+                bool connectionsWaiting = listenFd_ >= 0 && ::poll(&listening, 1, 0) == 1;
+                closed = connections_.empty() && !connectionsWaiting;
+            });
+            return closed;
+        },
+        timeout);
+}
+
 bool FakeMusicServer::waitForRequest(const std::function<bool(const FakeHttpRequest&)>& matches, TimeInterval timeout) {
     return waitFor(
         [&] {

@@ -85,6 +85,9 @@ public:
     bool waitForCometdMessage(const std::function<bool(const FakeBayeuxMessage&)>& matches,
                               TimeInterval timeout = DefaultTimeout);
     bool waitForChannel(const std::string& channel, TimeInterval timeout = DefaultTimeout);
+    // Every connection the client made has been accepted, read to its end
+    // and closed: what it sent before closing is on record.
+    bool waitUntilAllClosed(TimeInterval timeout = DefaultTimeout);
     // The client ("" the latest one) has a streaming connection.
     bool waitForStream(const std::string& clientId = "", TimeInterval timeout = DefaultTimeout);
 
