@@ -1,17 +1,22 @@
 // The library lists with a large library: loading, sorting and sectioning
-// 10,000 albums from the fake music server, and a second start that shows
-// the stored copy.
+// 10,000 albums from the fake music server, a second start that shows the
+// stored copy, and 1,000 covers read back from the disk cache.
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "Classes/library/HVAlbums.h"
+#include "Classes/server/HVBrowseArtworkLoader.h"
 #include "Classes/server/HVNotificationStream.h"
 #include "Classes/server/HVServer.h"
 #include "Classes/shell/HovraAppAppDelegate.h"
@@ -25,6 +30,7 @@ namespace {
 using namespace hv;
 
 constexpr int kAlbums = 10000;
+constexpr size_t kCovers = 1000;
 
 double processCpuSeconds() {
     timespec used{};
@@ -87,6 +93,19 @@ public:
         return done() && albums->count() == kAlbums;
     }
 
+    // Turns the clock and the main loop until `heard` reaches `count`: the
+    // covers the artwork loaders answer, the ones from the disk a moment
+    // of the clock later.
+    bool driveCovers(const std::function<size_t()>& heard, size_t count) {
+        for (int round = 0; round < 100000 && heard() < count; ++round) {
+            size_t before = heard();
+            settleLoaderThread();
+            clock_->advance(HVBrowseArtworkLoader::kLocalAnswerDelay);
+            RunLoop::main().runUntil([&] { return heard() > before; }, 0.5);
+        }
+        return heard() >= count;
+    }
+
     void forgetAlbums() {
         HVAlbums::resetClassStateForTesting();
         HovraAppAppDelegate::appDelegate()->deleteApplicationDataFile("HVCacheAlbums");
@@ -95,6 +114,13 @@ public:
     }
 
 private:
+    // Until the artwork loader thread has run what was posted to it.
+    static void settleLoaderThread() {
+        auto ran = std::make_shared<std::atomic<bool>>(false);
+        HVBrowseArtworkLoader::loaderLoop().post([ran] { *ran = true; });
+        RunLoop::main().runUntil([&] { return ran->load(); }, 5.0);
+    }
+
     std::shared_ptr<ManualClock> clock_ = std::make_shared<ManualClock>();
     FakeMusicServer fake_;
     std::shared_ptr<HVServer> server_;
@@ -139,7 +165,51 @@ void BM_AlbumsFromStoredCopy(benchmark::State& state) {
     }
 }
 
+// The albums whose covers the album lists announced.
+struct CoverCounter : ListListener {
+    void announceImageLoaded(const std::shared_ptr<Image>&, int, const Value& albumId) override {
+        albums.insert(albumId.stringValue());
+    }
+    std::set<std::string> albums;
+};
+
+// 1,000 covers out of memory but on the disk: CPU time of the client from
+// the first look-up to the last cover announced, without any request.
+void BM_CoversFromDiskCache(benchmark::State& state) {
+    LibraryWorld world;
+    if (!world.ready()) return state.SkipWithError("the fake music server did not start");
+    world.forgetAlbums();
+    if (!world.loadAlbums()) return state.SkipWithError("the albums did not load");
+    std::vector<Value> albums;
+    for (const Value& row : HVAlbums::masterList()->theList().items()) {
+        if (albums.size() == kCovers) break;
+        if (row.objectForKey("artwork_track_id")) albums.push_back(row.objectForKey("id"));
+    }
+    CoverCounter counter;
+    Registration listening = HVAlbums::catalogue().listeners().registerNotifier(&counter, ListEventImageLoaded);
+    auto lookUpAll = [&] {
+        counter.albums.clear();
+        for (const Value& album : albums) HVAlbums::getArtworkWithID(album);
+        return world.driveCovers([&] { return counter.albums.size(); }, albums.size());
+    };
+    if (!lookUpAll()) return state.SkipWithError("the covers did not load");
+    size_t requests = world.fake().library().imageRequests().size();
+    for (auto _ : state) {
+        HVAlbums::clearImageStack();
+        double serverBefore = world.fake().threadCpuSeconds();
+        double before = processCpuSeconds();
+        bool loaded = lookUpAll();
+        double cpu = processCpuSeconds() - before - (world.fake().threadCpuSeconds() - serverBefore);
+        if (!loaded) return state.SkipWithError("the covers did not come from the disk");
+        if (world.fake().library().imageRequests().size() != requests) return state.SkipWithError("a cover was requested");
+        state.SetIterationTime(cpu);
+    }
+    state.counters["per_cover_us"] = benchmark::Counter(double(albums.size()) * double(state.iterations()),
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 }  // namespace
 
 BENCHMARK(BM_LoadSortSectionAlbums)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AlbumsFromStoredCopy)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CoversFromDiskCache)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
