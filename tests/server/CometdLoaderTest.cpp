@@ -207,5 +207,50 @@ TEST_F(CometdLoaderTest, ARetriedPageStartsWhereItFailed) {
     EXPECT_EQ(loader->hasRead(), 250);
 }
 
+// The same paging over JSON-RPC: each further page is asked for as soon as
+// the reply before it arrived, with the start filled into its command.
+class ListLoaderTest : public CometdLoaderTest {
+protected:
+    void makeListLoader() {
+        listLoader = HVListLoader::initWithServer(server.get(), nullptr);
+        listLoader->setFirstCommand(R"(["items",0,100])", R"(["items",%d,200])");
+        listLoader->setCountKey("count", "item_loop");
+        listLoader->setTarget(
+            this, HVResultSelector("page", [this](const Value& result, HVPlayer*) { received.push_back(result); }),
+            HVErrorSelector("error", [this](const std::string& text, HVJSONRPCRequest*) { errors.push_back(text); }));
+    }
+    void TearDown() override {
+        listLoader.reset();
+        CometdLoaderTest::TearDown();
+    }
+    std::shared_ptr<HVListLoader> listLoader;
+};
+
+TEST_F(ListLoaderTest, PagesFollowEachOtherAtOnceUntilTheCountIsRead) {
+    ASSERT_EQ(HVServer::currentServer(), server.get());
+    makeListLoader();
+    listLoader->startLoading();
+    ASSERT_TRUE(receivedWithin(3));
+    EXPECT_EQ(log.taken(), (std::vector<std::pair<int, int>>{{0, 100}, {100, 200}, {300, 200}}));
+    EXPECT_EQ(listLoader->hasRead(), 450);
+    EXPECT_EQ(received.back()["count"].intValue(), 450);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(ListLoaderTest, AnEmptyPageEndsItAndAResultThatIsNoDictionaryIsAnError) {
+    makeListLoader();
+    emptyPages = true;
+    listLoader->startLoading();
+    ASSERT_TRUE(receivedWithin(1));
+    runUntil([] { return false; }, 0.1);
+    EXPECT_EQ(log.taken().size(), 1u);
+
+    omitData = true;
+    listLoader->startLoading();
+    ASSERT_TRUE(runUntil([&] { return !errors.empty(); }));
+    EXPECT_EQ(errors.front().rfind("[CONN] Unexpected response '", 0), 0u) << errors.front();
+    EXPECT_EQ(received.size(), 1u);
+}
+
 }  // namespace
 }  // namespace hv
