@@ -48,6 +48,9 @@ protected:
         HVPlayer::setCurrentPlayer(HVPlayer::findPlayer(kKitchen));
     }
     void TearDown() override {
+        // Stored settings outlive the test when the tests share a process.
+        for (const char* key : {"partyModeEnabled", "partyModeIgnoreItems"})
+            HovraAppAppDelegate::removeAppStateForKey(Value(key));
         HVMenu::resetClassStateForTesting();
         HVPlayer::resetClassStateForTesting();
         ServerTest::TearDown();
