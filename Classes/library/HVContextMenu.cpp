@@ -65,7 +65,7 @@ struct PlaybackRow {
     const char* commandWord;  // "playlistcontrol" "cmd"
     const char* menuIconID;
     const char* nextWindow;
-    const std::shared_ptr<Image>& (*image)();
+    std::shared_ptr<Image> (*image)();
 };
 
 const std::vector<PlaybackRow>& playbackRows() {
@@ -87,25 +87,13 @@ const PlaybackRow& rowOf(int flag) {
 
 }  // namespace
 
-const std::shared_ptr<Image>& HVContextMenu::playImage() {
-    static const auto* image = new std::shared_ptr<Image>(Image::imageNamed("barplayblack.png"));
-    return *image;
-}
+std::shared_ptr<Image> HVContextMenu::playImage() { return Image::imageNamed("barplayblack.png"); }
 
-const std::shared_ptr<Image>& HVContextMenu::addImage() {
-    static const auto* image = new std::shared_ptr<Image>(Image::imageNamed("barplusblack.png"));
-    return *image;
-}
+std::shared_ptr<Image> HVContextMenu::addImage() { return Image::imageNamed("barplusblack.png"); }
 
-const std::shared_ptr<Image>& HVContextMenu::playNextImage() {
-    static const auto* image = new std::shared_ptr<Image>(Image::imageNamed("barplaynextblack.png"));
-    return *image;
-}
+std::shared_ptr<Image> HVContextMenu::playNextImage() { return Image::imageNamed("barplaynextblack.png"); }
 
-const std::shared_ptr<Image>& HVContextMenu::playAllImage() {
-    static const auto* image = new std::shared_ptr<Image>(Image::imageNamed("barplayallblack.png"));
-    return *image;
-}
+std::shared_ptr<Image> HVContextMenu::playAllImage() { return Image::imageNamed("barplayallblack.png"); }
 
 // ---- creation
 

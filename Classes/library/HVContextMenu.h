@@ -50,10 +50,11 @@ public:
     int preprocessList(Value& entries) override;
     void popCometdList(const Value& message, HVPlayer* player) override;
 
-    static const std::shared_ptr<Image>& playImage();
-    static const std::shared_ptr<Image>& addImage();
-    static const std::shared_ptr<Image>& playNextImage();
-    static const std::shared_ptr<Image>& playAllImage();
+    // The playback icons of the resources (decoded once, then shared).
+    static std::shared_ptr<Image> playImage();
+    static std::shared_ptr<Image> addImage();
+    static std::shared_ptr<Image> playNextImage();
+    static std::shared_ptr<Image> playAllImage();
 
 private:
     friend class HVMenu;

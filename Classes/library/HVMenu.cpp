@@ -33,6 +33,9 @@ std::string withLineBreaks(const std::string& text) { return replaceAll(text, "\
 
 int lineCount(const std::string& text) { return int(std::count(text.begin(), text.end(), '\n')) + 1; }
 
+// A text or a number as text; "" for anything else.
+std::string textOf(const Value& value) { return value.isString() || value.isNumber() ? value.stringValue() : ""; }
+
 bool hasKey(const Value& entry, const char* key) { return bool(entry.objectForKey(key)); }
 
 bool hasIcon(const Value& entry) { return hasKey(entry, "icon") || hasKey(entry, "icon-id"); }
@@ -65,7 +68,7 @@ std::vector<std::string> nodeList(const Value& nodes) {
 
 }  // namespace
 
-HVMenu::HVMenu() : deliver_([this] { popList(pendingData_); }), subscribeTimer_([this] { subscribeMainMenu(); }),
+HVMenu::HVMenu() : nextTurn_([this] { std::exchange(nextTurnWork_, nullptr)(); }), subscribeTimer_([this] { subscribeMainMenu(); }),
                    queryTimer_([this] { sendMenuQuery(); }), checkTimer_([this] { _checkMainMenuFound(); }) {
     setCompareOptions(kMenuCompareOptions);
 }
@@ -124,9 +127,7 @@ std::shared_ptr<HVMenu> HVMenu::initWithNodes(const Value& nodes, const void* ta
     menu->nodes_ = nodeList(nodes);
     menu->fillFromNodes(StateMenu);
     // The owner hears of the rows from the sort, on a later turn.
-    RunLoop::main().post([weak = std::weak_ptr<HVMenu>(menu)] {
-        if (auto alive = weak.lock()) alive->sortList();
-    });
+    menu->doOnNextTurn([menu = menu.get()] { menu->sortList(); });
     return menu;
 }
 
@@ -148,8 +149,12 @@ void HVMenu::announceMenuChanged(const Value& changed) {
 }
 
 void HVMenu::deliverLater(const Value& data) {
-    pendingData_ = data;
-    deliver_.schedule();
+    doOnNextTurn([this, data] { popList(data); });
+}
+
+void HVMenu::doOnNextTurn(std::function<void()> work) {
+    nextTurnWork_ = std::move(work);
+    nextTurn_.schedule();
 }
 
 // ---- pages
@@ -282,7 +287,7 @@ void HVMenu::analyzeList(const Value& entries) {
     for (const Value& entry : entries.items()) {
         if (!entry.isDictionary()) continue;
         if (sort() != SortServerIndexed && sort() != SortWeight && sort() != SortUnsorted) {
-            std::string letter = firstCharacter(entry.objectForKey(indexKey()).stringValue());
+            std::string letter = firstCharacter(textOf(entry.objectForKey(indexKey())));
             if (!letter.empty() && compareStrings(previous, letter, compareOptions()) > 0) {
                 // The server did not deliver the rows in index order.
                 setSort(SortUnsorted);
@@ -323,8 +328,8 @@ void HVMenu::popList(const Value& reply) {
 
 Value HVMenu::errorPage(const Value& data) {
     std::string text;
-    if (Value failure = data.objectForKey("networkerror")) text = failure.stringValue();
-    if (Value failure = data.objectForKey("error")) text = failure.stringValue();
+    if (Value failure = data.objectForKey("networkerror")) text = failure.description();
+    if (Value failure = data.objectForKey("error")) text = failure.description();
     isError_ = true;
     isFullscreen_ = true;
     return Value::dictionary(
@@ -424,7 +429,7 @@ void HVMenu::letterWalk(int total, int rows, bool serverIndexed) {
             Value key = textkeyOf(entry);
             if (key.isString()) text = key.string();
         } else {
-            std::string value = entry.objectForKey(indexKey()).stringValue();
+            std::string value = textOf(entry.objectForKey(indexKey()));
             text = value.substr(0, value.find(' '));
         }
         bool looked = serverIndexed || row > 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -184,6 +185,7 @@ protected:
 private:
     void initMain();
     void fillFromNodes(int state);
+    void doOnNextTurn(std::function<void()> work);
     Value errorPage(const Value& data);
     void shortListSections(int total, int loaded);
     void chunkSections(int total, int loaded);
@@ -205,8 +207,9 @@ private:
     std::vector<std::string> customNodes_;
     Value customItems_;
     std::vector<IndexSet> imageIndex_;
-    Value pendingData_;
-    DeferEvent deliver_;
+    // What the menu does on the next turn (its owner always hears later).
+    std::function<void()> nextTurnWork_;
+    DeferEvent nextTurn_;
     Registration menuListener_;
 
     // The main menu's subscription: the player and server it was made for,
