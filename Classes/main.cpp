@@ -9,6 +9,7 @@
 #include "Classes/server/HVUDAP.h"
 #include "Classes/shell/HovraAppAppDelegate.h"
 #include "Classes/shell/HovraConsole.h"
+#include "Classes/shell/HovraMenuItems.h"
 #include "Platform/Foundation/Application.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Storage/FileSystem.h"
@@ -34,6 +35,7 @@ enum class Parsed { Run, Help, Error };
 void installHooks() {
     hv::SqueezeController::installAsLocalPlayer();
     hv::NowPlayingViewController::installVolumeChangeHook();
+    hv::HovraMenuItems::installAsMenuItemsHook();
 }
 
 Parsed parse(int argc, char** argv, Options& options) {

@@ -207,7 +207,7 @@ protected:
     // The server already ordered the rows and gives their index text.
     void probeServerIndex(int row);
     // The loader's page: its "data" to popList.
-    void popCometdList(const Value& message, HVPlayer* player);
+    virtual void popCometdList(const Value& message, HVPlayer* player);
 
 private:
     struct SortJob;

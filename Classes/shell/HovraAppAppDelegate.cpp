@@ -51,6 +51,8 @@ struct ClassState {
     std::string mac;
     bool launchedInPortrait = false;
     std::function<void()> nowPlayingTextsHook;
+    std::function<void(int, const Value&)> menuItemsHook;
+    std::vector<std::string> invalidatedMenuKeys;
     std::function<PasswordPrompt*()> passwordPromptProvider;
     std::vector<const void*> runningTasks;
     std::shared_ptr<HovraAppAppDelegate> delegate;
@@ -147,6 +149,23 @@ void HovraAppAppDelegate::removeGlobalDictStrings(const Value& tokens) {
 void HovraAppAppDelegate::setNowPlayingTextsHook(std::function<void()> hook) {
     classState().nowPlayingTextsHook = std::move(hook);
 }
+
+void HovraAppAppDelegate::initHovraMenuItems(int mask, const Value& original) {
+    // Copied, so a hook that replaces itself is not destroyed while it runs.
+    if (auto hook = classState().menuItemsHook) hook(mask, original);
+}
+
+void HovraAppAppDelegate::setHovraMenuItemsHook(std::function<void(int mask, const Value& original)> hook) {
+    classState().menuItemsHook = std::move(hook);
+}
+
+void HovraAppAppDelegate::invalidateMenu4Key(const Value& key) {
+    if (!key.isString()) return;
+    auto& keys = classState().invalidatedMenuKeys;
+    if (std::find(keys.begin(), keys.end(), key.string()) == keys.end()) keys.push_back(key.string());
+}
+
+const std::vector<std::string>& HovraAppAppDelegate::invalidatedMenuKeys() { return classState().invalidatedMenuKeys; }
 
 void HovraAppAppDelegate::addGlobalDict(const Value& dictionary) {
     if (!dictionary.isDictionary()) return;

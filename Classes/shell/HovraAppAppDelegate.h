@@ -58,6 +58,17 @@ public:
     // reloaded; the now-playing controller installs it.
     static void setNowPlayingTextsHook(std::function<void()> hook);
 
+    // The system's own home-menu entries of a flag mask, entered into the
+    // main-menu tree (in place of the server's entry `original`, nil for
+    // none). The shell above installs what makes them; until then nothing
+    // is entered.
+    static void initHovraMenuItems(int mask, const Value& original = Value());
+    static void setHovraMenuItemsHook(std::function<void(int mask, const Value& original)> hook);
+    // Marks the entry so that the next build of the tab menu fetches its icon
+    // again; nil is ignored. The marks, each once, in the order made.
+    static void invalidateMenu4Key(const Value& key);
+    static const std::vector<std::string>& invalidatedMenuKeys();
+
     // Every entry whose value is not null goes into the string table.
     virtual void addGlobalDict(const Value& dictionary);
     // The action of the server's "getstring" request: its "data" dictionary.

@@ -1,0 +1,90 @@
+#include "tests/support/FakeMenus.h"
+
+#include <algorithm>
+
+#include "Classes/JSON/NSObject_ZBJSON.h"
+#include "Classes/JSON/NSString_ZBJSON.h"
+#include "tests/support/FakeMusicServer.h"
+
+namespace hv {
+
+namespace {
+
+int wordAsInt(const FakeCommand& command, size_t index) {
+    std::string word = command.word(index);
+    return word.empty() ? 0 : std::atoi(word.c_str());
+}
+
+// The data of the page the command asks for. The handler runs on the
+// server's thread: it reads its own copy, parsed from the text kept.
+Value pageOf(const std::string& dataText, const FakeCommand& command, size_t wordCount) {
+    Value data = JSONValue(dataText);
+    Value entries = data["item_loop"];
+    if (!entries.isArray()) return data;
+    int start = wordAsInt(command, wordCount);
+    int size = wordAsInt(command, wordCount + 1);
+    int total = int(entries.count());
+    Value page = Value::array();
+    for (int row = std::max(start, 0); row < std::min(total, start + size); ++row)
+        page.addObject(entries.objectAtIndex(size_t(row)));
+    data.setObject(page, "item_loop");
+    data.setObject(start, "offset");
+    if (!data["count"]) data.setObject(total, "count");
+    return data;
+}
+
+bool isMenuQuery(const FakeBayeuxMessage& message) {
+    Value request = message.message["data"]["request"];
+    return request.objectAtIndex(1).objectAtIndex(0).stringValue() == "menu";
+}
+
+}  // namespace
+
+void FakeMenus::serveMenu(const std::vector<std::string>& words, const Value& data) {
+    std::string text = JSONRepresentation(data).value_or("{}");
+    size_t wordCount = words.size();
+    server_.scriptCommand(words, [text, wordCount](const FakeCommand& command) {
+        return FakeReply::result(pageOf(text, command, wordCount));
+    });
+}
+
+void FakeMenus::serveHomeMenu(const Value& entries) {
+    Value data = Value::dictionary();
+    if (entries.count() > 0) {
+        data.setObject(entries, "item_loop");
+        data.setObject(int(entries.count()), "count");
+    }
+    serveMenu({"menu"}, data);
+}
+
+int FakeMenus::pushMenuStatus(const std::string& playerId, const Value& entries, const std::string& operation) {
+    int pushed = 0;
+    for (const FakeSubscription& subscription : server_.subscriptions()) {
+        if (subscription.playerId != playerId || subscription.words.objectAtIndex(0).stringValue() != "menustatus")
+            continue;
+        Value data = Value::array({"menustatus", entries, operation, playerId});
+        if (server_.pushToClient(FakeCometdService::dataMessage(subscription.channel, subscription.id, data),
+                                 subscription.clientId))
+            ++pushed;
+    }
+    return pushed;
+}
+
+std::vector<std::string> FakeMenus::menuStatusPlayers() const {
+    std::vector<std::string> players;
+    for (const FakeSubscription& subscription : server_.subscriptions())
+        if (subscription.words.objectAtIndex(0).stringValue() == "menustatus") players.push_back(subscription.playerId);
+    return players;
+}
+
+int FakeMenus::menuQueries(const std::string& playerId) const {
+    int queries = 0;
+    for (const FakeBayeuxMessage& message : server_.cometdMessages()) {
+        if (message.channel != "/slim/request" || !isMenuQuery(message)) continue;
+        std::string player = message.message["data"]["request"].objectAtIndex(0).stringValue();
+        if (playerId.empty() || player == playerId) ++queries;
+    }
+    return queries;
+}
+
+}  // namespace hv
