@@ -2,6 +2,7 @@
 
 #include "Classes/library/HVSlideshowMenu.h"
 #include "Classes/library/HVTracksMenu.h"
+#include "Classes/server/HVCometdLoader.h"
 #include "Classes/JSON/NSObject_ZBJSON.h"
 #include "Classes/JSON/NSString_ZBJSON.h"
 #include "MenuTestSupport.h"
@@ -134,10 +135,9 @@ TEST_F(ServerMenuTest, LaterPageWithoutEntriesKeepsTheLoadedRows) {
         return FakeReply::result(Value::dictionary({{"count", 150}, {"item_loop", JSONValue(rowsText)}}));
     });
     auto menu = HVMenu::initWithCommand(browseQuery(), "", SortText, &owner, owner.action(), 100);
-    ASSERT_TRUE(runUntil([&] {
-        clock->advance(0.5);
-        return !owner.states.empty() && owner.states.back() == HVBaseList::StateComplete;
-    }));
+    ASSERT_TRUE(ownerHeard(1));
+    clock->advance(HVCometdLoader::kPageDelay);
+    ASSERT_TRUE(runUntil([&] { return owner.states.back() == HVBaseList::StateComplete; }));
 
     EXPECT_FALSE(menu->isError());
     EXPECT_FALSE(menu->isFullscreen());
