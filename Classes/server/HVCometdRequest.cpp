@@ -98,9 +98,10 @@ int HVCometdRequest::addCommand(Kind kind, const Value& command, const std::stri
     std::string response = responseChannel(kind, channel);
 
     int cmdID = server_->newRequestID();
-    Value message = Value::dictionary({{"id", cmdID},
-                                       {"data", Value::dictionary({{"request", request}, {"response", response}})},
-                                       {"channel", channelForKind(kind)}});
+    Value data = Value::dictionary({{"request", request}, {"response", response}});
+    // The server ends a subscription by the channel named under "unsubscribe".
+    if (kind == KindUnsubscription) data.setObject(response, "unsubscribe");
+    Value message = Value::dictionary({{"id", cmdID}, {"data", data}, {"channel", channelForKind(kind)}});
     // Bayeux wants the client on every message after the handshake.
     if (!server_->clientId().empty()) message.setObject(server_->clientId(), "clientId");
     cmds_.addObject(message);

@@ -188,7 +188,7 @@ TEST_F(HVServerWireTest, CometCommandsWaitForTheSubscribedStream) {
     EXPECT_EQ(message.objectForKey("data").objectForKey("_version").string(), "7.9.1");
 }
 
-TEST_F(HVServerWireTest, UnsubscribingWithoutPlayerDropsTheSubscriptionsNotifier) {
+TEST_F(HVServerWireTest, UnsubscribingEndsTheSubscriptionAtTheServerAndDropsItsNotifier) {
     auto server = HVServer::initWithURLString(fake.baseURL());
     ASSERT_TRUE(runUntil([&] { return server->notificationStream()->sState() == 5; }));
     fake.scriptCommand({"menustatus"}, Value::dictionary({{"count", 1}}));
@@ -197,8 +197,16 @@ TEST_F(HVServerWireTest, UnsubscribingWithoutPlayerDropsTheSubscriptionsNotifier
     server->requestCometSubscription(command, "/slim/menustatus", nullptr, this,
                                      HVMessageSelector("menu", [&](const Value&) { ++pushes; }), nullptr);
     ASSERT_TRUE(runUntil([&] { return pushes == 1; }));
+    const std::string channel = "/" + server->clientId() + "/slim/menustatus";
+    auto subscribed = [&] {
+        for (const FakeSubscription& subscription : fake.subscriptions())
+            if (subscription.channel == channel) return true;
+        return false;
+    };
+    ASSERT_TRUE(subscribed());
     EXPECT_GT(server->unsubscribeCometSubscription(Value::array({"menustatus"}), "/slim/menustatus", nullptr, this), 0);
-    fake.pushToClient(Value::dictionary({{"channel", "/" + server->clientId() + "/slim/menustatus"},
+    EXPECT_TRUE(fake.waitFor([&] { return !subscribed(); }));  // as the real server reads it
+    fake.pushToClient(Value::dictionary({{"channel", channel},
                                          {"data", Value::dictionary()}}));
     RunLoop::main().runUntil([] { return false; }, 0.2);
     EXPECT_EQ(pushes, 1);
