@@ -15,6 +15,7 @@
 #include "Classes/server/HVSyncedPlaylist.h"
 #include "Classes/server/NSDictionaryHovra.h"
 #include "Classes/shell/HovraAppAppDelegate.h"
+#include "Classes/shell/OwnMenuEntries.h"
 #include "Platform/Foundation/DeferredRelease.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/NotificationCenter.h"
@@ -360,9 +361,13 @@ void HVPlayer::removeFromPlayers() {
 // The player-settings entries of the home menu follow the current player;
 // that menu is not part of this program yet, so there is nothing to add or
 // remove here.
-void HVPlayer::becomeCurrent() {}
+// The player's settings live in the home menu while a player is current.
+void HVPlayer::becomeCurrent() { HovraAppAppDelegate::initHovraMenuItems(OwnMenuEntries::PlayerSettings); }
 
-void HVPlayer::resignCurrent() {}
+// Only the local player's entries go: the next current player enters its own.
+void HVPlayer::resignCurrent() {
+    if (isMyself()) HovraAppAppDelegate::removeHovraMenuItems(OwnMenuEntries::PlayerSettings);
+}
 
 void HVPlayer::updateFromUdapPacket(const Value& packet) {
     Value fields = dictionaryForKey(packet, "ucp");

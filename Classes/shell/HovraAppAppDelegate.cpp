@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "BVSettings.h"
+#include "OwnMenuEntries.h"
 #include "Classes/server/NSDictionaryHovra.h"
 #include "HovraVersion.h"
 #include "Platform/Foundation/Crypto.h"
@@ -51,7 +52,7 @@ struct ClassState {
     std::string mac;
     bool launchedInPortrait = false;
     std::function<void()> nowPlayingTextsHook;
-    std::function<void(int, const Value&)> menuItemsHook;
+    OwnMenuEntries* ownMenuEntries = nullptr;
     std::vector<std::string> invalidatedMenuKeys;
     std::function<PasswordPrompt*()> passwordPromptProvider;
     std::vector<const void*> runningTasks;
@@ -151,13 +152,14 @@ void HovraAppAppDelegate::setNowPlayingTextsHook(std::function<void()> hook) {
 }
 
 void HovraAppAppDelegate::initHovraMenuItems(int mask, const Value& original) {
-    // Copied, so a hook that replaces itself is not destroyed while it runs.
-    if (auto hook = classState().menuItemsHook) hook(mask, original);
+    if (OwnMenuEntries* entries = classState().ownMenuEntries) entries->enterEntries(mask, original);
 }
 
-void HovraAppAppDelegate::setHovraMenuItemsHook(std::function<void(int mask, const Value& original)> hook) {
-    classState().menuItemsHook = std::move(hook);
+void HovraAppAppDelegate::removeHovraMenuItems(int mask) {
+    if (OwnMenuEntries* entries = classState().ownMenuEntries) entries->removeEntries(mask);
 }
+
+void HovraAppAppDelegate::setOwnMenuEntries(OwnMenuEntries* entries) { classState().ownMenuEntries = entries; }
 
 void HovraAppAppDelegate::invalidateMenu4Key(const Value& key) {
     if (!key.isString()) return;

@@ -12,6 +12,8 @@
 
 namespace hv {
 
+class OwnMenuEntries;
+
 class PasswordPrompt;
 
 // The application delegate. Its class side is where every other part of the
@@ -58,12 +60,13 @@ public:
     // reloaded; the now-playing controller installs it.
     static void setNowPlayingTextsHook(std::function<void()> hook);
 
-    // The system's own home-menu entries of a flag mask, entered into the
-    // main-menu tree (in place of the server's entry `original`, nil for
-    // none). The shell above installs what makes them; until then nothing
-    // is entered.
+    // The system's own home-menu entries of a flag mask (OwnMenuEntries),
+    // entered into the main-menu tree (in place of the server's entry
+    // `original`, nil for none) or taken out. The shell above installs what
+    // makes them; until then nothing happens.
     static void initHovraMenuItems(int mask, const Value& original = Value());
-    static void setHovraMenuItemsHook(std::function<void(int mask, const Value& original)> hook);
+    static void removeHovraMenuItems(int mask);
+    static void setOwnMenuEntries(OwnMenuEntries* entries);
     // Marks the entry so that the next build of the tab menu fetches its icon
     // again; nil is ignored. The marks, each once, in the order made.
     static void invalidateMenu4Key(const Value& key);

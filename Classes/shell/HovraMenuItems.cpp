@@ -85,8 +85,8 @@ void HovraMenuItems::removeHovraMenuItems(int mask) {
 }
 
 void HovraMenuItems::installAsMenuItemsHook() {
-    HovraAppAppDelegate::setHovraMenuItemsHook(
-        [](int mask, const Value& original) { initHovraMenuItems(mask, original); });
+    static HovraMenuItems entries;
+    HovraAppAppDelegate::setOwnMenuEntries(&entries);
 }
 
 }  // namespace hv

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Classes/shell/OwnMenuEntries.h"
 #include "Platform/Foundation/Value.h"
 
 namespace hv {
@@ -10,21 +11,8 @@ namespace hv {
 // Each is a MenuItem of type 128 that opens the screen class it names; it
 // enters the main-menu tree replacing what is there, and only the shell
 // takes it out again. Main thread only.
-class HovraMenuItems {
+class HovraMenuItems : public OwnMenuEntries {
 public:
-    enum Flag : int {
-        Albums = 0x1,
-        Artists = 0x2,
-        Genres = 0x4,
-        Playlists = 0x8,
-        NewMusic = 0x20,
-        MusicFolder = 0x40,
-        Radios = 0x80,
-        Podcasts = 0x100,
-        Favorites = 0x200,
-        PlayerSettings = 0x10000,
-    };
-
     // Enters the entries of the mask; `original` is the server's entry they
     // replace (the favourites take its text and weight), nil for none.
     static void initHovraMenuItems(int mask, const Value& original = Value());
@@ -32,6 +20,9 @@ public:
     static void removeHovraMenuItems(int mask);
     // Makes these the entries the menu model asks the shell for.
     static void installAsMenuItemsHook();
+
+    void enterEntries(int mask, const Value& original) override { initHovraMenuItems(mask, original); }
+    void removeEntries(int mask) override { removeHovraMenuItems(mask); }
 };
 
 }  // namespace hv

@@ -74,8 +74,8 @@ TEST_F(MenuTreeTest, PushedEntriesEnterByTheServersRules) {
     EXPECT_EQ(ownFavorites["text"].stringValue(), "Favourites");
     EXPECT_EQ(ownFavorites["weight"].intValue(), 100);
     EXPECT_EQ(tree("opmlmyapps")["text"].stringValue(), "My Apps");
-    ASSERT_EQ(listener.heard.size(), 1u);
-    EXPECT_EQ(listener.heard[0], Value::array({"settingsPlayer", "home"}));
+    // The current player's settings node shows now that it has a child.
+    EXPECT_EQ(listener.heard, (std::vector<Value>{Value::array({"settings"}), Value::array({"settingsPlayer", "home"})}));
 }
 
 // The server's entries follow pushes; the system's own entries stay through
@@ -184,6 +184,26 @@ TEST_F(MenuTreeTest, EntriesFromTheMenuQueryEndTheChecks) {
 // parents hear it), the own ones stay, and 0.1 s later the new player is
 // subscribed; what the server still sends for the old player reaches
 // nothing.
+// The current player brings the player settings into the home menu; the
+// local player brings the bit-rate limit too, and takes both along when it
+// stops being current.
+TEST_F(MenuTreeTest, TheCurrentPlayerBringsItsSettingsAndTheLocalPlayerTakesThemAlong) {
+    EXPECT_TRUE(tree("settingsPlayer"));
+    EXPECT_FALSE(tree("bitrateSettings"));
+
+    const std::string localMAC = "02:00:00:00:00:01";
+    HovraAppAppDelegate::setMAC(localMAC);
+    HVPlayer* local = HVPlayer::HVPlayerWithID(localMAC, server.get());
+    ASSERT_TRUE(local && local->isMyself());
+    HVPlayer::setCurrentPlayer(local);
+    EXPECT_TRUE(tree("settingsPlayer"));
+    EXPECT_EQ(tree("bitrateSettings")["class"].stringValue(), "BVSPlaybackSettings");
+
+    HVPlayer::setCurrentPlayer(HVPlayer::findPlayer(kStudy));
+    EXPECT_TRUE(tree("settingsPlayer"));
+    EXPECT_FALSE(tree("bitrateSettings"));
+}
+
 TEST_F(MenuTreeTest, PlayerChangeMovesTheSubscription) {
     auto master = subscribedMaster();
     HovraMenuItems::initHovraMenuItems(HovraMenuItems::Artists);

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Platform/Foundation/Value.h"
+
+namespace hv {
+
+// The system's own home-menu entries as the model asks for them, by flag
+// bits. The shell above the model makes them; the application delegate
+// hands its requests on (initHovraMenuItems, removeHovraMenuItems). Main
+// thread only.
+class OwnMenuEntries {
+public:
+    enum Flag : int {
+        Albums = 0x1,
+        Artists = 0x2,
+        Genres = 0x4,
+        Playlists = 0x8,
+        NewMusic = 0x20,
+        MusicFolder = 0x40,
+        Radios = 0x80,
+        Podcasts = 0x100,
+        Favorites = 0x200,
+        PlayerSettings = 0x10000,
+    };
+
+    virtual ~OwnMenuEntries() = default;
+    // Enters the entries of the mask in place of the server's entry
+    // `original` (nil for none).
+    virtual void enterEntries(int mask, const Value& original) = 0;
+    // Takes the entries of the mask out of the tree.
+    virtual void removeEntries(int mask) = 0;
+};
+
+}  // namespace hv
