@@ -6,6 +6,7 @@ set(HOVRA_LAYERS
   hv_foundation
   hv_storage
   hv_net,hv_image,hv_audio
+  hv_ui
   hv_json,hv_regex,hv_server_helpers
   hv_appstate,hv_reachability
   hv_server
