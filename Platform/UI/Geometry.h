@@ -30,9 +30,9 @@ struct Rect {
     Point origin;
     Size size;
 
-    Rect() = default;
-    Rect(double x, double y, double width, double height) : origin{x, y}, size{width, height} {}
-    Rect(Point o, Size s) : origin(o), size(s) {}
+    constexpr Rect() = default;
+    constexpr Rect(double x, double y, double width, double height) : origin{x, y}, size{width, height} {}
+    constexpr Rect(Point o, Size s) : origin(o), size(s) {}
 
     double minX() const { return origin.x; }
     double minY() const { return origin.y; }
