@@ -1,6 +1,8 @@
 #pragma once
 
-#include "Platform/UI/GestureRecognizer.h"
+#include "Platform/UI/LongPressGestureRecognizer.h"
+#include "Platform/UI/PinchGestureRecognizer.h"
+#include "Platform/UI/TapGestureRecognizer.h"
 #include "Platform/UI/View.h"
 
 namespace hv {

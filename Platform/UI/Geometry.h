@@ -70,6 +70,8 @@ struct Rect {
     bool operator==(const Rect&) const = default;
 };
 
+inline double distanceBetween(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
 // An affine transform of the platform's form: x' = a x + c y + tx,
 // y' = b x + d y + ty.
 struct AffineTransform {

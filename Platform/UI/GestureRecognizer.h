@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "Geometry.h"
-#include "Platform/Foundation/TimerEvent.h"
 #include "Responder.h"
 
 namespace hv {
@@ -47,6 +46,9 @@ public:
     }
     bool hasRecognized() const { return state_ == GestureState::Began || state_ == GestureState::Changed || state_ == GestureState::Ended; }
 
+    // How far a finger may move and still be a tap or a press.
+    static constexpr double kAllowableMovement = 10;
+
     virtual void touchesBegan(const TouchList& touches);
     virtual void touchesMoved(const TouchList& touches);
     virtual void touchesEnded(const TouchList& touches);
@@ -67,64 +69,6 @@ private:
     bool enabled_ = true;
     bool cancelsTouchesInView_ = true;
     std::vector<Touch*> touches_;
-};
-
-// One quick tap: lifted within 10 points of where it went down.
-class TapGestureRecognizer : public GestureRecognizer {
-public:
-    void touchesMoved(const TouchList& touches) override;
-    void touchesEnded(const TouchList& touches) override;
-    static constexpr double kAllowableMovement = 10;
-};
-
-// A press held still for the minimum duration (0.5 s); it begins then,
-// changes as the finger moves and ends when it lifts.
-class LongPressGestureRecognizer : public GestureRecognizer {
-public:
-    LongPressGestureRecognizer();
-    double minimumPressDuration() const { return minimumPressDuration_; }
-    void setMinimumPressDuration(double seconds) { minimumPressDuration_ = seconds; }
-    void touchesBegan(const TouchList& touches) override;
-    void touchesMoved(const TouchList& touches) override;
-    void touchesEnded(const TouchList& touches) override;
-    void reset() override;
-    static constexpr double kAllowableMovement = 10;
-
-private:
-    double minimumPressDuration_ = 0.5;
-    TimerEvent pressed_;
-};
-
-enum SwipeDirection : unsigned { SwipeRight = 1, SwipeLeft = 2, SwipeUp = 4, SwipeDown = 8 };
-
-// A quick stroke of at least 50 points in one of the allowed directions.
-class SwipeGestureRecognizer : public GestureRecognizer {
-public:
-    unsigned direction() const { return direction_; }
-    void setDirection(unsigned direction) { direction_ = direction; }
-    void touchesMoved(const TouchList& touches) override;
-    void touchesEnded(const TouchList& touches) override;
-    static constexpr double kMinimumDistance = 50;
-
-private:
-    bool strokeDone(const Touch& touch) const;
-    unsigned direction_ = SwipeRight;
-};
-
-// Two fingers moving apart or together; scale is the ratio of their
-// distance now to their distance when the second went down.
-class PinchGestureRecognizer : public GestureRecognizer {
-public:
-    double scale() const { return scale_; }
-    void touchesBegan(const TouchList& touches) override;
-    void touchesMoved(const TouchList& touches) override;
-    void touchesEnded(const TouchList& touches) override;
-    void reset() override;
-
-private:
-    double distance() const;
-    double startDistance_ = 0;
-    double scale_ = 1;
 };
 
 }  // namespace hv

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "GestureRecognizer.h"
+#include "SwipeGestureRecognizer.h"
 #include "Platform/Foundation/Clock.h"
 
 namespace hv {

@@ -9,6 +9,7 @@
 #include "Platform/UI/Label.h"
 #include "Platform/UI/ViewRenderer.h"
 #include "Platform/UI/Window.h"
+#include "XConnection.h"
 #include "XvfbDisplay.h"
 
 namespace hv {

@@ -1,5 +1,6 @@
 #include "Classes/browse/TVHeaderCell.h"
 #include "Classes/browse/UIViewHovra4iPad.h"
+#include "Platform/UI/SwipeGestureRecognizer.h"
 #include "tests/UI/UITestSupport.h"
 
 namespace hv {
