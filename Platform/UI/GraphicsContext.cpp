@@ -235,7 +235,7 @@ void GraphicsContext::drawImageSlice(const DrawableImage& image, Rect source, Re
     // the neighbouring slice's or nothing.
     cairo_pattern_t* pattern = cairo_get_source(cr_);
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
-    cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
     cairo_paint(cr_);
     cairo_restore(cr_);
 }
