@@ -310,30 +310,15 @@ void View::layoutIfNeeded() {
 
 void View::drawRect(GraphicsContext&, const Rect&) {}
 
-Point View::presentationCenter() const {
-    const auto& a = animations_.center;
-    return a.active ? interpolate(a.from, center_, a.progressAt(now())) : center_;
-}
+Point View::presentationCenter() const { return animations_.center.shownAt(now(), center_); }
 
-Size View::presentationSize() const {
-    const auto& a = animations_.size;
-    return a.active ? interpolate(a.from, bounds_.size, a.progressAt(now())) : bounds_.size;
-}
+Size View::presentationSize() const { return animations_.size.shownAt(now(), bounds_.size); }
 
-double View::presentationAlpha() const {
-    const auto& a = animations_.alpha;
-    return a.active ? interpolate(a.from, alpha_, a.progressAt(now())) : alpha_;
-}
+double View::presentationAlpha() const { return animations_.alpha.shownAt(now(), alpha_); }
 
-AffineTransform View::presentationTransform() const {
-    const auto& a = animations_.transform;
-    return a.active ? interpolate(a.from, transform_, a.progressAt(now())) : transform_;
-}
+AffineTransform View::presentationTransform() const { return animations_.transform.shownAt(now(), transform_); }
 
-Color View::presentationBackgroundColor() const {
-    const auto& a = animations_.backgroundColor;
-    return a.active ? interpolate(a.from, backgroundColor_, a.progressAt(now())) : backgroundColor_;
-}
+Color View::presentationBackgroundColor() const { return animations_.backgroundColor.shownAt(now(), backgroundColor_); }
 
 Rect View::presentationFrame() const {
     return applyToRect(presentationToSuperview(), {bounds_.origin, presentationSize()});

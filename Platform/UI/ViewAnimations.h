@@ -18,6 +18,8 @@ struct PropertyAnimation {
     bool active = false;
 
     double end() const { return start + duration; }
+    // What is shown at the time: on the way to the model value, or the model value.
+    T shownAt(double now, const T& model) const;
     double progressAt(double now) const {
         return duration <= 0 ? 1.0 : animationProgress(curve, (now - start) / duration);
     }
@@ -35,6 +37,11 @@ inline Color interpolate(const Color& a, const Color& b, double p) {
 inline AffineTransform interpolate(const AffineTransform& a, const AffineTransform& b, double p) {
     return {interpolate(a.a, b.a, p), interpolate(a.b, b.b, p),   interpolate(a.c, b.c, p),
             interpolate(a.d, b.d, p), interpolate(a.tx, b.tx, p), interpolate(a.ty, b.ty, p)};
+}
+
+template <class T>
+T PropertyAnimation<T>::shownAt(double now, const T& model) const {
+    return active ? interpolate(from, model, progressAt(now)) : model;
 }
 
 // The animated properties of one view.
