@@ -21,6 +21,8 @@ class WindowHostTest : public testing::Test {
 protected:
     void SetUp() override {
         unsetenv("HOVRA_HEADLESS");
+        // The test's X server has no accessibility bus for GTK to join.
+        setenv("NO_AT_BRIDGE", "1", 1);
         ASSERT_TRUE(xvfb.isRunning());
         window->setBackgroundColor(Color::rgb(0.95, 0.96, 0.98));
         button->setTitle("Play", StateNormal);
