@@ -290,9 +290,24 @@ void View::setNeedsDisplayInRect(const Rect& rect) {
     top->didInvalidate();
 }
 
+Rect View::drawnExtent() const {
+    Rect extent = bounds_;
+    if (layer_.shadowOpacity > 0) {
+        extent = extent.unionWith(layer_.shadowPath.value_or(bounds_)
+                                      .offsetBy(layer_.shadowOffset.width, layer_.shadowOffset.height)
+                                      .insetBy(-layer_.shadowRadius, -layer_.shadowRadius));
+    }
+    if (clipsToBounds_) return extent;
+    for (auto& sub : subviews_) {
+        if (!sub->hidden_) extent = extent.unionWith(applyToRect(sub->modelToSuperview(), sub->drawnExtent()));
+    }
+    return extent;
+}
+
 void View::invalidateFrame() {
     if (superview_) {
-        superview_->setNeedsDisplayInRect(applyToRect(modelToSuperview(), bounds_).unionWith(animatedRegionInSuperview()));
+        superview_->setNeedsDisplayInRect(
+            applyToRect(modelToSuperview(), drawnExtent()).unionWith(animatedRegionInSuperview()));
     } else {
         setNeedsDisplay();
     }

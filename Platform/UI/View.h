@@ -153,6 +153,9 @@ private:
     void moveToWindow();
     View* root();
     void invalidateFrame();
+    // What the view and its unclipped subviews and shadows cover, in its
+    // own coordinates.
+    Rect drawnExtent() const;
     AffineTransform transformToRoot() const;
 
     Rect bounds_;

@@ -100,6 +100,19 @@ TEST_F(RenderingTest, OnlyTheDirtyRegionIsRepainted) {
     EXPECT_TRUE(window->backingStore().surface().samePixels(*ViewRenderer::renderToImage(*window)));
 }
 
+TEST_F(RenderingTest, MovingAViewRepaintsWhatItsShadowAndOverhangingSubviewsCovered) {
+    window->setBackgroundColor(Color::whiteColor());
+    auto moving = coloured({100, 100, 50, 50}, Color::rgb(0, 0, 1));
+    moving->layer().shadowOpacity = 1;
+    moving->layer().shadowOffset = {0, 20};
+    moving->addSubview(coloured({40, 40, 30, 30}, Color::rgb(1, 0, 0)));
+    window->addSubview(moving);
+    window->display();
+    moving->setFrame({300, 300, 50, 50});
+    window->display();
+    EXPECT_TRUE(window->backingStore().surface().samePixels(*ViewRenderer::renderToImage(*window)));
+}
+
 TEST_F(RenderingTest, StretchCapsBeyondTheImageDrawTheImageWithoutGaps) {
     // A 4 x 4 image, red at its edges, blue inside.
     std::vector<uint8_t> rgba;
