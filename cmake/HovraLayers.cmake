@@ -6,10 +6,11 @@ set(HOVRA_LAYERS
   hv_foundation
   hv_storage
   hv_net,hv_image,hv_audio
+  hv_ui
   hv_json,hv_regex,hv_server_helpers
   hv_appstate,hv_reachability
   hv_server
-  hv_library
+  hv_library,hv_shell_views
   hv_localplayer,hv_nowplaying,hv_browse
   hv_shell
 )

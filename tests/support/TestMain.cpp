@@ -7,6 +7,11 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Storage/FileSystem.h"
 
+// Under LeakSanitizer: fontconfig keeps its configuration and font sets
+// until the process ends (freed only by FcFini, which nothing may call while
+// Pango's font map lives); they are not leaks of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 // Every test binary sends nothing beyond loopback and keeps its data, and
 // its temporary files, in a private, fresh home directory.
 int main(int argc, char** argv) {

@@ -1,0 +1,30 @@
+#include "HVError.h"
+
+#include "Classes/shell/ShellInterfaceFiles.h"
+#include "Platform/UI/Label.h"
+
+namespace hv {
+
+HVError::HVError() : HVBanner(kInterfaceFile), timer_([this] { dismissMe(); }) { ShellInterfaceFiles::registerAll(); }
+
+std::shared_ptr<HVError> HVError::initWithErrorString(const std::string& text) {
+    std::shared_ptr<HVError> banner(new HVError);
+    keep(banner);
+    banner->placeAboveTop();
+    if (banner->label_) banner->label_->setText(text);
+    banner->slideTo(0);
+    banner->timer_.schedule(kShowDuration);
+    return banner;
+}
+
+void HVError::dismissMe() {
+    timer_.cancel();
+    slideAway(slideOutWidth());
+}
+
+void HVError::connectOutlet(const std::string& name, const std::shared_ptr<View>& view) {
+    if (name == "label") label_ = std::dynamic_pointer_cast<Label>(view);
+    HVBanner::connectOutlet(name, view);
+}
+
+}  // namespace hv

@@ -1,0 +1,79 @@
+#include "Animator.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "Platform/Foundation/Clock.h"
+#include "View.h"
+
+namespace hv {
+
+Animator& Animator::shared() {
+    // Lives as long as the process, like the main loop it runs on.
+    static Animator* animator = new Animator;
+    return *animator;
+}
+
+Animator::Animator() : finish_([this] { finishDue(); }, RunLoop::main()) {}
+
+void Animator::animate(double duration, AnimationCurve curve, const std::function<void()>& changes,
+                       Completion completion) {
+    Animator& self = shared();
+    double start = Clock::shared().now();
+    self.blocks_.push_back({duration, curve, start});
+    changes();
+    self.blocks_.pop_back();
+    if (completion) self.completions_.push_back({start + std::max(duration, 0.0), std::move(completion)});
+    self.scheduleNext();
+}
+
+void Animator::track(View& view) {
+    std::weak_ptr<View> weak = view.weak_from_this();
+    if (weak.expired()) return;
+    bool known = std::any_of(views_.begin(), views_.end(), [&](auto& w) { return w.lock().get() == &view; });
+    if (!known) views_.push_back(weak);
+}
+
+void Animator::invalidateAnimatingViews() {
+    for (auto& weak : views_) {
+        auto view = weak.lock();
+        if (view && view->superview()) {
+            view->superview()->setNeedsDisplayInRect(view->animatedRegionInSuperview());
+        } else if (view) {
+            view->setNeedsDisplay();
+        }
+    }
+}
+
+void Animator::finishDue() {
+    double now = Clock::shared().now();
+    // The last frame of each finished animation is drawn at its model values.
+    invalidateAnimatingViews();
+    std::erase_if(views_, [now](auto& weak) {
+        auto view = weak.lock();
+        return !view || !view->finishAnimationsBy(now);
+    });
+    std::vector<Completion> due;
+    std::erase_if(completions_, [&](PendingCompletion& pending) {
+        if (pending.due > now) return false;
+        due.push_back(std::move(pending.completion));
+        return true;
+    });
+    scheduleNext();
+    for (auto& completion : due) completion(true);
+}
+
+void Animator::scheduleNext() {
+    double next = std::numeric_limits<double>::infinity();
+    for (auto& pending : completions_) next = std::min(next, pending.due);
+    for (auto& weak : views_) {
+        if (auto view = weak.lock()) next = std::min(next, view->nextAnimationEnd());
+    }
+    if (next == std::numeric_limits<double>::infinity()) {
+        finish_.cancel();
+    } else {
+        finish_.scheduleAt(next);
+    }
+}
+
+}  // namespace hv

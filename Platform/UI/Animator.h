@@ -1,0 +1,67 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "AnimationCurve.h"
+#include "Platform/Foundation/TimerEvent.h"
+#include "ViewAnimations.h"
+
+namespace hv {
+
+class View;
+
+// The platform's block animations. The changes made inside animate() take
+// their model values at once; what is drawn (the presentation values) goes
+// from the old values to them along the curve over the duration, read from
+// Clock::shared(), so tests advance a ManualClock and read both. Each
+// completion runs once, on the main run loop, when its animation is done.
+// Main thread only.
+class Animator {
+public:
+    using Completion = std::function<void(bool finished)>;
+
+    static Animator& shared();
+    static void animate(double duration, AnimationCurve curve, const std::function<void()>& changes,
+                        Completion completion = {});
+    static void animate(double duration, const std::function<void()>& changes, Completion completion = {}) {
+        animate(duration, AnimationCurve::EaseInOut, changes, std::move(completion));
+    }
+
+    // Called by a view's setter: inside an animation block the property
+    // starts moving from the value shown now.
+    template <class T>
+    void record(View& view, PropertyAnimation<T>& animation, const T& shownNow) {
+        if (blocks_.empty() || blocks_.back().duration <= 0) return;
+        const Block& block = blocks_.back();
+        animation = {shownNow, block.start, block.duration, block.curve, true};
+        track(view);
+    }
+
+    bool isAnimating() const { return !views_.empty(); }
+    // Marks what the running animations cover for repainting.
+    void invalidateAnimatingViews();
+
+private:
+    Animator();
+    struct Block {
+        double duration;
+        AnimationCurve curve;
+        double start;
+    };
+    struct PendingCompletion {
+        double due;
+        Completion completion;
+    };
+    void track(View& view);
+    void finishDue();
+    void scheduleNext();
+
+    std::vector<Block> blocks_;
+    std::vector<std::weak_ptr<View>> views_;
+    std::vector<PendingCompletion> completions_;
+    TimerEvent finish_;
+};
+
+}  // namespace hv

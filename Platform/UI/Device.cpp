@@ -1,0 +1,10 @@
+#include "Device.h"
+
+namespace hv {
+
+Device& Device::currentDevice() {
+    static Device device;
+    return device;
+}
+
+}  // namespace hv

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "Geometry.h"
+#include "Responder.h"
+
+namespace hv {
+
+class View;
+
+enum class GestureState { Possible, Began, Changed, Ended, Cancelled, Failed };
+
+// The platform's gesture recogniser. Touches reach it before its view (the
+// view hit or one of its ancestors); once it recognises, its actions run and,
+// with cancelsTouchesInView, the view's own touch tracking is cancelled.
+// Owned by its view. Main thread only.
+class GestureRecognizer {
+public:
+    using Action = std::function<void(GestureRecognizer&)>;
+    virtual ~GestureRecognizer() = default;
+
+    void addTarget(Action action) { actions_.push_back(std::move(action)); }
+    // The delegate's gestureRecognizer:shouldReceiveTouch:; none receives all.
+    void setShouldReceiveTouch(std::function<bool(GestureRecognizer&, const Touch&)> filter) {
+        shouldReceiveTouch_ = std::move(filter);
+    }
+    bool shouldReceiveTouch(const Touch& touch) {
+        return enabled_ && (!shouldReceiveTouch_ || shouldReceiveTouch_(*this, touch));
+    }
+
+    GestureState state() const { return state_; }
+    View* view() const { return view_; }
+    void setView(View* view) { view_ = view; }
+    bool isEnabled() const { return enabled_; }
+    void setEnabled(bool enabled) { enabled_ = enabled; }
+    bool cancelsTouchesInView() const { return cancelsTouchesInView_; }
+    void setCancelsTouchesInView(bool cancels) { cancelsTouchesInView_ = cancels; }
+    // Where the gesture is (the centroid of its touches) in the view's coordinates.
+    Point locationInView(const View* view) const;
+    // Ended, cancelled or failed: it hears nothing more until reset.
+    bool isFinished() const {
+        return state_ == GestureState::Ended || state_ == GestureState::Cancelled || state_ == GestureState::Failed;
+    }
+    bool hasRecognized() const { return state_ == GestureState::Began || state_ == GestureState::Changed || state_ == GestureState::Ended; }
+
+    // How far a finger may move and still be a tap or a press.
+    static constexpr double kAllowableMovement = 10;
+
+    virtual void touchesBegan(const TouchList& touches);
+    virtual void touchesMoved(const TouchList& touches);
+    virtual void touchesEnded(const TouchList& touches);
+    virtual void touchesCancelled(const TouchList& touches);
+    // Back to Possible once every touch of the gesture has ended.
+    virtual void reset();
+
+protected:
+    // Moves to the state and runs the actions when it is one they hear.
+    void setState(GestureState state);
+    const std::vector<Touch*>& touches() const { return touches_; }
+
+private:
+    std::vector<Action> actions_;
+    std::function<bool(GestureRecognizer&, const Touch&)> shouldReceiveTouch_;
+    GestureState state_ = GestureState::Possible;
+    View* view_ = nullptr;
+    bool enabled_ = true;
+    bool cancelsTouchesInView_ = true;
+    std::vector<Touch*> touches_;
+};
+
+}  // namespace hv

@@ -1,0 +1,171 @@
+#include "GtkWindowHost.h"
+
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "CairoSurface.h"
+#include "Window.h"
+
+namespace hv {
+
+namespace {
+
+constexpr int kMouseTouch = 1;
+// Points of scrolling per step of the wheel.
+constexpr double kWheelStep = 40;
+
+}  // namespace
+
+int GtkWindowHost::onDraw(GtkWidget*, cairo_t* cr, void* host) {
+    static_cast<GtkWindowHost*>(host)->draw(cr);
+    return TRUE;
+}
+
+int GtkWindowHost::onPointer(GtkWidget*, GdkEvent* event, void* host) {
+    static_cast<GtkWindowHost*>(host)->pointer(event);
+    return TRUE;
+}
+
+int GtkWindowHost::onScroll(GtkWidget*, GdkEvent* event, void* host) {
+    static_cast<GtkWindowHost*>(host)->scroll(event);
+    return TRUE;
+}
+
+int GtkWindowHost::onKey(GtkWidget*, GdkEvent* event, void* host) {
+    static_cast<GtkWindowHost*>(host)->key(event);
+    return TRUE;
+}
+
+bool GtkWindowHost::displayAvailable() {
+    const char* headless = std::getenv("HOVRA_HEADLESS");
+    if (headless && std::strcmp(headless, "1") == 0) return false;
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!display || !*display) && (!wayland || !*wayland)) return false;
+    return gtk_init_check(nullptr, nullptr);
+}
+
+std::unique_ptr<GtkWindowHost> GtkWindowHost::create(Window& window) {
+    if (!displayAvailable()) return nullptr;
+    return std::unique_ptr<GtkWindowHost>(new GtkWindowHost(window));
+}
+
+GtkWindowHost::GtkWindowHost(Window& window) : window_(window) {
+    Rect bounds = window.bounds();
+    gtkWindow_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(gtkWindow_), "Hovra");
+    gtk_window_set_resizable(GTK_WINDOW(gtkWindow_), FALSE);
+    gtk_widget_set_size_request(gtkWindow_, int(bounds.width()), int(bounds.height()));
+    gtk_widget_set_app_paintable(gtkWindow_, TRUE);
+    gtk_widget_add_events(gtkWindow_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
+                                          GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK | GDK_KEY_PRESS_MASK);
+    g_signal_connect(gtkWindow_, "draw", G_CALLBACK(onDraw), this);
+    g_signal_connect(gtkWindow_, "button-press-event", G_CALLBACK(onPointer), this);
+    g_signal_connect(gtkWindow_, "button-release-event", G_CALLBACK(onPointer), this);
+    g_signal_connect(gtkWindow_, "motion-notify-event", G_CALLBACK(onPointer), this);
+    g_signal_connect(gtkWindow_, "scroll-event", G_CALLBACK(onScroll), this);
+    g_signal_connect(gtkWindow_, "key-press-event", G_CALLBACK(onKey), this);
+    window_.setDisplayRequest([this] {
+        gtk_widget_queue_draw(gtkWindow_);
+        bridge_.contextChanged();
+    });
+    gtk_widget_show(gtkWindow_);
+    bridge_.contextChanged();
+}
+
+GtkWindowHost::~GtkWindowHost() {
+    window_.setDisplayRequest(nullptr);
+    gtk_widget_destroy(gtkWindow_);
+}
+
+unsigned long GtkWindowHost::xWindowId() const {
+    GdkWindow* gdkWindow = gtk_widget_get_window(gtkWindow_);
+    if (!gdkWindow || !GDK_IS_X11_WINDOW(gdkWindow)) return 0;
+    return GDK_WINDOW_XID(gdkWindow);
+}
+
+void GtkWindowHost::draw(cairo_t* cr) {
+    window_.display();
+    const CairoSurface& surface = window_.backingStore().surface();
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_paint(cr);
+    cairo_set_source_surface(cr, surface.handle(), 0, 0);
+    cairo_paint(cr);
+    drawn_ = true;
+}
+
+void GtkWindowHost::pointer(const GdkEvent* event) {
+    Point at;
+    switch (event->type) {
+        case GDK_BUTTON_PRESS:
+            if (event->button.button != 1) return;
+            pressed_ = true;
+            window_.touchDown(kMouseTouch, {event->button.x, event->button.y});
+            break;
+        case GDK_BUTTON_RELEASE:
+            if (event->button.button != 1 || !pressed_) return;
+            pressed_ = false;
+            window_.touchUp(kMouseTouch, {event->button.x, event->button.y});
+            break;
+        case GDK_MOTION_NOTIFY:
+            if (!pressed_) return;
+            at = {event->motion.x, event->motion.y};
+            window_.touchMove(kMouseTouch, at);
+            break;
+        default: return;
+    }
+}
+
+void GtkWindowHost::scroll(const GdkEvent* event) {
+    double dx = 0, dy = 0;
+    switch (event->scroll.direction) {
+        case GDK_SCROLL_UP: dy = -kWheelStep; break;
+        case GDK_SCROLL_DOWN: dy = kWheelStep; break;
+        case GDK_SCROLL_LEFT: dx = -kWheelStep; break;
+        case GDK_SCROLL_RIGHT: dx = kWheelStep; break;
+        default:
+            dx = event->scroll.delta_x * kWheelStep;
+            dy = event->scroll.delta_y * kWheelStep;
+    }
+    window_.scrollWheel({event->scroll.x, event->scroll.y}, dx, dy);
+}
+
+void GtkWindowHost::key(const GdkEvent* event) {
+    guint keyval = event->key.keyval;
+    if (keyval == GDK_KEY_BackSpace) {
+        window_.typeBackspace();
+    } else if (keyval == GDK_KEY_Return || keyval == GDK_KEY_KP_Enter) {
+        window_.typeText("\n");
+    } else if (gunichar c = gdk_keyval_to_unicode(keyval); c >= 0x20) {
+        char text[8] = {};
+        g_unichar_to_utf8(c, text);
+        window_.typeText(text);
+    }
+}
+
+std::vector<unsigned char> GtkWindowHost::screenshot(int& width, int& height) const {
+    std::vector<unsigned char> rgb;
+    GdkWindow* gdkWindow = gtk_widget_get_window(gtkWindow_);
+    width = height = 0;
+    if (!gdkWindow) return rgb;
+    width = gdk_window_get_width(gdkWindow);
+    height = gdk_window_get_height(gdkWindow);
+    GdkPixbuf* pixbuf = gdk_pixbuf_get_from_window(gdkWindow, 0, 0, width, height);
+    if (!pixbuf) return rgb;
+    int stride = gdk_pixbuf_get_rowstride(pixbuf), channels = gdk_pixbuf_get_n_channels(pixbuf);
+    const guchar* pixels = gdk_pixbuf_read_pixels(pixbuf);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const guchar* p = pixels + y * stride + x * channels;
+            rgb.insert(rgb.end(), {p[0], p[1], p[2]});
+        }
+    }
+    g_object_unref(pixbuf);
+    return rgb;
+}
+
+}  // namespace hv

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "GlibLoopBridge.h"
+
+typedef struct _GtkWidget GtkWidget;
+typedef struct _cairo cairo_t;
+typedef union _GdkEvent GdkEvent;
+
+namespace hv {
+
+class Window;
+
+// Shows a Window of ours in a GTK 3 window of the same size on a desktop:
+// it draws the window's backing store (repainted only where the tree
+// changed), turns pointer presses and drags into touches, the wheel into
+// scrolling and keys into typing for the first responder. GLib runs on our
+// main run loop (GlibLoopBridge). Main thread only; the window must outlive
+// its host.
+class GtkWindowHost {
+public:
+    // nullptr without a display, when GTK cannot start, or with HOVRA_HEADLESS=1.
+    static std::unique_ptr<GtkWindowHost> create(Window& window);
+    ~GtkWindowHost();
+    GtkWindowHost(const GtkWindowHost&) = delete;
+    GtkWindowHost& operator=(const GtkWindowHost&) = delete;
+
+    // The GTK window's X window id, for tests that drive it through the
+    // X server; 0 until it is shown.
+    unsigned long xWindowId() const;
+    // Whether the GTK window has been drawn at least once.
+    bool hasDrawn() const { return drawn_; }
+    // A screenshot of what the GTK window shows: RGB bytes, row by row.
+    std::vector<unsigned char> screenshot(int& width, int& height) const;
+
+private:
+    explicit GtkWindowHost(Window& window);
+    static bool displayAvailable();
+    // GTK's signal handlers (gboolean is an int), with the host as data.
+    static int onDraw(GtkWidget*, cairo_t* cr, void* host);
+    static int onPointer(GtkWidget*, GdkEvent* event, void* host);
+    static int onScroll(GtkWidget*, GdkEvent* event, void* host);
+    static int onKey(GtkWidget*, GdkEvent* event, void* host);
+    void draw(cairo_t* cr);
+    void pointer(const GdkEvent* event);
+    void scroll(const GdkEvent* event);
+    void key(const GdkEvent* event);
+
+    Window& window_;
+    GlibLoopBridge bridge_;
+    GtkWidget* gtkWindow_ = nullptr;
+    bool pressed_ = false;
+    bool drawn_ = false;
+};
+
+}  // namespace hv

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <memory>
+
+#include "Font.h"
+#include "TextStyle.h"
+#include "View.h"
+
+namespace hv {
+
+// The platform's label: text in a font and colour, on as many lines as
+// numberOfLines allows (0: any), centred vertically; on one line it can
+// shrink its font down to a minimum to fit its width.
+class Label : public View {
+public:
+    explicit Label(const Rect& frame = {});
+    std::string className() const override { return "Label"; }
+    std::string displayedText() const override { return text_; }
+
+    const std::string& text() const { return text_; }
+    void setText(const std::string& text);
+    const std::shared_ptr<Font>& font() const { return font_; }
+    void setFont(std::shared_ptr<Font> font);
+    const Color& textColor() const { return textColor_; }
+    void setTextColor(const Color& color);
+    void setHighlightedTextColor(const Color& color) { highlightedTextColor_ = color; }
+    bool isHighlighted() const { return highlighted_; }
+    void setHighlighted(bool highlighted);
+    TextAlignment textAlignment() const { return alignment_; }
+    void setTextAlignment(TextAlignment alignment);
+    LineBreakMode lineBreakMode() const { return lineBreakMode_; }
+    void setLineBreakMode(LineBreakMode mode);
+    int numberOfLines() const { return numberOfLines_; }
+    void setNumberOfLines(int lines);
+    void setAdjustsFontSizeToFitWidth(bool adjusts);
+    void setMinimumFontSize(double size);
+
+    Size sizeThatFits(Size size) const override;
+    bool drawsContent() const override { return true; }
+    void drawRect(GraphicsContext& context, const Rect& rect) override;
+
+private:
+    std::string text_;
+    std::shared_ptr<Font> font_;
+    Color textColor_ = Color::black();
+    Color highlightedTextColor_ = Color::whiteColor();
+    bool highlighted_ = false;
+    TextAlignment alignment_ = TextAlignment::Left;
+    LineBreakMode lineBreakMode_ = LineBreakMode::TailTruncation;
+    int numberOfLines_ = 1;
+    bool adjustsFontSizeToFitWidth_ = false;
+    double minimumFontSize_ = 0;
+};
+
+}  // namespace hv

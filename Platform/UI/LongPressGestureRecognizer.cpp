@@ -1,0 +1,41 @@
+#include "LongPressGestureRecognizer.h"
+
+
+#include "Touch.h"
+
+namespace hv {
+
+LongPressGestureRecognizer::LongPressGestureRecognizer()
+    : pressed_([this] {
+          if (state() == GestureState::Possible) setState(GestureState::Began);
+      }) {}
+
+void LongPressGestureRecognizer::touchesBegan(const TouchList& touches) {
+    GestureRecognizer::touchesBegan(touches);
+    if (state() == GestureState::Possible) pressed_.schedule(minimumPressDuration_);
+}
+
+void LongPressGestureRecognizer::touchesMoved(const TouchList& touches) {
+    if (hasRecognized()) {
+        setState(GestureState::Changed);
+        return;
+    }
+    for (Touch* touch : touches) {
+        if (distanceBetween(touch->locationInWindow, touch->startLocationInWindow) > kAllowableMovement) {
+            pressed_.cancel();
+            setState(GestureState::Failed);
+        }
+    }
+}
+
+void LongPressGestureRecognizer::touchesEnded(const TouchList&) {
+    pressed_.cancel();
+    setState(hasRecognized() ? GestureState::Ended : GestureState::Failed);
+}
+
+void LongPressGestureRecognizer::reset() {
+    pressed_.cancel();
+    GestureRecognizer::reset();
+}
+
+}  // namespace hv

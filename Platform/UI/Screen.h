@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Geometry.h"
+
+namespace hv {
+
+enum class InterfaceOrientation { Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight };
+
+inline bool isLandscape(InterfaceOrientation orientation) {
+    return orientation == InterfaceOrientation::LandscapeLeft || orientation == InterfaceOrientation::LandscapeRight;
+}
+
+// The device's screen: 1024 x 768 points in landscape (the default), 768 x
+// 1024 in portrait, with a 20-point status bar. Main thread only.
+class Screen {
+public:
+    static Screen& mainScreen();
+    Rect bounds() const;
+    InterfaceOrientation orientation() const { return orientation_; }
+    void setOrientation(InterfaceOrientation orientation) { orientation_ = orientation; }
+    bool isLandscape() const { return hv::isLandscape(orientation_); }
+    static constexpr double kStatusBarHeight = 20;
+    static constexpr double kLongSide = 1024;
+    static constexpr double kShortSide = 768;
+
+private:
+    InterfaceOrientation orientation_ = InterfaceOrientation::LandscapeLeft;
+};
+
+}  // namespace hv

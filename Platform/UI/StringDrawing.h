@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+#include "Geometry.h"
+#include "TextStyle.h"
+
+namespace hv {
+
+class Font;
+class GraphicsContext;
+
+// The platform's string measuring and drawing, in points.
+
+// The size of the text on one line.
+Size sizeWithFont(const std::string& text, const Font& font);
+// The size of the text wrapped (or truncated) to the width of the box, as
+// many whole lines as fit in its height.
+Size sizeWithFont(const std::string& text, const Font& font, Size constrainedTo, LineBreakMode mode);
+// The size of the text on one line of the width, the font shrunk step by
+// step down to minFontSize until it fits; actualFontSize says where it
+// stopped. What still does not fit is truncated as the mode says.
+Size sizeWithFont(const std::string& text, const Font& font, double minFontSize, double* actualFontSize,
+                  double forWidth, LineBreakMode mode);
+
+// Draws the text into the rectangle, wrapped or truncated as the mode says;
+// returns the size drawn.
+Size drawInRect(GraphicsContext& context, const std::string& text, Rect rect, const Font& font,
+                LineBreakMode mode = LineBreakMode::WordWrap, TextAlignment alignment = TextAlignment::Left);
+
+}  // namespace hv

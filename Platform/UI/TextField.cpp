@@ -1,0 +1,137 @@
+#include "TextField.h"
+
+#include "GraphicsContext.h"
+#include "StringDrawing.h"
+#include "Touch.h"
+
+namespace hv {
+
+namespace {
+
+constexpr double kClearButtonSize = 19;
+constexpr double kMargin = 6;
+
+// One bullet per character (not per UTF-8 byte).
+std::string bullets(const std::string& text) {
+    std::string dots;
+    for (unsigned char c : text) {
+        if ((c & 0xC0) != 0x80) dots += "\u2022";
+    }
+    return dots;
+}
+
+}  // namespace
+
+TextField::TextField(const Rect& frame) : Control(frame), font_(Font::systemFontOfSize(17)) {}
+
+void TextField::setText(const std::string& text) {
+    text_ = text;
+    setNeedsDisplay();
+}
+
+void TextField::setPlaceholder(const std::string& placeholder) {
+    placeholder_ = placeholder;
+    setNeedsDisplay();
+}
+
+void TextField::setSecureTextEntry(bool secure) {
+    secure_ = secure;
+    setNeedsDisplay();
+}
+
+void TextField::setFont(std::shared_ptr<Font> font) {
+    font_ = std::move(font);
+    setNeedsDisplay();
+}
+
+void TextField::setTextColor(const Color& color) {
+    textColor_ = color;
+    setNeedsDisplay();
+}
+
+std::string TextField::shownText() const { return secure_ ? bullets(text_) : text_; }
+
+bool TextField::isClearButtonShown() const {
+    if (text_.empty()) return false;
+    switch (clearButtonMode_) {
+        case TextFieldViewMode::Always: return true;
+        case TextFieldViewMode::WhileEditing: return editing_;
+        case TextFieldViewMode::UnlessEditing: return !editing_;
+        default: return false;
+    }
+}
+
+Rect TextField::clearButtonRect() const {
+    if (!isClearButtonShown()) return {};
+    Rect b = bounds();
+    return {b.maxX() - kMargin - kClearButtonSize, b.midY() - kClearButtonSize / 2, kClearButtonSize, kClearButtonSize};
+}
+
+void TextField::endTracking(const Touch& touch) {
+    if (!touchInside(touch)) return;
+    if (clearButtonRect().contains(touch.locationInView(this))) {
+        if (!delegate_.shouldClear || delegate_.shouldClear(*this)) changeText("");
+        return;
+    }
+    becomeFirstResponder();
+}
+
+bool TextField::becomeFirstResponder() {
+    if (editing_) return true;
+    if (delegate_.shouldBeginEditing && !delegate_.shouldBeginEditing(*this)) return false;
+    if (!takeFocus(*this)) return false;
+    editing_ = true;
+    setNeedsDisplay();
+    if (delegate_.didBeginEditing) delegate_.didBeginEditing(*this);
+    return true;
+}
+
+bool TextField::resignFirstResponder() {
+    if (!editing_) return true;
+    if (delegate_.shouldEndEditing && !delegate_.shouldEndEditing(*this)) return false;
+    editing_ = false;
+    releaseFocus(*this);
+    setNeedsDisplay();
+    if (delegate_.didEndEditing) delegate_.didEndEditing(*this);
+    return true;
+}
+
+void TextField::insertText(const std::string& text) {
+    if (text == "\n") {
+        if (delegate_.shouldReturn) delegate_.shouldReturn(*this);
+        return;
+    }
+    if (delegate_.shouldChangeCharacters && !delegate_.shouldChangeCharacters(*this, text)) return;
+    changeText(text_ + text);
+}
+
+void TextField::deleteBackward() {
+    if (text_.empty()) return;
+    if (delegate_.shouldChangeCharacters && !delegate_.shouldChangeCharacters(*this, "")) return;
+    std::string shorter = text_;
+    removeLastCharacter(shorter);
+    changeText(shorter);
+}
+
+void TextField::changeText(std::string text) {
+    text_ = std::move(text);
+    setNeedsDisplay();
+    sendActionsForControlEvents(ValueChanged);
+}
+
+void TextField::drawRect(GraphicsContext& context, const Rect&) {
+    Rect b = bounds();
+    double lineHeight = font_->lineHeight();
+    Rect clear = clearButtonRect();
+    double right = clear.isEmpty() ? b.maxX() - kMargin : clear.minX() - kMargin;
+    Rect textRect{b.minX() + kMargin, b.midY() - lineHeight / 2, right - b.minX() - kMargin, lineHeight};
+    context.setFillColor(text_.empty() ? Color::white(0.7) : textColor_);
+    drawInRect(context, text_.empty() ? placeholder_ : shownText(), textRect, *font_, LineBreakMode::Clip);
+    if (clear.isEmpty()) return;
+    context.setFillColor(Color::white(0.7));
+    context.beginPath();
+    context.addRoundedRect(clear, kClearButtonSize / 2);
+    context.fillPath();
+}
+
+}  // namespace hv

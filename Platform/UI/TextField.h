@@ -1,0 +1,78 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "Control.h"
+#include "Font.h"
+#include "TextInput.h"
+
+namespace hv {
+
+class TextField;
+
+// The text field's delegate; each question left empty answers yes.
+struct TextFieldDelegate {
+    std::function<bool(TextField&)> shouldBeginEditing;
+    std::function<void(TextField&)> didBeginEditing;
+    std::function<bool(TextField&)> shouldEndEditing;
+    std::function<void(TextField&)> didEndEditing;
+    // The text typed (empty for a deletion) replacing what the field ends with.
+    std::function<bool(TextField&, const std::string& replacement)> shouldChangeCharacters;
+    std::function<bool(TextField&)> shouldClear;
+    std::function<bool(TextField&)> shouldReturn;
+};
+
+enum class TextFieldViewMode { Never, WhileEditing, UnlessEditing, Always };
+
+// The platform's one-line text field: a tap makes it the first responder
+// (the keyboard shows), typing goes to its end, the return key asks the
+// delegate, the clear button empties it; a secure field shows dots.
+class TextField : public Control, private TextInput {
+public:
+    explicit TextField(const Rect& frame = {});
+    std::string className() const override { return "TextField"; }
+    std::string displayedText() const override { return text_.empty() ? placeholder_ : shownText(); }
+
+    const std::string& text() const { return text_; }
+    void setText(const std::string& text);
+    const std::string& placeholder() const { return placeholder_; }
+    void setPlaceholder(const std::string& placeholder);
+    bool isSecureTextEntry() const { return secure_; }
+    void setSecureTextEntry(bool secure);
+    void setFont(std::shared_ptr<Font> font);
+    void setTextColor(const Color& color);
+    void setClearButtonMode(TextFieldViewMode mode) { clearButtonMode_ = mode; }
+    void setDelegate(TextFieldDelegate delegate) { delegate_ = std::move(delegate); }
+    bool isEditing() const { return editing_; }
+    // The clear button's rectangle, when it shows now.
+    Rect clearButtonRect() const;
+    bool isClearButtonShown() const;
+
+    bool canBecomeFirstResponder() const override { return true; }
+    bool becomeFirstResponder() override;
+    bool resignFirstResponder() override;
+    void insertText(const std::string& text) override;
+    void deleteBackward() override;
+    bool drawsContent() const override { return true; }
+    void drawRect(GraphicsContext& context, const Rect& rect) override;
+
+protected:
+    void endTracking(const Touch& touch) override;
+
+private:
+    std::string shownText() const;
+    void changeText(std::string text);
+
+    std::string text_;
+    std::string placeholder_;
+    bool secure_ = false;
+    bool editing_ = false;
+    std::shared_ptr<Font> font_;
+    Color textColor_ = Color::black();
+    TextFieldViewMode clearButtonMode_ = TextFieldViewMode::Never;
+    TextFieldDelegate delegate_;
+};
+
+}  // namespace hv

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+#include "View.h"
+
+namespace hv {
+
+// What text fields and text views share: being the first responder of
+// their window (which shows the keyboard) and taking typed text.
+class TextInput {
+public:
+    virtual ~TextInput() = default;
+
+protected:
+    // Makes the view its window's first responder and shows the keyboard;
+    // false when it is in no window.
+    static bool takeFocus(View& view);
+    static void releaseFocus(View& view);
+    // Removes the last character (a whole UTF-8 sequence).
+    static void removeLastCharacter(std::string& text);
+};
+
+}  // namespace hv

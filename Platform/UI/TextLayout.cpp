@@ -1,0 +1,86 @@
+#include "TextLayout.h"
+
+#include <pango/pangocairo.h>
+
+#include <cmath>
+
+#include "Font.h"
+#include "TextContext.h"
+
+namespace hv {
+
+namespace {
+
+PangoEllipsizeMode ellipsizeFor(LineBreakMode mode) {
+    switch (mode) {
+        case LineBreakMode::HeadTruncation: return PANGO_ELLIPSIZE_START;
+        case LineBreakMode::MiddleTruncation: return PANGO_ELLIPSIZE_MIDDLE;
+        case LineBreakMode::TailTruncation: return PANGO_ELLIPSIZE_END;
+        default: return PANGO_ELLIPSIZE_NONE;
+    }
+}
+
+PangoAlignment alignmentFor(TextAlignment alignment) {
+    switch (alignment) {
+        case TextAlignment::Center: return PANGO_ALIGN_CENTER;
+        case TextAlignment::Right: return PANGO_ALIGN_RIGHT;
+        default: return PANGO_ALIGN_LEFT;
+    }
+}
+
+}  // namespace
+
+TextLayout::TextLayout(const std::string& text, const Font& font, double width, LineBreakMode mode,
+                       TextAlignment alignment)
+    : layout_(pango_layout_new(TextContext::shared().handle())) {
+    pango_layout_set_font_description(layout_, font.description());
+    pango_layout_set_text(layout_, text.data(), int(text.size()));
+    pango_layout_set_alignment(layout_, alignmentFor(alignment));
+    // Pango wraps whatever has a width unless it ellipsizes: a clipped line
+    // is laid out unlimited and placed in the width when drawn.
+    if (width > 0 && mode == LineBreakMode::Clip) {
+        clipWidth_ = width;
+        alignment_ = alignment;
+    } else if (width > 0) {
+        pango_layout_set_width(layout_, int(width * PANGO_SCALE));
+        if (wrapsLines(mode)) {
+            pango_layout_set_wrap(layout_, mode == LineBreakMode::WordWrap ? PANGO_WRAP_WORD_CHAR : PANGO_WRAP_CHAR);
+        } else {
+            pango_layout_set_ellipsize(layout_, ellipsizeFor(mode));
+        }
+    }
+}
+
+TextLayout::~TextLayout() { g_object_unref(layout_); }
+
+Size TextLayout::size() const {
+    PangoRectangle logical;
+    pango_layout_get_extents(layout_, nullptr, &logical);
+    return {std::ceil(double(logical.width) / PANGO_SCALE), std::ceil(double(logical.height) / PANGO_SCALE)};
+}
+
+int TextLayout::lineCount() const { return pango_layout_get_line_count(layout_); }
+
+double TextLayout::heightOfLines(int n) const {
+    PangoLayoutIter* iter = pango_layout_get_iter(layout_);
+    double bottom = 0;
+    for (int line = 0; line < n; ++line) {
+        int y0 = 0, y1 = 0;
+        pango_layout_iter_get_line_yrange(iter, &y0, &y1);
+        bottom = double(y1) / PANGO_SCALE;
+        if (!pango_layout_iter_next_line(iter)) break;
+    }
+    pango_layout_iter_free(iter);
+    return std::ceil(bottom);
+}
+
+void TextLayout::draw(cairo_t* cr, Point topLeft) const {
+    double spare = clipWidth_ - size().width;
+    if (spare > 0 && alignment_ != TextAlignment::Left) {
+        topLeft.x += alignment_ == TextAlignment::Center ? spare / 2 : spare;
+    }
+    cairo_move_to(cr, topLeft.x, topLeft.y);
+    pango_cairo_show_layout(cr, layout_);
+}
+
+}  // namespace hv

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+
+#include "Geometry.h"
+#include "TextStyle.h"
+
+typedef struct _PangoLayout PangoLayout;
+typedef struct _cairo cairo_t;
+
+namespace hv {
+
+class Font;
+
+// Owns one Pango layout of a text in a font: one line, or wrapped or
+// truncated to a width as the line-break mode says.
+class TextLayout {
+public:
+    // A width of 0 or less lays the text out on one line without limit.
+    TextLayout(const std::string& text, const Font& font, double width = 0,
+               LineBreakMode mode = LineBreakMode::WordWrap, TextAlignment alignment = TextAlignment::Left);
+    ~TextLayout();
+    TextLayout(const TextLayout&) = delete;
+    TextLayout& operator=(const TextLayout&) = delete;
+
+    // The size of the laid-out text in points, rounded up to whole points
+    // as the platform measures.
+    Size size() const;
+    int lineCount() const;
+    // Height of the first n lines.
+    double heightOfLines(int n) const;
+    // Draws with the top left of the layout box at the point.
+    void draw(cairo_t* cr, Point topLeft) const;
+
+private:
+    PangoLayout* layout_;
+    double clipWidth_ = 0;
+    TextAlignment alignment_ = TextAlignment::Left;
+};
+
+}  // namespace hv

@@ -1,0 +1,15 @@
+#pragma once
+
+namespace hv {
+
+// How text that is too long for its width breaks: wrap modes make more
+// lines, the others keep one line and clip or truncate with an ellipsis.
+enum class LineBreakMode { WordWrap, CharacterWrap, Clip, HeadTruncation, TailTruncation, MiddleTruncation };
+
+enum class TextAlignment { Left, Center, Right };
+
+inline bool wrapsLines(LineBreakMode mode) {
+    return mode == LineBreakMode::WordWrap || mode == LineBreakMode::CharacterWrap;
+}
+
+}  // namespace hv

@@ -1,0 +1,67 @@
+#include "TextView.h"
+
+#include "GraphicsContext.h"
+#include "StringDrawing.h"
+
+namespace hv {
+
+namespace {
+
+constexpr double kMargin = 8;
+
+}  // namespace
+
+TextView::TextView(const Rect& frame) : ScrollView(frame), font_(Font::systemFontOfSize(17)) {}
+
+void TextView::setText(const std::string& text) {
+    text_ = text;
+    textChanged();
+}
+
+void TextView::setFont(std::shared_ptr<Font> font) {
+    font_ = std::move(font);
+    textChanged();
+}
+
+void TextView::textChanged() {
+    double width = bounds().width() - 2 * kMargin;
+    Size size = sizeWithFont(text_, *font_, {width, 1e9}, LineBreakMode::WordWrap);
+    setContentSize({bounds().width(), size.height + 2 * kMargin});
+    setNeedsDisplay();
+}
+
+bool TextView::becomeFirstResponder() {
+    if (!editable_ || editing_) return editing_;
+    editing_ = takeFocus(*this);
+    return editing_;
+}
+
+bool TextView::resignFirstResponder() {
+    if (!editing_) return true;
+    editing_ = false;
+    releaseFocus(*this);
+    return true;
+}
+
+void TextView::insertText(const std::string& text) {
+    text_ += text;
+    textChanged();
+    if (didChange_) didChange_(*this);
+}
+
+void TextView::deleteBackward() {
+    if (text_.empty()) return;
+    removeLastCharacter(text_);
+    textChanged();
+    if (didChange_) didChange_(*this);
+}
+
+void TextView::touchesEnded(const TouchList&) { becomeFirstResponder(); }
+
+void TextView::drawRect(GraphicsContext& context, const Rect&) {
+    Rect content{kMargin, kMargin, bounds().width() - 2 * kMargin, contentSize().height};
+    context.setFillColor(Color::black());
+    drawInRect(context, text_, content, *font_, LineBreakMode::WordWrap);
+}
+
+}  // namespace hv

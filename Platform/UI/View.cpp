@@ -1,0 +1,358 @@
+#include "View.h"
+
+#include <algorithm>
+
+#include "Animator.h"
+#include "GestureRecognizer.h"
+#include "Platform/Foundation/Clock.h"
+
+namespace hv {
+
+namespace {
+
+double now() { return Clock::shared().now(); }
+
+// The new position and length of a view along one axis when its superview's
+// length goes from oldLength to newLength: the flexible parts share the change
+// in proportion to their sizes.
+void resizeAxis(double& origin, double& length, double oldLength, double newLength, bool flexibleLead,
+                bool flexibleSize, bool flexibleTrail) {
+    double lead = origin, trail = oldLength - origin - length;
+    double flexible = (flexibleLead ? lead : 0) + (flexibleSize ? length : 0) + (flexibleTrail ? trail : 0);
+    int parts = int(flexibleLead) + int(flexibleSize) + int(flexibleTrail);
+    if (parts == 0) return;
+    double delta = newLength - oldLength;
+    auto share = [&](bool flexibleHere, double size) {
+        if (!flexibleHere) return 0.0;
+        return flexible > 0 ? delta * size / flexible : delta / parts;
+    };
+    double leadChange = share(flexibleLead, lead), sizeChange = share(flexibleSize, length);
+    origin += leadChange;
+    length += sizeChange;
+}
+
+}  // namespace
+
+View::View(const Rect& frame) : bounds_({0, 0}, frame.size), center_{frame.midX(), frame.midY()} {}
+
+View::~View() {
+    for (auto& view : subviews_) view->superview_ = nullptr;
+}
+
+Rect View::frame() const { return applyToRect(modelToSuperview(), bounds_); }
+
+void View::setFrame(const Rect& frame) {
+    invalidateFrame();
+    Point oldCenter = presentationCenter();
+    center_ = {frame.midX(), frame.midY()};
+    Animator::shared().record(*this, animations_.center, oldCenter);
+    setBoundsSize(frame.size);
+    invalidateFrame();
+}
+
+void View::setBounds(const Rect& bounds) {
+    bounds_.origin = bounds.origin;
+    setBoundsSize(bounds.size);
+    setNeedsDisplay();
+}
+
+void View::setBoundsSize(Size size) {
+    Size oldSize = bounds_.size;
+    Size shown = presentationSize();
+    bounds_.size = size;
+    Animator::shared().record(*this, animations_.size, shown);
+    if (oldSize == size) return;
+    setNeedsLayout();
+    if (autoresizesSubviews_) resizeSubviews(oldSize);
+}
+
+void View::setCenter(Point center) {
+    invalidateFrame();
+    Point shown = presentationCenter();
+    center_ = center;
+    Animator::shared().record(*this, animations_.center, shown);
+    invalidateFrame();
+}
+
+void View::setTransform(const AffineTransform& transform) {
+    invalidateFrame();
+    AffineTransform shown = presentationTransform();
+    transform_ = transform;
+    Animator::shared().record(*this, animations_.transform, shown);
+    invalidateFrame();
+}
+
+void View::setAlpha(double alpha) {
+    double shown = presentationAlpha();
+    alpha_ = std::clamp(alpha, 0.0, 1.0);
+    Animator::shared().record(*this, animations_.alpha, shown);
+    invalidateFrame();
+}
+
+void View::setHidden(bool hidden) {
+    if (hidden_ == hidden) return;
+    hidden_ = hidden;
+    invalidateFrame();
+}
+
+void View::setBackgroundColor(const Color& color) {
+    Color shown = presentationBackgroundColor();
+    backgroundColor_ = color;
+    Animator::shared().record(*this, animations_.backgroundColor, shown);
+    setNeedsDisplay();
+}
+
+void View::setClipsToBounds(bool clips) {
+    clipsToBounds_ = clips;
+    setNeedsDisplay();
+}
+
+void View::setContentMode(ContentMode mode) {
+    contentMode_ = mode;
+    setNeedsDisplay();
+}
+
+void View::sizeToFit() {
+    Rect f = frame();
+    f.size = sizeThatFits(f.size);
+    setFrame(f);
+}
+
+void View::resizeSubviews(Size oldSize) {
+    for (auto& view : subviews_) view->autoresize(oldSize, bounds_.size);
+}
+
+void View::autoresize(Size oldSuperSize, Size newSuperSize) {
+    if (autoresizingMask_ == AutoresizingNone) return;
+    Rect f = frame();
+    unsigned m = autoresizingMask_;
+    resizeAxis(f.origin.x, f.size.width, oldSuperSize.width, newSuperSize.width, m & FlexibleLeftMargin,
+               m & FlexibleWidth, m & FlexibleRightMargin);
+    resizeAxis(f.origin.y, f.size.height, oldSuperSize.height, newSuperSize.height, m & FlexibleTopMargin,
+               m & FlexibleHeight, m & FlexibleBottomMargin);
+    setFrame(f);
+}
+
+Window* View::window() const {
+    const View* top = this;
+    while (top->superview_) top = top->superview_;
+    return top->asWindow();
+}
+
+View* View::root() {
+    View* top = this;
+    while (top->superview_) top = top->superview_;
+    return top;
+}
+
+void View::addSubview(const std::shared_ptr<View>& view) { insertSubview(view, subviews_.size()); }
+
+void View::insertSubview(const std::shared_ptr<View>& view, size_t index) {
+    if (!view || view.get() == this) return;
+    std::shared_ptr<View> keep = view;
+    if (view->superview_ == this) {
+        std::erase(subviews_, view);
+    } else {
+        view->removeFromSuperview();
+    }
+    index = std::min(index, subviews_.size());
+    subviews_.insert(subviews_.begin() + long(index), view);
+    view->superview_ = this;
+    view->didMoveToSuperview();
+    view->moveToWindow();
+    didAddSubview(view.get());
+    view->invalidateFrame();
+}
+
+void View::insertSubviewBelow(const std::shared_ptr<View>& view, const View* sibling) {
+    auto at = std::find_if(subviews_.begin(), subviews_.end(), [&](auto& v) { return v.get() == sibling; });
+    insertSubview(view, size_t(at - subviews_.begin()));
+}
+
+void View::removeFromSuperview() {
+    View* parent = superview_;
+    if (!parent) return;
+    invalidateFrame();
+    parent->willRemoveSubview(this);
+    // The caller may hold the last reference only through the parent.
+    std::shared_ptr<View> keep = shared_from_this();
+    std::erase_if(parent->subviews_, [&](auto& v) { return v.get() == this; });
+    superview_ = nullptr;
+    didMoveToSuperview();
+    moveToWindow();
+}
+
+void View::bringSubviewToFront(const View* view) {
+    auto at = std::find_if(subviews_.begin(), subviews_.end(), [&](auto& v) { return v.get() == view; });
+    if (at == subviews_.end()) return;
+    std::rotate(at, at + 1, subviews_.end());
+    subviews_.back()->invalidateFrame();
+}
+
+void View::sendSubviewToBack(const View* view) {
+    auto at = std::find_if(subviews_.begin(), subviews_.end(), [&](auto& v) { return v.get() == view; });
+    if (at == subviews_.end()) return;
+    std::rotate(subviews_.begin(), at, at + 1);
+    subviews_.front()->invalidateFrame();
+}
+
+void View::moveToWindow() {
+    didMoveToWindow();
+    for (auto& view : subviews_) view->moveToWindow();
+}
+
+bool View::isDescendantOf(const View* view) const {
+    for (const View* v = this; v; v = v->superview_) {
+        if (v == view) return true;
+    }
+    return false;
+}
+
+View* View::viewWithTag(int tag) {
+    if (tag_ == tag) return this;
+    for (auto& view : subviews_) {
+        if (View* found = view->viewWithTag(tag)) return found;
+    }
+    return nullptr;
+}
+
+AffineTransform View::modelToSuperview() const {
+    return AffineTransform::translation(-bounds_.origin.x - bounds_.size.width / 2,
+                                        -bounds_.origin.y - bounds_.size.height / 2)
+        .concat(transform_)
+        .concat(AffineTransform::translation(center_.x, center_.y));
+}
+
+AffineTransform View::presentationToSuperview() const {
+    Size size = presentationSize();
+    Point center = presentationCenter();
+    return AffineTransform::translation(-bounds_.origin.x - size.width / 2, -bounds_.origin.y - size.height / 2)
+        .concat(presentationTransform())
+        .concat(AffineTransform::translation(center.x, center.y));
+}
+
+AffineTransform View::transformToRoot() const {
+    AffineTransform t;
+    for (const View* v = this; v->superview_; v = v->superview_) t = t.concat(v->modelToSuperview());
+    return t;
+}
+
+Point View::convertPointTo(Point point, const View* view) const {
+    Point inRoot = transformToRoot().apply(point);
+    return view ? view->transformToRoot().inverted().apply(inRoot) : inRoot;
+}
+
+Point View::convertPointFrom(Point point, const View* view) const {
+    Point inRoot = view ? view->transformToRoot().apply(point) : point;
+    return transformToRoot().inverted().apply(inRoot);
+}
+
+Rect View::convertRectTo(const Rect& rect, const View* view) const {
+    AffineTransform t = transformToRoot();
+    if (view) t = t.concat(view->transformToRoot().inverted());
+    return applyToRect(t, rect);
+}
+
+Rect View::convertRectFrom(const Rect& rect, const View* view) const {
+    AffineTransform t = view ? view->transformToRoot() : AffineTransform{};
+    return applyToRect(t.concat(transformToRoot().inverted()), rect);
+}
+
+View* View::hitTest(Point point) {
+    if (hidden_ || !userInteractionEnabled_ || alpha_ < 0.01 || !pointInside(point)) return nullptr;
+    for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it) {
+        View* sub = it->get();
+        Point inSub = sub->modelToSuperview().inverted().apply(point);
+        if (View* hit = sub->hitTest(inSub)) return hit;
+    }
+    return this;
+}
+
+void View::addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer) {
+    if (recognizer->view()) recognizer->view()->removeGestureRecognizer(recognizer.get());
+    recognizers_.push_back(recognizer);
+    recognizer->setView(this);
+}
+
+void View::removeGestureRecognizer(const GestureRecognizer* recognizer) {
+    auto at = std::find_if(recognizers_.begin(), recognizers_.end(), [&](auto& r) { return r.get() == recognizer; });
+    if (at == recognizers_.end()) return;
+    (*at)->setView(nullptr);
+    recognizers_.erase(at);
+}
+
+void View::setNeedsDisplay() { setNeedsDisplayInRect(bounds_); }
+
+void View::setNeedsDisplayInRect(const Rect& rect) {
+    View* top = root();
+    Rect inRoot = top == this ? rect : convertRectTo(rect, nullptr);
+    top->dirtyRegion_ = top->dirtyRegion_.unionWith(inRoot.integral());
+    top->didInvalidate();
+}
+
+Rect View::drawnExtent() const {
+    Rect extent = bounds_;
+    if (layer_.shadowOpacity > 0) {
+        extent = extent.unionWith(layer_.shadowPath.value_or(bounds_)
+                                      .offsetBy(layer_.shadowOffset.width, layer_.shadowOffset.height)
+                                      .insetBy(-layer_.shadowRadius, -layer_.shadowRadius));
+    }
+    if (clipsToBounds_) return extent;
+    for (auto& sub : subviews_) {
+        if (!sub->hidden_) extent = extent.unionWith(applyToRect(sub->modelToSuperview(), sub->drawnExtent()));
+    }
+    return extent;
+}
+
+void View::invalidateFrame() {
+    if (superview_) {
+        superview_->setNeedsDisplayInRect(
+            applyToRect(modelToSuperview(), drawnExtent()).unionWith(animatedRegionInSuperview()));
+    } else {
+        setNeedsDisplay();
+    }
+}
+
+void View::setNeedsLayout() { needsLayout_ = true; }
+
+void View::layoutIfNeeded() {
+    if (needsLayout_) {
+        needsLayout_ = false;
+        layoutSubviews();
+    }
+    for (size_t i = 0; i < subviews_.size(); ++i) subviews_[i]->layoutIfNeeded();
+}
+
+void View::drawRect(GraphicsContext&, const Rect&) {}
+
+Point View::presentationCenter() const { return animations_.center.shownAt(now(), center_); }
+
+Size View::presentationSize() const { return animations_.size.shownAt(now(), bounds_.size); }
+
+double View::presentationAlpha() const { return animations_.alpha.shownAt(now(), alpha_); }
+
+AffineTransform View::presentationTransform() const { return animations_.transform.shownAt(now(), transform_); }
+
+Color View::presentationBackgroundColor() const { return animations_.backgroundColor.shownAt(now(), backgroundColor_); }
+
+Rect View::presentationFrame() const {
+    return applyToRect(presentationToSuperview(), {bounds_.origin, presentationSize()});
+}
+
+bool View::finishAnimationsBy(double time) { return animations_.finishBy(time); }
+
+Rect View::animatedRegionInSuperview() const {
+    const ViewAnimations& a = animations_;
+    if (!a.center.active && !a.size.active && !a.transform.active && !a.alpha.active && !a.backgroundColor.active) {
+        return {};
+    }
+    Rect region = presentationFrame().unionWith(frame());
+    if (a.center.active || a.size.active) {
+        Size from = a.size.active ? a.size.from : bounds_.size;
+        Point at = a.center.active ? a.center.from : center_;
+        region = region.unionWith({at.x - from.width / 2, at.y - from.height / 2, from.width, from.height});
+    }
+    return region;
+}
+
+}  // namespace hv

@@ -1,0 +1,191 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Color.h"
+#include "Geometry.h"
+#include "LayerStyle.h"
+#include "Responder.h"
+#include "ViewAnimations.h"
+#include "ViewTypes.h"
+
+namespace hv {
+
+class GestureRecognizer;
+class GraphicsContext;
+class Window;
+
+// The platform's view: a rectangle of the screen that draws itself and its
+// subviews and takes touches. Its geometry is the platform's: bounds (its
+// own coordinates), center (in the superview's), and a transform about the
+// center; frame is derived. A view owns its subviews and its gesture
+// recognisers; make views with std::make_shared. Main thread only.
+class View : public Responder, public std::enable_shared_from_this<View> {
+public:
+    explicit View(const Rect& frame = {});
+    ~View() override;
+    View(const View&) = delete;
+    View& operator=(const View&) = delete;
+
+    // The class name shown in the tree dump.
+    virtual std::string className() const { return "View"; }
+    // The text the view shows (a label's text, a button's title), for the
+    // tree dump and the driver; empty when it shows none.
+    virtual std::string displayedText() const { return {}; }
+
+    // Geometry.
+    Rect frame() const;
+    virtual void setFrame(const Rect& frame);
+    Rect bounds() const { return bounds_; }
+    void setBounds(const Rect& bounds);
+    Point center() const { return center_; }
+    void setCenter(Point center);
+    const AffineTransform& transform() const { return transform_; }
+    void setTransform(const AffineTransform& transform);
+
+    // Appearance.
+    double alpha() const { return alpha_; }
+    void setAlpha(double alpha);
+    bool isHidden() const { return hidden_; }
+    void setHidden(bool hidden);
+    const Color& backgroundColor() const { return backgroundColor_; }
+    virtual void setBackgroundColor(const Color& color);
+    bool isOpaque() const { return opaque_; }
+    virtual void setOpaque(bool opaque) { opaque_ = opaque; }
+    bool clipsToBounds() const { return clipsToBounds_; }
+    void setClipsToBounds(bool clips);
+    ContentMode contentMode() const { return contentMode_; }
+    virtual void setContentMode(ContentMode mode);
+    LayerStyle& layer() { return layer_; }
+    const LayerStyle& layer() const { return layer_; }
+
+    // Identity.
+    int tag() const { return tag_; }
+    void setTag(int tag) { tag_ = tag; }
+    const std::string& accessibilityLabel() const { return accessibilityLabel_; }
+    void setAccessibilityLabel(std::string label) { accessibilityLabel_ = std::move(label); }
+    bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
+    void setUserInteractionEnabled(bool enabled) { userInteractionEnabled_ = enabled; }
+
+    // Resizing.
+    unsigned autoresizingMask() const { return autoresizingMask_; }
+    virtual void setAutoresizingMask(unsigned mask) { autoresizingMask_ = mask; }
+    bool autoresizesSubviews() const { return autoresizesSubviews_; }
+    void setAutoresizesSubviews(bool resizes) { autoresizesSubviews_ = resizes; }
+    virtual Size sizeThatFits(Size size) const { return bounds_.size.width > 0 ? bounds_.size : size; }
+    void sizeToFit();
+
+    // The hierarchy.
+    View* superview() const { return superview_; }
+    const std::vector<std::shared_ptr<View>>& subviews() const { return subviews_; }
+    Window* window() const;
+    void addSubview(const std::shared_ptr<View>& view);
+    void insertSubview(const std::shared_ptr<View>& view, size_t index);
+    void insertSubviewBelow(const std::shared_ptr<View>& view, const View* sibling);
+    void removeFromSuperview();
+    void bringSubviewToFront(const View* view);
+    void sendSubviewToBack(const View* view);
+    bool isDescendantOf(const View* view) const;
+    // This view or the first descendant, depth first, with the tag.
+    View* viewWithTag(int tag);
+    virtual void didAddSubview(View*) {}
+    virtual void willRemoveSubview(View*) {}
+    virtual void didMoveToSuperview() {}
+    virtual void didMoveToWindow() {}
+
+    // Coordinates between this view and another of the same tree (nullptr:
+    // the root of the tree, the window when it is in one).
+    Point convertPointTo(Point point, const View* view) const;
+    Point convertPointFrom(Point point, const View* view) const;
+    Rect convertRectTo(const Rect& rect, const View* view) const;
+    Rect convertRectFrom(const Rect& rect, const View* view) const;
+
+    // Touches: the deepest visible, interactive view under the point (in
+    // this view's coordinates), or nullptr.
+    virtual View* hitTest(Point point);
+    virtual bool pointInside(Point point) const { return bounds_.contains(point); }
+    // A turn of the mouse wheel over the view; whether it scrolled.
+    virtual bool scrollWheel(double, double) { return false; }
+    Responder* nextResponder() const override { return superview_; }
+
+    void addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
+    void removeGestureRecognizer(const GestureRecognizer* recognizer);
+    const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const { return recognizers_; }
+
+    // Drawing and layout.
+    void setNeedsDisplay();
+    void setNeedsDisplayInRect(const Rect& rect);
+    void setNeedsLayout();
+    void layoutIfNeeded();
+    virtual void layoutSubviews() {}
+    // Draws the view's own content; rect is the part of the bounds to draw.
+    virtual void drawRect(GraphicsContext& context, const Rect& rect);
+    // Whether drawRect draws anything (views that do not are only filled).
+    virtual bool drawsContent() const { return false; }
+
+    // What is drawn now: the model values, or where a running animation has
+    // brought them.
+    Point presentationCenter() const;
+    Size presentationSize() const;
+    double presentationAlpha() const;
+    AffineTransform presentationTransform() const;
+    Color presentationBackgroundColor() const;
+    Rect presentationFrame() const;
+    // From this view's bounds to its superview's, as drawn now or as modelled.
+    AffineTransform presentationToSuperview() const;
+    AffineTransform modelToSuperview() const;
+    // Ends the animations done by now; whether any is still running.
+    bool finishAnimationsBy(double now);
+    double nextAnimationEnd() const { return animations_.nextEnd(); }
+    // The part of the superview that the running animations cover.
+    Rect animatedRegionInSuperview() const;
+
+    // The region of this (root) view waiting to be repainted.
+    const Rect& dirtyRegion() const { return dirtyRegion_; }
+    void clearDirtyRegion() { dirtyRegion_ = {}; }
+
+private:
+    void setBoundsSize(Size size);
+    void resizeSubviews(Size oldSize);
+    void autoresize(Size oldSuperSize, Size newSuperSize);
+    void moveToWindow();
+    View* root();
+    void invalidateFrame();
+    // What the view and its unclipped subviews and shadows cover, in its
+    // own coordinates.
+    Rect drawnExtent() const;
+    AffineTransform transformToRoot() const;
+
+    Rect bounds_;
+    Point center_;
+    AffineTransform transform_;
+    double alpha_ = 1.0;
+    bool hidden_ = false;
+    Color backgroundColor_ = Color::clear();
+    bool opaque_ = true;
+    bool clipsToBounds_ = false;
+    ContentMode contentMode_ = ContentMode::ScaleToFill;
+    LayerStyle layer_;
+    int tag_ = 0;
+    std::string accessibilityLabel_;
+    bool userInteractionEnabled_ = true;
+    unsigned autoresizingMask_ = AutoresizingNone;
+    bool autoresizesSubviews_ = true;
+    bool needsLayout_ = true;
+
+    View* superview_ = nullptr;
+    std::vector<std::shared_ptr<View>> subviews_;
+    std::vector<std::shared_ptr<GestureRecognizer>> recognizers_;
+    ViewAnimations animations_;
+    Rect dirtyRegion_;
+
+protected:
+    // A window is the root of its tree.
+    virtual Window* asWindow() const { return nullptr; }
+    // Told, on the root of a tree, that its dirty region grew.
+    virtual void didInvalidate() {}
+};
+
+}  // namespace hv

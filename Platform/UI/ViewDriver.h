@@ -1,0 +1,57 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "SwipeGestureRecognizer.h"
+#include "Platform/Foundation/Clock.h"
+
+namespace hv {
+
+class SegmentedControl;
+class Switch;
+class View;
+class Window;
+
+// Drives a window as a person would, for tests and scripted runs: finds
+// views by accessibility label, shown text or tag path, and taps,
+// long-presses, swipes and types through the window's touch input, so the
+// touch goes through hitTest and the gesture recognisers. An action on a
+// view a finger cannot reach (hidden, covered, disabled, outside the
+// window) fails and says why in problem(). Main thread only.
+class ViewDriver {
+public:
+    // How the driver lets time pass (a long press holds for 0.6 s): tests
+    // advance their ManualClock and run the loop.
+    using Wait = std::function<void(TimeInterval)>;
+    explicit ViewDriver(Window& window, Wait wait);
+
+    // The first visible view, depth first, with the label or text.
+    View* findByLabel(const std::string& label) const;
+    View* findByText(const std::string& text) const;
+    // Each tag looked up inside the view found for the one before.
+    View* findByTagPath(const std::vector<int>& tags) const;
+
+    bool tap(View& view);
+    bool longPress(View& view);
+    bool swipe(View& view, SwipeDirection direction);
+    bool toggleSwitch(Switch& control);
+    bool chooseSegment(SegmentedControl& control, int index);
+    // Text for the first responder; fails when there is none.
+    bool typeText(const std::string& text);
+    const std::string& problem() const { return problem_; }
+
+private:
+    // The point in window coordinates where a finger touches the view's
+    // rectangle (in its coordinates), when the finger would reach it.
+    bool reachablePoint(View& view, const Rect& area, Point& point);
+    bool tapAt(View& view, const Rect& area);
+
+    Window& window_;
+    Wait wait_;
+    int nextTouchId_ = 1;
+    std::string problem_;
+};
+
+}  // namespace hv

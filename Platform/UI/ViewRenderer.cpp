@@ -1,0 +1,93 @@
+#include "ViewRenderer.h"
+
+#include <cmath>
+
+#include "CairoSurface.h"
+#include "GraphicsContext.h"
+#include "View.h"
+
+namespace hv {
+
+namespace {
+
+void addOutline(GraphicsContext& context, const Rect& rect, double cornerRadius) {
+    context.beginPath();
+    context.addRoundedRect(rect, cornerRadius);
+}
+
+void drawShadow(const View& view, GraphicsContext& context, const Rect& bounds) {
+    const LayerStyle& layer = view.layer();
+    if (layer.shadowOpacity <= 0) return;
+    Rect shape = layer.shadowPath.value_or(bounds).offsetBy(layer.shadowOffset.width, layer.shadowOffset.height);
+    context.setFillColor(layer.shadowColor.withAlpha(layer.shadowColor.alpha * layer.shadowOpacity));
+    addOutline(context, shape, layer.shadowPath ? 0 : layer.cornerRadius);
+    context.fillPath();
+}
+
+}  // namespace
+
+void ViewRenderer::drawTree(View& view, GraphicsContext& context, const Rect& region) {
+    if (view.isHidden() || view.presentationAlpha() <= 0) return;
+    double alpha = view.presentationAlpha();
+    if (alpha < 1) context.beginTransparencyLayer();
+    drawContent(view, context, region);
+    if (alpha < 1) context.endTransparencyLayer(alpha);
+}
+
+void ViewRenderer::drawPositioned(View& view, GraphicsContext& context, const Rect& regionInSuperview) {
+    if (view.isHidden() || view.presentationAlpha() <= 0) return;
+    AffineTransform toSuperview = view.presentationToSuperview();
+    Rect region = applyToRect(toSuperview.inverted(), regionInSuperview);
+    if (view.clipsToBounds() && !region.intersects({view.bounds().origin, view.presentationSize()})) return;
+    context.saveGState();
+    context.concat(toSuperview);
+    drawTree(view, context, region);
+    context.restoreGState();
+}
+
+void ViewRenderer::drawContent(View& view, GraphicsContext& context, const Rect& region) {
+    Rect bounds{view.bounds().origin, view.presentationSize()};
+    const LayerStyle& layer = view.layer();
+    drawShadow(view, context, bounds);
+    context.saveGState();
+    Color background = view.presentationBackgroundColor();
+    if (!background.isClear()) {
+        context.setFillColor(background);
+        addOutline(context, bounds, layer.cornerRadius);
+        context.fillPath();
+    }
+    if (view.clipsToBounds()) {
+        addOutline(context, bounds, layer.cornerRadius);
+        context.clip();
+    }
+    Rect dirtyBounds = bounds.intersection(region);
+    if (view.drawsContent() && !dirtyBounds.isEmpty()) {
+        context.saveGState();
+        view.drawRect(context, dirtyBounds);
+        context.restoreGState();
+    }
+    // A subview's drawing may remove views; draw from a copy of the list.
+    auto subviews = view.subviews();
+    for (auto& subview : subviews) drawPositioned(*subview, context, region);
+    context.restoreGState();
+    if (layer.borderWidth > 0) {
+        context.setStrokeColor(layer.borderColor);
+        context.setLineWidth(layer.borderWidth);
+        addOutline(context, bounds.insetBy(layer.borderWidth / 2, layer.borderWidth / 2), layer.cornerRadius);
+        context.strokePath();
+    }
+}
+
+std::shared_ptr<CairoSurface> ViewRenderer::renderToImage(View& view, double scale) {
+    view.layoutIfNeeded();
+    Rect bounds = view.bounds();
+    auto surface = std::make_shared<CairoSurface>(int(std::ceil(bounds.width() * scale)),
+                                                  int(std::ceil(bounds.height() * scale)));
+    GraphicsContext context(*surface);
+    context.scale(scale, scale);
+    context.translate(-bounds.minX(), -bounds.minY());
+    drawTree(view, context, bounds);
+    return surface;
+}
+
+}  // namespace hv

@@ -1,0 +1,175 @@
+#include "Window.h"
+
+#include <algorithm>
+
+#include "Animator.h"
+#include "GestureRecognizer.h"
+#include "Platform/Foundation/Clock.h"
+#include "Screen.h"
+
+namespace hv {
+
+namespace {
+
+Window* currentKeyWindow = nullptr;
+constexpr double kFrameInterval = 1.0 / 60;
+
+}  // namespace
+
+// The recognisers of the views under the first finger of a gesture, kept
+// until its last finger lifts.
+struct Window::Gesture {
+    std::vector<std::shared_ptr<GestureRecognizer>> recognizers;
+    bool viewTouchesCancelled = false;
+};
+
+Window::Window(const Rect& frame)
+    : View(frame), displaySoon_([this] { requestDisplay(); }), nextFrame_([this] { requestDisplay(); }) {}
+
+Window::Window() : Window(Screen::mainScreen().bounds()) {}
+
+Window::~Window() {
+    if (currentKeyWindow == this) currentKeyWindow = nullptr;
+}
+
+Window* Window::keyWindow() { return currentKeyWindow; }
+
+void Window::makeKeyAndVisible() {
+    currentKeyWindow = this;
+    setHidden(false);
+    setNeedsDisplay();
+}
+
+void Window::setFirstResponder(View* view) {
+    firstResponder_ = view ? view->weak_from_this() : std::weak_ptr<View>();
+}
+
+void Window::didInvalidate() {
+    if (!displaySoon_.isPending()) displaySoon_.schedule();
+}
+
+void Window::requestDisplay() {
+    if (displayRequest_) displayRequest_();
+    // Frames follow the clock while something moves; nothing runs when idle.
+    if (Animator::shared().isAnimating()) nextFrame_.scheduleIfIdle(kFrameInterval);
+}
+
+Rect Window::display() { return backingStore_.update(*this); }
+
+bool Window::reachable(const Touch& touch) const {
+    auto view = touch.view.lock();
+    return view && view->window() == this;
+}
+
+void Window::touchDown(int id, Point point) {
+    Touch& touch = touches_[id];
+    touch = Touch{point, point, point, TouchPhase::Began, Clock::shared().now(), 1, {}};
+    if (View* hit = hitTest(point)) touch.view = hit->weak_from_this();
+    if (!gesture_) {
+        gesture_ = std::make_unique<Gesture>();
+        for (View* v = touch.view.lock().get(); v; v = v->superview()) {
+            for (auto& recognizer : v->gestureRecognizers()) {
+                if (recognizer->shouldReceiveTouch(touch)) gesture_->recognizers.push_back(recognizer);
+            }
+        }
+    }
+    deliver(touch, &Responder::touchesBegan, &GestureRecognizer::touchesBegan);
+}
+
+void Window::touchMove(int id, Point point) {
+    auto at = touches_.find(id);
+    if (at == touches_.end()) return;
+    Touch& touch = at->second;
+    touch.previousLocationInWindow = touch.locationInWindow;
+    touch.locationInWindow = point;
+    touch.phase = TouchPhase::Moved;
+    touch.timestamp = Clock::shared().now();
+    deliver(touch, &Responder::touchesMoved, &GestureRecognizer::touchesMoved);
+}
+
+void Window::touchUp(int id, Point point) {
+    auto at = touches_.find(id);
+    if (at == touches_.end()) return;
+    Touch& touch = at->second;
+    touch.previousLocationInWindow = touch.locationInWindow;
+    touch.locationInWindow = point;
+    touch.phase = TouchPhase::Ended;
+    touch.timestamp = Clock::shared().now();
+    deliver(touch, &Responder::touchesEnded, &GestureRecognizer::touchesEnded);
+    endTouch(id);
+}
+
+void Window::touchCancel(int id) {
+    auto at = touches_.find(id);
+    if (at == touches_.end()) return;
+    at->second.phase = TouchPhase::Cancelled;
+    deliver(at->second, &Responder::touchesCancelled, &GestureRecognizer::touchesCancelled);
+    endTouch(id);
+}
+
+void Window::endTouch(int id) {
+    touches_.erase(id);
+    if (!touches_.empty() || !gesture_) return;
+    auto finished = std::move(gesture_);
+    for (auto& recognizer : finished->recognizers) recognizer->reset();
+}
+
+void Window::deliver(Touch& touch, void (Responder::*phase)(const TouchList&),
+                     void (GestureRecognizer::*recognizerPhase)(const TouchList&)) {
+    TouchList list{&touch};
+    // Keep the gesture: a recogniser's action may end the touch sequence.
+    for (size_t i = 0; gesture_ && i < gesture_->recognizers.size(); ++i) {
+        auto recognizer = gesture_->recognizers[i];
+        bool attached = recognizer->view() && recognizer->view()->window() == this;
+        if (!attached || recognizer->isFinished()) continue;
+        (recognizer.get()->*recognizerPhase)(list);
+        cancelViewTouchesIfRecognized();
+    }
+    if (gesture_ && gesture_->viewTouchesCancelled) return;
+    // A view removed from the window while this event was on its way gets
+    // nothing: the touch reaches no other view instead.
+    if (!reachable(touch)) return;
+    auto view = touch.view.lock();
+    (view.get()->*phase)(list);
+}
+
+void Window::cancelViewTouchesIfRecognized() {
+    if (!gesture_ || gesture_->viewTouchesCancelled) return;
+    bool cancels = std::any_of(gesture_->recognizers.begin(), gesture_->recognizers.end(), [](auto& r) {
+        return r->hasRecognized() && r->cancelsTouchesInView();
+    });
+    if (!cancels) return;
+    gesture_->viewTouchesCancelled = true;
+    for (auto& [id, touch] : touches_) {
+        if (!reachable(touch)) continue;
+        TouchList list{&touch};
+        touch.view.lock()->touchesCancelled(list);
+    }
+}
+
+void Window::scrollWheel(Point point, double dx, double dy) {
+    for (View* v = hitTest(point); v; v = v->superview()) {
+        if (v->scrollWheel(dx, dy)) return;
+    }
+}
+
+void Window::typeText(const std::string& text) {
+    // The return key is a text of its own, as a keyboard sends it.
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t newline = text.find('\n', start);
+        size_t end = newline == std::string::npos ? text.size() : newline;
+        View* responder = firstResponder();
+        if (!responder) return;
+        if (end > start) responder->insertText(text.substr(start, end - start));
+        if (newline == std::string::npos) return;
+        if ((responder = firstResponder())) responder->insertText("\n");
+        start = newline + 1;
+    }
+}
+
+void Window::typeBackspace() {
+    if (View* responder = firstResponder()) responder->deleteBackward();
+}
+
+}  // namespace hv

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "BackingStore.h"
+#include "Platform/Foundation/DeferEvent.h"
+#include "Platform/Foundation/TimerEvent.h"
+#include "Touch.h"
+#include "View.h"
+
+namespace hv {
+
+class GestureRecognizer;
+
+// The platform's window: the root of a view tree on the screen. It keeps
+// the tree's pixels (repainting only what changed), turns pointer input
+// into touches (through hitTest, to the gesture recognisers first, then the
+// view) and sends typing to its first responder. Main thread only.
+class Window : public View {
+public:
+    explicit Window(const Rect& frame);
+    Window();
+    ~Window() override;
+    std::string className() const override { return "Window"; }
+
+    static Window* keyWindow();
+    void makeKeyAndVisible();
+    bool isKeyWindow() const { return keyWindow() == this; }
+
+    View* firstResponder() const { return firstResponder_.lock().get(); }
+    // Called by a view that becomes or stops being the first responder.
+    void setFirstResponder(View* view);
+
+    // Pointer input in window coordinates; id tells fingers apart.
+    void touchDown(int id, Point point);
+    void touchMove(int id, Point point);
+    void touchUp(int id, Point point);
+    void touchCancel(int id);
+    void scrollWheel(Point point, double dx, double dy);
+    // Keys for the first responder.
+    void typeText(const std::string& text);
+    void typeBackspace();
+
+    // Repaints what changed since the last display; returns that region.
+    Rect display();
+    const BackingStore& backingStore() const { return backingStore_; }
+    // Told on the next turn after the tree changed, and every frame (60 per
+    // second of the clock) while animations run: the host shows the window.
+    void setDisplayRequest(std::function<void()> request) { displayRequest_ = std::move(request); }
+
+protected:
+    Window* asWindow() const override { return const_cast<Window*>(this); }
+    void didInvalidate() override;
+
+private:
+    struct Gesture;
+    void requestDisplay();
+    void deliver(Touch& touch, void (Responder::*phase)(const TouchList&),
+                 void (GestureRecognizer::*recognizerPhase)(const TouchList&));
+    void cancelViewTouchesIfRecognized();
+    void endTouch(int id);
+    bool reachable(const Touch& touch) const;
+
+    BackingStore backingStore_;
+    std::weak_ptr<View> firstResponder_;
+    std::map<int, Touch> touches_;
+    std::unique_ptr<Gesture> gesture_;
+    std::function<void()> displayRequest_;
+    DeferEvent displaySoon_;
+    TimerEvent nextFrame_;
+};
+
+}  // namespace hv

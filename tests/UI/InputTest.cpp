@@ -1,0 +1,246 @@
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/Value.h"
+#include "Platform/UI/Button.h"
+#include "Platform/UI/LongPressGestureRecognizer.h"
+#include "Platform/UI/PinchGestureRecognizer.h"
+#include "Platform/UI/SwipeGestureRecognizer.h"
+#include "Platform/UI/TapGestureRecognizer.h"
+#include "Platform/UI/Keyboard.h"
+#include "Platform/UI/ScrollView.h"
+#include "Platform/UI/SegmentedControl.h"
+#include "Platform/UI/Switch.h"
+#include "Platform/UI/TextField.h"
+#include "Platform/UI/ViewDriver.h"
+#include "UITestSupport.h"
+
+namespace hv {
+namespace {
+
+// A window with one button in a panel, and a driver that lets time pass on
+// the test's clock.
+class InputTest : public UITest {
+protected:
+    void SetUp() override {
+        UITest::SetUp();
+        buildPanel();
+    }
+    void buildPanel() {
+        panel = std::make_shared<View>(Rect{100, 100, 400, 300});
+        window->addSubview(panel);
+        button = std::make_shared<Button>(Rect{20, 20, 120, 44});
+        button->setTitle("Play", StateNormal);
+        button->addTarget(this, [this](Control&) { ++taps; }, TouchUpInside);
+        panel->addSubview(button);
+        driver = std::make_unique<ViewDriver>(*window, [this](TimeInterval t) { advance(t); });
+    }
+    void TearDown() override {
+        driver.reset();
+        UITest::TearDown();
+    }
+    template <class Recognizer>
+    std::shared_ptr<Recognizer> recognizerOn(View& view, int& count) {
+        auto recognizer = std::make_shared<Recognizer>();
+        recognizer->addTarget([&count](GestureRecognizer& r) {
+            if (r.state() == GestureState::Began || r.state() == GestureState::Ended) ++count;
+        });
+        view.addGestureRecognizer(recognizer);
+        return recognizer;
+    }
+
+    std::shared_ptr<View> panel;
+    std::shared_ptr<Button> button;
+    std::unique_ptr<ViewDriver> driver;
+    int taps = 0;
+};
+
+TEST_F(InputTest, ATapFiresTheButtonOnceAndTheDriverFindsItByText) {
+    View* found = driver->findByText("Play");
+    ASSERT_EQ(found, button.get());
+    EXPECT_TRUE(driver->tap(*found));
+    EXPECT_EQ(taps, 1);
+    EXPECT_FALSE(button->isHighlighted());
+}
+
+TEST_F(InputTest, TapsThatAPersonCouldNotMakeFail) {
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"hidden panel", [&] { panel->setHidden(true); }, "hidden"},
+        {"disabled", [&] { button->setEnabled(false); }, "takes no touches (disabled or not interactive)"},
+        {"covered", [&] { panel->addSubview(std::make_shared<View>(Rect{0, 0, 400, 300})); }, "covered by View"},
+    };
+    for (const Case& c : cases) {
+        window = std::make_shared<Window>();
+        buildPanel();
+        c.spoil();
+        EXPECT_FALSE(driver->tap(*button)) << c.what;
+        EXPECT_EQ(driver->problem(), c.problem) << c.what;
+        EXPECT_EQ(taps, 0) << c.what;
+    }
+}
+
+TEST_F(InputTest, ATouchUpOutsideIsNoTap) {
+    int outside = 0;
+    button->addTarget(this, [&](Control&) { ++outside; }, TouchUpOutside);
+    Point centre = button->convertPointTo({60, 22}, nullptr);
+    window->touchDown(1, centre);
+    EXPECT_TRUE(button->isHighlighted());
+    window->touchMove(1, {centre.x + 300, centre.y});
+    EXPECT_FALSE(button->isHighlighted());
+    window->touchUp(1, {centre.x + 300, centre.y});
+    EXPECT_EQ(taps, 0);
+    EXPECT_EQ(outside, 1);
+}
+
+TEST_F(InputTest, AViewRemovedWhileItsTouchIsOnItsWayGetsNothing) {
+    auto behind = std::make_shared<Button>(Rect{20, 20, 120, 44});
+    int behindTaps = 0;
+    behind->addTarget(this, [&](Control&) { ++behindTaps; }, TouchUpInside | TouchDown);
+    panel->insertSubview(behind, 0);
+    button->addTarget(this, [&](Control& c) { c.removeFromSuperview(); }, TouchDown);
+    std::weak_ptr<View> gone = button;
+    button.reset();
+    ASSERT_TRUE(driver->tap(*driver->findByText("Play")));
+    EXPECT_TRUE(gone.expired());
+    EXPECT_EQ(taps, 0);
+    EXPECT_EQ(behindTaps, 0);
+}
+
+TEST_F(InputTest, RecognisersGetTouchesFirstAndCancelTheViewsTracking) {
+    int tapped = 0;
+    auto tap = recognizerOn<TapGestureRecognizer>(*panel, tapped);
+    EXPECT_TRUE(driver->tap(*button));
+    EXPECT_EQ(tapped, 1);
+    EXPECT_EQ(taps, 0);
+
+    tap->setShouldReceiveTouch([](GestureRecognizer&, const Touch&) { return false; });
+    EXPECT_TRUE(driver->tap(*button));
+    EXPECT_EQ(tapped, 1);
+    EXPECT_EQ(taps, 1);
+}
+
+TEST_F(InputTest, ALongPressBeginsAfterHalfASecondHeldStill) {
+    int pressed = 0;
+    recognizerOn<LongPressGestureRecognizer>(*panel, pressed);
+    Point at = panel->convertPointTo({200, 200}, nullptr);
+    window->touchDown(1, at);
+    advance(0.45);
+    EXPECT_EQ(pressed, 0);
+    advance(0.1);
+    EXPECT_EQ(pressed, 1);
+    window->touchUp(1, at);
+    EXPECT_EQ(pressed, 2);  // began, then ended
+
+    window->touchDown(2, at);
+    advance(0.3);
+    window->touchUp(2, at);
+    advance(1);
+    EXPECT_EQ(pressed, 2);
+    EXPECT_TRUE(driver->longPress(*panel));
+    EXPECT_EQ(pressed, 4);
+}
+
+TEST_F(InputTest, SwipesRecogniseOnlyTheirDirection) {
+    int swiped = 0;
+    auto swipe = recognizerOn<SwipeGestureRecognizer>(*panel, swiped);
+    swipe->setDirection(SwipeLeft);
+    EXPECT_TRUE(driver->swipe(*panel, SwipeRight));
+    EXPECT_EQ(swiped, 0);
+    EXPECT_TRUE(driver->swipe(*panel, SwipeLeft));
+    EXPECT_EQ(swiped, 1);
+}
+
+TEST_F(InputTest, APinchReportsTheRatioOfTheFingersDistance) {
+    int pinched = 0;
+    auto pinch = recognizerOn<PinchGestureRecognizer>(*panel, pinched);
+    double last = 0;
+    pinch->addTarget([&](GestureRecognizer&) { last = pinch->scale(); });
+    window->touchDown(1, {300, 300});
+    window->touchDown(2, {340, 300});
+    window->touchMove(2, {380, 300});
+    EXPECT_EQ(pinch->state(), GestureState::Began);
+    EXPECT_DOUBLE_EQ(last, 2.0);
+    window->touchUp(1, {300, 300});
+    window->touchUp(2, {380, 300});
+    EXPECT_EQ(pinched, 2);
+}
+
+TEST_F(InputTest, SwitchesAndSegmentsChangeTheirValueWhenDriven) {
+    auto toggle = std::make_shared<Switch>(Rect{200, 20, 0, 0});
+    auto segments = std::make_shared<SegmentedControl>(std::vector<std::string>{"One", "Two", "Three"},
+                                                       Rect{20, 100, 300, 30});
+    panel->addSubview(toggle);
+    panel->addSubview(segments);
+    int changes = 0;
+    toggle->addTarget(this, [&](Control&) { ++changes; }, ValueChanged);
+    segments->addTarget(this, [&](Control&) { ++changes; }, ValueChanged);
+    EXPECT_TRUE(driver->toggleSwitch(*toggle));
+    EXPECT_TRUE(toggle->isOn());
+    EXPECT_TRUE(driver->chooseSegment(*segments, 2));
+    EXPECT_EQ(segments->selectedSegmentIndex(), 2);
+    segments->setEnabledForSegment(false, 0);
+    EXPECT_TRUE(driver->chooseSegment(*segments, 0));
+    EXPECT_EQ(segments->selectedSegmentIndex(), 2);
+    EXPECT_EQ(changes, 2);
+}
+
+TEST_F(InputTest, ATappedTextFieldTakesTypingAndAnnouncesTheKeyboard) {
+    auto field = std::make_shared<TextField>(Rect{20, 200, 300, 31});
+    field->setPlaceholder("Password");
+    field->setSecureTextEntry(true);
+    field->setClearButtonMode(TextFieldViewMode::WhileEditing);
+    panel->addSubview(field);
+    std::vector<std::string> heard;
+    Rect keyboardFrame;
+    auto showing = NotificationCenter::defaultCenter().addObserver(
+        this, Keyboard::kWillShow, nullptr, [&](const Notification& n) {
+            heard.push_back(n.name);
+            keyboardFrame = Keyboard::endFrame(n.userInfo);
+        });
+    auto hiding = NotificationCenter::defaultCenter().addObserver(
+        this, Keyboard::kDidHide, nullptr, [&](const Notification& n) { heard.push_back(n.name); });
+    bool returned = false;
+    TextFieldDelegate delegate;
+    delegate.shouldReturn = [&](TextField&) { return returned = true; };
+    field->setDelegate(delegate);
+
+    EXPECT_FALSE(driver->typeText("x"));
+    ASSERT_TRUE(driver->tap(*driver->findByText("Password")));
+    EXPECT_EQ(window->firstResponder(), field.get());
+    EXPECT_EQ(keyboardFrame, (Rect{0, 416, 1024, 352}));
+    EXPECT_TRUE(driver->typeText("pé"));
+    window->typeBackspace();
+    EXPECT_TRUE(driver->typeText("w\n"));
+    EXPECT_EQ(field->text(), "pw");
+    EXPECT_EQ(field->displayedText(), "\u2022\u2022");
+    EXPECT_TRUE(returned);
+    ASSERT_TRUE(field->isClearButtonShown());
+    Point clear = field->convertPointTo({field->clearButtonRect().midX(), field->clearButtonRect().midY()}, nullptr);
+    window->touchDown(1, clear);
+    window->touchUp(1, clear);
+    EXPECT_EQ(field->text(), "");
+    field->resignFirstResponder();
+    EXPECT_EQ(heard, (std::vector<std::string>{Keyboard::kWillShow, Keyboard::kDidHide}));
+}
+
+TEST_F(InputTest, TheWheelAndDragsScrollWithinTheContent) {
+    auto scroll = std::make_shared<ScrollView>(Rect{0, 0, 400, 300});
+    scroll->setContentSize({400, 1000});
+    panel->addSubview(scroll);
+    window->scrollWheel({150, 150}, 0, 120);
+    EXPECT_EQ(scroll->contentOffset(), (Point{0, 120}));
+    window->scrollWheel({150, 150}, 0, 5000);
+    EXPECT_EQ(scroll->contentOffset(), (Point{0, 700}));
+    window->touchDown(1, {150, 150});
+    window->touchMove(1, {150, 250});
+    window->touchUp(1, {150, 250});
+    EXPECT_EQ(scroll->contentOffset(), (Point{0, 600}));
+    scroll->scrollRectToVisible({0, 100, 10, 10});
+    EXPECT_EQ(scroll->contentOffset(), (Point{0, 100}));
+}
+
+}  // namespace
+}  // namespace hv

@@ -1,0 +1,170 @@
+#include "Platform/Image/Image.h"
+#include "Platform/UI/Animator.h"
+#include "Platform/UI/DrawableImage.h"
+#include "Platform/UI/GraphicsContext.h"
+#include "Platform/UI/ImageView.h"
+#include "Platform/UI/Label.h"
+#include "Platform/UI/ViewRenderer.h"
+#include "UITestSupport.h"
+
+namespace hv {
+namespace {
+
+using RenderingTest = UITest;
+
+std::shared_ptr<View> coloured(const Rect& frame, const Color& color) {
+    auto view = std::make_shared<View>(frame);
+    view->setBackgroundColor(color);
+    return view;
+}
+
+TEST_F(RenderingTest, SubviewsDrawAtTheirFramesOverTheirSuperview) {
+    auto root = coloured({0, 0, 40, 40}, Color::whiteColor());
+    root->addSubview(coloured({10, 10, 10, 10}, Color::rgb(1, 0, 0)));
+    auto image = ViewRenderer::renderToImage(*root);
+    expectColorNear(image->pixel(15, 15), Color::rgb(1, 0, 0));
+    expectColorNear(image->pixel(5, 5), Color::whiteColor());
+    expectColorNear(image->pixel(25, 15), Color::whiteColor());
+}
+
+TEST_F(RenderingTest, RoundedCornersLeaveTheCornerOutsideTheCurveTransparent) {
+    auto view = coloured({0, 0, 60, 60}, Color::rgb(0, 0, 1));
+    view->layer().cornerRadius = 20;
+    auto image = ViewRenderer::renderToImage(*view);
+    EXPECT_EQ(image->pixel(1, 1).alpha, 0);
+    EXPECT_EQ(image->pixel(58, 58).alpha, 0);
+    expectColorNear(image->pixel(30, 30), Color::rgb(0, 0, 1));
+    expectColorNear(image->pixel(30, 1), Color::rgb(0, 0, 1));
+}
+
+TEST_F(RenderingTest, AHiddenSubtreeDrawsNothing) {
+    auto root = std::make_shared<View>(Rect{0, 0, 30, 30});
+    auto hidden = coloured({0, 0, 30, 30}, Color::rgb(1, 0, 0));
+    hidden->addSubview(coloured({5, 5, 10, 10}, Color::rgb(0, 1, 0)));
+    root->addSubview(hidden);
+    hidden->setHidden(true);
+    auto image = ViewRenderer::renderToImage(*root);
+    for (int y = 0; y < 30; ++y) {
+        for (int x = 0; x < 30; ++x) ASSERT_EQ(image->pixel(x, y).alpha, 0) << x << "," << y;
+    }
+}
+
+TEST_F(RenderingTest, HalfWayThroughAFadeTheDrawnAlphaIsHalfWhileTheModelIsFinal) {
+    auto root = coloured({0, 0, 20, 20}, Color::whiteColor());
+    auto fading = coloured({0, 0, 20, 20}, Color::black());
+    root->addSubview(fading);
+    int completions = 0;
+    Animator::animate(0.5, [&] { fading->setAlpha(0); }, [&](bool) { ++completions; });
+    EXPECT_EQ(fading->alpha(), 0);
+    advance(0.25);
+    EXPECT_NEAR(fading->presentationAlpha(), 0.5, 0.01);
+    expectColorNear(ViewRenderer::renderToImage(*root)->pixel(10, 10), Color::white(0.5), 0.02);
+    EXPECT_EQ(completions, 0);
+    advance(0.3);
+    EXPECT_EQ(fading->presentationAlpha(), 0);
+    expectColorNear(ViewRenderer::renderToImage(*root)->pixel(10, 10), Color::whiteColor());
+    advance(1);
+    EXPECT_EQ(completions, 1);
+}
+
+TEST_F(RenderingTest, AFrameAnimationMovesAlongItsCurve) {
+    struct Case {
+        AnimationCurve curve;
+        double shareAtQuarter;
+    };
+    for (Case c : {Case{AnimationCurve::Linear, 0.25}, Case{AnimationCurve::EaseIn, 0.0934},
+                   Case{AnimationCurve::EaseOut, 0.3784}, Case{AnimationCurve::EaseInOut, 0.1291}}) {
+        auto root = std::make_shared<View>(Rect{0, 0, 200, 100});
+        auto moving = std::make_shared<View>(Rect{0, 0, 10, 10});
+        root->addSubview(moving);
+        Animator::animate(1.0, c.curve, [&] { moving->setFrame({100, 0, 10, 10}); });
+        EXPECT_EQ(moving->frame().minX(), 100);
+        advance(0.25);
+        EXPECT_NEAR(moving->presentationFrame().minX(), 100 * c.shareAtQuarter, 0.1) << int(c.curve);
+        advance(1);
+        EXPECT_EQ(moving->presentationFrame().minX(), 100);
+    }
+}
+
+TEST_F(RenderingTest, OnlyTheDirtyRegionIsRepainted) {
+    auto label = std::make_shared<Label>(Rect{10, 10, 100, 30});
+    label->setText("one");
+    window->addSubview(label);
+    auto other = coloured({300, 300, 50, 50}, Color::rgb(0, 1, 0));
+    window->addSubview(other);
+    window->display();
+    EXPECT_TRUE(window->display().isEmpty());
+    label->setText("two");
+    Rect repainted = window->display();
+    EXPECT_EQ(repainted, (Rect{10, 10, 100, 30}));
+    EXPECT_TRUE(window->backingStore().surface().samePixels(*ViewRenderer::renderToImage(*window)));
+}
+
+TEST_F(RenderingTest, MovingAViewRepaintsWhatItsShadowAndOverhangingSubviewsCovered) {
+    window->setBackgroundColor(Color::whiteColor());
+    auto moving = coloured({100, 100, 50, 50}, Color::rgb(0, 0, 1));
+    moving->layer().shadowOpacity = 1;
+    moving->layer().shadowOffset = {0, 20};
+    moving->addSubview(coloured({40, 40, 30, 30}, Color::rgb(1, 0, 0)));
+    window->addSubview(moving);
+    window->display();
+    moving->setFrame({300, 300, 50, 50});
+    window->display();
+    EXPECT_TRUE(window->backingStore().surface().samePixels(*ViewRenderer::renderToImage(*window)));
+}
+
+TEST_F(RenderingTest, StretchCapsBeyondTheImageDrawTheImageWithoutGaps) {
+    // A 4 x 4 image, red at its edges, blue inside.
+    std::vector<uint8_t> rgba;
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            bool edge = x == 0 || y == 0 || x == 3 || y == 3;
+            rgba.insert(rgba.end(), {uint8_t(edge ? 255 : 0), 0, uint8_t(edge ? 0 : 255), 255});
+        }
+    }
+    auto image = std::make_shared<DrawableImage>(std::make_shared<Image>(4, 4, rgba));
+    for (auto caps : {std::pair{1, 1}, std::pair{40, 40}, std::pair{-5, 3}, std::pair{3, 1000}}) {
+        auto view = std::make_shared<ImageView>(Rect{0, 0, 40, 20});
+        view->setImage(image->stretchableImage(caps.first, caps.second));
+        auto drawn = ViewRenderer::renderToImage(*view);
+        for (int y = 0; y < 20; ++y) {
+            for (int x = 0; x < 40; ++x) ASSERT_GT(drawn->pixel(x, y).alpha, 0.99) << x << "," << y;
+        }
+    }
+    auto view = std::make_shared<ImageView>(Rect{0, 0, 40, 20});
+    view->setImage(image->stretchableImage(1, 1));
+    auto drawn = ViewRenderer::renderToImage(*view);
+    expectColorNear(drawn->pixel(0, 0), Color::rgb(1, 0, 0));
+    expectColorNear(drawn->pixel(20, 10), Color::rgb(0, 0, 1));
+}
+
+TEST_F(RenderingTest, BlendModesExclusionAndDestinationAtop) {
+    CairoSurface surface(10, 10);
+    GraphicsContext context(surface);
+    context.setFillColor(Color::rgb(1, 1, 0));
+    context.fillRect({0, 0, 10, 10});
+    context.setBlendMode(BlendMode::Exclusion);
+    context.setFillColor(Color::rgb(1, 0, 0));
+    context.fillRect({0, 0, 5, 10});
+    expectColorNear(surface.pixel(2, 8), Color::rgb(0, 1, 0));
+    expectColorNear(surface.pixel(7, 8), Color::rgb(1, 1, 0));
+    // Destination atop keeps the destination only where the source is.
+    context.setBlendMode(BlendMode::DestinationAtop);
+    context.setFillColor(Color::rgb(0, 0, 1, 1));
+    context.fillRect({5, 0, 5, 5});
+    expectColorNear(surface.pixel(7, 2), Color::rgb(1, 1, 0));
+    EXPECT_EQ(surface.pixel(7, 8).alpha, 0);
+}
+
+TEST_F(RenderingTest, ARenderWritesAReadablePNG) {
+    auto view = coloured({0, 0, 8, 6}, Color::rgb(0, 0.5, 1));
+    std::string path = std::string(getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp") + "/render.png";
+    ASSERT_TRUE(ViewRenderer::renderToImage(*view)->writePNG(path));
+    auto back = Image::imageWithContentsOfFile(path);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->width(), 8);
+    EXPECT_EQ(back->height(), 6);
+}
+
+}  // namespace
+}  // namespace hv

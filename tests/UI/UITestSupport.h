@@ -1,0 +1,51 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/UI/CairoSurface.h"
+#include "Platform/UI/Color.h"
+#include "Platform/UI/Window.h"
+
+namespace hv {
+
+// A fresh landscape screen on a manual clock, with a window to put views in.
+class UITest : public testing::Test {
+protected:
+    void SetUp() override {
+        Clock::install(clock);
+        window = std::make_shared<Window>();
+        window->makeKeyAndVisible();
+    }
+    void TearDown() override {
+        window.reset();
+        RunLoop::main().drain();
+        RunLoop::main().discardPending();
+        Clock::install(nullptr);
+    }
+    // Advances the clock in steps, turning the main loop after each.
+    void advance(TimeInterval seconds, TimeInterval step = 0.05) {
+        for (TimeInterval passed = 0; passed < seconds - 1e-9; passed += step) {
+            clock->advance(std::min(step, seconds - passed));
+            RunLoop::main().drain();
+        }
+    }
+
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<Window> window;
+};
+
+// Colours read back from pixels match to within one step of 8 bits (and a
+// little for rounding of premultiplied values).
+inline void expectColorNear(const Color& actual, const Color& expected, double tolerance = 2.5 / 255) {
+    EXPECT_NEAR(actual.red, expected.red, tolerance) << actual.description();
+    EXPECT_NEAR(actual.green, expected.green, tolerance) << actual.description();
+    EXPECT_NEAR(actual.blue, expected.blue, tolerance) << actual.description();
+    EXPECT_NEAR(actual.alpha, expected.alpha, tolerance) << actual.description();
+}
+
+}  // namespace hv

@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/UI/Button.h"
+#include "Platform/UI/CairoSurface.h"
+#include "Platform/UI/GtkWindowHost.h"
+#include "Platform/UI/Label.h"
+#include "Platform/UI/ViewRenderer.h"
+#include "Platform/UI/Window.h"
+#include "XConnection.h"
+#include "XvfbDisplay.h"
+
+namespace hv {
+namespace {
+
+// The window on a real X server: Xvfb, started by the test. These waits are
+// for another process (the X server), on the system clock.
+class WindowHostTest : public testing::Test {
+protected:
+    void SetUp() override {
+        unsetenv("HOVRA_HEADLESS");
+        // The test's X server has no accessibility bus for GTK to join.
+        setenv("NO_AT_BRIDGE", "1", 1);
+        ASSERT_TRUE(xvfb.isRunning());
+        window->setBackgroundColor(Color::rgb(0.95, 0.96, 0.98));
+        button->setTitle("Play", StateNormal);
+        button->setTitleColor(Color::black(), StateNormal);
+        button->setBackgroundColor(Color::rgb(0.2, 0.5, 0.9));
+        button->addTarget(this, [this](Control&) { ++taps; }, TouchUpInside);
+        window->addSubview(button);
+        auto label = std::make_shared<Label>(Rect{20, 20, 400, 30});
+        label->setText("Synchronizing Cache...");
+        window->addSubview(label);
+        window->makeKeyAndVisible();
+    }
+    bool runUntil(const std::function<bool()>& condition) { return RunLoop::main().runUntil(condition, 10.0); }
+    // Turns the loop until the window has shown everything that changed.
+    bool settle() {
+        return runUntil([&] { return host->hasDrawn() && window->dirtyRegion().isEmpty(); });
+    }
+
+    XvfbDisplay xvfb;
+    std::shared_ptr<Window> window = std::make_shared<Window>();
+    std::shared_ptr<Button> button = std::make_shared<Button>(Rect{300, 200, 200, 80});
+    std::unique_ptr<GtkWindowHost> host;
+    int taps = 0;
+};
+
+TEST_F(WindowHostTest, AClickThroughTheXServerFiresTheButtonOnceAndTheScreenShowsTheRender) {
+    host = GtkWindowHost::create(*window);
+    ASSERT_TRUE(host);
+    ASSERT_TRUE(settle());
+    ASSERT_NE(host->xWindowId(), 0u);
+
+    XConnection x(xvfb.name());
+    ASSERT_TRUE(x.isOpen());
+    x.clickAt(host->xWindowId(), 400, 240);
+    ASSERT_TRUE(runUntil([&] { return taps > 0; }));
+    RunLoop::main().runUntil([] { return false; }, 0.2);
+    EXPECT_EQ(taps, 1);
+
+    ASSERT_TRUE(settle());
+    int width = 0, height = 0;
+    std::vector<unsigned char> shown = host->screenshot(width, height);
+    auto render = ViewRenderer::renderToImage(*window);
+    ASSERT_EQ(width, render->width());
+    ASSERT_EQ(height, render->height());
+    int different = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            Color c = render->pixel(x, y);
+            const unsigned char* p = &shown[(size_t(y) * width + x) * 3];
+            auto byte = [](double v) { return int(std::lround(v * 255)); };
+            if (std::abs(p[0] - byte(c.red)) > 1 || std::abs(p[1] - byte(c.green)) > 1 || std::abs(p[2] - byte(c.blue)) > 1) {
+                ++different;
+            }
+        }
+    }
+    EXPECT_EQ(different, 0);
+}
+
+TEST_F(WindowHostTest, NoWindowOpensHeadlessOrWithoutADisplay) {
+    setenv("HOVRA_HEADLESS", "1", 1);
+    EXPECT_FALSE(GtkWindowHost::create(*window));
+    unsetenv("HOVRA_HEADLESS");
+    std::string display = getenv("DISPLAY");
+    unsetenv("DISPLAY");
+    EXPECT_FALSE(GtkWindowHost::create(*window));
+    setenv("DISPLAY", display.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace hv

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+typedef struct _XDisplay Display;
+
+namespace hv {
+
+// Our own client connection to an X server, for sending input through it
+// (the XTest extension) as a person's pointer would.
+class XConnection {
+public:
+    explicit XConnection(const std::string& display);
+    ~XConnection();
+    XConnection(const XConnection&) = delete;
+    XConnection& operator=(const XConnection&) = delete;
+    bool isOpen() const { return display_ != nullptr; }
+    // Moves the pointer to the point of the window and clicks the first button.
+    void clickAt(unsigned long window, int x, int y);
+
+private:
+    Display* display_;
+};
+
+}  // namespace hv
