@@ -261,16 +261,10 @@ void AsyncSocket::readDataToLength(size_t length, TimeInterval timeout, long tag
 }
 
 void AsyncSocket::readDataToLength(size_t length, TimeInterval timeout, SharedBytes buffer, size_t offset, long tag) {
-    if (length == 0 || (buffer && offset > buffer->size())) return;
-    auto packet = std::make_unique<ReadPacket>();
-    packet->kind = ReadKind::ToLength;
+    if (length == 0) return;
+    auto packet = makeReadPacket(ReadKind::ToLength, std::move(buffer), offset, timeout, tag);
+    if (!packet) return;
     packet->readLength = length;
-    packet->timeout = timeout;
-    packet->tag = tag;
-    packet->bufferOwner = !buffer;
-    packet->buffer = buffer ? std::move(buffer) : std::make_shared<Bytes>();
-    packet->startOffset = offset;
-    packet->originalBufferLength = packet->buffer->size();
     queueRead(std::move(packet));
 }
 
@@ -281,17 +275,10 @@ void AsyncSocket::readDataToData(const Bytes& terminator, TimeInterval timeout, 
 void AsyncSocket::readDataToData(const Bytes& terminator, TimeInterval timeout, SharedBytes buffer, size_t offset,
                                  long maxLength, long tag) {
     if (terminator.empty() || (maxLength >= 0 && size_t(maxLength) < terminator.size())) return;
-    if (buffer && offset > buffer->size()) return;
-    auto packet = std::make_unique<ReadPacket>();
-    packet->kind = ReadKind::ToTerminator;
+    auto packet = makeReadPacket(ReadKind::ToTerminator, std::move(buffer), offset, timeout, tag);
+    if (!packet) return;
     packet->term = terminator;
     packet->maxLength = maxLength;
-    packet->timeout = timeout;
-    packet->tag = tag;
-    packet->bufferOwner = !buffer;
-    packet->buffer = buffer ? std::move(buffer) : std::make_shared<Bytes>();
-    packet->startOffset = offset;
-    packet->originalBufferLength = packet->buffer->size();
     queueRead(std::move(packet));
 }
 
@@ -301,17 +288,26 @@ void AsyncSocket::readDataWithTimeout(TimeInterval timeout, long tag) {
 
 void AsyncSocket::readDataWithTimeout(TimeInterval timeout, SharedBytes buffer, size_t offset, long maxLength,
                                       long tag) {
-    if (buffer && offset > buffer->size()) return;
-    auto packet = std::make_unique<ReadPacket>();
-    packet->kind = ReadKind::Available;
+    auto packet = makeReadPacket(ReadKind::Available, std::move(buffer), offset, timeout, tag);
+    if (!packet) return;
     packet->maxLength = maxLength;
+    queueRead(std::move(packet));
+}
+
+// A read into the caller's buffer at the offset, or into a buffer of its
+// own; nullptr when the offset lies beyond the caller's buffer.
+std::unique_ptr<AsyncSocket::ReadPacket> AsyncSocket::makeReadPacket(ReadKind kind, SharedBytes buffer, size_t offset,
+                                                                     TimeInterval timeout, long tag) {
+    if (buffer && offset > buffer->size()) return nullptr;
+    auto packet = std::make_unique<ReadPacket>();
+    packet->kind = kind;
     packet->timeout = timeout;
     packet->tag = tag;
     packet->bufferOwner = !buffer;
     packet->buffer = buffer ? std::move(buffer) : std::make_shared<Bytes>();
     packet->startOffset = offset;
     packet->originalBufferLength = packet->buffer->size();
-    queueRead(std::move(packet));
+    return packet;
 }
 
 void AsyncSocket::writeData(Bytes data, TimeInterval timeout, long tag) {
@@ -532,32 +528,29 @@ void AsyncSocket::endCurrentWrite() {
 
 void AsyncSocket::readTimedOut() {
     if (!currentRead_) return;
-    TimeInterval more = 0;
-    if (delegate_) {
-        more = delegate_->onSocketShouldTimeoutRead(*this, currentRead_->tag, currentRead_->timeout,
-                                                    currentRead_->bytesDone);
-    }
-    if (more > 0 && currentRead_) {
-        currentRead_->timeout += more;
-        readTimer_.schedule(more);
-        return;
-    }
-    closeWithError(makeError(ReadTimeoutError));
+    TimeInterval more = delegate_ ? delegate_->onSocketShouldTimeoutRead(*this, currentRead_->tag, currentRead_->timeout,
+                                                                         currentRead_->bytesDone)
+                                  : 0;
+    extendOrClose(more, currentRead_ ? &currentRead_->timeout : nullptr, readTimer_, ReadTimeoutError);
 }
 
 void AsyncSocket::writeTimedOut() {
     if (!currentWrite_) return;
-    TimeInterval more = 0;
-    if (delegate_) {
-        more = delegate_->onSocketShouldTimeoutWrite(*this, currentWrite_->tag, currentWrite_->timeout,
-                                                     currentWrite_->bytesDone);
-    }
-    if (more > 0 && currentWrite_) {
-        currentWrite_->timeout += more;
-        writeTimer_.schedule(more);
+    TimeInterval more = delegate_ ? delegate_->onSocketShouldTimeoutWrite(*this, currentWrite_->tag,
+                                                                          currentWrite_->timeout,
+                                                                          currentWrite_->bytesDone)
+                                  : 0;
+    extendOrClose(more, currentWrite_ ? &currentWrite_->timeout : nullptr, writeTimer_, WriteTimeoutError);
+}
+
+// The delegate's answer to a time-out: more time for the request, or the end.
+void AsyncSocket::extendOrClose(TimeInterval more, TimeInterval* timeout, TimerEvent& timer, ErrorCode code) {
+    if (more > 0 && timeout) {
+        *timeout += more;
+        timer.schedule(more);
         return;
     }
-    closeWithError(makeError(WriteTimeoutError));
+    closeWithError(makeError(code));
 }
 
 // ----- Closing

@@ -135,6 +135,8 @@ private:
     void startConnectTimer(TimeInterval timeout);
     void handleEvent(SocketStreamPair& pair, StreamSide side, StreamEvent event) override;
     void doStreamOpen();
+    static std::unique_ptr<ReadPacket> makeReadPacket(ReadKind kind, SharedBytes buffer, size_t offset,
+                                                      TimeInterval timeout, long tag);
     void queueRead(std::unique_ptr<ReadPacket> packet);
     void scheduleDequeueRead();
     void scheduleDequeueWrite();
@@ -152,6 +154,7 @@ private:
     void endCurrentWrite();
     void readTimedOut();
     void writeTimedOut();
+    void extendOrClose(TimeInterval more, TimeInterval* timeout, TimerEvent& timer, ErrorCode code);
     void closeWithError(const ErrorPtr& error);
     void close();
     void acceptFrom(int listenFd);

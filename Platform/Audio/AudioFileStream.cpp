@@ -4,6 +4,8 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
+#include <iterator>
+
 namespace hv {
 
 namespace {
@@ -12,6 +14,10 @@ namespace {
 // III (320 kbit/s at 32 kHz, padded), 8191 for an ADTS frame's 13-bit length.
 constexpr uint32_t kMP3PacketBound = 1441;
 constexpr uint32_t kADTSPacketBound = 8191;
+
+// The sampling frequencies an ADTS header indexes.
+constexpr int kADTSSampleRates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
+                                    22050, 16000, 12000, 11025, 8000,  7350};
 
 }  // namespace
 
@@ -55,8 +61,8 @@ int AudioFileStream::parseBytes(std::span<const uint8_t> bytes, bool) {
 
 void AudioFileStream::deliver(std::span<const uint8_t> packet) {
     if (!format_) {
-        if (codec_.get()->sample_rate <= 0) return;  // not audio we know yet
-        learnFormat();
+        format_ = formatOf(packet);
+        if (!format_) return;  // not audio we know yet
         listener_(DataFormat);
         listener_(ReadyToProducePackets);
     }
@@ -65,14 +71,27 @@ void AudioFileStream::deliver(std::span<const uint8_t> packet) {
     packets_(uint32_t(packet.size()), 1, packet.data(), &description);
 }
 
-void AudioFileStream::learnFormat() {
-    const AVCodecContext* codec = codec_.get();
+// MPEG audio's parser tells the codec context the stream's rate, channels
+// and frame size; libavcodec's AAC parser leaves them to the decoder, so
+// they are read from the ADTS header.
+std::optional<AudioStreamBasicDescription> AudioFileStream::formatOf(std::span<const uint8_t> packet) const {
     AudioStreamBasicDescription format;
-    format.sampleRate = codec->sample_rate;
     format.formatID = formatID_;
+    if (formatID_ == kAudioFormatMPEG4AAC) {
+        if (packet.size() < 7) return std::nullopt;
+        size_t rateIndex = (packet[2] >> 2) & 0xF;
+        if (rateIndex >= std::size(kADTSSampleRates)) return std::nullopt;
+        format.sampleRate = kADTSSampleRates[rateIndex];
+        format.channelsPerFrame = uint32_t((packet[2] & 1) << 2 | packet[3] >> 6);
+        format.framesPerPacket = 1024;
+        return format;
+    }
+    const AVCodecContext* codec = codec_.get();
+    if (codec->sample_rate <= 0) return std::nullopt;
+    format.sampleRate = codec->sample_rate;
     format.framesPerPacket = uint32_t(codec->frame_size > 0 ? codec->frame_size : 1152);
     format.channelsPerFrame = uint32_t(codec->ch_layout.nb_channels);
-    format_ = format;
+    return format;
 }
 
 int AudioFileStream::dataFormat(AudioStreamBasicDescription* format) const {

@@ -66,7 +66,7 @@ private:
     AudioFileStream(uint32_t formatID, int codecId, uint32_t packetBound, PropertyListener listener,
                     PacketsCallback packets);
     void deliver(std::span<const uint8_t> packet);
-    void learnFormat();
+    std::optional<AudioStreamBasicDescription> formatOf(std::span<const uint8_t> packet) const;
 
     uint32_t formatID_;
     uint32_t packetBound_;

@@ -158,16 +158,35 @@ TEST_F(AudioStreamerTest, APcmStreamPlaysSampleForSampleWithItsStatesOnTheMainTh
     EXPECT_EQ(RecordingSink::tape().format().sampleRate, 44100);
 }
 
-TEST_F(AudioStreamerTest, AnMp3StreamPlaysWhatFfmpegDecodesFromTheSameFile) {
-    server.setReply(replyWith(fixture("tone.mp3"), 1000));
-    startStream(std::make_unique<ParsedStreamReader>(), AudioFileStream::MP3Type);
+struct CompressedStream {
+    const char* name;
+    const char* file;
+    uint32_t typeHint;
+    std::vector<int> states;
+};
+
+class AudioStreamerCompressedTest : public AudioStreamerTest, public testing::WithParamInterface<CompressedStream> {};
+
+// The same decoder as ffmpeg's, so the same samples, sample for sample.
+TEST_P(AudioStreamerCompressedTest, AParsedStreamPlaysWhatFfmpegDecodesFromTheSameFile) {
+    const CompressedStream& stream = GetParam();
+    server.setReply(replyWith(fixture(stream.file), 1000));
+    startStream(std::make_unique<ParsedStreamReader>(), stream.typeHint);
     ASSERT_TRUE(runUntilIdleAgain());
-    EXPECT_EQ(states, kPlayedThrough);
-    std::vector<int16_t> expected = samplesOf(fixture("tone.mp3.raw"));
+    EXPECT_EQ(states, stream.states);
+    std::vector<int16_t> expected = samplesOf(fixture(std::string(stream.file) + ".raw"));
     std::vector<int16_t> played = RecordingSink::tape().samples();
     ASSERT_EQ(played.size(), expected.size());
     EXPECT_TRUE(played == expected);
 }
+
+// An ADTS frame bounds the buffers at 8191 bytes, so the AAC stream is a
+// short one: it primes at its end.
+INSTANTIATE_TEST_SUITE_P(
+    Formats, AudioStreamerCompressedTest,
+    testing::Values(CompressedStream{"MP3", "tone.mp3", AudioFileStream::MP3Type, kPlayedThrough},
+                    CompressedStream{"ADTS", "tone.aac", AudioFileStream::AACADTSType, kShortPlayedThrough}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AudioStreamerTest, TheMetadataRequestIsRefusedInEverySpellingAndTheRestIsSentUnchanged) {
     request = "GET /s HTTP/1.0\r\nicy-metadata:1\r\nX-A: ICY-METADATA: 1\r\nIcy-MetaData:1\r\n\r\n";
