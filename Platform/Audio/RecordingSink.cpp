@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "Platform/Audio/AudioOutputQueue.h"
+
 namespace hv {
 
 RecordingSink::Tape& RecordingSink::tape() {
@@ -24,6 +26,11 @@ size_t RecordingSink::Tape::writes() const {
     return writes_;
 }
 
+uint64_t RecordingSink::Tape::firstWriteHostTime() const {
+    std::lock_guard lock(mutex_);
+    return firstWriteHostTime_;
+}
+
 void RecordingSink::Tape::hold() {
     std::lock_guard lock(mutex_);
     held_ = true;
@@ -39,6 +46,7 @@ void RecordingSink::Tape::clear() {
     std::lock_guard lock(mutex_);
     samples_.clear();
     writes_ = 0;
+    firstWriteHostTime_ = 0;
     held_ = false;
     released_.notify_all();
 }
@@ -58,7 +66,7 @@ bool RecordingSink::write(const int16_t* samples, size_t frames) {
     shared.released_.wait(lock, [&] { return !shared.held_ || interrupted_; });
     if (interrupted_) return true;
     shared.samples_.insert(shared.samples_.end(), samples, samples + frames * size_t(format_.channels));
-    ++shared.writes_;
+    if (shared.writes_++ == 0) shared.firstWriteHostTime_ = AudioOutputQueue::hostTime();
     auto heard = std::chrono::steady_clock::now() + std::chrono::duration<double>(double(frames) / format_.sampleRate);
     shared.released_.wait_until(lock, heard, [&] { return interrupted_.load(); });
     return true;

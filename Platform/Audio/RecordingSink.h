@@ -24,6 +24,9 @@ public:
         std::vector<int16_t> samples() const;
         SinkFormat format() const;
         size_t writes() const;
+        // When the first frames were heard, in AudioOutputQueue::hostTime();
+        // 0 before.
+        uint64_t firstWriteHostTime() const;
         void hold();
         void release();
         void clear();
@@ -35,6 +38,7 @@ public:
         std::vector<int16_t> samples_;
         SinkFormat format_;
         size_t writes_ = 0;
+        uint64_t firstWriteHostTime_ = 0;
         bool held_ = false;
     };
     static Tape& tape();

@@ -367,6 +367,28 @@ TEST_F(AudioStreamerTest, TheInterruptionTargetIsClearedWhenItsStreamerGoes) {
     RunLoop::main().drain();
 }
 
+TEST_F(AudioStreamerTest, ATimedStartIsHeardNoEarlierThanItsHostTime) {
+    startOnBuffered = false;
+    server.setReply(replyWith(rampOf(30 * kBlock)));
+    startStream(std::make_unique<PcmStreamReader>(kStereo16));
+    ASSERT_TRUE(runUntil([&] { return buffered == 1; }));
+    uint64_t startAt = AudioOutputQueue::hostTime() + 200'000'000;
+    streamer->playBufferWithTime(startAt);
+    ASSERT_TRUE(runUntilIdleAgain());
+    EXPECT_GE(RecordingSink::tape().firstWriteHostTime(), startAt);
+    EXPECT_EQ(states, kPlayedThrough);
+}
+
+TEST_F(AudioStreamerTest, ProgressCountsTheSecondsHeard) {
+    server.setReply(replyWith(rampOf(120 * kBlock)));
+    startStream(std::make_unique<PcmStreamReader>(kStereo16));
+    EXPECT_EQ(streamer->progress(), 0.0);
+    ASSERT_TRUE(runUntil([&] { return streamer->progress() >= 0.2; }));
+    // 120 blocks of 512 frames at 44.1 kHz: under 1.4 s in all.
+    EXPECT_LT(streamer->progress(), 1.4);
+    ASSERT_TRUE(runUntilIdleAgain());
+}
+
 TEST_F(AudioStreamerTest, TheVolumeScalesWhatIsHeard) {
     std::string pcm = rampOf(30 * kBlock);
     server.setReply(replyWith(pcm));
