@@ -268,6 +268,42 @@ TEST_F(AudioStreamerTest, ARefusedStreamIsAnErrorNotAudio) {
     EXPECT_TRUE(RecordingSink::tape().samples().empty());
 }
 
+struct HeaderCase {
+    const char* name;
+    const char* header;
+    std::vector<int> states;
+};
+
+class AudioStreamerHeaderTest : public AudioStreamerTest, public testing::WithParamInterface<HeaderCase> {};
+
+TEST_P(AudioStreamerHeaderTest, OnlyASuccessfulResponseCarriesAudio) {
+    AudioReply reply = replyWith(rampOf(30 * kBlock));
+    reply.headerForm = GetParam().header;
+    server.setReply(reply);
+    startStream(std::make_unique<PcmStreamReader>(kStereo16));
+    ASSERT_TRUE(runUntilIdleAgain());
+    EXPECT_EQ(states, GetParam().states);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, AudioStreamerHeaderTest,
+    testing::Values(HeaderCase{"Icy", "ICY 200 OK\r\nicy-name: Radio\r\n\r\n", kPlayedThrough},
+                    HeaderCase{"StatusLineOnly", "HTTP/1.1 200 OK\r\n\r\n", kPlayedThrough},
+                    HeaderCase{"Redirect", "HTTP/1.1 302 Found\r\nLocation: /elsewhere\r\n\r\n", {1, 2, 7, 0}},
+                    HeaderCase{"NoStatus", "audio\r\n\r\n", {1, 2, 7, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AudioStreamerTest, AConnectionClosedEarlyPlaysWhatArrived) {
+    std::string pcm = rampOf(40 * kBlock);
+    AudioReply reply = replyWith(pcm);
+    reply.closeAfter = 30 * kBlock;
+    server.setReply(reply);
+    startStream(std::make_unique<PcmStreamReader>(kStereo16));
+    ASSERT_TRUE(runUntilIdleAgain());
+    EXPECT_EQ(states, kPlayedThrough);
+    EXPECT_EQ(RecordingSink::tape().samples(), samplesOf(pcm.substr(0, 30 * kBlock)));
+}
+
 TEST_F(AudioStreamerTest, AConnectionThatEndsWithoutAudioIsNoAudio) {
     server.setReply(replyWith(""));
     startStream(std::make_unique<PcmStreamReader>(kStereo16));
