@@ -325,6 +325,7 @@ struct StopCase {
     const char* name;
     size_t stallAfter;  // blocks of the body sent before the server stalls
     bool play;
+    bool hold;
     bool pause;
     int stateAtStop;
 };
@@ -336,7 +337,7 @@ TEST_P(AudioStreamerStopTest, StopReturnsPromptlyFromEveryStateWhileTheServerSta
     startOnBuffered = stopCase.play;
     // A held tape keeps the queue busy with its first buffer, so playing
     // lasts until the stop.
-    if (stopCase.pause) RecordingSink::tape().hold();
+    if (stopCase.hold) RecordingSink::tape().hold();
     server.setReply(replyWith(rampOf(60 * kBlock), 0, stopCase.stallAfter * kBlock));
     startStream(std::make_unique<PcmStreamReader>(kStereo16));
     if (stopCase.pause) {
@@ -352,11 +353,21 @@ TEST_P(AudioStreamerStopTest, StopReturnsPromptlyFromEveryStateWhileTheServerSta
 }
 
 INSTANTIATE_TEST_SUITE_P(States, AudioStreamerStopTest,
-                         testing::Values(StopCase{"WaitingForData", 0, false, false, 2},
-                                         StopCase{"Primed", 30, false, false, 10},
-                                         StopCase{"Rebuffering", 30, true, false, 6},
-                                         StopCase{"Paused", 30, true, true, 9}),
+                         testing::Values(StopCase{"WaitingForData", 0, false, false, false, 2},
+                                         StopCase{"Primed", 30, false, false, false, 10},
+                                         StopCase{"Playing", 30, true, true, false, 5},
+                                         StopCase{"Rebuffering", 30, true, false, false, 6},
+                                         StopCase{"Paused", 30, true, true, true, 9}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AudioStreamerTest, StopRightAfterStartEndsTheStreamAtOnce) {
+    server.setReply(replyWith(rampOf(60 * kBlock)));
+    startStream(std::make_unique<PcmStreamReader>(kStereo16));
+    streamer->stop();
+    EXPECT_TRUE(streamer->isIdle());
+    ASSERT_TRUE(runUntilIdleAgain());
+    EXPECT_TRUE(RecordingSink::tape().samples().empty());
+}
 
 TEST_F(AudioStreamerTest, StopOnAnIdleStreamerChangesNothing) {
     streamer->stop();
