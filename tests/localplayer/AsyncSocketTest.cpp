@@ -130,12 +130,12 @@ TEST_F(AsyncSocketTest, RequestsQueuedBeforeTheConnectionOpensRunInOrderAfterIt)
     EXPECT_EQ(socket.connectedPort(), peer.port());
 }
 
-TEST_F(AsyncSocketTest, AnExactReadInThreePiecesReportsTwoPartialReadsAndOneCompletion) {
+TEST_F(AsyncSocketTest, AnExactReadInThreeSegmentsReportsTwoPartialReadsAndOneCompletion) {
     connect();
     socket.readDataToLength(9, -1, 7);
-    for (const char* piece : {"abc", "def"}) {
+    for (const char* segment : {"abc", "def"}) {
         size_t before = delegate.events.size();
-        peer.send(piece);
+        peer.send(segment);
         ASSERT_TRUE(runUntil([&] { return delegate.events.size() > before; }));
     }
     peer.send("ghi");

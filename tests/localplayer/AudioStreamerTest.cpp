@@ -29,10 +29,10 @@ constexpr uint32_t kBlock = AudioStreamer::kAQDefaultBufSize;
 const AudioStreamBasicDescription kStereo16 = AudioStreamBasicDescription::linearPCM(44100, 2, 16);
 
 // A reply carrying the body; the other knobs are set where a test needs them.
-AudioReply replyWith(std::string body, size_t pieceSize = 0, std::optional<size_t> stallAfter = std::nullopt) {
+AudioReply replyWith(std::string body, size_t writeSize = 0, std::optional<size_t> stallAfter = std::nullopt) {
     AudioReply reply;
     reply.body = std::move(body);
-    reply.pieceSize = pieceSize;
+    reply.writeSize = writeSize;
     reply.stallAfter = stallAfter;
     return reply;
 }
@@ -237,12 +237,12 @@ TEST_P(AudioStreamerShortTest, AShortStreamIsPlayedOutOnceStarted) {
 
 INSTANTIATE_TEST_SUITE_P(Lengths, AudioStreamerShortTest,
                          testing::Values(ShortStream{"TenBlocks", 10 * kBlock},
-                                         ShortStream{"TenBlocksAndAPart", 10 * kBlock + 1000},
+                                         ShortStream{"TenBlocksAndSomeBytes", 10 * kBlock + 1000},
                                          ShortStream{"OneFrame", 4}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AudioStreamerTest, PcmBuffersHoldWholeFramesOnly) {
-    // Pieces of an odd size cut frames between deliveries.
+    // Writes of an odd size cut frames between deliveries.
     std::string pcm = rampOf(30 * kBlock);
     server.setReply(replyWith(pcm, 1001));
     startStream(std::make_unique<PcmStreamReader>(kStereo16));

@@ -93,7 +93,7 @@ void FakeAudioServer::answer(int fd) {
     }
     if (!sendAll(fd, header)) return;
     size_t end = std::min(reply.body.size(), reply.closeAfter.value_or(reply.body.size()));
-    size_t piece = reply.pieceSize ? reply.pieceSize : end;
+    size_t step = reply.writeSize ? reply.writeSize : end;
     for (size_t sent = 0; sent < end;) {
         if (reply.stallAfter && sent == *reply.stallAfter) {
             {
@@ -102,7 +102,7 @@ void FakeAudioServer::answer(int fd) {
             }
             if (!waitWhileStalled()) return;
         }
-        size_t length = std::min(piece, end - sent);
+        size_t length = std::min(step, end - sent);
         if (reply.stallAfter && sent < *reply.stallAfter) length = std::min(length, *reply.stallAfter - sent);
         if (!sendAll(fd, reply.body.substr(sent, length))) return;
         sent += length;

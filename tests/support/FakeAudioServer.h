@@ -19,7 +19,7 @@ struct AudioReply {
     std::string headerForm;
     std::string body;
     // The body goes out in writes of this many bytes (0: in one write).
-    size_t pieceSize = 0;
+    size_t writeSize = 0;
     // After this many body bytes the connection closes.
     std::optional<size_t> closeAfter;
     // After this many body bytes the server sends nothing more until
