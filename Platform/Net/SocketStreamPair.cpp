@@ -26,6 +26,8 @@ int pendingError(int fd) {
 
 SocketStreamPair::SocketStreamPair(std::string host, int port) : host_(std::move(host)), port_(port) {}
 
+SocketStreamPair::SocketStreamPair(UniqueFd connected) : port_(0), socket_(std::move(connected)) {}
+
 SocketStreamPair::~SocketStreamPair() {
     *alive_ = false;
     close();
@@ -35,6 +37,14 @@ void SocketStreamPair::open() {
     if (input_ != StreamStatus::NotOpen) return;
     loop_ = &RunLoop::current();
     input_ = output_ = StreamStatus::Opening;
+    if (socket_) {
+        watch_ = std::make_unique<FdWatch>(socket_.get(), 0, [this](short revents) { handle(revents); }, *loop_);
+        auto alive = alive_;
+        loop_->post([this, alive] {
+            if (usable(alive)) connected();
+        });
+        return;
+    }
     resolver_ = std::make_unique<HostResolver>(
         host_, port_,
         [this](const std::vector<SocketAddress>& addresses, const ErrorPtr& error) { resolved(addresses, error); },

@@ -33,6 +33,9 @@ namespace hv {
 class SocketStreamPair {
 public:
     SocketStreamPair(std::string host, int port);
+    // Streams on a socket that is already connected (an accepted one): open()
+    // reports it open on the loop's next turn, without a lookup.
+    explicit SocketStreamPair(UniqueFd connected);
     ~SocketStreamPair();
     SocketStreamPair(const SocketStreamPair&) = delete;
     SocketStreamPair& operator=(const SocketStreamPair&) = delete;

@@ -1,0 +1,376 @@
+// The output half of AudioStreamer: the stream parser's properties, the
+// packet path into the ring of output buffers, priming, the queue's buffer
+// returns and running reports, volume and the counters of the status reports.
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+#include "Classes/localplayer/AudioStreamer.h"
+#include "Classes/localplayer/UIDeviceHardware.h"
+#include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/RunLoop.h"
+
+namespace hv {
+
+namespace {
+
+constexpr auto kBufferWait = std::chrono::seconds(15);
+constexpr uint64_t kBitRateSampleLimit = 5000;
+constexpr uint64_t kBitRateMinimumPackets = 50;
+
+}  // namespace
+
+void AudioStreamer::setAudioDescription(const AudioStreamBasicDescription& description) {
+    std::lock_guard lock(lock_);
+    asbd_ = description;
+}
+
+void AudioStreamer::writeToAudioFileStream(const uint8_t* data, uint32_t length) {
+    if (!audioFileStream_) return;
+    err_ = audioFileStream_->parseBytes({data, length}, discontinuous_);
+    if (err_ != 0) failWithErrorCode(AS_FILE_STREAM_PARSE_BYTES_FAILED);
+}
+
+// ----- Parser properties
+
+void AudioStreamer::handlePropertyChange(AudioFileStream::Property property) {
+    std::lock_guard lock(lock_);
+    if (isFinishing()) return;
+    switch (property) {
+    case AudioFileStream::ReadyToProducePackets:
+        discontinuous_ = true;
+        break;
+    case AudioFileStream::AudioDataByteCount:
+        err_ = audioFileStream_->audioDataByteCount(&audioDataByteCount_);
+        if (err_ != 0) failWithErrorCode(AS_FILE_STREAM_GET_PROPERTY_FAILED);
+        fileLength_ = dataOffset_ + int64_t(audioDataByteCount_);
+        break;
+    case AudioFileStream::DataFormat:
+        err_ = audioFileStream_->dataFormat(&asbd_);
+        if (err_ != 0) failWithErrorCode(AS_FILE_STREAM_GET_PROPERTY_FAILED);
+        break;
+    case AudioFileStream::DataOffset:
+        err_ = audioFileStream_->dataOffset(&dataOffset_);
+        if (err_ != 0) failWithErrorCode(AS_FILE_STREAM_GET_PROPERTY_FAILED);
+        if (audioDataByteCount_ != 0) fileLength_ = dataOffset_ + int64_t(audioDataByteCount_);
+        break;
+    case AudioFileStream::FormatList:
+        chooseFromFormatList();
+        break;
+    default:
+        break;
+    }
+}
+
+// HE-AAC is taken at once; HE-AAC v2 only on a device with armv7.
+void AudioStreamer::chooseFromFormatList() {
+    std::vector<AudioFormatListItem> list;
+    err_ = audioFileStream_->formatList(&list);
+    if (err_ != 0) {
+        failWithErrorCode(AS_FILE_STREAM_GET_PROPERTY_FAILED);
+        return;
+    }
+    for (const AudioFormatListItem& item : list) {
+        bool take = item.format.formatID == kAudioFormatMPEG4AAC_HE ||
+                    (item.format.formatID == kAudioFormatMPEG4AAC_HE_V2 &&
+                     UIDeviceHardware::platformHasCapability(UIDeviceHardware::CapabilityArmv7));
+        if (take) {
+            asbd_ = item.format;
+            return;
+        }
+    }
+}
+
+// ----- The packet path
+
+void AudioStreamer::handleAudioPackets(const uint8_t* data, uint32_t numberBytes, uint32_t numberPackets,
+                                       const AudioStreamPacketDescription* packetDescriptions) {
+    {
+        std::lock_guard lock(lock_);
+        if (isFinishing()) return;
+        discontinuous_ = false;
+        if (!audioQueue_) createQueue(numberPackets, numberBytes);
+        if (isFinishing() || !audioQueue_) return;
+    }
+    if (packetDescriptions) {
+        copyCompressedPackets(data, numberPackets, packetDescriptions);
+    } else {
+        copyPcm(data, numberBytes);
+    }
+}
+
+void AudioStreamer::copyCompressedPackets(const uint8_t* data, uint32_t numberPackets,
+                                          const AudioStreamPacketDescription* packetDescriptions) {
+    for (uint32_t i = 0; i < numberPackets; ++i) {
+        const AudioStreamPacketDescription& packet = packetDescriptions[i];
+        uint32_t size = packet.dataByteSize;
+        uint32_t offset = uint32_t(packet.startOffset);
+        bool needsNewBuffer;
+        {
+            std::lock_guard lock(lock_);
+            if (processedPacketsCount_ < kBitRateSampleLimit) {
+                processedPacketsSizeTotal_ += size;
+                ++processedPacketsCount_;
+            }
+            if (isFinishing()) return;
+            if (size > packetBufferSize_) failWithErrorCode(AS_AUDIO_BUFFER_TOO_SMALL);
+            needsNewBuffer = size > packetBufferSize_ - bytesFilled_;
+        }
+        if (needsNewBuffer) enqueueBuffer();
+        bool full;
+        {
+            std::lock_guard lock(lock_);
+            if (isFinishing() || uint64_t(bytesFilled_) + size > packetBufferSize_) return;
+            std::memcpy(audioQueueBuffer_[fillBufferIndex_]->audioData.data() + bytesFilled_, data + offset, size);
+            AudioStreamPacketDescription& description = packetDescs_[packetsFilled_];
+            description = packet;
+            description.startOffset = bytesFilled_;
+            ++packetsFilled_;
+            bytesFilled_ += size;
+            full = packetsFilled_ == kAQMaxPacketDescs;
+        }
+        if (full) enqueueBuffer();
+    }
+}
+
+// PCM goes into the buffers in whole frames, so that no frame is split
+// between two buffers (each buffer is played on its own).
+void AudioStreamer::copyPcm(const uint8_t* data, uint32_t numberBytes) {
+    uint32_t frame = std::max<uint32_t>(1, asbd_.bytesPerFrame);
+    numberBytes -= numberBytes % frame;
+    while (numberBytes > 0) {
+        bool needsNewBuffer;
+        {
+            std::lock_guard lock(lock_);
+            uint32_t room = (packetBufferSize_ - bytesFilled_) / frame * frame;
+            needsNewBuffer = numberBytes > room && bytesFilled_ > 0;
+        }
+        if (needsNewBuffer) enqueueBuffer();
+        std::lock_guard lock(lock_);
+        if (isFinishing()) return;
+        uint32_t room = (packetBufferSize_ - bytesFilled_) / frame * frame;
+        if (room == 0) {
+            failWithErrorCode(AS_AUDIO_BUFFER_TOO_SMALL);
+            return;
+        }
+        uint32_t copy = std::min(numberBytes, room);
+        std::memcpy(audioQueueBuffer_[fillBufferIndex_]->audioData.data() + bytesFilled_, data, copy);
+        bytesFilled_ += copy;
+        packetsFilled_ = 0;
+        data += copy;
+        numberBytes -= copy;
+    }
+}
+
+void AudioStreamer::createQueue(uint32_t numberPackets, uint32_t numberBytes) {
+    sampleRate_ = asbd_.sampleRate;
+    packetDuration_ = asbd_.sampleRate > 0 ? asbd_.framesPerPacket / asbd_.sampleRate : 0;
+    audioQueue_ = AudioOutputQueue::create(
+        asbd_, [this](AudioQueueBuffer* buffer) { handleBufferComplete(buffer); }, &err_);
+    if (!audioQueue_) {
+        failWithErrorCode(AS_AUDIO_QUEUE_CREATION_FAILED);
+        return;
+    }
+    err_ = audioQueue_->addIsRunningListener([this] { handleRunningChange(); });
+    if (err_ != 0) {
+        failWithErrorCode(AS_AUDIO_QUEUE_ADD_LISTENER_FAILED);
+        return;
+    }
+    uint32_t size = 0;
+    if (audioFileStream_) {
+        if (audioFileStream_->packetSizeUpperBound(&size) != 0 || size == 0) {
+            if (audioFileStream_->maximumPacketSize(&size) != 0 || size == 0) size = kAQDefaultBufSize;
+        }
+    } else {
+        size = asbd_.bytesPerPacket;
+    }
+    if (size < numberBytes && size > 0 && numberBytes / size == numberPackets) size = numberBytes;
+    if (size == 0) size = kAQDefaultBufSize;
+    packetBufferSize_ = size;
+    for (int i = 0; i < kNumAQBufs; ++i) {
+        err_ = audioQueue_->allocateBuffer(packetBufferSize_, &audioQueueBuffer_[size_t(i)]);
+        if (err_ != 0) {
+            failWithErrorCode(AS_AUDIO_QUEUE_BUFFER_ALLOCATION_FAILED);
+            return;
+        }
+    }
+    std::vector<uint8_t> cookie;
+    if (audioFileStream_ && audioFileStream_->magicCookie(&cookie) == 0) audioQueue_->setMagicCookie(cookie);
+}
+
+void AudioStreamer::enqueueBuffer() {
+    {
+        std::lock_guard lock(lock_);
+        if (isFinishing() || !stream_ || !audioQueue_) return;
+        AudioQueueBuffer* buffer = audioQueueBuffer_[fillBufferIndex_];
+        {
+            std::lock_guard buffers(queueBuffersMutex_);
+            inuse_[fillBufferIndex_] = true;
+            ++buffersUsed_;
+        }
+        audioBufferSizeUsed_ -= bufferSize_[fillBufferIndex_];
+        bufferSize_[fillBufferIndex_] = bytesFilled_;
+        audioBufferSizeUsed_ += bytesFilled_;
+        bytesReceived_ += bytesFilled_;
+        buffer->audioDataByteSize = bytesFilled_;
+        if (currentVolume_ >= 0 && audioQueue_->setVolume(currentVolume_) != 0) HVLog("Couldnt set volume??");
+        err_ = audioQueue_->enqueueBuffer(buffer, std::span(packetDescs_.data(), packetsFilled_));
+        if (err_ != 0) {
+            failWithErrorCode(AS_AUDIO_QUEUE_ENQUEUE_FAILED);
+            return;
+        }
+        ++buffersQueued_;
+        startDecision();
+        if (isFinishing()) return;
+        fillBufferIndex_ = (fillBufferIndex_ + 1) % kNumAQBufs;
+        bytesFilled_ = 0;
+        packetsFilled_ = 0;
+    }
+    waitForFreeBuffer();
+}
+
+// Under the lock: primes the queue once 23 buffers wait (or at the end of
+// the connection), or restarts a rebuffering one.
+void AudioStreamer::startDecision() {
+    int used;
+    {
+        std::lock_guard buffers(queueBuffersMutex_);
+        used = buffersUsed_;
+    }
+    int state = state_;
+    bool enough = used >= kNumAQBufsToStart;
+    bool go = state == StreamerFlushing ||
+              ((state == StreamerWaitingForData || state == StreamerRebuffering) && enough) ||
+              (state == StreamerStopped && stopReason_ == StopReasonTemporary && enough);
+    if (!go) return;
+    if (state == StreamerRebuffering) {
+        err_ = audioQueue_->start(AudioOutputQueue::hostTime());
+        if (err_ != 0) {
+            failWithErrorCode(AS_AUDIO_QUEUE_START_FAILED);
+            return;
+        }
+        setState(StreamerPlaying);
+        return;
+    }
+    primeQueue();
+}
+
+void AudioStreamer::primeQueue() {
+    err_ = audioQueue_ ? audioQueue_->prime() : AudioOutputQueue::CannotStart;
+    if (err_ != 0) {
+        failWithErrorCode(AS_AUDIO_QUEUE_START_FAILED);
+        return;
+    }
+    setState(StreamerPrimed);
+    RunLoop::main().post([this] { NotificationCenter::defaultCenter().post("Buffered", this); });
+}
+
+// The ring is full: wait until playback frees the next buffer or the
+// streamer stops (every stop signals; each wait is bounded besides).
+void AudioStreamer::waitForFreeBuffer() {
+    std::unique_lock buffers(queueBuffersMutex_);
+    while (inuse_[fillBufferIndex_]) {
+        int state = state_;
+        if (state == StreamerStopping || state == StreamerStopped) break;
+        queueBufferReadyCondition_.wait_for(buffers, kBufferWait);
+    }
+}
+
+void AudioStreamer::signalBufferWaiters() {
+    std::lock_guard buffers(queueBuffersMutex_);
+    queueBufferReadyCondition_.notify_all();
+}
+
+// ----- The queue's thread
+
+void AudioStreamer::handleBufferComplete(AudioQueueBuffer* buffer) {
+    std::unique_lock buffers(queueBuffersMutex_);
+    auto found = std::find(audioQueueBuffer_.begin(), audioQueueBuffer_.end(), buffer);
+    if (found != audioQueueBuffer_.end()) {
+        inuse_[size_t(found - audioQueueBuffer_.begin())] = false;
+        --buffersUsed_;
+        queueBufferReadyCondition_.notify_all();
+        return;
+    }
+    buffers.unlock();
+    failWithErrorCode(AS_AUDIO_QUEUE_BUFFER_MISMATCH);
+    signalBufferWaiters();
+}
+
+void AudioStreamer::handleRunningChange() {
+    std::lock_guard lock(lock_);
+    if (state_ == StreamerPrimed) {
+        setState(StreamerPlaying);
+        if (endOfStream_ && audioQueue_) {
+            // The connection has ended already: play out, then stop.
+            setState(StreamerStopping);
+            stopReason_ = StopReasonEndOfStream;
+            audioQueue_->stop(false);
+        }
+    } else if (state_ == StreamerStopping) {
+        setState(StreamerStopped);
+    } else {
+        HVLog("AudioQueue changed state in unexpected way.");
+    }
+}
+
+void AudioStreamer::retireQueue() {
+    if (!audioQueue_) return;
+    audioQueue_->stop(true);
+    retiredQueues_.push_back(std::move(audioQueue_));
+}
+
+// ----- Volume and counters
+
+void AudioStreamer::setVolume(int percent) {
+    float volume = float(percent) / 100.0f;
+    std::lock_guard lock(lock_);
+    if (volume == currentVolume_) return;
+    currentVolume_ = volume;
+    if ((state_ == StreamerPlaying || state_ == StreamerPaused) && audioQueue_ && volume >= 0 &&
+        audioQueue_->setVolume(volume) != 0) {
+        HVLog("Couldnt set volume??");
+    }
+}
+
+int AudioStreamer::networkBufferSize() const {
+    std::lock_guard lock(lock_);
+    return packetBufferSize_ ? int(packetBufferSize_) : int(kAQDefaultBufSize);
+}
+
+unsigned AudioStreamer::audioBufferSize() const { return unsigned(kNumAQBufs * networkBufferSize()); }
+
+int AudioStreamer::networkBufferFillSize() const {
+    std::lock_guard lock(lock_);
+    return int(bytesFilled_);
+}
+
+unsigned AudioStreamer::audioBufferFillSize() const {
+    std::lock_guard lock(lock_);
+    return audioBufferSizeUsed_;
+}
+
+unsigned AudioStreamer::bytesReceived() const {
+    std::lock_guard lock(lock_);
+    return bytesReceived_;
+}
+
+double AudioStreamer::calculatedBitRate() const {
+    std::lock_guard lock(lock_);
+    if (packetDuration_ != 0 && processedPacketsCount_ > kBitRateMinimumPackets) {
+        double averagePacketSize = double(processedPacketsSizeTotal_ / processedPacketsCount_);
+        return averagePacketSize * 8 / packetDuration_;
+    }
+    return bitRate_;
+}
+
+double AudioStreamer::duration() const {
+    double rate = calculatedBitRate();
+    std::lock_guard lock(lock_);
+    if (rate == 0 || fileLength_ == 0) return 0;
+    return double(fileLength_ - dataOffset_) / (rate / 8);
+}
+
+}  // namespace hv

@@ -1,0 +1,243 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Classes/localplayer/StreamReader.h"
+#include "Platform/Audio/AudioFileStream.h"
+#include "Platform/Audio/AudioFormat.h"
+#include "Platform/Audio/AudioOutputQueue.h"
+#include "Platform/Net/SocketStreamPairDelegate.h"
+
+namespace hv {
+
+extern const char* const ASStatusChangedNotification;
+
+// Plays one audio stream of the music server: on a thread of its own with
+// its own run loop it connects to the host and port, sends the request the
+// server prescribed, skips the response header and hands the audio bytes to
+// its reader, whose packets fill a ring of 24 output buffers of an
+// AudioOutputQueue. Once 23 are queued the queue is primed and "Buffered" is
+// posted; the client then starts it, at once or at a host time. Every change
+// of state is posted as "ASStatusChangedNotification" on the main thread
+// (userInfo "state": the state it changed to).
+//
+// Threads: control and queries on the main thread; the streaming thread runs
+// the connection, the readers and the packet path; the queue's thread
+// returns buffers and reports its running state. The state is guarded by a
+// recursive lock; the ring by a mutex and a condition whose waits are
+// bounded, and which every stop signals.
+class AudioStreamer : private SocketStreamPairDelegate {
+public:
+    enum State : int {
+        StreamerIdle = 0,
+        StreamerStarting = 1,
+        StreamerWaitingForData = 2,
+        StreamerFlushing = 3,
+        StreamerPlaying = 5,
+        StreamerRebuffering = 6,
+        StreamerStopping = 7,
+        StreamerStopped = 8,
+        StreamerPaused = 9,
+        StreamerPrimed = 10,
+    };
+    enum StopReason : int {
+        StopReasonNone = 0,
+        StopReasonEndOfStream = 1,
+        StopReasonRequested = 2,
+        StopReasonError = 3,
+        StopReasonTemporary = 4,
+    };
+    enum ErrorCode : int {
+        AS_NO_ERROR = 0,
+        AS_NETWORK_CONNECTION_FAILED = 1,
+        AS_FILE_STREAM_GET_PROPERTY_FAILED = 2,
+        AS_FILE_STREAM_SEEK_FAILED = 3,
+        AS_FILE_STREAM_PARSE_BYTES_FAILED = 4,
+        AS_FILE_STREAM_OPEN_FAILED = 5,
+        AS_FILE_STREAM_CLOSE_FAILED = 6,
+        AS_AUDIO_DATA_NOT_FOUND = 7,
+        AS_AUDIO_QUEUE_CREATION_FAILED = 8,
+        AS_AUDIO_QUEUE_BUFFER_ALLOCATION_FAILED = 9,
+        AS_AUDIO_QUEUE_ENQUEUE_FAILED = 10,
+        AS_AUDIO_QUEUE_ADD_LISTENER_FAILED = 11,
+        AS_AUDIO_QUEUE_REMOVE_LISTENER_FAILED = 12,
+        AS_AUDIO_QUEUE_START_FAILED = 13,
+        AS_AUDIO_QUEUE_PAUSE_FAILED = 14,
+        AS_AUDIO_QUEUE_BUFFER_MISMATCH = 15,
+        AS_AUDIO_QUEUE_DISPOSE_FAILED = 16,
+        AS_AUDIO_QUEUE_STOP_FAILED = 17,
+        AS_AUDIO_QUEUE_FLUSH_FAILED = 18,
+        AS_AUDIO_STREAMER_FAILED = 19,
+        AS_GET_AUDIO_TIME_FAILED = 20,
+        AS_AUDIO_BUFFER_TOO_SMALL = 21,
+        AS_FLAC_DECODING_FAILED = 22,
+    };
+    static constexpr int kNumAQBufs = 24;
+    static constexpr int kNumAQBufsToStart = 23;
+    static constexpr int kAQMaxPacketDescs = 512;
+    static constexpr uint32_t kAQDefaultBufSize = 2048;
+
+    AudioStreamer();
+    AudioStreamer(std::string host, int port);
+    // Stops (waiting for the streaming thread) first.
+    ~AudioStreamer() override;
+    AudioStreamer(const AudioStreamer&) = delete;
+    AudioStreamer& operator=(const AudioStreamer&) = delete;
+
+    const std::string& host() const { return host_; }
+    void setHost(std::string host) { host_ = std::move(host); }
+    int port() const { return port_; }
+    void setPort(int port) { port_ = port; }
+    const std::string& request() const { return request_; }
+    void setRequest(std::string request) { request_ = std::move(request); }
+    uint32_t fileTypeHint() const { return fileTypeHint_; }
+    void setFileTypeHint(uint32_t hint) { fileTypeHint_ = hint; }
+    int errorCode() const;
+    void setErrorCode(int code);
+    uint32_t bitRate() const { return bitRate_; }
+    void setBitRate(uint32_t bitRate) { bitRate_ = bitRate; }
+    // The reader for the next stream (the teardown releases it).
+    void setReader(std::unique_ptr<StreamReader> reader);
+
+    // Control, main thread.
+    void start();
+    // Returns when the streamer is idle again (within a bounded wait).
+    void stop();
+    void pause();
+    void unpause();
+    // A host time of AudioOutputQueue::hostTime(); 0 is at once.
+    void playBufferWithTime(uint64_t hostTime);
+    void setVolume(int percent);
+
+    // Queries.
+    int state() const;
+    bool isPlaying() const { return state_ == StreamerPlaying; }
+    bool isPaused() const { return state_ == StreamerPaused; }
+    bool isStopped() const { return state_ == StreamerStopped; }
+    bool isIdle() const { return state_ == StreamerIdle; }
+    bool isError() const;
+    bool isFinishing() const;
+    bool isWaiting() const;
+    bool runLoopShouldExit() const;
+    double progress();
+    static std::string stringForErrorCode(int code);
+    int networkBufferSize() const;
+    unsigned audioBufferSize() const;
+    int networkBufferFillSize() const;
+    unsigned audioBufferFillSize() const;
+    unsigned bytesReceived() const;
+    double calculatedBitRate() const;
+    double duration() const;
+
+    // For the readers, on the streaming thread.
+    void setAudioDescription(const AudioStreamBasicDescription& description);
+    void handleAudioPackets(const uint8_t* data, uint32_t numberBytes, uint32_t numberPackets,
+                            const AudioStreamPacketDescription* packetDescriptions);
+    void writeToAudioFileStream(const uint8_t* data, uint32_t length);
+    void failWithErrorCode(int code);
+    // The lock readers take around their reads of the connection.
+    std::recursive_mutex& lock() const { return lock_; }
+
+    // The process-wide receiver of audio-session interruptions: the most
+    // recently started streamer, cleared when it goes.
+    static AudioStreamer* interruptionTarget();
+    void handleInterruptionChangeToState(uint32_t state);
+
+private:
+    void setState(int state);
+    void startThread();
+    void startInternal();
+    bool openReadStream();
+    bool sendRequest(SocketStreamPair& pair);
+    void replayHeldEvents();
+    void teardown();
+    void runStreamingLoop();
+    void handleEvent(SocketStreamPair& pair, StreamSide side, StreamEvent event) override;
+    void handleBytesAvailable();
+    bool skipResponseHeader();
+    void handleEndOfStream();
+
+    // The output half (AudioStreamer+Output.cpp).
+    void handlePropertyChange(AudioFileStream::Property property);
+    void chooseFromFormatList();
+    void createQueue(uint32_t numberPackets, uint32_t numberBytes);
+    void copyCompressedPackets(const uint8_t* data, uint32_t numberPackets,
+                               const AudioStreamPacketDescription* packetDescriptions);
+    void copyPcm(const uint8_t* data, uint32_t numberBytes);
+    void enqueueBuffer();
+    void startDecision();
+    void primeQueue();
+    void waitForFreeBuffer();
+    void handleBufferComplete(AudioQueueBuffer* buffer);
+    void handleRunningChange();
+    void signalBufferWaiters();
+    void retireQueue();
+
+    std::string host_;
+    int port_ = 0;
+    std::string request_;
+    uint32_t fileTypeHint_ = 0;
+    std::unique_ptr<StreamReader> reader_;
+    uint32_t bitRate_ = 0;
+
+    mutable std::recursive_mutex lock_;
+    std::atomic<int> state_{StreamerIdle};
+    int stopReason_ = StopReasonNone;
+    int errorCode_ = AS_NO_ERROR;
+    int err_ = 0;
+    std::thread internalThread_;
+    std::unique_ptr<SocketStreamPair> stream_;
+    bool sendingRequest_ = false;
+    std::vector<StreamEvent> heldEvents_;
+    bool headersParsed_ = false;
+    std::string headerBytes_;
+    // The connection ended while the primed queue waited for its start: the
+    // queue plays out once started.
+    bool endOfStream_ = false;
+    // Paused by an interruption, not by the user: only then does the
+    // interruption's end resume.
+    bool pausedByInterruption_ = false;
+
+    // The output half.
+    std::unique_ptr<AudioFileStream> audioFileStream_;
+    std::unique_ptr<AudioOutputQueue> audioQueue_;
+    // Queues stopped by an error wait here for the teardown, which disposes
+    // of them outside the lock their thread's reports take.
+    std::vector<std::unique_ptr<AudioOutputQueue>> retiredQueues_;
+    AudioStreamBasicDescription asbd_;
+    std::array<AudioQueueBuffer*, kNumAQBufs> audioQueueBuffer_{};
+    std::array<AudioStreamPacketDescription, kAQMaxPacketDescs> packetDescs_{};
+    uint32_t fillBufferIndex_ = 0;
+    uint32_t packetBufferSize_ = 0;
+    uint32_t bytesFilled_ = 0;
+    uint32_t packetsFilled_ = 0;
+    uint32_t buffersQueued_ = 0;
+    std::array<bool, kNumAQBufs> inuse_{};
+    int buffersUsed_ = 0;
+    bool discontinuous_ = false;
+    std::mutex queueBuffersMutex_;
+    std::condition_variable queueBufferReadyCondition_;
+    int64_t dataOffset_ = 0;
+    int64_t fileLength_ = 0;
+    uint64_t audioDataByteCount_ = 0;
+    uint64_t processedPacketsCount_ = 0;
+    uint64_t processedPacketsSizeTotal_ = 0;
+    double seekTime_ = 0;
+    double sampleRate_ = 0;
+    double packetDuration_ = 0;
+    double lastProgress_ = 0;
+    std::array<uint32_t, kNumAQBufs> bufferSize_{};
+    uint32_t audioBufferSizeUsed_ = 0;
+    uint32_t bytesReceived_ = 0;
+    float currentVolume_ = -1.0f;
+};
+
+}  // namespace hv

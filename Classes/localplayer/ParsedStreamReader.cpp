@@ -1,0 +1,24 @@
+#include "Classes/localplayer/ParsedStreamReader.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "Classes/localplayer/AudioStreamer.h"
+#include "Platform/Net/SocketStreamPair.h"
+
+namespace hv {
+
+void ParsedStreamReader::readFromStream(SocketStreamPair& stream, size_t bufferSize, AudioStreamer& streamer) {
+    long got;
+    {
+        std::lock_guard lock(streamer.lock());
+        got = stream.read(buffer_.data(), std::min(bufferSize, buffer_.size()));
+    }
+    if (got < 0) {
+        streamer.failWithErrorCode(AudioStreamer::AS_AUDIO_DATA_NOT_FOUND);
+        return;
+    }
+    if (got > 0) streamer.writeToAudioFileStream(buffer_.data(), uint32_t(got));
+}
+
+}  // namespace hv

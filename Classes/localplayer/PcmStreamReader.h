@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Classes/localplayer/StreamReader.h"
+#include "Platform/Audio/AudioFormat.h"
+
+namespace hv {
+
+// Raw interleaved PCM as the server sends it: whole frames go to the packet
+// path as they arrive, and a frame cut by the network waits for its rest.
+class PcmStreamReader final : public StreamReader {
+public:
+    explicit PcmStreamReader(const AudioStreamBasicDescription& format) : format_(format) {}
+
+    bool needsFileReader() const override { return false; }
+    void readFromStream(SocketStreamPair& stream, size_t bufferSize, AudioStreamer& streamer) override;
+
+private:
+    AudioStreamBasicDescription format_;
+    bool described_ = false;
+    std::vector<uint8_t> pending_;
+};
+
+}  // namespace hv

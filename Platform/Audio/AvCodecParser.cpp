@@ -1,0 +1,26 @@
+#include "Platform/Audio/AvCodecParser.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+#include "Platform/Audio/AvCodecContext.h"
+
+namespace hv {
+
+AvCodecParser::AvCodecParser(int codecId) : parser_(av_parser_init(codecId)) {}
+
+AvCodecParser::~AvCodecParser() {
+    if (parser_) av_parser_close(parser_);
+}
+
+size_t AvCodecParser::parse(AvCodecContext& codec, std::span<const uint8_t> input, std::span<const uint8_t>& packet) {
+    uint8_t* out = nullptr;
+    int outSize = 0;
+    int used = av_parser_parse2(parser_, codec.get(), &out, &outSize, input.data(), int(input.size()), AV_NOPTS_VALUE,
+                                AV_NOPTS_VALUE, 0);
+    packet = outSize > 0 ? std::span<const uint8_t>(out, size_t(outSize)) : std::span<const uint8_t>();
+    return used < 0 ? input.size() : size_t(used);
+}
+
+}  // namespace hv

@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "Platform/Audio/AudioSinkTable.h"
+#include "Platform/Audio/RecordingSink.h"
+#include "Platform/Storage/FileSystem.h"
+
+namespace hv {
+namespace {
+
+class AudioSinkTableTest : public testing::Test {
+protected:
+    void TearDown() override { unsetenv("HOVRA_AUDIO_OUT"); }
+    std::unique_ptr<AudioSink> sinkFor(const std::string& setting) {
+        setenv("HOVRA_AUDIO_OUT", setting.c_str(), 1);
+        return AudioSinkTable::openSink(SinkFormat{22050, 1});
+    }
+};
+
+TEST_F(AudioSinkTableTest, TheSettingNamesTheSinkAndAnUnknownOneGivesNone) {
+    EXPECT_NE(sinkFor("instant"), nullptr);
+    EXPECT_NE(sinkFor("null"), nullptr);
+    EXPECT_NE(sinkFor("record"), nullptr);
+    EXPECT_EQ(sinkFor("speaker"), nullptr);
+    EXPECT_EQ(sinkFor("wav:/nonexistent-directory/out.wav"), nullptr);
+}
+
+TEST_F(AudioSinkTableTest, TheRecordingSinkKeepsWhatItWasGiven) {
+    RecordingSink::tape().clear();
+    auto sink = sinkFor("record");
+    const int16_t samples[] = {1, -2, 3};
+    ASSERT_TRUE(sink->write(samples, 3));
+    EXPECT_EQ(RecordingSink::tape().samples(), (std::vector<int16_t>{1, -2, 3}));
+    EXPECT_EQ(RecordingSink::tape().format().sampleRate, 22050);
+}
+
+TEST_F(AudioSinkTableTest, TheWavSinkWritesAFileWithItsFormatAndEverySample) {
+    std::string path = FileSystem::temporaryDirectory() + "/heard.wav";
+    {
+        auto sink = sinkFor("wav:" + path);
+        ASSERT_NE(sink, nullptr);
+        const int16_t samples[] = {100, -100, 32767, -32768};
+        ASSERT_TRUE(sink->write(samples, 4));
+    }
+    std::ifstream file(path, std::ios::binary);
+    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
+    ASSERT_EQ(bytes.size(), 44u + 8u);
+    auto le = [&](size_t at, int size) {
+        uint32_t value = 0;
+        for (int i = size - 1; i >= 0; --i) value = value << 8 | bytes[at + size_t(i)];
+        return value;
+    };
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF");
+    EXPECT_EQ(le(22, 2), 1u);       // channels
+    EXPECT_EQ(le(24, 4), 22050u);   // sample rate
+    EXPECT_EQ(le(34, 2), 16u);      // bits
+    EXPECT_EQ(le(40, 4), 8u);       // data bytes
+    EXPECT_EQ(int16_t(le(46, 2)), -100);
+    EXPECT_EQ(int16_t(le(50, 2)), -32768);
+}
+
+}  // namespace
+}  // namespace hv

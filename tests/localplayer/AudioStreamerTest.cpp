@@ -1,0 +1,465 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Classes/localplayer/AudioStreamer.h"
+#include "Classes/localplayer/ParsedStreamReader.h"
+#include "Classes/localplayer/PcmStreamReader.h"
+#include "Platform/Audio/AudioSession.h"
+#include "Platform/Audio/RecordingSink.h"
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Net/SocketStreamPair.h"
+#include "tests/support/FakeAudioServer.h"
+
+namespace hv {
+namespace {
+
+using test::AudioReply;
+using test::FakeAudioServer;
+
+constexpr uint32_t kBlock = AudioStreamer::kAQDefaultBufSize;
+const AudioStreamBasicDescription kStereo16 = AudioStreamBasicDescription::linearPCM(44100, 2, 16);
+
+// A reply carrying the body; the other knobs are set where a test needs them.
+AudioReply replyWith(std::string body, size_t writeSize = 0, std::optional<size_t> stallAfter = std::nullopt) {
+    AudioReply reply;
+    reply.body = std::move(body);
+    reply.writeSize = writeSize;
+    reply.stallAfter = stallAfter;
+    return reply;
+}
+
+std::string fixture(const std::string& name) {
+    std::ifstream file(std::string(HOVRA_AUDIO_FIXTURE_DIR) + "/" + name, std::ios::binary);
+    EXPECT_TRUE(file.good()) << "missing audio fixture " << name;
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+std::vector<int16_t> samplesOf(const std::string& bytes) {
+    std::vector<int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    return samples;
+}
+
+// Audio bytes of a given length that are not silence, so that lost or moved
+// bytes show.
+std::string rampOf(size_t length) {
+    std::string bytes(length, '\0');
+    for (size_t i = 0; i < length; ++i) bytes[i] = char((i * 7 + i / 251) & 0xFF);
+    return bytes;
+}
+
+// Hands whole packets of a compressed format to the packet path, 512 of
+// them in one delivery: a buffer that fills exactly on its packet count.
+class ExactPacketsReader final : public StreamReader {
+public:
+    bool needsFileReader() const override { return false; }
+    void readFromStream(SocketStreamPair& stream, size_t bufferSize, AudioStreamer& streamer) override {
+        std::vector<uint8_t> bytes(bufferSize);
+        stream.read(bytes.data(), bytes.size());
+        if (delivered_) return;
+        delivered_ = true;
+        AudioStreamBasicDescription format;
+        format.sampleRate = 44100;
+        format.formatID = kAudioFormatMPEGLayer3;
+        format.framesPerPacket = 1152;
+        format.channelsPerFrame = 2;
+        streamer.setAudioDescription(format);
+        std::vector<AudioStreamPacketDescription> packets(AudioStreamer::kAQMaxPacketDescs);
+        for (size_t i = 0; i < packets.size(); ++i) {
+            packets[i].startOffset = int64_t(i * 4);
+            packets[i].dataByteSize = 4;
+        }
+        std::vector<uint8_t> data(packets.size() * 4, 0);
+        streamer.handleAudioPackets(data.data(), uint32_t(data.size()), uint32_t(packets.size()), packets.data());
+    }
+
+private:
+    bool delivered_ = false;
+};
+
+class AudioStreamerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        setenv("HOVRA_AUDIO_OUT", "record", 1);
+        RecordingSink::tape().clear();
+        statusToken_ = NotificationCenter::defaultCenter().addObserver(
+            this, ASStatusChangedNotification, nullptr, [this](const Notification& note) {
+                onMainThread_ = onMainThread_ && RunLoop::isMainThread();
+                states.push_back(note.userInfo["state"].intValue());
+            });
+        bufferedToken_ = NotificationCenter::defaultCenter().addObserver(
+            this, "Buffered", nullptr, [this](const Notification& note) {
+                ++buffered;
+                // A late notice of a streamer that has gone names it by identity only.
+                if (startOnBuffered && streamer && note.object == streamer.get()) streamer->playBufferWithTime(0);
+            });
+    }
+    void TearDown() override {
+        streamer.reset();
+        RecordingSink::tape().release();
+        RunLoop::main().drain();
+        RunLoop::main().discardPending();
+        unsetenv("HOVRA_AUDIO_OUT");
+    }
+
+    void startStream(std::unique_ptr<StreamReader> reader, uint32_t typeHint = 0) {
+        streamer->setHost("127.0.0.1");
+        streamer->setPort(server.port());
+        streamer->setRequest(request);
+        streamer->setFileTypeHint(typeHint);
+        streamer->setReader(std::move(reader));
+        streamer->start();
+    }
+    bool runUntil(const std::function<bool()>& condition, TimeInterval timeout = 10.0) {
+        return RunLoop::main().runUntil(condition, timeout);
+    }
+    bool runUntilIdleAgain() {
+        return runUntil([&] { return states.size() > 1 && states.back() == AudioStreamer::StreamerIdle; });
+    }
+    bool runUntilState(int state) {
+        return runUntil([&] { return streamer->state() == state; });
+    }
+    bool onMainThread() const { return onMainThread_; }
+
+    FakeAudioServer server;
+    std::unique_ptr<AudioStreamer> streamer = std::make_unique<AudioStreamer>();
+    std::string request = "GET /stream.mp3?player=00:04:20:00:00:01 HTTP/1.0\r\n\r\n";
+    std::vector<int> states;
+    int buffered = 0;
+    bool startOnBuffered = true;
+
+private:
+    bool onMainThread_ = true;
+    Registration statusToken_;
+    Registration bufferedToken_;
+};
+
+const std::vector<int> kPlayedThrough = {1, 2, 10, 5, 7, 8, 0};
+const std::vector<int> kShortPlayedThrough = {1, 2, 3, 10, 5, 7, 8, 0};
+
+TEST_F(AudioStreamerTest, APcmStreamPlaysSampleForSampleWithItsStatesOnTheMainThread) {
+    std::string pcm = fixture("tone.raw");
+    server.setReply(replyWith(pcm));
+    startStream(std::make_unique<PcmStreamReader>(kStereo16));
+    ASSERT_TRUE(runUntilIdleAgain());
+    EXPECT_EQ(states, kPlayedThrough);
+    EXPECT_TRUE(onMainThread());
+    EXPECT_EQ(buffered, 1);
+    EXPECT_EQ(RecordingSink::tape().samples(), samplesOf(pcm));
+    EXPECT_EQ(RecordingSink::tape().format().sampleRate, 44100);
+}
+
+struct CompressedStream {
+    const char* name;
+    const char* file;
+    uint32_t typeHint;
+    std::vector<int> states;
+};
+
+class AudioStreamerCompressedTest : public AudioStreamerTest, public testing::WithParamInterface<CompressedStream> {};
+
+// The same decoder as ffmpeg's, so the same samples, sample for sample.
+TEST_P(AudioStreamerCompressedTest, AParsedStreamPlaysWhatFfmpegDecodesFromTheSameFile) {
+    const CompressedStream& stream = GetParam();
+    server.setReply(replyWith(fixture(stream.file), 1000));
+    startStream(std::make_unique<ParsedStreamReader>(), stream.typeHint);
+    ASSERT_TRUE(runUntilIdleAgain());
+    EXPECT_EQ(states, stream.states);
+    std::vector<int16_t> expected = samplesOf(fixture(std::string(stream.file) + ".raw"));
+    std::vector<int16_t> played = RecordingSink::tape().samples();
+    ASSERT_EQ(played.size(), expected.size());
+    EXPECT_TRUE(played == expected);
+}
+
+// An ADTS frame bounds the buffers at 8191 bytes, so the AAC stream is a
+// short one: it primes at its end.
+INSTANTIATE_TEST_SUITE_P(
+    Formats, AudioStreamerCompressedTest,
+    testing::Values(CompressedStream{"MP3", "tone.mp3", AudioFileStream::MP3Type, kPlayedThrough},
+                    CompressedStream{"ADTS", "tone.aac", AudioFileStream::AACADTSType, kShortPlayedThrough}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AudioStreamerTest, TheMetadataRequestIsRefusedInEverySpellingAndTheRestIsSentUnchanged) {
+    request = "GET /s HTTP/1.0\r\nicy-metadata:1\r\nX-A: ICY-METADATA: 1\r\nIcy-MetaData:1\r\n\r\n";
+    server.setReply(replyWith(rampOf(4 * kBlock)));
+    startStream(std::make_unique<PcmStreamReader>(kStereo16));
+    ASSERT_TRUE(runUntilIdleAgain());
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0],
+              "GET /s HTTP/1.0\r\nIcy-MetaData: 0\r\nX-A: Icy-MetaData: 0\r\nIcy-MetaData: 0\r\n\r\n");
+    EXPECT_EQ(streamer->request(), request);
+}
+
+TEST_F(AudioStreamerTest, PrimingPostsBufferedAtThe23rdBufferAndTheProducerWaitsForPlayback) {
+    startOnBuffered = false;
+    std::string pcm = rampOf(60 * kBlock);
+    server.setReply(replyWith(pcm));
+    startStream(std::make_unique<PcmStreamReader>(kStereo16));
+    ASSERT_TRUE(runUntil([&] { return buffered == 1; }));
+    EXPECT_EQ(streamer->state(), AudioStreamer::StreamerPrimed);
+    // The 24th buffer is filled and queued, then every buffer is in use.
+    unsigned ring = AudioStreamer::kNumAQBufs * unsigned(streamer->networkBufferSize());
+    ASSERT_TRUE(runUntil([&] { return streamer->bytesReceived() == ring; }));
+    RunLoop::main().runOnce(0.05);
+    EXPECT_EQ(streamer->bytesReceived(), ring);
+    EXPECT_TRUE(RecordingSink::tape().samples().empty());
+    streamer->playBufferWithTime(0);
+    ASSERT_TRUE(runUntilIdleAgain());
+    EXPECT_EQ(RecordingSink::tape().samples(), samplesOf(pcm));
+}
+
+struct ShortStream {
+    const char* name;
+    size_t bytes;
+};
+
+class AudioStreamerShortTest : public AudioStreamerTest, public testing::WithParamInterface<ShortStream> {};
+
+// Fewer buffers than priming needs: the end of the connection primes the
+// queue, and the stream plays out once started instead of being dropped.
+TEST_P(AudioStreamerShortTest, AShortStreamIsPlayedOutOnceStarted) {
+    std::string pcm = rampOf(GetParam().bytes);
+    server.setReply(replyWith(pcm));
+    startStream(std::make_unique<PcmStreamReader>(kStereo16));
+    ASSERT_TRUE(runUntilIdleAgain());
+    EXPECT_EQ(states, kShortPlayedThrough);
+    EXPECT_EQ(RecordingSink::tape().samples(), samplesOf(pcm));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, AudioStreamerShortTest,
+                         testing::Values(ShortStream{"TenBlocks", 10 * kBlock},
+                                         ShortStream{"TenBlocksAndSomeBytes", 10 * kBlock + 1000},
+                                         ShortStream{"OneFrame", 4}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AudioStreamerTest, PcmBuffersHoldWholeFramesOnly) {
+    // Writes of an odd size cut frames between deliveries.
+    std::string pcm = rampOf(30 * kBlock);
+    server.setReply(replyWith(pcm, 1001));
+    startStream(std::make_unique<PcmStreamReader>(kStereo16));
+    ASSERT_TRUE(runUntilIdleAgain());
+    EXPECT_EQ(RecordingSink::tape().samples(), samplesOf(pcm));
+}
+
+TEST_F(AudioStreamerTest, AStreamEndingWithAnExactlyFilledBufferIsNotReportedAsNoAudio) {
+    server.setReply(replyWith(rampOf(kBlock)));
+    startStream(std::make_unique<ExactPacketsReader>());
+    ASSERT_TRUE(runUntilIdleAgain());
+    EXPECT_EQ(states, kShortPlayedThrough);
+}
+
+TEST_F(AudioStreamerTest, ARefusedStreamIsAnErrorNotAudio) {
+    AudioReply refusal = replyWith(rampOf(40 * kBlock));
+    refusal.status = 404;
+    refusal.reason = "Not Found";
+    server.setReply(refusal);
+    startStream(std::make_unique<PcmStreamReader>(kStereo16));
+    ASSERT_TRUE(runUntilIdleAgain());
+    EXPECT_EQ(states, (std::vector<int>{1, 2, 7, 0}));
+    EXPECT_TRUE(RecordingSink::tape().samples().empty());
+}
+
+struct HeaderCase {
+    const char* name;
+    const char* header;
+    std::vector<int> states;
+};
+
+class AudioStreamerHeaderTest : public AudioStreamerTest, public testing::WithParamInterface<HeaderCase> {};
+
+TEST_P(AudioStreamerHeaderTest, OnlyASuccessfulResponseCarriesAudio) {
+    AudioReply reply = replyWith(rampOf(30 * kBlock));
+    reply.headerForm = GetParam().header;
+    server.setReply(reply);
+    startStream(std::make_unique<PcmStreamReader>(kStereo16));
+    ASSERT_TRUE(runUntilIdleAgain());
+    EXPECT_EQ(states, GetParam().states);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, AudioStreamerHeaderTest,
+    testing::Values(HeaderCase{"Icy", "ICY 200 OK\r\nicy-name: Radio\r\n\r\n", kPlayedThrough},
+                    HeaderCase{"StatusLineOnly", "HTTP/1.1 200 OK\r\n\r\n", kPlayedThrough},
+                    HeaderCase{"Redirect", "HTTP/1.1 302 Found\r\nLocation: /elsewhere\r\n\r\n", {1, 2, 7, 0}},
+                    HeaderCase{"NoStatus", "audio\r\n\r\n", {1, 2, 7, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AudioStreamerTest, AConnectionClosedEarlyPlaysWhatArrived) {
+    std::string pcm = rampOf(40 * kBlock);
+    AudioReply reply = replyWith(pcm);
+    reply.closeAfter = 30 * kBlock;
+    server.setReply(reply);
+    startStream(std::make_unique<PcmStreamReader>(kStereo16));
+    ASSERT_TRUE(runUntilIdleAgain());
+    EXPECT_EQ(states, kPlayedThrough);
+    EXPECT_EQ(RecordingSink::tape().samples(), samplesOf(pcm.substr(0, 30 * kBlock)));
+}
+
+TEST_F(AudioStreamerTest, AConnectionThatEndsWithoutAudioIsNoAudio) {
+    server.setReply(replyWith(""));
+    startStream(std::make_unique<PcmStreamReader>(kStereo16));
+    ASSERT_TRUE(runUntilIdleAgain());
+    EXPECT_EQ(states, (std::vector<int>{1, 2, 7, 0}));
+}
+
+TEST_F(AudioStreamerTest, AServerThatCannotBeReachedReturnsToIdleWithoutError) {
+    streamer->setHost("127.0.0.1");
+    streamer->setPort(1);
+    streamer->setRequest(request);
+    streamer->setReader(std::make_unique<PcmStreamReader>(kStereo16));
+    streamer->start();
+    ASSERT_TRUE(runUntilIdleAgain());
+    EXPECT_EQ(states, (std::vector<int>{1, 2, 0}));
+}
+
+struct StopCase {
+    const char* name;
+    size_t stallAfter;  // blocks of the body sent before the server stalls
+    bool play;
+    bool hold;
+    bool pause;
+    int stateAtStop;
+};
+
+class AudioStreamerStopTest : public AudioStreamerTest, public testing::WithParamInterface<StopCase> {};
+
+TEST_P(AudioStreamerStopTest, StopReturnsPromptlyFromEveryStateWhileTheServerStalls) {
+    const StopCase& stopCase = GetParam();
+    startOnBuffered = stopCase.play;
+    // A held tape keeps the queue busy with its first buffer, so playing
+    // lasts until the stop.
+    if (stopCase.hold) RecordingSink::tape().hold();
+    server.setReply(replyWith(rampOf(60 * kBlock), 0, stopCase.stallAfter * kBlock));
+    startStream(std::make_unique<PcmStreamReader>(kStereo16));
+    if (stopCase.pause) {
+        ASSERT_TRUE(runUntilState(AudioStreamer::StreamerPlaying));
+        streamer->pause();
+    }
+    ASSERT_TRUE(runUntilState(stopCase.stateAtStop));
+    ASSERT_TRUE(runUntil([&] { return server.isStalled(); }));
+    auto before = std::chrono::steady_clock::now();
+    streamer->stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
+    EXPECT_TRUE(streamer->isIdle());
+}
+
+INSTANTIATE_TEST_SUITE_P(States, AudioStreamerStopTest,
+                         testing::Values(StopCase{"WaitingForData", 0, false, false, false, 2},
+                                         StopCase{"Primed", 30, false, false, false, 10},
+                                         StopCase{"Playing", 30, true, true, false, 5},
+                                         StopCase{"Rebuffering", 30, true, false, false, 6},
+                                         StopCase{"Paused", 30, true, true, true, 9}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AudioStreamerTest, StopRightAfterStartEndsTheStreamAtOnce) {
+    server.setReply(replyWith(rampOf(60 * kBlock)));
+    startStream(std::make_unique<PcmStreamReader>(kStereo16));
+    streamer->stop();
+    EXPECT_TRUE(streamer->isIdle());
+    ASSERT_TRUE(runUntilIdleAgain());
+    EXPECT_TRUE(RecordingSink::tape().samples().empty());
+}
+
+TEST_F(AudioStreamerTest, StopOnAnIdleStreamerChangesNothing) {
+    streamer->stop();
+    RunLoop::main().drain();
+    EXPECT_TRUE(streamer->isIdle());
+    EXPECT_TRUE(states.empty());
+}
+
+struct InterruptionCase {
+    const char* name;
+    bool pausedByUser;
+    int stateAfter;
+};
+
+class AudioStreamerInterruptionTest : public AudioStreamerTest,
+                                      public testing::WithParamInterface<InterruptionCase> {};
+
+TEST_P(AudioStreamerInterruptionTest, TheEndOfAnInterruptionResumesOnlyWhatItPaused) {
+    RecordingSink::tape().hold();
+    server.setReply(replyWith(rampOf(60 * kBlock), 0, 30 * kBlock));
+    startStream(std::make_unique<PcmStreamReader>(kStereo16));
+    ASSERT_TRUE(runUntilState(AudioStreamer::StreamerPlaying));
+    if (GetParam().pausedByUser) streamer->pause();
+    AudioSession::raiseInterruption(AudioSession::BeginInterruption);
+    RunLoop::main().drain();
+    EXPECT_EQ(streamer->state(), AudioStreamer::StreamerPaused);
+    AudioSession::raiseInterruption(AudioSession::EndInterruption);
+    RunLoop::main().drain();
+    EXPECT_EQ(streamer->state(), GetParam().stateAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pauses, AudioStreamerInterruptionTest,
+                         testing::Values(InterruptionCase{"PlayingBefore", false, 5},
+                                         InterruptionCase{"PausedByTheUser", true, 9}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AudioStreamerTest, TheInterruptionTargetIsClearedWhenItsStreamerGoes) {
+    server.setReply(replyWith(rampOf(4 * kBlock)));
+    startStream(std::make_unique<PcmStreamReader>(kStereo16));
+    ASSERT_TRUE(runUntil([&] { return AudioStreamer::interruptionTarget() == streamer.get(); }));
+    streamer.reset();
+    EXPECT_EQ(AudioStreamer::interruptionTarget(), nullptr);
+    AudioSession::raiseInterruption(AudioSession::BeginInterruption);
+    RunLoop::main().drain();
+}
+
+TEST_F(AudioStreamerTest, ATimedStartIsHeardNoEarlierThanItsHostTime) {
+    startOnBuffered = false;
+    server.setReply(replyWith(rampOf(30 * kBlock)));
+    startStream(std::make_unique<PcmStreamReader>(kStereo16));
+    ASSERT_TRUE(runUntil([&] { return buffered == 1; }));
+    uint64_t startAt = AudioOutputQueue::hostTime() + 200'000'000;
+    streamer->playBufferWithTime(startAt);
+    ASSERT_TRUE(runUntilIdleAgain());
+    EXPECT_GE(RecordingSink::tape().firstWriteHostTime(), startAt);
+    EXPECT_EQ(states, kPlayedThrough);
+}
+
+TEST_F(AudioStreamerTest, ProgressCountsTheSecondsHeard) {
+    server.setReply(replyWith(rampOf(120 * kBlock)));
+    startStream(std::make_unique<PcmStreamReader>(kStereo16));
+    EXPECT_EQ(streamer->progress(), 0.0);
+    ASSERT_TRUE(runUntil([&] { return streamer->progress() >= 0.2; }));
+    // 120 blocks of 512 frames at 44.1 kHz: under 1.4 s in all.
+    EXPECT_LT(streamer->progress(), 1.4);
+    ASSERT_TRUE(runUntilIdleAgain());
+}
+
+TEST_F(AudioStreamerTest, TheVolumeScalesWhatIsHeard) {
+    std::string pcm = rampOf(30 * kBlock);
+    server.setReply(replyWith(pcm));
+    streamer->setVolume(50);
+    startStream(std::make_unique<PcmStreamReader>(kStereo16));
+    ASSERT_TRUE(runUntilIdleAgain());
+    std::vector<int16_t> expected = samplesOf(pcm);
+    for (int16_t& sample : expected) sample = int16_t(float(sample) * 0.5f);
+    EXPECT_EQ(RecordingSink::tape().samples(), expected);
+}
+
+TEST(AudioStreamerErrorTexts, EachCodeHasItsTextAndOthersAreAFailure) {
+    struct Text {
+        int code;
+        const char* text;
+    };
+    for (const Text& entry : {Text{0, "No error."}, Text{7, "No audio data found."},
+                              Text{14, "Audio queue dispose failed."}, Text{16, "Audio queue dispose failed."},
+                              Text{21, "Audio packets are larger than kAQDefaultBufSize."},
+                              Text{22, "Flac stream failed decoding."}, Text{19, "Audio playback failed"},
+                              Text{23, "Audio playback failed"}, Text{-1, "Audio playback failed"}}) {
+        EXPECT_EQ(AudioStreamer::stringForErrorCode(entry.code), entry.text) << entry.code;
+    }
+}
+
+}  // namespace
+}  // namespace hv
