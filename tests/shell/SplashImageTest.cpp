@@ -56,11 +56,18 @@ TEST_F(SplashImageTest, TheArtworkReplyNamesThePathToLoad) {
         splash->popData(c.reply);
         ASSERT_TRUE(runUntil([&] { return !requestsTo(c.path).empty(); })) << c.path;
     }
-    size_t before = fake.requests().size();
+    // The server's own traffic goes on meanwhile: only image requests count.
+    auto imageRequests = [&] {
+        size_t count = 0;
+        for (const FakeHttpRequest& request : fake.requests())
+            if (request.path != "/cometd" && request.path != "/jsonrpc.js") ++count;
+        return count;
+    };
+    size_t before = imageRequests();
     splash->popData(Value::dictionary({{"data", Value::dictionary()}}));
     splash->popData(Value::dictionary({{"data", "nothing"}}));
     settle();
-    EXPECT_EQ(fake.requests().size(), before);
+    EXPECT_EQ(imageRequests(), before);
 }
 
 TEST_F(SplashImageTest, RepliesThatAreNeverImagesAreAskedForSixTimesInAll) {
