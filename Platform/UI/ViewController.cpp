@@ -73,9 +73,11 @@ void ViewController::presentModalViewController(std::shared_ptr<ViewController> 
     modalBackdrop_ = makeBackdrop(*host, modal_->modalStyle_);
     View& shown = modal_->view();
     shown.setFrame(modalFrame(host->bounds(), modal_->modalStyle_));
-    modal_->viewWillAppear(animated);
+    // On the window before it hears it will appear, so that it can take the
+    // keyboard then.
     modalBackdrop_->addSubview(modal_->viewPointer());
     host->addSubview(modalBackdrop_);
+    modal_->viewWillAppear(animated);
     modal_->viewDidAppear(animated);
 }
 
