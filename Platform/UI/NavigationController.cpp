@@ -61,7 +61,10 @@ void NavigationController::show(ViewController* top) {
         if (backTitle.empty()) backTitle = "Back";
     }
     bar_->showItem(top ? &top->navigationItem() : nullptr, backTitle, [this] { popViewControllerAnimated(true); });
-    if (top) content_->addSubview(top->viewPointer());
+    if (top) {
+        top->view().setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+        content_->addSubview(top->viewPointer());
+    }
     layoutContent();
 }
 
