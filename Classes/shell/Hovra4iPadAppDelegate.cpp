@@ -13,6 +13,8 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/UI/AlertView.h"
+#include "Platform/UI/BarButtonItem.h"
+#include "Platform/UI/PopoverController.h"
 #include "Platform/UI/InterfaceFile.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/NavigationController.h"
@@ -53,7 +55,10 @@ Hovra4iPadAppDelegate::Hovra4iPadAppDelegate()
     : makeMainMenuSoon_([this] { makeMainMenu(openTab_); }),
       splashHelpTimer_([this] { showSplashHelp(); }),
       showPasswordTimer_([this] { doShowPwdController(); }),
-      discoverySoon_([this] { addDiscovery(); }) {
+      discoverySoon_([this] { addDiscovery(); }),
+      linkOpener_([this](const std::shared_ptr<ViewController>& menu) { showContextMenu(menu); }),
+      globalSearchButton_(std::make_shared<BarButtonItem>("Global", BarButtonItemStyle::Bordered,
+                                                          [this](BarButtonItem&) { toggleGlobalSearchButton(); })) {
     LaunchInterfaceFiles::registerAll();
 }
 
@@ -87,6 +92,7 @@ bool Hovra4iPadAppDelegate::didFinishLaunching() {
     makeMainMenuSoon_.schedule();
     menuRegistration_ = HVMenu::menuListeners().registerNotifier(this, ListEventMenuChanged);
     serverRegistration_ = HVServer::registerServerNotifier(this, 0x100);
+    setGlobalSearchButton();
     window().makeKeyAndVisible();
     if (stateString("lastStartupVersion").stringValue() == "1.0") {
         ratingCheck();
@@ -286,6 +292,38 @@ View* Hovra4iPadAppDelegate::spinner() {
     return spinner_.get();
 }
 
-void Hovra4iPadAppDelegate::notifyServerChange(const Notification&) {}
+void Hovra4iPadAppDelegate::showContextMenu(const std::shared_ptr<ViewController>& screen) {
+    auto navigation = std::make_shared<NavigationController>(screen);
+    popover_ = std::make_unique<PopoverController>(navigation);
+    screen->view().setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+    // The user's dismissal releases it on the next turn, not from inside its own call.
+    popover_->setDidDismissHandler([this](PopoverController&) {
+        RunLoop::main().post([gone = std::shared_ptr<PopoverController>(std::move(popover_))] {});
+    });
+    // No tab bar to point at: an empty rectangle at the origin.
+    popover_->presentPopoverFromRect({}, window(), PopoverArrowAny, true);
+}
+
+bool Hovra4iPadAppDelegate::useGlobalSearch(const Value& mode, bool accountService, bool canGlobalsearch) {
+    std::string text = mode.isString() ? mode.stringValue() : mode.description();
+    bool wanted = text != "local" || accountService;
+    return wanted && canGlobalsearch;
+}
+
+void Hovra4iPadAppDelegate::setGlobalSearchButton() {
+    HVServer* server = HVServer::currentServer();
+    searchesGlobally_ = useGlobalSearch(getAppStateForKey("HovraSearchMode"),
+                                        dynamic_cast<HVSqueezeNetwork*>(server) != nullptr,
+                                        server && server->canGlobalsearch());
+    globalSearchButton_->setStyle(searchesGlobally_ ? BarButtonItemStyle::Done : BarButtonItemStyle::Bordered);
+}
+
+void Hovra4iPadAppDelegate::toggleGlobalSearchButton() {
+    bool globalActive = globalSearchButton_->style() == BarButtonItemStyle::Done;
+    addAppState(globalActive ? "local" : "global", "HovraSearchMode");
+    setGlobalSearchButton();
+}
+
+void Hovra4iPadAppDelegate::notifyServerChange(const Notification&) { setGlobalSearchButton(); }
 
 }  // namespace hv

@@ -9,6 +9,7 @@
 
 #include "Classes/library/ListListener.h"
 #include "Classes/server/HVServer.h"
+#include "Classes/shell/HVLinkOpener.h"
 #include "Classes/shell/HovraAppAppDelegate.h"
 #include "Platform/Foundation/DeferEvent.h"
 #include "Platform/Foundation/InjectEvent.h"
@@ -22,7 +23,9 @@ namespace hv {
 class HVServerDiscoverer;
 class HVUINoTabBarController;
 class HVUIPassword;
+class BarButtonItem;
 class NavigationController;
+class PopoverController;
 class View;
 class Window;
 
@@ -75,8 +78,25 @@ public:
     // Waits for the preferences and probe threads of this delegate.
     void waitForThreads();
 
+    // Opened links and the pasteboard (after a wake-up) lead to context menus.
+    bool handleOpenURL(const std::string& url) override { return linkOpener_.handleOpenURL(url); }
+    void handlePasteboardURL() { linkOpener_.handlePasteboardURL(); }
+    HVLinkOpener& linkOpener() { return linkOpener_; }
+    // Shows the screen in a popover over the main screen, until the user dismisses it.
+    void showContextMenu(const std::shared_ptr<ViewController>& screen);
+    PopoverController* contextMenuPopover() const { return popover_.get(); }
+
+    // Where the search goes: the global search when "HovraSearchMode" is
+    // not "local" or the server is the account service, and the server can
+    // search globally; else the local search.
+    static bool useGlobalSearch(const Value& mode, bool accountService, bool canGlobalsearch);
+    void setGlobalSearchButton();
+    void toggleGlobalSearchButton();
+    BarButtonItem& globalSearchButton() { return *globalSearchButton_; }
+    bool searchesGlobally() const { return searchesGlobally_; }
+
     void notifyServerChange(const Notification&) override;
-    void announceMenuChanged(const Value&) override {}
+    void announceMenuChanged(const Value&) override { setGlobalSearchButton(); }
     void tabBarControllerDidSelectViewController(ViewController&, ViewController&) override {}
 
 protected:
@@ -107,6 +127,10 @@ private:
     TimerEvent splashHelpTimer_;
     TimerEvent showPasswordTimer_;
     InjectEvent discoverySoon_;
+    HVLinkOpener linkOpener_;
+    std::unique_ptr<PopoverController> popover_;
+    std::shared_ptr<BarButtonItem> globalSearchButton_;
+    bool searchesGlobally_ = false;
     Registration menuRegistration_;
     Registration serverRegistration_;
     std::mutex threadsMutex_;
