@@ -18,6 +18,10 @@
 #include "Platform/UI/SharedApplication.h"
 #include "Platform/UI/Window.h"
 
+// Fontconfig keeps its configuration until the process ends; under the leak
+// checker of a sanitizer build that is no leak of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace {
 
 constexpr const char* kUsage =

@@ -247,6 +247,8 @@ TEST(HovraProgramTest, AClickThroughTheXServerClosesTheSplash) {
     XvfbDisplay xvfb;
     ASSERT_TRUE(xvfb.isRunning());
     ScopedDisplay display(xvfb.name().c_str());
+    // No accessibility bus on the test's X server: GTK need not look for one.
+    setenv("NO_AT_BRIDGE", "1", 1);
     XConnection x(xvfb.name());
     ASSERT_TRUE(x.isOpen());
     std::string data = dataDirectory();
