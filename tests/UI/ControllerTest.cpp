@@ -8,6 +8,8 @@
 #include "Platform/UI/Pasteboard.h"
 #include "Platform/UI/PopoverController.h"
 #include "Platform/UI/SharedApplication.h"
+#include "Platform/UI/TabBarController.h"
+#include "Platform/UI/TabBarControllerDelegate.h"
 #include "Platform/UI/View.h"
 #include "Platform/UI/ViewDriver.h"
 #include "UITestSupport.h"
@@ -175,6 +177,53 @@ TEST_F(ControllerTest, AnAlertTellsTheIndexOfTheTappedButtonAndCloses) {
     ASSERT_TRUE(driver->tap(*yes)) << driver->problem();
     EXPECT_EQ(clicked, 1);
     EXPECT_FALSE(alert->isVisible());
+}
+
+class PickRecorder : public TabBarControllerDelegate {
+public:
+    void tabBarControllerDidSelectViewController(ViewController&, ViewController& selected) override {
+        picks.push_back(&selected);
+    }
+    std::vector<ViewController*> picks;
+};
+
+TEST_F(ControllerTest, TabsPastTheFifthLiveInTheMoreListAndTheUsersPicksAreTold) {
+    TabBarController tabs;
+    PickRecorder delegate;
+    tabs.setDelegate(&delegate);
+    std::vector<std::shared_ptr<ViewController>> screens;
+    for (const char* title : {"One", "Two", "Three", "Four", "Five", "Six"}) {
+        screens.push_back(screen(title));
+        screens.back()->tabBarItem().title = title;
+    }
+    tabs.view().setFrame(window->bounds());
+    window->addSubview(tabs.viewPointer());
+    tabs.setViewControllers(screens);
+    ASSERT_NE(tabs.moreNavigationController(), nullptr);
+    EXPECT_EQ(tabs.tabBar().subviews().size(), 5u);
+    EXPECT_EQ(driver->findByLabel("Five"), nullptr);  // only in the More list, not shown
+
+    log.clear();
+    ASSERT_TRUE(driver->tap(*driver->findByLabel("Two"))) << driver->problem();
+    EXPECT_EQ(tabs.selectedViewController(), screens[1].get());
+    EXPECT_EQ(log, (std::vector<std::string>{"One willDisappear", "Two load", "Two willAppear", "One didDisappear",
+                                             "Two didAppear"}));
+    ASSERT_TRUE(driver->tap(*driver->findByLabel("More"))) << driver->problem();
+    View* six = driver->findByLabel("Six");
+    ASSERT_NE(six, nullptr);
+    ASSERT_TRUE(driver->tap(*six)) << driver->problem();
+    EXPECT_EQ(tabs.selectedViewController(), screens[5].get());
+    EXPECT_EQ(tabs.moreNavigationController()->topViewController(), screens[5].get());
+    EXPECT_EQ(delegate.picks, (std::vector<ViewController*>{screens[1].get(), tabs.moreNavigationController()}));
+
+    // A new list keeps the selected screen; five screens need no More.
+    tabs.setViewControllers({screens[0], screens[1]});
+    EXPECT_EQ(tabs.selectedIndex(), 0u);
+    tabs.setSelectedViewController(screens[1]);
+    EXPECT_EQ(tabs.selectedIndex(), 1u);
+    EXPECT_EQ(tabs.moreNavigationController(), nullptr);
+    EXPECT_EQ(tabs.tabBar().subviews().size(), 2u);
+    EXPECT_FALSE(screens[5]->view().window());
 }
 
 // The application object's delegate calls, in the platform's order.
