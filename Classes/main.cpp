@@ -5,27 +5,54 @@
 #include "Classes/localplayer/SqueezeController.h"
 #include "Classes/nowplaying/NowPlayingViewController.h"
 #include "Classes/server/HVServer.h"
-#include "Classes/server/HVServerDiscoverer.h"
 #include "Classes/server/HVUDAP.h"
-#include "Classes/shell/HovraAppAppDelegate.h"
+#include "Classes/shell/Hovra4iPadAppDelegate.h"
 #include "Classes/shell/HovraConsole.h"
 #include "Classes/shell/HovraMenuItems.h"
+#include "Classes/shell/HovraScript.h"
 #include "Platform/Foundation/Application.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/TimerEvent.h"
 #include "Platform/Storage/FileSystem.h"
+#include "Platform/UI/GtkWindowHost.h"
+#include "Platform/UI/SharedApplication.h"
+#include "Platform/UI/Window.h"
+
+// Fontconfig keeps its configuration until the process ends; under the leak
+// checker of a sanitizer build that is no leak of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: hovra [--server URL] [--data DIR] [--help]\n"
-    "  --server URL  connect to the music server at URL (host, host:port or http://host:port)\n"
-    "  --data DIR    keep settings, state and caches in DIR (default: $HOVRA_HOME,\n"
-    "                else $XDG_DATA_HOME/hovra, else ~/.local/share/hovra)\n"
-    "  --help        show this text\n";
+    "Usage: hovra [--server URL] [--data DIR] [--headless] [--script FILE] [--snapshot FILE.png] [--help]\n"
+    "  --server URL         connect to the music server at URL (host, host:port or http://host:port)\n"
+    "  --data DIR           keep settings, state and caches in DIR (default: $HOVRA_HOME,\n"
+    "                       else $XDG_DATA_HOME/hovra, else ~/.local/share/hovra)\n"
+    "  --headless           run without a window (also HOVRA_HEADLESS=1, or when there is no display)\n"
+    "  --script FILE        once start-up settles, run the commands of FILE, one a line:\n"
+    "                         tree               print the view tree\n"
+    "                         tap \"label\"        tap the view with that label or text\n"
+    "                         type \"text\"        type into the focused field\n"
+    "                         return             press Return\n"
+    "                         wait SECONDS       let time pass\n"
+    "                         snapshot FILE.png  write the screen to a PNG file\n"
+    "                         background, foreground  leave and return to the application\n"
+    "                         quit               end the program\n"
+    "  --snapshot FILE.png  once start-up settles, write the screen to FILE.png and end\n"
+    "                       (after the script, when one is given)\n"
+    "  --help               show this text\n";
+
+// How long start-up takes to settle: the main menu is built, the first
+// start's splash and the tutorial's first check have come.
+constexpr hv::TimeInterval kSettleTime = 0.5;
 
 struct Options {
     std::string server;
     std::string data;
+    std::string script;
+    std::string snapshot;
+    bool headless = false;
 };
 
 enum class Parsed { Run, Help, Error };
@@ -42,8 +69,17 @@ Parsed parse(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
         if (argument == "--help" || argument == "-h") return Parsed::Help;
-        if ((argument == "--server" || argument == "--data") && i + 1 < argc) {
-            (argument == "--server" ? options.server : options.data) = argv[++i];
+        if (argument == "--headless") {
+            options.headless = true;
+            continue;
+        }
+        std::string* value = argument == "--server"     ? &options.server
+                             : argument == "--data"     ? &options.data
+                             : argument == "--script"   ? &options.script
+                             : argument == "--snapshot" ? &options.snapshot
+                                                        : nullptr;
+        if (value && i + 1 < argc) {
+            *value = argv[++i];
             continue;
         }
         std::fprintf(stderr, "hovra: unknown or incomplete option '%s'\n", argument.c_str());
@@ -64,13 +100,35 @@ int main(int argc, char** argv) {
     if (!options.data.empty()) hv::FileSystem::setHomeDirectory(options.data);
     installHooks();
 
+    if (options.headless) setenv("HOVRA_HEADLESS", "1", 1);
+    std::vector<std::string> script;
+    if (!options.script.empty()) {
+        bool readable = false;
+        script = hv::HovraScript::readLines(options.script, readable);
+        if (!readable) {
+            std::fprintf(stderr, "hovra: cannot read the script '%s'\n", options.script.c_str());
+            return 2;
+        }
+    }
+
+    auto delegate = std::make_shared<hv::Hovra4iPadAppDelegate>();
+    hv::HovraAppAppDelegate::setAppDelegate(delegate);
+    hv::SharedApplication::shared().setDelegate(delegate.get());
     std::unique_ptr<hv::HovraConsole> console;
-    std::unique_ptr<hv::HVServerDiscoverer> discoverer;
+    std::unique_ptr<hv::GtkWindowHost> host;
+    std::unique_ptr<hv::HovraScript> driver;
+    hv::TimerEvent settled([&] {
+        if (!script.empty()) {
+            driver = std::make_unique<hv::HovraScript>(delegate->window(), std::move(script), stdout);
+            driver->run();
+        }
+        if (!options.snapshot.empty() && (!driver || driver->finished())) {
+            if (!hv::HovraScript::snapshot(delegate->window(), options.snapshot))
+                std::fprintf(stderr, "hovra: cannot write '%s'\n", options.snapshot.c_str());
+            hv::Application::stop();
+        }
+    });
     int status = hv::Application::run([&] {
-        auto delegate = hv::HovraAppAppDelegate::appDelegate();
-        delegate->reloadAppData();
-        delegate->parseTXT2GlobalDict4CurrentLanguage();
-        console = std::make_unique<hv::HovraConsole>();
         if (!options.server.empty()) {
             if (auto given = hv::HVServer::initWithURLString(options.server)) {
                 hv::HVServer::setCurrentServer(given.get());
@@ -80,14 +138,21 @@ int main(int argc, char** argv) {
                           hv::HVServer::normalizeURL(options.server).c_str());
             }
         }
+        hv::SharedApplication::shared().launch();
+        console = std::make_unique<hv::HovraConsole>();
         if (options.server.empty())
             hv::HVLog("No music server given: looking for one on the local networks (or start with --server URL).");
-        discoverer = std::make_unique<hv::HVServerDiscoverer>();
-        hv::HVUDAP::sharedUDAP().callDiscoveryIfSuspended();
+        host = hv::GtkWindowHost::create(delegate->window());
+        settled.schedule(kSettleTime);
     });
+    hv::SharedApplication::shared().terminate();
     hv::HVUDAP::sharedUDAP().suspendUDAP();
-    discoverer.reset();
+    driver.reset();
+    host.reset();
     console.reset();
-    hv::HovraAppAppDelegate::appDelegate()->storeAppData();
+    delegate->storeAppData();
+    delegate->waitForThreads();
+    hv::SharedApplication::shared().setDelegate(nullptr);
+    hv::HovraAppAppDelegate::setAppDelegate(nullptr);
     return status;
 }

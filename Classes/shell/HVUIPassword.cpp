@@ -2,28 +2,95 @@
 
 #include "Classes/server/HVNotificationStream.h"
 #include "Classes/server/HVServer.h"
+#include "Classes/shell/HovraAppAppDelegate.h"
+#include "LaunchInterfaceFiles.h"
 #include "Platform/Net/URLConnection.h"
+#include "Platform/UI/BarButtonItem.h"
+#include "Platform/UI/Font.h"
+#include "Platform/UI/Label.h"
+#include "Platform/UI/NavigationBar.h"
+#include "Platform/UI/NavigationController.h"
+#include "Platform/UI/TextField.h"
+#include "Platform/UI/View.h"
 
 namespace hv {
+
+namespace {
+
+constexpr int kPromptTag = 2;
+constexpr int kAddressTag = 3;
+constexpr int kUserTag = 4;
+constexpr int kPasswordTag = 5;
+
+std::string passwordTitle() { return HovraAppAppDelegate::globalDictString("SETUP_PASSWORD", "Password"); }
+
+}  // namespace
+
+HVUIPassword::HVUIPassword() : ViewController("PasswordQuest") { LaunchInterfaceFiles::registerAll(); }
+
+TextField& HVUIPassword::field(int tag) { return static_cast<TextField&>(*view().viewWithTag(tag)); }
+
+std::string HVUIPassword::user() { return field(kUserTag).text(); }
+
+std::string HVUIPassword::password() { return field(kPasswordTag).text(); }
+
+void HVUIPassword::viewDidLoad() {
+    if (NavigationController* navigation = navigationController())
+        navigation->navigationBar().setTintColor(Color::rgb255(145, 181, 225));
+    navigationItem().setTitle(passwordTitle());
+    navigationItem().setLeftBarButtonItem(
+        std::make_shared<BarButtonItem>(BarButtonSystemItem::Cancel, [this](BarButtonItem&) { cancel(); }));
+    navigationItem().setRightBarButtonItem(
+        std::make_shared<BarButtonItem>(BarButtonSystemItem::Done, [this](BarButtonItem&) { done(); }));
+    for (int tag : {kUserTag, kPasswordTag}) {
+        TextField& text = field(tag);
+        Rect frame = text.frame();
+        text.setFrame({frame.origin, {frame.size.width, frame.size.height + 10}});
+        text.setFont(Font::boldSystemFontOfSize(16));
+    }
+    // Return moves from the user name to the password; in the password it answers.
+    TextFieldDelegate toPassword;
+    toPassword.shouldReturn = [this](TextField&) { return !field(kPasswordTag).becomeFirstResponder(); };
+    field(kUserTag).setDelegate(std::move(toPassword));
+    TextFieldDelegate answer;
+    answer.shouldReturn = [this](TextField&) {
+        done();
+        return true;
+    };
+    field(kPasswordTag).setDelegate(std::move(answer));
+    static_cast<Label&>(*view().viewWithTag(kPromptTag))
+        .setText(HovraAppAppDelegate::globalDictString("Please enter username and password for server",
+                                                       "Please enter username and password for server"));
+}
+
+void HVUIPassword::viewWillAppear(bool) { field(kUserTag).becomeFirstResponder(); }
 
 void HVUIPassword::setServer(HVServer* server, std::shared_ptr<URLAuthenticationChallenge> challenge,
                              std::optional<URLCredential> credential) {
     server_ = server;
+    static_cast<Label&>(*view().viewWithTag(kAddressTag)).setText(server ? server->urlIdentity() : std::string());
     challenge_ = std::move(challenge);
-    user_ = credential ? credential->user() : std::string();
-    password_ = credential && credential->hasPassword() ? credential->password() : std::string();
+    field(kUserTag).setPlaceholder(HovraAppAppDelegate::globalDictString("SETUP_USERNAME", "Username"));
+    field(kPasswordTag).setPlaceholder(passwordTitle());
+    if (!credential) return;
+    if (credential->hasPassword()) field(kPasswordTag).setText(credential->password());
+    field(kUserTag).setText(credential->user());
 }
+
+void HVUIPassword::done() { confirm(user(), password()); }
 
 void HVUIPassword::confirm(const std::string& user, const std::string& password) {
     URLCredential credential(user, password, URLCredential::Persistence::Permanent);
     if (challenge_) {
         if (auto sender = challenge_->sender()) sender->useCredential(credential, *challenge_);
     }
-    HVServer* current = HVServer::currentServer();
-    if (current && current->notificationStream()) current->notificationStream()->setCredentials(credential);
-    if (server_) server_->setURLCredential(credential);
+    // The server that asked, which need not be the current one.
+    if (server_) {
+        if (HVNotificationStream* stream = server_->notificationStream()) stream->setCredentials(credential);
+        server_->setURLCredential(credential);
+    }
     challenge_.reset();
-    active_ = false;
+    close();
 }
 
 void HVUIPassword::cancel() {
@@ -31,7 +98,16 @@ void HVUIPassword::cancel() {
         if (auto sender = challenge_->sender()) sender->cancelAuthenticationChallenge(*challenge_);
     }
     challenge_.reset();
+    close();
+}
+
+void HVUIPassword::close() {
     active_ = false;
+    if (ViewController* parent = navigationController()) {
+        parent->dismissModalViewControllerAnimated(true);
+    } else {
+        dismissModalViewControllerAnimated(true);
+    }
 }
 
 }  // namespace hv

@@ -5,41 +5,54 @@
 #include <string>
 
 #include "Classes/shell/PasswordPrompt.h"
+#include "Platform/UI/ViewController.h"
 
 namespace hv {
 
 class HVServer;
+class TextField;
 
-// The password prompt: it keeps a server's authentication challenge until
-// the user confirms a user name and password or cancels. Its screen belongs
-// to the user interface; this is the part the connection relies on. Main
-// thread only, as the server and the connection it answers.
-class HVUIPassword : public PasswordPrompt {
+// The password prompt (interface file "PasswordQuest"): it keeps a server's
+// authentication challenge until the user answers it with a user name and
+// password (Done, or Return in the password field) or cancels. The
+// application delegate hands the one prompt out and presents it in its
+// navigation controller. Main thread only, as the server and the connection
+// it answers.
+class HVUIPassword : public ViewController, public PasswordPrompt {
 public:
-    // Keeps the server and the challenge; the credential, when given, fills
-    // the fields (the password only when it has one).
+    HVUIPassword();
+
+    // Keeps the server and the challenge and shows the server's address; the
+    // credential, when given, fills the fields (the password only when it
+    // has one); without one the fields keep what they held.
     void setServer(HVServer* server, std::shared_ptr<URLAuthenticationChallenge> challenge,
                    std::optional<URLCredential> credential) override;
-    // Answers the challenge with a permanent credential of the typed user and
-    // password, hands it to the current server's streaming connection and to
-    // the kept server, and closes the prompt.
+    // Done: answers with the typed user name and password.
+    void done();
+    // Answers the challenge with a permanent credential of the user and
+    // password, hands it to the challenging server and its streaming
+    // connection, and closes the prompt.
     void confirm(const std::string& user, const std::string& password);
-    // Cancels the challenge and closes the prompt.
+    // Cancels the challenge and closes the prompt; the fields keep their text.
     void cancel();
 
     bool isActive() const { return active_; }
     void setActive(bool active) { active_ = active; }
     HVServer* server() const { return server_; }
-    const std::string& user() const { return user_; }
-    const std::string& password() const { return password_; }
+    std::string user();
+    std::string password();
     const std::shared_ptr<URLAuthenticationChallenge>& challenge() const { return challenge_; }
 
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+
 private:
-    HVServer* server_ = nullptr;
+    TextField& field(int tag);
+    void close();
+
     std::shared_ptr<URLAuthenticationChallenge> challenge_;
-    std::string user_;
-    std::string password_;
     bool active_ = false;
+    HVServer* server_ = nullptr;
 };
 
 }  // namespace hv

@@ -4,15 +4,30 @@
 #include <string>
 
 #include "InterfaceFileOwner.h"
+#include "NavigationItem.h"
 #include "Screen.h"
 
 namespace hv {
 
+class NavigationController;
 class View;
 
-// The platform's view controller, as much as the screens use so far: a view
-// made on first use (from the interface file of its name, else a plain
-// view), the appearance calls and the interface orientation. Main thread only.
+// How a modal screen covers its presenter: the whole window, or a sheet of
+// 540 by 620 points in the middle over a dimmed window.
+enum class ModalPresentationStyle { FullScreen, FormSheet };
+
+// What a tab container shows for a screen.
+struct TabBarItem {
+    std::string title;
+    std::string imageName;
+    int tag = 0;
+};
+
+// The platform's view controller: a view made on first use (from the
+// interface file of its name, else a plain view), the appearance calls
+// (containers send them to their children in order), its place in a
+// container, its navigation and tab items, and the modal screen it
+// presents. Main thread only.
 class ViewController : public InterfaceFileOwner, public std::enable_shared_from_this<ViewController> {
 public:
     explicit ViewController(std::string interfaceFileName = {});
@@ -34,7 +49,28 @@ public:
     virtual bool shouldAutorotateToInterfaceOrientation(InterfaceOrientation orientation) const {
         return orientation == InterfaceOrientation::Portrait;
     }
+    virtual void willAnimateRotationToInterfaceOrientation(InterfaceOrientation, double) {}
     InterfaceOrientation interfaceOrientation() const { return Screen::mainScreen().orientation(); }
+
+    // The container holding this screen (not owned), set by the container.
+    ViewController* parentViewController() const { return parent_; }
+    void setParentViewController(ViewController* parent) { parent_ = parent; }
+    // The nearest navigation controller among the containers.
+    NavigationController* navigationController() const;
+    NavigationItem& navigationItem() { return navigationItem_; }
+    TabBarItem& tabBarItem() { return tabBarItem_; }
+    const TabBarItem& tabBarItem() const { return tabBarItem_; }
+    bool hidesBottomBarWhenPushed() const { return hidesBottomBarWhenPushed_; }
+    void setHidesBottomBarWhenPushed(bool hides) { hidesBottomBarWhenPushed_ = hides; }
+
+    // Modal screens: shown over the window this screen is in (else the key
+    // window); dismissing from the presented screen asks its presenter.
+    ModalPresentationStyle modalPresentationStyle() const { return modalStyle_; }
+    void setModalPresentationStyle(ModalPresentationStyle style) { modalStyle_ = style; }
+    void presentModalViewController(std::shared_ptr<ViewController> controller, bool animated);
+    void dismissModalViewControllerAnimated(bool animated);
+    const std::shared_ptr<ViewController>& modalViewController() const { return modal_; }
+    ViewController* presentingViewController() const { return presenter_; }
 
     // Outlets and actions of the interface file; "view" is the controller's view.
     void connectOutlet(const std::string& name, const std::shared_ptr<View>& view) override;
@@ -46,6 +82,14 @@ protected:
 private:
     std::string interfaceFileName_;
     std::shared_ptr<View> view_;
+    ViewController* parent_ = nullptr;
+    ViewController* presenter_ = nullptr;
+    NavigationItem navigationItem_;
+    TabBarItem tabBarItem_;
+    bool hidesBottomBarWhenPushed_ = false;
+    ModalPresentationStyle modalStyle_ = ModalPresentationStyle::FullScreen;
+    std::shared_ptr<ViewController> modal_;
+    std::shared_ptr<View> modalBackdrop_;
 };
 
 }  // namespace hv

@@ -55,6 +55,8 @@ bool ViewDriver::reachablePoint(View& view, const Rect& area, Point& point) {
         problem_ = "hidden";
         return false;
     }
+    // A person touches what the last frame showed, which was laid out.
+    window_.layoutIfNeeded();
     point = view.convertPointTo({area.midX(), area.midY()}, nullptr);
     View* hit = window_.hitTest(point);
     if (!hit || !hit->isDescendantOf(&view)) {

@@ -17,6 +17,8 @@ public:
     bool isOpen() const { return display_ != nullptr; }
     // Moves the pointer to the point of the window and clicks the first button.
     void clickAt(unsigned long window, int x, int y);
+    // The first window under the root, depth first, with that name; 0 when none.
+    unsigned long findWindowNamed(const std::string& name);
 
 private:
     Display* display_;

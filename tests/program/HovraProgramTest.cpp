@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "Platform/Storage/FileSystem.h"
+#include "tests/UI/XConnection.h"
+#include "tests/UI/XvfbDisplay.h"
 #include "tests/support/FakeMusicServer.h"
 #include "tests/support/FakePlayerModel.h"
 
@@ -66,6 +68,17 @@ public:
             if (got == 0) return log_.find(text) != std::string::npos;
         }
         return true;
+    }
+    // Reads the rest of the log of a program that has ended.
+    const std::string& readToEnd() {
+        for (;;) {
+            pollfd fd{output_, POLLIN, 0};
+            if (poll(&fd, 1, 5000) <= 0) return log_;
+            char buffer[4096];
+            ssize_t got = read(output_, buffer, sizeof buffer);
+            if (got <= 0) return log_;
+            log_.append(buffer, size_t(got));
+        }
     }
     // Ends the program as a user would and returns its exit status.
     int terminate() {
@@ -167,6 +180,92 @@ TEST(HovraProgramTest, ExplainsItsOptions) {
     Program wrong({"--bogus"});
     EXPECT_EQ(wrong.wait(), 2);
     EXPECT_TRUE(wrong.waitForLine("unknown or incomplete option '--bogus'"));
+}
+
+std::string writeScript(const std::string& directory, const std::string& commands) {
+    std::string path = directory + "/script.txt";
+    std::ofstream(path) << commands;
+    return path;
+}
+
+bool isPNG(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string head(8, '\0');
+    in.read(head.data(), 8);
+    return in && head == "\x89PNG\r\n\x1a\n";
+}
+
+// The view trees the script printed, in order.
+std::vector<std::string> printedTrees(const std::string& log) {
+    std::vector<std::string> trees;
+    for (size_t at = log.find("Window ("); at != std::string::npos;) {
+        size_t next = log.find("Window (", at + 1);
+        trees.push_back(log.substr(at, next == std::string::npos ? std::string::npos : next - at));
+        at = next;
+    }
+    return trees;
+}
+
+// The environment of the children: a display, or none.
+class ScopedDisplay {
+public:
+    explicit ScopedDisplay(const char* display) {
+        if (const char* old = getenv("DISPLAY")) old_ = old;
+        display ? setenv("DISPLAY", display, 1) : unsetenv("DISPLAY");
+    }
+    ~ScopedDisplay() { old_.empty() ? unsetenv("DISPLAY") : setenv("DISPLAY", old_.c_str(), 1); }
+
+private:
+    std::string old_;
+};
+
+TEST(HovraProgramTest, AScriptClosesTheSplashAndShowsTheTabContainerWithoutADisplay) {
+    ScopedDisplay none(nullptr);
+    std::string data = dataDirectory();
+    std::string shot = data + "/after.png";
+    std::string script = writeScript(data, "tree\ntap \"Close\"\ntap \"Nothing Here\"\nsnapshot " + shot + "\ntree\nquit\n");
+    Program program({"--data", data, "--script", script});
+    EXPECT_EQ(program.wait(), 0);
+    auto trees = printedTrees(program.readToEnd());
+    ASSERT_EQ(trees.size(), 2u) << program.log();
+    EXPECT_NE(trees[0].find("Welcome to Hovra"), std::string::npos);
+    EXPECT_EQ(trees[1].find("Welcome to Hovra"), std::string::npos);
+    EXPECT_NE(trees[1].find("Label tag=1 \"Hovra\""), std::string::npos);
+    EXPECT_NE(program.log().find("script line 3: nothing shows \"Nothing Here\""), std::string::npos);
+    EXPECT_TRUE(isPNG(shot));
+}
+
+TEST(HovraProgramTest, TheSnapshotIsWrittenOnceStartUpSettlesAndTheProgramEnds) {
+    std::string data = dataDirectory();
+    std::string shot = data + "/start.png";
+    Program program({"--data", data, "--headless", "--snapshot", shot});
+    EXPECT_EQ(program.wait(), 0);
+    EXPECT_TRUE(isPNG(shot));
+}
+
+TEST(HovraProgramTest, AClickThroughTheXServerClosesTheSplash) {
+    XvfbDisplay xvfb;
+    ASSERT_TRUE(xvfb.isRunning());
+    ScopedDisplay display(xvfb.name().c_str());
+    // No accessibility bus on the test's X server: GTK need not look for one.
+    setenv("NO_AT_BRIDGE", "1", 1);
+    XConnection x(xvfb.name());
+    ASSERT_TRUE(x.isOpen());
+    std::string data = dataDirectory();
+    Program program({"--data", data, "--script", writeScript(data, "tree\nwait 3\ntree\nquit\n")});
+    ASSERT_TRUE(program.waitForLine("Welcome to Hovra")) << program.log();
+    unsigned long window = 0;
+    for (int attempt = 0; attempt < 100 && !window; ++attempt) {
+        window = x.findWindowNamed("Hovra");
+        if (!window) usleep(20000);
+    }
+    ASSERT_NE(window, 0u);
+    // The splash's close control: the sheet's origin (242, 74) plus the control's middle (510, 30).
+    x.clickAt(window, 752, 104);
+    EXPECT_EQ(program.wait(), 0);
+    auto trees = printedTrees(program.readToEnd());
+    ASSERT_EQ(trees.size(), 2u) << program.log();
+    EXPECT_EQ(trees[1].find("Welcome to Hovra"), std::string::npos) << trees[1];
 }
 
 }  // namespace

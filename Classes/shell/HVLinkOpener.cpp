@@ -1,0 +1,86 @@
+#include "HVLinkOpener.h"
+
+#include "Classes/RegexKitLite/RegexKitLite.h"
+#include "Classes/shell/HovraAppAppDelegate.h"
+#include "Platform/UI/Pasteboard.h"
+
+namespace hv {
+
+namespace {
+
+constexpr TimeInterval kOpenedURLDelay = 0.5;
+constexpr TimeInterval kPasteboardDelay = 5.0;
+constexpr TimeInterval kLockTime = 10.0;
+
+// The own-scheme prefixes are the ones the application answers to
+// ("hovra://", "hovra:", "zudu://", "zudu:"), longest first so that the
+// whole prefix is taken.
+constexpr const char* kLinkPattern =
+    "(hovra://|hovra:|zudu://|zudu:)?(https?://|napster://|spotify:|spotify://|spotifyradio:|spotifyradio://|"
+    "youtube://)[a-zA-Z0-9\\-.]+(?:(?:/?[a-zA-Z0-9\\-._?,'+\\&%$=~*!():@\\\\]*)+)?";
+
+HVLinkOpener::LinkChecker& linkChecker() {
+    static HVLinkOpener::LinkChecker checker;
+    return checker;
+}
+
+HVLinkOpener::MenuMaker& menuMaker() {
+    static HVLinkOpener::MenuMaker maker;
+    return maker;
+}
+
+}  // namespace
+
+HVLinkOpener::HVLinkOpener(MenuPresenter present) : present_(std::move(present)), unlock_([this] { locked_ = false; }) {}
+
+void HVLinkOpener::setLinkChecker(LinkChecker checker) { linkChecker() = std::move(checker); }
+
+void HVLinkOpener::setMenuMaker(MenuMaker maker) { menuMaker() = std::move(maker); }
+
+std::optional<std::string> HVLinkOpener::linkInText(const std::string& text) {
+    Value match = stringByMatching(Value(text), Value(kLinkPattern));
+    if (!match.isString() || match.stringValue().empty()) return std::nullopt;
+    return match.stringValue();
+}
+
+bool HVLinkOpener::handleOpenURL(const std::string& url) {
+    if (url.empty()) return false;
+    calls_.perform("doOpenURLMenu", Value(url), kOpenedURLDelay, [this, url] { doOpenURLMenu(url, ""); });
+    return true;
+}
+
+// Only a text that holds a link goes to the checker, and each text once.
+void HVLinkOpener::handlePasteboardURL() {
+    std::optional<std::string> text = Pasteboard::general().string();
+    if (!text || text == lastPasteboardText_ || !linkInText(*text)) return;
+    lastPasteboardText_ = text;
+    std::string title = HovraAppAppDelegate::globalDictString("Clipboard", "Clipboard");
+    calls_.perform("doOpenURLMenu", Value(*text), kPasteboardDelay,
+                   [this, opened = *text, title] { doOpenURLMenu(opened, title); });
+}
+
+void HVLinkOpener::doOpenURLMenu(const std::string& urlString, const std::string& title) {
+    if (locked_ || !linkChecker()) return;
+    std::optional<std::string> link = linkInText(urlString);
+    if (!link) return;
+    LinkData entry;
+    entry.contentUrl = *link;
+    entry.theId = title;
+    std::weak_ptr<HVLinkOpener*> opener = self_;
+    linkChecker()(entry, [opener](const LinkData& result) {
+        if (auto alive = opener.lock()) (*alive)->getLinkCheckResult(result);
+    });
+}
+
+// The lock is checked again when a result arrives: checks started before a
+// menu was shown must not open a second one.
+void HVLinkOpener::getLinkCheckResult(const LinkData& result) {
+    if (!result.musicUrl || locked_ || !menuMaker()) return;
+    auto menu = menuMaker()(result.finalUrl, result.theId);
+    if (!menu) return;
+    present_(menu);
+    locked_ = true;
+    unlock_.schedule(kLockTime);
+}
+
+}  // namespace hv

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "Platform/UI/ViewController.h"
+
+namespace hv {
+
+class Button;
+class HVUINoTabBarController;
+
+// The menu column of the tab container: one row of 40 points per tab, with
+// the tab's title; a tap selects the tab. Main thread only.
+class HVUISplitMenuMenuController : public ViewController {
+public:
+    static constexpr double kRowHeight = 40;
+    static constexpr int kNoRow = -1;
+
+    explicit HVUISplitMenuMenuController(HVUINoTabBarController* container) : delegate_(container) {}
+
+    HVUINoTabBarController* delegate() const { return delegate_; }
+    void viewDidLoad() override;
+    void willAnimateRotationToInterfaceOrientation(InterfaceOrientation orientation, double duration) override;
+    // Rows for the container's current tabs.
+    void reloadData();
+    // A row beyond the list does nothing.
+    void setSelectionForRow(int row);
+    void deselectRow();
+    int selectedRow() const { return selectedRow_; }
+
+private:
+    HVUINoTabBarController* delegate_;
+    std::vector<std::shared_ptr<Button>> rows_;
+    int selectedRow_ = kNoRow;
+};
+
+}  // namespace hv

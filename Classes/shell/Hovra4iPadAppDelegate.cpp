@@ -1,0 +1,329 @@
+#include "Hovra4iPadAppDelegate.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "Classes/library/HVMenu.h"
+#include "Classes/server/HVServerDiscoverer.h"
+#include "Classes/server/HVSqueezeNetwork.h"
+#include "Classes/server/HVUDAP.h"
+#include "Classes/shell/HVUINoTabBarController.h"
+#include "Classes/shell/HVUIPassword.h"
+#include "Classes/shell/LaunchInterfaceFiles.h"
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Log.h"
+#include "Platform/UI/AlertView.h"
+#include "Platform/UI/BarButtonItem.h"
+#include "Platform/UI/PopoverController.h"
+#include "Platform/UI/InterfaceFile.h"
+#include "Platform/UI/Label.h"
+#include "Platform/UI/NavigationController.h"
+#include "Platform/UI/Window.h"
+
+namespace hv {
+
+namespace {
+
+constexpr int kWakeOnLAN = 0x100;
+constexpr TimeInterval kPasswordDelay = 0.5;
+constexpr TimeInterval kSplashHelpDelay = 0.2;
+constexpr TimeInterval kSplashHelpRetry = 0.5;
+constexpr TimeInterval kRatingQuietTime = 10000000;
+constexpr int kRatingStart = 15;
+constexpr const char* kReviewPage = "https://apps.apple.com/app/id0000000000?action=write-review";
+
+Value stateString(const char* key) {
+    Value value = HovraAppAppDelegate::getAppStateForKey(key);
+    return value.isString() ? value : Value();
+}
+
+bool stateFlag(const char* key) { return HovraAppAppDelegate::getAppStateForKey(key).boolValue(); }
+
+// The first-start splash: its close control dismisses it.
+class HVSplashHelp : public ViewController {
+public:
+    HVSplashHelp() : ViewController("SplashPad") {}
+    Control::Action actionNamed(const std::string& name) override {
+        if (name != "dismissMe") return {};
+        return [this](Control&) { dismissModalViewControllerAnimated(true); };
+    }
+};
+
+}  // namespace
+
+Hovra4iPadAppDelegate::Hovra4iPadAppDelegate()
+    : makeMainMenuSoon_([this] { makeMainMenu(openTab_); }),
+      splashHelpTimer_([this] { showSplashHelp(); }),
+      showPasswordTimer_([this] { doShowPwdController(); }),
+      discoverySoon_([this] { addDiscovery(); }),
+      linkOpener_([this](const std::shared_ptr<ViewController>& menu) { showContextMenu(menu); }),
+      globalSearchButton_(std::make_shared<BarButtonItem>("Global", BarButtonItemStyle::Bordered,
+                                                          [this](BarButtonItem&) { toggleGlobalSearchButton(); })) {
+    LaunchInterfaceFiles::registerAll();
+}
+
+Hovra4iPadAppDelegate::~Hovra4iPadAppDelegate() { waitForThreads(); }
+
+Window& Hovra4iPadAppDelegate::window() {
+    if (!window_) window_ = std::make_shared<Window>();
+    return *window_;
+}
+
+HVUINoTabBarController& Hovra4iPadAppDelegate::tabBarController() {
+    if (!mainViewController_) mainViewController_ = std::make_shared<HVUINoTabBarController>("HovraMainWindow");
+    return *mainViewController_;
+}
+
+bool Hovra4iPadAppDelegate::didFinishLaunching() {
+    SharedApplication::shared().setStatusBarStyle(StatusBarStyle::BlackTranslucent, false);
+    reloadAppData();
+    getPreferences();
+    parseTXT2GlobalDict4CurrentLanguage();
+    tabBarController().setDelegate(this);
+    tabBarController().view().setFrame(window().bounds());
+    tabBarController().viewWillAppear(false);
+    window().addSubview(tabBarController().viewPointer());
+    tabBarController().viewDidAppear(false);
+    initHovraMenuItems(kLaunchMenuMask);
+    if (HVServer* current = HVServer::currentServer()) initHovraMenuItems(current->getHovraMenuItems());
+    HVMenu::menusMaster();
+    Value openTab = stateString("openTab");
+    openTab_ = openTab.isString() ? openTab.stringValue() : "settings";
+    makeMainMenuSoon_.schedule();
+    menuRegistration_ = HVMenu::menuListeners().registerNotifier(this, ListEventMenuChanged);
+    serverRegistration_ = HVServer::registerServerNotifier(this, 0x100);
+    setGlobalSearchButton();
+    window().makeKeyAndVisible();
+    if (stateString("lastStartupVersion").stringValue() == "1.0") {
+        ratingCheck();
+    } else {
+        presentSplash();
+        addAppState("1.0", "lastStartupVersion");
+    }
+    splashHelpTimer_.schedule(kSplashHelpDelay);
+    return true;
+}
+
+void Hovra4iPadAppDelegate::presentSplash() {
+    auto splash = std::make_shared<HVSplashHelp>();
+    splash->setModalPresentationStyle(ModalPresentationStyle::FormSheet);
+    tabBarController().presentModalViewController(splash, true);
+}
+
+void Hovra4iPadAppDelegate::showSplashHelp() {
+    if (stateString(kMainHelpKey).stringValue() == "1.0") return;
+    if (tabBarController().modalViewController()) {
+        splashHelpTimer_.schedule(kSplashHelpRetry);
+        return;
+    }
+    presentMainTutorial();
+}
+
+void Hovra4iPadAppDelegate::makeMainMenu(const std::string& openTab) { HVLog("Main menu opens '%s'.", openTab.c_str()); }
+
+void Hovra4iPadAppDelegate::getPreferences() {
+    startThread([this] { getPrefsThread(false); });
+    if (stateFlag("preventSleep")) SharedApplication::shared().setIdleTimerDisabled(true);
+}
+
+// The last server is looked for, but its address stays stored until another
+// server becomes current (which stores its own): an unreachable server is
+// tried again at the next start rather than forgotten.
+void Hovra4iPadAppDelegate::getPrefsThread(bool again) {
+    if (again && HVServer::currentServer()) {
+        if (!HVSqueezeNetwork::findSqueezeNetwork()) startThread([this] { reachSNThread(); });
+    } else {
+        Value last = stateString("server_URL");
+        restoreLastServer(last.stringValue());
+        if (!again || !HVSqueezeNetwork::findSqueezeNetwork()) startThread([this] { reachSNThread(); });
+    }
+    auto known = [](const std::string& url) { return HVServer::findServer(Value(url)) != nullptr; };
+    for (const std::string& url : serversToProbe(again, getAppStateForKey("additionalServers"),
+                                                 getAppStateForKey("serverconfigs"), known)) {
+        startThread([this, url] { reachSCThread(url); });
+    }
+    if (!again) discoverySoon_.schedule();
+}
+
+void Hovra4iPadAppDelegate::restoreLastServer(const std::string& url) {
+    if (HVSqueezeNetwork::isSqueezeNetwork(Value(url))) {
+        auto service = HVSqueezeNetwork::reachableSqueezeNetwork();
+        RunLoop::performOnMain([service] { HVServer::setCurrentServer(service.get()); }, false);
+        return;
+    }
+    if (!url.empty()) HVServer::reachableServer(url, Value(), true);
+}
+
+std::string Hovra4iPadAppDelegate::normalizedForComparison(std::string url) {
+    if (url.size() > 1 && url.back() == '/') url.pop_back();
+    if (url.size() > 5 && url.ends_with(":9000")) url.resize(url.size() - 5);
+    if (url.starts_with("http://")) url.erase(0, 7);
+    std::transform(url.begin(), url.end(), url.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return url;
+}
+
+std::vector<std::string> Hovra4iPadAppDelegate::serversToProbe(
+    bool again, const Value& additionalServers, const Value& serverConfigs,
+    const std::function<bool(const std::string&)>& known) {
+    std::vector<std::string> probes;
+    std::vector<std::string> additional;
+    if (additionalServers.isArray()) {
+        for (const Value& entry : additionalServers.items()) {
+            if (!entry.isString()) continue;
+            additional.push_back(normalizedForComparison(entry.stringValue()));
+            if (!known(entry.stringValue())) probes.push_back(entry.stringValue());
+        }
+    }
+    if (!serverConfigs.isArray()) return probes;
+    for (const Value& config : serverConfigs.items()) {
+        if (!config.isDictionary() || !(config["useWOL"].intValue() & kWakeOnLAN)) continue;
+        std::string url = normalizedForComparison(config["URL"].stringValue());
+        if (url.empty() || std::find(additional.begin(), additional.end(), url) != additional.end()) continue;
+        if (std::find(probes.begin(), probes.end(), url) != probes.end()) continue;
+        if (again && known(url)) continue;
+        probes.push_back(url);
+    }
+    return probes;
+}
+
+void Hovra4iPadAppDelegate::reachSCThread(const std::string& url) {
+    if (HVSqueezeNetwork::isTestSN(Value(url))) {
+        HVSqueezeNetwork::reachableTestSqueezeNetwork();
+    } else {
+        HVServer::reachableServer(url, Value(), false);
+    }
+}
+
+void Hovra4iPadAppDelegate::reachSNThread() { HVSqueezeNetwork::reachableSqueezeNetwork(); }
+
+void Hovra4iPadAppDelegate::addDiscovery() {
+    if (!discovery_) discovery_ = std::make_unique<HVServerDiscoverer>();
+    HVUDAP::sharedUDAP().callDiscoveryIfSuspended();
+}
+
+void Hovra4iPadAppDelegate::startThread(std::function<void()> body) {
+    std::lock_guard<std::mutex> lock(threadsMutex_);
+    threads_.emplace_back(std::move(body));
+}
+
+void Hovra4iPadAppDelegate::waitForThreads() {
+    // Threads start threads: take them out in rounds until none is left.
+    for (;;) {
+        std::vector<std::thread> running;
+        {
+            std::lock_guard<std::mutex> lock(threadsMutex_);
+            running.swap(threads_);
+        }
+        if (running.empty()) return;
+        for (auto& thread : running) thread.join();
+    }
+}
+
+void Hovra4iPadAppDelegate::ratingCheck() {
+    Value stored = getAppStateForKey("HovraRatingQuestion");
+    Value record = stored.isDictionary() ? stored.copy() : Value::dictionary();
+    std::string version = bundleVersion();
+    if (record["lastStartVersion"].isString() && record["lastStartVersion"].stringValue() == version) {
+        int count = record["startCount"].intValue() + 1;
+        TimeInterval now = Clock::shared().now();
+        Value asked = record["askDate"];
+        bool recent = asked.isNumber() && now - asked.doubleValue() < kRatingQuietTime;
+        record.setObject(count, "startCount");
+        if (count == kRatingStart && !recent) {
+            record.setObject(now, "askDate");
+            auto alert = std::make_shared<AlertView>(
+                globalDictString("Please Rate Hovra", "Please Rate Hovra"),
+                globalDictString("Do you like Hovra?\nThen please rate it or leave a review in the App Store",
+                                 "Do you like Hovra?\nThen please rate it or leave a review in the App Store"),
+                globalDictString("No, Thank You!", "No, Thank You!"),
+                std::vector<std::string>{globalDictString("Rate it!", "Rate it!")});
+            alert->setClickedHandler([](AlertView&, int index) {
+                if (index == 1) SharedApplication::shared().openURL(kReviewPage);
+            });
+            alert->show();
+        }
+    } else {
+        record.setObject(0, "startCount");
+        record.setObject(version, "lastStartVersion");
+    }
+    addAppState(record, "HovraRatingQuestion");
+}
+
+PasswordPrompt* Hovra4iPadAppDelegate::showPasswordQuest() {
+    if (tabBarController().modalViewController()) return nullptr;
+    HVUIPassword& prompt = passwordController();
+    if (prompt.isActive()) return nullptr;
+    showPasswordTimer_.schedule(kPasswordDelay);
+    prompt.setActive(true);
+    return &prompt;
+}
+
+HVUIPassword& Hovra4iPadAppDelegate::passwordController() {
+    if (!passwordController_) {
+        passwordController_ = std::make_shared<HVUIPassword>();
+        pwdParent_ = std::make_shared<NavigationController>(passwordController_);
+        pwdParent_->setModalPresentationStyle(ModalPresentationStyle::FormSheet);
+    }
+    return *passwordController_;
+}
+
+// A modal screen that came up since the prompt was handed out keeps it off
+// the screen: its challenge is cancelled then, so the prompt does not stay
+// active with nobody to answer it.
+void Hovra4iPadAppDelegate::doShowPwdController() {
+    if (!passwordController_ || !passwordController_->isActive()) return;
+    if (tabBarController().modalViewController()) {
+        passwordController_->cancel();
+        return;
+    }
+    tabBarController().presentModalViewController(pwdParent_, true);
+}
+
+View* Hovra4iPadAppDelegate::spinner() {
+    if (spinner_) return spinner_.get();
+    struct SpinnerOwner : InterfaceFileOwner {
+        void connectOutlet(const std::string&, const std::shared_ptr<View>&) override {}
+        Control::Action actionNamed(const std::string&) override { return {}; }
+    } owner;
+    spinner_ = InterfaceFile::load("SpinnerPad", owner);
+    if (!spinner_) return nullptr;
+    if (auto* text = dynamic_cast<Label*>(spinner_->viewWithTag(2)))
+        text->setText(globalDictString("LOADING", "Loading..."));
+    return spinner_.get();
+}
+
+void Hovra4iPadAppDelegate::showContextMenu(const std::shared_ptr<ViewController>& screen) {
+    auto navigation = std::make_shared<NavigationController>(screen);
+    popover_ = std::make_unique<PopoverController>(navigation);
+    screen->view().setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+    // The user's dismissal releases it on the next turn, not from inside its own call.
+    popover_->setDidDismissHandler([this](PopoverController&) {
+        RunLoop::main().post([gone = std::shared_ptr<PopoverController>(std::move(popover_))] {});
+    });
+    // No tab bar to point at: an empty rectangle at the origin.
+    popover_->presentPopoverFromRect({}, window(), PopoverArrowAny, true);
+}
+
+bool Hovra4iPadAppDelegate::useGlobalSearch(const Value& mode, bool accountService, bool canGlobalsearch) {
+    std::string text = mode.isString() ? mode.stringValue() : mode.description();
+    bool wanted = text != "local" || accountService;
+    return wanted && canGlobalsearch;
+}
+
+void Hovra4iPadAppDelegate::setGlobalSearchButton() {
+    HVServer* server = HVServer::currentServer();
+    searchesGlobally_ = useGlobalSearch(getAppStateForKey("HovraSearchMode"),
+                                        dynamic_cast<HVSqueezeNetwork*>(server) != nullptr,
+                                        server && server->canGlobalsearch());
+    globalSearchButton_->setStyle(searchesGlobally_ ? BarButtonItemStyle::Done : BarButtonItemStyle::Bordered);
+}
+
+void Hovra4iPadAppDelegate::toggleGlobalSearchButton() {
+    bool globalActive = globalSearchButton_->style() == BarButtonItemStyle::Done;
+    addAppState(globalActive ? "local" : "global", "HovraSearchMode");
+    setGlobalSearchButton();
+}
+
+void Hovra4iPadAppDelegate::notifyServerChange(const Notification&) { setGlobalSearchButton(); }
+
+}  // namespace hv

@@ -1,0 +1,140 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Classes/library/ListListener.h"
+#include "Classes/server/HVServer.h"
+#include "Classes/shell/HVLinkOpener.h"
+#include "Classes/shell/HovraAppAppDelegate.h"
+#include "Platform/Foundation/DeferEvent.h"
+#include "Platform/Foundation/InjectEvent.h"
+#include "Platform/Foundation/Registration.h"
+#include "Platform/Foundation/TimerEvent.h"
+#include "Platform/UI/SharedApplication.h"
+#include "Platform/UI/TabBarControllerDelegate.h"
+
+namespace hv {
+
+class HVServerDiscoverer;
+class HVUINoTabBarController;
+class HVUIPassword;
+class BarButtonItem;
+class NavigationController;
+class PopoverController;
+class View;
+class Window;
+
+// The running application delegate: the launch (stored state, preferences,
+// the servers known from the last runs probed on their own threads, the
+// main window with the tab container, the first-start splash or the rating
+// question) and the shared screens it hands out (the password prompt, the
+// loading view). Main thread only, but for the preferences and probe
+// threads, which only read string keys and probe servers.
+class Hovra4iPadAppDelegate : public HovraAppAppDelegate,
+                              public ApplicationDelegate,
+                              public TabBarControllerDelegate,
+                              public ServerAnnounce,
+                              public ListListener {
+public:
+    static constexpr int kLaunchMenuMask = 0x400 | 0x800 | 0x1000 | 0x2000 | 0x4000 | 0x8000 | 0x10000 | 0x80000;
+    static constexpr const char* kMainHelpKey = "MainHelp";
+
+    Hovra4iPadAppDelegate();
+    ~Hovra4iPadAppDelegate() override;
+
+    // The launch, in the platform's order; answers true.
+    bool didFinishLaunching() override;
+    Window& window();
+    HVUINoTabBarController& tabBarController();
+
+    // The prompt when one can be shown now: nullptr while a modal screen is
+    // up or the prompt is on the screen. It is presented 0.5 s later; it
+    // counts as active from then until it is answered.
+    PasswordPrompt* showPasswordQuest() override;
+    HVUIPassword& passwordController();
+    void doShowPwdController();
+    // The shared "Loading..." view from "SpinnerPad".
+    View* spinner();
+
+    // The servers a preferences run probes on threads of their own, in
+    // order: the hand-added ones the registry does not know, then the
+    // servers configured for Wake-on-LAN that are not among those (nor,
+    // again, known). known() tells whether the registry has a server.
+    static std::vector<std::string> serversToProbe(bool again, const Value& additionalServers,
+                                                   const Value& serverConfigs,
+                                                   const std::function<bool(const std::string&)>& known);
+    // The comparison form of a server address: one trailing "/", a trailing
+    // ":9000" and a leading "http://" dropped, lower-cased.
+    static std::string normalizedForComparison(std::string url);
+    // Every start but the first: counts starts per version and asks for a
+    // rating at the fifteenth, at most once within 1e7 s.
+    static void ratingCheck();
+    void showSplashHelp();
+    // Waits for the preferences and probe threads of this delegate.
+    void waitForThreads();
+
+    // Opened links and the pasteboard (after a wake-up) lead to context menus.
+    bool handleOpenURL(const std::string& url) override { return linkOpener_.handleOpenURL(url); }
+    void handlePasteboardURL() { linkOpener_.handlePasteboardURL(); }
+    HVLinkOpener& linkOpener() { return linkOpener_; }
+    // Shows the screen in a popover over the main screen, until the user dismisses it.
+    void showContextMenu(const std::shared_ptr<ViewController>& screen);
+    PopoverController* contextMenuPopover() const { return popover_.get(); }
+
+    // Where the search goes: the global search when "HovraSearchMode" is
+    // not "local" or the server is the account service, and the server can
+    // search globally; else the local search.
+    static bool useGlobalSearch(const Value& mode, bool accountService, bool canGlobalsearch);
+    void setGlobalSearchButton();
+    void toggleGlobalSearchButton();
+    BarButtonItem& globalSearchButton() { return *globalSearchButton_; }
+    bool searchesGlobally() const { return searchesGlobally_; }
+
+    void notifyServerChange(const Notification&) override;
+    void announceMenuChanged(const Value&) override { setGlobalSearchButton(); }
+    void tabBarControllerDidSelectViewController(ViewController&, ViewController&) override {}
+
+protected:
+    // The launch's steps that reach beyond the shell, one call each, so
+    // their order is one list.
+    virtual void getPreferences();
+    virtual void makeMainMenu(const std::string& openTab);
+    virtual void addDiscovery();
+    virtual void presentMainTutorial() {}
+    // The preferences thread's body and the probes it starts.
+    void getPrefsThread(bool again);
+    virtual void restoreLastServer(const std::string& url);
+    virtual void reachSCThread(const std::string& url);
+    virtual void reachSNThread();
+
+private:
+    void startThread(std::function<void()> body);
+    void presentSplash();
+
+    std::shared_ptr<Window> window_;
+    std::shared_ptr<HVUINoTabBarController> mainViewController_;
+    std::shared_ptr<View> spinner_;
+    std::shared_ptr<NavigationController> pwdParent_;
+    std::shared_ptr<HVUIPassword> passwordController_;
+    std::unique_ptr<HVServerDiscoverer> discovery_;
+    std::string openTab_;
+    DeferEvent makeMainMenuSoon_;
+    TimerEvent splashHelpTimer_;
+    TimerEvent showPasswordTimer_;
+    InjectEvent discoverySoon_;
+    HVLinkOpener linkOpener_;
+    std::unique_ptr<PopoverController> popover_;
+    std::shared_ptr<BarButtonItem> globalSearchButton_;
+    bool searchesGlobally_ = false;
+    Registration menuRegistration_;
+    Registration serverRegistration_;
+    std::mutex threadsMutex_;
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace hv

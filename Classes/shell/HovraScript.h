@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Platform/Foundation/TimerEvent.h"
+#include "Platform/UI/ViewDriver.h"
+
+namespace hv {
+
+class Window;
+
+// Drives the program's window from a file of commands, one a line, as a
+// person would: `tree` (prints the view tree), `tap "label"` (by label,
+// else by shown text), `type "text"`, `return`, `wait SECONDS`,
+// `snapshot FILE.png`, `background`, `foreground`, `quit`. Empty lines and
+// lines starting with "#" are skipped; a command that fails says why on
+// standard error and the script goes on. Main thread only.
+class HovraScript {
+public:
+    HovraScript(Window& window, std::vector<std::string> lines, std::FILE* out);
+    static std::vector<std::string> readLines(const std::string& path, bool& ok);
+    // Runs the commands up to the end or the next wait.
+    void run();
+    bool finished() const { return next_ >= lines_.size(); }
+    // Writes the window as it is now to a PNG file.
+    static bool snapshot(Window& window, const std::string& path);
+
+private:
+    // False when the script pauses (a wait).
+    bool execute(const std::string& line);
+    void fail(const std::string& problem);
+
+    Window& window_;
+    ViewDriver driver_;
+    std::vector<std::string> lines_;
+    size_t next_ = 0;
+    std::FILE* out_;
+    TimerEvent resume_;
+};
+
+}  // namespace hv

@@ -1,0 +1,110 @@
+#include "LaunchInterfaceFiles.h"
+
+#include "Platform/UI/ActivityIndicatorView.h"
+#include "Platform/UI/Button.h"
+#include "Platform/UI/Font.h"
+#include "Platform/UI/InterfaceFile.h"
+#include "Platform/UI/InterfaceFileOwner.h"
+#include "Platform/UI/Label.h"
+#include "Platform/UI/TextField.h"
+
+namespace hv {
+
+namespace {
+
+const Color kPanelBlue = Color::rgb255(23, 59, 102);
+
+std::shared_ptr<Label> taggedLabel(const Rect& frame, int tag) {
+    auto label = std::make_shared<Label>(frame);
+    label->setTag(tag);
+    label->setTextAlignment(TextAlignment::Center);
+    return label;
+}
+
+std::shared_ptr<TextField> taggedField(const Rect& frame, int tag) {
+    auto field = std::make_shared<TextField>(frame);
+    field->setTag(tag);
+    field->setBackgroundColor(Color::whiteColor());
+    return field;
+}
+
+// Tag 2 the request, 3 the server's address, 4 the user name, 5 the password.
+std::shared_ptr<View> passwordQuest(InterfaceFileOwner& owner) {
+    auto view = std::make_shared<View>(Rect{0, 0, 540, 576});
+    view->setBackgroundColor(Color::rgb255(243, 247, 252));
+    view->addSubview(taggedLabel({20, 30, 500, 24}, 2));
+    view->addSubview(taggedLabel({20, 60, 500, 24}, 3));
+    view->addSubview(taggedField({70, 110, 400, 30}, 4));
+    auto password = taggedField({70, 160, 400, 30}, 5);
+    password->setSecureTextEntry(true);
+    view->addSubview(password);
+    owner.connectOutlet("view", view);
+    return view;
+}
+
+// The splash: a greeting and the close control the owner's "dismissMe" answers.
+std::shared_ptr<View> splashPad(InterfaceFileOwner& owner) {
+    auto view = std::make_shared<View>(Rect{0, 0, 540, 620});
+    view->setBackgroundColor(kPanelBlue);
+    auto welcome = taggedLabel({20, 240, 500, 40}, 2);
+    welcome->setText("Welcome to Hovra");
+    welcome->setFont(Font::boldSystemFontOfSize(24));
+    welcome->setTextColor(Color::whiteColor());
+    view->addSubview(welcome);
+    auto close = std::make_shared<Button>(Rect{490, 10, 40, 40});
+    close->setTitle("\u2715", StateNormal);
+    close->setAccessibilityLabel("Close");
+    if (auto action = owner.actionNamed("dismissMe")) close->addTarget(&owner, action, TouchUpInside);
+    view->addSubview(close);
+    owner.connectOutlet("view", view);
+    return view;
+}
+
+// A spinner and, tagged 2, the text under it.
+std::shared_ptr<View> spinnerPad(InterfaceFileOwner& owner) {
+    auto view = std::make_shared<View>(Rect{0, 0, 200, 120});
+    view->setBackgroundColor(Color::white(0, 0.7));
+    view->layer().cornerRadius = 10;
+    auto spinner = std::make_shared<ActivityIndicatorView>(true);
+    spinner->setCenter({100, 44});
+    spinner->startAnimating();
+    view->addSubview(spinner);
+    auto text = taggedLabel({10, 76, 180, 24}, 2);
+    text->setTextColor(Color::whiteColor());
+    view->addSubview(text);
+    owner.connectOutlet("view", view);
+    return view;
+}
+
+// The header over the main screen; the tab container fills the rest.
+std::shared_ptr<View> mainWindow(InterfaceFileOwner& owner) {
+    auto view = std::make_shared<View>(Rect{0, 0, 1024, 748});
+    auto header = std::make_shared<View>(Rect{0, 0, 1024, 44});
+    header->setBackgroundColor(kPanelBlue);
+    header->setAutoresizingMask(FlexibleWidth);
+    auto title = taggedLabel({0, 0, 1024, 44}, 1);
+    title->setText("Hovra");
+    title->setFont(Font::boldSystemFontOfSize(20));
+    title->setTextColor(Color::whiteColor());
+    title->setAutoresizingMask(FlexibleWidth);
+    header->addSubview(title);
+    view->addSubview(header);
+    owner.connectOutlet("view", view);
+    owner.connectOutlet("headerView", header);
+    return view;
+}
+
+}  // namespace
+
+void LaunchInterfaceFiles::registerAll() {
+    static const bool registered = [] {
+        InterfaceFile::registerBuilder("PasswordQuest", passwordQuest);
+        InterfaceFile::registerBuilder("SplashPad", splashPad);
+        InterfaceFile::registerBuilder("SpinnerPad", spinnerPad);
+        InterfaceFile::registerBuilder("HovraMainWindow", mainWindow);
+        return true;
+    }();
+    (void)registered;
+}
+
+}  // namespace hv

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "View.h"
+
+namespace hv {
+
+class Window;
+
+// The platform's alert: a title, a message and buttons (the cancel button
+// first, index 0, then the others from 1) in a panel over the dimmed key
+// window. A tap on a button closes it and tells the handler the button's
+// index. Main thread only.
+class AlertView : public View {
+public:
+    using Clicked = std::function<void(AlertView&, int buttonIndex)>;
+
+    AlertView(std::string title, std::string message, std::string cancelButton, std::vector<std::string> otherButtons);
+    std::string className() const override { return "AlertView"; }
+
+    const std::string& title() const { return title_; }
+    const std::string& message() const { return message_; }
+    const std::vector<std::string>& buttonTitles() const { return buttons_; }
+    void setClickedHandler(Clicked handler) { clicked_ = std::move(handler); }
+    void show();
+    bool isVisible() const { return superview() != nullptr; }
+    // Closes the alert as a tap on the button would.
+    void dismissWithClickedButtonIndex(int index);
+
+private:
+    void build();
+
+    std::string title_;
+    std::string message_;
+    std::vector<std::string> buttons_;
+    Clicked clicked_;
+    std::shared_ptr<View> panel_;
+};
+
+}  // namespace hv

@@ -1,0 +1,94 @@
+#include "NavigationBar.h"
+
+#include "BarButtonItem.h"
+#include "Button.h"
+#include "Font.h"
+#include "Label.h"
+#include "NavigationItem.h"
+
+namespace hv {
+
+namespace {
+
+constexpr double kItemMargin = 6;
+constexpr double kItemHeight = 32;
+constexpr double kTitleWidth = 400;
+
+std::shared_ptr<Button> barButton(const std::string& title, std::function<void()> tapped) {
+    auto button = std::make_shared<Button>(Rect{0, 0, 0, kItemHeight}, ButtonType::RoundedRect);
+    button->setTitle(title, StateNormal);
+    button->setAccessibilityLabel(title);
+    button->setFrame({0, 0, std::max(60.0, button->sizeThatFits({400, kItemHeight}).width + 16), kItemHeight});
+    button->addTarget(nullptr, [tapped = std::move(tapped)](Control&) { tapped(); }, TouchUpInside);
+    return button;
+}
+
+}  // namespace
+
+NavigationBar::NavigationBar(const Rect& frame) : View(frame), titleLabel_(std::make_shared<Label>()) {
+    setBackgroundColor(tint_);
+    setAutoresizingMask(FlexibleWidth);
+    titleLabel_->setFont(Font::boldSystemFontOfSize(20));
+    titleLabel_->setTextColor(Color::whiteColor());
+    titleLabel_->setTextAlignment(TextAlignment::Center);
+    addSubview(titleLabel_);
+}
+
+void NavigationBar::setTintColor(const Color& tint) {
+    tint_ = tint;
+    setBackgroundColor(tint);
+}
+
+void NavigationBar::showItem(NavigationItem* item, const std::string& backTitle, std::function<void()> back) {
+    if (item_ && item_ != item) item_->setChangeHandler(nullptr);
+    item_ = item;
+    backTitle_ = backTitle;
+    back_ = std::move(back);
+    if (item_) item_->setChangeHandler([this] { rebuild(); });
+    rebuild();
+}
+
+const std::string& NavigationBar::title() const { return titleLabel_->text(); }
+
+std::shared_ptr<View> NavigationBar::viewForItem(const std::shared_ptr<BarButtonItem>& item) {
+    if (!item) return nullptr;
+    if (item->customView()) return item->customView();
+    std::weak_ptr<BarButtonItem> weak = item;
+    return barButton(item->title(), [weak] {
+        if (auto shown = weak.lock()) shown->trigger();
+    });
+}
+
+void NavigationBar::rebuild() {
+    for (auto* side : {&left_, &right_}) {
+        if (*side) (*side)->removeFromSuperview();
+        side->reset();
+    }
+    titleLabel_->setText(item_ ? item_->title() : std::string());
+    if (item_) {
+        left_ = viewForItem(item_->leftBarButtonItem());
+        right_ = viewForItem(item_->rightBarButtonItem());
+    }
+    if (!left_ && !backTitle_.empty() && back_) left_ = barButton(backTitle_, back_);
+    for (auto* side : {&left_, &right_}) {
+        if (*side) addSubview(*side);
+    }
+    setNeedsLayout();
+}
+
+void NavigationBar::layoutSubviews() {
+    Rect area = bounds();
+    titleLabel_->setFrame({area.size.width / 2 - kTitleWidth / 2, 0, kTitleWidth, area.size.height});
+    double middle = area.size.height / 2;
+    if (left_) {
+        Rect frame = left_->frame();
+        left_->setFrame({kItemMargin, middle - frame.size.height / 2, frame.size.width, frame.size.height});
+    }
+    if (right_) {
+        Rect frame = right_->frame();
+        right_->setFrame({area.size.width - kItemMargin - frame.size.width, middle - frame.size.height / 2,
+                          frame.size.width, frame.size.height});
+    }
+}
+
+}  // namespace hv

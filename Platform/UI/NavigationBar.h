@@ -1,0 +1,47 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "Color.h"
+#include "View.h"
+
+namespace hv {
+
+class BarButtonItem;
+class Button;
+class Label;
+class NavigationItem;
+
+// The bar at the top of a navigation controller: the top screen's title in
+// the middle, its left item (else a back button, when a screen lies below)
+// and its right item. Main thread only.
+class NavigationBar : public View {
+public:
+    static constexpr double kHeight = 44;
+
+    explicit NavigationBar(const Rect& frame);
+    std::string className() const override { return "NavigationBar"; }
+
+    const Color& tintColor() const { return tint_; }
+    void setTintColor(const Color& tint);
+    // Shows the item; backTitle is empty when no screen lies below.
+    void showItem(NavigationItem* item, const std::string& backTitle, std::function<void()> back);
+    const std::string& title() const;
+    void layoutSubviews() override;
+
+private:
+    void rebuild();
+    std::shared_ptr<View> viewForItem(const std::shared_ptr<BarButtonItem>& item);
+
+    Color tint_ = Color::rgb255(120, 138, 165);
+    NavigationItem* item_ = nullptr;
+    std::string backTitle_;
+    std::function<void()> back_;
+    std::shared_ptr<Label> titleLabel_;
+    std::shared_ptr<View> left_;
+    std::shared_ptr<View> right_;
+};
+
+}  // namespace hv

@@ -1,0 +1,136 @@
+#include "NavigationController.h"
+
+#include "BarButtonItem.h"
+#include "NavigationBar.h"
+#include "View.h"
+
+namespace hv {
+
+NavigationController::NavigationController(std::shared_ptr<ViewController> root) {
+    if (root) {
+        root->setParentViewController(this);
+        stack_.push_back(std::move(root));
+    }
+}
+
+NavigationController::~NavigationController() {
+    for (auto& controller : stack_) controller->setParentViewController(nullptr);
+}
+
+void NavigationController::loadView() {
+    auto container = std::make_shared<View>(Screen::mainScreen().bounds());
+    container->setAutoresizesSubviews(true);
+    bar_ = std::make_shared<NavigationBar>(Rect{0, 0, container->bounds().size.width, NavigationBar::kHeight});
+    content_ = std::make_shared<View>(container->bounds());
+    content_->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+    content_->setAutoresizesSubviews(true);
+    container->addSubview(content_);
+    container->addSubview(bar_);
+    setView(container);
+    show(topViewController());
+}
+
+NavigationBar& NavigationController::navigationBar() {
+    view();
+    return *bar_;
+}
+
+void NavigationController::setNavigationBarHidden(bool hidden, bool) {
+    barHidden_ = hidden;
+    if (isViewLoaded()) layoutContent();
+}
+
+void NavigationController::layoutContent() {
+    Rect area = view().bounds();
+    bar_->setHidden(barHidden_);
+    bar_->setFrame({0, 0, area.size.width, NavigationBar::kHeight});
+    double top = barHidden_ ? 0 : NavigationBar::kHeight;
+    content_->setFrame({0, top, area.size.width, area.size.height - top});
+    for (auto& shown : content_->subviews()) shown->setFrame(content_->bounds());
+}
+
+bool NavigationController::onWindow() { return isViewLoaded() && view().window(); }
+
+void NavigationController::show(ViewController* top) {
+    for (auto& shown : std::vector<std::shared_ptr<View>>(content_->subviews())) shown->removeFromSuperview();
+    std::string backTitle;
+    if (stack_.size() > 1) {
+        ViewController& below = *stack_[stack_.size() - 2];
+        auto& back = below.navigationItem().backBarButtonItem();
+        backTitle = back ? back->title() : below.navigationItem().title();
+        if (backTitle.empty()) backTitle = "Back";
+    }
+    bar_->showItem(top ? &top->navigationItem() : nullptr, backTitle, [this] { popViewControllerAnimated(true); });
+    if (top) {
+        top->view().setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+        content_->addSubview(top->viewPointer());
+    }
+    layoutContent();
+}
+
+void NavigationController::replaceStack(std::vector<std::shared_ptr<ViewController>> controllers, bool animated) {
+    std::shared_ptr<ViewController> oldTop = stack_.empty() ? nullptr : stack_.back();
+    std::shared_ptr<ViewController> newTop = controllers.empty() ? nullptr : controllers.back();
+    for (auto& controller : stack_) controller->setParentViewController(nullptr);
+    auto leaving = std::move(stack_);
+    stack_ = std::move(controllers);
+    for (auto& controller : stack_) controller->setParentViewController(this);
+    if (!isViewLoaded()) return;
+    if (newTop) newTop->view();
+    bool appearing = onWindow() && oldTop != newTop;
+    if (appearing && oldTop) oldTop->viewWillDisappear(animated);
+    if (appearing && newTop) newTop->viewWillAppear(animated);
+    show(newTop.get());
+    if (appearing && oldTop) oldTop->viewDidDisappear(animated);
+    if (appearing && newTop) newTop->viewDidAppear(animated);
+    if (newTop && didShow_ && oldTop != newTop) didShow_(*this, *newTop);
+}
+
+void NavigationController::setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers, bool animated) {
+    replaceStack(std::move(controllers), animated);
+}
+
+void NavigationController::pushViewController(std::shared_ptr<ViewController> controller, bool animated) {
+    if (!controller) return;
+    auto controllers = stack_;
+    controllers.push_back(std::move(controller));
+    replaceStack(std::move(controllers), animated);
+}
+
+std::shared_ptr<ViewController> NavigationController::popViewControllerAnimated(bool animated) {
+    if (stack_.size() < 2) return nullptr;
+    auto popped = stack_.back();
+    replaceStack({stack_.begin(), stack_.end() - 1}, animated);
+    return popped;
+}
+
+std::vector<std::shared_ptr<ViewController>> NavigationController::popToRootViewControllerAnimated(bool animated) {
+    if (stack_.size() < 2) return {};
+    std::vector<std::shared_ptr<ViewController>> popped(stack_.begin() + 1, stack_.end());
+    replaceStack({stack_.front()}, animated);
+    return popped;
+}
+
+void NavigationController::viewWillAppear(bool animated) {
+    if (auto* top = topViewController()) top->viewWillAppear(animated);
+}
+
+void NavigationController::viewDidAppear(bool animated) {
+    if (auto* top = topViewController()) top->viewDidAppear(animated);
+}
+
+void NavigationController::viewWillDisappear(bool animated) {
+    if (auto* top = topViewController()) top->viewWillDisappear(animated);
+}
+
+void NavigationController::viewDidDisappear(bool animated) {
+    if (auto* top = topViewController()) top->viewDidDisappear(animated);
+}
+
+void NavigationController::willAnimateRotationToInterfaceOrientation(InterfaceOrientation orientation,
+                                                                      double duration) {
+    if (isViewLoaded()) layoutContent();
+    if (auto* top = topViewController()) top->willAnimateRotationToInterfaceOrientation(orientation, duration);
+}
+
+}  // namespace hv

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "ViewController.h"
+
+namespace hv {
+
+class NavigationBar;
+
+// The platform's navigation controller: a stack of screens, the top one
+// shown under a bar with its title and items, a back button popping it.
+// Screens get their appearance calls while the stack is on a window; the
+// controller passes its own to the top screen. Changes are not animated.
+// Main thread only.
+class NavigationController : public ViewController {
+public:
+    using DidShow = std::function<void(NavigationController&, ViewController&)>;
+
+    explicit NavigationController(std::shared_ptr<ViewController> root = nullptr);
+    ~NavigationController() override;
+
+    const std::vector<std::shared_ptr<ViewController>>& viewControllers() const { return stack_; }
+    void setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers, bool animated);
+    ViewController* topViewController() const { return stack_.empty() ? nullptr : stack_.back().get(); }
+    void pushViewController(std::shared_ptr<ViewController> controller, bool animated);
+    std::shared_ptr<ViewController> popViewControllerAnimated(bool animated);
+    std::vector<std::shared_ptr<ViewController>> popToRootViewControllerAnimated(bool animated);
+
+    NavigationBar& navigationBar();
+    bool isNavigationBarHidden() const { return barHidden_; }
+    void setNavigationBarHidden(bool hidden, bool animated);
+    // Told after each change of the top screen (the platform's delegate).
+    void setDidShowHandler(DidShow handler) { didShow_ = std::move(handler); }
+
+    void loadView() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
+    void willAnimateRotationToInterfaceOrientation(InterfaceOrientation orientation, double duration) override;
+
+private:
+    // Replaces the stack, moving the shown view and sending the appearance
+    // calls when the top screen changes.
+    void replaceStack(std::vector<std::shared_ptr<ViewController>> controllers, bool animated);
+    void show(ViewController* top);
+    void layoutContent();
+    bool onWindow();
+
+    std::vector<std::shared_ptr<ViewController>> stack_;
+    std::shared_ptr<NavigationBar> bar_;
+    std::shared_ptr<View> content_;
+    bool barHidden_ = false;
+    DidShow didShow_;
+};
+
+}  // namespace hv

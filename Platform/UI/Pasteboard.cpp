@@ -1,0 +1,24 @@
+#include "Pasteboard.h"
+
+#include "Platform/Storage/FileSystem.h"
+
+namespace hv {
+
+Pasteboard& Pasteboard::general() {
+    static Pasteboard pasteboard;
+    return pasteboard;
+}
+
+std::string Pasteboard::path() { return FileSystem::joinPath(FileSystem::homeDirectory(), "pasteboard.txt"); }
+
+std::optional<std::string> Pasteboard::string() const {
+    auto bytes = FileSystem::readFile(path());
+    if (!bytes || bytes->empty()) return std::nullopt;
+    return std::string(bytes->begin(), bytes->end());
+}
+
+void Pasteboard::setString(const std::string& text) {
+    FileSystem::writeFileAtomically(path(), std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+}  // namespace hv

@@ -1,0 +1,95 @@
+#include "PopoverController.h"
+
+#include <algorithm>
+
+#include "Button.h"
+#include "View.h"
+#include "ViewController.h"
+#include "Window.h"
+
+namespace hv {
+
+namespace {
+
+constexpr double kArrowGap = 12;
+
+}  // namespace
+
+PopoverController::PopoverController(std::shared_ptr<ViewController> content) : content_(std::move(content)) {}
+
+PopoverController::~PopoverController() { dismissPopoverAnimated(false); }
+
+void PopoverController::setPopoverContentSize(Size size) {
+    contentSize_ = size;
+    if (frame_) frame_->setFrame({frame_->frame().origin, size});
+}
+
+// The first allowed side where the content fits inside the window, in the
+// platform's order; else the first allowed side, kept inside the window.
+Rect PopoverController::placement(const Rect& anchor, const Rect& area, unsigned directions) {
+    const Size size = contentSize_;
+    struct Side {
+        PopoverArrowDirection arrow;
+        Point origin;
+    };
+    const Side sides[] = {
+        {PopoverArrowUp, {anchor.midX() - size.width / 2, anchor.maxY() + kArrowGap}},
+        {PopoverArrowDown, {anchor.midX() - size.width / 2, anchor.minY() - kArrowGap - size.height}},
+        {PopoverArrowLeft, {anchor.maxX() + kArrowGap, anchor.midY() - size.height / 2}},
+        {PopoverArrowRight, {anchor.minX() - kArrowGap - size.width, anchor.midY() - size.height / 2}},
+    };
+    const Side* chosen = nullptr;
+    for (const Side& side : sides) {
+        if (!(directions & side.arrow)) continue;
+        if (!chosen) chosen = &side;
+        Rect frame{side.origin, size};
+        if (frame.minX() >= area.minX() && frame.minY() >= area.minY() && frame.maxX() <= area.maxX() &&
+            frame.maxY() <= area.maxY()) {
+            chosen = &side;
+            break;
+        }
+    }
+    if (!chosen) chosen = &sides[0];
+    arrow_ = chosen->arrow;
+    Point origin = chosen->origin;
+    origin.x = std::clamp(origin.x, area.minX(), std::max(area.minX(), area.maxX() - size.width));
+    origin.y = std::clamp(origin.y, area.minY(), std::max(area.minY(), area.maxY() - size.height));
+    return {origin, size};
+}
+
+void PopoverController::presentPopoverFromRect(const Rect& rect, View& inView, unsigned arrowDirections, bool) {
+    Window* window = inView.window() ? inView.window() : Window::keyWindow();
+    if (!window || !content_) return;
+    dismissPopoverAnimated(false);
+    catcher_ = std::make_shared<Button>(window->bounds());
+    catcher_->setAccessibilityLabel("PopoverDismiss");
+    catcher_->addTarget(this, [this](Control&) {
+        dismissPopoverAnimated(true);
+        if (didDismiss_) didDismiss_(*this);
+    }, TouchUpInside);
+    Rect anchor = inView.window() ? inView.convertRectTo(rect, window) : rect;
+    frame_ = std::make_shared<View>(placement(anchor, window->bounds(), arrowDirections));
+    frame_->setBackgroundColor(Color::white(0.1));
+    frame_->setClipsToBounds(true);
+    frame_->setAutoresizesSubviews(true);
+    content_->view().setFrame(frame_->bounds());
+    content_->viewWillAppear(true);
+    frame_->addSubview(content_->viewPointer());
+    // Siblings, so that touches in the content never reach the catcher.
+    window->addSubview(catcher_);
+    window->addSubview(frame_);
+    content_->viewDidAppear(true);
+}
+
+void PopoverController::dismissPopoverAnimated(bool animated) {
+    if (!catcher_) return;
+    auto catcher = std::move(catcher_);
+    content_->viewWillDisappear(animated);
+    catcher->removeFromSuperview();
+    frame_->removeFromSuperview();
+    content_->view().removeFromSuperview();
+    frame_.reset();
+    content_->viewDidDisappear(animated);
+}
+
+}  // namespace hv

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "Geometry.h"
+
+namespace hv {
+
+class Button;
+class View;
+class ViewController;
+
+// Sides the popover's arrow may point to (it sits on the opposite side).
+enum PopoverArrowDirection : unsigned {
+    PopoverArrowUp = 1 << 0,
+    PopoverArrowDown = 1 << 1,
+    PopoverArrowLeft = 1 << 2,
+    PopoverArrowRight = 1 << 3,
+    PopoverArrowAny = 0xF,
+};
+
+// The platform's popover: a screen shown next to a rectangle of a view in
+// its window, at its content size, over a catcher that takes a tap outside
+// as the user's dismissal (told to the handler; dismissing in code is not).
+// Main thread only.
+class PopoverController {
+public:
+    explicit PopoverController(std::shared_ptr<ViewController> content);
+    ~PopoverController();
+    PopoverController(const PopoverController&) = delete;
+    PopoverController& operator=(const PopoverController&) = delete;
+
+    const std::shared_ptr<ViewController>& contentViewController() const { return content_; }
+    Size popoverContentSize() const { return contentSize_; }
+    void setPopoverContentSize(Size size);
+    void presentPopoverFromRect(const Rect& rect, View& inView, unsigned arrowDirections, bool animated);
+    void dismissPopoverAnimated(bool animated);
+    bool isPopoverVisible() const { return catcher_ != nullptr; }
+    // The side the arrow points to while shown.
+    PopoverArrowDirection arrowDirection() const { return arrow_; }
+    void setDidDismissHandler(std::function<void(PopoverController&)> handler) { didDismiss_ = std::move(handler); }
+
+private:
+    Rect placement(const Rect& anchor, const Rect& area, unsigned directions);
+
+    std::shared_ptr<ViewController> content_;
+    Size contentSize_{320, 480};
+    std::shared_ptr<Button> catcher_;
+    std::shared_ptr<View> frame_;
+    PopoverArrowDirection arrow_ = PopoverArrowUp;
+    std::function<void(PopoverController&)> didDismiss_;
+};
+
+}  // namespace hv

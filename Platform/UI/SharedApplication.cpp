@@ -1,0 +1,42 @@
+#include "SharedApplication.h"
+
+namespace hv {
+
+SharedApplication& SharedApplication::shared() {
+    static SharedApplication application;
+    return application;
+}
+
+bool SharedApplication::launch() {
+    bool launched = delegate_ ? delegate_->didFinishLaunching() : true;
+    active_ = true;
+    if (delegate_) delegate_->didBecomeActive();
+    return launched;
+}
+
+void SharedApplication::enterBackground() {
+    if (background_) return;
+    active_ = false;
+    if (delegate_) delegate_->willResignActive();
+    background_ = true;
+    if (delegate_) delegate_->didEnterBackground();
+}
+
+void SharedApplication::enterForeground() {
+    if (!background_) return;
+    if (delegate_) delegate_->willEnterForeground();
+    background_ = false;
+    active_ = true;
+    if (delegate_) delegate_->didBecomeActive();
+}
+
+void SharedApplication::terminate() {
+    if (delegate_) delegate_->willTerminate();
+    active_ = false;
+}
+
+bool SharedApplication::openURLFromOutside(const std::string& url) {
+    return delegate_ && delegate_->handleOpenURL(url);
+}
+
+}  // namespace hv

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace hv {
+
+// What the application object tells its delegate, in the platform's order.
+class ApplicationDelegate {
+public:
+    virtual ~ApplicationDelegate() = default;
+    virtual bool didFinishLaunching() = 0;
+    virtual void willResignActive() {}
+    virtual void didEnterBackground() {}
+    virtual void willEnterForeground() {}
+    virtual void didBecomeActive() {}
+    virtual void willTerminate() {}
+    virtual bool handleOpenURL(const std::string&) { return false; }
+};
+
+enum class StatusBarStyle { Default, BlackTranslucent, BlackOpaque };
+
+// The platform's application object: it drives its delegate through the
+// life-cycle calls and keeps the status bar style, the idle timer and the
+// addresses it was asked to open in other applications. Main thread only.
+class SharedApplication {
+public:
+    static SharedApplication& shared();
+
+    ApplicationDelegate* delegate() const { return delegate_; }
+    void setDelegate(ApplicationDelegate* delegate) { delegate_ = delegate; }
+
+    // The life cycle: launch, then active; resign and background; foreground
+    // and active again; terminate.
+    bool launch();
+    void enterBackground();
+    void enterForeground();
+    void terminate();
+    bool openURLFromOutside(const std::string& url);
+    bool isActive() const { return active_; }
+    bool isInBackground() const { return background_; }
+
+    StatusBarStyle statusBarStyle() const { return statusBarStyle_; }
+    void setStatusBarStyle(StatusBarStyle style, bool) { statusBarStyle_ = style; }
+    bool isIdleTimerDisabled() const { return idleTimerDisabled_; }
+    void setIdleTimerDisabled(bool disabled) { idleTimerDisabled_ = disabled; }
+    // Another application would open these; here they are only kept.
+    void openURL(const std::string& url) { openedURLs_.push_back(url); }
+    const std::vector<std::string>& openedURLs() const { return openedURLs_; }
+
+private:
+    ApplicationDelegate* delegate_ = nullptr;
+    bool active_ = false;
+    bool background_ = false;
+    StatusBarStyle statusBarStyle_ = StatusBarStyle::Default;
+    bool idleTimerDisabled_ = false;
+    std::vector<std::string> openedURLs_;
+};
+
+}  // namespace hv

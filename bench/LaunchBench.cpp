@@ -1,0 +1,71 @@
+// The launch up to the window's first frame: a first start (splash over the
+// tab container), and a later start with a server of five players current.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "Classes/server/HVServer.h"
+#include "Classes/shell/Hovra4iPadAppDelegate.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/UI/Window.h"
+#include "tests/support/FakeMusicServer.h"
+
+namespace hv {
+namespace {
+
+// The launch without the probes that would look beyond this machine.
+class LocalDelegate : public Hovra4iPadAppDelegate {
+public:
+    ~LocalDelegate() override { waitForThreads(); }
+
+protected:
+    void restoreLastServer(const std::string&) override {}
+    void reachSCThread(const std::string&) override {}
+    void reachSNThread() override {}
+    void addDiscovery() override {}
+};
+
+void launchToFirstFrame(benchmark::State& state, bool laterStart) {
+    FakeMusicServer fake;
+    if (laterStart) {
+        for (int i = 0; i < 5; ++i) {
+            FakePlayer player;
+            player.id = "00:04:20:00:00:0" + std::to_string(i);
+            player.name = "Player " + std::to_string(i);
+            fake.playerModel().addPlayer(player);
+        }
+        if (!fake.start()) state.SkipWithError("the fake server did not start");
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        HovraAppAppDelegate::resetClassStateForTesting();
+        HVServer::resetClassStateForTesting();
+        HovraAppAppDelegate::removeAppStateForKey("lastStartupVersion");
+        if (laterStart) HovraAppAppDelegate::addAppState("1.0", "lastStartupVersion");
+        std::shared_ptr<HVServer> server;
+        if (laterStart) {
+            server = HVServer::initWithURLString(fake.baseURL());
+            HVServer::setCurrentServer(server.get());
+        }
+        auto delegate = std::make_shared<LocalDelegate>();
+        state.ResumeTiming();
+        delegate->didFinishLaunching();
+        benchmark::DoNotOptimize(delegate->window().display());
+        state.PauseTiming();
+        delegate.reset();
+        server.reset();
+        RunLoop::main().drain();
+        state.ResumeTiming();
+    }
+}
+
+void BM_LaunchToFirstFrame(benchmark::State& state) { launchToFirstFrame(state, false); }
+void BM_LaunchToFirstFrameWithFivePlayers(benchmark::State& state) { launchToFirstFrame(state, true); }
+
+BENCHMARK(BM_LaunchToFirstFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LaunchToFirstFrameWithFivePlayers)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace hv

@@ -1,0 +1,224 @@
+#include <mutex>
+
+#include "Classes/shell/Hovra4iPadAppDelegate.h"
+#include "Classes/shell/HVUINoTabBarController.h"
+#include "Platform/UI/SharedApplication.h"
+#include "Platform/UI/View.h"
+#include "Platform/UI/ViewDriver.h"
+#include "Platform/UI/Window.h"
+#include "tests/server/ServerTestSupport.h"
+
+namespace hv {
+namespace {
+
+// The delegate with its steps and probes written into a log instead of
+// reaching servers.
+class LoggingDelegate : public Hovra4iPadAppDelegate {
+public:
+    ~LoggingDelegate() override { waitForThreads(); }
+    bool reloadAppData() override {
+        log("reloadAppData");
+        return Hovra4iPadAppDelegate::reloadAppData();
+    }
+    void getPreferences() override {
+        log("getPreferences");
+        Hovra4iPadAppDelegate::getPreferences();
+    }
+    void parseTXT2GlobalDict4CurrentLanguage() override { log("parseStrings"); }
+    void makeMainMenu(const std::string& tab) override { log("makeMainMenu " + tab); }
+    void addDiscovery() override { log("addDiscovery"); }
+    void presentMainTutorial() override { log("tutorial"); }
+    void restoreLastServer(const std::string& url) override { log("restore " + url); }
+    void reachSCThread(const std::string& url) override { log("probe " + url); }
+    void reachSNThread() override { log("probe account service"); }
+
+    void log(const std::string& call) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        calls_.push_back(call);
+    }
+    std::vector<std::string> calls() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return calls_;
+    }
+    size_t count(const std::string& call) {
+        auto all = calls();
+        return size_t(std::count(all.begin(), all.end(), call));
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::string> calls_;
+};
+
+class LaunchTest : public ServerTest {
+protected:
+    void TearDown() override {
+        if (delegate) delegate->waitForThreads();
+        delegate.reset();
+        SharedApplication::shared().setIdleTimerDisabled(false);
+        ServerTest::TearDown();
+    }
+    void launch() {
+        delegate = std::make_shared<LoggingDelegate>();
+        ASSERT_TRUE(delegate->didFinishLaunching());
+    }
+    void settleThreads() {
+        delegate->waitForThreads();
+        advance(0.01, 0.01);
+    }
+
+    std::shared_ptr<LoggingDelegate> delegate;
+};
+
+TEST_F(LaunchTest, TheFirstStartRunsInOrderShowsTheSplashAndTheTutorialWaitsForIt) {
+    launch();
+    auto calls = delegate->calls();
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 2),
+              (std::vector<std::string>{"reloadAppData", "getPreferences"}));
+    EXPECT_EQ(SharedApplication::shared().statusBarStyle(), StatusBarStyle::BlackTranslucent);
+    EXPECT_EQ(delegate->count("parseStrings"), 1u);
+    EXPECT_TRUE(delegate->window().isKeyWindow());
+    EXPECT_TRUE(delegate->tabBarController().view().window());
+
+    auto splash = delegate->tabBarController().modalViewController();
+    ASSERT_TRUE(splash);
+    EXPECT_EQ(splash->modalPresentationStyle(), ModalPresentationStyle::FormSheet);
+    EXPECT_EQ(HovraAppAppDelegate::getAppStateForKey("lastStartupVersion").stringValue(), "1.0");
+    EXPECT_FALSE(HovraAppAppDelegate::getAppStateForKey("HovraRatingQuestion").isDictionary());
+
+    settleThreads();
+    EXPECT_EQ(delegate->count("makeMainMenu settings"), 1u);
+    EXPECT_EQ(delegate->count("addDiscovery"), 1u);
+    advance(1.2, 0.1);
+    EXPECT_EQ(delegate->count("tutorial"), 0u);
+    ViewDriver driver(delegate->window(), [this](TimeInterval t) { advance(t, 0.1); });
+    View* close = driver.findByLabel("Close");
+    ASSERT_NE(close, nullptr);
+    ASSERT_TRUE(driver.tap(*close)) << driver.problem();
+    EXPECT_FALSE(delegate->tabBarController().modalViewController());
+    advance(0.5, 0.1);
+    EXPECT_EQ(delegate->count("tutorial"), 1u);
+}
+
+TEST_F(LaunchTest, ALaterStartChecksTheRatingOpensTheStoredTabAndKeepsSleepAway) {
+    HovraAppAppDelegate::addAppState("1.0", "lastStartupVersion");
+    HovraAppAppDelegate::addAppState("albums", "openTab");
+    HovraAppAppDelegate::addAppState(Value::boolean(true), "preventSleep");
+    HovraAppAppDelegate::addAppState("1.0", Hovra4iPadAppDelegate::kMainHelpKey);
+    launch();
+    EXPECT_FALSE(delegate->tabBarController().modalViewController());
+    EXPECT_TRUE(SharedApplication::shared().isIdleTimerDisabled());
+    Value record = HovraAppAppDelegate::getAppStateForKey("HovraRatingQuestion");
+    EXPECT_EQ(record["startCount"].intValue(), 0);
+    EXPECT_EQ(record["lastStartVersion"].stringValue(), HovraAppAppDelegate::bundleVersion());
+    settleThreads();
+    advance(1, 0.1);
+    EXPECT_EQ(delegate->count("makeMainMenu albums"), 1u);
+    EXPECT_EQ(delegate->count("tutorial"), 0u);
+}
+
+TEST_F(LaunchTest, TheLastServerIsLookedForAndStaysStoredWhenItIsNotFound) {
+    HovraAppAppDelegate::addAppState("1.0", "lastStartupVersion");
+    HovraAppAppDelegate::addAppState("http://192.0.2.7:9000", "server_URL");
+    launch();
+    settleThreads();
+    EXPECT_EQ(delegate->count("restore http://192.0.2.7:9000"), 1u);
+    EXPECT_EQ(delegate->count("probe account service"), 1u);
+    EXPECT_EQ(HovraAppAppDelegate::getAppStateForKey("server_URL").stringValue(), "http://192.0.2.7:9000");
+}
+
+TEST_F(LaunchTest, EachServerIsProbedOnceAtLaunch) {
+    HovraAppAppDelegate::addAppState("1.0", "lastStartupVersion");
+    HovraAppAppDelegate::addAppState(Value::array({"Music.Local"}), "additionalServers");
+    HovraAppAppDelegate::addAppState(
+        Value::array({Value::dictionary({{"URL", "http://music.local:9000/"}, {"useWOL", 0x100}}),
+                      Value::dictionary({{"URL", "http://den:9000"}, {"useWOL", 0x110}})}),
+        "serverconfigs");
+    launch();
+    settleThreads();
+    EXPECT_EQ(delegate->count("probe Music.Local"), 1u);
+    EXPECT_EQ(delegate->count("probe den"), 1u);
+    EXPECT_EQ(delegate->count("probe music.local"), 0u);
+}
+
+struct ProbeCase {
+    const char* name;
+    bool again;
+    Value additional;
+    Value configs;
+    std::vector<std::string> known;
+    std::vector<std::string> probes;
+};
+
+TEST(ServersToProbeTest, OneProbePerServerAndNoneForWhatNeedsNoWaking) {
+    const Value wol = Value::dictionary({{"URL", "http://Den:9000/"}, {"useWOL", 0x100}});
+    const ProbeCase cases[] = {
+        {"hand-added and unknown", false, Value::array({"a:9000", "b"}), Value(), {"b"}, {"a:9000"}},
+        {"woken and hand-added", false, Value::array({"den"}), Value::array({wol}), {}, {"den"}},
+        {"woken only", false, Value(), Value::array({wol}), {}, {"den"}},
+        {"known, first run", false, Value(), Value::array({wol}), {"den"}, {"den"}},
+        {"known, again", true, Value(), Value::array({wol}), {"den"}, {}},
+        {"no wake bit", false, Value(),
+         Value::array({Value::dictionary({{"URL", "x"}, {"useWOL", 0x10}}), Value::dictionary({{"URL", "y"}})}), {}, {}},
+        {"not dictionaries", false, Value::dictionary(), Value::array({"den", 0x100}), {}, {}},
+        {"twice configured", false, Value(), Value::array({wol, wol}), {}, {"den"}},
+    };
+    for (const ProbeCase& c : cases) {
+        auto known = [&](const std::string& url) {
+            return std::find(c.known.begin(), c.known.end(), url) != c.known.end();
+        };
+        EXPECT_EQ(Hovra4iPadAppDelegate::serversToProbe(c.again, c.additional, c.configs, known), c.probes) << c.name;
+    }
+}
+
+class RatingTest : public LaunchTest {
+protected:
+    void storeRecord(int count, std::optional<TimeInterval> askedAgo) {
+        Value record = Value::dictionary(
+            {{"lastStartVersion", HovraAppAppDelegate::bundleVersion()}, {"startCount", count}});
+        if (askedAgo) record.setObject(clock->now() - *askedAgo, "askDate");
+        HovraAppAppDelegate::addAppState(record, "HovraRatingQuestion");
+    }
+    bool asked() {
+        View* rate = ViewDriver(*window, [](TimeInterval) {}).findByLabel("Rate it!");
+        return rate != nullptr;
+    }
+    void SetUp() override {
+        LaunchTest::SetUp();
+        clock->advance(2e7);
+        window = std::make_shared<Window>();
+        window->makeKeyAndVisible();
+    }
+    std::shared_ptr<Window> window;
+};
+
+TEST_F(RatingTest, TheQuestionComesAtTheFifteenthStartAndNotWithinTheQuietTime) {
+    struct Case {
+        int stored;
+        std::optional<TimeInterval> askedAgo;
+        bool asks;
+    };
+    const Case cases[] = {{13, std::nullopt, false}, {14, std::nullopt, true}, {14, 9.9e6, false},
+                          {15, std::nullopt, false}, {14, 1.01e7, true}};
+    for (const Case& c : cases) {
+        for (auto& view : std::vector<std::shared_ptr<View>>(window->subviews())) view->removeFromSuperview();
+        storeRecord(c.stored, c.askedAgo);
+        Hovra4iPadAppDelegate::ratingCheck();
+        Value record = HovraAppAppDelegate::getAppStateForKey("HovraRatingQuestion");
+        EXPECT_EQ(record["startCount"].intValue(), c.stored + 1) << c.stored;
+        EXPECT_EQ(asked(), c.asks) << c.stored << " asked " << c.askedAgo.value_or(-1);
+        if (c.asks) {
+            EXPECT_EQ(record["askDate"].doubleValue(), clock->now());
+        }
+    }
+    ViewDriver driver(*window, [](TimeInterval) {});
+    View* rate = driver.findByLabel("Rate it!");
+    ASSERT_NE(rate, nullptr);
+    size_t opened = SharedApplication::shared().openedURLs().size();
+    ASSERT_TRUE(driver.tap(*rate)) << driver.problem();
+    EXPECT_EQ(SharedApplication::shared().openedURLs().size(), opened + 1);
+}
+
+}  // namespace
+}  // namespace hv

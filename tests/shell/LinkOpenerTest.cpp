@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include "Classes/shell/HVLinkOpener.h"
+#include "Classes/shell/Hovra4iPadAppDelegate.h"
+#include "Platform/UI/BarButtonItem.h"
+#include "Platform/UI/Pasteboard.h"
+#include "Platform/UI/PopoverController.h"
+#include "Platform/UI/ViewController.h"
+#include "Platform/UI/ViewDriver.h"
+#include "Platform/UI/Window.h"
+#include "tests/server/ServerTestSupport.h"
+
+namespace hv {
+namespace {
+
+TEST(LinkInTextTest, TheFirstLinkIsTakenWithItsOwnSchemePrefix) {
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
+        {"listen: http://radio.example/stream.mp3 now", "http://radio.example/stream.mp3"},
+        {"hovra://https://open.example/track/12?x=1", "hovra://https://open.example/track/12?x=1"},
+        {"hovra:http://a.example", "hovra:http://a.example"},
+        {"zudu://spotify:track", "zudu://spotify:track"},
+        {"spotify://user", "spotify://user"},
+        {"sbox://http://b.example", "http://b.example"},
+        {"first http://one.example then http://two.example", "http://one.example"},
+        {"no link here", std::nullopt},
+        {"ftp://files.example", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [text, link] : cases) EXPECT_EQ(HVLinkOpener::linkInText(text), link) << text;
+}
+
+// An opener whose checker keeps the questions for the test to answer, and
+// whose menus are counted.
+class LinkOpenerTest : public ServerTest {
+protected:
+    void SetUp() override {
+        ServerTest::SetUp();
+        HVLinkOpener::setLinkChecker([this](const LinkData& entry, std::function<void(const LinkData&)> answer) {
+            checked.push_back(entry);
+            answers.push_back(std::move(answer));
+        });
+        HVLinkOpener::setMenuMaker([](const std::string& url, const std::string&) {
+            return url.empty() ? nullptr : std::make_shared<ViewController>();
+        });
+    }
+    void TearDown() override {
+        opener.reset();
+        HVLinkOpener::setLinkChecker(nullptr);
+        HVLinkOpener::setMenuMaker(nullptr);
+        ServerTest::TearDown();
+    }
+    void answer(size_t index, bool music) {
+        LinkData result = checked[index];
+        result.musicUrl = music;
+        result.finalUrl = result.contentUrl;
+        answers[index](result);
+    }
+
+    std::vector<LinkData> checked;
+    std::vector<std::function<void(const LinkData&)>> answers;
+    int menus = 0;
+    std::unique_ptr<HVLinkOpener> opener =
+        std::make_unique<HVLinkOpener>([this](const std::shared_ptr<ViewController>&) { ++menus; });
+};
+
+TEST_F(LinkOpenerTest, OnlyNewPasteboardTextsWithALinkAreCheckedFiveSecondsLater) {
+    Pasteboard::general().setString("just words");
+    opener->handlePasteboardURL();
+    Pasteboard::general().setString("see http://music.example/a");
+    opener->handlePasteboardURL();
+    advance(4.5);
+    EXPECT_TRUE(checked.empty());
+    advance(0.5);
+    ASSERT_EQ(checked.size(), 1u);
+    EXPECT_EQ(checked[0].contentUrl, "http://music.example/a");
+    EXPECT_EQ(checked[0].theId, "Clipboard");
+    opener->handlePasteboardURL();
+    advance(6);
+    EXPECT_EQ(checked.size(), 1u);
+}
+
+TEST_F(LinkOpenerTest, ChecksInFlightOpenOneMenuAndTheLockLastsTenSeconds) {
+    EXPECT_FALSE(opener->handleOpenURL(""));
+    EXPECT_TRUE(opener->handleOpenURL("hovra://http://one.example"));
+    EXPECT_TRUE(opener->handleOpenURL("http://two.example"));
+    advance(0.5);
+    ASSERT_EQ(checked.size(), 2u);
+    EXPECT_EQ(checked[0].contentUrl, "hovra://http://one.example");
+    answer(0, false);
+    EXPECT_EQ(menus, 0);
+    answer(1, true);
+    answer(0, true);
+    EXPECT_EQ(menus, 1);
+    EXPECT_TRUE(opener->isLocked());
+
+    opener->handleOpenURL("http://three.example");
+    advance(0.5);
+    EXPECT_EQ(checked.size(), 2u);
+    advance(9.5);
+    EXPECT_FALSE(opener->isLocked());
+    opener->handleOpenURL("http://three.example");
+    advance(0.5);
+    EXPECT_EQ(checked.size(), 3u);
+}
+
+TEST_F(LinkOpenerTest, AnAnswerAfterTheOpenerIsGoneGoesNowhere) {
+    opener->handleOpenURL("http://one.example");
+    advance(0.5);
+    ASSERT_EQ(checked.size(), 1u);
+    opener.reset();
+    answer(0, true);
+    EXPECT_EQ(menus, 0);
+}
+
+TEST(SearchRoutingTest, TheModeTheServiceAndTheCapabilityChooseTheSearch) {
+    struct Case {
+        Value mode;
+        bool accountService;
+        bool canGlobalsearch;
+        bool global;
+    };
+    const Case cases[] = {
+        {Value(), false, true, true},          {Value("global"), false, true, true},
+        {Value("local"), false, true, false},  {Value("local"), true, true, true},
+        {Value("global"), false, false, false}, {Value("local"), true, false, false},
+        {Value(1), false, true, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Hovra4iPadAppDelegate::useGlobalSearch(c.mode, c.accountService, c.canGlobalsearch), c.global)
+            << c.mode.description() << " " << c.accountService << c.canGlobalsearch;
+}
+
+class SharedScreensTest : public ServerTest {
+protected:
+    void TearDown() override {
+        delegate.reset();
+        RunLoop::main().drain();
+        ServerTest::TearDown();
+    }
+    std::shared_ptr<Hovra4iPadAppDelegate> delegate = std::make_shared<Hovra4iPadAppDelegate>();
+};
+
+TEST_F(SharedScreensTest, WithoutAGlobalSearchEveryToggleStoresGlobalAndTheButtonStaysBordered) {
+    delegate->setGlobalSearchButton();
+    for (int toggle = 0; toggle < 2; ++toggle) {
+        delegate->toggleGlobalSearchButton();
+        EXPECT_EQ(HovraAppAppDelegate::getAppStateForKey("HovraSearchMode").stringValue(), "global");
+        EXPECT_EQ(delegate->globalSearchButton().style(), BarButtonItemStyle::Bordered);
+        EXPECT_FALSE(delegate->searchesGlobally());
+    }
+}
+
+TEST_F(SharedScreensTest, AContextMenuShowsInAPopoverUntilTheUserDismissesIt) {
+    delegate->window().makeKeyAndVisible();
+    delegate->showContextMenu(std::make_shared<ViewController>());
+    PopoverController* popover = delegate->contextMenuPopover();
+    ASSERT_NE(popover, nullptr);
+    EXPECT_TRUE(popover->isPopoverVisible());
+    ViewDriver driver(delegate->window(), [this](TimeInterval t) { advance(t); });
+    View* outside = driver.findByLabel("PopoverDismiss");
+    ASSERT_NE(outside, nullptr);
+    ASSERT_TRUE(driver.tap(*outside)) << driver.problem();
+    RunLoop::main().drain();
+    EXPECT_EQ(delegate->contextMenuPopover(), nullptr);
+}
+
+TEST_F(SharedScreensTest, TheLoadingViewIsMadeOnceWithItsText) {
+    View* spinner = delegate->spinner();
+    ASSERT_NE(spinner, nullptr);
+    EXPECT_EQ(spinner->viewWithTag(2)->displayedText(), "Loading...");
+    EXPECT_EQ(delegate->spinner(), spinner);
+}
+
+}  // namespace
+}  // namespace hv

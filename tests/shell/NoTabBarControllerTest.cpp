@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "Classes/shell/HVUINoTabBarController.h"
+#include "Classes/shell/HVUISplitMenuMenuController.h"
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/UI/NavigationController.h"
+#include "Platform/UI/TabBarControllerDelegate.h"
+#include "Platform/UI/View.h"
+#include "Platform/UI/ViewDriver.h"
+#include "Platform/UI/Window.h"
+
+namespace hv {
+namespace {
+
+class CountingController : public ViewController {
+public:
+    explicit CountingController(const std::string& title) { tabBarItem().title = title; }
+    void viewWillAppear(bool animated) override { appearances.push_back(animated); }
+    std::vector<bool> appearances;
+};
+
+class RecordingDelegate : public TabBarControllerDelegate {
+public:
+    void tabBarControllerDidSelectViewController(ViewController&, ViewController& selected) override {
+        picks.push_back(&selected);
+    }
+    std::vector<ViewController*> picks;
+};
+
+// A container with three tabs on a portrait window.
+class NoTabBarControllerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        Clock::install(clock);
+        Screen::mainScreen().setOrientation(InterfaceOrientation::Portrait);
+        window = std::make_shared<Window>();
+        window->makeKeyAndVisible();
+        for (const char* title : {"Music", "Radio", "Settings"}) tabs.push_back(std::make_shared<CountingController>(title));
+        container = std::make_shared<HVUINoTabBarController>();
+        container->setDelegate(&delegate);
+        container->viewWillAppear(false);
+        window->addSubview(container->viewPointer());
+        container->setViewControllers(asList(tabs));
+        driver = std::make_unique<ViewDriver>(*window, [this](TimeInterval t) {
+            clock->advance(t);
+            RunLoop::main().drain();
+        });
+    }
+    void TearDown() override {
+        driver.reset();
+        container.reset();
+        window.reset();
+        RunLoop::main().drain();
+        Screen::mainScreen().setOrientation(InterfaceOrientation::LandscapeLeft);
+        Clock::install(nullptr);
+    }
+    static std::vector<std::shared_ptr<ViewController>> asList(
+        const std::vector<std::shared_ptr<CountingController>>& controllers) {
+        return {controllers.begin(), controllers.end()};
+    }
+    void tapRow(const std::string& title) {
+        View* row = driver->findByLabel(title);
+        ASSERT_NE(row, nullptr) << title;
+        ASSERT_TRUE(driver->tap(*row)) << driver->problem();
+    }
+
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<Window> window;
+    std::vector<std::shared_ptr<CountingController>> tabs;
+    std::shared_ptr<HVUINoTabBarController> container;
+    RecordingDelegate delegate;
+    std::unique_ptr<ViewDriver> driver;
+};
+
+TEST_F(NoTabBarControllerTest, ANewListKeepsTheSelectionByIdentityElseIndexElseTheFirst) {
+    container->setSelectedIndex(1);
+    auto extra = std::make_shared<CountingController>("Extra");
+    // The selected tab moved to the front: it stays selected there.
+    container->setViewControllers({tabs[1], extra, tabs[0]});
+    EXPECT_EQ(container->selectedIndex(), 0u);
+    EXPECT_EQ(container->selectedViewController(), tabs[1].get());
+
+    // Gone: the same index, when the list has it.
+    container->setSelectedIndex(2);
+    container->setViewControllers({tabs[1], extra, tabs[2]});
+    EXPECT_EQ(container->selectedIndex(), 2u);
+    EXPECT_EQ(container->shownViewController(), tabs[2].get());
+
+    // Gone and the index past the end: the first tab.
+    container->setViewControllers({extra});
+    EXPECT_EQ(container->selectedViewController(), extra.get());
+    EXPECT_EQ(container->menuController().selectedRow(), 0);
+
+    container->setViewControllers({});
+    EXPECT_EQ(container->selectedViewController(), nullptr);
+    EXPECT_EQ(container->selectedIndex(), HVUINoTabBarController::kNotFound);
+    EXPECT_NE(container->shownViewController(), nullptr);  // the placeholder
+}
+
+TEST_F(NoTabBarControllerTest, TappingARowSelectsItsTabAndTellsTheDelegate) {
+    tapRow("Radio");
+    EXPECT_EQ(container->selectedIndex(), 1u);
+    EXPECT_EQ(container->menuController().selectedRow(), 1);
+    EXPECT_EQ(delegate.picks, std::vector<ViewController*>{tabs[1].get()});
+    // Selecting in code tells nobody.
+    container->setSelectedIndex(2);
+    EXPECT_EQ(delegate.picks.size(), 1u);
+    container->setSelectedIndex(3);
+    EXPECT_EQ(container->selectedIndex(), 2u);
+}
+
+TEST_F(NoTabBarControllerTest, ReTappingTheSelectedTabPopsToItsRootElseResendsTheAppearance) {
+    auto root = std::make_shared<CountingController>("Root");
+    auto navigation = std::make_shared<NavigationController>(root);
+    navigation->tabBarItem().title = "Browse";
+    container->setViewControllers({navigation, tabs[0]});
+    tapRow("Browse");
+    navigation->pushViewController(std::make_shared<ViewController>(), false);
+    tapRow("Browse");
+    EXPECT_EQ(navigation->viewControllers().size(), 1u);
+
+    tapRow("Music");
+    size_t before = tabs[0]->appearances.size();
+    tapRow("Music");
+    ASSERT_EQ(tabs[0]->appearances.size(), before + 1);
+    EXPECT_FALSE(tabs[0]->appearances.back());
+    EXPECT_EQ(delegate.picks.size(), 2u);  // a re-tap is no new pick
+}
+
+TEST_F(NoTabBarControllerTest, AScreenFromOutsideTheListIsShownWithNoRowSelected) {
+    container->setSelectedIndex(2);
+    auto outside = std::make_shared<ViewController>();
+    container->setSelectedViewController(outside);
+    EXPECT_EQ(container->shownViewController(), outside.get());
+    EXPECT_EQ(container->selectedViewController(), nullptr);
+    EXPECT_EQ(container->selectedIndex(), HVUINoTabBarController::kNotFound);
+    EXPECT_EQ(container->menuController().selectedRow(), HVUISplitMenuMenuController::kNoRow);
+    // Selecting the outside screen again, with nothing selected, changes nothing.
+    container->setSelectedViewController(outside);
+    EXPECT_EQ(container->shownViewController(), outside.get());
+    container->setSelectedViewController(tabs[0]);
+    EXPECT_EQ(container->menuController().selectedRow(), 0);
+}
+
+struct LayoutCase {
+    bool landscape;
+    double topItem;
+    double bottomItem;
+    Rect menu;
+    Rect content;
+    double bottomY;
+};
+
+class NoTabBarLayoutTest : public NoTabBarControllerTest, public testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(NoTabBarLayoutTest, TheColumnsFollowTheHeaderAndTheItems) {
+    const LayoutCase& c = GetParam();
+    auto layoutContainer = std::make_shared<HVUINoTabBarController>();
+    auto header = std::make_shared<View>(Rect{0, 0, 768, 50});
+    layoutContainer->connectOutlet("headerView", header);
+    if (c.topItem > 0) layoutContainer->connectOutlet("menuTopItem", std::make_shared<View>(Rect{0, 0, 240, c.topItem}));
+    auto bottom = std::make_shared<View>(Rect{0, 0, 240, c.bottomItem});
+    if (c.bottomItem > 0) layoutContainer->connectOutlet("menuBottomItem", bottom);
+    c.landscape ? layoutContainer->setupLandscapeMode() : layoutContainer->setupPortraitMode();
+    EXPECT_EQ(layoutContainer->menuController().view().frame(), c.menu);
+    EXPECT_EQ(layoutContainer->contentView().frame(), c.content);
+    if (c.bottomItem > 0) {
+        EXPECT_EQ(bottom->frame().origin.y, c.bottomY);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, NoTabBarLayoutTest,
+    testing::Values(LayoutCase{false, 0, 0, {0, 0, 240, 956}, {240, 0, 528, 954}, 0},
+                    LayoutCase{true, 0, 0, {0, 0, 240, 700}, {240, 0, 784, 698}, 0},
+                    LayoutCase{false, 30, 0, {0, 29, 240, 927}, {240, 0, 528, 954}, 0},
+                    LayoutCase{true, 30, 60, {0, 29, 240, 611}, {240, 0, 784, 698}, 638}));
+
+}  // namespace
+}  // namespace hv
