@@ -116,18 +116,21 @@ std::optional<AudioStreamBasicDescription> AudioFileStream::formatOf(std::span<c
 int AudioFileStream::parseMp4(std::span<const uint8_t> bytes) {
     bool wasOpen = mp4_->isOpen();
     if (!mp4_->push(bytes)) return InvalidFile;
-    if (!wasOpen && mp4_->isOpen() && !announceMp4Track()) return UnsupportedDataFormat;
+    if (!mp4_->isOpen()) return NoErr;
+    if (!wasOpen) announceMp4Track();
+    if (!format_) return UnsupportedDataFormat;
     for (auto packet = mp4_->nextPacket(); !packet.empty(); packet = mp4_->nextPacket()) handOver(packet);
     return mp4_->hasFailed() ? InvalidFile : NoErr;
 }
 
 // The data format is the stream's core layer; the format list adds HE-AAC
-// and HE-AAC v2 when the AAC configuration declares them.
-bool AudioFileStream::announceMp4Track() {
+// and HE-AAC v2 when the AAC configuration declares them. Another codec
+// leaves the format unknown, and the stream is refused.
+void AudioFileStream::announceMp4Track() {
     AvFormatContext::AudioTrack track = mp4_->audioTrack();
     if (track.codecId == AV_CODEC_ID_AAC) {
         std::optional<AacAudioConfig> config = AacAudioConfig::parse(track.codecConfig);
-        if (!config) return false;
+        if (!config) return;
         formats_ = config->formatList();
         format_ = formats_.back().format;
     } else if (track.codecId == AV_CODEC_ID_ALAC) {
@@ -138,7 +141,7 @@ bool AudioFileStream::announceMp4Track() {
         format.framesPerPacket = track.framesPerPacket;
         format_ = format;
     } else {
-        return false;
+        return;
     }
     packetBound_ = mp4_->largestPacket();
     cookie_.assign(track.codecConfig.begin(), track.codecConfig.end());
@@ -146,7 +149,6 @@ bool AudioFileStream::announceMp4Track() {
     listener_(MagicCookieData);
     listener_(FormatList);
     listener_(ReadyToProducePackets);
-    return true;
 }
 
 int AudioFileStream::dataFormat(AudioStreamBasicDescription* format) const {

@@ -75,7 +75,7 @@ private:
     void deliverFramed(std::span<const uint8_t> packet);
     std::optional<AudioStreamBasicDescription> formatOf(std::span<const uint8_t> packet) const;
     int parseMp4(std::span<const uint8_t> bytes);
-    bool announceMp4Track();
+    void announceMp4Track();
     void handOver(std::span<const uint8_t> packet);
 
     uint32_t formatID_;

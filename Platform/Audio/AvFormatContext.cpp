@@ -43,10 +43,11 @@ bool AvFormatContext::open(AvIoContext& io) {
         logFailure("find audio in", found);
         return false;
     }
+    if (avformat_index_get_entries_count(context_->streams[found]) <= 0) return false;
     for (unsigned i = 0; i < context_->nb_streams; ++i)
         if (int(i) != found) context_->streams[i]->discard = AVDISCARD_ALL;
     track_ = context_->streams[found];
-    return avformat_index_get_entries_count(track_) > 0;
+    return true;
 }
 
 AvFormatContext::AudioTrack AvFormatContext::audioTrack() const {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -102,6 +104,43 @@ TEST_F(Mp4StreamTest, HeldBytesAreBoundedWhileTheIndexIsMissing) {
     }
     EXPECT_EQ(status, AudioFileStream::InvalidFile);
     EXPECT_TRUE(properties.empty());
+}
+
+std::vector<uint8_t> fixture(const std::string& name) {
+    std::ifstream file(std::string(HOVRA_MP4_FIXTURE_DIR) + "/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// With the index last every packet waits for the end of the file; bytes come
+// a few at a time, as a slow connection hands them over.
+TEST_F(Mp4StreamTest, AnIndexAtTheEndGivesEveryPacketOnceItHasArrived) {
+    std::vector<uint8_t> file = fixture("index-last.m4a");
+    ASSERT_GT(file.size(), 1000u);
+    for (size_t i = 0; i < file.size(); i += 7) {
+        ASSERT_EQ(stream->parseBytes({file.data() + i, std::min<size_t>(7, file.size() - i)}, false),
+                  AudioFileStream::NoErr);
+        if (i + 7 < file.size()) {
+            ASSERT_EQ(packets, 0);
+        }
+    }
+    EXPECT_EQ(properties, (std::vector<AudioFileStream::Property>{
+                              AudioFileStream::DataFormat, AudioFileStream::MagicCookieData,
+                              AudioFileStream::FormatList, AudioFileStream::ReadyToProducePackets}));
+    AudioStreamBasicDescription format;
+    ASSERT_EQ(stream->dataFormat(&format), AudioFileStream::NoErr);
+    EXPECT_EQ(format.formatID, kAudioFormatAppleLossless);
+    EXPECT_EQ(format.sampleRate, 22050);
+    EXPECT_EQ(format.framesPerPacket, 4096u);
+    // 0.5 s of 4096-frame packets.
+    EXPECT_EQ(packets, 3);
+    std::vector<uint8_t> cookie;
+    EXPECT_EQ(stream->magicCookie(&cookie), AudioFileStream::NoErr);
+    EXPECT_FALSE(cookie.empty());
+}
+
+TEST_F(Mp4StreamTest, ACodecOtherThanAacOrAppleLosslessIsRefused) {
+    EXPECT_EQ(push(fixture("mp3.mp4")), AudioFileStream::UnsupportedDataFormat);
+    EXPECT_EQ(packets, 0);
 }
 
 }  // namespace
