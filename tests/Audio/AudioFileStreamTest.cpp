@@ -21,6 +21,8 @@ struct AacConfigCase {
     std::vector<double> sampleRates;
 };
 
+void PrintTo(const AacConfigCase& test, std::ostream* out) { *out << test.name; }
+
 class AacAudioConfigTest : public testing::TestWithParam<AacConfigCase> {};
 
 // The layers that the format choice of HE-AAC streams walks through.
