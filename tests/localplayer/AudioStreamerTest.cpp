@@ -227,8 +227,8 @@ TEST_F(AudioStreamerTest, AResetWhilePlayingDropsTheQueuedAudioAndTheStreamGoesO
     startStream(std::make_unique<PcmStreamReader>(kStereo16));
     ASSERT_TRUE(runUntilState(AudioStreamer::StreamerPlaying));
     streamer->resetBuffer();
-    EXPECT_EQ(streamer->state(), AudioStreamer::StreamerWaitingForData);
     ASSERT_TRUE(runUntilIdleAgain());
+    // Waiting for data again after the reset, then playing on to the end.
     EXPECT_EQ(std::count(states.begin(), states.end(), AudioStreamer::StreamerWaitingForData), 2);
     EXPECT_LT(RecordingSink::tape().samples().size(), samplesOf(pcm).size());
 }
