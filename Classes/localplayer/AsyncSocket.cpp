@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 
 #include "Platform/Foundation/Log.h"
 #include "Platform/Net/NetworkInterfaces.h"
@@ -685,6 +686,69 @@ float AsyncSocket::progressOfWrite(long* tag, size_t* done, size_t* total) const
     if (done) *done = currentWrite_->bytesDone;
     if (total) *total = currentWrite_->buffer.size();
     return float(currentWrite_->bytesDone) / float(currentWrite_->buffer.size());
+}
+
+// ----- Description
+
+namespace {
+
+const char* textOf(StreamStatus status) {
+    switch (status) {
+    case StreamStatus::NotOpen:
+        return "not open";
+    case StreamStatus::Opening:
+        return "opening";
+    case StreamStatus::Open:
+        return "open";
+    case StreamStatus::AtEnd:
+        return "at end";
+    case StreamStatus::Closed:
+        return "closed";
+    case StreamStatus::Error:
+        return "has error";
+    }
+    return "";
+}
+
+std::string placeOf(const std::string& host, uint16_t port) {
+    return host.empty() ? "nowhere" : host + " " + std::to_string(port);
+}
+
+std::string printed(const char* format, auto... values) {
+    char text[128];
+    std::snprintf(text, sizeof text, format, values...);
+    return text;
+}
+
+}  // namespace
+
+std::string AsyncSocket::description() const {
+    std::string text = printed("<AsyncSocket %p", static_cast<const void*>(this));
+    text += " local " + placeOf(localHost(), localPort()) + " remote " + placeOf(connectedHost(), connectedPort()) + " ";
+    text += printed("has queued %u reads %u writes, ", unsigned(readQueue_.size()), unsigned(writeQueue_.size()));
+    text += currentRead_ ? printed("currently read %u bytes (%d%% done), ", unsigned(currentRead_->bytesDone),
+                                   int(progressOfRead() * 100))
+                         : "no current read, ";
+    text += currentWrite_ ? printed("currently written %u (%d%%), ", unsigned(currentWrite_->bytesDone),
+                                    int(progressOfWrite() * 100))
+                          : "no current write, ";
+    // One object carries both directions of the connection.
+    const void* stream = pair_.get();
+    StreamStatus input = pair_ ? pair_->status(StreamSide::Input) : StreamStatus::NotOpen;
+    StreamStatus output = pair_ ? pair_->status(StreamSide::Output) : StreamStatus::NotOpen;
+    text += printed("read stream %p %s, ", stream, textOf(input));
+    text += printed("write stream %p %s", stream, textOf(output));
+    bool afterReads = flags_ & DisconnectAfterReads;
+    bool afterWrites = flags_ & DisconnectAfterWrites;
+    if (afterReads && afterWrites) {
+        text += ", will disconnect after reads & writes";
+    } else if (afterReads) {
+        text += ", will disconnect after reads";
+    } else if (afterWrites) {
+        text += ", will disconnect after writes";
+    }
+    if (!isConnected()) text += ", not connected";
+    return text + ">";
 }
 
 }  // namespace hv

@@ -105,6 +105,9 @@ public:
     float progressOfRead(long* tag = nullptr, size_t* done = nullptr, size_t* total = nullptr) const;
     float progressOfWrite(long* tag = nullptr, size_t* done = nullptr, size_t* total = nullptr) const;
 
+    // One line for logs: addresses, queues, current requests, streams.
+    std::string description() const;
+
     static const Bytes& CRLFData();
     static const Bytes& CRData();
     static const Bytes& LFData();

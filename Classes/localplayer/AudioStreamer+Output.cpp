@@ -258,6 +258,12 @@ void AudioStreamer::startDecision() {
 }
 
 void AudioStreamer::primeQueue() {
+    if (audioQueue_ && audioQueue_->isRunning()) {
+        // It kept running through a reset: it plays what is queued, and no
+        // start (hence no running report) will come to leave the primed state.
+        setState(StreamerPlaying);
+        return;
+    }
     err_ = audioQueue_ ? audioQueue_->prime() : AudioOutputQueue::CannotStart;
     if (err_ != 0) {
         failWithErrorCode(AS_AUDIO_QUEUE_START_FAILED);
@@ -284,6 +290,26 @@ void AudioStreamer::signalBufferWaiters() {
 }
 
 // ----- The queue's thread
+
+// The ring starts over only when the queue holds none of its buffers (after
+// the reset, or before any was queued): a buffer the queue still plays is
+// never filled again, and buffersUsed keeps counting the buffers in use.
+void AudioStreamer::resetBuffer() {
+    std::lock_guard lock(lock_);
+    if (state_ == StreamerPlaying && audioQueue_) {
+        err_ = audioQueue_->reset();
+        if (err_ != 0) {
+            failWithErrorCode(AS_AUDIO_QUEUE_STOP_FAILED);
+            return;
+        }
+        setState(StreamerWaitingForData);
+    }
+    std::lock_guard buffers(queueBuffersMutex_);
+    if (buffersUsed_ != 0) return;
+    fillBufferIndex_ = 0;
+    bytesFilled_ = 0;
+    packetsFilled_ = 0;
+}
 
 void AudioStreamer::handleBufferComplete(AudioQueueBuffer* buffer) {
     std::unique_lock buffers(queueBuffersMutex_);

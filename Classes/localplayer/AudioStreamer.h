@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -104,6 +105,12 @@ public:
     void setErrorCode(int code);
     uint32_t bitRate() const { return bitRate_; }
     void setBitRate(uint32_t bitRate) { bitRate_ = bitRate; }
+    // Header dictionaries offered to the client; the streamer itself leaves
+    // both empty (the response header is skipped, not kept).
+    using HeaderFields = std::map<std::string, std::string>;
+    const HeaderFields& httpHeaders() const { return httpHeaders_; }
+    const HeaderFields& serverHeaders() const { return serverHeaders_; }
+    void setServerHeaders(HeaderFields headers) { serverHeaders_ = std::move(headers); }
     // The reader for the next stream (the teardown releases it).
     void setReader(std::unique_ptr<StreamReader> reader);
 
@@ -116,6 +123,9 @@ public:
     // A host time of AudioOutputQueue::hostTime(); 0 is at once.
     void playBufferWithTime(uint64_t hostTime);
     void setVolume(int percent);
+    // Drops what a playing queue holds and waits for data again (state 2);
+    // the ring starts over from its first buffer.
+    void resetBuffer();
 
     // Queries.
     int state() const;
@@ -187,6 +197,8 @@ private:
     uint32_t fileTypeHint_ = 0;
     std::unique_ptr<StreamReader> reader_;
     uint32_t bitRate_ = 0;
+    HeaderFields httpHeaders_;
+    HeaderFields serverHeaders_;
 
     mutable std::recursive_mutex lock_;
     std::atomic<int> state_{StreamerIdle};

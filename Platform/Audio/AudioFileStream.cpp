@@ -6,6 +6,8 @@ extern "C" {
 
 #include <iterator>
 
+#include "Platform/Audio/AacAudioConfig.h"
+
 namespace hv {
 
 namespace {
@@ -24,14 +26,22 @@ constexpr int kADTSSampleRates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24
 std::unique_ptr<AudioFileStream> AudioFileStream::open(uint32_t typeHint, PropertyListener listener,
                                                        PacketsCallback packets, int* status) {
     std::unique_ptr<AudioFileStream> stream;
+    bool ready = false;
     if (typeHint == MP3Type) {
-        stream.reset(new AudioFileStream(kAudioFormatMPEGLayer3, AV_CODEC_ID_MP3, kMP3PacketBound,
-                                         std::move(listener), std::move(packets)));
+        stream.reset(new AudioFileStream(kAudioFormatMPEGLayer3, kMP3PacketBound, std::move(listener),
+                                         std::move(packets)));
+        ready = stream->openFraming(AV_CODEC_ID_MP3);
     } else if (typeHint == AACADTSType) {
-        stream.reset(new AudioFileStream(kAudioFormatMPEG4AAC, AV_CODEC_ID_AAC, kADTSPacketBound,
-                                         std::move(listener), std::move(packets)));
+        stream.reset(new AudioFileStream(kAudioFormatMPEG4AAC, kADTSPacketBound, std::move(listener),
+                                         std::move(packets)));
+        ready = stream->openFraming(AV_CODEC_ID_AAC);
+    } else if (typeHint == MPEG4Type || typeHint == M4AType) {
+        // The format and the packet bound come with the container's index.
+        stream.reset(new AudioFileStream(0, 0, std::move(listener), std::move(packets)));
+        stream->mp4_ = std::make_unique<Mp4Demuxer>();
+        ready = true;
     }
-    if (!stream || !stream->parser_.isValid() || !stream->codec_.isValid()) {
+    if (!ready) {
         if (status) *status = UnsupportedFileType;
         return nullptr;
     }
@@ -39,33 +49,42 @@ std::unique_ptr<AudioFileStream> AudioFileStream::open(uint32_t typeHint, Proper
     return stream;
 }
 
-AudioFileStream::AudioFileStream(uint32_t formatID, int codecId, uint32_t packetBound, PropertyListener listener,
+AudioFileStream::AudioFileStream(uint32_t formatID, uint32_t packetBound, PropertyListener listener,
                                  PacketsCallback packets)
-    : formatID_(formatID),
-      packetBound_(packetBound),
-      listener_(std::move(listener)),
-      packets_(std::move(packets)),
-      codec_(codecId),
-      parser_(codecId) {}
+    : formatID_(formatID), packetBound_(packetBound), listener_(std::move(listener)), packets_(std::move(packets)) {}
+
+bool AudioFileStream::openFraming(int codecId) {
+    codec_ = std::make_unique<AvCodecContext>(codecId);
+    parser_ = std::make_unique<AvCodecParser>(codecId);
+    return codec_->isValid() && parser_->isValid();
+}
 
 int AudioFileStream::parseBytes(std::span<const uint8_t> bytes, bool) {
+    return mp4_ ? parseMp4(bytes) : parseFramed(bytes);
+}
+
+int AudioFileStream::parseFramed(std::span<const uint8_t> bytes) {
     while (!bytes.empty()) {
         std::span<const uint8_t> packet;
-        size_t used = parser_.parse(codec_, bytes, packet);
+        size_t used = parser_->parse(*codec_, bytes, packet);
         bytes = bytes.subspan(used);
-        if (!packet.empty()) deliver(packet);
+        if (!packet.empty()) deliverFramed(packet);
         if (used == 0 && packet.empty()) break;
     }
     return NoErr;
 }
 
-void AudioFileStream::deliver(std::span<const uint8_t> packet) {
+void AudioFileStream::deliverFramed(std::span<const uint8_t> packet) {
     if (!format_) {
         format_ = formatOf(packet);
         if (!format_) return;  // not audio we know yet
         listener_(DataFormat);
         listener_(ReadyToProducePackets);
     }
+    handOver(packet);
+}
+
+void AudioFileStream::handOver(std::span<const uint8_t> packet) {
     AudioStreamPacketDescription description;
     description.dataByteSize = uint32_t(packet.size());
     packets_(uint32_t(packet.size()), 1, packet.data(), &description);
@@ -86,12 +105,50 @@ std::optional<AudioStreamBasicDescription> AudioFileStream::formatOf(std::span<c
         format.framesPerPacket = 1024;
         return format;
     }
-    const AVCodecContext* codec = codec_.get();
+    const AVCodecContext* codec = codec_->get();
     if (codec->sample_rate <= 0) return std::nullopt;
     format.sampleRate = codec->sample_rate;
     format.framesPerPacket = uint32_t(codec->frame_size > 0 ? codec->frame_size : 1152);
     format.channelsPerFrame = uint32_t(codec->ch_layout.nb_channels);
     return format;
+}
+
+int AudioFileStream::parseMp4(std::span<const uint8_t> bytes) {
+    bool wasOpen = mp4_->isOpen();
+    if (!mp4_->push(bytes)) return InvalidFile;
+    if (!mp4_->isOpen()) return NoErr;
+    if (!wasOpen) announceMp4Track();
+    if (!format_) return UnsupportedDataFormat;
+    for (auto packet = mp4_->nextPacket(); !packet.empty(); packet = mp4_->nextPacket()) handOver(packet);
+    return mp4_->hasFailed() ? InvalidFile : NoErr;
+}
+
+// The data format is the stream's core layer; the format list adds HE-AAC
+// and HE-AAC v2 when the AAC configuration declares them. Another codec
+// leaves the format unknown, and the stream is refused.
+void AudioFileStream::announceMp4Track() {
+    AvFormatContext::AudioTrack track = mp4_->audioTrack();
+    if (track.codecId == AV_CODEC_ID_AAC) {
+        std::optional<AacAudioConfig> config = AacAudioConfig::parse(track.codecConfig);
+        if (!config) return;
+        formats_ = config->formatList();
+        format_ = formats_.back().format;
+    } else if (track.codecId == AV_CODEC_ID_ALAC) {
+        AudioStreamBasicDescription format;
+        format.formatID = kAudioFormatAppleLossless;
+        format.sampleRate = track.sampleRate;
+        format.channelsPerFrame = uint32_t(track.channels);
+        format.framesPerPacket = track.framesPerPacket;
+        format_ = format;
+    } else {
+        return;
+    }
+    packetBound_ = mp4_->largestPacket();
+    cookie_.assign(track.codecConfig.begin(), track.codecConfig.end());
+    listener_(DataFormat);
+    listener_(MagicCookieData);
+    listener_(FormatList);
+    listener_(ReadyToProducePackets);
 }
 
 int AudioFileStream::dataFormat(AudioStreamBasicDescription* format) const {
@@ -110,11 +167,15 @@ int AudioFileStream::maximumPacketSize(uint32_t* size) const {
     return NoErr;
 }
 
-int AudioFileStream::magicCookie(std::vector<uint8_t>*) const { return UnsupportedProperty; }
+int AudioFileStream::magicCookie(std::vector<uint8_t>* cookie) const {
+    if (cookie_.empty()) return UnsupportedProperty;
+    *cookie = cookie_;
+    return NoErr;
+}
 
 int AudioFileStream::formatList(std::vector<AudioFormatListItem>* list) const {
     if (!format_) return NotReady;
-    *list = {AudioFormatListItem{*format_, 0}};
+    *list = formats_.empty() ? std::vector<AudioFormatListItem>{{*format_, 0}} : formats_;
     return NoErr;
 }
 

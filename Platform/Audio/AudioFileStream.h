@@ -10,6 +10,7 @@
 #include "Platform/Audio/AudioFormat.h"
 #include "Platform/Audio/AvCodecContext.h"
 #include "Platform/Audio/AvCodecParser.h"
+#include "Platform/Audio/Mp4Demuxer.h"
 
 namespace hv {
 
@@ -17,7 +18,10 @@ namespace hv {
 // they arrive; the stream's properties and its packets (with their
 // descriptions) come out through the two callbacks, on the calling thread,
 // before parseBytes returns. MP3 and AAC in ADTS frames are cut by
-// libavcodec's parsers. One thread at a time.
+// libavcodec's parsers; AAC and Apple Lossless in MP4 by Mp4Demuxer, which
+// reports the format, the packet bound, the codec configuration (the magic
+// cookie, in libavcodec's form) and the format list once the container's
+// index has arrived. One thread at a time.
 class AudioFileStream {
 public:
     enum Property : uint32_t {
@@ -42,6 +46,8 @@ public:
         UnsupportedFileType = fourCharCode("typ?"),
         UnsupportedProperty = fourCharCode("pty?"),
         NotReady = fourCharCode("!rdy"),
+        UnsupportedDataFormat = fourCharCode("fmt?"),
+        InvalidFile = fourCharCode("dta?"),
     };
     using PropertyListener = std::function<void(Property property)>;
     using PacketsCallback = std::function<void(uint32_t bytes, uint32_t packets, const uint8_t* data,
@@ -63,18 +69,26 @@ public:
     int audioDataByteCount(uint64_t* count) const;
 
 private:
-    AudioFileStream(uint32_t formatID, int codecId, uint32_t packetBound, PropertyListener listener,
-                    PacketsCallback packets);
-    void deliver(std::span<const uint8_t> packet);
+    AudioFileStream(uint32_t formatID, uint32_t packetBound, PropertyListener listener, PacketsCallback packets);
+    bool openFraming(int codecId);
+    int parseFramed(std::span<const uint8_t> bytes);
+    void deliverFramed(std::span<const uint8_t> packet);
     std::optional<AudioStreamBasicDescription> formatOf(std::span<const uint8_t> packet) const;
+    int parseMp4(std::span<const uint8_t> bytes);
+    void announceMp4Track();
+    void handOver(std::span<const uint8_t> packet);
 
     uint32_t formatID_;
     uint32_t packetBound_;
     PropertyListener listener_;
     PacketsCallback packets_;
-    AvCodecContext codec_;
-    AvCodecParser parser_;
+    // MP3 and ADTS: a parser cuts frames; MP4: the demuxer.
+    std::unique_ptr<AvCodecContext> codec_;
+    std::unique_ptr<AvCodecParser> parser_;
+    std::unique_ptr<Mp4Demuxer> mp4_;
     std::optional<AudioStreamBasicDescription> format_;
+    std::vector<uint8_t> cookie_;
+    std::vector<AudioFormatListItem> formats_;
 };
 
 }  // namespace hv

@@ -128,9 +128,17 @@ void AudioOutputQueue::interruptSink() {
     if (sink) sink->interrupt();
 }
 
+// Like stop, the buffers come back: the one being played once it is done,
+// the dropped ones through the callback before reset returns, so whoever
+// counts them sees every buffer free afterwards.
 int AudioOutputQueue::reset() {
-    std::lock_guard lock(mutex_);
-    queued_.clear();
+    std::deque<AudioQueueBuffer*> dropped;
+    {
+        std::unique_lock lock(mutex_);
+        dropped.swap(queued_);
+        played_.wait(lock, [&] { return !playing_; });
+    }
+    for (AudioQueueBuffer* buffer : dropped) callback_(buffer);
     return NoErr;
 }
 
@@ -184,9 +192,12 @@ void AudioOutputQueue::run() {
         }
         AudioQueueBuffer* buffer = queued_.front();
         queued_.pop_front();
+        playing_ = true;
         lock.unlock();
         play(buffer);
         lock.lock();
+        playing_ = false;
+        played_.notify_all();
     }
 }
 

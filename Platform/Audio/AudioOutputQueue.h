@@ -66,7 +66,8 @@ public:
     int pause();
     // At once (queued buffers are dropped) or after what is queued played out.
     int stop(bool immediate);
-    // Drops what is queued, keeps the running state.
+    // Drops what is queued and hands every buffer back (the dropped ones on
+    // the calling thread), keeps the running state.
     int reset();
     int flush();
     // 0 to 1.
@@ -99,6 +100,9 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<AudioQueueBuffer*> queued_;
+    // A buffer is out of queued_ and being played; reset waits for it.
+    bool playing_ = false;
+    std::condition_variable played_;
     bool started_ = false;
     bool paused_ = false;
     bool stopAfterPlayout_ = false;

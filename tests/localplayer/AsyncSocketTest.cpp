@@ -144,6 +144,20 @@ TEST_F(AsyncSocketTest, AnExactReadInThreeSegmentsReportsTwoPartialReadsAndOneCo
                                                          "read 7 abcdefghi"}));
 }
 
+TEST_F(AsyncSocketTest, TheDescriptionTellsWhereTheSocketIsAndWhatItIsDoing) {
+    auto has = [&](const std::string& part) { return socket.description().find(part) != std::string::npos; };
+    EXPECT_TRUE(has(" local nowhere remote nowhere has queued 0 reads 0 writes, no current read, no current write, "));
+    EXPECT_TRUE(has(" not open, not connected>"));
+    connect();
+    socket.readDataToLength(4, -1, 1);
+    peer.send("ab");
+    ASSERT_TRUE(runUntilSaw("partial read 1 2"));
+    socket.disconnectAfterReading();
+    EXPECT_TRUE(has(" remote 127.0.0.1 " + std::to_string(peer.port()) + " "));
+    EXPECT_TRUE(has("has queued 0 reads 0 writes, currently read 2 bytes (50% done), no current write, "));
+    EXPECT_TRUE(has(" open, will disconnect after reads>"));
+}
+
 TEST_F(AsyncSocketTest, TerminatorReadsKeepWhatWasReadAhead) {
     connect();
     socket.readDataToData(AsyncSocket::CRLFData(), -1, 1);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -181,11 +182,14 @@ TEST_P(AudioStreamerCompressedTest, AParsedStreamPlaysWhatFfmpegDecodesFromTheSa
 }
 
 // An ADTS frame bounds the buffers at 8191 bytes, so the AAC stream is a
-// short one: it primes at its end.
+// short one: it primes at its end. The MP4 files hold their index first
+// (AAC) and last (Apple Lossless, whose packets all come at the end).
 INSTANTIATE_TEST_SUITE_P(
     Formats, AudioStreamerCompressedTest,
     testing::Values(CompressedStream{"MP3", "tone.mp3", AudioFileStream::MP3Type, kPlayedThrough},
-                    CompressedStream{"ADTS", "tone.aac", AudioFileStream::AACADTSType, kShortPlayedThrough}),
+                    CompressedStream{"ADTS", "tone.aac", AudioFileStream::AACADTSType, kShortPlayedThrough},
+                    CompressedStream{"AacInMp4", "tone-aac.m4a", AudioFileStream::M4AType, kPlayedThrough},
+                    CompressedStream{"AppleLosslessInMp4", "tone-alac.m4a", AudioFileStream::M4AType, kPlayedThrough}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AudioStreamerTest, TheMetadataRequestIsRefusedInEverySpellingAndTheRestIsSentUnchanged) {
@@ -215,6 +219,18 @@ TEST_F(AudioStreamerTest, PrimingPostsBufferedAtThe23rdBufferAndTheProducerWaits
     streamer->playBufferWithTime(0);
     ASSERT_TRUE(runUntilIdleAgain());
     EXPECT_EQ(RecordingSink::tape().samples(), samplesOf(pcm));
+}
+
+TEST_F(AudioStreamerTest, AResetWhilePlayingDropsTheQueuedAudioAndTheStreamGoesOn) {
+    std::string pcm = rampOf(120 * kBlock);
+    server.setReply(replyWith(pcm));
+    startStream(std::make_unique<PcmStreamReader>(kStereo16));
+    ASSERT_TRUE(runUntilState(AudioStreamer::StreamerPlaying));
+    streamer->resetBuffer();
+    ASSERT_TRUE(runUntilIdleAgain());
+    // Waiting for data again after the reset, then playing on to the end.
+    EXPECT_EQ(std::count(states.begin(), states.end(), AudioStreamer::StreamerWaitingForData), 2);
+    EXPECT_LT(RecordingSink::tape().samples().size(), samplesOf(pcm).size());
 }
 
 struct ShortStream {

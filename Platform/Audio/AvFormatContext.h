@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+struct AVFormatContext;
+struct AVPacket;
+struct AVStream;
+
+namespace hv {
+
+class AvIoContext;
+
+// Owns one libavformat demuxer context reading an MP4 container through an
+// AvIoContext; the libavformat calls and their error codes stay here. Only
+// the first audio track is read. One thread at a time.
+class AvFormatContext {
+public:
+    struct AudioTrack {
+        int codecId = 0;  // an AVCodecID
+        int sampleRate = 0;
+        int channels = 0;
+        uint32_t framesPerPacket = 0;
+        std::span<const uint8_t> codecConfig;  // valid while the context is
+    };
+    // Where one packet of the track lies in the file.
+    struct PacketPlace {
+        int64_t position = 0;
+        uint32_t size = 0;
+    };
+
+    AvFormatContext() = default;
+    ~AvFormatContext();
+    AvFormatContext(const AvFormatContext&) = delete;
+    AvFormatContext& operator=(const AvFormatContext&) = delete;
+
+    // Reads the container's header and index; false when it holds no audio
+    // track or cannot be read. Edit lists are ignored, so every stored packet
+    // is read, in the order the index lists them.
+    bool open(AvIoContext& io);
+    bool isOpen() const { return track_ != nullptr; }
+    AudioTrack audioTrack() const;
+    size_t packetCount() const;
+    PacketPlace packetPlace(size_t index) const;
+    // The track's next packet into packet; empty at the end or on an error.
+    std::span<const uint8_t> readPacket(AVPacket* packet);
+
+private:
+    AVFormatContext* context_ = nullptr;
+    AVStream* track_ = nullptr;
+};
+
+}  // namespace hv
