@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -106,6 +107,9 @@ public:
     void setBitRate(uint32_t bitRate) { bitRate_ = bitRate; }
     // The reader for the next stream (the teardown releases it).
     void setReader(std::unique_ptr<StreamReader> reader);
+    // The reader (and file type hint) the format bytes of a stream command
+    // choose, for the next stream.
+    void createFileReader(std::span<const uint8_t> strmFrame);
 
     // Control, main thread.
     void start();
