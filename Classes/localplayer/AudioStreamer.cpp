@@ -100,6 +100,11 @@ void AudioStreamer::setReader(std::unique_ptr<StreamReader> reader) {
 
 void AudioStreamer::createFileReader(std::span<const uint8_t> strmFrame) {
     std::lock_guard lock(lock_);
+    // The running stream's reader is in use on the streaming thread.
+    if (state_ != StreamerIdle) {
+        HVLog("A running stream keeps its reader");
+        return;
+    }
     reader_ = StreamFormat::fromStrmFrame(strmFrame).createReader(fileTypeHint_);
 }
 

@@ -76,6 +76,8 @@ std::unique_ptr<StreamReader> StreamFormat::createReader(uint32_t& fileTypeHint)
     case 'o':
         return std::make_unique<OGGReader>();
     case 'l':
+        // Apple Lossless comes in an MPEG-4 file.
+        fileTypeHint = AudioFileStream::M4AType;
         return std::make_unique<DefaultReader>();
     case 'f':
         return std::make_unique<FlacReader>();

@@ -56,7 +56,7 @@ TEST(StreamFormatTable, TheFormatBytesChooseTheReaderAndTheParserHint) {
         {"a1???", Kind::Default, AudioFileStream::AACADTSType},
         {"a5???", Kind::Default, AudioFileStream::M4AType},
         {"o????", Kind::Ogg, kEarlierHint},
-        {"l????", Kind::Default, kEarlierHint},
+        {"l????", Kind::Default, AudioFileStream::M4AType},
         {"f????", Kind::Flac, kEarlierHint},
         {"m????", Kind::Default, AudioFileStream::MP3Type},
         {"p1321", Kind::Pcm, kEarlierHint, 44100, 2, 16, 12},
@@ -219,6 +219,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadStream{"OggCutMidStream", "tone.ogg", "o????", "tone.ogg.raw",
                   [](std::string bytes) { return cutTo(std::move(bytes), 0.6); }, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StreamReaderPlayTest, TheReaderOfARunningStreamStaysUntilItsEnd) {
+    std::string pcm = rampOf(30 * kBlock);
+    server.setReply(replyWith(pcm));
+    startFormat("p1321");
+    streamer->createFileReader(strmFrame("o????"));
+    ASSERT_TRUE(runUntilIdleAgain());
+    EXPECT_EQ(RecordingSink::tape().samples(), samplesOf(pcm));
+}
 
 // The FLAC decoder waits inside a frame for the rest of it; a stop must
 // still end the stream at once.
