@@ -7,8 +7,8 @@
 
 namespace hv {
 
-// A format the platform's stream parser takes (MP3, AAC): the bytes go to
-// the streamer's parser as they arrive.
+// A format the platform's stream parser takes (MP3, AAC, Apple Lossless):
+// the bytes go to the streamer's parser as they arrive.
 class DefaultReader final : public StreamReader {
 public:
     bool needsFileReader() const override { return true; }
