@@ -3,6 +3,7 @@
 #include <chrono>
 #include <string_view>
 
+#include "Classes/localplayer/StreamFormat.h"
 #include "Platform/Audio/AudioSession.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/NotificationCenter.h"
@@ -95,6 +96,16 @@ void AudioStreamer::setErrorCode(int code) {
 void AudioStreamer::setReader(std::unique_ptr<StreamReader> reader) {
     std::lock_guard lock(lock_);
     reader_ = std::move(reader);
+}
+
+void AudioStreamer::createFileReader(std::span<const uint8_t> strmFrame) {
+    std::lock_guard lock(lock_);
+    // The running stream's reader is in use on the streaming thread.
+    if (state_ != StreamerIdle) {
+        HVLog("A running stream keeps its reader");
+        return;
+    }
+    reader_ = StreamFormat::fromStrmFrame(strmFrame).createReader(fileTypeHint_);
 }
 
 std::string AudioStreamer::stringForErrorCode(int code) {
@@ -538,6 +549,12 @@ bool AudioStreamer::skipResponseHeader() {
 }
 
 void AudioStreamer::handleEndOfStream() {
+    StreamReader* reader;
+    {
+        std::lock_guard lock(lock_);
+        reader = isFinishing() ? nullptr : reader_.get();
+    }
+    if (reader) reader->drainAtEnd(*stream_, *this);
     bool pending;
     {
         std::lock_guard lock(lock_);

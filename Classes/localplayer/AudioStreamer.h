@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -113,6 +114,9 @@ public:
     void setServerHeaders(HeaderFields headers) { serverHeaders_ = std::move(headers); }
     // The reader for the next stream (the teardown releases it).
     void setReader(std::unique_ptr<StreamReader> reader);
+    // The reader (and file type hint) the format bytes of a stream command
+    // choose, for the next stream.
+    void createFileReader(std::span<const uint8_t> strmFrame);
 
     // Control, main thread.
     void start();

@@ -2,61 +2,18 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "Classes/localplayer/AudioStreamer.h"
-#include "Classes/localplayer/ParsedStreamReader.h"
-#include "Classes/localplayer/PcmStreamReader.h"
+#include "AudioStreamerTestSupport.h"
+#include "Classes/localplayer/DefaultReader.h"
+#include "Classes/localplayer/PCMReader.h"
 #include "Platform/Audio/AudioSession.h"
-#include "Platform/Audio/RecordingSink.h"
-#include "Platform/Foundation/NotificationCenter.h"
-#include "Platform/Foundation/RunLoop.h"
 #include "Platform/Net/SocketStreamPair.h"
-#include "tests/support/FakeAudioServer.h"
 
 namespace hv {
 namespace {
-
-using test::AudioReply;
-using test::FakeAudioServer;
-
-constexpr uint32_t kBlock = AudioStreamer::kAQDefaultBufSize;
-const AudioStreamBasicDescription kStereo16 = AudioStreamBasicDescription::linearPCM(44100, 2, 16);
-
-// A reply carrying the body; the other knobs are set where a test needs them.
-AudioReply replyWith(std::string body, size_t writeSize = 0, std::optional<size_t> stallAfter = std::nullopt) {
-    AudioReply reply;
-    reply.body = std::move(body);
-    reply.writeSize = writeSize;
-    reply.stallAfter = stallAfter;
-    return reply;
-}
-
-std::string fixture(const std::string& name) {
-    std::ifstream file(std::string(HOVRA_AUDIO_FIXTURE_DIR) + "/" + name, std::ios::binary);
-    EXPECT_TRUE(file.good()) << "missing audio fixture " << name;
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
-std::vector<int16_t> samplesOf(const std::string& bytes) {
-    std::vector<int16_t> samples(bytes.size() / 2);
-    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
-    return samples;
-}
-
-// Audio bytes of a given length that are not silence, so that lost or moved
-// bytes show.
-std::string rampOf(size_t length) {
-    std::string bytes(length, '\0');
-    for (size_t i = 0; i < length; ++i) bytes[i] = char((i * 7 + i / 251) & 0xFF);
-    return bytes;
-}
 
 // Hands whole packets of a compressed format to the packet path, 512 of
 // them in one delivery: a buffer that fills exactly on its packet count.
@@ -87,70 +44,10 @@ private:
     bool delivered_ = false;
 };
 
-class AudioStreamerTest : public testing::Test {
-protected:
-    void SetUp() override {
-        setenv("HOVRA_AUDIO_OUT", "record", 1);
-        RecordingSink::tape().clear();
-        statusToken_ = NotificationCenter::defaultCenter().addObserver(
-            this, ASStatusChangedNotification, nullptr, [this](const Notification& note) {
-                onMainThread_ = onMainThread_ && RunLoop::isMainThread();
-                states.push_back(note.userInfo["state"].intValue());
-            });
-        bufferedToken_ = NotificationCenter::defaultCenter().addObserver(
-            this, "Buffered", nullptr, [this](const Notification& note) {
-                ++buffered;
-                // A late notice of a streamer that has gone names it by identity only.
-                if (startOnBuffered && streamer && note.object == streamer.get()) streamer->playBufferWithTime(0);
-            });
-    }
-    void TearDown() override {
-        streamer.reset();
-        RecordingSink::tape().release();
-        RunLoop::main().drain();
-        RunLoop::main().discardPending();
-        unsetenv("HOVRA_AUDIO_OUT");
-    }
-
-    void startStream(std::unique_ptr<StreamReader> reader, uint32_t typeHint = 0) {
-        streamer->setHost("127.0.0.1");
-        streamer->setPort(server.port());
-        streamer->setRequest(request);
-        streamer->setFileTypeHint(typeHint);
-        streamer->setReader(std::move(reader));
-        streamer->start();
-    }
-    bool runUntil(const std::function<bool()>& condition, TimeInterval timeout = 10.0) {
-        return RunLoop::main().runUntil(condition, timeout);
-    }
-    bool runUntilIdleAgain() {
-        return runUntil([&] { return states.size() > 1 && states.back() == AudioStreamer::StreamerIdle; });
-    }
-    bool runUntilState(int state) {
-        return runUntil([&] { return streamer->state() == state; });
-    }
-    bool onMainThread() const { return onMainThread_; }
-
-    FakeAudioServer server;
-    std::unique_ptr<AudioStreamer> streamer = std::make_unique<AudioStreamer>();
-    std::string request = "GET /stream.mp3?player=00:04:20:00:00:01 HTTP/1.0\r\n\r\n";
-    std::vector<int> states;
-    int buffered = 0;
-    bool startOnBuffered = true;
-
-private:
-    bool onMainThread_ = true;
-    Registration statusToken_;
-    Registration bufferedToken_;
-};
-
-const std::vector<int> kPlayedThrough = {1, 2, 10, 5, 7, 8, 0};
-const std::vector<int> kShortPlayedThrough = {1, 2, 3, 10, 5, 7, 8, 0};
-
 TEST_F(AudioStreamerTest, APcmStreamPlaysSampleForSampleWithItsStatesOnTheMainThread) {
     std::string pcm = fixture("tone.raw");
     server.setReply(replyWith(pcm));
-    startStream(std::make_unique<PcmStreamReader>(kStereo16));
+    startStream(std::make_unique<PCMReader>(kStereo16));
     ASSERT_TRUE(runUntilIdleAgain());
     EXPECT_EQ(states, kPlayedThrough);
     EXPECT_TRUE(onMainThread());
@@ -172,7 +69,7 @@ class AudioStreamerCompressedTest : public AudioStreamerTest, public testing::Wi
 TEST_P(AudioStreamerCompressedTest, AParsedStreamPlaysWhatFfmpegDecodesFromTheSameFile) {
     const CompressedStream& stream = GetParam();
     server.setReply(replyWith(fixture(stream.file), 1000));
-    startStream(std::make_unique<ParsedStreamReader>(), stream.typeHint);
+    startStream(std::make_unique<DefaultReader>(), stream.typeHint);
     ASSERT_TRUE(runUntilIdleAgain());
     EXPECT_EQ(states, stream.states);
     std::vector<int16_t> expected = samplesOf(fixture(std::string(stream.file) + ".raw"));
@@ -195,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(AudioStreamerTest, TheMetadataRequestIsRefusedInEverySpellingAndTheRestIsSentUnchanged) {
     request = "GET /s HTTP/1.0\r\nicy-metadata:1\r\nX-A: ICY-METADATA: 1\r\nIcy-MetaData:1\r\n\r\n";
     server.setReply(replyWith(rampOf(4 * kBlock)));
-    startStream(std::make_unique<PcmStreamReader>(kStereo16));
+    startStream(std::make_unique<PCMReader>(kStereo16));
     ASSERT_TRUE(runUntilIdleAgain());
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(server.requests()[0],
@@ -207,7 +104,7 @@ TEST_F(AudioStreamerTest, PrimingPostsBufferedAtThe23rdBufferAndTheProducerWaits
     startOnBuffered = false;
     std::string pcm = rampOf(60 * kBlock);
     server.setReply(replyWith(pcm));
-    startStream(std::make_unique<PcmStreamReader>(kStereo16));
+    startStream(std::make_unique<PCMReader>(kStereo16));
     ASSERT_TRUE(runUntil([&] { return buffered == 1; }));
     EXPECT_EQ(streamer->state(), AudioStreamer::StreamerPrimed);
     // The 24th buffer is filled and queued, then every buffer is in use.
@@ -245,7 +142,7 @@ class AudioStreamerShortTest : public AudioStreamerTest, public testing::WithPar
 TEST_P(AudioStreamerShortTest, AShortStreamIsPlayedOutOnceStarted) {
     std::string pcm = rampOf(GetParam().bytes);
     server.setReply(replyWith(pcm));
-    startStream(std::make_unique<PcmStreamReader>(kStereo16));
+    startStream(std::make_unique<PCMReader>(kStereo16));
     ASSERT_TRUE(runUntilIdleAgain());
     EXPECT_EQ(states, kShortPlayedThrough);
     EXPECT_EQ(RecordingSink::tape().samples(), samplesOf(pcm));
@@ -261,7 +158,7 @@ TEST_F(AudioStreamerTest, PcmBuffersHoldWholeFramesOnly) {
     // Writes of an odd size cut frames between deliveries.
     std::string pcm = rampOf(30 * kBlock);
     server.setReply(replyWith(pcm, 1001));
-    startStream(std::make_unique<PcmStreamReader>(kStereo16));
+    startStream(std::make_unique<PCMReader>(kStereo16));
     ASSERT_TRUE(runUntilIdleAgain());
     EXPECT_EQ(RecordingSink::tape().samples(), samplesOf(pcm));
 }
@@ -278,7 +175,7 @@ TEST_F(AudioStreamerTest, ARefusedStreamIsAnErrorNotAudio) {
     refusal.status = 404;
     refusal.reason = "Not Found";
     server.setReply(refusal);
-    startStream(std::make_unique<PcmStreamReader>(kStereo16));
+    startStream(std::make_unique<PCMReader>(kStereo16));
     ASSERT_TRUE(runUntilIdleAgain());
     EXPECT_EQ(states, (std::vector<int>{1, 2, 7, 0}));
     EXPECT_TRUE(RecordingSink::tape().samples().empty());
@@ -296,7 +193,7 @@ TEST_P(AudioStreamerHeaderTest, OnlyASuccessfulResponseCarriesAudio) {
     AudioReply reply = replyWith(rampOf(30 * kBlock));
     reply.headerForm = GetParam().header;
     server.setReply(reply);
-    startStream(std::make_unique<PcmStreamReader>(kStereo16));
+    startStream(std::make_unique<PCMReader>(kStereo16));
     ASSERT_TRUE(runUntilIdleAgain());
     EXPECT_EQ(states, GetParam().states);
 }
@@ -314,7 +211,7 @@ TEST_F(AudioStreamerTest, AConnectionClosedEarlyPlaysWhatArrived) {
     AudioReply reply = replyWith(pcm);
     reply.closeAfter = 30 * kBlock;
     server.setReply(reply);
-    startStream(std::make_unique<PcmStreamReader>(kStereo16));
+    startStream(std::make_unique<PCMReader>(kStereo16));
     ASSERT_TRUE(runUntilIdleAgain());
     EXPECT_EQ(states, kPlayedThrough);
     EXPECT_EQ(RecordingSink::tape().samples(), samplesOf(pcm.substr(0, 30 * kBlock)));
@@ -322,7 +219,7 @@ TEST_F(AudioStreamerTest, AConnectionClosedEarlyPlaysWhatArrived) {
 
 TEST_F(AudioStreamerTest, AConnectionThatEndsWithoutAudioIsNoAudio) {
     server.setReply(replyWith(""));
-    startStream(std::make_unique<PcmStreamReader>(kStereo16));
+    startStream(std::make_unique<PCMReader>(kStereo16));
     ASSERT_TRUE(runUntilIdleAgain());
     EXPECT_EQ(states, (std::vector<int>{1, 2, 7, 0}));
 }
@@ -331,7 +228,7 @@ TEST_F(AudioStreamerTest, AServerThatCannotBeReachedReturnsToIdleWithoutError) {
     streamer->setHost("127.0.0.1");
     streamer->setPort(1);
     streamer->setRequest(request);
-    streamer->setReader(std::make_unique<PcmStreamReader>(kStereo16));
+    streamer->setReader(std::make_unique<PCMReader>(kStereo16));
     streamer->start();
     ASSERT_TRUE(runUntilIdleAgain());
     EXPECT_EQ(states, (std::vector<int>{1, 2, 0}));
@@ -355,7 +252,7 @@ TEST_P(AudioStreamerStopTest, StopReturnsPromptlyFromEveryStateWhileTheServerSta
     // lasts until the stop.
     if (stopCase.hold) RecordingSink::tape().hold();
     server.setReply(replyWith(rampOf(60 * kBlock), 0, stopCase.stallAfter * kBlock));
-    startStream(std::make_unique<PcmStreamReader>(kStereo16));
+    startStream(std::make_unique<PCMReader>(kStereo16));
     if (stopCase.pause) {
         ASSERT_TRUE(runUntilState(AudioStreamer::StreamerPlaying));
         streamer->pause();
@@ -378,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(States, AudioStreamerStopTest,
 
 TEST_F(AudioStreamerTest, StopRightAfterStartEndsTheStreamAtOnce) {
     server.setReply(replyWith(rampOf(60 * kBlock)));
-    startStream(std::make_unique<PcmStreamReader>(kStereo16));
+    startStream(std::make_unique<PCMReader>(kStereo16));
     streamer->stop();
     EXPECT_TRUE(streamer->isIdle());
     ASSERT_TRUE(runUntilIdleAgain());
@@ -404,7 +301,7 @@ class AudioStreamerInterruptionTest : public AudioStreamerTest,
 TEST_P(AudioStreamerInterruptionTest, TheEndOfAnInterruptionResumesOnlyWhatItPaused) {
     RecordingSink::tape().hold();
     server.setReply(replyWith(rampOf(60 * kBlock), 0, 30 * kBlock));
-    startStream(std::make_unique<PcmStreamReader>(kStereo16));
+    startStream(std::make_unique<PCMReader>(kStereo16));
     ASSERT_TRUE(runUntilState(AudioStreamer::StreamerPlaying));
     if (GetParam().pausedByUser) streamer->pause();
     AudioSession::raiseInterruption(AudioSession::BeginInterruption);
@@ -422,7 +319,7 @@ INSTANTIATE_TEST_SUITE_P(Pauses, AudioStreamerInterruptionTest,
 
 TEST_F(AudioStreamerTest, TheInterruptionTargetIsClearedWhenItsStreamerGoes) {
     server.setReply(replyWith(rampOf(4 * kBlock)));
-    startStream(std::make_unique<PcmStreamReader>(kStereo16));
+    startStream(std::make_unique<PCMReader>(kStereo16));
     ASSERT_TRUE(runUntil([&] { return AudioStreamer::interruptionTarget() == streamer.get(); }));
     streamer.reset();
     EXPECT_EQ(AudioStreamer::interruptionTarget(), nullptr);
@@ -433,7 +330,7 @@ TEST_F(AudioStreamerTest, TheInterruptionTargetIsClearedWhenItsStreamerGoes) {
 TEST_F(AudioStreamerTest, ATimedStartIsHeardNoEarlierThanItsHostTime) {
     startOnBuffered = false;
     server.setReply(replyWith(rampOf(30 * kBlock)));
-    startStream(std::make_unique<PcmStreamReader>(kStereo16));
+    startStream(std::make_unique<PCMReader>(kStereo16));
     ASSERT_TRUE(runUntil([&] { return buffered == 1; }));
     uint64_t startAt = AudioOutputQueue::hostTime() + 200'000'000;
     streamer->playBufferWithTime(startAt);
@@ -444,7 +341,7 @@ TEST_F(AudioStreamerTest, ATimedStartIsHeardNoEarlierThanItsHostTime) {
 
 TEST_F(AudioStreamerTest, ProgressCountsTheSecondsHeard) {
     server.setReply(replyWith(rampOf(120 * kBlock)));
-    startStream(std::make_unique<PcmStreamReader>(kStereo16));
+    startStream(std::make_unique<PCMReader>(kStereo16));
     EXPECT_EQ(streamer->progress(), 0.0);
     ASSERT_TRUE(runUntil([&] { return streamer->progress() >= 0.2; }));
     // 120 blocks of 512 frames at 44.1 kHz: under 1.4 s in all.
@@ -456,7 +353,7 @@ TEST_F(AudioStreamerTest, TheVolumeScalesWhatIsHeard) {
     std::string pcm = rampOf(30 * kBlock);
     server.setReply(replyWith(pcm));
     streamer->setVolume(50);
-    startStream(std::make_unique<PcmStreamReader>(kStereo16));
+    startStream(std::make_unique<PCMReader>(kStereo16));
     ASSERT_TRUE(runUntilIdleAgain());
     std::vector<int16_t> expected = samplesOf(pcm);
     for (int16_t& sample : expected) sample = int16_t(float(sample) * 0.5f);

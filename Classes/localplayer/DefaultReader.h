@@ -7,9 +7,9 @@
 
 namespace hv {
 
-// A format the platform's stream parser takes (MP3, AAC): the bytes go to
-// the streamer's parser as they arrive.
-class ParsedStreamReader final : public StreamReader {
+// A format the platform's stream parser takes (MP3, AAC, Apple Lossless):
+// the bytes go to the streamer's parser as they arrive.
+class DefaultReader final : public StreamReader {
 public:
     bool needsFileReader() const override { return true; }
     void readFromStream(SocketStreamPair& stream, size_t bufferSize, AudioStreamer& streamer) override;

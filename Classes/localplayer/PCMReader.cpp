@@ -1,4 +1,4 @@
-#include "Classes/localplayer/PcmStreamReader.h"
+#include "Classes/localplayer/PCMReader.h"
 
 #include <mutex>
 
@@ -7,7 +7,7 @@
 
 namespace hv {
 
-void PcmStreamReader::readFromStream(SocketStreamPair& stream, size_t bufferSize, AudioStreamer& streamer) {
+void PCMReader::readFromStream(SocketStreamPair& stream, size_t bufferSize, AudioStreamer& streamer) {
     if (!described_) {
         streamer.setAudioDescription(format_);
         described_ = true;

@@ -10,10 +10,11 @@ namespace hv {
 
 // Raw interleaved PCM as the server sends it: whole frames go to the packet
 // path as they arrive, and a frame cut by the network waits for its rest.
-class PcmStreamReader final : public StreamReader {
+class PCMReader final : public StreamReader {
 public:
-    explicit PcmStreamReader(const AudioStreamBasicDescription& format) : format_(format) {}
+    explicit PCMReader(const AudioStreamBasicDescription& format) : format_(format) {}
 
+    const AudioStreamBasicDescription& format() const { return format_; }
     bool needsFileReader() const override { return false; }
     void readFromStream(SocketStreamPair& stream, size_t bufferSize, AudioStreamer& streamer) override;
 

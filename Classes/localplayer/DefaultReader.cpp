@@ -1,4 +1,4 @@
-#include "Classes/localplayer/ParsedStreamReader.h"
+#include "Classes/localplayer/DefaultReader.h"
 
 #include <algorithm>
 #include <mutex>
@@ -8,7 +8,7 @@
 
 namespace hv {
 
-void ParsedStreamReader::readFromStream(SocketStreamPair& stream, size_t bufferSize, AudioStreamer& streamer) {
+void DefaultReader::readFromStream(SocketStreamPair& stream, size_t bufferSize, AudioStreamer& streamer) {
     long got;
     {
         std::lock_guard lock(streamer.lock());
