@@ -121,7 +121,7 @@ TEST_F(AudioStreamerTest, PrimingPostsBufferedAtThe23rdBufferAndTheProducerWaits
 TEST_F(AudioStreamerTest, AResetWhilePlayingDropsTheQueuedAudioAndTheStreamGoesOn) {
     std::string pcm = rampOf(120 * kBlock);
     server.setReply(replyWith(pcm));
-    startStream(std::make_unique<PcmStreamReader>(kStereo16));
+    startStream(std::make_unique<PCMReader>(kStereo16));
     ASSERT_TRUE(runUntilState(AudioStreamer::StreamerPlaying));
     streamer->resetBuffer();
     ASSERT_TRUE(runUntilIdleAgain());
