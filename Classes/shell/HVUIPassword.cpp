@@ -67,7 +67,7 @@ void HVUIPassword::viewWillAppear(bool) { field(kUserTag).becomeFirstResponder()
 
 void HVUIPassword::setServer(HVServer* server, std::shared_ptr<URLAuthenticationChallenge> challenge,
                              std::optional<URLCredential> credential) {
-    server_ = server;
+    server_ = server ? server->weak_from_this() : std::weak_ptr<HVServer>();
     static_cast<Label&>(*view().viewWithTag(kAddressTag)).setText(server ? server->urlIdentity() : std::string());
     challenge_ = std::move(challenge);
     field(kUserTag).setPlaceholder(HovraAppAppDelegate::globalDictString("SETUP_USERNAME", "Username"));
@@ -85,9 +85,9 @@ void HVUIPassword::confirm(const std::string& user, const std::string& password)
         if (auto sender = challenge_->sender()) sender->useCredential(credential, *challenge_);
     }
     // The server that asked, which need not be the current one.
-    if (server_) {
-        if (HVNotificationStream* stream = server_->notificationStream()) stream->setCredentials(credential);
-        server_->setURLCredential(credential);
+    if (auto server = server_.lock()) {
+        if (HVNotificationStream* stream = server->notificationStream()) stream->setCredentials(credential);
+        server->setURLCredential(credential);
     }
     challenge_.reset();
     close();

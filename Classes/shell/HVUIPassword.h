@@ -38,7 +38,8 @@ public:
 
     bool isActive() const { return active_; }
     void setActive(bool active) { active_ = active; }
-    HVServer* server() const { return server_; }
+    // The server that asked; nullptr once it is gone.
+    HVServer* server() const { return server_.lock().get(); }
     std::string user();
     std::string password();
     const std::shared_ptr<URLAuthenticationChallenge>& challenge() const { return challenge_; }
@@ -52,7 +53,8 @@ private:
 
     std::shared_ptr<URLAuthenticationChallenge> challenge_;
     bool active_ = false;
-    HVServer* server_ = nullptr;
+    // Watched, not kept: a server may go while its prompt is up.
+    std::weak_ptr<HVServer> server_;
 };
 
 }  // namespace hv

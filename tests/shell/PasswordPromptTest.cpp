@@ -83,6 +83,20 @@ TEST_F(PasswordPromptTest, TypedCredentialsAnswerTheServerThatAskedAndAreKeptFor
     EXPECT_FALSE(delegate->passwordController().isActive());
 }
 
+// A server that goes while its prompt is up is never touched by the answer.
+TEST_F(PasswordPromptTest, AnAnswerAfterTheServerWentTouchesNoServer) {
+    auto request = send(recorder);
+    ASSERT_TRUE(runUntil([&] { return delegate->passwordController().isActive(); }));
+    advance(0.5, 0.05);
+    ASSERT_TRUE(promptShown());
+    server.reset();
+    EXPECT_EQ(delegate->passwordController().server(), nullptr);
+    typeCredentials();
+    EXPECT_FALSE(promptShown());
+    EXPECT_FALSE(delegate->passwordController().isActive());
+    request->cancel();  // its answer is of no interest here
+}
+
 TEST_F(PasswordPromptTest, ASecondChallengeWhileThePromptIsUpIsCancelled) {
     auto first = send(recorder);
     ASSERT_TRUE(runUntil([&] { return delegate->passwordController().isActive(); }));
