@@ -1,6 +1,7 @@
 #include "HostResolver.h"
 
 #include <netdb.h>
+#include <netinet/in.h>
 
 #include <algorithm>
 #include <mutex>
@@ -31,6 +32,9 @@ std::string withoutBrackets(const std::string& host) {
 
 std::vector<SocketAddress> HostResolver::resolveNow(const std::string& host, int port, ErrorPtr* error) {
     if (auto numeric = SocketAddress::fromNumericHost(host, port)) return {*numeric};
+    // The loopback's own name never depends on the hosts file or a name
+    // server, as name resolution for "localhost" should (RFC 6761).
+    if (NetworkInterfaces::isLoopbackName(host)) return {SocketAddress::ipv4(htonl(INADDR_LOOPBACK), port)};
     if (!NetworkInterfaces::mayLookUp(host)) {
         HVLog("loopback only: not looking up %s", host.c_str());
         if (error) *error = SocketError::hostNotFound(host, "loopback only");

@@ -57,10 +57,13 @@ uint32_t NetworkInterfaces::defaultLocalAddress() {
     return htonl(loopbackOnly() ? INADDR_LOOPBACK : INADDR_ANY);
 }
 
-bool NetworkInterfaces::mayLookUp(const std::string& host) {
-    if (!loopbackOnly() || SocketAddress::fromNumericHost(host, 0)) return true;
+bool NetworkInterfaces::isLoopbackName(const std::string& host) {
     std::string name = lowercased(host);
     return name == "localhost" || name == "localhost.";
+}
+
+bool NetworkInterfaces::mayLookUp(const std::string& host) {
+    return !loopbackOnly() || SocketAddress::fromNumericHost(host, 0) || isLoopbackName(host);
 }
 
 std::optional<std::vector<NetworkInterface>> NetworkInterfaces::list() {

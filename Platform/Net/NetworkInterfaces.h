@@ -43,9 +43,12 @@ public:
     // loopback-only, where it is 127.0.0.1 alone, so no other host can send
     // to the socket.
     static uint32_t defaultLocalAddress();
+    // Whether the name is the loopback's own ("localhost", any case, with
+    // or without the final dot), which is answered without any lookup.
+    static bool isLoopbackName(const std::string& host);
     // Whether a host may be looked up: always, except under loopback-only,
-    // where only numeric addresses and "localhost" are (the hosts file
-    // answers it; any other name could become a DNS query).
+    // where only numeric addresses and the loopback's name are (any other
+    // name could become a DNS query).
     static bool mayLookUp(const std::string& host);
 };
 

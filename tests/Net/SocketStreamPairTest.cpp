@@ -7,9 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "Platform/Foundation/FdWatch.h"
 #include "Platform/Foundation/RunLoop.h"
@@ -208,22 +206,8 @@ TEST_F(SocketStreamPairTest, ClosedPairHearsNothingMore) {
     EXPECT_EQ(pair.status(StreamSide::Output), StreamStatus::Closed);
 }
 
-bool hostsFileNamesLocalhost() {
-    std::ifstream hosts("/etc/hosts");
-    std::string line;
-    while (std::getline(hosts, line)) {
-        std::istringstream words(line);
-        std::string address, name;
-        words >> address;
-        while (words >> name)
-            if (name == "localhost" && address == "127.0.0.1") return true;
-    }
-    return false;
-}
-
 TEST_F(SocketStreamPairTest, HostNamesAreLookedUpOffTheLoop) {
-    // Only a name the hosts file answers, so no query leaves the machine.
-    if (!hostsFileNamesLocalhost()) GTEST_SKIP() << "/etc/hosts does not name localhost";
+    // The loopback's own name: answered on the machine, whatever /etc/hosts holds.
     std::vector<SocketAddress> found;
     bool called = false;
     HostResolver resolver("localhost", 9000, [&](const std::vector<SocketAddress>& addresses, const ErrorPtr& error) {
