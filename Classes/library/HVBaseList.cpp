@@ -377,13 +377,20 @@ void HVBaseList::popError(const std::string& text, HVJSONRPCRequest*) {
 
 ListSortContext HVBaseList::sortContext() const { return ListSortContext{ignoredarticles(), sortArray(), compareOptions_}; }
 
-void HVBaseList::unthreadedSortList(Value& rows) const {
-    ListSortContext context = sortContext();
+namespace {
+
+// Sorts the rows in place as the context says; a set flag cuts the sort short.
+void sortRows(Value& rows, const ListSortContext& context, const std::atomic<bool>* cancelled = nullptr) {
     if (context.keys.empty() || !rows.isArray()) return;
     auto& items = rows.mutableItems();
-    std::stable_sort(items.begin(), items.end(),
-                     [&](const Value& a, const Value& b) { return compareListRows(a, b, context) < 0; });
+    std::stable_sort(items.begin(), items.end(), [&](const Value& a, const Value& b) {
+        return compareListRows(a, b, context, cancelled) < 0;
+    });
 }
+
+}  // namespace
+
+void HVBaseList::unthreadedSortList(Value& rows) const { sortRows(rows, sortContext()); }
 
 void HVBaseList::sortList() {
     if (sort_ == SortUnsorted || count() == 0) {
@@ -400,12 +407,7 @@ void HVBaseList::sortList() {
     Value copy = theList_.mutableCopy();
     ListSortContext context = sortContext();
     std::thread([this, job, copy, context]() mutable {
-        if (!context.keys.empty()) {
-            auto& items = copy.mutableItems();
-            std::stable_sort(items.begin(), items.end(), [&](const Value& a, const Value& b) {
-                return compareListRows(a, b, context, &job->cancelled) < 0;
-            });
-        }
+        sortRows(copy, context, &job->cancelled);
         if (job->cancelled) return;
         // The list is there as long as its job is not cancelled, and both are
         // looked at on the main thread only.

@@ -321,20 +321,12 @@ void AsyncSocket::writeData(Bytes data, TimeInterval timeout, long tag) {
     scheduleDequeueWrite();
 }
 
-void AsyncSocket::scheduleDequeueRead() {
-    if (flags_ & DequeueReadScheduled) return;
-    flags_ |= DequeueReadScheduled;
-    dequeueRead_.schedule();
-}
+// A deferred call that is already pending is not scheduled twice.
+void AsyncSocket::scheduleDequeueRead() { dequeueRead_.schedule(); }
 
-void AsyncSocket::scheduleDequeueWrite() {
-    if (flags_ & DequeueWriteScheduled) return;
-    flags_ |= DequeueWriteScheduled;
-    dequeueWrite_.schedule();
-}
+void AsyncSocket::scheduleDequeueWrite() { dequeueWrite_.schedule(); }
 
 void AsyncSocket::maybeDequeueRead() {
-    flags_ &= uint16_t(~DequeueReadScheduled);
     if (currentRead_ || !pair_) return;
     if (readQueue_.empty()) {
         disconnectIfDone();
@@ -347,7 +339,6 @@ void AsyncSocket::maybeDequeueRead() {
 }
 
 void AsyncSocket::maybeDequeueWrite() {
-    flags_ &= uint16_t(~DequeueWriteScheduled);
     if (currentWrite_ || !pair_) return;
     if (writeQueue_.empty()) {
         disconnectIfDone();

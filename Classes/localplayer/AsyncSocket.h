@@ -123,8 +123,6 @@ private:
         DisconnectAfterReads = 0x80,
         DisconnectAfterWrites = 0x100,
         ClosingWithError = 0x200,
-        DequeueReadScheduled = 0x400,
-        DequeueWriteScheduled = 0x800,
         SocketCanAcceptBytes = 0x1000,
         SocketHasBytesAvailable = 0x2000,
     };

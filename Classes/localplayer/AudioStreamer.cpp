@@ -40,8 +40,7 @@ AudioStreamer*& target() {
 // cannot take metadata in the audio.
 std::string withoutMetadataRequest(std::string request) {
     for (std::string_view from : {"icy-metadata:1", "icy-metadata: 1"}) {
-        std::string lower = request;
-        for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+        std::string lower = lowercased(request);
         size_t at = 0;
         while ((at = lower.find(from, at)) != std::string::npos) {
             request.replace(at, from.size(), "Icy-MetaData: 0");

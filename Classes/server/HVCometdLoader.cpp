@@ -78,19 +78,9 @@ void HVCometdLoader::sendPage(int start, int size) {
     Value params = dictionaryForKey(cmdDict_, "params");
     params = params ? params.mutableCopy() : Value::dictionary();
     server_->signParams(params);
-    for (const Value& name : params.allKeys()) {
-        Value value = nonNullObjextForKey(params, name);
-        if (value) words.addObject(name.description() + ":" + value.description());
-    }
+    addParamWords(words, params);
     std::string response = "/" + server_->clientId() + kRequestChannel;
-    cmdID_ = server_->newRequestID();
-    Value message = Value::dictionary(
-        {{"id", cmdID_},
-         {"data", Value::dictionary({{"request", Value::array({playerID_, words})}, {"response", response}})},
-         {"channel", kRequestChannel}});
-    if (!server_->clientId().empty()) message.setObject(server_->clientId(), "clientId");
-    cmds_.addObject(message);
-    IDs_.addObject(cmdID_);
+    cmdID_ = appendMessage(KindCommand, Value::array({playerID_, words}), response);
     HVNotificationStream* notifications = stream();
     // One-shot: the page's notifier goes with its page; it belongs to the
     // loader and leaves by id or with the loader.

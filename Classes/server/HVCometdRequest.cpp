@@ -23,11 +23,7 @@ std::optional<Value> commandWords(const Value& command) {
     Value cmd = arrayForKey(command, "cmd");
     if (!cmd) return std::nullopt;
     Value words = cmd.mutableCopy();
-    Value params = dictionaryForKey(command, "params");
-    for (const Value& name : params.allKeys()) {
-        Value value = nonNullObjextForKey(params, name);
-        if (value) words.addObject(name.description() + ":" + value.description());
-    }
+    HVCometdRequest::addParamWords(words, dictionaryForKey(command, "params"));
     return words;
 }
 
@@ -96,7 +92,25 @@ int HVCometdRequest::addCommand(Kind kind, const Value& command, const std::stri
     Value request = Value::array({player_ ? player_->playerID() : std::string()});
     if (*words) request.addObject(*words);
     std::string response = responseChannel(kind, channel);
+    int cmdID = appendMessage(kind, request, response);
 
+    HVNotificationStream* notifications = stream();
+    // The notifier belongs to the target and outlives this request: it goes
+    // by id or by target, or when the target is gone.
+    if (target_ && messageAction_ && notifications)
+        notifications->addNotifierChannel(response, kind == KindCommand ? cmdID : 0, target_, messageAction_)
+            .detach();
+    return cmdID;
+}
+
+void HVCometdRequest::addParamWords(Value& words, const Value& params) {
+    for (const Value& name : params.allKeys()) {
+        Value value = nonNullObjextForKey(params, name);
+        if (value) words.addObject(name.description() + ":" + value.description());
+    }
+}
+
+int HVCometdRequest::appendMessage(Kind kind, const Value& request, const std::string& response) {
     int cmdID = server_->newRequestID();
     Value data = Value::dictionary({{"request", request}, {"response", response}});
     // The server ends a subscription by the channel named under "unsubscribe".
@@ -106,13 +120,6 @@ int HVCometdRequest::addCommand(Kind kind, const Value& command, const std::stri
     if (!server_->clientId().empty()) message.setObject(server_->clientId(), "clientId");
     cmds_.addObject(message);
     IDs_.addObject(cmdID);
-
-    HVNotificationStream* notifications = stream();
-    // The notifier belongs to the target and outlives this request: it goes
-    // by id or by target, or when the target is gone.
-    if (target_ && messageAction_ && notifications)
-        notifications->addNotifierChannel(response, kind == KindCommand ? cmdID : 0, target_, messageAction_)
-            .detach();
     return cmdID;
 }
 

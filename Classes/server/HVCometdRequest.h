@@ -48,6 +48,9 @@ public:
 
     // "Hovra/" and the bundle version.
     static const std::string& userAgent();
+    // Appends one "name:value" word for each param whose value is not null,
+    // in the params' own order.
+    static void addParamWords(Value& words, const Value& params);
 
 protected:
     HVCometdRequest(HVServer* server, HVPlayer* player, bool persistent);
@@ -68,6 +71,10 @@ protected:
 
     // The server's streaming connection; nullptr once the server is gone.
     HVNotificationStream* stream() const;
+
+    // Appends the message of the request ([player id, words]) on the kind's
+    // channel, answered on `response`; returns its id.
+    int appendMessage(Kind kind, const Value& request, const std::string& response);
 
 private:
     void removeNotifiersOfIDs(const Value& ids);

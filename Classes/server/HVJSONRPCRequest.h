@@ -107,7 +107,7 @@ protected:
     // The error selector is set and the request is not cancelled.
     bool reportsErrors() const { return errorAction_ && !cancelled_; }
     // The error selector with the text and the request.
-    virtual void reportError(const std::string& text);
+    void reportError(const std::string& text);
     // The reply received, as text (nil when it is not UTF-8); releases the buffer.
     Value takeReplyText();
     // constructBody and constructRequest with the method and the body set.

@@ -358,9 +358,6 @@ void HVPlayer::removeFromPlayers() {
     launchNotifications(PlayerEventRemoved);
 }
 
-// The player-settings entries of the home menu follow the current player;
-// that menu is not part of this program yet, so there is nothing to add or
-// remove here.
 // The player's settings live in the home menu while a player is current.
 void HVPlayer::becomeCurrent() { HovraAppAppDelegate::initHovraMenuItems(OwnMenuEntries::PlayerSettings); }
 

@@ -281,10 +281,7 @@ void Hovra4iPadAppDelegate::doShowPwdController() {
 
 View* Hovra4iPadAppDelegate::spinner() {
     if (spinner_) return spinner_.get();
-    struct SpinnerOwner : InterfaceFileOwner {
-        void connectOutlet(const std::string&, const std::shared_ptr<View>&) override {}
-        Control::Action actionNamed(const std::string&) override { return {}; }
-    } owner;
+    ViewController owner("SpinnerPad");  // wires nothing the spinner needs
     spinner_ = InterfaceFile::load("SpinnerPad", owner);
     if (!spinner_) return nullptr;
     if (auto* text = dynamic_cast<Label*>(spinner_->viewWithTag(2)))

@@ -43,7 +43,6 @@ std::vector<std::string> HovraScript::readLines(const std::string& path, bool& o
 }
 
 bool HovraScript::snapshot(Window& window, const std::string& path) {
-    window.layoutIfNeeded();
     auto image = ViewRenderer::renderToImage(window);
     return image && image->writePNG(path);
 }

@@ -32,6 +32,9 @@ std::shared_ptr<Font> Font::fontWithSize(double pointSize) const {
     return std::make_shared<Font>(family_, pointSize, bold_);
 }
 
-double Font::lineHeight() const { return TextLayout("", *this).size().height; }
+double Font::lineHeight() const {
+    if (lineHeight_ < 0) lineHeight_ = TextLayout("", *this).size().height;
+    return lineHeight_;
+}
 
 }  // namespace hv

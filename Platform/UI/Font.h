@@ -35,6 +35,8 @@ private:
     double pointSize_;
     bool bold_;
     PangoFontDescription* description_;
+    // Measured on first use: a font never changes once made.
+    mutable double lineHeight_ = -1;
 };
 
 }  // namespace hv
