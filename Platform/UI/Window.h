@@ -39,7 +39,9 @@ public:
     void touchMove(int id, Point point);
     void touchUp(int id, Point point);
     void touchCancel(int id);
+    // Scrolls the view under the point; a view's own scrolling stays as it is.
     void scrollWheel(Point point, double dx, double dy);
+    using View::scrollWheel;
     // Keys for the first responder.
     void typeText(const std::string& text);
     void typeBackspace();
