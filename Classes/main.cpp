@@ -1,7 +1,9 @@
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "Classes/localplayer/NetworkUtilities.h"
 #include "Classes/localplayer/SqueezeController.h"
 #include "Classes/nowplaying/NowPlayingViewController.h"
 #include "Classes/server/HVServer.h"
@@ -25,11 +27,16 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: hovra [--server URL] [--data DIR] [--headless] [--script FILE] [--snapshot FILE.png] [--help]\n"
+    "Usage: hovra [--server URL] [--data DIR] [--headless] [--audio-out SPEC] [--mac XX:XX:XX:XX:XX:XX]\n"
+    "             [--script FILE] [--snapshot FILE.png] [--help]\n"
     "  --server URL         connect to the music server at URL (host, host:port or http://host:port)\n"
     "  --data DIR           keep settings, state and caches in DIR (default: $HOVRA_HOME,\n"
     "                       else $XDG_DATA_HOME/hovra, else ~/.local/share/hovra)\n"
     "  --headless           run without a window (also HOVRA_HEADLESS=1, or when there is no display)\n"
+    "  --audio-out SPEC     where the local player's sound goes (also HOVRA_AUDIO_OUT): alsa, alsa:DEVICE,\n"
+    "                       null, wav:PATH (default: ALSA's default device, else null)\n"
+    "  --mac XX:XX:XX:XX:XX:XX  the hardware address the local player announces (default: the first\n"
+    "                       network interface's, else one made up once and kept under the data directory)\n"
     "  --script FILE        once start-up settles, run the commands of FILE, one a line:\n"
     "                         tree               print the view tree\n"
     "                         tap \"label\"        tap the view with that label or text\n"
@@ -52,6 +59,8 @@ struct Options {
     std::string data;
     std::string script;
     std::string snapshot;
+    std::string audioOut;
+    std::string mac;
     bool headless = false;
 };
 
@@ -76,8 +85,10 @@ Parsed parse(int argc, char** argv, Options& options) {
         std::string* value = argument == "--server"     ? &options.server
                              : argument == "--data"     ? &options.data
                              : argument == "--script"   ? &options.script
-                             : argument == "--snapshot" ? &options.snapshot
-                                                        : nullptr;
+                             : argument == "--snapshot"  ? &options.snapshot
+                             : argument == "--audio-out" ? &options.audioOut
+                             : argument == "--mac"       ? &options.mac
+                                                         : nullptr;
         if (value && i + 1 < argc) {
             *value = argv[++i];
             continue;
@@ -86,6 +97,19 @@ Parsed parse(int argc, char** argv, Options& options) {
         return Parsed::Error;
     }
     return Parsed::Run;
+}
+
+// What the options say of the local player; false when they are unusable.
+bool applyPlayerOptions(const Options& options) {
+    if (!options.audioOut.empty()) setenv("HOVRA_AUDIO_OUT", options.audioOut.c_str(), 1);
+    if (options.mac.empty()) return true;
+    std::optional<hv::NetworkUtilities::MacAddress> mac = hv::NetworkUtilities::parseMacAddress(options.mac);
+    if (!mac) {
+        std::fprintf(stderr, "hovra: '%s' is no hardware address (XX:XX:XX:XX:XX:XX)\n", options.mac.c_str());
+        return false;
+    }
+    hv::NetworkUtilities::setConfiguredMacAddress(mac);
+    return true;
 }
 
 }  // namespace
@@ -98,6 +122,10 @@ int main(int argc, char** argv) {
         return parsed == Parsed::Help ? 0 : 2;
     }
     if (!options.data.empty()) hv::FileSystem::setHomeDirectory(options.data);
+    if (!applyPlayerOptions(options)) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
     installHooks();
 
     if (options.headless) setenv("HOVRA_HEADLESS", "1", 1);
@@ -146,6 +174,8 @@ int main(int argc, char** argv) {
         settled.schedule(kSettleTime);
     });
     hv::SharedApplication::shared().terminate();
+    // The player's stream runs on threads of its own: it ends before the rest.
+    hv::SqueezeController::sharedSqueezeController().disconnect();
     hv::HVUDAP::sharedUDAP().suspendUDAP();
     driver.reset();
     host.reset();

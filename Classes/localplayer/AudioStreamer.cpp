@@ -150,7 +150,7 @@ void AudioStreamer::setState(int state) {
     state_ = state;
     if (state == StreamerStopping || state == StreamerStopped) signalBufferWaiters();
     NotificationCenter::defaultCenter().postOnMain(ASStatusChangedNotification, this,
-                                                   Value::dictionary({{"state", Value(state)}}));
+                                                   Value::dictionary({{"state", Value(state)}, {"error", Value(errorCode_)}}));
 }
 
 bool AudioStreamer::isError() const {
@@ -263,10 +263,10 @@ void AudioStreamer::pause() {
     setState(StreamerPaused);
 }
 
-void AudioStreamer::unpause() {
+void AudioStreamer::unpause(uint64_t hostTime) {
     std::lock_guard lock(lock_);
     if (state_ != StreamerPaused || !audioQueue_) return;
-    err_ = audioQueue_->start();
+    err_ = audioQueue_->start(hostTime);
     if (err_ != 0) {
         failWithErrorCode(AS_AUDIO_QUEUE_PAUSE_FAILED);
         return;
@@ -341,6 +341,10 @@ void AudioStreamer::startInternal() {
             target() = this;
         }
         opened = openReadStream();
+        // A stream that never reached its server failed, unless it was
+        // stopped meanwhile.
+        if (!opened && (state_ == StreamerStarting || state_ == StreamerWaitingForData))
+            failWithErrorCode(AS_NETWORK_CONNECTION_FAILED);
     }
     if (opened) {
         replayHeldEvents();
@@ -419,8 +423,8 @@ bool AudioStreamer::openReadStream() {
     stream_->open();
     headersParsed_ = false;
     headerBytes_.clear();
-    // A connection that fails before the request is out is no error of the
-    // stream: the streamer just returns to idle.
+    // Events of a connection that fails before the request is out are
+    // dropped with it.
     sendingRequest_ = true;
     bool sent = sendRequest(*stream_);
     sendingRequest_ = false;

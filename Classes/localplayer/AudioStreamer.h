@@ -29,7 +29,8 @@ extern const char* const ASStatusChangedNotification;
 // AudioOutputQueue. Once 23 are queued the queue is primed and "Buffered" is
 // posted; the client then starts it, at once or at a host time. Every change
 // of state is posted as "ASStatusChangedNotification" on the main thread
-// (userInfo "state": the state it changed to).
+// (userInfo "state": the state it changed to; "error": the stream's error
+// code, so that the idle state after a failure tells it from an end).
 //
 // Threads: control and queries on the main thread; the streaming thread runs
 // the connection, the readers and the packet path; the queue's thread
@@ -123,7 +124,8 @@ public:
     // Returns when the streamer is idle again (within a bounded wait).
     void stop();
     void pause();
-    void unpause();
+    // At a host time of AudioOutputQueue::hostTime(); 0 is at once.
+    void unpause(uint64_t hostTime = 0);
     // A host time of AudioOutputQueue::hostTime(); 0 is at once.
     void playBufferWithTime(uint64_t hostTime);
     void setVolume(int percent);

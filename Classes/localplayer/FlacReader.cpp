@@ -75,11 +75,18 @@ FlacStreamDecoder::ReadStatus FlacReader::read(uint8_t* buffer, size_t& bytes) {
             bytes = size_t(got);
             return FlacStreamDecoder::ReadStatus::Continue;
         }
-        if (readStream_->status(StreamSide::Input) == StreamStatus::AtEnd) {
-            return FlacStreamDecoder::ReadStatus::EndOfStream;
-        }
+        if (readStream_->status(StreamSide::Input) == StreamStatus::AtEnd) return endOfStream();
         waitForBytes(*readStream_);
     }
+}
+
+// A server that closes inside a frame cut the stream short: that is a
+// failure, not the stream's end.
+FlacStreamDecoder::ReadStatus FlacReader::endOfStream() {
+    if (!flac_->isInsideFrame()) return FlacStreamDecoder::ReadStatus::EndOfStream;
+    HVLog("The FLAC stream ended inside a frame");
+    st_->failWithErrorCode(AudioStreamer::AS_AUDIO_DATA_NOT_FOUND);
+    return FlacStreamDecoder::ReadStatus::Abort;
 }
 
 bool FlacReader::write(const FlacStreamDecoder::Frame& frame) {

@@ -26,6 +26,7 @@ private:
     FlacStreamDecoder::ReadStatus read(uint8_t* buffer, size_t& bytes) override;
     bool write(const FlacStreamDecoder::Frame& frame) override;
     void decodingFailed() override;
+    FlacStreamDecoder::ReadStatus endOfStream();
     // One step of the decoder; forgets it once it can go no further.
     void decodeStep();
     void discardAvailable();

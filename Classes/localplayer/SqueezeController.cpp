@@ -1,31 +1,415 @@
 #include "SqueezeController.h"
 
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+#include "Classes/localplayer/AudioStreamer.h"
+#include "Classes/localplayer/CAHostTimeBase.h"
+#include "Classes/localplayer/NetworkUtilities.h"
+#include "Classes/localplayer/PacketUtilities.h"
+#include "Classes/localplayer/UIDeviceHardware.h"
 #include "Classes/server/HVPlayer.h"
+#include "Classes/shell/HovraAppAppDelegate.h"
+#include "Platform/Foundation/DeferredRelease.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/RunLoop.h"
 
 namespace hv {
 
+namespace {
+
+constexpr TimeInterval kNoTimeout = -1.0;
+constexpr TimeInterval kProgressInterval = 1.0;
+constexpr size_t kHeloFixedSize = 44;
+constexpr size_t kHeloSuffixSize = 4;
+constexpr size_t kStatSize = 61;
+constexpr size_t kOpcodeSize = 4;
+constexpr uint64_t kNanosPerMillisecond = 1000000;
+constexpr long kLengthTag = 0;
+constexpr long kBodyTag = 1;
+
+std::optional<uint16_t>& chosenPort() {
+    static std::optional<uint16_t> port;
+    return port;
+}
+
+// The device's model text decides the suffix of the capabilities.
+const char* modelSuffix() {
+    std::string model = UIDeviceHardware::model();
+    return model.empty() || model.find("iPad") != std::string::npos ? IPAD : IPOD;
+}
+
+}  // namespace
+
+SqueezeController::SqueezeController()
+    : playerConnectedNotice_([] { NotificationCenter::defaultCenter().post("PLAYERCONNECTED"); }, RunLoop::main()),
+      playerDisconnectedNotice_([] { NotificationCenter::defaultCenter().post("PLAYERDISCONNECTED"); },
+                                RunLoop::main()) {}
+
 SqueezeController& SqueezeController::sharedSqueezeController() {
-    static SqueezeController controller;
-    return controller;
+    // Lives until the process ends, as the server model expects of it.
+    static SqueezeController* controller = new SqueezeController;
+    return *controller;
 }
 
 void SqueezeController::installAsLocalPlayer() { HVPlayer::setLocalPlayer(&sharedSqueezeController()); }
 
+uint16_t SqueezeController::slimProtoPort() {
+    if (chosenPort()) return *chosenPort();
+    if (const char* text = std::getenv("HOVRA_SLIMPROTO_PORT")) {
+        long port = std::strtol(text, nullptr, 10);
+        if (port > 0 && port <= 65535) return uint16_t(port);
+        HVLog("HOVRA_SLIMPROTO_PORT '%s' is no port; using %u", text, unsigned(kDefaultSlimProtoPort));
+    }
+    return kDefaultSlimProtoPort;
+}
+
+void SqueezeController::setSlimProtoPort(uint16_t port) { chosenPort() = port; }
+
+// ----- Start and stop
+
 bool SqueezeController::initSingleton(const std::string& serverAddress, bool isLossless) {
-    serverAddress_ = serverAddress;
-    lossless_ = isLossless;
-    // The player protocol client is not part of this build: the device
-    // announces no player of its own.
-    static bool told = false;
-    if (!told) HVLog("Local player not available; not joining %s", serverAddress.c_str());
-    told = true;
-    return false;
+    auto& center = NotificationCenter::defaultCenter();
+    volumeObserver_ = center.addObserver(this, "VOLUME_UPDATE", nullptr,
+                                         [this](const Notification& note) { volumeUpdate(note); });
+    bufferedObserver_ =
+        center.addObserver(this, "Buffered", nullptr, [this](const Notification& note) { bufferedUpdate(note); });
+    playoutMode_ = false;
+    respondedToServer_ = false;
+    connected_ = false;
+    isLossless_ = isLossless;
+    connectionDate_ = CAHostTimeBase::GetCurrentTimeInNanos();
+    socket_ = std::make_unique<AsyncSocket>(static_cast<AsyncSocketDelegate*>(this));
+    socket_->setRunLoopModes({"kCFRunLoopCommonModes"});
+    serverName_ = serverAddress;
+    error_.reset();
+    createStreamer();
+    // The player model knows its own player by this address.
+    HovraAppAppDelegate::setMAC(NetworkUtilities::macAddressText(NetworkUtilities::playerMacAddress()));
+    return generateHello();
 }
 
 void SqueezeController::disconnect() {
+    if (streamer_) streamer_->stop();
+    destroyStreamer();
+    if (socket_) {
+        socket_->setDelegate(nullptr);
+        socket_->disconnect();
+        socket_.reset();
+    }
     connected_ = false;
-    playing_ = false;
+    error_.reset();
+    respondedToServer_ = false;
+    stopObservingNotifications();
+}
+
+bool SqueezeController::isPlaying() const { return streamer_ && streamer_->isPlaying(); }
+
+void SqueezeController::stopObservingNotifications() {
+    volumeObserver_.reset();
+    bufferedObserver_.reset();
+}
+
+// ----- The connection
+
+bool SqueezeController::connectToServer() {
+    HVLog("connecting to server :%s", serverName_.c_str());
+    if (socket_->connectToHost(serverName_, slimProtoPort(), kNoTimeout, &error_)) return true;
+    // Nothing will call back: the failure is told here, and the server
+    // model tries again on its own schedule.
+    HVLog("Cannot connect to the player port of %s: %s", serverName_.c_str(),
+          error_ ? error_->localizedDescription().c_str() : "no reason given");
+    closedByServer();
+    return false;
+}
+
+bool SqueezeController::generateHello() {
+    if (!connected_ && !connectToServer()) return false;
+    const char* capabilities = isLossless_ ? LOSSLESS_CAPABILITIES_STRING : CAPABILITIES_STRING;
+    uint32_t capabilitiesSize = isLossless_ ? LOSSLESS_SIZE : LOSSY_SIZE;
+    uint8_t frame[kHeloFixedSize + LOSSLESS_SIZE + kHeloSuffixSize] = {};
+    size_t size = kHeloFixedSize + capabilitiesSize + kHeloSuffixSize;
+    std::memcpy(frame, HELO_STRING, 4);
+    PacketUtilities::packN4(frame, 4, uint32_t(size - OUTBOUND_HEADER_SIZE));
+    frame[8] = DEVICE_ID;
+    frame[9] = REVISION_ID;
+    NetworkUtilities::MacAddress mac = NetworkUtilities::playerMacAddress();
+    std::memcpy(frame + 10, mac.data(), mac.size());
+    NetworkUtilities::DeviceUUID uuid;
+    NetworkUtilities::getUUIDforDevicetoOutput(uuid);
+    std::memcpy(frame + 16, uuid.data(), uuid.size());
+    std::memcpy(frame + 32, EUR_WIFI, sizeof EUR_WIFI);
+    std::memcpy(frame + 34, EMPTY_SIZE, sizeof EMPTY_SIZE);
+    std::memcpy(frame + 42, LANGUAGE_STRING, 2);
+    std::memcpy(frame + kHeloFixedSize, capabilities, capabilitiesSize);
+    std::memcpy(frame + kHeloFixedSize + capabilitiesSize, modelSuffix(), kHeloSuffixSize);
+    sendMessage(frame, size, HeloTag);
+    return true;
+}
+
+bool SqueezeController::generateBye() {
+    if (!connected_) return true;
+    uint8_t frame[OUTBOUND_HEADER_SIZE];
+    std::memcpy(frame, BYE_STRING, 4);
+    std::memcpy(frame + 4, EMPTY_SIZE, 4);
+    sendMessage(frame, sizeof frame, ByeTag);
+    return true;
+}
+
+void SqueezeController::sendMessage(const uint8_t* bytes, size_t length, long tag) {
+    if (!socket_) return;
+    socket_->writeData(AsyncSocket::Bytes(bytes, bytes + length), kNoTimeout, tag);
+}
+
+void SqueezeController::onSocketDidConnectToHost(AsyncSocket&, const std::string&, uint16_t) {
+    connected_ = true;
+    readFrameLength();
+}
+
+void SqueezeController::readFrameLength() {
+    onData_ = false;
+    socket_->readDataToLength(2, kNoTimeout, kLengthTag);
+}
+
+void SqueezeController::onSocketDidReadData(AsyncSocket&, std::span<const uint8_t> data, long) {
+    if (!onData_) {
+        uint32_t length = PacketUtilities::unpackN2(data.data(), 0);
+        if (length == 0) {
+            HVLog("SlimProto: the server sent an empty frame; ignored");
+            readFrameLength();
+            return;
+        }
+        onData_ = true;
+        socket_->readDataToLength(length, kNoTimeout, kBodyTag);
+        return;
+    }
+    handleFrame(data);
+    // The frame's handling may have ended the connection.
+    if (socket_ && connected_) readFrameLength();
+}
+
+void SqueezeController::handleFrame(std::span<const uint8_t> frame) {
+    if (frame.size() < kOpcodeSize) {
+        HVLog("SlimProto: a frame of %zu bytes has no opcode; ignored", frame.size());
+        return;
+    }
+    std::string opcode(frame.begin(), frame.begin() + kOpcodeSize);
+    if (opcode == "strm") processSTRM(frame);
+    generateStatus(opcode.c_str());
+}
+
+void SqueezeController::onSocketDidWriteDataWithTag(AsyncSocket&, long tag) {
+    if (tag == ByeTag) connected_ = false;
+}
+
+void SqueezeController::onSocketWillDisconnectWithError(AsyncSocket&, const ErrorPtr& error) {
+    if (error) {
+        HVLog("Squeezeplay socket will disconnect. Error domain %s, code %d (%s).", error->domain().c_str(),
+              int(error->code()), error->localizedDescription().c_str());
+    } else {
+        HVLog("SqueezePlay socket will disconnect. No error.");
+    }
+}
+
+void SqueezeController::onSocketDidDisconnect(AsyncSocket&) { closedByServer(); }
+
+void SqueezeController::closedByServer() {
+    // The socket may be the one calling: it allows its own release here.
+    if (socket_) socket_->setDelegate(nullptr);
+    socket_.reset();
+    connected_ = false;
+    error_.reset();
+    respondedToServer_ = false;
+    if (streamer_) streamer_->stop();
+    destroyStreamer();
+    stopObservingNotifications();
+    playerDisconnectedNotice_.schedule();
+}
+
+// ----- Stream commands
+
+void SqueezeController::processSTRM(std::span<const uint8_t> frame) {
+    if (frame.size() < kStrmFixedSize) {
+        HVLog("SlimProto: a strm frame of %zu bytes is shorter than its %zu-byte fixed part; ignored", frame.size(),
+              kStrmFixedSize);
+        return;
+    }
+    if (!respondedToServer_) {
+        playerConnectedNotice_.schedule();
+        respondedToServer_ = true;
+    }
+    serverCommand_ = frame[4];
+    if (serverCommand_ == 'a' || serverCommand_ == 'p' || serverCommand_ == 't' || serverCommand_ == 'u')
+        replayGain_ = PacketUtilities::unpackN4(frame.data(), 18);
+    if (!streamer_) return;
+    switch (serverCommand_) {
+    case 's':
+        startStream(frame);
+        break;
+    case 'p':
+        streamer_->pause();
+        generateStatus("STMp");
+        break;
+    case 'u':
+        resume();
+        generateStatus("STMr");
+        break;
+    case 'q':
+        streamer_->stop();
+        generateStatus("STMf");
+        break;
+    case 'f':
+        streamer_->stop();
+        generateStatus("STMf");
+        generateStatus("STMp");
+        break;
+    case 't':
+        generateStatus("STMt", true);
+        break;
+    case 'a':
+        break;
+    default:
+        HVLog("Confused");
+        break;
+    }
+}
+
+void SqueezeController::startStream(std::span<const uint8_t> frame) {
+    generateStatus("STMc");
+    generateStatus("STMf");
+    playoutMode_ = false;
+    uint32_t port = PacketUtilities::unpackN2(frame.data(), 22);
+    std::string host = serverName_;
+    if (frame[24] != 0) {
+        host = std::to_string(frame[24]) + "." + std::to_string(frame[25]) + "." + std::to_string(frame[26]) + "." +
+               std::to_string(frame[27]);
+    }
+    generateStatus("STMh");
+    // The running stream ends first: its reader must not be replaced under it.
+    if (!streamer_->isIdle()) {
+        HVLog("A new stream replaces the running one");
+        streamer_->stop();
+    }
+    streamer_->setPort(int(port));
+    streamer_->setHost(host);
+    streamer_->setRequest(std::string(frame.begin() + kStrmFixedSize, frame.end()));
+    streamer_->createFileReader(frame);
+    // '0' and '2' wait for the server's 'u'; anything else starts when primed.
+    autostart_ = (frame[5] | 2) != '2';
+    streamer_->start();
+    if (autostart_) generateStatus("STMt");
+}
+
+// A paused stream resumes, at the requested time when there is one; a
+// primed one starts. An idle streamer has nothing to resume.
+void SqueezeController::resume() {
+    uint64_t at = replayGain_ == 0 ? 0 : startHostTime();
+    if (streamer_->isPaused()) {
+        streamer_->unpause(at);
+    } else if (streamer_->state() == AudioStreamer::StreamerPrimed) {
+        streamer_->playBufferWithTime(at);
+    }
+}
+
+// The host time at which the player clock reads the requested
+// milliseconds; 0 (at once) when that moment has passed.
+uint64_t SqueezeController::startHostTime() const {
+    uint64_t start = CAHostTimeBase::ConvertFromNanos(connectionDate_ + uint64_t(replayGain_) * kNanosPerMillisecond);
+    return CAHostTimeBase::GetTheCurrentTime() <= start ? start : 0;
+}
+
+// ----- Status
+
+void SqueezeController::generateStatus(const char* event, bool withTimestamp) {
+    std::lock_guard lock(statusLock_);
+    uint8_t frame[kStatSize] = {};
+    std::memcpy(frame, STAT_STRING, 4);
+    PacketUtilities::packN4(frame, 4, uint32_t(kStatSize - OUTBOUND_HEADER_SIZE));
+    std::memcpy(frame + 8, event, 4);
+    uint32_t bufferSize = streamer_ ? streamer_->audioBufferSize() : 0;
+    uint32_t bufferFill = streamer_ ? streamer_->audioBufferFillSize() : 0;
+    float progress = streamer_ ? float(streamer_->progress()) : 0.0f;
+    PacketUtilities::packN4(frame, 15, bufferSize);
+    PacketUtilities::packN4(frame, 19, bufferFill);
+    PacketUtilities::packN8(frame, 23, streamer_ ? streamer_->bytesReceived() : 0);
+    PacketUtilities::packN2(frame, 31, 0xFFFF);
+    PacketUtilities::packN4(frame, 33, playerClock());
+    PacketUtilities::packN4(frame, 37, bufferSize);
+    PacketUtilities::packN4(frame, 41, bufferFill);
+    PacketUtilities::packN4(frame, 45, uint32_t(int32_t(progress)));
+    PacketUtilities::packN4(frame, 51, uint32_t(progress * 1000));
+    if (withTimestamp) PacketUtilities::packN4(frame, 55, replayGain_);
+    sendMessage(frame, sizeof frame, StatTag);
+}
+
+// Milliseconds since the start; the protocol keeps the low 32 bits, so the
+// clock wraps after about 49.7 days.
+uint32_t SqueezeController::playerClock() const {
+    return uint32_t((CAHostTimeBase::GetCurrentTimeInNanos() - connectionDate_) / kNanosPerMillisecond);
+}
+
+// ----- The streamer
+
+void SqueezeController::createStreamer() {
+    if (streamer_) return;
+    streamer_ = std::make_unique<AudioStreamer>();
+    streamer_->setVolume(-1);
+    progressUpdateTimer_ = std::make_unique<Timer>(
+        kProgressInterval, true, [this](Timer&) { updateProgress(); }, RunLoop::main());
+    streamerStatus_ = NotificationCenter::defaultCenter().addObserver(
+        this, ASStatusChangedNotification, streamer_.get(),
+        [this](const Notification& note) { playbackStateChanged(note); });
+}
+
+void SqueezeController::destroyStreamer() {
+    if (!streamer_) return;
+    streamerStatus_.reset();
+    progressUpdateTimer_.reset();
+    // Kept to the next turn, so its notices still queued find it and no new
+    // streamer at its address hears them.
+    DeferredRelease::onMainLoop().keep(std::shared_ptr<AudioStreamer>(std::move(streamer_)));
+}
+
+void SqueezeController::updateProgress() {
+    if (streamer_->isPlaying()) {
+        generateStatus("STMt");
+    } else if (streamer_->isPaused()) {
+        generateStatus("STMp");
+    } else if (streamer_->isIdle() && playoutMode_) {
+        generateStatus("STMu");
+        playoutMode_ = false;
+    }
+}
+
+// Judged by the state the notice names and the state the streamer is in
+// now: a late notice of a stream that has been replaced says nothing. A
+// stream that ended with an error is a failure, never a normal end.
+void SqueezeController::playbackStateChanged(const Notification& notification) {
+    int state = notification.userInfo["state"].intValue();
+    if (state == AudioStreamer::StreamerIdle && streamer_->isIdle()) {
+        if (notification.userInfo["error"].intValue() != AudioStreamer::AS_NO_ERROR) {
+            generateStatus("STMn");
+            generateStatus("STMd");
+            return;
+        }
+        generateStatus("STMd");
+        playoutMode_ = true;
+    } else if (state == AudioStreamer::StreamerPlaying && streamer_->isPlaying()) {
+        generateStatus("STMe");
+        generateStatus("STMs");
+    }
+}
+
+void SqueezeController::bufferedUpdate(const Notification& notification) {
+    if (!streamer_ || notification.object != streamer_.get()) return;
+    generateStatus("STMl");
+    if (autostart_ && streamer_->state() == AudioStreamer::StreamerPrimed) streamer_->playBufferWithTime(0);
+}
+
+void SqueezeController::volumeUpdate(const Notification& notification) {
+    if (streamer_) streamer_->setVolume(notification.userInfo["volume"].intValue());
 }
 
 }  // namespace hv

@@ -1,33 +1,136 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <span>
 #include <string>
 
+#include "Classes/localplayer/AsyncSocket.h"
+#include "Classes/localplayer/AsyncSocketDelegate.h"
 #include "Classes/server/LocalPlayerControl.h"
+#include "Platform/Foundation/DeferEvent.h"
+#include "Platform/Foundation/Registration.h"
+#include "Platform/Foundation/Timer.h"
 
 namespace hv {
 
-// The device's own player of the current server (one for the whole run).
-// The rest of the system reaches it only through these operations; it
-// posts "PLAYERCONNECTED" and "PLAYERDISCONNECTED". Main thread only.
-class SqueezeController : public LocalPlayerControl {
+class AudioStreamer;
+struct Notification;
+
+// The frames of the player protocol.
+inline constexpr char HELO_STRING[] = "HELO";
+inline constexpr char STAT_STRING[] = "STAT";
+inline constexpr char BYE_STRING[] = "BYE!";
+inline constexpr uint32_t OUTBOUND_HEADER_SIZE = 8;
+inline constexpr uint8_t DEVICE_ID = 12;
+inline constexpr uint8_t REVISION_ID = 0;
+inline constexpr uint8_t EUR_WIFI[2] = {0x1F, 0xFF};
+inline constexpr uint8_t EMPTY_SIZE[8] = {};
+inline constexpr char LANGUAGE_STRING[] = "EN";
+inline constexpr char LOSSLESS_CAPABILITIES_STRING[] = "alc,aac,ogg,flc,mp3,pcm,Model=Hovra";
+inline constexpr uint32_t LOSSLESS_SIZE = 35;
+inline constexpr char CAPABILITIES_STRING[] = "aac,ogg,mp3,Model=Hovra";
+inline constexpr uint32_t LOSSY_SIZE = 23;
+inline constexpr char IPAD[] = "iPad";
+inline constexpr char IPOD[] = "iPod";
+
+// The device's own player of the current server (one for the whole run): it
+// speaks the player protocol over one TCP connection to the server, announces
+// itself with HELO, obeys the server's stream commands ("strm") through its
+// AudioStreamer, answers every server frame with a STAT and reports the
+// streamer's progress with more STATs and a 1 s status timer. It posts
+// "PLAYERCONNECTED" with the first stream command of a connection and
+// "PLAYERDISCONNECTED" when the connection ends other than by disconnect(),
+// both queued to the next turn of the main loop. Main thread only.
+class SqueezeController : public LocalPlayerControl, private AsyncSocketDelegate {
 public:
+    static constexpr uint16_t kDefaultSlimProtoPort = 3483;
+    // Write tags.
+    enum : long { ByeTag = 0, HeloTag = 1, StatTag = 2 };
+    static constexpr size_t kStrmFixedSize = 28;
+
     static SqueezeController& sharedSqueezeController();
     // Makes the shared controller the server model's local player (start-up).
     static void installAsLocalPlayer();
+    // The server port: the one set, else HOVRA_SLIMPROTO_PORT, else 3483.
+    static uint16_t slimProtoPort();
+    static void setSlimProtoPort(uint16_t port);
 
+    // Connects to the server at that address and announces the player; false
+    // when the connect cannot even start (then "PLAYERDISCONNECTED" follows,
+    // so that the server model tries again later).
     bool initSingleton(const std::string& serverAddress, bool isLossless) override;
+    // Stops quietly: nothing sent, nothing posted.
     void disconnect() override;
-    bool isPlaying() const override { return playing_; }
+    bool isPlaying() const override;
     bool connected() const override { return connected_; }
-    const std::string& serverAddress() const { return serverAddress_; }
+    // Says goodbye to the server (when connected).
+    bool generateBye();
+
+    const std::string& serverName() const { return serverName_; }
+    AudioStreamer* streamer() const { return streamer_.get(); }
+    // Host nanoseconds at the start: the origin of the player clock.
+    uint64_t connectionDate() const { return connectionDate_; }
+    void setConnectionDate(uint64_t nanos) { connectionDate_ = nanos; }
+    bool respondedToServer() const { return respondedToServer_; }
+    bool playoutMode() const { return playoutMode_; }
 
 private:
-    SqueezeController() = default;
+    SqueezeController();
 
-    std::string serverAddress_;
-    bool lossless_ = false;
+    // The connection.
+    bool connectToServer();
+    bool generateHello();
+    void sendMessage(const uint8_t* bytes, size_t length, long tag);
+    void closedByServer();
+    void stopObservingNotifications();
+    void onSocketDidConnectToHost(AsyncSocket& socket, const std::string& host, uint16_t port) override;
+    void onSocketDidReadData(AsyncSocket& socket, std::span<const uint8_t> data, long tag) override;
+    void onSocketDidWriteDataWithTag(AsyncSocket& socket, long tag) override;
+    void onSocketWillDisconnectWithError(AsyncSocket& socket, const ErrorPtr& error) override;
+    void onSocketDidDisconnect(AsyncSocket& socket) override;
+    void readFrameLength();
+    void handleFrame(std::span<const uint8_t> frame);
+
+    // Stream commands.
+    void processSTRM(std::span<const uint8_t> frame);
+    void startStream(std::span<const uint8_t> frame);
+    void resume();
+    uint64_t startHostTime() const;
+
+    // Status.
+    void generateStatus(const char* event, bool withTimestamp = false);
+    uint32_t playerClock() const;
+
+    // The streamer and what it tells.
+    void createStreamer();
+    void destroyStreamer();
+    void updateProgress();
+    void playbackStateChanged(const Notification& notification);
+    void bufferedUpdate(const Notification& notification);
+    void volumeUpdate(const Notification& notification);
+
+    uint64_t connectionDate_ = 0;
+    ErrorPtr error_;
+    std::string serverName_;
+    uint8_t serverCommand_ = 0;
+    uint32_t replayGain_ = 0;
+    std::unique_ptr<AsyncSocket> socket_;
     bool connected_ = false;
-    bool playing_ = false;
+    bool respondedToServer_ = false;
+    bool onData_ = false;
+    bool playoutMode_ = false;
+    bool isLossless_ = false;
+    bool autostart_ = false;
+    std::unique_ptr<AudioStreamer> streamer_;
+    std::unique_ptr<Timer> progressUpdateTimer_;
+    Registration streamerStatus_;
+    Registration volumeObserver_;
+    Registration bufferedObserver_;
+    DeferEvent playerConnectedNotice_;
+    DeferEvent playerDisconnectedNotice_;
+    std::recursive_mutex statusLock_;
 };
 
 }  // namespace hv

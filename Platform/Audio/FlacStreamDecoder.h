@@ -40,6 +40,10 @@ public:
     // Decodes one metadata block or frame; false when the decoder can go no
     // further (the end of the stream, an abort or a fatal error).
     bool processSingle();
+    // Whether the decoder has begun a frame it has not finished (asked from
+    // inside a read, it tells a stream cut inside a frame from one that
+    // ended between frames).
+    bool isInsideFrame() const;
 
 private:
     Client& client_;

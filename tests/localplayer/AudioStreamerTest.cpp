@@ -224,14 +224,14 @@ TEST_F(AudioStreamerTest, AConnectionThatEndsWithoutAudioIsNoAudio) {
     EXPECT_EQ(states, (std::vector<int>{1, 2, 7, 0}));
 }
 
-TEST_F(AudioStreamerTest, AServerThatCannotBeReachedReturnsToIdleWithoutError) {
+TEST_F(AudioStreamerTest, AServerThatCannotBeReachedIsAFailure) {
     streamer->setHost("127.0.0.1");
     streamer->setPort(1);
     streamer->setRequest(request);
     streamer->setReader(std::make_unique<PCMReader>(kStereo16));
     streamer->start();
     ASSERT_TRUE(runUntilIdleAgain());
-    EXPECT_EQ(states, (std::vector<int>{1, 2, 0}));
+    EXPECT_EQ(states, (std::vector<int>{1, 2, 7, 0}));
 }
 
 struct StopCase {

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -167,11 +166,8 @@ struct BadStream {
     const char* formatBytes;
     const char* reference;
     std::function<std::string(std::string)> damage;
-    // Whether the stream ends in a failure; none: either way. A FLAC stream
-    // cut inside a frame ends as a damaged frame or as the end of the
-    // stream, depending on whether libFLAC asked for the frame's rest
-    // before or after the connection closed.
-    std::optional<bool> fails;
+    // Whether the stream ends in a failure.
+    bool fails;
     // What is heard is the reference's beginning (else only: something is).
     bool heardIsPrefix;
 };
@@ -195,9 +191,7 @@ TEST_P(StreamReaderBadInputTest, ABrokenStreamEndsWithoutHangingAndPlaysNothingW
     ASSERT_TRUE(runUntilIdleAgain());
     // A failure goes from stopping to idle; a normal end stops first.
     bool failed = std::find(states.begin(), states.end(), AudioStreamer::StreamerStopped) == states.end();
-    if (stream.fails) {
-        EXPECT_EQ(failed, *stream.fails) << testing::PrintToString(states);
-    }
+    EXPECT_EQ(failed, stream.fails) << testing::PrintToString(states);
     std::vector<int16_t> reference = samplesOf(fixture(stream.reference));
     std::vector<int16_t> played = RecordingSink::tape().samples();
     ASSERT_LE(played.size(), reference.size());
@@ -216,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadStream{"FlacWithDamagedFrames", "tone16.flac", "f????", "tone16.raw",
                   [](std::string bytes) { return overwritten(bytes, bytes.size() / 2, 64); }, true, true},
         BadStream{"FlacCutMidStream", "tone16.flac", "f????", "tone16.raw",
-                  [](std::string bytes) { return cutTo(std::move(bytes), 0.6); }, std::nullopt, true},
+                  [](std::string bytes) { return cutTo(std::move(bytes), 0.6); }, true, true},
         BadStream{"NotOggAtAll", "tone16.raw", "o????", "tone.ogg.raw",
                   [](std::string bytes) { return bytes; }, true, true},
         BadStream{"OggWithADamagedFirstPage", "tone.ogg", "o????", "tone.ogg.raw",
