@@ -1,0 +1,539 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Classes/localplayer/AudioStreamer.h"
+#include "Classes/localplayer/CAHostTimeBase.h"
+#include "Classes/localplayer/NetworkUtilities.h"
+#include "Classes/localplayer/SqueezeController.h"
+#include "Classes/shell/HovraAppAppDelegate.h"
+#include "Platform/Audio/RecordingSink.h"
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "tests/localplayer/AudioStreamerTestSupport.h"
+#include "tests/support/FakeSlimServer.h"
+
+namespace hv {
+namespace {
+
+constexpr char kMacText[] = "00:04:20:12:34:56";
+constexpr uint64_t kNanosPerMillisecond = 1000000;
+
+std::string bytesOf(std::initializer_list<int> values) {
+    std::string bytes;
+    for (int value : values) bytes += char(value);
+    return bytes;
+}
+
+// The 16 bytes of the device's identifier, as the HELO carries them.
+std::string uuidBytes() {
+    NetworkUtilities::DeviceUUID uuid;
+    NetworkUtilities::getUUIDforDevicetoOutput(uuid);
+    return std::string(uuid.begin(), uuid.end());
+}
+
+// The player joined to the fake SlimProto server, with a manual clock for
+// its status timer and the recording sink for its sound.
+class SqueezeControllerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        Clock::install(clock);
+        setenv("HOVRA_AUDIO_OUT", "record", 1);
+        RecordingSink::tape().clear();
+        SqueezeController::setSlimProtoPort(slim.port());
+        slim.setGreets(false);
+        NetworkUtilities::setConfiguredMacAddress(NetworkUtilities::parseMacAddress(kMacText));
+        auto& center = NotificationCenter::defaultCenter();
+        connectedToken_ = center.addObserver(this, "PLAYERCONNECTED", nullptr, [this](const Notification&) {
+            ++playerConnected;
+        });
+        disconnectedToken_ = center.addObserver(this, "PLAYERDISCONNECTED", nullptr, [this](const Notification&) {
+            ++playerDisconnected;
+        });
+    }
+    void TearDown() override {
+        controller.disconnect();
+        NetworkUtilities::setConfiguredMacAddress(std::nullopt);
+        RecordingSink::tape().release();
+        RunLoop::main().drain();
+        RunLoop::main().discardPending();
+        Clock::install(nullptr);
+        unsetenv("HOVRA_AUDIO_OUT");
+        unsetenv("HOVRA_DEVICE_MODEL");
+    }
+
+    // Starts the player and waits for its HELO.
+    void join(bool lossless = true) {
+        size_t before = slim.helos().size();
+        ASSERT_TRUE(controller.initSingleton("127.0.0.1", lossless));
+        ASSERT_TRUE(runUntil([&] { return slim.helos().size() == before + 1; }));
+    }
+    bool runUntil(const std::function<bool()>& condition, TimeInterval timeout = 10.0) {
+        return RunLoop::main().runUntil(condition, timeout);
+    }
+    // The STATs so far, without the answers to sync().
+    std::vector<std::string> events() const {
+        std::vector<std::string> all = slim.statEvents();
+        all.erase(std::remove(all.begin(), all.end(), "sync"), all.end());
+        return all;
+    }
+    size_t countOf(const std::string& event) const {
+        std::vector<std::string> all = events();
+        return size_t(std::count(all.begin(), all.end(), event));
+    }
+    bool waitForEvent(const std::string& event, size_t times = 1) {
+        return runUntil([&] { return countOf(event) >= times; });
+    }
+    // Waits until the player has answered a frame sent now: whatever it
+    // sent before has arrived by then.
+    void sync() {
+        size_t before = slim.statEvents().size();
+        slim.sendFrame("sync", "");
+        ASSERT_TRUE(runUntil([&] {
+            std::vector<std::string> all = slim.statEvents();
+            return all.size() > before && std::find(all.begin() + long(before), all.end(), "sync") != all.end();
+        }));
+    }
+    // One turn of the status timer, and what it sent.
+    void tick() {
+        clock->advance(1.0);
+        RunLoop::main().drain();
+        sync();
+    }
+    StrmCommand start(const FakeAudioServer& from, char autostart) const {
+        StrmCommand command;
+        command.autostart = autostart;
+        command.serverPort = uint16_t(from.port());
+        command.httpHeader = std::string("GET /stream.pcm?player=") + kMacText + " HTTP/1.0\r\n\r\n";
+        return command;
+    }
+    static StrmCommand command(char which, uint32_t value = 0) {
+        StrmCommand command;
+        command.command = which;
+        command.replayGain = value;
+        return command;
+    }
+    // The player clock's reading now.
+    uint32_t jiffiesNow() const {
+        return uint32_t((CAHostTimeBase::GetCurrentTimeInNanos() - controller.connectionDate()) /
+                        kNanosPerMillisecond);
+    }
+
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    FakeSlimServer slim;
+    FakeAudioServer audio;
+    SqueezeController& controller = SqueezeController::sharedSqueezeController();
+    int playerConnected = 0;
+    int playerDisconnected = 0;
+
+private:
+    Registration connectedToken_;
+    Registration disconnectedToken_;
+};
+
+// ----- Frames
+
+struct HeloCase {
+    const char* name;
+    bool lossless;
+    const char* model;  // HOVRA_DEVICE_MODEL
+    const char* capabilities;
+};
+
+class SqueezeControllerHeloTest : public SqueezeControllerTest, public testing::WithParamInterface<HeloCase> {};
+
+TEST_P(SqueezeControllerHeloTest, TheHeloIsTheGoldenFrame) {
+    const HeloCase& row = GetParam();
+    setenv("HOVRA_DEVICE_MODEL", row.model, 1);
+    join(row.lossless);
+    std::string expected = bytesOf({12, 0, 0x00, 0x04, 0x20, 0x12, 0x34, 0x56}) + uuidBytes() +
+                           bytesOf({0x1F, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0}) + "EN" + row.capabilities;
+    std::vector<SlimClientFrame> frames = slim.frames();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].opcode, "HELO");
+    EXPECT_EQ(frames[0].payload, expected);
+    EXPECT_EQ(frames[0].payload.size(), row.lossless ? 75u : 63u);
+    std::vector<SlimHelo> helos = slim.helos();
+    EXPECT_EQ(helos[0].mac, kMacText);
+    EXPECT_FALSE(helos[0].reconnect);
+    EXPECT_TRUE(controller.connected());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, SqueezeControllerHeloTest,
+    testing::Values(HeloCase{"Lossless", true, "iPad", "alc,aac,ogg,flc,mp3,pcm,Model=HovraiPad"},
+                    HeloCase{"Lossy", false, "iPad", "aac,ogg,mp3,Model=HovraiPad"},
+                    HeloCase{"NotAnIPad", true, "iPod touch", "alc,aac,ogg,flc,mp3,pcm,Model=HovraiPod"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SqueezeControllerTest, EveryServerFrameIsAnsweredByOneStatNamingIt) {
+    join();
+    slim.clearRecords();
+    slim.sendAudg(0x10000, 0x10000, 1, 255, 0x8000, 0x8000, 1);
+    for (const char* opcode : {"aude", "serv", "vers", "\x01\x02\x03\x04"}) slim.sendFrame(opcode, "xy");
+    slim.sendStrm(command('a', 77));
+    slim.sendStrm(command('x'));
+    sync();
+    EXPECT_EQ(events(),
+              (std::vector<std::string>{"audg", "aude", "serv", "vers", "\x01\x02\x03\x04", "strm", "strm"}));
+    RunLoop::main().drain();
+    EXPECT_EQ(playerConnected, 1) << "with the first strm of the connection only";
+}
+
+TEST_F(SqueezeControllerTest, TheStatHasItsLayout) {
+    join();
+    slim.clearRecords();
+    slim.sendFrame("vers", "7.9");
+    ASSERT_TRUE(waitForEvent("vers"));
+    SlimClientFrame frame = slim.frames().front();
+    ASSERT_EQ(frame.payload.size(), 53u);
+    EXPECT_EQ(frame.payload.substr(4, 3), std::string(3, '\0'));
+    std::optional<SlimStat> stat = SlimStat::parse(frame);
+    ASSERT_TRUE(stat);
+    EXPECT_EQ(stat->signalStrength, 0xFFFF);
+    EXPECT_EQ(stat->bytesReceived, 0u);
+    EXPECT_EQ(stat->voltage, 0);
+    EXPECT_EQ(stat->serverTimestamp, 0u);
+    EXPECT_EQ(stat->errorCode, std::optional<uint16_t>(0));
+    EXPECT_EQ(stat->decodeSize, stat->outputSize);
+    EXPECT_EQ(stat->decodeFull, stat->outputFull);
+    EXPECT_LE(stat->jiffies, jiffiesNow());
+}
+
+TEST_F(SqueezeControllerTest, AStatusRequestEchoesItsTimestamp) {
+    join();
+    slim.clearRecords();
+    slim.sendStrm(command('t', 0x12345678));
+    ASSERT_TRUE(waitForEvent("strm"));
+    std::vector<SlimStat> stats = slim.stats();
+    ASSERT_EQ(stats.size(), 2u);
+    EXPECT_EQ(stats[0].event, "STMt");
+    EXPECT_EQ(stats[0].serverTimestamp, 0x12345678u);
+    EXPECT_EQ(stats[1].event, "strm");
+    EXPECT_EQ(stats[1].serverTimestamp, 0u);
+}
+
+// The player clock counts milliseconds since the start in 32 bits.
+TEST_F(SqueezeControllerTest, ThePlayerClockWrapsAfter32BitsOfMilliseconds) {
+    join();
+    for (uint64_t elapsed : {uint64_t(5000), (uint64_t(1) << 32) + 1500}) {
+        slim.clearRecords();
+        controller.setConnectionDate(CAHostTimeBase::GetCurrentTimeInNanos() - elapsed * kNanosPerMillisecond);
+        slim.sendFrame("vers", "");
+        ASSERT_TRUE(waitForEvent("vers"));
+        uint32_t expected = uint32_t(elapsed);
+        EXPECT_GE(slim.stats()[0].jiffies, expected);
+        EXPECT_LT(slim.stats()[0].jiffies, expected + 5000);
+    }
+}
+
+struct BadInput {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> events;  // the STATs that answer it
+    const char* logged;
+};
+
+class SqueezeControllerBadInputTest : public SqueezeControllerTest, public testing::WithParamInterface<BadInput> {};
+
+// Whatever comes, the reading stays in step: the next frame is answered.
+TEST_P(SqueezeControllerBadInputTest, BadFramesAreToldAndTheNextFrameIsRead) {
+    const BadInput& row = GetParam();
+    join();
+    slim.clearRecords();
+    LogCapture log;
+    slim.sendRaw(row.bytes);
+    slim.sendFrame("vers", "");
+    ASSERT_TRUE(waitForEvent("vers"));
+    std::vector<std::string> expected = row.events;
+    expected.push_back("vers");
+    EXPECT_EQ(events(), expected);
+    EXPECT_TRUE(log.contains(row.logged)) << testing::PrintToString(log.lines());
+    EXPECT_TRUE(controller.connected());
+    EXPECT_TRUE(controller.streamer()->isIdle());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, SqueezeControllerBadInputTest,
+    testing::Values(BadInput{"ZeroLength", bytesOf({0, 0}), {}, "empty frame"},
+                    BadInput{"ShorterThanAnOpcode", bytesOf({0, 2}) + "st", {}, "has no opcode"},
+                    BadInput{"StrmWithoutItsFixedPart", bytesOf({0, 5}) + "strms", {"strm"}, "shorter than its"},
+                    BadInput{"StrmWithAnUnknownCommand", bytesOf({0, 28}) + "strmx" + std::string(23, '0'),
+                             {"strm"}, "Confused"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ----- Sessions
+
+TEST_F(SqueezeControllerTest, AStartWithAutostartPlaysTheTrackThroughItsEnd) {
+    std::string pcm = rampOf(30 * kBlock);
+    audio.setReply(replyWith(pcm));
+    join();
+    slim.clearRecords();
+    slim.sendStrm(start(audio, '1'));
+    ASSERT_TRUE(waitForEvent("STMd"));
+    EXPECT_EQ(events(), (std::vector<std::string>{"STMc", "STMf", "STMh", "STMt", "strm", "STMl", "STMe", "STMs",
+                                                  "STMd"}));
+    tick();
+    EXPECT_EQ(events().back(), "STMu");
+    tick();
+    EXPECT_EQ(countOf("STMu"), 1u);
+    EXPECT_EQ(RecordingSink::tape().samples(), samplesOf(pcm));
+    ASSERT_EQ(audio.requests().size(), 1u);
+    EXPECT_EQ(audio.requests()[0], start(audio, '1').httpHeader);
+    RunLoop::main().drain();
+    EXPECT_EQ(playerConnected, 1);
+}
+
+TEST_F(SqueezeControllerTest, AStartWithoutAutostartWaitsForTheUnpause) {
+    std::string pcm = rampOf(30 * kBlock);
+    audio.setReply(replyWith(pcm));
+    join();
+    slim.clearRecords();
+    slim.sendStrm(start(audio, '0'));
+    ASSERT_TRUE(waitForEvent("STMl"));
+    tick();
+    EXPECT_EQ(events(), (std::vector<std::string>{"STMc", "STMf", "STMh", "strm", "STMl"}));
+    EXPECT_EQ(controller.streamer()->state(), AudioStreamer::StreamerPrimed);
+    slim.sendStrm(command('u'));
+    ASSERT_TRUE(waitForEvent("STMd"));
+    EXPECT_EQ(events(), (std::vector<std::string>{"STMc", "STMf", "STMh", "strm", "STMl", "STMr", "strm", "STMe",
+                                                  "STMs", "STMd"}));
+    EXPECT_EQ(RecordingSink::tape().samples(), samplesOf(pcm));
+}
+
+TEST_F(SqueezeControllerTest, ATimedUnpauseStartsAtTheRequestedPlayerTime) {
+    audio.setReply(replyWith(rampOf(30 * kBlock)));
+    join();
+    slim.sendStrm(start(audio, '0'));
+    ASSERT_TRUE(waitForEvent("STMl"));
+    uint32_t at = jiffiesNow() + 300;
+    slim.sendStrm(command('u', at));
+    ASSERT_TRUE(waitForEvent("STMd"));
+    uint64_t expected = CAHostTimeBase::ConvertFromNanos(controller.connectionDate() + at * kNanosPerMillisecond);
+    uint64_t heard = RecordingSink::tape().firstWriteHostTime();
+    EXPECT_GE(heard, expected);
+    EXPECT_LT(heard, expected + 20 * kNanosPerMillisecond);
+}
+
+TEST_F(SqueezeControllerTest, PauseAndUnpauseKeepEverySample) {
+    std::string pcm = rampOf(120 * kBlock);
+    audio.setReply(replyWith(pcm));
+    join();
+    slim.sendStrm(start(audio, '1'));
+    ASSERT_TRUE(waitForEvent("STMs"));
+    slim.clearRecords();
+    slim.sendStrm(command('p'));
+    ASSERT_TRUE(waitForEvent("strm"));
+    EXPECT_EQ(events(), (std::vector<std::string>{"STMp", "strm"}));
+    EXPECT_TRUE(controller.streamer()->isPaused());
+    tick();
+    EXPECT_EQ(events().back(), "STMp") << "the status timer tells the pause";
+    EXPECT_FALSE(controller.isPlaying());
+    slim.sendStrm(command('u'));
+    ASSERT_TRUE(waitForEvent("STMd"));
+    EXPECT_EQ(RecordingSink::tape().samples(), samplesOf(pcm));
+}
+
+TEST_F(SqueezeControllerTest, ATimedUnpauseResumesAPausedStream) {
+    std::string pcm = rampOf(120 * kBlock);
+    audio.setReply(replyWith(pcm));
+    join();
+    slim.sendStrm(start(audio, '1'));
+    ASSERT_TRUE(waitForEvent("STMs"));
+    slim.sendStrm(command('p'));
+    ASSERT_TRUE(waitForEvent("STMp"));
+    slim.sendStrm(command('u', jiffiesNow() + 100));
+    ASSERT_TRUE(waitForEvent("STMr"));
+    ASSERT_TRUE(waitForEvent("STMd"));
+    EXPECT_EQ(RecordingSink::tape().samples(), samplesOf(pcm));
+}
+
+TEST_F(SqueezeControllerTest, QuitStopsTheStream) {
+    std::string pcm = rampOf(120 * kBlock);
+    audio.setReply(replyWith(pcm, 0, 40 * kBlock));
+    join();
+    slim.sendStrm(start(audio, '1'));
+    ASSERT_TRUE(waitForEvent("STMs"));
+    tick();
+    EXPECT_EQ(events().back(), "STMt") << "the status timer tells the play";
+    slim.clearRecords();
+    slim.sendStrm(command('q'));
+    ASSERT_TRUE(waitForEvent("STMd"));
+    EXPECT_EQ(events(), (std::vector<std::string>{"STMf", "strm", "STMd"}));
+    EXPECT_TRUE(controller.streamer()->isIdle());
+    tick();
+    EXPECT_EQ(events().back(), "STMu");
+}
+
+// A start while a stream runs ends the running one first; the new one
+// plays from its own server, whole.
+TEST_F(SqueezeControllerTest, AStartWhileAStreamRunsReplacesIt) {
+    audio.setReply(replyWith(rampOf(120 * kBlock), 0, 40 * kBlock));
+    FakeAudioServer second;
+    std::string pcm = rampOf(30 * kBlock);
+    second.setReply(replyWith(pcm));
+    join();
+    slim.sendStrm(start(audio, '1'));
+    ASSERT_TRUE(waitForEvent("STMs"));
+    ASSERT_TRUE(runUntil([&] { return audio.isStalled(); }));
+    size_t heardBefore = RecordingSink::tape().samples().size();
+    slim.clearRecords();
+    slim.sendStrm(start(second, '1'));
+    ASSERT_TRUE(waitForEvent("STMd"));
+    EXPECT_EQ(events(), (std::vector<std::string>{"STMc", "STMf", "STMh", "STMt", "strm", "STMl", "STMe", "STMs",
+                                                  "STMd"}));
+    std::vector<int16_t> heard = RecordingSink::tape().samples();
+    ASSERT_GE(heard.size(), heardBefore);
+    std::vector<int16_t> tail(heard.end() - std::min(heard.size(), samplesOf(pcm).size()), heard.end());
+    EXPECT_EQ(tail, samplesOf(pcm));
+    EXPECT_EQ(second.requests().size(), 1u);
+}
+
+struct FailingStream {
+    const char* name;
+    std::function<AudioReply()> reply;
+    char format;
+};
+
+class SqueezeControllerFailureTest : public SqueezeControllerTest, public testing::WithParamInterface<FailingStream> {};
+
+// A failure is told as one (STMn, then STMd, and no STMu), and the player
+// plays the next stream.
+TEST_P(SqueezeControllerFailureTest, AFailedStreamIsToldAsAFailureAndThePlayerGoesOn) {
+    const FailingStream& row = GetParam();
+    audio.setReply(row.reply());
+    join();
+    slim.clearRecords();
+    StrmCommand failing = start(audio, '1');
+    failing.format = row.format;
+    slim.sendStrm(failing);
+    ASSERT_TRUE(waitForEvent("STMn"));
+    ASSERT_TRUE(waitForEvent("STMd"));
+    std::vector<std::string> all = events();
+    EXPECT_EQ(std::vector<std::string>(all.end() - 2, all.end()), (std::vector<std::string>{"STMn", "STMd"}));
+    tick();
+    EXPECT_EQ(countOf("STMu"), 0u);
+
+    std::string pcm = rampOf(30 * kBlock);
+    audio.setReply(replyWith(pcm));
+    RecordingSink::tape().clear();
+    slim.clearRecords();
+    slim.sendStrm(start(audio, '1'));
+    ASSERT_TRUE(waitForEvent("STMd"));
+    EXPECT_EQ(countOf("STMn"), 0u);
+    EXPECT_EQ(RecordingSink::tape().samples(), samplesOf(pcm));
+}
+
+AudioReply refused() {
+    AudioReply reply = replyWith(rampOf(30 * kBlock));
+    reply.status = 404;
+    reply.reason = "Not Found";
+    return reply;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, SqueezeControllerFailureTest,
+    testing::Values(FailingStream{"Refused", refused, 'p'},
+                    FailingStream{"NoAudio", [] { return replyWith(""); }, 'p'},
+                    FailingStream{"FlacCutInsideAFrame",
+                                  [] {
+                                      std::string flac = fixture("tone16.flac");
+                                      return replyWith(flac.substr(0, flac.size() * 6 / 10), 1001);
+                                  },
+                                  'f'}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SqueezeControllerTest, AStreamServerThatCannotBeReachedIsAFailure) {
+    join();
+    slim.clearRecords();
+    StrmCommand unreachable = start(audio, '1');
+    unreachable.serverPort = 1;
+    slim.sendStrm(unreachable);
+    ASSERT_TRUE(waitForEvent("STMd"));
+    EXPECT_EQ(countOf("STMn"), 1u);
+}
+
+// ----- The connection
+
+TEST_F(SqueezeControllerTest, AStartNamesTheStreamsHostOrTheServerItself) {
+    join();
+    slim.sendStrm(start(audio, '0'));
+    ASSERT_TRUE(waitForEvent("strm"));
+    EXPECT_EQ(controller.streamer()->host(), "127.0.0.1");
+    controller.streamer()->stop();
+    StrmCommand elsewhere = start(audio, '0');
+    elsewhere.serverIp = 0x7F000002;
+    slim.sendStrm(elsewhere);
+    ASSERT_TRUE(waitForEvent("strm", 2));
+    EXPECT_EQ(controller.streamer()->host(), "127.0.0.2");
+}
+
+TEST_F(SqueezeControllerTest, DisconnectSendsAndPostsNothing) {
+    join();
+    slim.sendStrm(command('a'));
+    ASSERT_TRUE(waitForEvent("strm"));
+    RunLoop::main().drain();
+    slim.clearRecords();
+    controller.disconnect();
+    EXPECT_FALSE(controller.connected());
+    EXPECT_FALSE(controller.isPlaying());
+    EXPECT_EQ(controller.streamer(), nullptr);
+    ASSERT_TRUE(runUntil([&] { return !slim.hasClient(); }));
+    clock->advance(1.0);
+    RunLoop::main().drain();
+    EXPECT_TRUE(slim.frames().empty());
+    EXPECT_EQ(playerDisconnected, 0);
+}
+
+TEST_F(SqueezeControllerTest, ByeIsSentOnceAndEndsTheConnectedState) {
+    join();
+    EXPECT_TRUE(controller.generateBye());
+    ASSERT_TRUE(runUntil([&] { return !controller.connected(); }));
+    std::vector<SlimClientFrame> frames = slim.frames();
+    ASSERT_TRUE(runUntil([&] { return slim.frames().size() == 2; }));
+    EXPECT_EQ(slim.frames().back().opcode, "BYE!");
+    EXPECT_TRUE(slim.frames().back().payload.empty());
+    EXPECT_TRUE(controller.generateBye());
+    RunLoop::main().drain();
+    EXPECT_EQ(slim.frames().size(), 2u);
+}
+
+TEST_F(SqueezeControllerTest, AServerThatClosesIsToldOnceAndTheNextStartIsAnnouncedAgain) {
+    join();
+    slim.sendStrm(command('a'));
+    ASSERT_TRUE(waitForEvent("strm"));
+    slim.closeClient();
+    ASSERT_TRUE(runUntil([&] { return playerDisconnected == 1; }));
+    EXPECT_FALSE(controller.connected());
+    EXPECT_FALSE(controller.respondedToServer());
+    EXPECT_EQ(controller.streamer(), nullptr);
+    RunLoop::main().drain();
+    EXPECT_EQ(playerDisconnected, 1);
+
+    join();
+    slim.sendStrm(command('a'));
+    ASSERT_TRUE(runUntil([&] { return playerConnected == 2; }));
+    EXPECT_EQ(slim.connections(), 2);
+}
+
+// Only loopback is reachable in tests: the connect fails without a server
+// ever answering, and the server model hears of it to try again later.
+TEST_F(SqueezeControllerTest, AConnectThatFailsIsTold) {
+    controller.initSingleton("192.0.2.1", true);
+    ASSERT_TRUE(runUntil([&] { return playerDisconnected == 1; }));
+    EXPECT_FALSE(controller.connected());
+    EXPECT_EQ(controller.streamer(), nullptr);
+    RunLoop::main().drain();
+    EXPECT_EQ(playerDisconnected, 1);
+    EXPECT_EQ(slim.connections(), 0);
+}
+
+}  // namespace
+}  // namespace hv
