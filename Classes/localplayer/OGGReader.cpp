@@ -43,6 +43,12 @@ void OGGReader::readFromStream(SocketStreamPair& stream, size_t, AudioStreamer& 
     }
 }
 
+void OGGReader::drainAtEnd(SocketStreamPair&, AudioStreamer& streamer) {
+    if (!oy_.hasUnusedBytes()) return;
+    HVLog("The Ogg stream ended inside a page");
+    streamer.failWithErrorCode(AudioStreamer::AS_AUDIO_DATA_NOT_FOUND);
+}
+
 void OGGReader::decodePage(ogg_page& page, AudioStreamer& streamer) {
     if (OggStreamState::beginsStream(page)) {
         os_ = std::make_unique<OggStreamState>(OggStreamState::serialNumberOf(page));

@@ -21,6 +21,8 @@ class OGGReader final : public StreamReader {
 public:
     bool needsFileReader() const override { return false; }
     void readFromStream(SocketStreamPair& stream, size_t bufferSize, AudioStreamer& streamer) override;
+    // Bytes left over at the end are a page the server cut short: a failure.
+    void drainAtEnd(SocketStreamPair& stream, AudioStreamer& streamer) override;
 
     // A sample of Tremor (9 fraction bits below 16-bit PCM) as 16-bit PCM.
     static int16_t pcm16(int32_t sample);

@@ -45,14 +45,17 @@ const std::vector<Setting>& playbackSettings() {
     return settings;
 }
 
+// Registered before they are announced: an observer that reads the setting
+// (the server model reads "enablePlayback") finds its default.
 void registerAndAnnounceDefaults(const std::vector<Setting>& settings) {
     Value defaults = Value::dictionary();
     for (const Setting& setting : settings) {
-        if (!setting.defaultValue) continue;
-        defaults.setObject(*setting.defaultValue, setting.key);
-        BVSettings::executeSettingsKey(setting.key, *setting.defaultValue);
+        if (setting.defaultValue) defaults.setObject(*setting.defaultValue, setting.key);
     }
     UserDefaults::standard().registerDefaults(defaults);
+    for (const Setting& setting : settings) {
+        if (setting.defaultValue) BVSettings::executeSettingsKey(setting.key, *setting.defaultValue);
+    }
 }
 
 }  // namespace

@@ -23,6 +23,8 @@ public:
     // The next complete page: 1 with a page, 0 when more bytes are needed,
     // -1 after bytes that were skipped (lost sync or a damaged page).
     int pageOut(ogg_page& page);
+    // Bytes taken that no page has used yet (the start of a page).
+    bool hasUnusedBytes() const { return state_.fill > state_.returned; }
 
 private:
     ogg_sync_state state_;

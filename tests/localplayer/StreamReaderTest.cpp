@@ -218,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadStream{"OggWithADamagedPageInTheMiddle", "tone.ogg", "o????", "tone.ogg.raw",
                   [](std::string bytes) { return overwritten(bytes, bytes.size() / 2, 64); }, false, false},
         BadStream{"OggCutMidStream", "tone.ogg", "o????", "tone.ogg.raw",
-                  [](std::string bytes) { return cutTo(std::move(bytes), 0.6); }, false, true}),
+                  [](std::string bytes) { return cutTo(std::move(bytes), 0.6); }, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StreamReaderPlayTest, TheReaderOfARunningStreamStaysUntilItsEnd) {

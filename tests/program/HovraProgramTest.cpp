@@ -182,6 +182,33 @@ TEST(HovraProgramTest, ExplainsItsOptions) {
     EXPECT_TRUE(wrong.waitForLine("unknown or incomplete option '--bogus'"));
 }
 
+TEST(HovraProgramTest, ExplainsThePlayersOptionsAndRefusesAMalformedAddress) {
+    Program help({"--help"});
+    EXPECT_EQ(help.wait(), 0);
+    EXPECT_TRUE(help.waitForLine("--mac XX:XX:XX:XX:XX:XX"));
+    EXPECT_NE(help.log().find("--audio-out SPEC"), std::string::npos) << help.log();
+    Program wrong({"--mac", "00:04:20:12:34", "--data", dataDirectory()});
+    EXPECT_EQ(wrong.wait(), 2);
+    EXPECT_TRUE(wrong.waitForLine("'00:04:20:12:34' is no hardware address"));
+}
+
+// The program joins the current server as a player of its own, under the
+// address it was given, and the server lists it.
+TEST(HovraProgramTest, JoinsTheServerAsAPlayerUnderTheGivenAddress) {
+    FakeMusicServer fake;
+    ASSERT_TRUE(fake.start());
+    fake.playerModel().addPlayer(FakePlayer::kitchen());
+    setenv("HOVRA_SLIMPROTO_PORT", std::to_string(fake.slimProto().port()).c_str(), 1);
+    Program program({"--headless", "--server", fake.baseURL(), "--data", dataDirectory(), "--audio-out", "null",
+                     "--mac", "02:04:20:AB:CD:EF"});
+    unsetenv("HOVRA_SLIMPROTO_PORT");
+    ASSERT_TRUE(program.waitForLine("connecting to server :127.0.0.1")) << program.log();
+    ASSERT_TRUE(fake.waitFor([&] { return !fake.slimProto().helos().empty(); })) << program.log();
+    EXPECT_EQ(fake.slimProto().helos()[0].mac, "02:04:20:ab:cd:ef");
+    EXPECT_TRUE(program.waitForLine("[02:04:20:ab:cd:ef]")) << program.log();
+    EXPECT_EQ(program.terminate(), 0);
+}
+
 std::string writeScript(const std::string& directory, const std::string& commands) {
     std::string path = directory + "/script.txt";
     std::ofstream(path) << commands;
