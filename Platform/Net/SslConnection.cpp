@@ -1,6 +1,7 @@
 #include "Platform/Net/SslConnection.h"
 
 #include <arpa/inet.h>
+#include <csignal>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
@@ -11,6 +12,39 @@
 namespace hv {
 
 namespace {
+
+// OpenSSL writes to the socket with write(), which raises SIGPIPE once the
+// peer has gone: on this thread the signal is held back for the call and
+// dropped, and the failure comes back as an error instead.
+class SigpipeHeldBack {
+public:
+    SigpipeHeldBack() {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        wasPending_ = isPending();
+        pthread_sigmask(SIG_BLOCK, &pipe_, &previous_);
+    }
+    ~SigpipeHeldBack() {
+        if (!wasPending_ && isPending()) {
+            timespec now = {};
+            sigtimedwait(&pipe_, nullptr, &now);
+        }
+        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    }
+    SigpipeHeldBack(const SigpipeHeldBack&) = delete;
+    SigpipeHeldBack& operator=(const SigpipeHeldBack&) = delete;
+
+private:
+    static bool isPending() {
+        sigset_t pending;
+        sigpending(&pending);
+        return sigismember(&pending, SIGPIPE) == 1;
+    }
+
+    sigset_t pipe_;
+    sigset_t previous_;
+    bool wasPending_;
+};
 
 bool isNumericHost(const std::string& name) {
     unsigned char address[16];
@@ -40,6 +74,7 @@ SslConnection::SslConnection(const SslContext& context, int fd, const std::strin
 SslConnection::~SslConnection() { SSL_free(ssl_); }
 
 SslConnection::Result SslConnection::handshake() {
+    SigpipeHeldBack held;
     ERR_clear_error();
     Result result = outcome(SSL_do_handshake(ssl_));
     handshakeDone_ = result.status == Status::Done;
@@ -47,6 +82,7 @@ SslConnection::Result SslConnection::handshake() {
 }
 
 SslConnection::Result SslConnection::read(uint8_t* buffer, size_t length, bool peek) {
+    SigpipeHeldBack held;  // a read may answer the peer
     ERR_clear_error();
     size_t count = 0;
     int done = peek ? SSL_peek_ex(ssl_, buffer, length, &count) : SSL_read_ex(ssl_, buffer, length, &count);
@@ -56,6 +92,7 @@ SslConnection::Result SslConnection::read(uint8_t* buffer, size_t length, bool p
 }
 
 SslConnection::Result SslConnection::write(const uint8_t* bytes, size_t length) {
+    SigpipeHeldBack held;
     ERR_clear_error();
     size_t count = 0;
     Result result = outcome(SSL_write_ex(ssl_, bytes, length, &count));
@@ -67,6 +104,7 @@ size_t SslConnection::pending() const { return size_t(SSL_pending(ssl_)); }
 
 void SslConnection::shutdown() {
     if (!handshakeDone_) return;
+    SigpipeHeldBack held;
     ERR_clear_error();
     SSL_shutdown(ssl_);
 }

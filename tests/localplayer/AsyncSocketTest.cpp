@@ -306,6 +306,18 @@ TEST_F(AsyncSocketTest, AListeningSocketHandsEachConnectionToItsDelegate) {
     EXPECT_THROW(listener.acceptOnPort(0), AsyncSocketException);
 }
 
+TEST_F(AsyncSocketTest, ADisconnectAfterWritingWaitsForTheQueuedWritesAndRefusesNewRequests) {
+    connect();
+    socket.writeData(bytesOf("first"), -1, 1);
+    socket.writeData(bytesOf("second"), -1, 2);
+    socket.disconnectAfterWriting();
+    socket.writeData(bytesOf("refused"), -1, 3);
+    socket.readDataToLength(1, -1, 4);
+    ASSERT_TRUE(runUntilSaw("did disconnect"));
+    EXPECT_EQ(peer.receive(100), "firstsecond");  // then the end
+    EXPECT_EQ(delegate.events, (std::vector<std::string>{"connect 127.0.0.1", "write 1", "write 2", "did disconnect"}));
+}
+
 TEST_F(AsyncSocketTest, RunLoopModesAndMovesAnswerAsTheyShould) {
     EXPECT_FALSE(socket.setRunLoopModes({}));
     EXPECT_TRUE(socket.setRunLoopModes({"kCFRunLoopDefaultMode"}));
@@ -523,6 +535,19 @@ TEST_F(AsyncSocketTLSTest, SettingsThatCannotBeUsedCloseWithErrorMinus1) {
     ASSERT_TRUE(runUntil([&] { return serverDelegate.saw("did disconnect"); }));
     EXPECT_TRUE(serverDelegate.saw("will disconnect -1"));
     EXPECT_EQ(serverDelegate.lastError->domain(), AsyncSocket::ErrorDomain);
+}
+
+// The peer goes while the secured connection still writes: the socket
+// closes instead of writing on.
+TEST_F(AsyncSocketTLSTest, WritingToAPeerThatHasGoneClosesTheSocket) {
+    AsyncSocket& server = acceptClient();
+    socket.startTLS(trustingClient());
+    server.startTLS(serverSettings());
+    ASSERT_TRUE(runUntil([&] { return delegate.saw("secure") && serverDelegate.saw("secure"); }));
+    serverDelegate.accepted.clear();
+    for (long tag = 1; tag <= 8; ++tag) socket.writeData(AsyncSocket::Bytes(64 * 1024, 'x'), -1, tag);
+    ASSERT_TRUE(runUntilSaw("did disconnect"));
+    EXPECT_FALSE(delegate.saw("write 8"));
 }
 
 }  // namespace
