@@ -77,6 +77,13 @@ protected:
     bool runUntilSeen(Event event) {
         return loop.runUntil([&] { return delegate.saw(event); }, 10);
     }
+    // Opens the pair to the listener and accepts the connection: the peer's end.
+    int openAndAccept(SocketStreamPair& pair, const Listener& listener) {
+        pair.setDelegate(&delegate);
+        pair.open();
+        EXPECT_TRUE(runUntilSeen(kSpace));
+        return listener.accept();
+    }
 
     RunLoop& loop = RunLoop::main();
     RecordingStreamDelegate delegate;
@@ -175,10 +182,7 @@ TEST_F(SocketStreamPairTest, RefusedConnectionIsAnErrorOnBothStreams) {
 TEST_F(SocketStreamPairTest, PeerResetReachesTheDelegateAsAnError) {
     Listener listener;
     SocketStreamPair pair("127.0.0.1", listener.port());
-    pair.setDelegate(&delegate);
-    pair.open();
-    ASSERT_TRUE(runUntilSeen(kSpace));
-    int peer = listener.accept();
+    int peer = openAndAccept(pair, listener);
     linger abort = {1, 0};  // close with a reset
     setsockopt(peer, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
     close(peer);
@@ -242,10 +246,7 @@ TEST_F(SocketStreamPairTest, CancelledLookupCallsNothing) {
 TEST_F(SocketStreamPairTest, AMovedPairTellsWhatItStillOwedOnTheNewLoop) {
     Listener listener;
     SocketStreamPair pair("127.0.0.1", listener.port());
-    pair.setDelegate(&delegate);
-    pair.open();
-    ASSERT_TRUE(runUntilSeen(kSpace));
-    int peer = listener.accept();
+    int peer = openAndAccept(pair, listener);
     ASSERT_EQ(send(peer, "bye", 3, 0), 3);
     close(peer);
     ASSERT_TRUE(runUntilSeen(kBytes));
