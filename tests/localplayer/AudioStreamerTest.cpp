@@ -233,6 +233,7 @@ TEST_F(AudioStreamerTest, AServerThatCannotBeReachedIsAFailure) {
     streamer->start();
     ASSERT_TRUE(runUntilIdleAgain());
     EXPECT_EQ(states, (std::vector<int>{1, 2, 7, 0}));
+    EXPECT_EQ(endError, AudioStreamer::AS_NETWORK_CONNECTION_FAILED);
 }
 
 struct StopCase {

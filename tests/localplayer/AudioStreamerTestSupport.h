@@ -68,6 +68,7 @@ protected:
             this, ASStatusChangedNotification, nullptr, [this](const Notification& note) {
                 onMainThread_ = onMainThread_ && RunLoop::isMainThread();
                 states.push_back(note.userInfo["state"].intValue());
+                if (states.back() == AudioStreamer::StreamerIdle) endError = note.userInfo["error"].intValue();
             });
         bufferedToken_ = NotificationCenter::defaultCenter().addObserver(
             this, "Buffered", nullptr, [this](const Notification& note) {
@@ -107,6 +108,8 @@ protected:
     std::unique_ptr<AudioStreamer> streamer = std::make_unique<AudioStreamer>();
     std::string request = "GET /stream.mp3?player=00:04:20:00:00:01 HTTP/1.0\r\n\r\n";
     std::vector<int> states;
+    // The error a stream ended with, as its return to idle tells it.
+    int endError = AudioStreamer::AS_NO_ERROR;
     int buffered = 0;
     bool startOnBuffered = true;
 

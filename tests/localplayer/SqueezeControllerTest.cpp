@@ -75,6 +75,13 @@ protected:
         ASSERT_TRUE(controller.initSingleton("127.0.0.1", lossless));
         ASSERT_TRUE(runUntil([&] { return slim.helos().size() == before + 1; }));
     }
+    // Joins, then the server's first command starts a stream with that reply.
+    void startStream(const AudioReply& reply, char autostart) {
+        audio.setReply(reply);
+        join();
+        slim.clearRecords();
+        slim.sendStrm(start(audio, autostart));
+    }
     bool runUntil(const std::function<bool()>& condition, TimeInterval timeout = 10.0) {
         return RunLoop::main().runUntil(condition, timeout);
     }
@@ -273,10 +280,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SqueezeControllerTest, AStartWithAutostartPlaysTheTrackThroughItsEnd) {
     std::string pcm = rampOf(30 * kBlock);
-    audio.setReply(replyWith(pcm));
-    join();
-    slim.clearRecords();
-    slim.sendStrm(start(audio, '1'));
+    startStream(replyWith(pcm), '1');
     ASSERT_TRUE(waitForEvent("STMd"));
     EXPECT_EQ(events(), (std::vector<std::string>{"STMc", "STMf", "STMh", "STMt", "strm", "STMl", "STMe", "STMs",
                                                   "STMd"}));
@@ -293,10 +297,7 @@ TEST_F(SqueezeControllerTest, AStartWithAutostartPlaysTheTrackThroughItsEnd) {
 
 TEST_F(SqueezeControllerTest, AStartWithoutAutostartWaitsForTheUnpause) {
     std::string pcm = rampOf(30 * kBlock);
-    audio.setReply(replyWith(pcm));
-    join();
-    slim.clearRecords();
-    slim.sendStrm(start(audio, '0'));
+    startStream(replyWith(pcm), '0');
     ASSERT_TRUE(waitForEvent("STMl"));
     tick();
     EXPECT_EQ(events(), (std::vector<std::string>{"STMc", "STMf", "STMh", "strm", "STMl"}));
@@ -309,9 +310,7 @@ TEST_F(SqueezeControllerTest, AStartWithoutAutostartWaitsForTheUnpause) {
 }
 
 TEST_F(SqueezeControllerTest, ATimedUnpauseStartsAtTheRequestedPlayerTime) {
-    audio.setReply(replyWith(rampOf(30 * kBlock)));
-    join();
-    slim.sendStrm(start(audio, '0'));
+    startStream(replyWith(rampOf(30 * kBlock)), '0');
     ASSERT_TRUE(waitForEvent("STMl"));
     uint32_t at = jiffiesNow() + 300;
     slim.sendStrm(command('u', at));
@@ -324,9 +323,7 @@ TEST_F(SqueezeControllerTest, ATimedUnpauseStartsAtTheRequestedPlayerTime) {
 
 TEST_F(SqueezeControllerTest, PauseAndUnpauseKeepEverySample) {
     std::string pcm = rampOf(120 * kBlock);
-    audio.setReply(replyWith(pcm));
-    join();
-    slim.sendStrm(start(audio, '1'));
+    startStream(replyWith(pcm), '1');
     ASSERT_TRUE(waitForEvent("STMs"));
     slim.clearRecords();
     slim.sendStrm(command('p'));
@@ -343,9 +340,7 @@ TEST_F(SqueezeControllerTest, PauseAndUnpauseKeepEverySample) {
 
 TEST_F(SqueezeControllerTest, ATimedUnpauseResumesAPausedStream) {
     std::string pcm = rampOf(120 * kBlock);
-    audio.setReply(replyWith(pcm));
-    join();
-    slim.sendStrm(start(audio, '1'));
+    startStream(replyWith(pcm), '1');
     ASSERT_TRUE(waitForEvent("STMs"));
     slim.sendStrm(command('p'));
     ASSERT_TRUE(waitForEvent("STMp"));
@@ -357,9 +352,7 @@ TEST_F(SqueezeControllerTest, ATimedUnpauseResumesAPausedStream) {
 
 TEST_F(SqueezeControllerTest, QuitStopsTheStream) {
     std::string pcm = rampOf(120 * kBlock);
-    audio.setReply(replyWith(pcm, 0, 40 * kBlock));
-    join();
-    slim.sendStrm(start(audio, '1'));
+    startStream(replyWith(pcm, 0, 40 * kBlock), '1');
     ASSERT_TRUE(waitForEvent("STMs"));
     tick();
     EXPECT_EQ(events().back(), "STMt") << "the status timer tells the play";

@@ -189,9 +189,7 @@ TEST_P(StreamReaderBadInputTest, ABrokenStreamEndsWithoutHangingAndPlaysNothingW
     server.setReply(replyWith(stream.damage(fixture(stream.file)), 1001));
     startFormat(stream.formatBytes);
     ASSERT_TRUE(runUntilIdleAgain());
-    // A failure goes from stopping to idle; a normal end stops first.
-    bool failed = std::find(states.begin(), states.end(), AudioStreamer::StreamerStopped) == states.end();
-    EXPECT_EQ(failed, stream.fails) << testing::PrintToString(states);
+    EXPECT_EQ(endError != AudioStreamer::AS_NO_ERROR, stream.fails) << testing::PrintToString(states);
     std::vector<int16_t> reference = samplesOf(fixture(stream.reference));
     std::vector<int16_t> played = RecordingSink::tape().samples();
     ASSERT_LE(played.size(), reference.size());
