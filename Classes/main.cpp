@@ -82,9 +82,9 @@ Parsed parse(int argc, char** argv, Options& options) {
             options.headless = true;
             continue;
         }
-        std::string* value = argument == "--server"     ? &options.server
-                             : argument == "--data"     ? &options.data
-                             : argument == "--script"   ? &options.script
+        std::string* value = argument == "--server"      ? &options.server
+                             : argument == "--data"      ? &options.data
+                             : argument == "--script"    ? &options.script
                              : argument == "--snapshot"  ? &options.snapshot
                              : argument == "--audio-out" ? &options.audioOut
                              : argument == "--mac"       ? &options.mac

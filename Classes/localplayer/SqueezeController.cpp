@@ -26,6 +26,7 @@ constexpr size_t kHeloFixedSize = 44;
 constexpr size_t kHeloSuffixSize = 4;
 constexpr size_t kStatSize = 61;
 constexpr size_t kOpcodeSize = 4;
+constexpr size_t kStrmFixedSize = 28;
 constexpr uint64_t kNanosPerMillisecond = 1000000;
 constexpr long kLengthTag = 0;
 constexpr long kBodyTag = 1;

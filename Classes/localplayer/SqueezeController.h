@@ -42,13 +42,13 @@ inline constexpr char IPOD[] = "iPod";
 // streamer's progress with more STATs and a 1 s status timer. It posts
 // "PLAYERCONNECTED" with the first stream command of a connection and
 // "PLAYERDISCONNECTED" when the connection ends other than by disconnect(),
-// both queued to the next turn of the main loop. Main thread only.
+// both queued to the next turn of the main loop; "VOLUME_UPDATE" (userInfo
+// "volume", a percentage) sets its streamer's volume. Main thread only.
 class SqueezeController : public LocalPlayerControl, private AsyncSocketDelegate {
 public:
     static constexpr uint16_t kDefaultSlimProtoPort = 3483;
     // Write tags.
     enum : long { ByeTag = 0, HeloTag = 1, StatTag = 2 };
-    static constexpr size_t kStrmFixedSize = 28;
 
     static SqueezeController& sharedSqueezeController();
     // Makes the shared controller the server model's local player (start-up).
