@@ -227,6 +227,23 @@ TEST_F(SqueezeControllerTest, AStatusRequestEchoesItsTimestamp) {
     EXPECT_EQ(stats[1].serverTimestamp, 0u);
 }
 
+// What each command answers while no stream runs, in order.
+TEST_F(SqueezeControllerTest, EachCommandIsAnsweredWithItsStats) {
+    struct Row {
+        char command;
+        std::vector<std::string> events;
+    };
+    join();
+    for (const Row& row : {Row{'p', {"STMp", "strm"}}, Row{'u', {"STMr", "strm"}}, Row{'q', {"STMf", "strm"}},
+                           Row{'f', {"STMf", "STMp", "strm"}}, Row{'t', {"STMt", "strm"}}, Row{'a', {"strm"}}}) {
+        slim.clearRecords();
+        slim.sendStrm(command(row.command));
+        sync();
+        EXPECT_EQ(events(), row.events) << row.command;
+        EXPECT_TRUE(controller.streamer()->isIdle()) << row.command;
+    }
+}
+
 // The player clock counts milliseconds since the start in 32 bits.
 TEST_F(SqueezeControllerTest, ThePlayerClockWrapsAfter32BitsOfMilliseconds) {
     join();
