@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "CairoSurface.h"
+#include "Pasteboard.h"
 #include "Window.h"
 
 namespace hv {
@@ -75,9 +77,11 @@ GtkWindowHost::GtkWindowHost(Window& window) : window_(window) {
     });
     gtk_widget_show(gtkWindow_);
     bridge_.contextChanged();
+    Pasteboard::general().setDesktopClipboard(&clipboard_);
 }
 
 GtkWindowHost::~GtkWindowHost() {
+    Pasteboard::general().setDesktopClipboard(nullptr);
     window_.setDisplayRequest(nullptr);
     gtk_widget_destroy(gtkWindow_);
 }
@@ -96,6 +100,7 @@ void GtkWindowHost::draw(cairo_t* cr) {
     cairo_set_source_surface(cr, surface.handle(), 0, 0);
     cairo_paint(cr);
     drawn_ = true;
+    if (auto call = std::exchange(firstDrawn_, nullptr)) call();
 }
 
 void GtkWindowHost::pointer(const GdkEvent* event) {
