@@ -1,5 +1,6 @@
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -136,7 +137,12 @@ int main(int argc, char** argv) {
     });
     auto reportFirstFrame = [&] {
         std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - started;
-        std::printf("First frame drawn %.1f ms after the start.\n", elapsed.count());
+        // The processor time counts from the process's start, loading included,
+        // and stays meaningful on a busy machine.
+        timespec processor{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &processor);
+        std::printf("First frame drawn %.1f ms after the start (%.1f ms of processor time).\n", elapsed.count(),
+                    double(processor.tv_sec) * 1e3 + double(processor.tv_nsec) / 1e6);
         std::fflush(stdout);
         hv::Application::stop();
     };

@@ -1,6 +1,8 @@
 // The program from its process start to the first frame it draws, against a
 // server of five players: headless (drawn into memory) and in its window on
-// a virtual X server. The program runs on one core, as the goal is set.
+// a virtual X server. The program runs on one core, as the goal is set; the
+// time is the wall time from the fork, and cpu_ms the processor time the
+// program had used by then (which a busy machine does not stretch).
 
 #include <benchmark/benchmark.h>
 
@@ -26,12 +28,17 @@ namespace {
 
 constexpr const char* kFirstFrameLine = "First frame drawn";
 
+struct FirstFrame {
+    double seconds = -1;        // from the fork to the line
+    double processorMs = 0;     // as the program reports it
+};
+
 // Starts hovra on the first core with the arguments and waits for the line
-// that says it drew its first frame; the seconds from the fork to that line,
-// or a negative value when it never came.
-double secondsToFirstFrame(std::vector<std::string> arguments) {
+// that says it drew its first frame; seconds stays negative when it never came.
+FirstFrame firstFrame(std::vector<std::string> arguments) {
+    FirstFrame result;
     int pipeFds[2];
-    if (pipe(pipeFds) != 0) return -1;
+    if (pipe(pipeFds) != 0) return result;
     auto forked = std::chrono::steady_clock::now();
     pid_t pid = fork();
     if (pid == 0) {
@@ -51,21 +58,23 @@ double secondsToFirstFrame(std::vector<std::string> arguments) {
     }
     close(pipeFds[1]);
     std::string output;
-    double seconds = -1;
-    while (seconds < 0) {
+    while (result.seconds < 0) {
         pollfd fd{pipeFds[0], POLLIN, 0};
         if (poll(&fd, 1, 10000) <= 0) break;
         char buffer[512];
         ssize_t got = read(pipeFds[0], buffer, sizeof buffer);
         if (got <= 0) break;
         output.append(buffer, size_t(got));
-        if (output.find(kFirstFrameLine) != std::string::npos)
-            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - forked).count();
+        size_t line = output.find(kFirstFrameLine);
+        if (line == std::string::npos || output.find('\n', line) == std::string::npos) continue;
+        result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - forked).count();
+        size_t processor = output.find('(', line);
+        if (processor != std::string::npos) result.processorMs = std::atof(output.c_str() + processor + 1);
     }
     close(pipeFds[0]);
-    if (seconds < 0) kill(pid, SIGKILL);
+    if (result.seconds < 0) kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
-    return seconds;
+    return result;
 }
 
 void startToFirstFrame(benchmark::State& state, bool headless) {
@@ -82,16 +91,19 @@ void startToFirstFrame(benchmark::State& state, bool headless) {
         if (!xvfb->isRunning()) return state.SkipWithError("Xvfb did not start");
         setenv("NO_AT_BRIDGE", "1", 1);
     }
+    double processorMs = 0;
     for (auto _ : state) {
         std::string data = FileSystem::temporaryDirectory() + "/hovra-bench-XXXXXX";
         if (!mkdtemp(data.data())) return state.SkipWithError("no data directory");
         std::vector<std::string> arguments{"--server", fake.baseURL(), "--data", data, "--first-frame"};
         if (headless) arguments.push_back("--headless");
-        double seconds = secondsToFirstFrame(arguments);
+        FirstFrame frame = firstFrame(arguments);
         std::filesystem::remove_all(data);
-        if (seconds < 0) return state.SkipWithError("hovra drew no first frame");
-        state.SetIterationTime(seconds);
+        if (frame.seconds < 0) return state.SkipWithError("hovra drew no first frame");
+        state.SetIterationTime(frame.seconds);
+        processorMs += frame.processorMs;
     }
+    state.counters["cpu_ms"] = benchmark::Counter(processorMs / double(state.iterations()));
 }
 
 void BM_ProcessStartToFirstFrameHeadless(benchmark::State& state) { startToFirstFrame(state, true); }

@@ -48,6 +48,9 @@ bool GtkWindowHost::displayAvailable() {
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if ((!display || !*display) && (!wayland || !*wayland)) return false;
+    // We draw into cairo image surfaces: GDK's probing for GL would load the
+    // GL driver (and its compiler) for nothing, a good part of the start.
+    setenv("GDK_GL", "disable", 0);
     return gtk_init_check(nullptr, nullptr);
 }
 

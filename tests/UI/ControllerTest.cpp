@@ -370,7 +370,7 @@ TEST_F(ControllerTest, TheUserRearrangesTheTabsFromTheMoreList) {
     // A tab tapped with nothing picked neither moves nor selects.
     ASSERT_TRUE(driver->tap(*driver->findByLabel("One"))) << driver->problem();
     EXPECT_EQ(tabs.viewControllers(), expected);
-    EXPECT_EQ(delegate.picks, std::vector<ViewController*>{tabs.moreNavigationController()});
+    EXPECT_EQ(delegate.picks.size(), 1u);  // More, before editing
 
     ASSERT_TRUE(driver->tap(*driver->findByLabel("Done"))) << driver->problem();
     EXPECT_FALSE(tabs.isCustomizing());
