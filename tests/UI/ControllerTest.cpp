@@ -301,18 +301,27 @@ public:
     std::vector<std::pair<std::vector<std::shared_ptr<ViewController>>, bool>> ends;
 };
 
-TEST_F(ControllerTest, TabsPastTheFifthLiveInTheMoreListAndTheUsersPicksAreTold) {
+// Six titled screens in a tab controller on the window: the sixth is past the fifth tab.
+class TabsTest : public ControllerTest {
+protected:
+    void SetUp() override {
+        ControllerTest::SetUp();
+        tabs.setDelegate(&delegate);
+        for (const char* title : {"One", "Two", "Three", "Four", "Five", "Six"}) {
+            screens.push_back(screen(title));
+            screens.back()->tabBarItem().title = title;
+        }
+        tabs.view().setFrame(window->bounds());
+        window->addSubview(tabs.viewPointer());
+        tabs.setViewControllers(screens);
+    }
+
     TabBarController tabs;
     PickRecorder delegate;
-    tabs.setDelegate(&delegate);
     std::vector<std::shared_ptr<ViewController>> screens;
-    for (const char* title : {"One", "Two", "Three", "Four", "Five", "Six"}) {
-        screens.push_back(screen(title));
-        screens.back()->tabBarItem().title = title;
-    }
-    tabs.view().setFrame(window->bounds());
-    window->addSubview(tabs.viewPointer());
-    tabs.setViewControllers(screens);
+};
+
+TEST_F(TabsTest, TabsPastTheFifthLiveInTheMoreListAndTheUsersPicksAreTold) {
     ASSERT_NE(tabs.moreNavigationController(), nullptr);
     EXPECT_EQ(tabs.tabBar().subviews().size(), 5u);
     EXPECT_EQ(driver->findByLabel("Five"), nullptr);  // only in the More list, not shown
@@ -342,18 +351,7 @@ TEST_F(ControllerTest, TabsPastTheFifthLiveInTheMoreListAndTheUsersPicksAreTold)
 
 // Edit in the More list: a screen picked in the sheet and a tab of the bar
 // trade places; Done tells the order and whether it changed.
-TEST_F(ControllerTest, TheUserRearrangesTheTabsFromTheMoreList) {
-    TabBarController tabs;
-    PickRecorder delegate;
-    tabs.setDelegate(&delegate);
-    std::vector<std::shared_ptr<ViewController>> screens;
-    for (const char* title : {"One", "Two", "Three", "Four", "Five", "Six"}) {
-        screens.push_back(screen(title));
-        screens.back()->tabBarItem().title = title;
-    }
-    tabs.view().setFrame(window->bounds());
-    window->addSubview(tabs.viewPointer());
-    tabs.setViewControllers(screens);
+TEST_F(TabsTest, TheUserRearrangesTheTabsFromTheMoreList) {
     ASSERT_TRUE(driver->tap(*driver->findByLabel("More"))) << driver->problem();
     View* edit = driver->findByLabel("Edit");
     ASSERT_NE(edit, nullptr);
