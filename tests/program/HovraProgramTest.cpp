@@ -253,6 +253,13 @@ TEST(HovraProgramTest, TheSnapshotIsWrittenOnceStartUpSettlesAndTheProgramEnds) 
     EXPECT_TRUE(isPNG(shot));
 }
 
+TEST(HovraProgramTest, TheFirstFrameIsReportedAndTheProgramEnds) {
+    Program program({"--data", dataDirectory(), "--headless", "--first-frame"});
+    EXPECT_EQ(program.wait(), 0);
+    EXPECT_NE(program.readToEnd().find("First frame drawn "), std::string::npos) << program.log();
+    EXPECT_NE(program.log().find(" ms of processor time)."), std::string::npos) << program.log();
+}
+
 // The window against a server: a click through the X server on the splash's
 // close control closes it; the main tutorial that follows goes with a click
 // on its Skip Help, and what the X server shows then is the tab container,
