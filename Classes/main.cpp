@@ -124,16 +124,18 @@ int main(int argc, char** argv) {
     std::unique_ptr<hv::HovraConsole> console;
     std::unique_ptr<hv::GtkWindowHost> host;
     std::unique_ptr<hv::HovraScript> driver;
+    auto writeSnapshot = [&] {
+        if (options.snapshot.empty()) return;
+        if (!hv::HovraScript::snapshot(delegate->window(), options.snapshot))
+            std::fprintf(stderr, "hovra: cannot write '%s'\n", options.snapshot.c_str());
+        hv::Application::stop();
+    };
+    // The snapshot shows the screen as the script leaves it, waits included.
     hv::TimerEvent settled([&] {
-        if (!script.empty()) {
-            driver = std::make_unique<hv::HovraScript>(delegate->window(), std::move(script), stdout);
-            driver->run();
-        }
-        if (!options.snapshot.empty() && (!driver || driver->finished())) {
-            if (!hv::HovraScript::snapshot(delegate->window(), options.snapshot))
-                std::fprintf(stderr, "hovra: cannot write '%s'\n", options.snapshot.c_str());
-            hv::Application::stop();
-        }
+        if (script.empty()) return writeSnapshot();
+        driver = std::make_unique<hv::HovraScript>(delegate->window(), std::move(script), stdout);
+        driver->whenFinished(writeSnapshot);
+        driver->run();
     });
     auto reportFirstFrame = [&] {
         std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - started;

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "Platform/Foundation/Application.h"
 #include "Platform/UI/Animator.h"
@@ -55,6 +56,7 @@ void HovraScript::run() {
         if (Animator::shared().isBusy()) return resume_.schedule(kRestCheck);
         if (!execute(lines_[next_++])) return;
     }
+    if (finish_) std::exchange(finish_, nullptr)();
 }
 
 void HovraScript::fail(const std::string& problem) {

@@ -251,6 +251,14 @@ TEST(HovraProgramTest, TheSnapshotIsWrittenOnceStartUpSettlesAndTheProgramEnds) 
     Program program({"--data", data, "--headless", "--snapshot", shot});
     EXPECT_EQ(program.wait(), 0);
     EXPECT_TRUE(isPNG(shot));
+
+    // With a script, the snapshot shows where the script leaves the screen,
+    // however long it waits.
+    std::string after = data + "/after-script.png";
+    std::string script = writeScript(data, "wait 0.3\ntap \"Close\"\n");
+    Program scripted({"--data", data, "--headless", "--script", script, "--snapshot", after});
+    EXPECT_EQ(scripted.wait(), 0);
+    EXPECT_TRUE(isPNG(after)) << scripted.log();
 }
 
 TEST(HovraProgramTest, TheFirstFrameIsReportedAndTheProgramEnds) {
