@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Classes/localplayer/HVPlayback.h"
+#include "Classes/localplayer/HVSPStream.h"
+#include "Platform/Foundation/Log.h"
+#include "tests/localplayer/SlimProtoTestSupport.h"
+#include "tests/support/FakeAudioServer.h"
+
+namespace hv {
+namespace {
+
+// The STAT events in the order they came, only those of interest.
+std::vector<std::string> only(const std::vector<std::string>& events, const std::vector<std::string>& wanted) {
+    std::vector<std::string> result;
+    std::copy_if(events.begin(), events.end(), std::back_inserter(result),
+                 [&](const std::string& event) { return std::find(wanted.begin(), wanted.end(), event) != wanted.end(); });
+    return result;
+}
+
+class PlaybackTest : public SlimProtoWireTest {
+protected:
+    void SetUp() override {
+        SlimProtoWireTest::SetUp();
+        playback = std::make_unique<HVPlayback>(*client);
+        connect();
+    }
+    void TearDown() override {
+        playback.reset();
+        SlimProtoWireTest::TearDown();
+    }
+    // A PCM stream of the audio server's body from the client's own server.
+    StrmCommand start(char autostart = '1') {
+        StrmCommand command;
+        command.autostart = autostart;
+        command.serverPort = uint16_t(audio.port());
+        command.httpHeader = "GET /stream.pcm?player=00:04:20:ab:cd:ef HTTP/1.0\r\n\r\n";
+        return command;
+    }
+    // Runs the status timer for that much of the clock.
+    void play(TimeInterval seconds) { advance(seconds, HVPlayback::kStatusInterval); }
+    bool frameArrived(const std::string& opcode) {
+        auto frames = slim().frames();
+        return std::any_of(frames.begin(), frames.end(), [&](const SlimClientFrame& f) { return f.opcode == opcode; });
+    }
+
+    // Two seconds of 16-bit stereo at 44.1 kHz.
+    test::FakeAudioServer audio{test::AudioReply{.body = std::string(352800, '\x11')}};
+    std::unique_ptr<HVPlayback> playback;
+};
+
+TEST_F(PlaybackTest, StreamPlaysToItsEndWithEachEventOnce) {
+    slim().sendStrm(start());
+    ASSERT_TRUE(runUntil([&] { return frameArrived("DSCO"); }));
+    // The stream came from the client's own server, with the command's request.
+    ASSERT_EQ(audio.requests().size(), 1u);
+    EXPECT_EQ(audio.requests()[0], start().httpHeader);
+    EXPECT_TRUE(frameArrived("RESP"));
+    play(3.0);
+    std::vector<std::string> events =
+        only(slim().statEvents(), {"STMf", "STMc", "STMs", "STMd", "STMu", "STMl", "STMo", "strm"});
+    EXPECT_EQ(events, (std::vector<std::string>{"STMf", "STMc", "STMs", "STMd", "STMu"}));
+    EXPECT_EQ(playback->decoder().decodedBytes(), 352800u);
+
+    // The next stream's end is reported once more.
+    slim().clearRecords();
+    slim().sendStrm(start());
+    ASSERT_TRUE(runUntil([&] { return frameArrived("DSCO"); }));
+    play(3.0);
+    EXPECT_EQ(only(slim().statEvents(), {"STMs", "STMd", "STMu"}), (std::vector<std::string>{"STMs", "STMd", "STMu"}));
+}
+
+TEST_F(PlaybackTest, WithoutAutostartTheBufferFullWaitsForUnpause) {
+    slim().sendStrm(start('0'));
+    ASSERT_TRUE(runUntil([&] { return frameArrived("DSCO"); }));
+    play(1.0);
+    EXPECT_EQ(only(slim().statEvents(), {"STMl", "STMs"}), std::vector<std::string>{"STMl"});
+    StrmCommand unpause;
+    unpause.command = 'u';
+    slim().sendStrm(unpause);
+    ASSERT_TRUE(runUntil([&] { return count("STMr") == 1; }));
+    play(0.3);
+    EXPECT_EQ(only(slim().statEvents(), {"STMl", "STMr", "STMs"}), (std::vector<std::string>{"STMl", "STMr", "STMs"}));
+}
+
+TEST_F(PlaybackTest, StatusRequestEchoesTheServerTimestamp) {
+    StrmCommand status;
+    status.command = 't';
+    status.replayGain = 0x01020304;
+    slim().sendStrm(status);
+    ASSERT_TRUE(runUntil([&] { return !slim().stats().empty(); }));
+    SlimStat stat = slim().stats()[0];
+    EXPECT_EQ(stat.event, "STMt");
+    EXPECT_EQ(stat.serverTimestamp, 0x01020304u);
+    syncWithClient();
+    EXPECT_EQ(slim().statEvents(), (std::vector<std::string>{"STMt", "vfdc"}));
+}
+
+TEST_F(PlaybackTest, ContinueTurnsTheWaitingAutostartModes) {
+    struct Case {
+        char before;
+        char after;
+    };
+    for (const Case& c : {Case{'2', '0'}, Case{'3', '1'}}) {
+        slim().clearRecords();
+        slim().sendStrm(start(c.before));
+        slim().sendFrame("cont", std::string(7, '\0'));
+        ASSERT_TRUE(runUntil([&] { return count("cont") == 1; }));
+        EXPECT_EQ(playback->autostart(), c.after) << c.before;
+    }
+}
+
+TEST_F(PlaybackTest, VolumeAppliesTheTableGain) {
+    playback->setVolume(50);
+    EXPECT_EQ(playback->decoder().gainLeft(), 4096u);
+    EXPECT_EQ(playback->decoder().gainRight(), 4096u);
+    playback->setVolume(100);
+    EXPECT_EQ(playback->decoder().gainLeft(), 65536u);
+}
+
+TEST_F(PlaybackTest, ServerGainsApplyOnlyInSequence) {
+    LogCapture log;
+    slim().sendAudg(0, 0, 0, 0, 0x8000, 0x4000, playback->getCurrentSequenceNumber());
+    syncWithClient();
+    EXPECT_EQ(playback->decoder().gainLeft(), 0x8000u);
+    EXPECT_EQ(playback->decoder().gainRight(), 0x4000u);
+
+    slim().sendAudg(0, 0, 0, 0, 0x100, 0x100, playback->getCurrentSequenceNumber() + 1);
+    syncWithClient();
+    EXPECT_TRUE(log.contains("server sequence # out of sync. server: 2  local: 1"));
+    EXPECT_EQ(playback->decoder().gainLeft(), 0x8000u);
+    // Gain frames are handled: only the frames that follow were answered.
+    EXPECT_EQ(slim().statEvents(), (std::vector<std::string>{"vfdc", "vfdc"}));
+}
+
+TEST_F(PlaybackTest, LocalPauseTimeoutPausesOnceAndAServerGainStopsIt) {
+    playback->startLocalPauseTimeout();
+    EXPECT_TRUE(playback->isLocalPauseOrStopTimeoutActive());
+    advance(0.5, 0.1);
+    ASSERT_TRUE(runUntil([&] { return count("STMp") == 1; }));
+    EXPECT_FALSE(playback->isLocalPauseOrStopTimeoutActive());
+
+    playback->startLocalStopTimeout();
+    slim().sendAudg(0, 0, 0, 0, 0x100, 0x100, 0);
+    syncWithClient();
+    EXPECT_FALSE(playback->isLocalPauseOrStopTimeoutActive());
+    advance(0.5, 0.1);
+    EXPECT_EQ(count("STMf"), 0u);
+}
+
+TEST_F(PlaybackTest, ReconnectionWhileStreamingIsAnnounced) {
+    audio.setReply(test::AudioReply{.body = std::string(352800, '\x11'), .stallAfter = 1000});
+    slim().sendStrm(start());
+    ASSERT_TRUE(runUntil([&] { return audio.isStalled(); }));
+    ASSERT_TRUE(playback->stream());
+    slim().closeClient();
+    ASSERT_TRUE(runUntil([&] { return !client->isConnected(); }));
+    advance(5.0);
+    ASSERT_TRUE(runUntil([&] { return slim().helos().size() == 2; }));
+    EXPECT_FALSE(slim().helos()[0].reconnect);
+    EXPECT_TRUE(slim().helos()[1].reconnect);
+    audio.resume();
+}
+
+}  // namespace
+}  // namespace hv
