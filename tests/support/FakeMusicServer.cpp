@@ -78,7 +78,24 @@ FakeMusicServer::FakeMusicServer()
     });
 }
 
-FakeMusicServer::~FakeMusicServer() { stop(); }
+// The SlimProto side goes first: its thread may be listing a player here.
+FakeMusicServer::~FakeMusicServer() {
+    slim_.reset();
+    stop();
+}
+
+FakeSlimServer& FakeMusicServer::slimProto() {
+    std::lock_guard lock(mutex_);
+    if (!slim_) {
+        slim_ = std::make_unique<FakeSlimServer>();
+        slim_->setHeloListener([this](const SlimHelo& helo) {
+            FakePlayer player(helo.mac, "SqueezePlay");
+            player.model = "squeezeplay";
+            players_.addPlayer(player);
+        });
+    }
+    return *slim_;
+}
 
 // --- Life cycle
 

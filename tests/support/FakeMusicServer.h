@@ -24,6 +24,7 @@
 #include "tests/support/FakeHttpRequestReader.h"
 #include "tests/support/FakeLibrary.h"
 #include "tests/support/FakePlayerModel.h"
+#include "tests/support/FakeSlimServer.h"
 
 namespace hv {
 
@@ -110,6 +111,11 @@ public:
     // --- The music library: its queries, covers and faults (FakeLibrary.h),
     // answering what no script answers once switched on.
     FakeLibrary& library() { return library_; }
+
+    // --- The SlimProto side (FakeSlimServer.h), on an ephemeral port of its
+    // own, started on first use. Each player that says HELO is listed in the
+    // player model under its MAC, as model "squeezeplay".
+    FakeSlimServer& slimProto();
 
     // --- CometD clients. A clientId of "" means the client of the latest handshake.
     std::vector<std::string> clientIds() const;
@@ -215,6 +221,8 @@ private:
     std::optional<std::vector<size_t>> nextStreamSplit_;
     std::optional<size_t> nextStreamCloseAfter_;
     std::chrono::milliseconds splitPause_{50};
+
+    std::unique_ptr<FakeSlimServer> slim_;
 };
 
 }  // namespace hv

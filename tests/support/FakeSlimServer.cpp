@@ -1,0 +1,304 @@
+#include "FakeSlimServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string_view>
+
+namespace hv {
+namespace {
+
+constexpr size_t ClientHeaderSize = 8;  // opcode and 4-byte length
+constexpr size_t StatFixedSize = 51;    // the fields before the error code
+constexpr size_t HeloFixedSize = 36;    // up to and including the language
+
+uint32_t readN(const std::string& bytes, size_t at, size_t width) {
+    uint32_t value = 0;
+    for (size_t i = 0; i < width; ++i) value = value << 8 | uint8_t(bytes[at + i]);
+    return value;
+}
+
+void appendN(std::string& bytes, uint32_t value, size_t width) {
+    for (size_t i = width; i-- > 0;) bytes.push_back(char(value >> (8 * i) & 0xFF));
+}
+
+}  // namespace
+
+std::string bytesOfHex(std::string_view hex) {
+    std::string bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+        bytes.push_back(char(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+    }
+    return bytes;
+}
+
+std::optional<SlimStat> SlimStat::parse(const SlimClientFrame& frame) {
+    const std::string& p = frame.payload;
+    if (frame.opcode != "STAT" || p.size() < StatFixedSize) return std::nullopt;
+    SlimStat stat;
+    stat.event = p.substr(0, 4);
+    stat.decodeSize = readN(p, 7, 4);
+    stat.decodeFull = readN(p, 11, 4);
+    stat.bytesReceived = uint64_t(readN(p, 15, 4)) << 32 | readN(p, 19, 4);
+    stat.signalStrength = uint16_t(readN(p, 23, 2));
+    stat.jiffies = readN(p, 25, 4);
+    stat.outputSize = readN(p, 29, 4);
+    stat.outputFull = readN(p, 33, 4);
+    stat.elapsedSeconds = readN(p, 37, 4);
+    stat.voltage = uint16_t(readN(p, 41, 2));
+    stat.elapsedMilliseconds = readN(p, 43, 4);
+    stat.serverTimestamp = readN(p, 47, 4);
+    if (p.size() >= StatFixedSize + 2) stat.errorCode = uint16_t(readN(p, StatFixedSize, 2));
+    stat.receivedAt = frame.receivedAt;
+    return stat;
+}
+
+std::optional<SlimHelo> SlimHelo::parse(const SlimClientFrame& frame) {
+    const std::string& p = frame.payload;
+    if (frame.opcode != "HELO" || p.size() < HeloFixedSize) return std::nullopt;
+    SlimHelo helo;
+    helo.deviceId = uint8_t(p[0]);
+    helo.revision = uint8_t(p[1]);
+    char mac[18];
+    std::snprintf(mac, sizeof mac, "%02x:%02x:%02x:%02x:%02x:%02x", uint8_t(p[2]), uint8_t(p[3]), uint8_t(p[4]),
+                  uint8_t(p[5]), uint8_t(p[6]), uint8_t(p[7]));
+    helo.mac = mac;
+    helo.uuid = p.substr(8, 16);
+    helo.channels = uint16_t(readN(p, 24, 2));
+    helo.reconnect = helo.channels & 0x4000;
+    helo.language = p.substr(34, 2);
+    helo.capabilities = p.substr(HeloFixedSize);
+    return helo;
+}
+
+std::string StrmCommand::payload() const {
+    std::string bytes{command,       autostart,   format,           pcmSampleSize,        pcmSampleRate,
+                      pcmChannels,   pcmEndianness, char(threshold), spdifEnable,          char(transitionPeriod),
+                      transitionType, char(flags), char(outputThreshold), '\0'};
+    appendN(bytes, replayGain, 4);
+    appendN(bytes, serverPort, 2);
+    appendN(bytes, serverIp, 4);
+    return bytes + httpHeader;
+}
+
+FakeSlimServer::FakeSlimServer(uint16_t port) {
+    listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int on = 1;
+    setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    socklen_t length = sizeof address;
+    if (bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listenFd_, 4) != 0) {
+        std::perror("FakeSlimServer: cannot listen");
+    }
+    getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    thread_ = std::thread([this] { serve(); });
+}
+
+FakeSlimServer::~FakeSlimServer() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake();
+    thread_.join();
+    if (clientFd_ >= 0) close(clientFd_);
+    close(listenFd_);
+    close(wakeFd_);
+}
+
+bool FakeSlimServer::hasClient() const {
+    std::lock_guard lock(mutex_);
+    return clientFd_ >= 0;
+}
+
+int FakeSlimServer::connections() const {
+    std::lock_guard lock(mutex_);
+    return connections_;
+}
+
+std::vector<SlimClientFrame> FakeSlimServer::frames() const {
+    std::lock_guard lock(mutex_);
+    return frames_;
+}
+
+std::vector<SlimHelo> FakeSlimServer::helos() const {
+    std::vector<SlimHelo> helos;
+    for (const SlimClientFrame& frame : frames()) {
+        if (auto helo = SlimHelo::parse(frame)) helos.push_back(*helo);
+    }
+    return helos;
+}
+
+std::vector<SlimStat> FakeSlimServer::stats() const {
+    std::vector<SlimStat> stats;
+    for (const SlimClientFrame& frame : frames()) {
+        if (auto stat = SlimStat::parse(frame)) stats.push_back(*stat);
+    }
+    return stats;
+}
+
+std::vector<std::string> FakeSlimServer::statEvents() const {
+    std::vector<std::string> events;
+    for (const SlimStat& stat : stats()) events.push_back(stat.event);
+    return events;
+}
+
+void FakeSlimServer::clearRecords() {
+    std::lock_guard lock(mutex_);
+    frames_.clear();
+}
+
+void FakeSlimServer::sendFrame(const std::string& opcode, const std::string& payload) {
+    std::string bytes;
+    appendN(bytes, uint32_t(opcode.size() + payload.size()), 2);
+    sendRaw(bytes + opcode + payload);
+}
+
+void FakeSlimServer::sendStrm(const StrmCommand& command) { sendFrame("strm", command.payload()); }
+
+void FakeSlimServer::sendAudg(uint32_t oldLeft, uint32_t oldRight, uint8_t fixedDigital, uint8_t preamp,
+                              uint32_t newLeft, uint32_t newRight, uint32_t sequence) {
+    std::string payload;
+    appendN(payload, oldLeft, 4);
+    appendN(payload, oldRight, 4);
+    payload += {char(fixedDigital), char(preamp)};
+    appendN(payload, newLeft, 4);
+    appendN(payload, newRight, 4);
+    appendN(payload, sequence, 4);
+    sendFrame("audg", payload);
+}
+
+// Written from the caller's thread: frames are small and the socket's
+// buffer holds far more than a test sends before the player reads.
+void FakeSlimServer::sendRaw(const std::string& bytes) {
+    std::lock_guard lock(mutex_);
+    if (clientFd_ < 0) return;
+    for (size_t sent = 0; sent < bytes.size();) {
+        long n = send(clientFd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) return;
+        sent += size_t(n);
+    }
+}
+
+// Only the server's thread closes the descriptor; a shutdown wakes it.
+void FakeSlimServer::closeClient() {
+    std::lock_guard lock(mutex_);
+    if (clientFd_ >= 0) shutdown(clientFd_, SHUT_RDWR);
+}
+
+const std::vector<std::string>& FakeSlimServer::greeting() {
+    static const std::vector<std::string> frames = {
+        bytesOfHex("001c7374726d71306d3f3f3f3f0000003000000000000000000000000000"),
+        bytesOfHex("00057365746400"),
+        bytesOfHex("00057365746404"),
+        bytesOfHex("0006617564650101"),
+        bytesOfHex("001a617564670000002e0000002e01ff00000f0000000f0000000000"),
+    };
+    return frames;
+}
+
+void FakeSlimServer::setGreets(bool greets) {
+    std::lock_guard lock(mutex_);
+    greets_ = greets;
+}
+
+void FakeSlimServer::setHeloListener(std::function<void(const SlimHelo&)> listener) {
+    std::lock_guard lock(mutex_);
+    heloListener_ = std::move(listener);
+}
+
+void FakeSlimServer::wake() {
+    uint64_t one = 1;
+    if (write(wakeFd_, &one, sizeof one) < 0) std::perror("FakeSlimServer: wake");
+}
+
+void FakeSlimServer::serve() {
+    while (true) {
+        int clientFd;
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_) return;
+            clientFd = clientFd_;
+        }
+        pollfd fds[3] = {{wakeFd_, POLLIN, 0}, {listenFd_, POLLIN, 0}, {clientFd, POLLIN, 0}};
+        if (poll(fds, clientFd >= 0 ? 3 : 2, -1) < 0) return;
+        if (fds[0].revents & POLLIN) {
+            uint64_t count;
+            if (read(wakeFd_, &count, sizeof count) < 0) continue;
+        }
+        if (fds[1].revents & POLLIN) acceptClient();
+        if (clientFd >= 0 && fds[2].revents) readClient();
+    }
+}
+
+void FakeSlimServer::acceptClient() {
+    int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) return;
+    dropClient();
+    std::lock_guard lock(mutex_);
+    clientFd_ = fd;
+    ++connections_;
+    received_.clear();
+}
+
+void FakeSlimServer::readClient() {
+    char buffer[4096];
+    long got = recv(clientFd_, buffer, sizeof buffer, 0);
+    if (got <= 0) {
+        dropClient();
+        return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        received_.append(buffer, size_t(got));
+    }
+    takeFrames();
+}
+
+// Cuts whole frames off the received bytes; the HELO listener runs without
+// the lock, as it may call into the music server.
+void FakeSlimServer::takeFrames() {
+    std::vector<SlimHelo> helos;
+    std::function<void(const SlimHelo&)> listener;
+    bool greets = false;
+    {
+        std::lock_guard lock(mutex_);
+        auto now = std::chrono::steady_clock::now();
+        while (received_.size() >= ClientHeaderSize) {
+            size_t length = readN(received_, 4, 4);
+            if (received_.size() < ClientHeaderSize + length) break;
+            SlimClientFrame frame{received_.substr(0, 4), received_.substr(ClientHeaderSize, length), now,
+                                  connections_};
+            received_.erase(0, ClientHeaderSize + length);
+            if (auto helo = SlimHelo::parse(frame)) helos.push_back(*helo);
+            frames_.push_back(std::move(frame));
+        }
+        listener = heloListener_;
+        greets = greets_;
+    }
+    for (const SlimHelo& helo : helos) {
+        if (listener) listener(helo);
+        if (greets) {
+            for (const std::string& frame : greeting()) sendRaw(frame);
+        }
+    }
+}
+
+void FakeSlimServer::dropClient() {
+    std::lock_guard lock(mutex_);
+    if (clientFd_ < 0) return;
+    close(clientFd_);
+    clientFd_ = -1;
+}
+
+}  // namespace hv

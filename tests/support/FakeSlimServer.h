@@ -1,0 +1,153 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace hv {
+
+// Bytes written as pairs of hexadecimal digits, as the recordings keep frames.
+std::string bytesOfHex(std::string_view hex);
+
+// One frame a player sent: its opcode and the payload after the 8-byte
+// header, with the moment it arrived and the serial number of its connection.
+struct SlimClientFrame {
+    std::string opcode;
+    std::string payload;
+    std::chrono::steady_clock::time_point receivedAt;
+    int connection = 0;
+};
+
+// The fields of a STAT frame, in wire order.
+struct SlimStat {
+    std::string event;
+    uint32_t decodeSize = 0;
+    uint32_t decodeFull = 0;
+    uint64_t bytesReceived = 0;
+    uint16_t signalStrength = 0;
+    uint32_t jiffies = 0;
+    uint32_t outputSize = 0;
+    uint32_t outputFull = 0;
+    uint32_t elapsedSeconds = 0;
+    uint16_t voltage = 0;
+    uint32_t elapsedMilliseconds = 0;
+    uint32_t serverTimestamp = 0;
+    std::optional<uint16_t> errorCode;  // present when the frame carries its two last bytes
+    std::chrono::steady_clock::time_point receivedAt;
+
+    // Nothing when the frame is no STAT or is shorter than its fixed fields.
+    static std::optional<SlimStat> parse(const SlimClientFrame& frame);
+};
+
+// The fields of a HELO frame.
+struct SlimHelo {
+    uint8_t deviceId = 0;
+    uint8_t revision = 0;
+    std::string mac;   // "aa:bb:cc:dd:ee:ff"
+    std::string uuid;  // the 16 bytes as they came
+    uint16_t channels = 0;
+    bool reconnect = false;  // bit 0x4000 of the channel word
+    std::string language;
+    std::string capabilities;
+
+    static std::optional<SlimHelo> parse(const SlimClientFrame& frame);
+};
+
+// A stream command: the 24 fixed bytes after "strm" and the request text.
+// The defaults make a start of 16-bit 44.1 kHz stereo PCM that plays as soon
+// as it is buffered.
+struct StrmCommand {
+    char command = 's';
+    char autostart = '1';
+    char format = 'p';
+    char pcmSampleSize = '1';
+    char pcmSampleRate = '3';
+    char pcmChannels = '2';
+    char pcmEndianness = '1';
+    uint8_t threshold = 255;
+    char spdifEnable = '\0';
+    uint8_t transitionPeriod = 0;
+    char transitionType = '0';
+    uint8_t flags = 0;
+    uint8_t outputThreshold = 0;
+    uint32_t replayGain = 0;  // also the time of 'u' and the timestamp of 't'
+    uint16_t serverPort = 0;
+    uint32_t serverIp = 0;  // 0: the SlimProto server itself
+    std::string httpHeader;  // "GET /stream.pcm?player=... HTTP/1.0\r\n\r\n"
+
+    std::string payload() const;
+};
+
+// The SlimProto side of a music server on 127.0.0.1, on a thread of its own.
+// It serves one player at a time (a new connection replaces the old one),
+// records every frame the player sends and sends what the test asks. Every
+// method is thread-safe and none waits for the player: tests wait by running
+// their own run loop until the records show what they expect.
+class FakeSlimServer {
+public:
+    explicit FakeSlimServer(uint16_t port = 0);
+    ~FakeSlimServer();
+    FakeSlimServer(const FakeSlimServer&) = delete;
+    FakeSlimServer& operator=(const FakeSlimServer&) = delete;
+
+    uint16_t port() const { return port_; }
+    bool hasClient() const;
+    int connections() const;  // accepted so far
+
+    std::vector<SlimClientFrame> frames() const;
+    std::vector<SlimHelo> helos() const;
+    std::vector<SlimStat> stats() const;
+    std::vector<std::string> statEvents() const;
+    void clearRecords();
+
+    // Server frames: 2-byte big-endian length, opcode, payload. Dropped
+    // while no player is connected.
+    void sendFrame(const std::string& opcode, const std::string& payload);
+    void sendStrm(const StrmCommand& command);
+    // The 26-byte form: old gains, digital flag, preamp, new 16.16 gains, sequence.
+    void sendAudg(uint32_t oldLeft, uint32_t oldRight, uint8_t fixedDigital, uint8_t preamp, uint32_t newLeft,
+                  uint32_t newRight, uint32_t sequence);
+    // Bytes as they stand, without framing (short frames, zero lengths).
+    void sendRaw(const std::string& bytes);
+    // The server closes the player's connection.
+    void closeClient();
+
+    // A real server answers a HELO with these frames (recorded; see
+    // tests/data/slimproto-frame-variants.json): "strm" 'q', two "setd"
+    // queries, "aude" and "audg". The fake sends them unless told not to.
+    static const std::vector<std::string>& greeting();
+    void setGreets(bool greets);
+
+    // Runs on the server's thread for each HELO.
+    void setHeloListener(std::function<void(const SlimHelo&)> listener);
+
+private:
+    void serve();
+    void acceptClient();
+    void readClient();
+    void takeFrames();
+    void dropClient();
+    void wake();
+
+    int listenFd_ = -1;
+    int wakeFd_ = -1;
+    uint16_t port_ = 0;
+    std::thread thread_;
+
+    mutable std::mutex mutex_;
+    int clientFd_ = -1;
+    int connections_ = 0;
+    bool stopping_ = false;
+    std::string received_;  // bytes of the current connection not yet framed
+    bool greets_ = true;
+    std::vector<SlimClientFrame> frames_;
+    std::function<void(const SlimHelo&)> heloListener_;
+};
+
+}  // namespace hv

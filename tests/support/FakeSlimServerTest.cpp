@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include "Platform/Foundation/RunLoop.h"
+#include "tests/support/FakeMusicServer.h"
+#include "tests/support/RawClient.h"
+#include "tests/support/TestData.h"
+
+namespace hv {
+namespace {
+
+// The recorded server frames of one cause, in the order they were recorded.
+std::vector<std::string> recordedFrames(const std::string& cause) {
+    Value variants = readTestJSON("slimproto-frame-variants.json");
+    std::vector<std::string> frames;
+    for (size_t i = 0; i < variants["reply"].count(); ++i) {
+        Value frame = variants["reply"].objectAtIndex(i);
+        if (frame["cause"].stringValue() == cause) frames.push_back(bytesOfHex(frame["hex"].stringValue()));
+    }
+    return frames;
+}
+
+// The first recorded start of a stream that plays as soon as it is buffered.
+std::string recordedStart() {
+    Value variants = readTestJSON("slimproto-frame-variants.json");
+    for (size_t i = 0; i < variants["reply"].count(); ++i) {
+        Value frame = variants["reply"].objectAtIndex(i);
+        const Value& decoded = frame["decoded"];
+        if (decoded["command"].stringValue() == "s" && decoded["autostart"].stringValue() == "1") {
+            return bytesOfHex(frame["hex"].stringValue());
+        }
+    }
+    return {};
+}
+
+std::string clientFrame(const std::string& opcode, const std::string& payload) {
+    uint32_t length = uint32_t(payload.size());
+    std::string header = opcode + std::string{char(length >> 24), char(length >> 16), char(length >> 8), char(length)};
+    return header + payload;
+}
+
+bool waitFor(const std::function<bool()>& condition) { return RunLoop::main().runUntil(condition, 5.0); }
+
+std::string readBytes(RawClient& client, size_t count) {
+    std::string bytes;
+    while (bytes.size() < count) {
+        auto got = client.readOnce();
+        if (!got || got->empty()) break;
+        bytes += *got;
+    }
+    return bytes;
+}
+
+TEST(FakeSlimServerTest, GreetsAPlayerAsTheRecordedServerDidAndListsIt) {
+    FakeMusicServer server;
+    ASSERT_TRUE(server.start());
+    FakeSlimServer& slim = server.slimProto();
+    RawClient player(slim.port());
+    Value variants = readTestJSON("slimproto-frame-variants.json");
+    player.send(bytesOfHex(variants["request"].stringValue()));  // Kitchen's HELO
+
+    std::string greeting;
+    for (const std::string& frame : recordedFrames("server reaction to the player's HELO")) greeting += frame;
+    ASSERT_EQ(greeting.size(), 30u + 7 + 7 + 8 + 28);
+    EXPECT_EQ(readBytes(player, greeting.size()), greeting);
+
+    ASSERT_TRUE(waitFor([&] { return slim.helos().size() == 1; }));
+    SlimHelo helo = slim.helos()[0];
+    EXPECT_EQ(helo.deviceId, 12);
+    EXPECT_EQ(helo.mac, "00:04:20:12:34:56");
+    EXPECT_EQ(helo.uuid, std::string(16, '\0'));
+    EXPECT_FALSE(helo.reconnect);
+    EXPECT_EQ(helo.language, "EN");
+    EXPECT_EQ(helo.capabilities, "Model=benchplayer,ModelName=Kitchen,MaxSampleRate=48000,flc,pcm,mp3,ogg");
+    ASSERT_TRUE(server.playerModel().player("00:04:20:12:34:56"));
+    EXPECT_EQ(server.playerModel().player("00:04:20:12:34:56")->model, "squeezeplay");
+}
+
+TEST(FakeSlimServerTest, RecordsStatusFramesAndSendsCommandsInTheRecordedLayout) {
+    FakeSlimServer slim;
+    slim.setGreets(false);
+    RawClient player(slim.port());
+    ASSERT_TRUE(waitFor([&] { return slim.hasClient(); }));
+
+    std::string stat = "STMt" + std::string(3, '\0');
+    for (uint32_t value : {1000u, 500u, 0u, 70000u}) stat += {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+    stat += std::string{char(0xFF), char(0xFF)} + std::string(4 * 4 + 2 + 4, '\0') + "\x12\x34\x56\x78";
+    stat.resize(53);
+    // Split across writes: the server frames by the length field.
+    std::string frame = clientFrame("STAT", stat);
+    player.send(frame.substr(0, 5));
+    player.send(frame.substr(5));
+    ASSERT_TRUE(waitFor([&] { return slim.stats().size() == 1; }));
+    SlimStat parsed = slim.stats()[0];
+    EXPECT_EQ(parsed.event, "STMt");
+    EXPECT_EQ(parsed.decodeSize, 1000u);
+    EXPECT_EQ(parsed.decodeFull, 500u);
+    EXPECT_EQ(parsed.bytesReceived, 70000u);
+    EXPECT_EQ(parsed.signalStrength, 0xFFFF);
+    EXPECT_EQ(parsed.serverTimestamp, 0x12345678u);
+    EXPECT_EQ(parsed.errorCode, 0);
+    EXPECT_EQ(slim.statEvents(), std::vector<std::string>{"STMt"});
+
+    StrmCommand start;
+    start.format = 'f';
+    start.pcmSampleSize = start.pcmSampleRate = start.pcmChannels = start.pcmEndianness = '?';
+    start.transitionPeriod = 10;
+    start.serverPort = 9000;
+    start.httpHeader = "GET /stream.mp3?player=00:04:20:12:34:56 HTTP/1.0\r\n\r\n";
+    slim.sendStrm(start);
+    EXPECT_EQ(readBytes(player, recordedStart().size()), recordedStart());
+
+    slim.closeClient();
+    EXPECT_EQ(player.readOnce(), std::string());
+    ASSERT_TRUE(waitFor([&] { return !slim.hasClient(); }));
+    RawClient again(slim.port());
+    ASSERT_TRUE(waitFor([&] { return slim.connections() == 2 && slim.hasClient(); }));
+}
+
+}  // namespace
+}  // namespace hv
