@@ -23,7 +23,8 @@ const char* const kHandledOpcodes[][2] = {{"strm", "_strm:"}, {"cont", "_cont:"}
 
 }  // namespace
 
-// Volume 100 is unity gain; the steps follow the ear, not a formula.
+// The steps follow the ear, not a formula. The list handed down has 100
+// gains for the 101 volumes, ending in unity at 99; volume 100 is unity too.
 const std::array<uint32_t, HVPlayback::kMaxVolume + 1> HVPlayback::kVolumeTable{
     16,    18,    22,    26,    31,    36,    43,    51,    61,    72,    85,    101,   120,   142,   168,
     200,   237,   281,   333,   395,   468,   555,   658,   781,   926,   980,   1037,  1098,  1162,  1230,
@@ -31,7 +32,7 @@ const std::array<uint32_t, HVPlayback::kMaxVolume + 1> HVPlayback::kVolumeTable{
     3072,  3328,  3328,  3584,  3840,  4096,  4352,  4608,  4864,  5120,  5376,  5632,  6144,  6400,  6656,
     7168,  7680,  7936,  8448,  8960,  9472,  9984,  10752, 11264, 12032, 12544, 13312, 14080, 14848, 15872,
     16640, 17664, 18688, 19968, 20992, 22272, 23552, 24832, 26368, 27904, 29696, 31232, 33024, 35072, 37120,
-    39424, 41728, 44032, 46592, 49408, 52224, 55296, 58624, 61952, 65536};
+    39424, 41728, 44032, 46592, 49408, 52224, 55296, 58624, 61952, 65536, 65536};
 
 HVPlayback::HVPlayback(HVSlimProto& slimProto)
     : slimProto_(slimProto),
@@ -379,7 +380,7 @@ void HVPlayback::reportAudioUnderrun(int audioState) {
 
 void HVPlayback::reportTrackStarted(const Value& status) {
     int started = status.objectForKey("tracksStarted").intValue();
-    // A stopped decoder counts its tracks anew.
+    // The decoder counts the tracks of each stream anew.
     tracksStarted_ = std::min(tracksStarted_, started);
     int decodeState = status.objectForKey("decodeState").intValue();
     int audioState = status.objectForKey("audioState").intValue();
@@ -406,8 +407,9 @@ void HVPlayback::resumeDecoderWhenBuffered(const Value& status) {
     sentResumeDecoder_ = true;
 }
 
+// Until the stream's first track starts.
 void HVPlayback::reportBufferFull(const Value& status) {
-    if (status.objectForKey("tracksStarted").intValue() > tracksStarted_ ||
+    if (status.objectForKey("tracksStarted").intValue() > 0 ||
         (status.objectForKey("audioState").intValue() & HVSPDecode::AudioDisabled))
         return;
     Value received = status.objectForKey("bytesReceivedL");

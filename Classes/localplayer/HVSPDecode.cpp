@@ -56,9 +56,10 @@ void HVSPDecode::refresh() {
         pausedUntil_ = 0;
         audioState_ |= AudioRunning;
     }
-    // Judged before this turn's playing, so a track's start is always
-    // reported on an earlier status than the end of its decoding.
-    if ((decodeState_ & DecodeRunning) && trackStarted_ && streamEnded_ && decodeBuffer_.empty())
+    // Judged before this turn's playing, once the track has played for a
+    // while, so its start is reported on an earlier status than the end of
+    // its decoding.
+    if ((decodeState_ & DecodeRunning) && playedBytes_ > 0 && streamEnded_ && decodeBuffer_.empty())
         decodeState_ |= DecodeUnderrun;
     decode();
     play(passed);
@@ -91,16 +92,14 @@ void HVSPDecode::play(TimeInterval seconds) {
 void HVSPDecode::start(const Format& format, int, int, uint32_t, int, int) {
     flush();
     format_ = format;
+    tracksStarted_ = 0;
     bytesReceived_ = 0;
     playedBytes_ = 0;
     trackStarted_ = false;
     streamEnded_ = false;
 }
 
-void HVSPDecode::stop() {
-    start(Format(), 0, 0, 0, 0, 0);
-    tracksStarted_ = 0;
-}
+void HVSPDecode::stop() { start(Format(), 0, 0, 0, 0, 0); }
 
 void HVSPDecode::flush() {
     refresh();

@@ -38,7 +38,7 @@ public:
     HVSPDecode& operator=(const HVSPDecode&) = delete;
 
     // The buffers, states and STAT fields: "decodeState", "audioState",
-    // "decodeFull", "decodeSize", "tracksStarted", "bytesReceivedL",
+    // "decodeFull", "decodeSize", "tracksStarted" (of this stream), "bytesReceivedL",
     // "bytesReceivedH", "outputTime", "outputFull", "outputSize", "elapsed",
     // "elapsed_jiffies", "voltage". Brought up to the clock first.
     Value status();

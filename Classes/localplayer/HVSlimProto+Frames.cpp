@@ -15,6 +15,8 @@ constexpr uint8_t kDefaultDeviceId = 12;
 constexpr uint16_t kReconnectFlag = 0x4000;
 constexpr size_t kStrmFixedSize = 28;
 constexpr size_t kMaxHeaderSize = 1024;
+constexpr size_t kServAddressEnd = 8;
+constexpr size_t kSyncgroupSize = 10;
 
 using Encoder = std::vector<uint8_t> (*)(HVSlimProto&, const Value&);
 using Decoder = Value (*)(std::span<const uint8_t>);
@@ -210,7 +212,7 @@ Value HVSlimProto::_decode_aude(std::span<const uint8_t> frame) {
 Value HVSlimProto::_decode_dsco(std::span<const uint8_t>) { return Value::dictionary(); }
 
 Value HVSlimProto::_decode_serv(std::span<const uint8_t> frame) {
-    Value syncgroup = unpackStringFromPosition(frame, 9, 11);
+    Value syncgroup = unpackStringFromPosition(frame, kServAddressEnd, kSyncgroupSize);
     return Value::dictionary({{"serverip", number(frame, 4, 4)}, {"syncgroupid", syncgroup ? syncgroup : Value("")}});
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,14 @@ std::vector<std::string> only(const std::vector<std::string>& events, const std:
     std::copy_if(events.begin(), events.end(), std::back_inserter(result),
                  [&](const std::string& event) { return std::find(wanted.begin(), wanted.end(), event) != wanted.end(); });
     return result;
+}
+
+// Two seconds of 16-bit stereo at 44.1 kHz, stalled after that many bytes.
+test::AudioReply pcmReply(std::optional<size_t> stallAfter = std::nullopt) {
+    test::AudioReply reply;
+    reply.body = std::string(352800, '\x11');
+    reply.stallAfter = stallAfter;
+    return reply;
 }
 
 class PlaybackTest : public SlimProtoWireTest {
@@ -47,8 +56,7 @@ protected:
         return std::any_of(frames.begin(), frames.end(), [&](const SlimClientFrame& f) { return f.opcode == opcode; });
     }
 
-    // Two seconds of 16-bit stereo at 44.1 kHz.
-    test::FakeAudioServer audio{test::AudioReply{.body = std::string(352800, '\x11')}};
+    test::FakeAudioServer audio{pcmReply()};
     std::unique_ptr<HVPlayback> playback;
 };
 
@@ -60,6 +68,7 @@ TEST_F(PlaybackTest, StreamPlaysToItsEndWithEachEventOnce) {
     EXPECT_EQ(audio.requests()[0], start().httpHeader);
     EXPECT_TRUE(frameArrived("RESP"));
     play(3.0);
+    ASSERT_TRUE(waitFor("STMu"));
     std::vector<std::string> events =
         only(slim().statEvents(), {"STMf", "STMc", "STMs", "STMd", "STMu", "STMl", "STMo", "strm"});
     EXPECT_EQ(events, (std::vector<std::string>{"STMf", "STMc", "STMs", "STMd", "STMu"}));
@@ -70,6 +79,7 @@ TEST_F(PlaybackTest, StreamPlaysToItsEndWithEachEventOnce) {
     slim().sendStrm(start());
     ASSERT_TRUE(runUntil([&] { return frameArrived("DSCO"); }));
     play(3.0);
+    ASSERT_TRUE(waitFor("STMu"));
     EXPECT_EQ(only(slim().statEvents(), {"STMs", "STMd", "STMu"}), (std::vector<std::string>{"STMs", "STMd", "STMu"}));
 }
 
@@ -77,13 +87,28 @@ TEST_F(PlaybackTest, WithoutAutostartTheBufferFullWaitsForUnpause) {
     slim().sendStrm(start('0'));
     ASSERT_TRUE(runUntil([&] { return frameArrived("DSCO"); }));
     play(1.0);
+    ASSERT_TRUE(waitFor("STMl"));
+    syncWithClient();
     EXPECT_EQ(only(slim().statEvents(), {"STMl", "STMs"}), std::vector<std::string>{"STMl"});
     StrmCommand unpause;
     unpause.command = 'u';
     slim().sendStrm(unpause);
-    ASSERT_TRUE(runUntil([&] { return count("STMr") == 1; }));
+    ASSERT_TRUE(waitFor("STMr"));
     play(0.3);
+    ASSERT_TRUE(waitFor("STMs"));
     EXPECT_EQ(only(slim().statEvents(), {"STMl", "STMr", "STMs"}), (std::vector<std::string>{"STMl", "STMr", "STMs"}));
+}
+
+// The recorded greeting: 'q' stops (and flushes), "aude" is answered, the
+// gain is taken.
+TEST_F(PlaybackTest, AnswersTheRecordedGreeting) {
+    slim().setGreets(true);
+    client->disconnect();
+    client->connect(server);
+    ASSERT_TRUE(waitFor("aude"));
+    syncWithClient();
+    EXPECT_EQ(slim().statEvents(), (std::vector<std::string>{"STMf", "setd", "setd", "aude", "vfdc"}));
+    EXPECT_EQ(playback->decoder().gainLeft(), 0x0F00u);
 }
 
 TEST_F(PlaybackTest, StatusRequestEchoesTheServerTimestamp) {
@@ -108,7 +133,7 @@ TEST_F(PlaybackTest, ContinueTurnsTheWaitingAutostartModes) {
         slim().clearRecords();
         slim().sendStrm(start(c.before));
         slim().sendFrame("cont", std::string(7, '\0'));
-        ASSERT_TRUE(runUntil([&] { return count("cont") == 1; }));
+        ASSERT_TRUE(waitFor("cont"));
         EXPECT_EQ(playback->autostart(), c.after) << c.before;
     }
 }
@@ -140,7 +165,7 @@ TEST_F(PlaybackTest, LocalPauseTimeoutPausesOnceAndAServerGainStopsIt) {
     playback->startLocalPauseTimeout();
     EXPECT_TRUE(playback->isLocalPauseOrStopTimeoutActive());
     advance(0.5, 0.1);
-    ASSERT_TRUE(runUntil([&] { return count("STMp") == 1; }));
+    ASSERT_TRUE(waitFor("STMp"));
     EXPECT_FALSE(playback->isLocalPauseOrStopTimeoutActive());
 
     playback->startLocalStopTimeout();
@@ -148,11 +173,12 @@ TEST_F(PlaybackTest, LocalPauseTimeoutPausesOnceAndAServerGainStopsIt) {
     syncWithClient();
     EXPECT_FALSE(playback->isLocalPauseOrStopTimeoutActive());
     advance(0.5, 0.1);
+    syncWithClient();
     EXPECT_EQ(count("STMf"), 0u);
 }
 
 TEST_F(PlaybackTest, ReconnectionWhileStreamingIsAnnounced) {
-    audio.setReply(test::AudioReply{.body = std::string(352800, '\x11'), .stallAfter = 1000});
+    audio.setReply(pcmReply(1000));
     slim().sendStrm(start());
     ASSERT_TRUE(runUntil([&] { return audio.isStalled(); }));
     ASSERT_TRUE(playback->stream());

@@ -56,6 +56,15 @@ TEST_F(SlimProtoConnectionTest, AnswersWhatNobodyHandlesWithOneStat) {
     EXPECT_FALSE(stat.errorCode);
 }
 
+// A real server greets with "strm" 'q', two "setd", "aude" and "audg":
+// none of them has a subscriber yet.
+TEST_F(SlimProtoConnectionTest, AnswersTheRecordedGreeting) {
+    slim().setGreets(true);
+    connect();
+    ASSERT_TRUE(runUntil([&] { return slim().statEvents().size() == 5; }));
+    EXPECT_EQ(slim().statEvents(), (std::vector<std::string>{"strm", "setd", "setd", "aude", "audg"}));
+}
+
 TEST_F(SlimProtoConnectionTest, AssemblesFramesFromPiecesWithoutReadingIntoTheNext) {
     FrameRecorder recorder(*client, "grfe");
     connect();
@@ -129,13 +138,13 @@ TEST_F(SlimProtoServerSwitchTest, AddressOneIsTheAccountService) {
     site.host = "localhost";
     HVSqueezeNetwork::setLiveSite(site);
     connect();
-    slim().sendFrame("serv", serv(1, "12345678901"));
+    slim().sendFrame("serv", serv(1, "1234567890"));
     ASSERT_TRUE(runUntil([&] { return slim().helos().size() == 2; }));
     EXPECT_EQ(slim().connections(), 2);
     ASSERT_TRUE(client->server());
     EXPECT_EQ(client->server()->host(), "localhost");
     EXPECT_TRUE(client->server()->manualServerConfig());
-    EXPECT_EQ(slim().helos()[1].capabilities, "Model=hovra,ModelName=Hovra,Firmware=7.5-r1,SyncgroupID=12345678901");
+    EXPECT_EQ(slim().helos()[1].capabilities, "Model=hovra,ModelName=Hovra,Firmware=7.5-r1,SyncgroupID=1234567890");
     // "serv" is handled: no STAT answers it.
     syncWithClient();
     EXPECT_EQ(slim().statEvents(), std::vector<std::string>{"vfdc"});

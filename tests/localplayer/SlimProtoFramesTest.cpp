@@ -129,8 +129,8 @@ TEST_F(SlimProtoFramesTest, StatHasItsFixedLayout) {
     Value plain = statDictionary();
     for (const char* key : {"signalStrength", "voltage", "serverTimestamp"}) plain.removeObjectForKey(Value(key));
     Bytes payload = HVSlimProto::_encode_STAT(plain);
-    EXPECT_EQ(Bytes(payload.begin() + 27, payload.begin() + 29), be(0xFFFF, 2));
-    EXPECT_EQ(Bytes(payload.begin() + 45, payload.begin() + 47), be(0, 2));
+    EXPECT_EQ(Bytes(payload.begin() + 23, payload.begin() + 25), be(0xFFFF, 2));
+    EXPECT_EQ(Bytes(payload.begin() + 41, payload.begin() + 43), be(0, 2));
     EXPECT_EQ(Bytes(payload.end() - 4, payload.end()), be(0, 4));
 }
 
@@ -238,9 +238,10 @@ TEST(SlimProtoDecodeTest, StreamCommandFields) {
 }
 
 TEST(SlimProtoDecodeTest, OtherServerFrames) {
-    Value serv = HVSlimProto::decode("serv", bytesOf("serv") + be(0x7F000001, 4) + bytesOf("12345678901xyz"));
+    // The sync group's ten characters follow the address at once.
+    Value serv = HVSlimProto::decode("serv", bytesOf("serv") + be(0x7F000001, 4) + bytesOf("1234567890xyz"));
     EXPECT_EQ(serv["serverip"].longLongValue(), 0x7F000001);
-    EXPECT_EQ(serv["syncgroupid"].string(), "12345678901");
+    EXPECT_EQ(serv["syncgroupid"].string(), "1234567890");
     EXPECT_EQ(HVSlimProto::decode("serv", bytesOf("serv") + be(1, 4) + bytesOf("abc"))["syncgroupid"].string(), "abc");
 
     Value cont = HVSlimProto::decode("cont", bytesOf("cont") + be(8192, 4) + Bytes{1} + be(4, 2) + bytesOf("abcd"));

@@ -30,6 +30,8 @@ protected:
     void SetUp() override {
         ServerTest::SetUp();
         ASSERT_TRUE(music.start());
+        // Each test sends what it is about; the recorded greeting has its own.
+        slim().setGreets(false);
         server = HVServer::initWithURLString("http://127.0.0.1:" + std::to_string(music.port()));
         client = std::make_unique<HVSlimProto>(slimHeloDictionary());
         client->setPort(slim().port());
@@ -55,6 +57,10 @@ protected:
     size_t count(const std::string& event) {
         auto events = slim().statEvents();
         return size_t(std::count(events.begin(), events.end(), event));
+    }
+    // Until that many STATs of the event have come.
+    bool waitFor(const std::string& event, size_t times = 1) {
+        return runUntil([&] { return count(event) >= times; });
     }
     // Turns the main loop for a moment of real time, so that bytes sent in
     // pieces arrive in separate reads.
