@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -81,6 +83,47 @@ TEST_F(PlaybackTest, StreamPlaysToItsEndWithEachEventOnce) {
     play(3.0);
     ASSERT_TRUE(waitFor("STMu"));
     EXPECT_EQ(only(slim().statEvents(), {"STMs", "STMd", "STMu"}), (std::vector<std::string>{"STMs", "STMd", "STMu"}));
+}
+
+// How an audio stream ends is told by the reason of a DSCO.
+TEST_F(PlaybackTest, StreamEndsBecomeDisconnectReasons) {
+    test::AudioReply cutInHeader;
+    cutInHeader.headerForm = "HTTP/1.0 200 OK\r\n";
+    cutInHeader.closeAfter = 0;
+    int closedPort;
+    {
+        test::FakeAudioServer gone;
+        closedPort = gone.port();
+    }
+    struct Case {
+        const char* what;
+        test::AudioReply reply;
+        int port;
+        uint8_t reason;
+    };
+    for (const Case& c : {Case{"end", pcmReply(), audio.port(), 0}, Case{"cut in the header", cutInHeader, audio.port(), 2},
+                          Case{"refused", pcmReply(), closedPort, 1}}) {
+        slim().clearRecords();
+        audio.setReply(c.reply);
+        StrmCommand command = start();
+        command.serverPort = uint16_t(c.port);
+        slim().sendStrm(command);
+        ASSERT_TRUE(runUntil([&] { return frameArrived("DSCO"); })) << c.what;
+        auto frames = slim().frames();
+        auto dsco = std::find_if(frames.begin(), frames.end(), [](const SlimClientFrame& f) { return f.opcode == "DSCO"; });
+        EXPECT_EQ(dsco->payload, std::string(1, char(c.reason))) << c.what;
+        EXPECT_FALSE(playback->stream()) << c.what;
+    }
+}
+
+TEST_F(PlaybackTest, LoopedFilePlaysOverAndOver) {
+    std::string path = std::string(std::getenv("TMPDIR")) + "/loop.pcm";
+    std::ofstream(path, std::ios::binary) << std::string(10000, '\x22');
+    playback->playFileInLoop(path);
+    EXPECT_EQ(playback->getSource(), path);
+    play(0.5);
+    EXPECT_GT(playback->decoder().decodedBytes(), 30000u);
+    ASSERT_TRUE(waitFor("STMs"));
 }
 
 TEST_F(PlaybackTest, WithoutAutostartTheBufferFullWaitsForUnpause) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Classes/server/HVSqueezeNetwork.h"
+#include "Classes/server/NSMutableDataSlimProto.h"
 #include "Platform/Foundation/Log.h"
 #include "tests/localplayer/SlimProtoTestSupport.h"
 
@@ -11,9 +12,8 @@ namespace hv {
 namespace {
 
 std::string be(uint32_t value, size_t length) {
-    std::string bytes(length, '\0');
-    for (size_t i = 0; i < length; ++i) bytes[length - 1 - i] = char(value >> (8 * i));
-    return bytes;
+    std::vector<uint8_t> bytes = packNumber(value, length);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 // Opcodes the client received, in order.

@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "Classes/localplayer/HVSlimProto.h"
+#include "Classes/server/NSMutableDataSlimProto.h"
 #include "Platform/Foundation/Log.h"
+#include "tests/localplayer/SlimProtoTestSupport.h"
 
 namespace hv {
 namespace {
@@ -18,20 +20,7 @@ Bytes operator+(Bytes left, const Bytes& right) {
     return left;
 }
 
-Bytes be(uint32_t value, size_t length) {
-    Bytes bytes(length);
-    for (size_t i = 0; i < length; ++i) bytes[length - 1 - i] = uint8_t(value >> (8 * i));
-    return bytes;
-}
-
-Value heloDictionary() {
-    return Value::dictionary({{"opcode", "HELO"},
-                              {"mac", "00:04:20:AB:CD:EF"},
-                              {"uuid", "00112233445566778899AABBCCDDEEFF"},
-                              {"model", "hovra"},
-                              {"modelName", "Hovra"},
-                              {"version", "7.5 r1"}});
-}
+Bytes be(uint32_t value, size_t length) { return packNumber(value, length); }
 
 // The complete STAT dictionary a status source gives.
 Value statDictionary() {
@@ -52,7 +41,7 @@ Value statDictionary() {
 
 class SlimProtoFramesTest : public testing::Test {
 protected:
-    HVSlimProto client{heloDictionary()};
+    HVSlimProto client{slimHeloDictionary()};
 };
 
 TEST_F(SlimProtoFramesTest, HeloCarriesTheDictionaryAndTheCapabilities) {
@@ -108,7 +97,7 @@ TEST(SlimProtoClientTest, HeloDictionaryWithoutItsKeysIsAProgrammingError) {
                           Case{"uuid", "HVSlimProto:init - no uuid in heloPacket"},
                           Case{"model", "HVSlimProto:init - no model in heloPacket"},
                           Case{"modelName", "HVSlimProto:init - no modelName in heloPacket"}}) {
-        Value helo = heloDictionary();
+        Value helo = slimHeloDictionary();
         helo.removeObjectForKey(Value(c.key));
         try {
             HVSlimProto client(helo);
