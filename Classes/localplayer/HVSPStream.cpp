@@ -65,6 +65,39 @@ void HVSPStream::take(const uint8_t* bytes, size_t count) {
         take(body.data(), body.size());
         return;
     }
+    takeBody(bytes, count);
+}
+
+void HVSPStream::icyMetaInterval(uint32_t interval) {
+    icyMetaInterval_ = interval;
+    audioLeft_ = interval - audioBytes_ % interval;
+}
+
+void HVSPStream::takeBody(const uint8_t* bytes, size_t count) {
+    while (count > 0) {
+        size_t used;
+        if (!icyMetaInterval_) {
+            used = count;
+            deliver(bytes, used);
+        } else if (metadataLeft_) {
+            used = std::min(count, metadataLeft_);
+            metadataLeft_ -= used;
+        } else if (!audioLeft_) {
+            used = 1;
+            metadataLeft_ = size_t(*bytes) * 16;
+            audioLeft_ = icyMetaInterval_;
+        } else {
+            used = std::min(count, audioLeft_);
+            audioLeft_ -= used;
+            deliver(bytes, used);
+        }
+        bytes += used;
+        count -= used;
+    }
+}
+
+void HVSPStream::deliver(const uint8_t* bytes, size_t count) {
+    audioBytes_ += count;
     decoder_.receive({bytes, count});
     if (looping_) body_.insert(body_.end(), bytes, bytes + count);
 }

@@ -37,9 +37,9 @@ public:
     void endEncounteredForStream() override;
     // At its end the stream plays its body again, for as long as it lives.
     void markLoop() { looping_ = true; }
-    // Kept for the metadata the stream would carry; its bytes are not taken out.
-    void icyMetaInterval(uint32_t interval) { icyMetaInterval_ = interval; }
-    uint32_t metaInterval() const { return icyMetaInterval_; }
+    // The body carries a metadata block after every interval bytes of audio
+    // (counted from its start), which the decoder never sees.
+    void icyMetaInterval(uint32_t interval);
     bool isLooping() const { return looping_; }
 
 protected:
@@ -48,6 +48,8 @@ protected:
 
 private:
     void take(const uint8_t* bytes, size_t count);
+    void takeBody(const uint8_t* bytes, size_t count);
+    void deliver(const uint8_t* bytes, size_t count);
     void feedLoop();
 
     std::string host_;
@@ -59,6 +61,10 @@ private:
     // The body is all there: a loop plays it from memory.
     bool ended_ = false;
     uint32_t icyMetaInterval_ = 0;
+    uint64_t audioBytes_ = 0;
+    // Audio bytes before the next metadata length, and metadata bytes to skip.
+    size_t audioLeft_ = 0;
+    size_t metadataLeft_ = 0;
     // A looping stream keeps its body to play it again.
     std::vector<uint8_t> body_;
     size_t loopPosition_ = 0;

@@ -60,18 +60,6 @@ long HVTCPStream::readBytes(uint8_t* buffer, size_t maxLength) {
     return std::max(0L, pair_->read(buffer, maxLength));
 }
 
-void HVTCPStream::readData() {
-    uint8_t chunk[kReadChunk];
-    long count = readBytes(chunk, sizeof chunk);
-    if (count == 0 && data_.empty()) {
-        processData();
-        HVLog("NSStreamHasBytesAvailable: no buffer!");
-        return;
-    }
-    data_.insert(data_.end(), chunk, chunk + count);
-    if (size_t(count) < kReadChunk) processData();
-}
-
 void HVTCPStream::endEncounteredForStream() {
     processData();
     closePair();

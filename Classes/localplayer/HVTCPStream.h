@@ -48,9 +48,8 @@ public:
     // Queues the bytes (none: only drains the queue) and writes what the
     // socket takes now; true when at least one byte went out.
     bool writeData(std::span<const uint8_t> bytes = {});
-    // Reads what waits, in pieces of 4096 bytes, and hands each shorter read
-    // to processData.
-    virtual void readData();
+    // Reads what waits; each refinement reads its own way.
+    virtual void readData() = 0;
     // Parses the read buffer; a refinement's work.
     virtual bool processData() { return true; }
     // The peer ended its side: what is buffered is parsed, the pair closed,

@@ -181,6 +181,38 @@ TEST_F(PlaybackTest, ContinueTurnsTheWaitingAutostartModes) {
     }
 }
 
+// Metadata blocks in the body never reach the decoder.
+TEST_F(PlaybackTest, ContinueWithAMetadataIntervalTakesTheBlocksOut) {
+    std::string block(16, 'm');
+    std::string body = std::string(100, 'a') + '\x01' + block + std::string(100, 'b') + '\0' + std::string(50, 'c');
+    test::AudioReply reply;
+    reply.body = body;
+    reply.stallAfter = 0;
+    audio.setReply(reply);
+    slim().sendStrm(start('3'));
+    ASSERT_TRUE(runUntil([&] { return audio.isStalled(); }));
+    std::string guid = "0123456789abcdef";
+    slim().sendFrame("cont", packedText(100, 4) + '\0' + packedText(uint32_t(guid.size()), 2) + guid);
+    ASSERT_TRUE(waitFor("cont"));
+    audio.resume();
+    ASSERT_TRUE(runUntil([&] { return frameArrived("DSCO"); }));
+    EXPECT_EQ(playback->decoder().status()["bytesReceivedL"].intValue(), 250);
+    EXPECT_EQ(playback->decoder().guid(), guid);
+}
+
+TEST_F(PlaybackTest, CaptureTakesTheCaptureVolumeWhenItPlays) {
+    playback->setCaptureVolume(50);
+    playback->setCapturePlayMode(Value("play"));
+    EXPECT_EQ(playback->getSource(), "capture");
+    EXPECT_TRUE(playback->decoder().isCapturing());
+    EXPECT_EQ(playback->decoder().captureGainLeft(), 4096u);
+    playback->setCapturePlayMode(Value("record"));
+    EXPECT_EQ(playback->decoder().captureGainRight(), 0u);
+    playback->setCapturePlayMode(Value());
+    EXPECT_EQ(playback->getSource(), "off");
+    EXPECT_FALSE(playback->decoder().isCapturing());
+}
+
 TEST_F(PlaybackTest, VolumeAppliesTheTableGain) {
     playback->setVolume(50);
     EXPECT_EQ(playback->decoder().gainLeft(), 4096u);

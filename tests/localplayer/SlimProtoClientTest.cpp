@@ -4,17 +4,11 @@
 #include <vector>
 
 #include "Classes/server/HVSqueezeNetwork.h"
-#include "Classes/server/NSMutableDataSlimProto.h"
 #include "Platform/Foundation/Log.h"
 #include "tests/localplayer/SlimProtoTestSupport.h"
 
 namespace hv {
 namespace {
-
-std::string be(uint32_t value, size_t length) {
-    std::vector<uint8_t> bytes = packNumber(value, length);
-    return std::string(bytes.begin(), bytes.end());
-}
 
 // Opcodes the client received, in order.
 class FrameRecorder {
@@ -70,8 +64,8 @@ TEST_F(SlimProtoConnectionTest, AssemblesFramesFromPiecesWithoutReadingIntoTheNe
     connect();
     std::string body(256, '\0');
     for (size_t i = 0; i < body.size(); ++i) body[i] = char(i);
-    std::string first = be(0x0104, 2) + "grfe" + body;
-    std::string second = be(8, 2) + "grfe" + "next";
+    std::string first = packedText(0x0104, 2) + "grfe" + body;
+    std::string second = packedText(8, 2) + "grfe" + "next";
     // The length split across reads, the frame in three more.
     slim().sendRaw(first.substr(0, 1));
     settle();
@@ -91,7 +85,7 @@ TEST_F(SlimProtoConnectionTest, AssemblesFramesFromPiecesWithoutReadingIntoTheNe
 
 TEST_F(SlimProtoConnectionTest, EmptyFrameDoesNotStopReading) {
     connect();
-    slim().sendRaw(be(0, 2));
+    slim().sendRaw(packedText(0, 2));
     syncWithClient();
     EXPECT_EQ(slim().statEvents(), std::vector<std::string>{"vfdc"});
 }
@@ -128,7 +122,7 @@ protected:
         HVSqueezeNetwork::setLiveSite(liveSite);
         SlimProtoWireTest::TearDown();
     }
-    std::string serv(uint32_t address, const std::string& syncgroup) { return be(address, 4) + syncgroup; }
+    std::string serv(uint32_t address, const std::string& syncgroup) { return packedText(address, 4) + syncgroup; }
 
     HVSqueezeNetwork::Site liveSite;
 };

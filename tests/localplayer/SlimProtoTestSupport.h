@@ -7,12 +7,21 @@
 #include <vector>
 
 #include "Classes/localplayer/HVSlimProto.h"
+#include "Classes/server/HVPlayer.h"
 #include "Classes/server/HVServer.h"
+#include "Classes/server/HVSyncedPlaylist.h"
+#include "Classes/server/NSMutableDataSlimProto.h"
 #include "tests/server/ServerTestSupport.h"
 #include "tests/support/FakeMusicServer.h"
 #include "tests/support/FakeSlimServer.h"
 
 namespace hv {
+
+// A big-endian number of that many bytes, as frame text.
+inline std::string packedText(uint32_t value, size_t length) {
+    std::vector<uint8_t> bytes = packNumber(value, length);
+    return std::string(bytes.begin(), bytes.end());
+}
 
 inline Value slimHeloDictionary() {
     return Value::dictionary({{"opcode", "HELO"},
@@ -39,6 +48,9 @@ protected:
     void TearDown() override {
         client.reset();
         server.reset();
+        // The music server lists the client as a player of the model.
+        HVPlayer::resetClassStateForTesting();
+        HVSyncedPlaylist::resetClassStateForTesting();
         ServerTest::TearDown();
     }
 
