@@ -5,11 +5,14 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <netdb.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 
+#include "Platform/Foundation/DeferEvent.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Net/NetworkInterfaces.h"
 #include "Platform/Net/SocketError.h"
@@ -43,6 +46,8 @@ struct AsyncSocket::ReadPacket {
     bool bufferOwner = true;
     size_t originalBufferLength = 0;
     long tag = 0;
+    // Set only in the packet that stands for a TLS start in the read queue.
+    std::shared_ptr<const TLSSettings> tls;
 
     std::span<const uint8_t> done() const { return {buffer->data() + startOffset, bytesDone}; }
 };
@@ -52,6 +57,37 @@ struct AsyncSocket::WritePacket {
     size_t bytesDone = 0;
     long tag = 0;
     TimeInterval timeout = -1;
+    // Set only in the packet that stands for a TLS start in the write queue.
+    std::shared_ptr<const TLSSettings> tls;
+};
+
+struct AsyncSocket::LoopEvents {
+    LoopEvents(AsyncSocket& socket, RunLoop& loop)
+        : connectTimer([&socket] { socket.closeWithError(makeError(ConnectTimeoutError)); }, loop),
+          readTimer([&socket] { socket.readTimedOut(); }, loop),
+          writeTimer([&socket] { socket.writeTimedOut(); }, loop),
+          dequeueRead([&socket] { socket.maybeDequeueRead(); }, loop),
+          dequeueWrite([&socket] { socket.maybeDequeueWrite(); }, loop),
+          delayedDisconnect([&socket] { socket.disconnect(); }, loop) {}
+
+    void cancelCalls() {
+        dequeueRead.cancel();
+        dequeueWrite.cancel();
+        delayedDisconnect.cancel();
+    }
+    void cancelAll() {
+        cancelCalls();
+        connectTimer.cancel();
+        readTimer.cancel();
+        writeTimer.cancel();
+    }
+
+    TimerEvent connectTimer;
+    TimerEvent readTimer;
+    TimerEvent writeTimer;
+    DeferEvent dequeueRead;
+    DeferEvent dequeueWrite;
+    DeferEvent delayedDisconnect;
 };
 
 struct AsyncSocket::Listener {
@@ -62,15 +98,11 @@ struct AsyncSocket::Listener {
 AsyncSocket::AsyncSocket(AsyncSocketDelegate* delegate, long userData)
     : delegate_(delegate),
       userData_(userData),
-      connectTimer_([this] { closeWithError(makeError(ConnectTimeoutError)); }),
-      readTimer_([this] { readTimedOut(); }),
-      writeTimer_([this] { writeTimedOut(); }),
-      dequeueRead_([this] { maybeDequeueRead(); }),
-      dequeueWrite_([this] { maybeDequeueWrite(); }),
-      delayedDisconnect_([this] { disconnect(); }) {}
+      runLoop_(&RunLoop::current()),
+      events_(std::make_shared<LoopEvents>(*this, *runLoop_)) {}
 
 AsyncSocket::~AsyncSocket() {
-    *alive_ = false;
+    attachment_.end();
     delegate_ = nullptr;
     close();
 }
@@ -89,6 +121,34 @@ ErrorPtr AsyncSocket::makeError(ErrorCode code) {
     }
     return Error::make(ErrorDomain, code, "");
 }
+
+ErrorPtr AsyncSocket::errorFromStreamError(const StreamError& error) {
+    if (!error.isError()) return nullptr;
+    static const std::pair<StreamErrorDomain, const char*> domains[] = {
+        {StreamErrorDomain::OSStatus, "NSOSStatusErrorDomain"},
+        {StreamErrorDomain::Mach, "NSMachErrorDomain"},
+        {StreamErrorDomain::NetServices, "kCFStreamErrorDomainNetServices"},
+        {StreamErrorDomain::SOCKS, "kCFStreamErrorDomainSOCKS"},
+        {StreamErrorDomain::SystemConfiguration, "kCFStreamErrorDomainSystemConfiguration"},
+    };
+    switch (error.domain) {
+    case StreamErrorDomain::POSIX:
+        return SocketError::posix(int(error.code));
+    case StreamErrorDomain::SSL:
+        return SocketError::tls(error.code);
+    case StreamErrorDomain::NetDB:
+        return Error::make("kCFStreamErrorDomainNetDB", error.code, gai_strerror(int(error.code)));
+    default:
+        break;
+    }
+    for (const auto& [domain, name] : domains) {
+        if (domain == error.domain) return std::make_shared<Error>(name, error.code);
+    }
+    return std::make_shared<Error>("CFStreamError (unlisted domain)", error.code);
+}
+
+// The connection's error: the streams share one.
+ErrorPtr AsyncSocket::getStreamError() const { return pair_ ? errorFromStreamError(pair_->errorCode()) : nullptr; }
 
 const AsyncSocket::Bytes& AsyncSocket::CRLFData() {
     static const Bytes bytes{'\r', '\n'};
@@ -113,8 +173,55 @@ bool AsyncSocket::canSafelySetDelegate() const {
 
 bool AsyncSocket::setRunLoopModes(const std::vector<std::string>& modes) {
     if (modes.empty()) return false;
+    if (modes == runLoopModes_) return true;
     runLoopModes_ = modes;
+    serveQueuesAnew();
     return true;
+}
+
+bool AsyncSocket::moveToRunLoop(RunLoop* loop) {
+    if (!loop) return false;
+    if (loop == runLoop_) return true;
+    auto deadline = [](const TimerEvent& timer) {
+        return timer.isPending() ? std::optional<TimeInterval>(timer.deadline()) : std::nullopt;
+    };
+    movedTimers_ = {deadline(events_->connectTimer), deadline(events_->readTimer), deadline(events_->writeTimer)};
+    events_->cancelAll();
+    // This very call may come from one of the old events: they go on their
+    // own loop's next turn.
+    runLoop_->post([old = std::move(events_)] {});
+    attachment_.end();
+    for (auto& listener : listeners_) listener->watch.reset();
+    runLoop_ = loop;
+    events_ = std::make_shared<LoopEvents>(*this, *loop);
+    // From here on the other thread may be at work on the socket.
+    auto guard = attachment_.guard();
+    if (pair_) pair_->moveToRunLoop(*loop);
+    loop->post([this, guard] {
+        if (guard.holds()) attachToRunLoop();
+    });
+    return true;
+}
+
+// On the new loop's thread: the time-outs run on, listeners listen, and the
+// queues and a requested disconnect are served there.
+void AsyncSocket::attachToRunLoop() {
+    auto rearm = [](TimerEvent& timer, std::optional<TimeInterval> deadline) {
+        if (deadline) timer.scheduleAt(*deadline);
+    };
+    rearm(events_->connectTimer, movedTimers_.connect);
+    rearm(events_->readTimer, movedTimers_.read);
+    rearm(events_->writeTimer, movedTimers_.write);
+    movedTimers_ = {};
+    for (auto& listener : listeners_) watchListener(*listener);
+    serveQueuesAnew();
+}
+
+void AsyncSocket::serveQueuesAnew() {
+    events_->cancelCalls();
+    scheduleDequeueRead();
+    scheduleDequeueWrite();
+    scheduleDisconnectIfDone();
 }
 
 // ----- Connecting and listening
@@ -162,7 +269,7 @@ bool AsyncSocket::attachPair(std::unique_ptr<SocketStreamPair> pair, ErrorPtr* e
 }
 
 void AsyncSocket::startConnectTimer(TimeInterval timeout) {
-    if (timeout >= 0) connectTimer_.schedule(timeout);
+    if (timeout >= 0) events_->connectTimer.schedule(timeout);
     flags_ |= DidStartDelegate;
 }
 
@@ -187,12 +294,16 @@ bool AsyncSocket::acceptOnInterface(const std::string& interface, uint16_t port,
         if (error) *error = makeError(CFSocketError);
         return false;
     }
-    int fd = listener->fd.get();
-    listener->watch = std::make_unique<FdWatch>(fd, POLLIN, [this, fd](short) { acceptFrom(fd); });
+    watchListener(*listener);
     family_ = address->family();
     listeners_.push_back(std::move(listener));
     flags_ |= DidStartDelegate;
     return true;
+}
+
+void AsyncSocket::watchListener(Listener& listener) {
+    int fd = listener.fd.get();
+    listener.watch = std::make_unique<FdWatch>(fd, POLLIN, [this, fd](short) { acceptFrom(fd); }, *runLoop_);
 }
 
 void AsyncSocket::acceptFrom(int listenFd) {
@@ -202,7 +313,10 @@ void AsyncSocket::acceptFrom(int listenFd) {
     socket->runLoopModes_ = runLoopModes_;
     socket->flags_ |= DidStartDelegate;
     if (!socket->attachPair(std::make_unique<SocketStreamPair>(std::move(accepted)), nullptr)) return;
-    if (delegate_) delegate_->onSocketDidAcceptNewSocket(*this, std::move(socket));
+    if (!delegate_) return;
+    auto guard = attachment_.guard();
+    socket->moveToRunLoop(delegate_->onSocketWantsRunLoopForNewSocket(*this, *socket));
+    if (guard.holds() && delegate_) delegate_->onSocketDidAcceptNewSocket(*this, std::move(socket));
 }
 
 // ----- Stream events
@@ -216,15 +330,23 @@ void AsyncSocket::handleEvent(SocketStreamPair& pair, StreamSide side, StreamEve
         break;
     case StreamEvent::HasBytesAvailable:
         flags_ |= SocketHasBytesAvailable;
-        doBytesAvailable();
+        if (flags_ & StartingReadTLS) {
+            finishTLS();
+        } else {
+            doBytesAvailable();
+        }
         break;
     case StreamEvent::HasSpaceAvailable:
         flags_ |= SocketCanAcceptBytes;
-        doSendBytes();
+        if (flags_ & StartingWriteTLS) {
+            finishTLS();
+        } else {
+            doSendBytes();
+        }
         break;
     case StreamEvent::ErrorOccurred:
     case StreamEvent::EndEncountered:
-        closeWithError(pair.streamError());
+        closeWithError(getStreamError());
         break;
     }
 }
@@ -240,12 +362,12 @@ void AsyncSocket::doStreamOpen() {
         return;
     }
     family_ = peer->family();
-    connectTimer_.cancel();
-    auto alive = alive_;
+    events_->connectTimer.cancel();
+    auto guard = attachment_.guard();
     if (delegate_) delegate_->onSocketDidConnectToHost(*this, peer->host(), uint16_t(peer->port()));
-    if (!*alive) return;
+    if (!guard.holds()) return;
     maybeDequeueRead();
-    if (!*alive) return;
+    if (!guard.holds()) return;
     maybeDequeueWrite();
 }
 
@@ -321,10 +443,24 @@ void AsyncSocket::writeData(Bytes data, TimeInterval timeout, long tag) {
     scheduleDequeueWrite();
 }
 
-// A deferred call that is already pending is not scheduled twice.
-void AsyncSocket::scheduleDequeueRead() { dequeueRead_.schedule(); }
+void AsyncSocket::startTLS(const TLSSettings& settings) {
+    if (flags_ & ForbidReadsWrites) return;
+    auto shared = std::make_shared<const TLSSettings>(settings);
+    auto read = std::make_unique<ReadPacket>();
+    read->buffer = std::make_shared<Bytes>();
+    read->tls = shared;
+    readQueue_.push_back(std::move(read));
+    auto write = std::make_unique<WritePacket>();
+    write->tls = shared;
+    writeQueue_.push_back(std::move(write));
+    scheduleDequeueRead();
+    scheduleDequeueWrite();
+}
 
-void AsyncSocket::scheduleDequeueWrite() { dequeueWrite_.schedule(); }
+// A deferred call that is already pending is not scheduled twice.
+void AsyncSocket::scheduleDequeueRead() { events_->dequeueRead.schedule(); }
+
+void AsyncSocket::scheduleDequeueWrite() { events_->dequeueWrite.schedule(); }
 
 void AsyncSocket::maybeDequeueRead() {
     if (currentRead_ || !pair_) return;
@@ -334,7 +470,12 @@ void AsyncSocket::maybeDequeueRead() {
     }
     currentRead_ = std::move(readQueue_.front());
     readQueue_.pop_front();
-    if (currentRead_->timeout >= 0) readTimer_.schedule(currentRead_->timeout);
+    if (currentRead_->tls) {
+        flags_ |= StartingReadTLS;
+        maybeStartTLS();
+        return;
+    }
+    if (currentRead_->timeout >= 0) events_->readTimer.schedule(currentRead_->timeout);
     doBytesAvailable();
 }
 
@@ -346,20 +487,55 @@ void AsyncSocket::maybeDequeueWrite() {
     }
     currentWrite_ = std::move(writeQueue_.front());
     writeQueue_.pop_front();
-    if (currentWrite_->timeout >= 0) writeTimer_.schedule(currentWrite_->timeout);
+    if (currentWrite_->tls) {
+        flags_ |= StartingWriteTLS;
+        maybeStartTLS();
+        return;
+    }
+    if (currentWrite_->timeout >= 0) events_->writeTimer.schedule(currentWrite_->timeout);
     doSendBytes();
 }
 
-// With a disconnect after the reads or writes asked for: disconnects when
-// the named queues are done.
-bool AsyncSocket::disconnectIfDone() {
+// A disconnect after the reads or writes was asked for, and the named
+// queues are done.
+bool AsyncSocket::requestedDisconnectIsDue() const {
     bool readsDone = readQueue_.empty() && !currentRead_;
     bool writesDone = writeQueue_.empty() && !currentWrite_;
     bool afterReads = flags_ & DisconnectAfterReads;
     bool afterWrites = flags_ & DisconnectAfterWrites;
-    if ((!afterReads && !afterWrites) || (afterReads && !readsDone) || (afterWrites && !writesDone)) return false;
+    return (afterReads || afterWrites) && (!afterReads || readsDone) && (!afterWrites || writesDone);
+}
+
+bool AsyncSocket::disconnectIfDone() {
+    if (!requestedDisconnectIsDue()) return false;
     disconnect();
     return true;
+}
+
+void AsyncSocket::scheduleDisconnectIfDone() {
+    if (requestedDisconnectIsDue()) events_->delayedDisconnect.schedule();
+}
+
+// ----- TLS
+
+// Once the TLS start is current in both queues, the streams take it up.
+void AsyncSocket::maybeStartTLS() {
+    if (!(flags_ & StartingReadTLS) || !(flags_ & StartingWriteTLS)) return;
+    if (!pair_ || !pair_->startTLS(*currentRead_->tls)) closeWithError(makeError(CFSocketError));
+}
+
+// The first event after the handshake: the requests queued after the TLS
+// start go on.
+void AsyncSocket::finishTLS() {
+    if (!(flags_ & StartingReadTLS) || !(flags_ & StartingWriteTLS) || !pair_ || pair_->isSecuring()) return;
+    flags_ &= uint16_t(~(StartingReadTLS | StartingWriteTLS));
+    auto guard = attachment_.guard();
+    if (delegate_) delegate_->onSocketDidSecure(*this);
+    if (!guard.holds()) return;
+    endCurrentRead();
+    endCurrentWrite();
+    scheduleDequeueRead();
+    scheduleDequeueWrite();
 }
 
 // ----- Reading
@@ -384,7 +560,7 @@ bool AsyncSocket::readAvailable() const {
 }
 
 void AsyncSocket::doBytesAvailable() {
-    if (!currentRead_ || !pair_) return;
+    if (!currentRead_ || currentRead_->tls || !pair_) return;
     bool done = false, maxedOut = false, failed = false;
     size_t passTotal = 0;
     while (!failed && !maxedOut && !done && readAvailable()) {
@@ -392,17 +568,17 @@ void AsyncSocket::doBytesAvailable() {
     }
     if (!done && currentRead_->kind == ReadKind::Available && currentRead_->bytesDone > 0) done = true;
     if (done) {
-        auto alive = alive_;
+        auto guard = attachment_.guard();
         completeCurrentRead();
-        if (!*alive) return;
+        if (!guard.holds()) return;
         if (!failed) scheduleDequeueRead();
     } else if (passTotal > 0 && delegate_) {
-        auto alive = alive_;
+        auto guard = attachment_.guard();
         delegate_->onSocketDidReadPartialDataOfLength(*this, passTotal, currentRead_->tag);
-        if (!*alive) return;
+        if (!guard.holds()) return;
     }
     if (failed) {
-        closeWithError(pair_ ? pair_->streamError() : nullptr);
+        closeWithError(getStreamError());
     } else if (maxedOut) {
         closeWithError(makeError(ReadMaxedOutError));
     }
@@ -469,14 +645,14 @@ void AsyncSocket::completeCurrentRead() {
 }
 
 void AsyncSocket::endCurrentRead() {
-    readTimer_.cancel();
+    events_->readTimer.cancel();
     currentRead_.reset();
 }
 
 // ----- Writing
 
 void AsyncSocket::doSendBytes() {
-    if (!currentWrite_ || !pair_) return;
+    if (!currentWrite_ || currentWrite_->tls || !pair_) return;
     WritePacket& write = *currentWrite_;
     bool failed = false;
     size_t passTotal = 0;
@@ -494,7 +670,7 @@ void AsyncSocket::doSendBytes() {
         }
     }
     if (failed) {
-        closeWithError(pair_->streamError());
+        closeWithError(getStreamError());
     } else if (write.bytesDone == write.buffer.size()) {
         completeCurrentWrite();
     } else if (delegate_) {
@@ -504,15 +680,15 @@ void AsyncSocket::doSendBytes() {
 
 void AsyncSocket::completeCurrentWrite() {
     WritePacket* completed = currentWrite_.get();
-    auto alive = alive_;
+    auto guard = attachment_.guard();
     if (delegate_) delegate_->onSocketDidWriteDataWithTag(*this, completed->tag);
-    if (!*alive) return;
+    if (!guard.holds()) return;
     if (currentWrite_.get() == completed) endCurrentWrite();
     scheduleDequeueWrite();
 }
 
 void AsyncSocket::endCurrentWrite() {
-    writeTimer_.cancel();
+    events_->writeTimer.cancel();
     currentWrite_.reset();
 }
 
@@ -520,19 +696,23 @@ void AsyncSocket::endCurrentWrite() {
 
 void AsyncSocket::readTimedOut() {
     if (!currentRead_) return;
+    auto guard = attachment_.guard();
     TimeInterval more = delegate_ ? delegate_->onSocketShouldTimeoutRead(*this, currentRead_->tag, currentRead_->timeout,
                                                                          currentRead_->bytesDone)
                                   : 0;
-    extendOrClose(more, currentRead_ ? &currentRead_->timeout : nullptr, readTimer_, ReadTimeoutError);
+    if (!guard.holds()) return;
+    extendOrClose(more, currentRead_ ? &currentRead_->timeout : nullptr, events_->readTimer, ReadTimeoutError);
 }
 
 void AsyncSocket::writeTimedOut() {
     if (!currentWrite_) return;
+    auto guard = attachment_.guard();
     TimeInterval more = delegate_ ? delegate_->onSocketShouldTimeoutWrite(*this, currentWrite_->tag,
                                                                           currentWrite_->timeout,
                                                                           currentWrite_->bytesDone)
                                   : 0;
-    extendOrClose(more, currentWrite_ ? &currentWrite_->timeout : nullptr, writeTimer_, WriteTimeoutError);
+    if (!guard.holds()) return;
+    extendOrClose(more, currentWrite_ ? &currentWrite_->timeout : nullptr, events_->writeTimer, WriteTimeoutError);
 }
 
 // The delegate's answer to a time-out: more time for the request, or the end.
@@ -556,9 +736,9 @@ void AsyncSocket::closeWithError(const ErrorPtr& error) {
         }
         readQueue_.clear();
         writeQueue_.clear();
-        auto alive = alive_;
+        auto guard = attachment_.guard();
         if (delegate_) delegate_->onSocketWillDisconnectWithError(*this, error);
-        if (!*alive) return;
+        if (!guard.holds()) return;
     }
     close();
 }
@@ -578,11 +758,9 @@ void AsyncSocket::close() {
     endCurrentWrite();
     readQueue_.clear();
     writeQueue_.clear();
-    dequeueRead_.cancel();
-    dequeueWrite_.cancel();
-    delayedDisconnect_.cancel();
+    events_->cancelCalls();
     partialReadBuffer_.clear();
-    connectTimer_.cancel();
+    events_->connectTimer.cancel();
     if (pair_) {
         pair_->setDelegate(nullptr);
         pair_->close();
@@ -597,17 +775,17 @@ void AsyncSocket::close() {
 
 void AsyncSocket::disconnectAfterReading() {
     flags_ |= ForbidReadsWrites | DisconnectAfterReads;
-    if (readQueue_.empty() && !currentRead_) delayedDisconnect_.schedule();
+    scheduleDisconnectIfDone();
 }
 
 void AsyncSocket::disconnectAfterWriting() {
     flags_ |= ForbidReadsWrites | DisconnectAfterWrites;
-    if (writeQueue_.empty() && !currentWrite_) delayedDisconnect_.schedule();
+    scheduleDisconnectIfDone();
 }
 
 void AsyncSocket::disconnectAfterReadingAndWriting() {
     flags_ |= ForbidReadsWrites | DisconnectAfterReads | DisconnectAfterWrites;
-    if (readQueue_.empty() && !currentRead_ && writeQueue_.empty() && !currentWrite_) delayedDisconnect_.schedule();
+    scheduleDisconnectIfDone();
 }
 
 // ----- Queries
@@ -663,7 +841,7 @@ uint16_t AsyncSocket::localPort() const {
 }
 
 float AsyncSocket::progressOfRead(long* tag, size_t* done, size_t* total) const {
-    if (!currentRead_) return std::nanf("");
+    if (!currentRead_ || currentRead_->tls) return std::nanf("");
     if (tag) *tag = currentRead_->tag;
     if (done) *done = currentRead_->bytesDone;
     if (total) *total = currentRead_->readLength;
@@ -672,7 +850,7 @@ float AsyncSocket::progressOfRead(long* tag, size_t* done, size_t* total) const 
 }
 
 float AsyncSocket::progressOfWrite(long* tag, size_t* done, size_t* total) const {
-    if (!currentWrite_) return std::nanf("");
+    if (!currentWrite_ || currentWrite_->tls) return std::nanf("");
     if (tag) *tag = currentWrite_->tag;
     if (done) *done = currentWrite_->bytesDone;
     if (total) *total = currentWrite_->buffer.size();
@@ -701,6 +879,9 @@ const char* textOf(StreamStatus status) {
     return "";
 }
 
+// A TLS start in progress has no fraction done.
+int percentOf(float fraction) { return std::isnan(fraction) ? 0 : int(fraction * 100); }
+
 std::string placeOf(const std::string& host, uint16_t port) {
     return host.empty() ? "nowhere" : host + " " + std::to_string(port);
 }
@@ -718,10 +899,10 @@ std::string AsyncSocket::description() const {
     text += " local " + placeOf(localHost(), localPort()) + " remote " + placeOf(connectedHost(), connectedPort()) + " ";
     text += printed("has queued %u reads %u writes, ", unsigned(readQueue_.size()), unsigned(writeQueue_.size()));
     text += currentRead_ ? printed("currently read %u bytes (%d%% done), ", unsigned(currentRead_->bytesDone),
-                                   int(progressOfRead() * 100))
+                                   percentOf(progressOfRead()))
                          : "no current read, ";
     text += currentWrite_ ? printed("currently written %u (%d%%), ", unsigned(currentWrite_->bytesDone),
-                                    int(progressOfWrite() * 100))
+                                    percentOf(progressOfWrite()))
                           : "no current write, ";
     // One object carries both directions of the connection.
     const void* stream = pair_.get();

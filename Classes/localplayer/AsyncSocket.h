@@ -9,12 +9,15 @@
 #include <vector>
 
 #include "Classes/localplayer/AsyncSocketDelegate.h"
-#include "Platform/Foundation/DeferEvent.h"
 #include "Platform/Foundation/FdWatch.h"
+#include "Platform/Foundation/LoopAttachment.h"
+#include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/TimerEvent.h"
 #include "Platform/Foundation/UniqueFd.h"
 #include "Platform/Net/SocketAddress.h"
 #include "Platform/Net/SocketStreamPair.h"
+#include "Platform/Net/StreamError.h"
+#include "Platform/Net/TLSSettings.h"
 
 namespace hv {
 
@@ -32,8 +35,8 @@ public:
 // completed request and of the end. Nothing blocks, and no work happens
 // inside a request call: queues are served on a later turn, so a delegate
 // may queue, disconnect or destroy the socket from inside any callback.
-// It belongs to the run loop of the thread that made it; every call and
-// callback is on that thread.
+// It belongs to the run loop of the thread that made it, or the one it was
+// moved to; every call and callback is on that loop's thread.
 class AsyncSocket : private SocketStreamPairDelegate {
 public:
     static constexpr const char* ErrorDomain = "AsyncSocketErrorDomain";
@@ -59,9 +62,17 @@ public:
     long userData() const { return userData_; }
     void setUserData(long userData) { userData_ = userData; }
     // Mode names are kept for the callers that set them; our run loops have a
-    // single mode, so they change nothing else.
+    // single mode, so a new list only serves the queues anew. An empty list
+    // answers false.
     const std::vector<std::string>& runLoopModes() const { return runLoopModes_; }
     bool setRunLoopModes(const std::vector<std::string>& modes);
+    // Hands the socket, in whatever state, to another thread's run loop:
+    // called on the socket's present thread, after which the socket belongs
+    // to that loop's thread alone (calls, callbacks, destruction). Its
+    // connection, time-outs and queues carry on there from the loop's next
+    // turn. No loop answers false; its own loop answers true.
+    bool moveToRunLoop(RunLoop* loop);
+    RunLoop* runLoop() const { return runLoop_; }
     void enablePreBuffering() { flags_ |= PreBuffering; }
 
     // A negative time-out means none. Raises AsyncSocketException on misuse;
@@ -84,6 +95,11 @@ public:
     void readDataWithTimeout(TimeInterval timeout, long tag);
     void readDataWithTimeout(TimeInterval timeout, SharedBytes buffer, size_t offset, long maxLength, long tag);
     void writeData(Bytes data, TimeInterval timeout, long tag);
+    // Secures the connection once the reads and writes queued before it are
+    // done; onSocketDidSecure follows the handshake, and the requests queued
+    // after it wait for it. A failed handshake closes with the SSL domain's
+    // error; settings that cannot be used close with error -1.
+    void startTLS(const TLSSettings& settings = {});
 
     // Closes at once.
     void disconnect();
@@ -108,6 +124,11 @@ public:
     // One line for logs: addresses, queues, current requests, streams.
     std::string description() const;
 
+    // A stream's error as the socket reports it: none for (None, 0), else the
+    // code in its domain's error domain, with the resolver's text for a
+    // name-resolution failure.
+    static ErrorPtr errorFromStreamError(const StreamError& error);
+
     static const Bytes& CRLFData();
     static const Bytes& CRData();
     static const Bytes& LFData();
@@ -119,6 +140,8 @@ private:
         DidStartDelegate = 0x2,
         DidCompleteOpenForRead = 0x4,
         DidCompleteOpenForWrite = 0x8,
+        StartingReadTLS = 0x10,
+        StartingWriteTLS = 0x20,
         ForbidReadsWrites = 0x40,
         DisconnectAfterReads = 0x80,
         DisconnectAfterWrites = 0x100,
@@ -130,10 +153,17 @@ private:
     struct ReadPacket;
     struct WritePacket;
     struct Listener;
+    struct LoopEvents;
+    struct TimerDeadlines {
+        std::optional<TimeInterval> connect, read, write;
+    };
 
     void checkCanStart(const char* withoutDelegate, const char* whileBusy) const;
     bool attachPair(std::unique_ptr<SocketStreamPair> pair, ErrorPtr* error);
     void startConnectTimer(TimeInterval timeout);
+    void watchListener(Listener& listener);
+    void attachToRunLoop();
+    void serveQueuesAnew();
     void handleEvent(SocketStreamPair& pair, StreamSide side, StreamEvent event) override;
     void doStreamOpen();
     static std::unique_ptr<ReadPacket> makeReadPacket(ReadKind kind, SharedBytes buffer, size_t offset,
@@ -143,7 +173,11 @@ private:
     void scheduleDequeueWrite();
     void maybeDequeueRead();
     void maybeDequeueWrite();
+    bool requestedDisconnectIsDue() const;
     bool disconnectIfDone();
+    void scheduleDisconnectIfDone();
+    void maybeStartTLS();
+    void finishTLS();
     size_t readLengthForCurrent() const;
     bool readAvailable() const;
     void doBytesAvailable();
@@ -157,6 +191,7 @@ private:
     void writeTimedOut();
     void extendOrClose(TimeInterval more, TimeInterval* timeout, TimerEvent& timer, ErrorCode code);
     void closeWithError(const ErrorPtr& error);
+    ErrorPtr getStreamError() const;
     void close();
     void acceptFrom(int listenFd);
     static ErrorPtr makeError(ErrorCode code);
@@ -165,6 +200,7 @@ private:
 
     AsyncSocketDelegate* delegate_;
     long userData_;
+    RunLoop* runLoop_;
     uint16_t flags_ = PreBuffering;
     std::vector<std::string> runLoopModes_{"kCFRunLoopDefaultMode"};
     std::unique_ptr<SocketStreamPair> pair_;
@@ -175,14 +211,13 @@ private:
     std::deque<std::unique_ptr<WritePacket>> writeQueue_;
     std::unique_ptr<WritePacket> currentWrite_;
     Bytes partialReadBuffer_;
-    TimerEvent connectTimer_;
-    TimerEvent readTimer_;
-    TimerEvent writeTimer_;
-    DeferEvent dequeueRead_;
-    DeferEvent dequeueWrite_;
-    DeferEvent delayedDisconnect_;
-    // False once destroyed, for the callers that may be destroyed by a callback.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // On runLoop_; shared with the old loop for a moment when the socket moves.
+    std::shared_ptr<LoopEvents> events_;
+    // The time-outs running when the socket moved, re-armed on the new loop.
+    TimerDeadlines movedTimers_;
+    // Ends when the socket is destroyed or moves, for the code after a
+    // callback (which may do either) and the calls queued on the old loop.
+    LoopAttachment attachment_;
 };
 
 }  // namespace hv

@@ -7,6 +7,7 @@
 
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Error.h"
+#include "Platform/Foundation/RunLoop.h"
 
 namespace hv {
 
@@ -43,6 +44,13 @@ public:
     // A listening socket accepted a connection; the delegate keeps the new
     // socket or lets it go (which closes it).
     virtual void onSocketDidAcceptNewSocket(AsyncSocket& /*listener*/, std::unique_ptr<AsyncSocket> /*socket*/) {}
+    // Asked before the new socket is handed over: the run loop it is to
+    // belong to; nullptr keeps it on the listener's.
+    virtual RunLoop* onSocketWantsRunLoopForNewSocket(AsyncSocket& /*listener*/, AsyncSocket& /*socket*/) {
+        return nullptr;
+    }
+    // The TLS handshake is done.
+    virtual void onSocketDidSecure(AsyncSocket&) {}
 };
 
 }  // namespace hv

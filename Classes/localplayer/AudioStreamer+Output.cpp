@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 #include "Classes/localplayer/AudioStreamer.h"
 #include "Classes/localplayer/UIDeviceHardware.h"
@@ -328,6 +329,9 @@ void AudioStreamer::handleBufferComplete(AudioQueueBuffer* buffer) {
 void AudioStreamer::handleRunningChange() {
     std::lock_guard lock(lock_);
     if (state_ == StreamerPrimed) {
+        HVLog("Ending bg task - playing");
+        endBackgroundTask();
+        BackgroundExecution::beginReceivingRemoteControlEvents();
         setState(StreamerPlaying);
         if (endOfStream_ && audioQueue_) {
             // The connection has ended already: play out, then stop.
@@ -336,10 +340,29 @@ void AudioStreamer::handleRunningChange() {
             audioQueue_->stop(false);
         }
     } else if (state_ == StreamerStopping) {
+        beginBackgroundTaskUntilNextStream();
         setState(StreamerStopped);
     } else {
         HVLog("AudioQueue changed state in unexpected way.");
     }
+}
+
+void AudioStreamer::beginBackgroundTaskUntilNextStream() {
+    HVLog("Stopping - About to stop existing background task");
+    endBackgroundTask();
+    HVLog("And then start another one");
+    // The platform's time ran out: the task ends, and nothing else changes.
+    bgTaskId_ = BackgroundExecution::beginTask([this] { endBackgroundTask(); });
+}
+
+void AudioStreamer::endBackgroundTask() {
+    std::lock_guard lock(lock_);
+    BackgroundExecution::endTask(std::exchange(bgTaskId_, BackgroundExecution::InvalidTask));
+}
+
+void AudioStreamer::killTask() {
+    HVLog("Releasing and killing bg task");
+    endBackgroundTask();
 }
 
 void AudioStreamer::retireQueue() {

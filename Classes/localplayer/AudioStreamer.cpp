@@ -73,6 +73,8 @@ AudioStreamer::AudioStreamer(std::string host, int port) : host_(std::move(host)
 AudioStreamer::~AudioStreamer() {
     stop();
     if (internalThread_.joinable()) internalThread_.join();
+    // Its expiry handler would find the streamer gone.
+    endBackgroundTask();
     std::lock_guard lock(targetMutex());
     if (target() == this) target() = nullptr;
 }

@@ -16,6 +16,7 @@
 #include "Platform/Audio/AudioFileStream.h"
 #include "Platform/Audio/AudioFormat.h"
 #include "Platform/Audio/AudioOutputQueue.h"
+#include "Platform/Foundation/BackgroundExecution.h"
 #include "Platform/Net/SocketStreamPairDelegate.h"
 
 namespace hv {
@@ -130,6 +131,9 @@ public:
     // Drops what a playing queue holds and waits for data again (state 2);
     // the ring starts over from its first buffer.
     void resetBuffer();
+    // Ends the background task a stopped stream began (see
+    // handleRunningChange); the client calls it when it discards the streamer.
+    void killTask();
 
     // Queries.
     int state() const;
@@ -192,6 +196,8 @@ private:
     void waitForFreeBuffer();
     void handleBufferComplete(AudioQueueBuffer* buffer);
     void handleRunningChange();
+    void endBackgroundTask();
+    void beginBackgroundTaskUntilNextStream();
     void signalBufferWaiters();
     void retireQueue();
 
@@ -221,6 +227,9 @@ private:
     // Paused by an interruption, not by the user: only then does the
     // interruption's end resume.
     bool pausedByInterruption_ = false;
+    // Held from a stream's stop until the next stream plays, so that the
+    // application goes on between two streams in the background.
+    BackgroundExecution::TaskIdentifier bgTaskId_ = BackgroundExecution::InvalidTask;
 
     // The output half.
     std::unique_ptr<AudioFileStream> audioFileStream_;

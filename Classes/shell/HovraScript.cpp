@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "Platform/Foundation/Application.h"
+#include "Platform/UI/Animator.h"
 #include "Platform/UI/CairoSurface.h"
 #include "Platform/UI/SharedApplication.h"
 #include "Platform/UI/View.h"
@@ -47,8 +48,11 @@ bool HovraScript::snapshot(Window& window, const std::string& path) {
     return image && image->writePNG(path);
 }
 
+// As a person would, each command waits until the screen is at rest.
 void HovraScript::run() {
+    constexpr TimeInterval kRestCheck = 0.05;
     while (next_ < lines_.size()) {
+        if (Animator::shared().isBusy()) return resume_.schedule(kRestCheck);
         if (!execute(lines_[next_++])) return;
     }
 }

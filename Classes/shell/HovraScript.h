@@ -17,7 +17,8 @@ class Window;
 // else by shown text), `type "text"`, `return`, `wait SECONDS`,
 // `snapshot FILE.png`, `background`, `foreground`, `quit`. Empty lines and
 // lines starting with "#" are skipped; a command that fails says why on
-// standard error and the script goes on. Main thread only.
+// standard error and the script goes on. Each command waits until running
+// transitions have ended. Main thread only.
 class HovraScript {
 public:
     HovraScript(Window& window, std::vector<std::string> lines, std::FILE* out);

@@ -37,7 +37,7 @@ std::vector<SocketAddress> HostResolver::resolveNow(const std::string& host, int
     if (NetworkInterfaces::isLoopbackName(host)) return {SocketAddress::ipv4(htonl(INADDR_LOOPBACK), port)};
     if (!NetworkInterfaces::mayLookUp(host)) {
         HVLog("loopback only: not looking up %s", host.c_str());
-        if (error) *error = SocketError::hostNotFound(host, "loopback only");
+        if (error) *error = SocketError::hostNotFound(host, "loopback only", EAI_NONAME);
         return {};
     }
     addrinfo hints = {};
@@ -49,7 +49,7 @@ std::vector<SocketAddress> HostResolver::resolveNow(const std::string& host, int
     std::string service = std::to_string(port);
     int status = name.empty() ? EAI_NONAME : getaddrinfo(name.c_str(), service.c_str(), &hints, &found);
     if (status != 0) {
-        if (error) *error = SocketError::hostNotFound(host, gai_strerror(status));
+        if (error) *error = SocketError::hostNotFound(host, gai_strerror(status), status);
         return {};
     }
     std::vector<SocketAddress> addresses;
@@ -63,7 +63,7 @@ std::vector<SocketAddress> HostResolver::resolveNow(const std::string& host, int
     freeaddrinfo(found);
     std::stable_partition(addresses.begin(), addresses.end(),
                           [](const SocketAddress& address) { return address.family() == AF_INET; });
-    if (addresses.empty() && error) *error = SocketError::hostNotFound(host, "no address");
+    if (addresses.empty() && error) *error = SocketError::hostNotFound(host, "no address", EAI_NONAME);
     return addresses;
 }
 

@@ -8,6 +8,7 @@
 #include "Platform/Foundation/Log.h"
 #include "Platform/Net/NetworkInterfaces.h"
 #include "Platform/Net/SocketError.h"
+#include "Platform/Net/TLSStatus.h"
 
 namespace hv {
 
@@ -22,6 +23,12 @@ int pendingError(int fd) {
     return error;
 }
 
+StreamError posixCode(int errnum) { return {StreamErrorDomain::POSIX, errnum}; }
+
+ErrorPtr errorFor(const StreamError& code) {
+    return code.domain == StreamErrorDomain::SSL ? SocketError::tls(code.code) : SocketError::posix(int(code.code));
+}
+
 }  // namespace
 
 SocketStreamPair::SocketStreamPair(std::string host, int port) : host_(std::move(host)), port_(port) {}
@@ -29,7 +36,7 @@ SocketStreamPair::SocketStreamPair(std::string host, int port) : host_(std::move
 SocketStreamPair::SocketStreamPair(UniqueFd connected) : port_(0), socket_(std::move(connected)) {}
 
 SocketStreamPair::~SocketStreamPair() {
-    *alive_ = false;
+    attachment_.end();
     close();
 }
 
@@ -38,13 +45,15 @@ void SocketStreamPair::open() {
     loop_ = &RunLoop::current();
     input_ = output_ = StreamStatus::Opening;
     if (socket_) {
-        watch_ = std::make_unique<FdWatch>(socket_.get(), 0, [this](short revents) { handle(revents); }, *loop_);
-        auto alive = alive_;
-        loop_->post([this, alive] {
-            if (usable(alive)) connected();
-        });
+        makeWatch();
+        openPending_ = true;
+        postPending();
         return;
     }
+    startLookup();
+}
+
+void SocketStreamPair::startLookup() {
     resolver_ = std::make_unique<HostResolver>(
         host_, port_,
         [this](const std::vector<SocketAddress>& addresses, const ErrorPtr& error) { resolved(addresses, error); },
@@ -53,20 +62,26 @@ void SocketStreamPair::open() {
 
 void SocketStreamPair::close() {
     resolver_.reset();
+    if (tls_) tls_->shutdown();
     stopSocket();
     input_ = output_ = StreamStatus::Closed;
 }
 
 void SocketStreamPair::stopSocket() {
     watch_.reset();
+    tls_.reset();
+    tlsContext_.reset();
+    handshaking_ = false;
     socket_.reset();
     connecting_ = false;
     wantsRead_ = wantsWrite_ = false;
 }
 
 void SocketStreamPair::resolved(const std::vector<SocketAddress>& addresses, const ErrorPtr& error) {
+    resolver_.reset();
     if (error) {
-        fail(error);
+        int status = SocketError::addrInfoStatus(*error);
+        fail({StreamErrorDomain::NetDB, status}, error);
         return;
     }
     candidates_ = addresses;
@@ -90,14 +105,37 @@ void SocketStreamPair::connectNext() {
         if (connect(attempt.get(), address.address(), address.length()) == 0 || errno == EINPROGRESS) {
             socket_ = std::move(attempt);
             connecting_ = true;
-            watch_ = std::make_unique<FdWatch>(socket_.get(), POLLOUT, [this](short revents) { handle(revents); },
-                                               *loop_);
+            makeWatch();
             return;
         }
         // Taken before the failed socket closes, which may change it.
         lastErrno_ = errno;
     }
-    fail(SocketError::posix(lastErrno_ ? lastErrno_ : EHOSTUNREACH));
+    int errnum = lastErrno_ ? lastErrno_ : EHOSTUNREACH;
+    fail(posixCode(errnum));
+}
+
+void SocketStreamPair::moveToRunLoop(RunLoop& loop) {
+    if (&loop == loop_ || !loop_) return;
+    bool lookingUp = resolver_ != nullptr;
+    resolver_.reset();
+    watch_.reset();
+    // What this loop still holds for the pair finds it gone.
+    attachment_.end();
+    loop_ = &loop;
+    loop.post([this, guard = attachment_.guard(), lookingUp] {
+        if (guard.holds()) attach(lookingUp);
+    });
+}
+
+// On the new loop's thread: wait there for what the pair waited for before.
+void SocketStreamPair::attach(bool lookingUp) {
+    if (lookingUp) {
+        startLookup();
+        return;
+    }
+    if (socket_) makeWatch();
+    if (openPending_ || endPending_ || failurePending_ || bytesPending_) postPending();
 }
 
 void SocketStreamPair::handle(short revents) {
@@ -113,17 +151,21 @@ void SocketStreamPair::handle(short revents) {
         connectNext();
         return;
     }
-    auto alive = alive_;
+    auto guard = attachment_.guard();
     if (revents & POLLERR) {
         int error = pendingError(socket_.get());
         if (error != 0) {
-            fail(SocketError::posix(error));
+            fail(posixCode(error));
             return;
         }
     }
+    if (handshaking_) {
+        continueHandshake();
+        return;
+    }
     if (wantsRead_ && (revents & (POLLIN | POLLHUP | POLLERR))) {
         readable();
-        if (!usable(alive)) return;
+        if (!usable(guard)) return;
     } else if ((revents & POLLHUP) && !wantsRead_) {
         // The peer is gone both ways; the next read meets the end. Until then
         // there is nothing to wait for.
@@ -139,12 +181,12 @@ void SocketStreamPair::handle(short revents) {
 }
 
 void SocketStreamPair::connected() {
-    auto alive = alive_;
+    auto guard = attachment_.guard();
     input_ = output_ = StreamStatus::Open;
     notify(StreamSide::Input, StreamEvent::OpenCompleted);
-    if (!usable(alive)) return;
+    if (!usable(guard)) return;
     notify(StreamSide::Output, StreamEvent::OpenCompleted);
-    if (!usable(alive)) return;
+    if (!usable(guard)) return;
     wantsRead_ = wantsWrite_ = true;
     updateWatch();
 }
@@ -153,72 +195,177 @@ void SocketStreamPair::connected() {
 // HasBytesAvailable always means there is something to read.
 void SocketStreamPair::readable() {
     uint8_t byte;
-    ssize_t peeked = recv(socket_.get(), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-    if (peeked < 0) {
-        if (!wouldBlock(errno)) fail(SocketError::posix(errno));
+    Transfer peeked = receive(&byte, 1, true);
+    switch (peeked.outcome) {
+    case Transfer::Wait:
         return;
-    }
-    wantsRead_ = false;
-    updateWatch();
-    if (peeked == 0) {
+    case Transfer::Failed:
+        fail(peeked.error);
+        return;
+    case Transfer::End:
+        wantsRead_ = false;
+        updateWatch();
         input_ = StreamStatus::AtEnd;
         notify(StreamSide::Input, StreamEvent::EndEncountered);
-    } else {
+        return;
+    case Transfer::Done:
+        wantsRead_ = false;
+        updateWatch();
         notify(StreamSide::Input, StreamEvent::HasBytesAvailable);
+        return;
     }
+}
+
+bool SocketStreamPair::startTLS(const TLSSettings& settings) {
+    if (!socket_ || connecting_ || input_ != StreamStatus::Open || tlsContext_) return false;
+    tlsContext_ = SslContext::create(settings);
+    if (!tlsContext_) return false;
+    tls_ = std::make_unique<SslConnection>(*tlsContext_, socket_.get(),
+                                           settings.isServer ? std::string() : settings.peerName.value_or(host_));
+    if (!tls_->isValid()) {
+        tls_.reset();
+        tlsContext_.reset();
+        return false;
+    }
+    // The handshake begins on the next poll, where both directions are ready.
+    handshaking_ = true;
+    handshakeEvents_ = POLLIN | POLLOUT;
+    updateWatch();
+    return true;
+}
+
+void SocketStreamPair::continueHandshake() {
+    SslConnection::Result result = tls_->handshake();
+    switch (result.status) {
+    case SslConnection::Status::WantRead:
+        handshakeEvents_ = POLLIN;
+        updateWatch();
+        return;
+    case SslConnection::Status::WantWrite:
+        handshakeEvents_ = POLLOUT;
+        updateWatch();
+        return;
+    case SslConnection::Status::Done:
+        break;
+    case SslConnection::Status::End:
+    case SslConnection::Status::Failed: {
+        int64_t status = result.tlsStatus ? result.tlsStatus : TLSStatus::ClosedAbort;
+        fail({StreamErrorDomain::SSL, status});
+        return;
+    }
+    }
+    handshaking_ = false;
+    auto guard = attachment_.guard();
+    bool bytesWaiting = tls_->pending() > 0;
+    wantsRead_ = !bytesWaiting;
+    wantsWrite_ = false;
+    updateWatch();
+    notify(StreamSide::Output, StreamEvent::HasSpaceAvailable);
+    if (bytesWaiting && usable(guard)) notify(StreamSide::Input, StreamEvent::HasBytesAvailable);
+}
+
+SocketStreamPair::Transfer SocketStreamPair::fromTLS(const SslConnection::Result& result) {
+    switch (result.status) {
+    case SslConnection::Status::Done:
+        return {Transfer::Done, result.count};
+    case SslConnection::Status::WantRead:
+    case SslConnection::Status::WantWrite:
+        return {Transfer::Wait};
+    case SslConnection::Status::End:
+        return {Transfer::End};
+    case SslConnection::Status::Failed:
+        break;
+    }
+    return {Transfer::Failed, 0, {StreamErrorDomain::SSL, result.tlsStatus}};
+}
+
+SocketStreamPair::Transfer SocketStreamPair::receive(uint8_t* buffer, size_t length, bool peek) const {
+    if (tls_) return fromTLS(tls_->read(buffer, length, peek));
+    ssize_t got = recv(socket_.get(), buffer, length, MSG_DONTWAIT | (peek ? MSG_PEEK : 0));
+    if (got > 0) return {Transfer::Done, size_t(got)};
+    if (got == 0) return {Transfer::End};
+    if (wouldBlock(errno)) return {Transfer::Wait};
+    return {Transfer::Failed, 0, posixCode(errno)};
+}
+
+SocketStreamPair::Transfer SocketStreamPair::send(const uint8_t* bytes, size_t length) {
+    if (tls_) return fromTLS(tls_->write(bytes, length));
+    ssize_t sent = ::send(socket_.get(), bytes, length, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent >= 0) return {Transfer::Done, size_t(sent)};
+    if (wouldBlock(errno)) return {Transfer::Wait};
+    return {Transfer::Failed, 0, posixCode(errno)};
 }
 
 long SocketStreamPair::read(uint8_t* buffer, size_t maxLength) {
     if (input_ == StreamStatus::AtEnd) return 0;
     if (!socket_ || input_ != StreamStatus::Open) return -1;
-    ssize_t got = recv(socket_.get(), buffer, maxLength, MSG_DONTWAIT);
-    if (got < 0 && !wouldBlock(errno)) {
-        failLater(errno);
+    if (handshaking_ || maxLength == 0) return 0;
+    Transfer got = receive(buffer, maxLength, false);
+    if (got.outcome == Transfer::Failed) {
+        failLater(got.error);
         return -1;
     }
-    if (got == 0 && maxLength > 0) {
+    if (got.outcome == Transfer::End) {
+        // Told once, on the next turn: the socket's readiness no more.
         input_ = StreamStatus::AtEnd;
-        auto alive = alive_;
-        loop_->post([this, alive] {
-            if (*alive && input_ == StreamStatus::AtEnd) notify(StreamSide::Input, StreamEvent::EndEncountered);
-        });
+        wantsRead_ = false;
+        updateWatch();
+        endPending_ = true;
+        postPending();
         return 0;
     }
-    wantsRead_ = true;
+    // Decrypted bytes that wait wake no poll: they are told on the next turn.
+    bytesPending_ = tls_ && tls_->pending() > 0;
+    if (bytesPending_) postPending();
+    wantsRead_ = !bytesPending_;
     updateWatch();
-    return got < 0 ? 0 : long(got);
+    return long(got.count);
 }
 
 long SocketStreamPair::write(const uint8_t* bytes, size_t length) {
     if (!socket_ || output_ != StreamStatus::Open) return -1;
-    ssize_t sent = send(socket_.get(), bytes, length, MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (sent < 0 && !wouldBlock(errno)) {
-        failLater(errno);
+    if (handshaking_) return 0;
+    Transfer sent = send(bytes, length);
+    if (sent.outcome == Transfer::Failed) {
+        failLater(sent.error);
         return -1;
     }
     wantsWrite_ = true;
     updateWatch();
-    return sent < 0 ? 0 : long(sent);
+    return long(sent.count);
 }
 
 bool SocketStreamPair::hasBytesAvailable() const {
-    if (!socket_ || connecting_ || input_ != StreamStatus::Open) return false;
+    if (!socket_ || connecting_ || handshaking_ || input_ != StreamStatus::Open) return false;
+    if (tls_ && tls_->pending() > 0) return true;
     uint8_t byte;
-    return recv(socket_.get(), &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
+    return receive(&byte, 1, true).outcome == Transfer::Done;
 }
 
 bool SocketStreamPair::hasSpaceAvailable() const {
-    if (!socket_ || connecting_ || output_ != StreamStatus::Open) return false;
+    if (!socket_ || connecting_ || handshaking_ || output_ != StreamStatus::Open) return false;
     pollfd probe = {socket_.get(), POLLOUT, 0};
     return poll(&probe, 1, 0) == 1 && (probe.revents & POLLOUT) && !(probe.revents & (POLLERR | POLLHUP));
 }
 
-void SocketStreamPair::updateWatch() {
-    if (watch_) watch_->setEvents(short((wantsRead_ ? POLLIN : 0) | (wantsWrite_ ? POLLOUT : 0)));
+void SocketStreamPair::makeWatch() {
+    watch_ = std::make_unique<FdWatch>(socket_.get(), wantedEvents(), [this](short revents) { handle(revents); },
+                                       *loop_);
 }
 
-void SocketStreamPair::fail(const ErrorPtr& error) {
-    error_ = error;
+void SocketStreamPair::updateWatch() {
+    if (watch_) watch_->setEvents(wantedEvents());
+}
+
+short SocketStreamPair::wantedEvents() const {
+    if (connecting_) return POLLOUT;
+    if (handshaking_) return handshakeEvents_;
+    return short((wantsRead_ ? POLLIN : 0) | (wantsWrite_ ? POLLOUT : 0));
+}
+
+void SocketStreamPair::fail(const StreamError& code, const ErrorPtr& error) {
+    error_ = error ? error : errorFor(code);
+    errorCode_ = code;
     stopSocket();
     input_ = output_ = StreamStatus::Error;
     deliverFailure();
@@ -226,22 +373,45 @@ void SocketStreamPair::fail(const ErrorPtr& error) {
 
 // A read or write failed inside the delegate's own call: the pair fails now,
 // the delegate hears it on the next turn.
-void SocketStreamPair::failLater(int errnum) {
-    error_ = SocketError::posix(errnum);
+void SocketStreamPair::failLater(const StreamError& code) {
+    errorCode_ = code;
+    error_ = errorFor(code);
     stopSocket();
     input_ = output_ = StreamStatus::Error;
-    auto alive = alive_;
-    loop_->post([this, alive] {
-        if (*alive) deliverFailure();
-    });
+    failurePending_ = true;
+    postPending();
 }
 
 void SocketStreamPair::deliverFailure() {
-    auto alive = alive_;
+    auto guard = attachment_.guard();
     if (input_ != StreamStatus::Error) return;
     notify(StreamSide::Input, StreamEvent::ErrorOccurred);
-    if (!*alive || output_ != StreamStatus::Error) return;
+    if (!guard.holds() || output_ != StreamStatus::Error) return;
     notify(StreamSide::Output, StreamEvent::ErrorOccurred);
+}
+
+void SocketStreamPair::postPending() {
+    loop_->post([this, guard = attachment_.guard()] {
+        if (guard.holds()) deliverPending();
+    });
+}
+
+// The events owed, in the order they arose; each is told once.
+void SocketStreamPair::deliverPending() {
+    auto guard = attachment_.guard();
+    if (std::exchange(openPending_, false) && socket_) {
+        connected();
+        if (!guard.holds()) return;
+    }
+    if (std::exchange(bytesPending_, false) && input_ == StreamStatus::Open) {
+        notify(StreamSide::Input, StreamEvent::HasBytesAvailable);
+        if (!guard.holds()) return;
+    }
+    if (std::exchange(endPending_, false) && input_ == StreamStatus::AtEnd) {
+        notify(StreamSide::Input, StreamEvent::EndEncountered);
+        if (!guard.holds()) return;
+    }
+    if (std::exchange(failurePending_, false)) deliverFailure();
 }
 
 void SocketStreamPair::notify(StreamSide side, StreamEvent event) {

@@ -9,11 +9,16 @@
 
 #include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/FdWatch.h"
+#include "Platform/Foundation/LoopAttachment.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/UniqueFd.h"
 #include "Platform/Net/HostResolver.h"
 #include "Platform/Net/SocketAddress.h"
 #include "Platform/Net/SocketStreamPairDelegate.h"
+#include "Platform/Net/SslConnection.h"
+#include "Platform/Net/SslContext.h"
+#include "Platform/Net/StreamError.h"
+#include "Platform/Net/TLSSettings.h"
 
 namespace hv {
 
@@ -25,11 +30,12 @@ namespace hv {
 //   HasBytesAvailable (Input) when bytes wait, once until the next read;
 //   EndEncountered (Input) when the peer has closed its side;
 //   ErrorOccurred on Input, then on Output, when the connection fails
-//   (streamError() says why: a POSIX error such as ECONNREFUSED, or a host
-//   lookup error).
-// Nothing is called back from inside open, read, write or close. A pair is
-// opened once; reconnecting takes a new pair.
-// Used on the thread whose run loop opened it; status() may be read from any.
+//   (streamError() says why: a POSIX error such as ECONNREFUSED, a host
+//   lookup error or a TLS failure; errorCode() gives its domain and code).
+// Nothing is called back from inside open, read, write, close, startTLS or
+// moveToRunLoop. A pair is opened once; reconnecting takes a new pair.
+// Used on the thread whose run loop opened it (or the one it was moved to);
+// status() may be read from any.
 class SocketStreamPair {
 public:
     SocketStreamPair(std::string host, int port);
@@ -53,6 +59,8 @@ public:
     StreamStatus status(StreamSide side) const { return side == StreamSide::Input ? input_.load() : output_.load(); }
     // Why the pair failed; nullptr while it has not.
     ErrorPtr streamError() const { return error_; }
+    // The same as a domain and a code; (None, 0) while it has not failed.
+    StreamError errorCode() const { return errorCode_; }
     bool hasBytesAvailable() const;
     bool hasSpaceAvailable() const;
 
@@ -63,24 +71,60 @@ public:
     // the caller; 0 when there is no space); -1 on error or when not open.
     long write(const uint8_t* bytes, size_t length);
 
+    // From here on the bytes go through TLS with these settings, once the
+    // handshake that starts on the next turn is done: it ends with
+    // HasSpaceAvailable (and HasBytesAvailable when bytes wait), or fails
+    // with an error in the SSL domain. Only on an open pair, once; false when
+    // the settings cannot be used. With TLS, bytes may wait decrypted after a
+    // read; hasBytesAvailable() says so, and an event tells it.
+    bool startTLS(const TLSSettings& settings);
+    bool isSecuring() const { return handshaking_; }
+
+    // Carries the pair over to another thread's run loop: from now on every
+    // call belongs to that loop's thread, where the pair takes up on the
+    // loop's next turn what it was waiting for (a lookup starts again) and
+    // tells the events still owed. Called on the pair's present thread.
+    void moveToRunLoop(RunLoop& loop);
+
     // The connected socket, -1 before and after.
     int nativeSocket() const { return connecting_ ? -1 : socket_.get(); }
     const std::string& host() const { return host_; }
     int port() const { return port_; }
 
 private:
+    // One read or write, plain or through TLS.
+    struct Transfer {
+        enum Outcome { Done, Wait, End, Failed };
+        Transfer(Outcome outcome, size_t count = 0, StreamError error = {})
+            : outcome(outcome), count(count), error(error) {}
+        Outcome outcome;
+        size_t count;
+        StreamError error;
+    };
+
+    void startLookup();
     void resolved(const std::vector<SocketAddress>& addresses, const ErrorPtr& error);
     void connectNext();
+    void attach(bool lookingUp);
     void handle(short revents);
     void connected();
     void readable();
-    void fail(const ErrorPtr& error);
-    void failLater(int errnum);
+    void continueHandshake();
+    Transfer receive(uint8_t* buffer, size_t length, bool peek) const;
+    Transfer send(const uint8_t* bytes, size_t length);
+    static Transfer fromTLS(const SslConnection::Result& result);
+    // error: the description, when the code alone does not give it.
+    void fail(const StreamError& code, const ErrorPtr& error = nullptr);
+    void failLater(const StreamError& code);
     void deliverFailure();
+    void postPending();
+    void deliverPending();
     void stopSocket();
+    void makeWatch();
     void updateWatch();
+    short wantedEvents() const;
     void notify(StreamSide side, StreamEvent event);
-    bool usable(const std::shared_ptr<bool>& alive) const { return *alive && socket_.isValid(); }
+    bool usable(const LoopAttachment::Guard& guard) const { return guard.holds() && socket_.isValid(); }
 
     std::string host_;
     int port_;
@@ -95,11 +139,21 @@ private:
     std::unique_ptr<FdWatch> watch_;
     bool wantsRead_ = false;
     bool wantsWrite_ = false;
+    std::unique_ptr<SslContext> tlsContext_;
+    std::unique_ptr<SslConnection> tls_;
+    bool handshaking_ = false;
+    short handshakeEvents_ = 0;
+    // Events owed to the delegate on a later turn (never from inside a call).
+    bool openPending_ = false;
+    bool endPending_ = false;
+    bool failurePending_ = false;
+    bool bytesPending_ = false;
     std::atomic<StreamStatus> input_{StreamStatus::NotOpen};
     std::atomic<StreamStatus> output_{StreamStatus::NotOpen};
     ErrorPtr error_;
-    // False once destroyed, for callbacks that may outlive the pair.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    StreamError errorCode_;
+    // Ends when the pair is destroyed or moves, for the calls it queued.
+    LoopAttachment attachment_;
 };
 
 }  // namespace hv

@@ -8,12 +8,14 @@
 
 #include <cerrno>
 #include <functional>
+#include <future>
 
 #include "Platform/Foundation/FdWatch.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Net/HostResolver.h"
 #include "Platform/Net/SocketError.h"
 #include "Platform/Net/SocketStreamPair.h"
+#include "tests/support/LoopThread.h"
 
 namespace hv {
 namespace {
@@ -74,6 +76,13 @@ protected:
     void TearDown() override { loop.discardPending(); }
     bool runUntilSeen(Event event) {
         return loop.runUntil([&] { return delegate.saw(event); }, 10);
+    }
+    // Opens the pair to the listener and accepts the connection: the peer's end.
+    int openAndAccept(SocketStreamPair& pair, const Listener& listener) {
+        pair.setDelegate(&delegate);
+        pair.open();
+        EXPECT_TRUE(runUntilSeen(kSpace));
+        return listener.accept();
     }
 
     RunLoop& loop = RunLoop::main();
@@ -173,10 +182,7 @@ TEST_F(SocketStreamPairTest, RefusedConnectionIsAnErrorOnBothStreams) {
 TEST_F(SocketStreamPairTest, PeerResetReachesTheDelegateAsAnError) {
     Listener listener;
     SocketStreamPair pair("127.0.0.1", listener.port());
-    pair.setDelegate(&delegate);
-    pair.open();
-    ASSERT_TRUE(runUntilSeen(kSpace));
-    int peer = listener.accept();
+    int peer = openAndAccept(pair, listener);
     linger abort = {1, 0};  // close with a reset
     setsockopt(peer, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
     close(peer);
@@ -235,6 +241,29 @@ TEST_F(SocketStreamPairTest, CancelledLookupCallsNothing) {
     }
     loop.drain();
     EXPECT_FALSE(called);
+}
+
+TEST_F(SocketStreamPairTest, AMovedPairTellsWhatItStillOwedOnTheNewLoop) {
+    Listener listener;
+    SocketStreamPair pair("127.0.0.1", listener.port());
+    int peer = openAndAccept(pair, listener);
+    ASSERT_EQ(send(peer, "bye", 3, 0), 3);
+    close(peer);
+    ASSERT_TRUE(runUntilSeen(kBytes));
+    uint8_t buffer[8];
+    EXPECT_EQ(pair.read(buffer, sizeof buffer), 3);
+    EXPECT_EQ(pair.read(buffer, sizeof buffer), 0);  // the end, to be told on a later turn
+    std::promise<std::thread::id> endHeard;
+    delegate.onEvent = [&](SocketStreamPair&, Event event) {
+        if (event == kEnd) endHeard.set_value(std::this_thread::get_id());
+    };
+    LoopThread worker;
+    pair.moveToRunLoop(*worker.loop());
+    loop.drain();  // the old loop tells nothing more
+    auto heard = endHeard.get_future();
+    ASSERT_EQ(heard.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_EQ(heard.get(), worker.id());
+    worker.call([&] { pair.close(); });
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "Classes/localplayer/DefaultReader.h"
 #include "Classes/localplayer/PCMReader.h"
 #include "Platform/Audio/AudioSession.h"
+#include "Platform/Foundation/BackgroundExecution.h"
 #include "Platform/Net/SocketStreamPair.h"
 
 namespace hv {
@@ -325,6 +326,40 @@ TEST_F(AudioStreamerTest, TheInterruptionTargetIsClearedWhenItsStreamerGoes) {
     EXPECT_EQ(AudioStreamer::interruptionTarget(), nullptr);
     AudioSession::raiseInterruption(AudioSession::BeginInterruption);
     RunLoop::main().drain();
+}
+
+// From a stream's stop until the next stream plays the application holds a
+// background task; playing turns the remote-control events on.
+TEST_F(AudioStreamerTest, ABackgroundTaskIsHeldFromAStreamsStopUntilTheNextPlays) {
+    std::string pcm = fixture("tone.raw");
+    server.setReply(replyWith(pcm));
+    startStream(std::make_unique<PCMReader>(kStereo16));
+    ASSERT_TRUE(runUntilIdleAgain());
+    EXPECT_TRUE(BackgroundExecution::isReceivingRemoteControlEvents());
+    EXPECT_EQ(BackgroundExecution::runningTaskCount(), 1u);
+    // The platform's time runs out: the streamer's handler ends its task.
+    BackgroundExecution::expire();
+    RunLoop::main().drain();
+    EXPECT_EQ(BackgroundExecution::runningTaskCount(), 0u);
+
+    states.clear();
+    startStream(std::make_unique<PCMReader>(kStereo16));
+    ASSERT_TRUE(runUntilIdleAgain());
+    EXPECT_EQ(BackgroundExecution::runningTaskCount(), 1u);
+    streamer->killTask();
+    EXPECT_EQ(BackgroundExecution::runningTaskCount(), 0u);
+    streamer->killTask();  // nothing left to end
+}
+
+TEST_F(AudioStreamerTest, AStreamerThatGoesEndsItsBackgroundTask) {
+    server.setReply(replyWith(fixture("tone.raw")));
+    startStream(std::make_unique<PCMReader>(kStereo16));
+    ASSERT_TRUE(runUntilIdleAgain());
+    ASSERT_EQ(BackgroundExecution::runningTaskCount(), 1u);
+    streamer.reset();
+    EXPECT_EQ(BackgroundExecution::runningTaskCount(), 0u);
+    BackgroundExecution::expire();
+    RunLoop::main().drain();  // no handler of the streamer that went
 }
 
 TEST_F(AudioStreamerTest, ATimedStartIsHeardNoEarlierThanItsHostTime) {

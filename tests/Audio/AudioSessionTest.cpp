@@ -1,0 +1,44 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "Platform/Audio/AudioSession.h"
+#include "Platform/Foundation/RunLoop.h"
+
+namespace hv {
+namespace {
+
+// The first listener is kept; an interruption raised on any thread reaches
+// it on the main loop, begin and end in the order raised.
+TEST(AudioSessionTest, InterruptionsReachTheFirstListenerOnTheMainLoop) {
+    std::vector<uint32_t> heard;
+    bool onMain = true;
+    EXPECT_EQ(AudioSession::initialize([&](uint32_t state) {
+                  onMain = onMain && RunLoop::isMainThread();
+                  heard.push_back(state);
+              }),
+              AudioSession::NoErr);
+    EXPECT_EQ(AudioSession::initialize([&](uint32_t) { heard.push_back(99); }), AudioSession::AlreadyInitialized);
+    std::thread other([] {
+        AudioSession::raiseInterruption(AudioSession::BeginInterruption);
+        AudioSession::raiseInterruption(AudioSession::EndInterruption);
+    });
+    other.join();
+    EXPECT_TRUE(heard.empty());  // never inside the raising call
+    RunLoop::main().drain();
+    EXPECT_EQ(heard, (std::vector<uint32_t>{AudioSession::BeginInterruption, AudioSession::EndInterruption}));
+    EXPECT_TRUE(onMain);
+}
+
+TEST(AudioSessionTest, ActivationIsKeptUntilChanged) {
+    EXPECT_FALSE(AudioSession::isActive());
+    EXPECT_EQ(AudioSession::setCategoryMediaPlayback(), AudioSession::NoErr);
+    EXPECT_EQ(AudioSession::setActive(true), AudioSession::NoErr);
+    EXPECT_TRUE(AudioSession::isActive());
+    AudioSession::setActive(false);
+    EXPECT_FALSE(AudioSession::isActive());
+}
+
+}  // namespace
+}  // namespace hv
