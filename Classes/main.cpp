@@ -1,4 +1,6 @@
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +15,7 @@
 #include "Classes/shell/HovraMenuItems.h"
 #include "Classes/shell/HovraScript.h"
 #include "Platform/Foundation/Application.h"
+#include "Platform/Foundation/DeferEvent.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/TimerEvent.h"
 #include "Platform/Storage/FileSystem.h"
@@ -28,7 +31,7 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: hovra [--server URL] [--data DIR] [--headless] [--audio-out SPEC] [--mac XX:XX:XX:XX:XX:XX]\n"
-    "             [--script FILE] [--snapshot FILE.png] [--help]\n"
+    "             [--script FILE] [--snapshot FILE.png] [--first-frame] [--help]\n"
     "  --server URL         connect to the music server at URL (host, host:port or http://host:port)\n"
     "  --data DIR           keep settings, state and caches in DIR (default: $HOVRA_HOME,\n"
     "                       else $XDG_DATA_HOME/hovra, else ~/.local/share/hovra)\n"
@@ -48,6 +51,8 @@ constexpr const char* kUsage =
     "                         quit               end the program\n"
     "  --snapshot FILE.png  once start-up settles, write the screen to FILE.png and end\n"
     "                       (after the script, when one is given)\n"
+    "  --first-frame        print how long after the start the first frame was drawn (headless:\n"
+    "                       into memory) and end\n"
     "  --help               show this text\n";
 
 // How long start-up takes to settle: the main menu is built, the first
@@ -62,6 +67,7 @@ struct Options {
     std::string audioOut;
     std::string mac;
     bool headless = false;
+    bool firstFrame = false;
 };
 
 enum class Parsed { Run, Help, Error };
@@ -78,8 +84,8 @@ Parsed parse(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
         if (argument == "--help" || argument == "-h") return Parsed::Help;
-        if (argument == "--headless") {
-            options.headless = true;
+        if (argument == "--headless" || argument == "--first-frame") {
+            (argument == "--headless" ? options.headless : options.firstFrame) = true;
             continue;
         }
         std::string* value = argument == "--server"      ? &options.server
@@ -115,6 +121,7 @@ bool applyPlayerOptions(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    auto started = std::chrono::steady_clock::now();
     Options options;
     Parsed parsed = parse(argc, argv, options);
     if (parsed != Parsed::Run) {
@@ -145,16 +152,33 @@ int main(int argc, char** argv) {
     std::unique_ptr<hv::HovraConsole> console;
     std::unique_ptr<hv::GtkWindowHost> host;
     std::unique_ptr<hv::HovraScript> driver;
+    auto writeSnapshot = [&] {
+        if (options.snapshot.empty()) return;
+        if (!hv::HovraScript::snapshot(delegate->window(), options.snapshot))
+            std::fprintf(stderr, "hovra: cannot write '%s'\n", options.snapshot.c_str());
+        hv::Application::stop();
+    };
+    // The snapshot shows the screen as the script leaves it, waits included.
     hv::TimerEvent settled([&] {
-        if (!script.empty()) {
-            driver = std::make_unique<hv::HovraScript>(delegate->window(), std::move(script), stdout);
-            driver->run();
-        }
-        if (!options.snapshot.empty() && (!driver || driver->finished())) {
-            if (!hv::HovraScript::snapshot(delegate->window(), options.snapshot))
-                std::fprintf(stderr, "hovra: cannot write '%s'\n", options.snapshot.c_str());
-            hv::Application::stop();
-        }
+        if (script.empty()) return writeSnapshot();
+        driver = std::make_unique<hv::HovraScript>(delegate->window(), std::move(script), stdout);
+        driver->whenFinished(writeSnapshot);
+        driver->run();
+    });
+    auto reportFirstFrame = [&] {
+        std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - started;
+        // The processor time counts from the process's start, loading included,
+        // and stays meaningful on a busy machine.
+        timespec processor{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &processor);
+        std::printf("First frame drawn %.1f ms after the start (%.1f ms of processor time).\n", elapsed.count(),
+                    double(processor.tv_sec) * 1e3 + double(processor.tv_nsec) / 1e6);
+        std::fflush(stdout);
+        hv::Application::stop();
+    };
+    hv::DeferEvent drawInMemory([&] {
+        delegate->window().display();
+        reportFirstFrame();
     });
     int status = hv::Application::run([&] {
         if (!options.server.empty()) {
@@ -171,6 +195,10 @@ int main(int argc, char** argv) {
         if (options.server.empty())
             hv::HVLog("No music server given: looking for one on the local networks (or start with --server URL).");
         host = hv::GtkWindowHost::create(delegate->window());
+        if (options.firstFrame) {
+            host ? host->whenFirstDrawn(reportFirstFrame) : drawInMemory.schedule();
+            return;
+        }
         settled.schedule(kSettleTime);
     });
     hv::SharedApplication::shared().terminate();

@@ -30,12 +30,7 @@ protected:
 void launchToFirstFrame(benchmark::State& state, bool laterStart) {
     FakeMusicServer fake;
     if (laterStart) {
-        for (int i = 0; i < 5; ++i) {
-            FakePlayer player;
-            player.id = "00:04:20:00:00:0" + std::to_string(i);
-            player.name = "Player " + std::to_string(i);
-            fake.playerModel().addPlayer(player);
-        }
+        for (int i = 0; i < 5; ++i) fake.playerModel().addPlayer(FakePlayer::numbered(i));
         if (!fake.start()) state.SkipWithError("the fake server did not start");
     }
     for (auto _ : state) {

@@ -7,6 +7,7 @@
 #include "Classes/server/HVServerDiscoverer.h"
 #include "Classes/server/HVSqueezeNetwork.h"
 #include "Classes/server/HVUDAP.h"
+#include "Classes/shell/HVHPadMain.h"
 #include "Classes/shell/HVUINoTabBarController.h"
 #include "Classes/shell/HVUIPassword.h"
 #include "Classes/shell/LaunchInterfaceFiles.h"
@@ -14,6 +15,7 @@
 #include "Platform/Foundation/Log.h"
 #include "Platform/UI/AlertView.h"
 #include "Platform/UI/BarButtonItem.h"
+#include "Platform/UI/Device.h"
 #include "Platform/UI/PopoverController.h"
 #include "Platform/UI/InterfaceFile.h"
 #include "Platform/UI/Label.h"
@@ -111,7 +113,7 @@ void Hovra4iPadAppDelegate::presentSplash() {
 }
 
 void Hovra4iPadAppDelegate::showSplashHelp() {
-    if (stateString(kMainHelpKey).stringValue() == "1.0") return;
+    if (HVHPadMain::wasShown()) return;
     if (tabBarController().modalViewController()) {
         splashHelpTimer_.schedule(kSplashHelpRetry);
         return;
@@ -119,11 +121,18 @@ void Hovra4iPadAppDelegate::showSplashHelp() {
     presentMainTutorial();
 }
 
+void Hovra4iPadAppDelegate::presentMainTutorial() {
+    auto tutorial = std::make_shared<HVHPadMain>();
+    tutorial->setModalPresentationStyle(ModalPresentationStyle::FormSheet);
+    tabBarController().presentModalViewController(tutorial, true);
+}
+
 void Hovra4iPadAppDelegate::makeMainMenu(const std::string& openTab) { HVLog("Main menu opens '%s'.", openTab.c_str()); }
 
 void Hovra4iPadAppDelegate::getPreferences() {
     startThread([this] { getPrefsThread(false); });
     if (stateFlag("preventSleep")) SharedApplication::shared().setIdleTimerDisabled(true);
+    if (stateFlag("useProximitySensing")) Device::currentDevice().setProximityMonitoringEnabled(true);
 }
 
 // The last server is looked for, but its address stays stored until another
@@ -321,6 +330,39 @@ void Hovra4iPadAppDelegate::toggleGlobalSearchButton() {
     setGlobalSearchButton();
 }
 
-void Hovra4iPadAppDelegate::notifyServerChange(const Notification&) { setGlobalSearchButton(); }
+namespace {
+
+std::function<std::shared_ptr<ViewController>()>& nowPlayingMaker() {
+    static std::function<std::shared_ptr<ViewController>()> maker;
+    return maker;
+}
+
+}  // namespace
+
+void Hovra4iPadAppDelegate::setNowPlayingMaker(std::function<std::shared_ptr<ViewController>()> maker) {
+    nowPlayingMaker() = std::move(maker);
+}
+
+std::shared_ptr<ViewController> Hovra4iPadAppDelegate::getNowPlaying() {
+    if (NPviewController_ || !nowPlayingMaker()) return NPviewController_;
+    NPviewController_ = nowPlayingMaker()();
+    if (NPviewController_) NPviewController_->setHidesBottomBarWhenPushed(true);
+    return NPviewController_;
+}
+
+bool Hovra4iPadAppDelegate::npVisible() {
+    if (!NPviewController_) return false;
+    ViewController* holder = NPviewController_->navigationController();
+    if (!holder) holder = tabBarController().selectedViewController();
+    auto* navigation = dynamic_cast<NavigationController*>(holder);
+    return navigation && navigation->topViewController() == NPviewController_.get();
+}
+
+void Hovra4iPadAppDelegate::notifyServerChange(const Notification&) {
+    bool wasOnTop = npOnTop_;
+    npOnTop_ = npVisible();
+    if (!wasOnTop && npOnTop_) HVLog("ServerChange creates NPOnTop Override");
+    setGlobalSearchButton();
+}
 
 }  // namespace hv

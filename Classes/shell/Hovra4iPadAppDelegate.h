@@ -42,7 +42,6 @@ class Hovra4iPadAppDelegate : public HovraAppAppDelegate,
                               public ListListener {
 public:
     static constexpr int kLaunchMenuMask = 0x400 | 0x800 | 0x1000 | 0x2000 | 0x4000 | 0x8000 | 0x10000 | 0x80000;
-    static constexpr const char* kMainHelpKey = "MainHelp";
 
     Hovra4iPadAppDelegate();
     ~Hovra4iPadAppDelegate() override;
@@ -95,6 +94,19 @@ public:
     BarButtonItem& globalSearchButton() { return *globalSearchButton_; }
     bool searchesGlobally() const { return searchesGlobally_; }
 
+    // The now-playing screen: the one set, else one from the maker the
+    // now-playing screens install ("NPMainWindow"), kept for the run and
+    // hiding the bottom bar when pushed; nullptr without either.
+    std::shared_ptr<ViewController> getNowPlaying();
+    const std::shared_ptr<ViewController>& NPviewController() const { return NPviewController_; }
+    void setNPviewController(std::shared_ptr<ViewController> controller) { NPviewController_ = std::move(controller); }
+    static void setNowPlayingMaker(std::function<std::shared_ptr<ViewController>()> maker);
+    // Whether now playing is the top screen; the now-playing views set it.
+    bool npOnTop() const { return npOnTop_; }
+    void setNpOnTop(bool onTop) { npOnTop_ = onTop; }
+    // A new current player keeps now playing on top, else follows what shows.
+    void announcePlayerChange() { npOnTop_ = npOnTop_ || npVisible(); }
+
     void notifyServerChange(const Notification&) override;
     void announceMenuChanged(const Value&) override { setGlobalSearchButton(); }
     void tabBarControllerDidSelectViewController(ViewController&, ViewController&) override {}
@@ -105,7 +117,7 @@ protected:
     virtual void getPreferences();
     virtual void makeMainMenu(const std::string& openTab);
     virtual void addDiscovery();
-    virtual void presentMainTutorial() {}
+    virtual void presentMainTutorial();
     // The preferences thread's body and the probes it starts.
     void getPrefsThread(bool again);
     virtual void restoreLastServer(const std::string& url);
@@ -114,11 +126,16 @@ protected:
 
 private:
     void startThread(std::function<void()> body);
+    // The now-playing screen is the top of its navigation stack (or of the
+    // selected tab's, when it is in none).
+    bool npVisible();
     void presentSplash();
 
     std::shared_ptr<Window> window_;
     std::shared_ptr<HVUINoTabBarController> mainViewController_;
     std::shared_ptr<View> spinner_;
+    std::shared_ptr<ViewController> NPviewController_;
+    bool npOnTop_ = false;
     std::shared_ptr<NavigationController> pwdParent_;
     std::shared_ptr<HVUIPassword> passwordController_;
     std::unique_ptr<HVServerDiscoverer> discovery_;

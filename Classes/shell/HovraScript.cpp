@@ -2,8 +2,10 @@
 
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "Platform/Foundation/Application.h"
+#include "Platform/UI/Animator.h"
 #include "Platform/UI/CairoSurface.h"
 #include "Platform/UI/SharedApplication.h"
 #include "Platform/UI/View.h"
@@ -47,10 +49,14 @@ bool HovraScript::snapshot(Window& window, const std::string& path) {
     return image && image->writePNG(path);
 }
 
+// As a person would, each command waits until the screen is at rest.
 void HovraScript::run() {
+    constexpr TimeInterval kRestCheck = 0.05;
     while (next_ < lines_.size()) {
+        if (Animator::shared().isBusy()) return resume_.schedule(kRestCheck);
         if (!execute(lines_[next_++])) return;
     }
+    if (finish_) std::exchange(finish_, nullptr)();
 }
 
 void HovraScript::fail(const std::string& problem) {

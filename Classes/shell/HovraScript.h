@@ -17,14 +17,16 @@ class Window;
 // else by shown text), `type "text"`, `return`, `wait SECONDS`,
 // `snapshot FILE.png`, `background`, `foreground`, `quit`. Empty lines and
 // lines starting with "#" are skipped; a command that fails says why on
-// standard error and the script goes on. Main thread only.
+// standard error and the script goes on. Each command waits until running
+// transitions have ended. Main thread only.
 class HovraScript {
 public:
     HovraScript(Window& window, std::vector<std::string> lines, std::FILE* out);
     static std::vector<std::string> readLines(const std::string& path, bool& ok);
-    // Runs the commands up to the end or the next wait.
+    // Runs the commands up to the end or the next wait; at the end, the
+    // finishing call runs once.
     void run();
-    bool finished() const { return next_ >= lines_.size(); }
+    void whenFinished(std::function<void()> finish) { finish_ = std::move(finish); }
     // Writes the window as it is now to a PNG file.
     static bool snapshot(Window& window, const std::string& path);
 
@@ -39,6 +41,7 @@ private:
     size_t next_ = 0;
     std::FILE* out_;
     TimerEvent resume_;
+    std::function<void()> finish_;
 };
 
 }  // namespace hv

@@ -1,6 +1,6 @@
 #include "AlertView.h"
 
-#include "Button.h"
+#include "ButtonColumn.h"
 #include "Font.h"
 #include "Label.h"
 #include "Window.h"
@@ -13,7 +13,6 @@ constexpr double kPanelWidth = 320;
 constexpr double kMargin = 16;
 constexpr double kTitleHeight = 24;
 constexpr double kMessageHeight = 60;
-constexpr double kButtonHeight = 44;
 
 std::shared_ptr<Label> panelLabel(const std::string& text, const Rect& frame, std::shared_ptr<Font> font) {
     auto label = std::make_shared<Label>(frame);
@@ -37,7 +36,8 @@ AlertView::AlertView(std::string title, std::string message, std::string cancelB
 }
 
 void AlertView::build() {
-    double height = kMargin * 2 + kTitleHeight + kMessageHeight + kButtonHeight * double(buttons_.size());
+    double height =
+        kMargin * 2 + kTitleHeight + kMessageHeight + ButtonColumn::kRowHeight * double(buttons_.size());
     Rect area = bounds();
     panel_ = std::make_shared<View>(
         Rect{area.size.width / 2 - kPanelWidth / 2, area.size.height / 2 - height / 2, kPanelWidth, height});
@@ -47,14 +47,9 @@ void AlertView::build() {
     panel_->addSubview(panelLabel(title_, {kMargin, kMargin, width, kTitleHeight}, Font::boldSystemFontOfSize(17)));
     panel_->addSubview(
         panelLabel(message_, {kMargin, kMargin + kTitleHeight, width, kMessageHeight}, Font::systemFontOfSize(15)));
-    double y = kMargin + kTitleHeight + kMessageHeight;
-    for (size_t index = 0; index < buttons_.size(); ++index, y += kButtonHeight) {
-        auto button = std::make_shared<Button>(Rect{kMargin, y + 4, width, kButtonHeight - 8}, ButtonType::RoundedRect);
-        button->setTitle(buttons_[index], StateNormal);
-        button->setAccessibilityLabel(buttons_[index]);
-        button->addTarget(this, [this, index](Control&) { dismissWithClickedButtonIndex(int(index)); }, TouchUpInside);
-        panel_->addSubview(button);
-    }
+    panel_->addSubview(std::make_shared<ButtonColumn>(Point{kMargin, kMargin + kTitleHeight + kMessageHeight}, width,
+                                                      buttons_,
+                                                      [this](int index) { dismissWithClickedButtonIndex(index); }));
     addSubview(panel_);
 }
 

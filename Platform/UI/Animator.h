@@ -39,7 +39,13 @@ public:
         track(view);
     }
 
+    // How long the platform's screen transitions take (push, pop, modal
+    // sheets, popovers).
+    static constexpr double kTransitionDuration = 0.3;
+
     bool isAnimating() const { return !views_.empty(); }
+    // Something still moves or a completion is still to run.
+    bool isBusy() const { return isAnimating() || !completions_.empty(); }
     // Marks what the running animations cover for repainting.
     void invalidateAnimatingViews();
 

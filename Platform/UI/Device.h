@@ -16,8 +16,22 @@ public:
     void setSystemVersion(std::string version) { systemVersion_ = std::move(version); }
     static constexpr const char* kDefaultSystemVersion = "5.1.1";
 
+    // Proximity sensing: while monitoring is on, the device tells when
+    // something comes close to its screen (and the screen goes dark). A
+    // desktop has no sensor: sensorReports stands in for it, so a test or
+    // a script can raise what a sensor would.
+    static constexpr const char* kProximityStateDidChange = "UIDeviceProximityStateDidChangeNotification";
+    bool isProximityMonitoringEnabled() const { return proximityMonitoring_; }
+    // Switching it off also ends a close state.
+    void setProximityMonitoringEnabled(bool enabled);
+    bool proximityState() const { return proximityClose_; }
+    // A change is posted (object: the device) only while monitoring is on.
+    void sensorReports(bool close);
+
 private:
     std::string systemVersion_ = kDefaultSystemVersion;
+    bool proximityMonitoring_ = false;
+    bool proximityClose_ = false;
 };
 
 }  // namespace hv

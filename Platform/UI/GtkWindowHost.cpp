@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "CairoSurface.h"
+#include "Pasteboard.h"
 #include "Window.h"
 
 namespace hv {
@@ -46,6 +48,9 @@ bool GtkWindowHost::displayAvailable() {
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if ((!display || !*display) && (!wayland || !*wayland)) return false;
+    // We draw into cairo image surfaces: GDK's probing for GL would load the
+    // GL driver (and its compiler) for nothing, a good part of the start.
+    setenv("GDK_GL", "disable", 0);
     return gtk_init_check(nullptr, nullptr);
 }
 
@@ -75,9 +80,11 @@ GtkWindowHost::GtkWindowHost(Window& window) : window_(window) {
     });
     gtk_widget_show(gtkWindow_);
     bridge_.contextChanged();
+    Pasteboard::general().setDesktopClipboard(&clipboard_);
 }
 
 GtkWindowHost::~GtkWindowHost() {
+    Pasteboard::general().setDesktopClipboard(nullptr);
     window_.setDisplayRequest(nullptr);
     gtk_widget_destroy(gtkWindow_);
 }
@@ -96,6 +103,7 @@ void GtkWindowHost::draw(cairo_t* cr) {
     cairo_set_source_surface(cr, surface.handle(), 0, 0);
     cairo_paint(cr);
     drawn_ = true;
+    if (auto call = std::exchange(firstDrawn_, nullptr)) call();
 }
 
 void GtkWindowHost::pointer(const GdkEvent* event) {

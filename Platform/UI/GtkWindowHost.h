@@ -1,9 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "GlibLoopBridge.h"
+#include "GtkDesktopClipboard.h"
 
 typedef struct _GtkWidget GtkWidget;
 typedef struct _cairo cairo_t;
@@ -16,8 +18,9 @@ class Window;
 // Shows a Window of ours in a GTK 3 window of the same size on a desktop:
 // it draws the window's backing store (repainted only where the tree
 // changed), turns pointer presses and drags into touches, the wheel into
-// scrolling and keys into typing for the first responder. GLib runs on our
-// main run loop (GlibLoopBridge). Main thread only; the window must outlive
+// scrolling and keys into typing for the first responder; the pasteboard
+// is the desktop's clipboard meanwhile. GLib runs on our main run loop
+// (GlibLoopBridge). Main thread only; the window must outlive
 // its host.
 class GtkWindowHost {
 public:
@@ -32,6 +35,8 @@ public:
     unsigned long xWindowId() const;
     // Whether the GTK window has been drawn at least once.
     bool hasDrawn() const { return drawn_; }
+    // Called once, right after the GTK window's first frame.
+    void whenFirstDrawn(std::function<void()> call) { firstDrawn_ = std::move(call); }
     // A screenshot of what the GTK window shows: RGB bytes, row by row.
     std::vector<unsigned char> screenshot(int& width, int& height) const;
 
@@ -51,8 +56,10 @@ private:
     Window& window_;
     GlibLoopBridge bridge_;
     GtkWidget* gtkWindow_ = nullptr;
+    GtkDesktopClipboard clipboard_;
     bool pressed_ = false;
     bool drawn_ = false;
+    std::function<void()> firstDrawn_;
 };
 
 }  // namespace hv

@@ -1,5 +1,8 @@
 #include "NavigationController.h"
 
+#include <algorithm>
+
+#include "Animator.h"
 #include "BarButtonItem.h"
 #include "NavigationBar.h"
 #include "View.h"
@@ -24,6 +27,7 @@ void NavigationController::loadView() {
     content_ = std::make_shared<View>(container->bounds());
     content_->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
     content_->setAutoresizesSubviews(true);
+    content_->setClipsToBounds(true);
     container->addSubview(content_);
     container->addSubview(bar_);
     setView(container);
@@ -81,9 +85,41 @@ void NavigationController::replaceStack(std::vector<std::shared_ptr<ViewControll
     if (appearing && oldTop) oldTop->viewWillDisappear(animated);
     if (appearing && newTop) newTop->viewWillAppear(animated);
     show(newTop.get());
-    if (appearing && oldTop) oldTop->viewDidDisappear(animated);
-    if (appearing && newTop) newTop->viewDidAppear(animated);
-    if (newTop && didShow_ && oldTop != newTop) didShow_(*this, *newTop);
+    auto didShow = [this, appearing, animated, oldTop, newTop] {
+        if (appearing && oldTop) oldTop->viewDidDisappear(animated);
+        if (appearing && newTop) newTop->viewDidAppear(animated);
+        if (newTop && didShow_ && oldTop != newTop) didShow_(*this, *newTop);
+    };
+    // A slide's end needs the controller still there: only one shared-owned slides.
+    if (!animated || !appearing || !oldTop || !newTop || weak_from_this().expired()) return didShow();
+    bool forward = std::find(leaving.begin(), leaving.end(), newTop) == leaving.end();
+    slide(*oldTop, *newTop, forward, didShow);
+}
+
+// The new top comes in from the right (going forward) or the left (going
+// back) while the old one leaves the other way; the old one's view goes
+// when it is out of sight, unless it is the top again by then.
+void NavigationController::slide(ViewController& oldTop, ViewController& newTop, bool forward,
+                                 std::function<void()> done) {
+    std::shared_ptr<View> outgoing = oldTop.viewPointer();
+    content_->insertSubview(outgoing, 0);
+    outgoing->setFrame(content_->bounds());
+    double width = content_->bounds().size.width;
+    View& incoming = newTop.view();
+    Point place = incoming.center();
+    incoming.setCenter({place.x + (forward ? width : -width), place.y});
+    Animator::animate(
+        Animator::kTransitionDuration,
+        [&] {
+            incoming.setCenter(place);
+            outgoing->setCenter({place.x + (forward ? -width : width), place.y});
+        },
+        [self = weak_from_this(), outgoing, done = std::move(done)](bool) {
+            auto navigation = std::static_pointer_cast<NavigationController>(self.lock());
+            ViewController* top = navigation ? navigation->topViewController() : nullptr;
+            if (!top || top->viewPointer() != outgoing) outgoing->removeFromSuperview();
+            if (navigation) done();
+        });
 }
 
 void NavigationController::setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers, bool animated) {

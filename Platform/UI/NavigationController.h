@@ -13,8 +13,9 @@ class NavigationBar;
 // The platform's navigation controller: a stack of screens, the top one
 // shown under a bar with its title and items, a back button popping it.
 // Screens get their appearance calls while the stack is on a window; the
-// controller passes its own to the top screen. Changes are not animated.
-// Main thread only.
+// controller passes its own to the top screen. Animated changes slide the
+// screens sideways; the new top has appeared (and the old one disappeared)
+// when the slide ends. Main thread only.
 class NavigationController : public ViewController {
 public:
     using DidShow = std::function<void(NavigationController&, ViewController&)>;
@@ -47,6 +48,7 @@ private:
     // calls when the top screen changes.
     void replaceStack(std::vector<std::shared_ptr<ViewController>> controllers, bool animated);
     void show(ViewController* top);
+    void slide(ViewController& oldTop, ViewController& newTop, bool forward, std::function<void()> done);
     void layoutContent();
     bool onWindow();
 

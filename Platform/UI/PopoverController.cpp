@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Animator.h"
 #include "Button.h"
 #include "View.h"
 #include "ViewController.h"
@@ -57,7 +58,8 @@ Rect PopoverController::placement(const Rect& anchor, const Rect& area, unsigned
     return {origin, size};
 }
 
-void PopoverController::presentPopoverFromRect(const Rect& rect, View& inView, unsigned arrowDirections, bool) {
+void PopoverController::presentPopoverFromRect(const Rect& rect, View& inView, unsigned arrowDirections,
+                                               bool animated) {
     Window* window = inView.window() ? inView.window() : Window::keyWindow();
     if (!window || !content_) return;
     dismissPopoverAnimated(false);
@@ -78,18 +80,34 @@ void PopoverController::presentPopoverFromRect(const Rect& rect, View& inView, u
     // Siblings, so that touches in the content never reach the catcher.
     window->addSubview(catcher_);
     window->addSubview(frame_);
-    content_->viewDidAppear(true);
+    if (!animated) return content_->viewDidAppear(false);
+    // It fades in; it has appeared then, unless it went meanwhile.
+    frame_->setAlpha(0);
+    Animator::animate(Animator::kTransitionDuration, [frame = frame_.get()] { frame->setAlpha(1); },
+                      [frame = std::weak_ptr<View>(frame_), content = content_](bool) {
+                          auto shown = frame.lock();
+                          if (shown && shown->window() && content->view().superview() == shown.get())
+                              content->viewDidAppear(true);
+                      });
 }
 
 void PopoverController::dismissPopoverAnimated(bool animated) {
     if (!catcher_) return;
     auto catcher = std::move(catcher_);
+    auto frame = std::move(frame_);
     content_->viewWillDisappear(animated);
     catcher->removeFromSuperview();
-    frame_->removeFromSuperview();
-    content_->view().removeFromSuperview();
-    frame_.reset();
-    content_->viewDidDisappear(animated);
+    // The frame fades out; the content leaves with it unless it is shown
+    // again meanwhile.
+    auto gone = [frame, content = content_, animated](bool) {
+        frame->removeFromSuperview();
+        if (content->view().superview() != frame.get()) return;
+        content->view().removeFromSuperview();
+        content->viewDidDisappear(animated);
+    };
+    if (!animated) return gone(true);
+    frame->setUserInteractionEnabled(false);
+    Animator::animate(Animator::kTransitionDuration, [&] { frame->setAlpha(0); }, gone);
 }
 
 }  // namespace hv

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "BarButtonItem.h"
 #include "Button.h"
 #include "NavigationController.h"
 #include "TabBarControllerDelegate.h"
@@ -12,6 +13,7 @@ namespace hv {
 namespace {
 
 constexpr double kMoreRowHeight = 44;
+constexpr Size kCustomizeItem{130, 54};
 const Color kBarColor = Color::white(0.12);
 const Color kSelectedTab = Color::white(0.3);
 
@@ -51,35 +53,100 @@ std::shared_ptr<ViewController> TabBarController::tabController(size_t tab) cons
     return tab < viewControllers_.size() ? viewControllers_[tab] : nullptr;
 }
 
-// The More list: a row per screen past the fourth.
 void TabBarController::setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers) {
     ViewController* selected = selectedViewController();
     if (auto shown = shownController()) shown->view().removeFromSuperview();
     for (auto& controller : viewControllers_) controller->setParentViewController(nullptr);
     viewControllers_ = std::move(controllers);
+    customizable_ = viewControllers_;
     for (auto& controller : viewControllers_) controller->setParentViewController(this);
     more_.reset();
-    if (hasMore()) {
-        auto list = std::make_shared<ViewController>();
-        list->navigationItem().setTitle("More");
-        for (size_t index = kMaxTabs - 1; index < viewControllers_.size(); ++index) {
-            auto row = std::make_shared<Button>(
-                Rect{0, kMoreRowHeight * double(index - (kMaxTabs - 1)), list->view().bounds().size.width, kMoreRowHeight});
-            row->setTitle(viewControllers_[index]->tabBarItem().title, StateNormal);
-            row->setTitleColor(Color::black(), StateNormal);
-            row->setAccessibilityLabel(viewControllers_[index]->tabBarItem().title);
-            row->setAutoresizingMask(FlexibleWidth);
-            row->addTarget(this, [this, index](Control&) { showInMore(index); }, TouchUpInside);
-            list->view().addSubview(row);
-        }
-        more_ = std::make_shared<NavigationController>(list);
-        more_->tabBarItem().title = "More";
-    }
+    if (hasMore()) buildMoreList();
     auto found = std::find_if(viewControllers_.begin(), viewControllers_.end(),
                               [&](const std::shared_ptr<ViewController>& c) { return c.get() == selected; });
     shownTab_ = static_cast<size_t>(-1);
     if (isViewLoaded()) rebuildTabs();
     setSelectedIndex(found != viewControllers_.end() ? size_t(found - viewControllers_.begin()) : 0);
+}
+
+// The More list: a row per screen past the fourth, and the Edit button.
+void TabBarController::buildMoreList() {
+    auto list = std::make_shared<ViewController>();
+    list->navigationItem().setTitle("More");
+    list->navigationItem().setRightBarButtonItem(std::make_shared<BarButtonItem>(
+        "Edit", BarButtonItemStyle::Bordered, [this](BarButtonItem&) { beginCustomizingTabBar(); }));
+    for (size_t index = kMaxTabs - 1; index < viewControllers_.size(); ++index) {
+        auto row = std::make_shared<Button>(
+            Rect{0, kMoreRowHeight * double(index - (kMaxTabs - 1)), list->view().bounds().size.width, kMoreRowHeight});
+        row->setTitle(viewControllers_[index]->tabBarItem().title, StateNormal);
+        row->setTitleColor(Color::black(), StateNormal);
+        row->setAccessibilityLabel(viewControllers_[index]->tabBarItem().title);
+        row->setAutoresizingMask(FlexibleWidth);
+        row->addTarget(this, [this, index](Control&) { showInMore(index); }, TouchUpInside);
+        list->view().addSubview(row);
+    }
+    more_ = std::make_shared<NavigationController>(list);
+    more_->tabBarItem().title = "More";
+}
+
+void TabBarController::beginCustomizingTabBar() {
+    if (isCustomizing() || customizable_.empty()) return;
+    orderBeforeCustomizing_ = viewControllers_;
+    pickedForMove_ = nullptr;
+    customizingSheet_ = std::make_shared<View>(content_->frame());
+    customizingSheet_->setBackgroundColor(Color::white(0.95));
+    customizingSheet_->setAccessibilityLabel("Configure");
+    auto done = std::make_shared<Button>(Rect{content_->bounds().size.width - 90, 10, 80, 34}, ButtonType::RoundedRect);
+    done->setTitle("Done", StateNormal);
+    done->setAccessibilityLabel("Done");
+    done->addTarget(this, [this](Control&) { endCustomizingTabBar(); }, TouchUpInside);
+    customizingSheet_->addSubview(done);
+    for (size_t index = 0; index < customizable_.size(); ++index) {
+        ViewController* controller = customizable_[index].get();
+        auto item = std::make_shared<Button>(
+            Rect{20 + kCustomizeItem.width * double(index % 4), 60 + kCustomizeItem.height * double(index / 4),
+                 kCustomizeItem.width - 10, kCustomizeItem.height - 10},
+            ButtonType::RoundedRect);
+        item->setTitle(controller->tabBarItem().title, StateNormal);
+        item->setAccessibilityLabel(controller->tabBarItem().title);
+        item->addTarget(this, [this, controller](Control&) { pickForMove(controller); }, TouchUpInside);
+        customizingSheet_->addSubview(item);
+    }
+    content_->setHidden(true);
+    view().addSubview(customizingSheet_);
+}
+
+void TabBarController::pickForMove(ViewController* controller) {
+    pickedForMove_ = controller;
+    for (auto& item : customizingSheet_->subviews()) {
+        item->setBackgroundColor(item->accessibilityLabel() == controller->tabBarItem().title ? kSelectedTab
+                                                                                              : Color::clear());
+    }
+}
+
+// The picked screen takes the tab's place, and the tab's screen the picked one's.
+void TabBarController::moveToTab(size_t tab) {
+    auto picked = std::find_if(viewControllers_.begin(), viewControllers_.end(),
+                               [&](const std::shared_ptr<ViewController>& c) { return c.get() == pickedForMove_; });
+    pickedForMove_ = nullptr;
+    if (picked == viewControllers_.end() || (hasMore() && tab == kMaxTabs - 1)) return;
+    auto order = viewControllers_;
+    std::iter_swap(order.begin() + (picked - viewControllers_.begin()), order.begin() + tab);
+    auto customizable = customizable_;
+    setViewControllers(std::move(order));
+    customizable_ = std::move(customizable);
+    content_->setHidden(true);
+    for (auto& item : customizingSheet_->subviews()) item->setBackgroundColor(Color::clear());
+}
+
+void TabBarController::endCustomizingTabBar() {
+    if (!isCustomizing()) return;
+    customizingSheet_->removeFromSuperview();
+    customizingSheet_.reset();
+    content_->setHidden(false);
+    bool changed = orderBeforeCustomizing_ != viewControllers_;
+    orderBeforeCustomizing_.clear();
+    if (delegate_) delegate_->tabBarControllerDidEndCustomizing(*this, viewControllers_, changed);
 }
 
 std::shared_ptr<ViewController> TabBarController::shownController() const {
@@ -140,6 +207,7 @@ void TabBarController::showInMore(size_t index) {
 }
 
 void TabBarController::userSelectedTab(size_t tab) {
+    if (isCustomizing()) return moveToTab(tab);
     if (hasMore() && tab == kMaxTabs - 1) {
         selectedIndex_ = tab;
         showTab(tab);

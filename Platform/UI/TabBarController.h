@@ -15,7 +15,10 @@ class TabBarControllerDelegate;
 // The platform's tab controller: a bar of up to five tabs at the bottom and
 // the selected tab's screen above it. With more than five screens the fifth
 // tab is "More": a navigation controller whose list holds the rest, each
-// pushed when chosen. A tap on a tab tells the delegate. Screens get their
+// pushed when chosen. A tap on a tab tells the delegate. The More list's
+// Edit button lets the user rearrange the tabs: in the sheet that replaces
+// the content, a customisable screen picked and then a tab of the bar trade
+// places; Done ends it and tells the delegate the order. Screens get their
 // appearance calls while the controller is on a window. Main thread only.
 class TabBarController : public ViewController {
 public:
@@ -36,12 +39,15 @@ public:
     void setSelectedViewController(const std::shared_ptr<ViewController>& controller);
     // The More tab's controller; nullptr with five screens or fewer.
     NavigationController* moreNavigationController() const;
-    // The screens the user may rearrange (the list is kept; rearranging is not offered yet).
+    // The screens the user may rearrange; a new list of screens makes it all of them.
     const std::vector<std::shared_ptr<ViewController>>& customizableViewControllers() const { return customizable_; }
     void setCustomizableViewControllers(std::vector<std::shared_ptr<ViewController>> controllers) {
         customizable_ = std::move(controllers);
     }
     View& tabBar();
+    void beginCustomizingTabBar();
+    bool isCustomizing() const { return customizingSheet_ != nullptr; }
+    void endCustomizingTabBar();
 
     void loadView() override;
     void viewWillAppear(bool animated) override;
@@ -59,6 +65,9 @@ private:
     void showTab(size_t tab);
     void userSelectedTab(size_t tab);
     void showInMore(size_t index);
+    void buildMoreList();
+    void pickForMove(ViewController* controller);
+    void moveToTab(size_t tab);
 
     TabBarControllerDelegate* delegate_ = nullptr;
     std::vector<std::shared_ptr<ViewController>> viewControllers_;
@@ -69,6 +78,9 @@ private:
     std::shared_ptr<View> bar_;
     std::shared_ptr<View> content_;
     std::vector<std::shared_ptr<Button>> tabs_;
+    std::shared_ptr<View> customizingSheet_;
+    ViewController* pickedForMove_ = nullptr;
+    std::vector<std::shared_ptr<ViewController>> orderBeforeCustomizing_;
 };
 
 }  // namespace hv

@@ -1,14 +1,20 @@
 #pragma once
 
+#include <memory>
+#include <vector>
+
 namespace hv {
 
 class ViewController;
 
-// Told when the user picks a tab of a tab container.
+// Told when the user picks a tab of a tab container, and when the user ends
+// rearranging its tabs (with the order then, and whether it changed).
 class TabBarControllerDelegate {
 public:
     virtual ~TabBarControllerDelegate() = default;
     virtual void tabBarControllerDidSelectViewController(ViewController& tabSide, ViewController& selected) = 0;
+    virtual void tabBarControllerDidEndCustomizing(ViewController&, const std::vector<std::shared_ptr<ViewController>>&,
+                                                   bool) {}
 };
 
 }  // namespace hv

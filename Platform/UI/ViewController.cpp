@@ -1,5 +1,6 @@
 #include "ViewController.h"
 
+#include "Animator.h"
 #include "InterfaceFile.h"
 #include "NavigationController.h"
 #include "View.h"
@@ -10,15 +11,20 @@ namespace hv {
 namespace {
 
 constexpr Size kFormSheetSize{540, 620};
+const Color kDimmed = Color::white(0, 0.4);
 
 // The backdrop covers the window (dimmed under a sheet) so that nothing
 // under a modal screen takes touches.
-std::shared_ptr<View> makeBackdrop(View& host, ModalPresentationStyle style) {
+std::shared_ptr<View> makeBackdrop(View& host) {
     auto backdrop = std::make_shared<View>(host.bounds());
     backdrop->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
     backdrop->setAccessibilityLabel("ModalBackdrop");
-    if (style == ModalPresentationStyle::FormSheet) backdrop->setBackgroundColor(Color::white(0, 0.4));
     return backdrop;
+}
+
+// Where a modal screen's view waits out of sight: just below the window.
+Point belowTheWindow(const View& shown, const View& backdrop) {
+    return {shown.center().x, backdrop.bounds().size.height + shown.bounds().size.height / 2};
 }
 
 Rect modalFrame(const Rect& area, ModalPresentationStyle style) {
@@ -70,7 +76,7 @@ void ViewController::presentModalViewController(std::shared_ptr<ViewController> 
     if (!host) return;
     modal_ = std::move(controller);
     modal_->presenter_ = this;
-    modalBackdrop_ = makeBackdrop(*host, modal_->modalStyle_);
+    modalBackdrop_ = makeBackdrop(*host);
     View& shown = modal_->view();
     shown.setFrame(modalFrame(host->bounds(), modal_->modalStyle_));
     // On the window before it hears it will appear, so that it can take the
@@ -78,7 +84,27 @@ void ViewController::presentModalViewController(std::shared_ptr<ViewController> 
     modalBackdrop_->addSubview(modal_->viewPointer());
     host->addSubview(modalBackdrop_);
     modal_->viewWillAppear(animated);
-    modal_->viewDidAppear(animated);
+    Color dim = modal_->modalStyle_ == ModalPresentationStyle::FormSheet ? kDimmed : Color::clear();
+    if (!animated) {
+        modalBackdrop_->setBackgroundColor(dim);
+        modal_->viewDidAppear(false);
+        return;
+    }
+    // It rises from below the window while the window dims; it has
+    // appeared when it is in place, unless it went meanwhile.
+    Point place = shown.center();
+    shown.setCenter(belowTheWindow(shown, *modalBackdrop_));
+    View& backdrop = *modalBackdrop_;
+    Animator::animate(
+        Animator::kTransitionDuration,
+        [&] {
+            shown.setCenter(place);
+            backdrop.setBackgroundColor(dim);
+        },
+        [weak = std::weak_ptr<ViewController>(modal_)](bool) {
+            auto presented = weak.lock();
+            if (presented && presented->presenter_) presented->viewDidAppear(true);
+        });
 }
 
 void ViewController::dismissModalViewControllerAnimated(bool animated) {
@@ -89,10 +115,25 @@ void ViewController::dismissModalViewControllerAnimated(bool animated) {
     auto leaving = std::move(modal_);
     auto backdrop = std::move(modalBackdrop_);
     leaving->viewWillDisappear(animated);
-    backdrop->removeFromSuperview();
-    leaving->view().removeFromSuperview();
     leaving->presenter_ = nullptr;
-    leaving->viewDidDisappear(animated);
+    // Gone with its backdrop, unless it was presented again meanwhile.
+    auto gone = [leaving, backdrop, animated](bool) {
+        backdrop->removeFromSuperview();
+        if (leaving->view().superview() != backdrop.get()) return;
+        leaving->view().removeFromSuperview();
+        leaving->viewDidDisappear(animated);
+    };
+    if (!animated) return gone(true);
+    // On its way down it takes no more touches.
+    backdrop->setUserInteractionEnabled(false);
+    View& shown = leaving->view();
+    Animator::animate(
+        Animator::kTransitionDuration,
+        [&] {
+            shown.setCenter(belowTheWindow(shown, *backdrop));
+            backdrop->setBackgroundColor(Color::clear());
+        },
+        gone);
 }
 
 }  // namespace hv

@@ -1,5 +1,6 @@
 #include "ViewDriver.h"
 
+#include "Animator.h"
 #include "SegmentedControl.h"
 #include "Switch.h"
 #include "Window.h"
@@ -45,7 +46,14 @@ View* ViewDriver::findByTagPath(const std::vector<int>& tags) const {
     return view;
 }
 
+void ViewDriver::settle() {
+    constexpr TimeInterval kStep = 0.05;
+    constexpr int kMostSteps = 40;
+    for (int step = 0; step < kMostSteps && Animator::shared().isBusy(); ++step) wait_(kStep);
+}
+
 bool ViewDriver::reachablePoint(View& view, const Rect& area, Point& point) {
+    settle();
     problem_.clear();
     if (view.window() != &window_) {
         problem_ = "not in the window";

@@ -19,7 +19,9 @@ class Window;
 // long-presses, swipes and types through the window's touch input, so the
 // touch goes through hitTest and the gesture recognisers. An action on a
 // view a finger cannot reach (hidden, covered, disabled, outside the
-// window) fails and says why in problem(). Main thread only.
+// window) fails and says why in problem(). As a person waits for a screen
+// to come to rest, each touching action first lets running transitions
+// end; what follows it is the caller's to wait for. Main thread only.
 class ViewDriver {
 public:
     // How the driver lets time pass (a long press holds for 0.6 s): tests
@@ -47,6 +49,8 @@ private:
     // rectangle (in its coordinates), when the finger would reach it.
     bool reachablePoint(View& view, const Rect& area, Point& point);
     bool tapAt(View& view, const Rect& area);
+    // Lets time pass while anything animates (at most 2 s).
+    void settle();
 
     Window& window_;
     Wait wait_;

@@ -1,7 +1,9 @@
 #include <string>
 #include <vector>
 
+#include "Platform/UI/ActionSheet.h"
 #include "Platform/UI/AlertView.h"
+#include "Platform/UI/Animator.h"
 #include "Platform/UI/BarButtonItem.h"
 #include "Platform/UI/NavigationBar.h"
 #include "Platform/UI/NavigationController.h"
@@ -67,6 +69,7 @@ TEST_F(ControllerTest, PushAndPopSendTheAppearanceCallsInOrderAndShowTheTopTitle
     auto navigation = shownNavigation(root);
     auto second = screen("second");
     navigation->pushViewController(second, true);
+    advance(Animator::kTransitionDuration);
     EXPECT_EQ(log, (std::vector<std::string>{"second load", "root willDisappear", "second willAppear",
                                              "root didDisappear", "second didAppear"}));
     EXPECT_EQ(navigation->navigationBar().title(), "second");
@@ -79,6 +82,7 @@ TEST_F(ControllerTest, PushAndPopSendTheAppearanceCallsInOrderAndShowTheTopTitle
     View* back = driver->findByLabel("root");
     ASSERT_NE(back, nullptr);
     ASSERT_TRUE(driver->tap(*back)) << driver->problem();
+    advance(Animator::kTransitionDuration);
     EXPECT_EQ(log, (std::vector<std::string>{"second willDisappear", "root willAppear", "second didDisappear",
                                              "root didAppear"}));
     EXPECT_EQ(navigation->viewControllers().size(), 1u);
@@ -122,6 +126,7 @@ TEST_F(ControllerTest, AFormSheetIsCentredOverADimmedWindowUntilItIsDismissed) {
     auto sheet = screen("sheet");
     sheet->setModalPresentationStyle(ModalPresentationStyle::FormSheet);
     presenter->presentModalViewController(sheet, true);
+    advance(Animator::kTransitionDuration);
     EXPECT_EQ(presenter->modalViewController(), sheet);
     Rect frame = sheet->view().frame();
     EXPECT_EQ(frame.size.width, 540);
@@ -135,6 +140,7 @@ TEST_F(ControllerTest, AFormSheetIsCentredOverADimmedWindowUntilItIsDismissed) {
     // The sheet dismisses itself through its presenter.
     sheet->dismissModalViewControllerAnimated(true);
     EXPECT_EQ(presenter->modalViewController(), nullptr);
+    advance(Animator::kTransitionDuration);
     EXPECT_FALSE(sheet->view().window());
     EXPECT_EQ(driver->findByLabel("ModalBackdrop"), nullptr);
 }
@@ -179,26 +185,143 @@ TEST_F(ControllerTest, AnAlertTellsTheIndexOfTheTappedButtonAndCloses) {
     EXPECT_FALSE(alert->isVisible());
 }
 
+// Indices as the platform counts them: destructive, others, cancel.
+TEST_F(ControllerTest, AnActionSheetTellsTheIndexOfTheChoiceAndATapBesideItCancels) {
+    auto anchor = std::make_shared<View>(Rect{600, 100, 80, 40});
+    window->addSubview(anchor);
+    auto sheet = std::make_shared<ActionSheet>("Playlist", "Cancel", "Clear", std::vector<std::string>{"Save", "Load"});
+    EXPECT_EQ(sheet->buttonTitles(), (std::vector<std::string>{"Clear", "Save", "Load", "Cancel"}));
+    EXPECT_EQ(sheet->destructiveButtonIndex(), 0);
+    EXPECT_EQ(sheet->cancelButtonIndex(), 3);
+    std::vector<int> clicked;
+    sheet->setClickedHandler([&](ActionSheet&, int index) { clicked.push_back(index); });
+
+    sheet->showFromRect(anchor->bounds(), *anchor, true);
+    ASSERT_TRUE(sheet->isVisible());
+    EXPECT_EQ(driver->findByLabel("Cancel"), nullptr);  // beside a rectangle a tap outside cancels
+    View* load = driver->findByLabel("Load");
+    ASSERT_NE(load, nullptr);
+    EXPECT_GE(load->convertRectTo(load->bounds(), window.get()).minY(), 140);
+    ASSERT_TRUE(driver->tap(*load)) << driver->problem();
+    EXPECT_FALSE(sheet->isVisible());
+
+    sheet->showFromRect(anchor->bounds(), *anchor, true);
+    View* outside = driver->findByLabel("ActionSheetDismiss");
+    ASSERT_NE(outside, nullptr);
+    ASSERT_TRUE(driver->tap(*outside)) << driver->problem();
+
+    // In a view it rises from the bottom with its cancel button.
+    sheet->showInView(*window, true);
+    View* cancel = driver->findByLabel("Cancel");
+    ASSERT_NE(cancel, nullptr);
+    View& panel = *cancel->superview()->superview();
+    double bottom = window->bounds().size.height;
+    EXPECT_EQ(panel.frame().maxY(), bottom);
+    EXPECT_GT(panel.presentationFrame().minY(), bottom - 1);
+    advance(0.35);
+    EXPECT_EQ(panel.presentationFrame().maxY(), bottom);
+    ASSERT_TRUE(driver->tap(*cancel)) << driver->problem();
+    EXPECT_EQ(clicked, (std::vector<int>{2, 3, 3}));
+}
+
+// Animated, a sheet rises while the window dims, a push slides in from the
+// right, a popover fades; each has appeared when its transition ends, and
+// what leaves stays on the window, taking no touches, until then.
+TEST_F(ControllerTest, TransitionsMoveOnTheClockAndAppearWhenTheyEnd) {
+    auto root = screen("root");
+    auto navigation = shownNavigation(root);
+    auto sheet = screen("sheet");
+    sheet->setModalPresentationStyle(ModalPresentationStyle::FormSheet);
+    navigation->presentModalViewController(sheet, true);
+    View& sheetView = sheet->view();
+    EXPECT_GE(sheetView.presentationFrame().minY(), window->bounds().size.height);
+    EXPECT_EQ(log, (std::vector<std::string>{"sheet load", "sheet willAppear"}));
+    advance(Animator::kTransitionDuration / 2);
+    double halfway = sheetView.presentationFrame().minY();
+    EXPECT_GT(halfway, sheetView.frame().minY());
+    EXPECT_LT(halfway, window->bounds().size.height);
+    advance(Animator::kTransitionDuration / 2);
+    EXPECT_EQ(sheetView.presentationFrame(), sheetView.frame());
+    EXPECT_EQ(log.back(), "sheet didAppear");
+    ASSERT_NE(driver->findByLabel("ModalBackdrop"), nullptr);
+    expectColorNear(driver->findByLabel("ModalBackdrop")->presentationBackgroundColor(), Color::white(0, 0.4));
+
+    log.clear();
+    sheet->dismissModalViewControllerAnimated(true);
+    EXPECT_EQ(log, std::vector<std::string>{"sheet willDisappear"});
+    EXPECT_TRUE(sheetView.window());
+    View* hit = window->hitTest({window->bounds().midX(), window->bounds().midY()});
+    EXPECT_TRUE(hit && hit->isDescendantOf(&navigation->view()));
+    advance(Animator::kTransitionDuration);
+    EXPECT_FALSE(sheetView.window());
+    EXPECT_EQ(log, (std::vector<std::string>{"sheet willDisappear", "sheet didDisappear"}));
+
+    log.clear();
+    auto second = screen("second");
+    navigation->pushViewController(second, true);
+    double width = second->view().bounds().size.width;
+    EXPECT_EQ(second->view().presentationFrame().minX(), width);
+    EXPECT_TRUE(root->view().window());
+    EXPECT_EQ(log, (std::vector<std::string>{"second load", "root willDisappear", "second willAppear"}));
+    advance(Animator::kTransitionDuration);
+    EXPECT_EQ(second->view().presentationFrame().minX(), 0);
+    EXPECT_FALSE(root->view().window());
+    EXPECT_EQ(log.back(), "second didAppear");
+    // Back again: the root comes in from the left.
+    navigation->popViewControllerAnimated(true);
+    EXPECT_EQ(root->view().presentationFrame().minX(), -width);
+    advance(Animator::kTransitionDuration);
+    EXPECT_EQ(root->view().presentationFrame().minX(), 0);
+    EXPECT_FALSE(second->view().window());
+
+    PopoverController popover(screen("menu"));
+    popover.presentPopoverFromRect({100, 100, 10, 10}, *window, PopoverArrowAny, true);
+    View& menu = popover.contentViewController()->view();
+    EXPECT_NEAR(menu.superview()->presentationAlpha(), 0, 1e-9);
+    advance(Animator::kTransitionDuration);
+    EXPECT_EQ(menu.superview()->presentationAlpha(), 1);
+    EXPECT_EQ(log.back(), "menu didAppear");
+    popover.dismissPopoverAnimated(true);
+    EXPECT_TRUE(menu.window());
+    advance(Animator::kTransitionDuration);
+    EXPECT_FALSE(menu.window());
+    EXPECT_EQ(log.back(), "menu didDisappear");
+}
+
 class PickRecorder : public TabBarControllerDelegate {
 public:
     void tabBarControllerDidSelectViewController(ViewController&, ViewController& selected) override {
         picks.push_back(&selected);
     }
+    void tabBarControllerDidEndCustomizing(ViewController&, const std::vector<std::shared_ptr<ViewController>>& order,
+                                           bool changed) override {
+        ends.emplace_back(order, changed);
+    }
     std::vector<ViewController*> picks;
+    std::vector<std::pair<std::vector<std::shared_ptr<ViewController>>, bool>> ends;
 };
 
-TEST_F(ControllerTest, TabsPastTheFifthLiveInTheMoreListAndTheUsersPicksAreTold) {
+// Six titled screens in a tab controller on the window: the sixth is past the fifth tab.
+class TabsTest : public ControllerTest {
+protected:
+    void SetUp() override {
+        ControllerTest::SetUp();
+        tabs.setDelegate(&delegate);
+        for (const char* title : {"One", "Two", "Three", "Four", "Five", "Six"}) {
+            screens.push_back(screen(title));
+            screens.back()->tabBarItem().title = title;
+        }
+        tabs.view().setFrame(window->bounds());
+        window->addSubview(tabs.viewPointer());
+        tabs.setViewControllers(screens);
+    }
+
     TabBarController tabs;
     PickRecorder delegate;
-    tabs.setDelegate(&delegate);
     std::vector<std::shared_ptr<ViewController>> screens;
-    for (const char* title : {"One", "Two", "Three", "Four", "Five", "Six"}) {
-        screens.push_back(screen(title));
-        screens.back()->tabBarItem().title = title;
-    }
-    tabs.view().setFrame(window->bounds());
-    window->addSubview(tabs.viewPointer());
-    tabs.setViewControllers(screens);
+};
+
+TEST_F(TabsTest, TabsPastTheFifthLiveInTheMoreListAndTheUsersPicksAreTold) {
     ASSERT_NE(tabs.moreNavigationController(), nullptr);
     EXPECT_EQ(tabs.tabBar().subviews().size(), 5u);
     EXPECT_EQ(driver->findByLabel("Five"), nullptr);  // only in the More list, not shown
@@ -224,6 +347,38 @@ TEST_F(ControllerTest, TabsPastTheFifthLiveInTheMoreListAndTheUsersPicksAreTold)
     EXPECT_EQ(tabs.moreNavigationController(), nullptr);
     EXPECT_EQ(tabs.tabBar().subviews().size(), 2u);
     EXPECT_FALSE(screens[5]->view().window());
+}
+
+// Edit in the More list: a screen picked in the sheet and a tab of the bar
+// trade places; Done tells the order and whether it changed.
+TEST_F(TabsTest, TheUserRearrangesTheTabsFromTheMoreList) {
+    ASSERT_TRUE(driver->tap(*driver->findByLabel("More"))) << driver->problem();
+    View* edit = driver->findByLabel("Edit");
+    ASSERT_NE(edit, nullptr);
+    ASSERT_TRUE(driver->tap(*edit)) << driver->problem();
+    ASSERT_TRUE(tabs.isCustomizing());
+
+    ASSERT_TRUE(driver->tap(*driver->findByLabel("Six"))) << driver->problem();
+    ASSERT_TRUE(driver->tap(*driver->findByLabel("Two"))) << driver->problem();
+    auto expected = std::vector<std::shared_ptr<ViewController>>{screens[0], screens[5], screens[2],
+                                                                 screens[3], screens[4], screens[1]};
+    EXPECT_EQ(tabs.viewControllers(), expected);
+    EXPECT_EQ(tabs.tabBar().subviews()[1]->accessibilityLabel(), "Six");
+    EXPECT_TRUE(tabs.isCustomizing());
+    // A tab tapped with nothing picked neither moves nor selects.
+    ASSERT_TRUE(driver->tap(*driver->findByLabel("One"))) << driver->problem();
+    EXPECT_EQ(tabs.viewControllers(), expected);
+    EXPECT_EQ(delegate.picks.size(), 1u);  // More, before editing
+
+    ASSERT_TRUE(driver->tap(*driver->findByLabel("Done"))) << driver->problem();
+    EXPECT_FALSE(tabs.isCustomizing());
+    ASSERT_EQ(delegate.ends.size(), 1u);
+    EXPECT_EQ(delegate.ends[0].first, expected);
+    EXPECT_TRUE(delegate.ends[0].second);
+    tabs.beginCustomizingTabBar();
+    tabs.endCustomizingTabBar();
+    ASSERT_EQ(delegate.ends.size(), 2u);
+    EXPECT_FALSE(delegate.ends[1].second);
 }
 
 // The application object's delegate calls, in the platform's order.

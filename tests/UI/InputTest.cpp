@@ -1,6 +1,7 @@
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Value.h"
 #include "Platform/UI/Button.h"
+#include "Platform/UI/Device.h"
 #include "Platform/UI/LongPressGestureRecognizer.h"
 #include "Platform/UI/PinchGestureRecognizer.h"
 #include "Platform/UI/SwipeGestureRecognizer.h"
@@ -240,6 +241,24 @@ TEST_F(InputTest, TheWheelAndDragsScrollWithinTheContent) {
     EXPECT_EQ(scroll->contentOffset(), (Point{0, 600}));
     scroll->scrollRectToVisible({0, 100, 10, 10});
     EXPECT_EQ(scroll->contentOffset(), (Point{0, 100}));
+}
+
+// The sensor's stand-in: heard only while monitoring is on; switching it off
+// ends a close state.
+TEST(ProximityTest, ChangesArePostedOnlyWhileMonitoring) {
+    Device& device = Device::currentDevice();
+    std::vector<bool> heard;
+    Registration observer = NotificationCenter::defaultCenter().addObserver(
+        &heard, Device::kProximityStateDidChange, &device,
+        [&](const Notification&) { heard.push_back(device.proximityState()); });
+    device.sensorReports(true);
+    EXPECT_FALSE(device.proximityState());
+    device.setProximityMonitoringEnabled(true);
+    device.sensorReports(true);
+    device.sensorReports(true);
+    device.setProximityMonitoringEnabled(false);
+    device.sensorReports(true);
+    EXPECT_EQ(heard, (std::vector<bool>{true, false}));
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 #include "Platform/UI/CairoSurface.h"
 #include "Platform/UI/GtkWindowHost.h"
 #include "Platform/UI/Label.h"
+#include "Platform/UI/Pasteboard.h"
 #include "Platform/UI/ViewRenderer.h"
 #include "Platform/UI/Window.h"
+#include "XClipboardOwner.h"
 #include "XConnection.h"
 #include "XvfbDisplay.h"
 
@@ -89,6 +91,28 @@ TEST_F(WindowHostTest, NoWindowOpensHeadlessOrWithoutADisplay) {
     unsetenv("DISPLAY");
     EXPECT_FALSE(GtkWindowHost::create(*window));
     setenv("DISPLAY", display.c_str(), 1);
+}
+
+// While the window is shown the pasteboard is the desktop's clipboard: what
+// we copy another client pastes, what another client copies we read; once
+// the window is gone the file under the data directory holds it again.
+TEST_F(WindowHostTest, ThePasteboardIsTheDesktopsClipboardWhileTheWindowIsShown) {
+    Pasteboard::general().setString("from the file");
+    host = GtkWindowHost::create(*window);
+    ASSERT_TRUE(host);
+    ASSERT_TRUE(settle());
+    XConnection x(xvfb.name());
+    ASSERT_TRUE(x.isOpen());
+    Pasteboard::general().setString("http://radio.example/one");
+    auto turn = [] { RunLoop::main().runUntil([] { return false; }, 0.01); };
+    EXPECT_EQ(x.clipboardText(turn), "http://radio.example/one");
+    {
+        XClipboardOwner other(xvfb.name(), "http://radio.example/two");
+        ASSERT_TRUE(other.owns());
+        EXPECT_EQ(Pasteboard::general().string(), "http://radio.example/two");
+    }
+    host.reset();
+    EXPECT_EQ(Pasteboard::general().string(), "from the file");
 }
 
 }  // namespace

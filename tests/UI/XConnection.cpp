@@ -4,6 +4,8 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <chrono>
+
 namespace hv {
 
 XConnection::XConnection(const std::string& display) : display_(XOpenDisplay(display.c_str())) {}
@@ -42,6 +44,45 @@ namespace {
 
 unsigned long XConnection::findWindowNamed(const std::string& name) {
     return findNamed(display_, DefaultRootWindow(display_), name);
+}
+
+std::string XConnection::clipboardText(const std::function<void()>& turn) {
+    ::Window requestor = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
+    Atom utf8 = XInternAtom(display_, "UTF8_STRING", False);
+    Atom property = XInternAtom(display_, "HOVRA_TEST_CLIPBOARD", False);
+    XConvertSelection(display_, XInternAtom(display_, "CLIPBOARD", False), utf8, property, requestor, CurrentTime);
+    XFlush(display_);
+    std::string text;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    XEvent event;
+    while (std::chrono::steady_clock::now() < deadline) {
+        turn();
+        if (!XCheckTypedWindowEvent(display_, requestor, SelectionNotify, &event)) continue;
+        if (event.xselection.property == None) break;
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(display_, requestor, property, 0, 1 << 20, True, AnyPropertyType, &type, &format, &count,
+                           &after, &data);
+        if (data) {
+            text.assign(reinterpret_cast<char*>(data), count);
+            XFree(data);
+        }
+        break;
+    }
+    XDestroyWindow(display_, requestor);
+    return text;
+}
+
+long XConnection::pixelAt(unsigned long window, int x, int y) {
+    XImage* image = XGetImage(display_, window, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image) return -1;
+    XColor color{};
+    color.pixel = XGetPixel(image, 0, 0);
+    XDestroyImage(image);
+    XQueryColor(display_, DefaultColormap(display_, DefaultScreen(display_)), &color);
+    return long(color.red >> 8) << 16 | long(color.green >> 8) << 8 | long(color.blue >> 8);
 }
 
 }  // namespace hv

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 typedef struct _XDisplay Display;
@@ -19,6 +20,13 @@ public:
     void clickAt(unsigned long window, int x, int y);
     // The first window under the root, depth first, with that name; 0 when none.
     unsigned long findWindowNamed(const std::string& name);
+    // A screenshot's pixel: what the X server shows at the point of the
+    // window, as 0xRRGGBB; -1 outside the window.
+    long pixelAt(unsigned long window, int x, int y);
+    // The CLIPBOARD selection's text as another client reads it; turn()
+    // runs while waiting, so an owner in this process can answer.
+    // Empty when nobody answers within 5 s.
+    std::string clipboardText(const std::function<void()>& turn);
 
 private:
     Display* display_;

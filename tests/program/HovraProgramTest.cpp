@@ -209,6 +209,11 @@ TEST(HovraProgramTest, JoinsTheServerAsAPlayerUnderTheGivenAddress) {
     EXPECT_EQ(program.terminate(), 0);
 }
 
+bool startWithFivePlayers(FakeMusicServer& fake) {
+    for (int n = 0; n < 5; ++n) fake.playerModel().addPlayer(FakePlayer::numbered(n));
+    return fake.start();
+}
+
 std::string writeScript(const std::string& directory, const std::string& commands) {
     std::string path = directory + "/script.txt";
     std::ofstream(path) << commands;
@@ -248,17 +253,22 @@ private:
 
 TEST(HovraProgramTest, AScriptClosesTheSplashAndShowsTheTabContainerWithoutADisplay) {
     ScopedDisplay none(nullptr);
+    FakeMusicServer fake;
+    ASSERT_TRUE(startWithFivePlayers(fake));
     std::string data = dataDirectory();
     std::string shot = data + "/after.png";
-    std::string script = writeScript(data, "tree\ntap \"Close\"\ntap \"Nothing Here\"\nsnapshot " + shot + "\ntree\nquit\n");
-    Program program({"--data", data, "--script", script});
+    std::string script = writeScript(data, "tree\ntap \"Close\"\nwait 1.5\ntap \"Skip Help\"\ntap \"Nothing Here\"\nsnapshot " +
+                                               shot + "\ntree\nquit\n");
+    Program program({"--server", fake.baseURL(), "--data", data, "--script", script});
     EXPECT_EQ(program.wait(), 0);
     auto trees = printedTrees(program.readToEnd());
     ASSERT_EQ(trees.size(), 2u) << program.log();
     EXPECT_NE(trees[0].find("Welcome to Hovra"), std::string::npos);
     EXPECT_EQ(trees[1].find("Welcome to Hovra"), std::string::npos);
+    EXPECT_EQ(trees[1].find("Main Screen"), std::string::npos);
     EXPECT_NE(trees[1].find("Label tag=1 \"Hovra\""), std::string::npos);
-    EXPECT_NE(program.log().find("script line 3: nothing shows \"Nothing Here\""), std::string::npos);
+    EXPECT_NE(program.log().find("script line 5: nothing shows \"Nothing Here\""), std::string::npos);
+    EXPECT_NE(program.log().find("Connected: "), std::string::npos) << program.log();
     EXPECT_TRUE(isPNG(shot));
 }
 
@@ -268,9 +278,28 @@ TEST(HovraProgramTest, TheSnapshotIsWrittenOnceStartUpSettlesAndTheProgramEnds) 
     Program program({"--data", data, "--headless", "--snapshot", shot});
     EXPECT_EQ(program.wait(), 0);
     EXPECT_TRUE(isPNG(shot));
+
+    // With a script, the snapshot shows where the script leaves the screen,
+    // however long it waits.
+    std::string after = data + "/after-script.png";
+    std::string script = writeScript(data, "wait 0.3\ntap \"Close\"\n");
+    Program scripted({"--data", data, "--headless", "--script", script, "--snapshot", after});
+    EXPECT_EQ(scripted.wait(), 0);
+    EXPECT_TRUE(isPNG(after)) << scripted.log();
 }
 
-TEST(HovraProgramTest, AClickThroughTheXServerClosesTheSplash) {
+TEST(HovraProgramTest, TheFirstFrameIsReportedAndTheProgramEnds) {
+    Program program({"--data", dataDirectory(), "--headless", "--first-frame"});
+    EXPECT_EQ(program.wait(), 0);
+    EXPECT_NE(program.readToEnd().find("First frame drawn "), std::string::npos) << program.log();
+    EXPECT_NE(program.log().find(" ms of processor time)."), std::string::npos) << program.log();
+}
+
+// The window against a server: a click through the X server on the splash's
+// close control closes it; the main tutorial that follows goes with a click
+// on its Skip Help, and what the X server shows then is the tab container,
+// undimmed: the header and the menu column in their colours.
+TEST(HovraProgramTest, AClickThroughTheXServerClosesTheSplashAndShowsTheTabContainer) {
     XvfbDisplay xvfb;
     ASSERT_TRUE(xvfb.isRunning());
     ScopedDisplay display(xvfb.name().c_str());
@@ -278,8 +307,11 @@ TEST(HovraProgramTest, AClickThroughTheXServerClosesTheSplash) {
     setenv("NO_AT_BRIDGE", "1", 1);
     XConnection x(xvfb.name());
     ASSERT_TRUE(x.isOpen());
+    FakeMusicServer fake;
+    ASSERT_TRUE(startWithFivePlayers(fake));
     std::string data = dataDirectory();
-    Program program({"--data", data, "--script", writeScript(data, "tree\nwait 3\ntree\nquit\n")});
+    Program program({"--server", fake.baseURL(), "--data", data, "--script",
+                     writeScript(data, "tree\nwait 8\ntree\nquit\n")});
     ASSERT_TRUE(program.waitForLine("Welcome to Hovra")) << program.log();
     unsigned long window = 0;
     for (int attempt = 0; attempt < 100 && !window; ++attempt) {
@@ -287,8 +319,24 @@ TEST(HovraProgramTest, AClickThroughTheXServerClosesTheSplash) {
         if (!window) usleep(20000);
     }
     ASSERT_NE(window, 0u);
-    // The splash's close control: the sheet's origin (242, 74) plus the control's middle (510, 30).
+    constexpr long kMenuColumn = 0xe5eef8, kHeader = 0x173b66, kTutorial = 0xc7d9f0;
+    // Waits until the X server shows the colour at the point of the window.
+    auto showsColor = [&](int px, int py, long color) {
+        for (int attempt = 0; attempt < 250; ++attempt) {
+            if (x.pixelAt(window, px, py) == color) return true;
+            usleep(20000);
+        }
+        return false;
+    };
+    EXPECT_NE(x.pixelAt(window, 120, 400), kMenuColumn);  // dimmed under the splash
+    // The sheets' origin is (242, 74): the splash's close control is at
+    // (510, 30) in it, the tutorial's Skip Help at (90, 580).
     x.clickAt(window, 752, 104);
+    ASSERT_TRUE(showsColor(300, 120, kTutorial));
+    x.clickAt(window, 332, 654);
+    EXPECT_TRUE(showsColor(120, 400, kMenuColumn));
+    EXPECT_EQ(x.pixelAt(window, 900, 10), kHeader);
+    EXPECT_TRUE(program.waitForLine("Connected: ")) << program.log();
     EXPECT_EQ(program.wait(), 0);
     auto trees = printedTrees(program.readToEnd());
     ASSERT_EQ(trees.size(), 2u) << program.log();

@@ -1,7 +1,9 @@
 #include <mutex>
 
 #include "Classes/shell/Hovra4iPadAppDelegate.h"
+#include "Classes/shell/HVHPadMain.h"
 #include "Classes/shell/HVUINoTabBarController.h"
+#include "Platform/UI/Device.h"
 #include "Platform/UI/SharedApplication.h"
 #include "Platform/UI/View.h"
 #include "Platform/UI/ViewDriver.h"
@@ -27,7 +29,10 @@ public:
     void parseTXT2GlobalDict4CurrentLanguage() override { log("parseStrings"); }
     void makeMainMenu(const std::string& tab) override { log("makeMainMenu " + tab); }
     void addDiscovery() override { log("addDiscovery"); }
-    void presentMainTutorial() override { log("tutorial"); }
+    void presentMainTutorial() override {
+        log("tutorial");
+        Hovra4iPadAppDelegate::presentMainTutorial();
+    }
     void restoreLastServer(const std::string& url) override { log("restore " + url); }
     void reachSCThread(const std::string& url) override { log("probe " + url); }
     void reachSNThread() override { log("probe account service"); }
@@ -80,6 +85,7 @@ TEST_F(LaunchTest, TheFirstStartRunsInOrderShowsTheSplashAndTheTutorialWaitsForI
     EXPECT_EQ(delegate->count("parseStrings"), 1u);
     EXPECT_TRUE(delegate->window().isKeyWindow());
     EXPECT_TRUE(delegate->tabBarController().view().window());
+    EXPECT_FALSE(Device::currentDevice().isProximityMonitoringEnabled());
 
     auto splash = delegate->tabBarController().modalViewController();
     ASSERT_TRUE(splash);
@@ -99,16 +105,30 @@ TEST_F(LaunchTest, TheFirstStartRunsInOrderShowsTheSplashAndTheTutorialWaitsForI
     EXPECT_FALSE(delegate->tabBarController().modalViewController());
     advance(0.5, 0.1);
     EXPECT_EQ(delegate->count("tutorial"), 1u);
+
+    // The tutorial marks itself shown, and goes with Skip Help.
+    auto tutorial = delegate->tabBarController().modalViewController();
+    ASSERT_TRUE(std::dynamic_pointer_cast<HVHPadMain>(tutorial));
+    EXPECT_EQ(tutorial->modalPresentationStyle(), ModalPresentationStyle::FormSheet);
+    EXPECT_TRUE(HVHPadMain::wasShown());
+    View* skip = driver.findByText("Skip Help");
+    ASSERT_NE(skip, nullptr);
+    ASSERT_TRUE(driver.tap(*skip)) << driver.problem();
+    EXPECT_FALSE(delegate->tabBarController().modalViewController());
+    delegate->showSplashHelp();
+    EXPECT_EQ(delegate->count("tutorial"), 1u);
 }
 
 TEST_F(LaunchTest, ALaterStartChecksTheRatingOpensTheStoredTabAndKeepsSleepAway) {
     HovraAppAppDelegate::addAppState("1.0", "lastStartupVersion");
     HovraAppAppDelegate::addAppState("albums", "openTab");
     HovraAppAppDelegate::addAppState(Value::boolean(true), "preventSleep");
-    HovraAppAppDelegate::addAppState("1.0", Hovra4iPadAppDelegate::kMainHelpKey);
+    HovraAppAppDelegate::addAppState(Value::boolean(true), "useProximitySensing");
+    HovraAppAppDelegate::addAppState("1.0", HVHPadMain::kHelpKey);
     launch();
     EXPECT_FALSE(delegate->tabBarController().modalViewController());
     EXPECT_TRUE(SharedApplication::shared().isIdleTimerDisabled());
+    EXPECT_TRUE(Device::currentDevice().isProximityMonitoringEnabled());
     Value record = HovraAppAppDelegate::getAppStateForKey("HovraRatingQuestion");
     EXPECT_EQ(record["startCount"].intValue(), 0);
     EXPECT_EQ(record["lastStartVersion"].stringValue(), HovraAppAppDelegate::bundleVersion());

@@ -3,6 +3,7 @@
 #include "Classes/shell/HVLinkOpener.h"
 #include "Classes/shell/Hovra4iPadAppDelegate.h"
 #include "Platform/UI/BarButtonItem.h"
+#include "Platform/UI/NavigationController.h"
 #include "Platform/UI/Pasteboard.h"
 #include "Platform/UI/PopoverController.h"
 #include "Platform/UI/ViewController.h"
@@ -162,6 +163,42 @@ TEST_F(SharedScreensTest, AContextMenuShowsInAPopoverUntilTheUserDismissesIt) {
     ASSERT_TRUE(driver.tap(*outside)) << driver.problem();
     RunLoop::main().drain();
     EXPECT_EQ(delegate->contextMenuPopover(), nullptr);
+}
+
+TEST_F(SharedScreensTest, TheNowPlayingScreenIsTheOneSetElseMadeOnceByItsMaker) {
+    EXPECT_EQ(delegate->getNowPlaying(), nullptr);
+    int made = 0;
+    Hovra4iPadAppDelegate::setNowPlayingMaker([&made] {
+        ++made;
+        return std::make_shared<ViewController>();
+    });
+    auto nowPlaying = delegate->getNowPlaying();
+    ASSERT_NE(nowPlaying, nullptr);
+    EXPECT_TRUE(nowPlaying->hidesBottomBarWhenPushed());
+    EXPECT_EQ(delegate->getNowPlaying(), nowPlaying);
+    EXPECT_EQ(made, 1);
+    auto set = std::make_shared<ViewController>();
+    delegate->setNPviewController(set);
+    EXPECT_EQ(delegate->getNowPlaying(), set);
+    Hovra4iPadAppDelegate::setNowPlayingMaker(nullptr);
+}
+
+// A server change makes "on top" what shows; a player change keeps it on top.
+TEST_F(SharedScreensTest, NowPlayingIsOnTopWhileItIsTheTopOfItsStack) {
+    auto nowPlaying = std::make_shared<ViewController>();
+    delegate->setNPviewController(nowPlaying);
+    auto stack = std::make_shared<NavigationController>(std::make_shared<ViewController>());
+    stack->pushViewController(nowPlaying, false);
+    Notification change{"HovraServersCurrentServerChanged", nullptr, Value()};
+    delegate->notifyServerChange(change);
+    EXPECT_TRUE(delegate->npOnTop());
+    stack->popViewControllerAnimated(false);
+    delegate->announcePlayerChange();
+    EXPECT_TRUE(delegate->npOnTop());
+    delegate->notifyServerChange(change);
+    EXPECT_FALSE(delegate->npOnTop());
+    delegate->announcePlayerChange();
+    EXPECT_FALSE(delegate->npOnTop());
 }
 
 TEST_F(SharedScreensTest, TheLoadingViewIsMadeOnceWithItsText) {

@@ -91,6 +91,10 @@ FakePlayer FakePlayer::study() {
     return player;
 }
 
+FakePlayer FakePlayer::numbered(int n) {
+    return FakePlayer("00:04:20:00:00:0" + std::to_string(n), "Player " + std::to_string(n));
+}
+
 Value FakePlayer::sampleAlbum() {
     return Value::array({track(4, "Study in A", "01%20-%20Study%20in%20A.flac", 15),
                          track(5, "Study in C", "02%20-%20Study%20in%20C.flac", 12),

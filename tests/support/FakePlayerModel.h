@@ -60,6 +60,8 @@ struct FakePlayer {
     // The two players of the captures, idle, with an empty playlist.
     static FakePlayer kitchen();  // 00:04:20:12:34:56
     static FakePlayer study();    // 00:04:20:65:43:21
+    // "Player n", 00:04:20:00:00:0n, for a server with many players (n < 10).
+    static FakePlayer numbered(int n);
     // The captured album "Sine Studies" (track ids 4, 5, 6) as playlist entries.
     static Value sampleAlbum();
 };
