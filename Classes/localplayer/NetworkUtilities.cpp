@@ -56,12 +56,16 @@ void NetworkUtilities::getUUIDforDevicetoOutput(DeviceUUID& output) {
 
 NetworkUtilities::MacAddress NetworkUtilities::playerMacAddress() {
     if (configuredMacAddress()) return *configuredMacAddress();
+    if (std::optional<MacAddress> found = parseMacAddress(HovraAppAppDelegate::MAC())) {
+        if (std::optional<MacAddress> address = usableAddress({found->begin(), found->end()})) return *address;
+    }
     if (std::optional<MacAddress> address = firstInterfaceMacAddress()) return *address;
     return persistedMacAddress();
 }
 
 void NetworkUtilities::setConfiguredMacAddress(std::optional<MacAddress> address) {
     configuredMacAddress() = address;
+    HovraAppAppDelegate::setGivenMAC(address ? macAddressText(*address) : "");
 }
 
 std::optional<NetworkUtilities::MacAddress> NetworkUtilities::parseMacAddress(const std::string& text) {

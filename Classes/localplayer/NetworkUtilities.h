@@ -20,10 +20,13 @@ public:
     // The bytes of the device's unique identifier.
     static void getUUIDforDevicetoOutput(DeviceUUID& output);
 
-    // The player's hardware address: the configured one, else the first
-    // real interface's, else one made up once and kept under HOVRA_HOME, so
-    // the server knows the player again next time. Never undefined.
+    // The player's hardware address: the configured one, else the one the
+    // server connection found for the device (so the player and the
+    // connection announce one address), else the first real interface's,
+    // else one made up once and kept under HOVRA_HOME, so the server knows
+    // the player again next time. Never undefined.
     static MacAddress playerMacAddress();
+    // The configured address stands for the device everywhere.
     static void setConfiguredMacAddress(std::optional<MacAddress> address);
     // "XX:XX:XX:XX:XX:XX" (either case) as bytes; nullopt for anything else.
     static std::optional<MacAddress> parseMacAddress(const std::string& text);

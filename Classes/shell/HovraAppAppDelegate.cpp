@@ -50,6 +50,7 @@ struct ClassState {
     bool doesMultitask = true;
     std::string uuid;
     std::string mac;
+    bool macGiven = false;
     bool launchedInPortrait = false;
     std::function<void()> nowPlayingTextsHook;
     OwnMenuEntries* ownMenuEntries = nullptr;
@@ -286,9 +287,15 @@ std::string HovraAppAppDelegate::MAC() {
 }
 
 void HovraAppAppDelegate::setMAC(const std::string& mac) {
-    if (mac.empty()) return;
+    if (mac.empty() || classState().macGiven) return;
     classState().mac = lowercased(mac);
     addAppState(classState().mac, kMACKey);
+}
+
+// Not stored: a later run without it goes back to what the connections find.
+void HovraAppAppDelegate::setGivenMAC(const std::string& mac) {
+    classState().macGiven = !mac.empty();
+    classState().mac = lowercased(mac);
 }
 
 bool HovraAppAppDelegate::doesMultitask() { return classState().doesMultitask; }

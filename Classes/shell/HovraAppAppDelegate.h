@@ -98,6 +98,9 @@ public:
     static std::string UUID();
     static std::string MAC();
     static void setMAC(const std::string& mac);
+    // A hardware address the user gave stands for the device for the whole
+    // run: what a connection finds does not replace it. "" forgets it.
+    static void setGivenMAC(const std::string& mac);
     static bool doesMultitask();
     // Icon path of a music-service menu item -> name of the resource image.
     static Value replacementImages();
