@@ -115,15 +115,22 @@ void SqueezeController::stopObservingNotifications() {
 
 // ----- The connection
 
+// While attempts fail the same way, the server model retries every second:
+// the first attempt and each new kind of failure are logged, not every retry.
 bool SqueezeController::connectToServer() {
-    HVLog("connecting to server :%s", serverName_.c_str());
+    if (retryFailure_.empty()) HVLog("connecting to server :%s", serverName_.c_str());
     if (socket_->connectToHost(serverName_, slimProtoPort(), kNoTimeout, &error_)) return true;
     // Nothing will call back: the failure is told here, and the server
     // model tries again on its own schedule.
-    HVLog("Cannot connect to the player port of %s: %s", serverName_.c_str(),
-          error_ ? error_->localizedDescription().c_str() : "no reason given");
+    logAttemptFailure("Cannot connect to the player port of " + serverName_ + ": " +
+                      (error_ ? error_->localizedDescription() : "no reason given"));
     closedByServer();
     return false;
+}
+
+void SqueezeController::logAttemptFailure(const std::string& line) {
+    if (line != retryFailure_) HVLog("%s", line.c_str());
+    retryFailure_ = line;
 }
 
 bool SqueezeController::generateHello() {
@@ -165,6 +172,7 @@ void SqueezeController::sendMessage(const uint8_t* bytes, size_t length, long ta
 }
 
 void SqueezeController::onSocketDidConnectToHost(AsyncSocket&, const std::string&, uint16_t) {
+    retryFailure_.clear();
     connected_ = true;
     readFrameLength();
 }
@@ -206,12 +214,11 @@ void SqueezeController::onSocketDidWriteDataWithTag(AsyncSocket&, long tag) {
 }
 
 void SqueezeController::onSocketWillDisconnectWithError(AsyncSocket&, const ErrorPtr& error) {
-    if (error) {
-        HVLog("Squeezeplay socket will disconnect. Error domain %s, code %d (%s).", error->domain().c_str(),
-              int(error->code()), error->localizedDescription().c_str());
-    } else {
-        HVLog("SqueezePlay socket will disconnect. No error.");
-    }
+    std::string line = error ? "Squeezeplay socket will disconnect. Error domain " + error->domain() + ", code " +
+                                   std::to_string(int(error->code())) + " (" + error->localizedDescription() + ")."
+                             : std::string("SqueezePlay socket will disconnect. No error.");
+    if (connected_) HVLog("%s", line.c_str());
+    else logAttemptFailure(line);
 }
 
 void SqueezeController::onSocketDidDisconnect(AsyncSocket&) { closedByServer(); }

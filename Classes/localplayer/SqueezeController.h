@@ -81,6 +81,7 @@ private:
 
     // The connection.
     bool connectToServer();
+    void logAttemptFailure(const std::string& line);
     bool generateHello();
     void sendMessage(const uint8_t* bytes, size_t length, long tag);
     void closedByServer();
@@ -114,6 +115,7 @@ private:
     uint64_t connectionDate_ = 0;
     ErrorPtr error_;
     std::string serverName_;
+    std::string retryFailure_;  // how the attempts since the last connection failed
     uint8_t serverCommand_ = 0;
     uint32_t replayGain_ = 0;
     std::unique_ptr<AsyncSocket> socket_;

@@ -88,17 +88,19 @@ TEST_F(LocalPlayerSessionTest, APlayerTheServerDropsIsToldOnceAndStartedAgain) {
 }
 
 // No SlimProto server listens: every start fails, and the model tries again
-// once a second, no more.
+// once a second, no more, saying so once rather than at every retry.
 TEST_F(LocalPlayerSessionTest, AFailingStartIsRetriedOnceASecond) {
     SqueezeController::setSlimProtoPort(1);
     LogCapture log;
     auto server = connect();
     ASSERT_TRUE(within(2.0, [&] { return playerDisconnected >= 1; }));
-    size_t first = log.count("connecting to server :");
+    int first = playerDisconnected;
     within(10.0, [] { return false; });
-    size_t starts = log.count("connecting to server :") - first;
-    EXPECT_GE(starts, 5u);
-    EXPECT_LE(starts, 11u);
+    int starts = playerDisconnected - first;
+    EXPECT_GE(starts, 5);
+    EXPECT_LE(starts, 11);
+    EXPECT_EQ(log.count("connecting to server :"), 1u);
+    EXPECT_EQ(log.count("socket will disconnect") + log.count("Cannot connect to the player port"), 1u);
 }
 
 }  // namespace

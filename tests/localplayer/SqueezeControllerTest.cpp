@@ -154,6 +154,9 @@ struct HeloCase {
     const char* capabilities;
 };
 
+// Cases print by name in test listings.
+void PrintTo(const HeloCase& row, std::ostream* out) { *out << row.name; }
+
 class SqueezeControllerHeloTest : public SqueezeControllerTest, public testing::WithParamInterface<HeloCase> {};
 
 TEST_P(SqueezeControllerHeloTest, TheHeloIsTheGoldenFrame) {
@@ -264,6 +267,8 @@ struct BadInput {
     std::vector<std::string> events;  // the STATs that answer it
     const char* logged;
 };
+
+void PrintTo(const BadInput& row, std::ostream* out) { *out << row.name; }
 
 class SqueezeControllerBadInputTest : public SqueezeControllerTest, public testing::WithParamInterface<BadInput> {};
 
@@ -411,6 +416,8 @@ struct FailingStream {
     std::function<AudioReply()> reply;
     char format;
 };
+
+void PrintTo(const FailingStream& row, std::ostream* out) { *out << row.name; }
 
 class SqueezeControllerFailureTest : public SqueezeControllerTest, public testing::WithParamInterface<FailingStream> {};
 
