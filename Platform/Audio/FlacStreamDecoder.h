@@ -40,6 +40,8 @@ public:
     // Decodes one metadata block or frame; false when the decoder can go no
     // further (the end of the stream, an abort or a fatal error).
     bool processSingle();
+    // Drops what it holds and looks for the next frame (after a seek).
+    void flush();
 
 private:
     Client& client_;

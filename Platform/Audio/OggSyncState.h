@@ -23,6 +23,8 @@ public:
     // The next complete page: 1 with a page, 0 when more bytes are needed,
     // -1 after bytes that were skipped (lost sync or a damaged page).
     int pageOut(ogg_page& page);
+    // Drops the bytes it holds (before bytes from another place).
+    void reset();
 
 private:
     ogg_sync_state state_;
