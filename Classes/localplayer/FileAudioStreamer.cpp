@@ -25,12 +25,13 @@ bool isParsedFormat(const std::string& extension) {
 
 }  // namespace
 
-// Only this streamer's own priming starts it: a primed stream of another
-// streamer says nothing about this one.
+// Only this streamer's own priming starts it (the streamer posts it as
+// itself): a primed stream of another streamer says nothing about this one.
 FileAudioStreamer::FileAudioStreamer(std::string path)
     : fileURL_(std::move(path)),
       bufferedToken_(NotificationCenter::defaultCenter().addObserver(
-          this, "Buffered", this, [this](const Notification&) { playBufferWithTime(0); })) {}
+          this, "Buffered", static_cast<AudioStreamer*>(this),
+          [this](const Notification&) { playBufferWithTime(0); })) {}
 
 FileAudioStreamer::~FileAudioStreamer() { stop(); }
 

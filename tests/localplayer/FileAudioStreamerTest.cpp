@@ -134,6 +134,12 @@ TEST_F(FileAudioStreamerTest, AFileWithoutAReaderOrWithoutBytesReturnsToIdle) {
     EXPECT_TRUE(RecordingSink::tape().samples().empty());
 }
 
+TEST_F(FileAudioStreamerTest, AnotherStreamersPrimingLeavesTheFilePlayerAlone) {
+    FileAudioStreamer player(fixturePath("tone16.flac"));
+    NotificationCenter::defaultCenter().post("Buffered", streamer.get());
+    EXPECT_TRUE(player.isIdle());
+}
+
 TEST_F(FileAudioStreamerTest, TheExtensionChoosesTheReaderAndTheHint) {
     struct Row {
         const char* extension;
