@@ -9,7 +9,7 @@
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/TextCase.h"
-#include "Platform/Net/SocketStreamPair.h"
+#include "Platform/Net/SocketReadStream.h"
 
 namespace hv {
 
@@ -416,8 +416,8 @@ void AudioStreamer::teardown() {
 bool AudioStreamer::openReadStream() {
     std::lock_guard lock(lock_);
     if (host_.empty() || port_ == 0 || request_.empty()) return false;
-    auto connection = std::make_unique<SocketStreamPair>(host_, port_);
-    SocketStreamPair& pair = *connection;
+    auto connection = std::make_unique<SocketReadStream>(std::make_unique<SocketStreamPair>(host_, port_));
+    SocketStreamPair& pair = connection->pair();
     stream_ = std::move(connection);
     pair.setDelegate(this);
     setState(StreamerWaitingForData);
@@ -511,7 +511,8 @@ bool AudioStreamer::sendRequest(SocketStreamPair& pair) {
 }
 
 void AudioStreamer::handleEvent(SocketStreamPair& pair, StreamSide side, StreamEvent event) {
-    if (&pair != stream_.get()) return;
+    auto* connection = dynamic_cast<SocketReadStream*>(stream_.get());
+    if (!connection || &pair != &connection->pair()) return;
     if (sendingRequest_) {
         // Bytes or the end that come before the request is out are handled
         // once it is.

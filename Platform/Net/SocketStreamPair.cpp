@@ -342,13 +342,6 @@ bool SocketStreamPair::hasBytesAvailable() const {
     return receive(&byte, 1, true).outcome == Transfer::Done;
 }
 
-// Bytes TLS has decrypted already wait outside the socket.
-void SocketStreamPair::waitForBytes(int milliseconds) const {
-    if (hasBytesAvailable()) return;
-    pollfd watched{nativeSocket(), POLLIN, 0};
-    poll(&watched, 1, milliseconds);
-}
-
 bool SocketStreamPair::hasSpaceAvailable() const {
     if (!socket_ || connecting_ || handshaking_ || output_ != StreamStatus::Open) return false;
     pollfd probe = {socket_.get(), POLLOUT, 0};

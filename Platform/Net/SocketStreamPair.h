@@ -13,7 +13,6 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/UniqueFd.h"
 #include "Platform/Net/HostResolver.h"
-#include "Platform/Net/ReadStream.h"
 #include "Platform/Net/SocketAddress.h"
 #include "Platform/Net/SocketStreamPairDelegate.h"
 #include "Platform/Net/SslConnection.h"
@@ -37,13 +36,13 @@ namespace hv {
 // moveToRunLoop. A pair is opened once; reconnecting takes a new pair.
 // Used on the thread whose run loop opened it (or the one it was moved to);
 // status() may be read from any.
-class SocketStreamPair final : public ReadStream {
+class SocketStreamPair {
 public:
     SocketStreamPair(std::string host, int port);
     // Streams on a socket that is already connected (an accepted one): open()
     // reports it open on the loop's next turn, without a lookup.
     explicit SocketStreamPair(UniqueFd connected);
-    ~SocketStreamPair() override;
+    ~SocketStreamPair();
     SocketStreamPair(const SocketStreamPair&) = delete;
     SocketStreamPair& operator=(const SocketStreamPair&) = delete;
 
@@ -54,7 +53,7 @@ public:
     // On the calling thread's run loop, where every event then comes.
     void open();
     // Both streams; no event follows.
-    void close() override;
+    void close();
 
     // Safe to read from any thread.
     StreamStatus status(StreamSide side) const { return side == StreamSide::Input ? input_.load() : output_.load(); }
@@ -62,14 +61,12 @@ public:
     ErrorPtr streamError() const { return error_; }
     // The same as a domain and a code; (None, 0) while it has not failed.
     StreamError errorCode() const { return errorCode_; }
-    bool hasBytesAvailable() const override;
-    bool isAtEnd() const override { return status(StreamSide::Input) == StreamStatus::AtEnd; }
-    void waitForBytes(int milliseconds) const override;
+    bool hasBytesAvailable() const;
     bool hasSpaceAvailable() const;
 
     // Up to maxLength bytes: the count read; 0 when nothing waits now or at
     // the end (status AtEnd); -1 on error or when not open.
-    long read(uint8_t* buffer, size_t maxLength) override;
+    long read(uint8_t* buffer, size_t maxLength);
     // The count the socket accepted now (a partial write leaves the rest to
     // the caller; 0 when there is no space); -1 on error or when not open.
     long write(const uint8_t* bytes, size_t length);
