@@ -9,7 +9,7 @@
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/TextCase.h"
-#include "Platform/Net/SocketStreamPair.h"
+#include "Platform/Net/SocketReadStream.h"
 
 namespace hv {
 
@@ -358,6 +358,7 @@ void AudioStreamer::startInternal() {
 void AudioStreamer::runStreamingLoop() {
     RunLoop& loop = RunLoop::current();
     do {
+        checkSeek();
         loop.runOnce(kRunLoopSlice);
         int used;
         {
@@ -378,13 +379,13 @@ void AudioStreamer::runStreamingLoop() {
 }
 
 void AudioStreamer::teardown() {
-    std::unique_ptr<SocketStreamPair> stream;
+    std::unique_ptr<ReadStream> stream;
     std::unique_ptr<AudioOutputQueue> queue;
     std::vector<std::unique_ptr<AudioOutputQueue>> retired;
     {
         std::lock_guard lock(lock_);
         stream = std::move(stream_);
-        if (stream) stream->setDelegate(nullptr);
+        if (stream) stream->close();
         audioFileStream_.reset();
         queue = std::move(audioQueue_);
         retired = std::move(retiredQueues_);
@@ -419,19 +420,20 @@ void AudioStreamer::teardown() {
 bool AudioStreamer::openReadStream() {
     std::lock_guard lock(lock_);
     if (host_.empty() || port_ == 0 || request_.empty()) return false;
-    stream_ = std::make_unique<SocketStreamPair>(host_, port_);
-    stream_->setDelegate(this);
+    auto connection = std::make_unique<SocketReadStream>(std::make_unique<SocketStreamPair>(host_, port_));
+    SocketStreamPair& pair = connection->pair();
+    stream_ = std::move(connection);
+    pair.setDelegate(this);
     setState(StreamerWaitingForData);
-    stream_->open();
+    pair.open();
     headersParsed_ = false;
     headerBytes_.clear();
     // Events of a connection that fails before the request is out are
     // dropped with it.
     sendingRequest_ = true;
-    bool sent = sendRequest(*stream_);
+    bool sent = sendRequest(pair);
     sendingRequest_ = false;
     if (!sent) {
-        stream_->setDelegate(nullptr);
         stream_.reset();
         heldEvents_.clear();
         return false;
@@ -439,11 +441,51 @@ bool AudioStreamer::openReadStream() {
     return true;
 }
 
+void AudioStreamer::readFrom(std::unique_ptr<ReadStream> stream) {
+    std::lock_guard lock(lock_);
+    stream_ = std::move(stream);
+    setState(StreamerWaitingForData);
+    headersParsed_ = true;
+}
+
+void AudioStreamer::restartAt(double seconds) {
+    std::unique_ptr<ReadStream> stream;
+    std::unique_ptr<AudioOutputQueue> queue;
+    {
+        std::lock_guard lock(lock_);
+        stream = std::move(stream_);
+        if (stream) stream->close();
+        queue = std::move(audioQueue_);
+        // The parser starts afresh at the new place.
+        audioFileStream_.reset();
+        setState(StreamerWaitingForData);
+    }
+    // The old queue goes with what it holds, outside the lock its thread's
+    // reports take; the next audio makes a new one, and the ring starts over.
+    if (queue) queue->stop(true);
+    queue.reset();
+    std::lock_guard lock(lock_);
+    {
+        std::lock_guard buffers(queueBuffersMutex_);
+        audioQueueBuffer_.fill(nullptr);
+        inuse_.fill(false);
+        buffersUsed_ = 0;
+    }
+    bufferSize_.fill(0);
+    fillBufferIndex_ = bytesFilled_ = packetsFilled_ = packetBufferSize_ = 0;
+    buffersQueued_ = 0;
+    audioBufferSizeUsed_ = 0;
+    endOfStream_ = false;
+    stopReason_ = StopReasonNone;
+    seekTime_ = seconds;
+    lastProgress_ = seconds;
+}
+
 void AudioStreamer::replayHeldEvents() {
     std::vector<StreamEvent> held = std::move(heldEvents_);
     heldEvents_.clear();
     for (StreamEvent event : held) {
-        if (stream_) handleEvent(*stream_, StreamSide::Input, event);
+        if (stream_) handleInputEvent(event);
     }
 }
 
@@ -473,13 +515,20 @@ bool AudioStreamer::sendRequest(SocketStreamPair& pair) {
 }
 
 void AudioStreamer::handleEvent(SocketStreamPair& pair, StreamSide side, StreamEvent event) {
-    if (&pair != stream_.get()) return;
+    auto* connection = dynamic_cast<SocketReadStream*>(stream_.get());
+    if (!connection || &pair != &connection->pair()) return;
     if (sendingRequest_) {
         // Bytes or the end that come before the request is out are handled
         // once it is.
         if (side == StreamSide::Input && event != StreamEvent::ErrorOccurred) heldEvents_.push_back(event);
         return;
     }
+    // Only the reading side's failure ends the audio.
+    if (event == StreamEvent::ErrorOccurred && side != StreamSide::Input) return;
+    handleInputEvent(event);
+}
+
+void AudioStreamer::handleInputEvent(StreamEvent event) {
     switch (event) {
     case StreamEvent::HasBytesAvailable:
         handleBytesAvailable();
@@ -488,7 +537,7 @@ void AudioStreamer::handleEvent(SocketStreamPair& pair, StreamSide side, StreamE
         handleEndOfStream();
         break;
     case StreamEvent::ErrorOccurred:
-        if (side == StreamSide::Input) failWithErrorCode(AS_AUDIO_DATA_NOT_FOUND);
+        failWithErrorCode(AS_AUDIO_DATA_NOT_FOUND);
         break;
     case StreamEvent::OpenCompleted:
     case StreamEvent::HasSpaceAvailable:

@@ -17,6 +17,7 @@
 #include "Platform/Audio/AudioFormat.h"
 #include "Platform/Audio/AudioOutputQueue.h"
 #include "Platform/Foundation/BackgroundExecution.h"
+#include "Platform/Net/ReadStream.h"
 #include "Platform/Net/SocketStreamPairDelegate.h"
 
 namespace hv {
@@ -171,11 +172,27 @@ public:
     static AudioStreamer* interruptionTarget();
     void handleInterruptionChangeToState(uint32_t state);
 
+protected:
+    // On the streaming thread, under the lock: opens what the audio comes
+    // from (the connection, with the request sent); false when it cannot.
+    virtual bool openReadStream();
+    // On the streaming thread, at every turn of its loop.
+    virtual void checkSeek() {}
+    // Reads the audio from a stream without a response header (a file),
+    // whose events the refinement hands to handleInputEvent.
+    void readFrom(std::unique_ptr<ReadStream> stream);
+    void handleInputEvent(StreamEvent event);
+    // For reading again from another place: the stream and the queue go
+    // with what they hold, and the streamer waits for data again (state 2),
+    // its progress counting from `seconds`. Not under the lock.
+    void restartAt(double seconds);
+    StreamReader* reader() const { return reader_.get(); }
+    void setFileLength(int64_t length) { fileLength_ = length; }
+
 private:
     void setState(int state);
     void startThread();
     void startInternal();
-    bool openReadStream();
     bool sendRequest(SocketStreamPair& pair);
     void replayHeldEvents();
     void teardown();
@@ -218,7 +235,7 @@ private:
     int errorCode_ = AS_NO_ERROR;
     int err_ = 0;
     std::thread internalThread_;
-    std::unique_ptr<SocketStreamPair> stream_;
+    std::unique_ptr<ReadStream> stream_;
     bool sendingRequest_ = false;
     std::vector<StreamEvent> heldEvents_;
     bool headersParsed_ = false;

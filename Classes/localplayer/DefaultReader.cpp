@@ -4,11 +4,12 @@
 #include <mutex>
 
 #include "Classes/localplayer/AudioStreamer.h"
-#include "Platform/Net/SocketStreamPair.h"
+#include "Platform/Foundation/Log.h"
+#include "Platform/Net/ReadStream.h"
 
 namespace hv {
 
-void DefaultReader::readFromStream(SocketStreamPair& stream, size_t bufferSize, AudioStreamer& streamer) {
+void DefaultReader::readFromStream(ReadStream& stream, size_t bufferSize, AudioStreamer& streamer) {
     long got;
     {
         std::lock_guard lock(streamer.lock());
@@ -19,6 +20,11 @@ void DefaultReader::readFromStream(SocketStreamPair& stream, size_t bufferSize, 
         return;
     }
     if (got > 0) streamer.writeToAudioFileStream(buffer_.data(), uint32_t(got));
+}
+
+int64_t DefaultReader::getSeekOffset(const std::string&, int) {
+    HVLog("Seeking not implemented for parsed formats");
+    return 0;
 }
 
 }  // namespace hv

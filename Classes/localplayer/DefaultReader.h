@@ -12,7 +12,10 @@ namespace hv {
 class DefaultReader final : public StreamReader {
 public:
     bool needsFileReader() const override { return true; }
-    void readFromStream(SocketStreamPair& stream, size_t bufferSize, AudioStreamer& streamer) override;
+    void readFromStream(ReadStream& stream, size_t bufferSize, AudioStreamer& streamer) override;
+    // The parser cannot say where a packet lies in the file, so there is
+    // no place to seek to.
+    int64_t getSeekOffset(const std::string& path, int seconds) override;
 
 private:
     std::array<uint8_t, 2048> buffer_{};

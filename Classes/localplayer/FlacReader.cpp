@@ -1,13 +1,13 @@
 #include "Classes/localplayer/FlacReader.h"
 
-#include <poll.h>
-
 #include <array>
 #include <mutex>
+#include <optional>
 
 #include "Classes/localplayer/AudioStreamer.h"
+#include "Platform/Audio/FlacFileDecoder.h"
 #include "Platform/Foundation/Log.h"
-#include "Platform/Net/SocketStreamPair.h"
+#include "Platform/Net/ReadStream.h"
 
 namespace hv {
 
@@ -17,18 +17,13 @@ namespace {
 // whether the stream is being stopped.
 constexpr int kReadWaitMilliseconds = 50;
 
-void waitForBytes(const SocketStreamPair& stream) {
-    pollfd watched{stream.nativeSocket(), POLLIN, 0};
-    poll(&watched, 1, kReadWaitMilliseconds);
-}
-
 }  // namespace
 
 FlacReader::FlacReader() : flac_(std::make_unique<FlacStreamDecoder>(static_cast<FlacStreamDecoder::Client&>(*this))) {
     if (!flac_->isReady()) HVLog("Couldn't start flac stream");
 }
 
-void FlacReader::readFromStream(SocketStreamPair& stream, size_t, AudioStreamer& streamer) {
+void FlacReader::readFromStream(ReadStream& stream, size_t, AudioStreamer& streamer) {
     readStream_ = &stream;
     st_ = &streamer;
     frameRead_ = false;
@@ -40,10 +35,28 @@ void FlacReader::readFromStream(SocketStreamPair& stream, size_t, AudioStreamer&
     if (!flac_) discardAvailable();
 }
 
-void FlacReader::drainAtEnd(SocketStreamPair& stream, AudioStreamer& streamer) {
+void FlacReader::drainAtEnd(ReadStream& stream, AudioStreamer& streamer) {
     readStream_ = &stream;
     st_ = &streamer;
     while (flac_) decodeStep();
+}
+
+int64_t FlacReader::getSeekOffset(const std::string& path, int seconds) {
+    FlacFileDecoder file(path);
+    if (!file.isReady()) {
+        HVLog("Couldn't start flac stream");
+        return 0;
+    }
+    std::optional<uint64_t> position = file.framePositionAfterSample(uint64_t(seconds) * file.sampleRate());
+    if (!position) {
+        HVLog("Something gone wrong finding flac offset");
+        return 0;
+    }
+    return int64_t(*position);
+}
+
+void FlacReader::resetStream() {
+    if (flac_) flac_->flush();
 }
 
 void FlacReader::decodeStep() {
@@ -75,8 +88,8 @@ FlacStreamDecoder::ReadStatus FlacReader::read(uint8_t* buffer, size_t& bytes) {
             bytes = size_t(got);
             return FlacStreamDecoder::ReadStatus::Continue;
         }
-        if (readStream_->status(StreamSide::Input) == StreamStatus::AtEnd) return endOfStream();
-        waitForBytes(*readStream_);
+        if (readStream_->isAtEnd()) return endOfStream();
+        readStream_->waitForBytes(kReadWaitMilliseconds);
     }
 }
 

@@ -19,8 +19,10 @@ public:
     FlacReader();
 
     bool needsFileReader() const override { return false; }
-    void readFromStream(SocketStreamPair& stream, size_t bufferSize, AudioStreamer& streamer) override;
-    void drainAtEnd(SocketStreamPair& stream, AudioStreamer& streamer) override;
+    void readFromStream(ReadStream& stream, size_t bufferSize, AudioStreamer& streamer) override;
+    void drainAtEnd(ReadStream& stream, AudioStreamer& streamer) override;
+    int64_t getSeekOffset(const std::string& path, int seconds) override;
+    void resetStream() override;
 
 private:
     FlacStreamDecoder::ReadStatus read(uint8_t* buffer, size_t& bytes) override;
@@ -34,7 +36,7 @@ private:
     std::unique_ptr<FlacStreamDecoder> flac_;
     // The decoder has read from the connection during the current call.
     bool frameRead_ = false;
-    SocketStreamPair* readStream_ = nullptr;
+    ReadStream* readStream_ = nullptr;
     AudioStreamer* st_ = nullptr;
     bool started_ = false;
     std::vector<uint8_t> frameBytes_;

@@ -4,8 +4,9 @@
 #include <mutex>
 
 #include "Classes/localplayer/AudioStreamer.h"
+#include "Platform/Audio/VorbisFile.h"
 #include "Platform/Foundation/Log.h"
-#include "Platform/Net/SocketStreamPair.h"
+#include "Platform/Net/ReadStream.h"
 
 namespace hv {
 
@@ -20,7 +21,7 @@ int16_t OGGReader::pcm16(int32_t sample) {
     return int16_t(std::clamp(sample >> kTremorFractionBits, -32768, 32767));
 }
 
-void OGGReader::readFromStream(SocketStreamPair& stream, size_t, AudioStreamer& streamer) {
+void OGGReader::readFromStream(ReadStream& stream, size_t, AudioStreamer& streamer) {
     uint8_t* room = oy_.buffer(kReadSize);
     long got = -1;
     if (room) {
@@ -43,10 +44,23 @@ void OGGReader::readFromStream(SocketStreamPair& stream, size_t, AudioStreamer& 
     }
 }
 
-void OGGReader::drainAtEnd(SocketStreamPair&, AudioStreamer& streamer) {
+void OGGReader::drainAtEnd(ReadStream&, AudioStreamer& streamer) {
     if (!oy_.hasUnusedBytes()) return;
     HVLog("The Ogg stream ended inside a page");
     streamer.failWithErrorCode(AudioStreamer::AS_AUDIO_DATA_NOT_FOUND);
+}
+
+int64_t OGGReader::getSeekOffset(const std::string& path, int seconds) {
+    VorbisFile file(path);
+    return file.pagePositionAt(int64_t(seconds) * 1000).value_or(0);
+}
+
+// The next bytes begin a page of the same logical stream elsewhere: its
+// headers stay; the bytes, pages and overlap of the old place go.
+void OGGReader::resetStream() {
+    oy_.reset();
+    if (os_) os_->reset();
+    if (vorbis_) vorbis_->restart();
 }
 
 void OGGReader::decodePage(ogg_page& page, AudioStreamer& streamer) {

@@ -20,9 +20,11 @@ namespace hv {
 class OGGReader final : public StreamReader {
 public:
     bool needsFileReader() const override { return false; }
-    void readFromStream(SocketStreamPair& stream, size_t bufferSize, AudioStreamer& streamer) override;
+    void readFromStream(ReadStream& stream, size_t bufferSize, AudioStreamer& streamer) override;
     // Bytes left over at the end are a page the server cut short: a failure.
-    void drainAtEnd(SocketStreamPair& stream, AudioStreamer& streamer) override;
+    void drainAtEnd(ReadStream& stream, AudioStreamer& streamer) override;
+    int64_t getSeekOffset(const std::string& path, int seconds) override;
+    void resetStream() override;
 
     // A sample of Tremor (9 fraction bits below 16-bit PCM) as 16-bit PCM.
     static int16_t pcm16(int32_t sample);

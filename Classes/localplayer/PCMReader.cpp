@@ -3,11 +3,12 @@
 #include <mutex>
 
 #include "Classes/localplayer/AudioStreamer.h"
-#include "Platform/Net/SocketStreamPair.h"
+#include "Platform/Foundation/Log.h"
+#include "Platform/Net/ReadStream.h"
 
 namespace hv {
 
-void PCMReader::readFromStream(SocketStreamPair& stream, size_t bufferSize, AudioStreamer& streamer) {
+void PCMReader::readFromStream(ReadStream& stream, size_t bufferSize, AudioStreamer& streamer) {
     if (!described_) {
         streamer.setAudioDescription(format_);
         described_ = true;
@@ -30,6 +31,11 @@ void PCMReader::readFromStream(SocketStreamPair& stream, size_t bufferSize, Audi
     if (whole == 0) return;
     streamer.handleAudioPackets(pending_.data(), whole, whole / frame, nullptr);
     pending_.erase(pending_.begin(), pending_.begin() + whole);
+}
+
+int64_t PCMReader::getSeekOffset(const std::string&, int) {
+    HVLog("Seeking not implemented for PCM");
+    return 0;
 }
 
 }  // namespace hv

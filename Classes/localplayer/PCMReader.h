@@ -16,7 +16,9 @@ public:
 
     const AudioStreamBasicDescription& format() const { return format_; }
     bool needsFileReader() const override { return false; }
-    void readFromStream(SocketStreamPair& stream, size_t bufferSize, AudioStreamer& streamer) override;
+    void readFromStream(ReadStream& stream, size_t bufferSize, AudioStreamer& streamer) override;
+    int64_t getSeekOffset(const std::string& path, int seconds) override;
+    void resetStream() override { pending_.clear(); }
 
 private:
     AudioStreamBasicDescription format_;

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
 
 namespace hv {
 
 class AudioStreamer;
-class SocketStreamPair;
+class ReadStream;
 
 // Takes the audio bytes of a stream from the connection and gives them to
 // the streamer: to its stream parser (formats the platform parses) or, once
@@ -16,9 +18,15 @@ public:
     virtual ~StreamReader() = default;
     // True when the streamer must open its stream parser for this format.
     virtual bool needsFileReader() const = 0;
-    virtual void readFromStream(SocketStreamPair& stream, size_t bufferSize, AudioStreamer& streamer) = 0;
+    virtual void readFromStream(ReadStream& stream, size_t bufferSize, AudioStreamer& streamer) = 0;
     // The connection has ended: a decoder hands on what it still holds.
-    virtual void drainAtEnd(SocketStreamPair&, AudioStreamer&) {}
+    virtual void drainAtEnd(ReadStream&, AudioStreamer&) {}
+    // For the file player: the byte position in the file of the place to
+    // read from to hear the audio from `seconds` on; 0 when there is none.
+    virtual int64_t getSeekOffset(const std::string& path, int seconds) = 0;
+    // For the file player after a seek: drops what the decoder holds, since
+    // the next bytes come from another place.
+    virtual void resetStream() {}
 };
 
 }  // namespace hv

@@ -40,6 +40,11 @@ public:
         AACADTSType = fourCharCode("adts"),
         MPEG4Type = fourCharCode("mp4f"),
         M4AType = fourCharCode("m4af"),
+        // Files the file player may be given; the parser takes none of them.
+        WAVEType = fourCharCode("WAVE"),
+        AIFCType = fourCharCode("AIFC"),
+        AIFFType = fourCharCode("AIFF"),
+        CAFType = fourCharCode("caff"),
     };
     enum Status : int {
         NoErr = 0,

@@ -74,6 +74,17 @@ AvFormatContext::PacketPlace AvFormatContext::packetPlace(size_t index) const {
     return {entry->pos, uint32_t(entry->size)};
 }
 
+std::optional<double> AvFormatContext::estimatedDurationOfFile(const std::string& path) {
+    AvFormatContext file;
+    if (avformat_open_input(&file.context_, path.c_str(), nullptr, nullptr) < 0) return std::nullopt;
+    if (avformat_find_stream_info(file.context_, nullptr) < 0 ||
+        av_find_best_stream(file.context_, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) < 0 ||
+        file.context_->duration == AV_NOPTS_VALUE) {
+        return std::nullopt;
+    }
+    return double(file.context_->duration) / AV_TIME_BASE;
+}
+
 std::span<const uint8_t> AvFormatContext::readPacket(AVPacket* packet) {
     av_packet_unref(packet);
     int status = av_read_frame(context_, packet);

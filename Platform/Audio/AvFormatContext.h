@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
 
 struct AVFormatContext;
 struct AVPacket;
@@ -45,6 +47,11 @@ public:
     PacketPlace packetPlace(size_t index) const;
     // The track's next packet into packet; empty at the end or on an error.
     std::span<const uint8_t> readPacket(AVPacket* packet);
+
+    // The length in seconds of an audio file of any container libavformat
+    // knows, as estimated from its header (or its bit rate); nothing when
+    // it cannot be read or holds no audio.
+    static std::optional<double> estimatedDurationOfFile(const std::string& path);
 
 private:
     AVFormatContext* context_ = nullptr;

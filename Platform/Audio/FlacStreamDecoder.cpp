@@ -56,4 +56,8 @@ bool FlacStreamDecoder::isInsideFrame() const {
     return ready_ && FLAC__stream_decoder_get_state(decoder_) == FLAC__STREAM_DECODER_READ_FRAME;
 }
 
+void FlacStreamDecoder::flush() {
+    if (ready_) FLAC__stream_decoder_flush(decoder_);
+}
+
 }  // namespace hv

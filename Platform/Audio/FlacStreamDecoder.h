@@ -44,6 +44,8 @@ public:
     // inside a read, it tells a stream cut inside a frame from one that
     // ended between frames).
     bool isInsideFrame() const;
+    // Drops what it holds and looks for the next frame (after a seek).
+    void flush();
 
 private:
     Client& client_;

@@ -12,6 +12,8 @@ int OggStreamState::packetOut(ogg_packet& packet) { return ogg_stream_packetout(
 
 bool OggStreamState::isAtEnd() { return ogg_stream_eos(&state_) != 0; }
 
+void OggStreamState::reset() { ogg_stream_reset(&state_); }
+
 bool OggStreamState::beginsStream(const ogg_page& page) { return ogg_page_bos(&page) != 0; }
 
 int OggStreamState::serialNumberOf(const ogg_page& page) { return ogg_page_serialno(&page); }

@@ -19,6 +19,9 @@ public:
     // (a page was lost before this packet).
     int packetOut(ogg_packet& packet);
     bool isAtEnd();
+    // Drops the pages it holds; the next page may come from another place
+    // of the same stream.
+    void reset();
 
     // A page that begins a logical stream, and the stream it belongs to.
     static bool beginsStream(const ogg_page& page);

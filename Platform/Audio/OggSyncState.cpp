@@ -14,4 +14,6 @@ void OggSyncState::wrote(size_t bytes) { ogg_sync_wrote(&state_, long(bytes)); }
 
 int OggSyncState::pageOut(ogg_page& page) { return ogg_sync_pageout(&state_, &page); }
 
+void OggSyncState::reset() { ogg_sync_reset(&state_); }
+
 }  // namespace hv

@@ -25,6 +25,8 @@ public:
     int pageOut(ogg_page& page);
     // Bytes taken that no page has used yet (the start of a page).
     bool hasUnusedBytes() const { return state_.fill > state_.returned; }
+    // Drops the bytes it holds (before bytes from another place).
+    void reset();
 
 private:
     ogg_sync_state state_;

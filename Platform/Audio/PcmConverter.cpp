@@ -5,7 +5,7 @@ namespace hv {
 bool PcmConverter::supports(const AudioStreamBasicDescription& format) {
     uint32_t bits = format.bitsPerChannel;
     return format.isLinearPCM() && !(format.formatFlags & kAudioFormatFlagIsFloat) &&
-           (bits == 16 || bits == 24 || bits == 32) && format.channelsPerFrame > 0 &&
+           (bits == 8 || bits == 16 || bits == 24 || bits == 32) && format.channelsPerFrame > 0 &&
            format.bytesPerFrame == format.channelsPerFrame * bits / 8 && format.sampleRate > 0;
 }
 
@@ -17,9 +17,9 @@ bool PcmConverter::decode(std::span<const uint8_t> packet, std::vector<int16_t>&
     size_t samples = packet.size() / format_.bytesPerFrame * format_.channelsPerFrame;
     const uint8_t* at = packet.data();
     for (size_t i = 0; i < samples; ++i, at += width) {
-        // The two most significant bytes of the sample.
+        // The two most significant bytes of the sample (an 8-bit one has one).
         uint8_t high = bigEndian ? at[0] : at[width - 1];
-        uint8_t next = bigEndian ? at[1] : at[width - 2];
+        uint8_t next = width == 1 ? 0 : bigEndian ? at[1] : at[width - 2];
         out.push_back(int16_t(uint16_t(high << 8 | next)));
     }
     return true;

@@ -4,8 +4,8 @@
 
 namespace hv {
 
-// Linear PCM of 16, 24 or 32 bits, either byte order, to 16-bit host-order
-// samples (the top 16 bits of wider ones). A frame cut at the packet's end
+// Signed linear PCM of 8, 16, 24 or 32 bits, either byte order, to 16-bit
+// host-order samples (the top 16 bits of wider ones, 8-bit ones scaled up). A frame cut at the packet's end
 // is dropped: the queue hands whole frames.
 class PcmConverter final : public PacketDecoder {
 public:

@@ -54,4 +54,8 @@ int VorbisDecoder::pcmOut(int32_t**& channels) {
 
 void VorbisDecoder::consume(int samples) { vorbis_synthesis_read(&state_->dsp, samples); }
 
+void VorbisDecoder::restart() {
+    if (synthesisReady_) vorbis_synthesis_restart(&state_->dsp);
+}
+
 }  // namespace hv

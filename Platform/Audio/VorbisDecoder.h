@@ -30,6 +30,9 @@ public:
     // with 9 fraction bits below 16-bit PCM; their count per channel.
     int pcmOut(int32_t**& channels);
     void consume(int samples);
+    // Drops the decoded samples and the overlap with the previous packet,
+    // before packets from another place of the stream.
+    void restart();
 
 private:
     struct State;

@@ -11,7 +11,7 @@
 #include "Classes/localplayer/PCMReader.h"
 #include "Platform/Audio/AudioSession.h"
 #include "Platform/Foundation/BackgroundExecution.h"
-#include "Platform/Net/SocketStreamPair.h"
+#include "Platform/Net/ReadStream.h"
 
 namespace hv {
 namespace {
@@ -21,7 +21,7 @@ namespace {
 class ExactPacketsReader final : public StreamReader {
 public:
     bool needsFileReader() const override { return false; }
-    void readFromStream(SocketStreamPair& stream, size_t bufferSize, AudioStreamer& streamer) override {
+    void readFromStream(ReadStream& stream, size_t bufferSize, AudioStreamer& streamer) override {
         std::vector<uint8_t> bytes(bufferSize);
         stream.read(bytes.data(), bytes.size());
         if (delivered_) return;
@@ -40,6 +40,8 @@ public:
         std::vector<uint8_t> data(packets.size() * 4, 0);
         streamer.handleAudioPackets(data.data(), uint32_t(data.size()), uint32_t(packets.size()), packets.data());
     }
+
+    int64_t getSeekOffset(const std::string&, int) override { return 0; }
 
 private:
     bool delivered_ = false;

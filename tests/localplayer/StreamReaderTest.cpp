@@ -103,6 +103,13 @@ TEST(OGGReaderSamples, TremorSamplesBecome16BitPcmShiftedDownAndClamped) {
     }
 }
 
+// 8-bit samples are heard scaled up to 16 bits.
+std::vector<int16_t> heard8(const std::string& bytes) {
+    std::vector<int16_t> samples;
+    for (char byte : bytes) samples.push_back(int16_t(uint16_t(uint8_t(byte) << 8)));
+    return samples;
+}
+
 // 24-bit samples are heard as their upper two bytes.
 std::vector<int16_t> heard24(const std::string& bytes) {
     std::vector<int16_t> samples;
@@ -149,13 +156,15 @@ TEST_P(StreamReaderDecodeTest, TheStreamIsHeardExactlyAsTheReferenceDecodesIt) {
     EXPECT_EQ(RecordingSink::tape().format().sampleRate, stream.sampleRate);
 }
 
-// FLAC is lossless: the source itself is the reference. Ogg Vorbis is
-// compared with Tremor's own file reader; a chained stream (two logical
-// streams, as a radio sends) is heard whole.
+// FLAC is compared with what `flac -d` decodes, Ogg Vorbis with Tremor's
+// own file reader; a chained stream (two logical streams, as a radio sends)
+// is heard whole. PCM passes through.
 INSTANTIATE_TEST_SUITE_P(
     Formats, StreamReaderDecodeTest,
-    testing::Values(Decoded{"Flac16", "tone16.flac", "f????", "tone16.raw", samplesOf, 44100},
-                    Decoded{"Flac24", "tone24.flac", "f????", "tone24.raw", heard24, 96000},
+    testing::Values(Decoded{"Flac16", "tone16.flac", "f????", "tone16.flac.raw", samplesOf, 44100},
+                    Decoded{"Flac24", "tone24.flac", "f????", "tone24.flac.raw", heard24, 96000},
+                    Decoded{"Flac8", "tone8.flac", "f????", "tone8.flac.raw", heard8, 22050},
+                    Decoded{"Pcm8", "tone8.raw", "p0311", "tone8.raw", heard8, 44100},
                     Decoded{"OggVorbis", "tone.ogg", "o????", "tone.ogg.raw", samplesOf, 44100},
                     Decoded{"ChainedOggVorbis", "chained.ogg", "o????", "chained.ogg.raw", samplesOf, 44100}),
     [](const auto& info) { return std::string(info.param.name); });

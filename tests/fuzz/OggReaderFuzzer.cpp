@@ -1,0 +1,12 @@
+// The Ogg Vorbis reader on arbitrary bytes (see StreamReaderFuzzing.h).
+#include <cstddef>
+#include <cstdint>
+
+#include "Classes/localplayer/OGGReader.h"
+#include "StreamReaderFuzzing.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    hv::OGGReader reader;
+    fuzzing::feed(reader, {data, size});
+    return 0;
+}
