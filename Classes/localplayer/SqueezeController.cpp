@@ -8,6 +8,7 @@
 #include "Classes/localplayer/CAHostTimeBase.h"
 #include "Classes/localplayer/NetworkUtilities.h"
 #include "Classes/localplayer/PacketUtilities.h"
+#include "Classes/localplayer/ServerStreamCommand.h"
 #include "Classes/localplayer/UIDeviceHardware.h"
 #include "Classes/server/HVPlayer.h"
 #include "Classes/shell/HovraAppAppDelegate.h"
@@ -26,7 +27,6 @@ constexpr size_t kHeloFixedSize = 44;
 constexpr size_t kHeloSuffixSize = 4;
 constexpr size_t kStatSize = 61;
 constexpr size_t kOpcodeSize = 4;
-constexpr size_t kStrmFixedSize = 28;
 constexpr uint64_t kNanosPerMillisecond = 1000000;
 constexpr long kLengthTag = 0;
 constexpr long kBodyTag = 1;
@@ -239,22 +239,23 @@ void SqueezeController::closedByServer() {
 // ----- Stream commands
 
 void SqueezeController::processSTRM(std::span<const uint8_t> frame) {
-    if (frame.size() < kStrmFixedSize) {
+    std::optional<ServerStreamCommand> strm = ServerStreamCommand::parse(frame);
+    if (!strm) {
         HVLog("SlimProto: a strm frame of %zu bytes is shorter than its %zu-byte fixed part; ignored", frame.size(),
-              kStrmFixedSize);
+              ServerStreamCommand::kFixedSize);
         return;
     }
     if (!respondedToServer_) {
         playerConnectedNotice_.schedule();
         respondedToServer_ = true;
     }
-    serverCommand_ = frame[4];
+    serverCommand_ = strm->command;
     if (serverCommand_ == 'a' || serverCommand_ == 'p' || serverCommand_ == 't' || serverCommand_ == 'u')
-        replayGain_ = PacketUtilities::unpackN4(frame.data(), 18);
+        replayGain_ = strm->replayGain;
     if (!streamer_) return;
     switch (serverCommand_) {
     case 's':
-        startStream(frame);
+        startStream(*strm, frame);
         break;
     case 'p':
         streamer_->pause();
@@ -284,28 +285,21 @@ void SqueezeController::processSTRM(std::span<const uint8_t> frame) {
     }
 }
 
-void SqueezeController::startStream(std::span<const uint8_t> frame) {
+void SqueezeController::startStream(const ServerStreamCommand& strm, std::span<const uint8_t> frame) {
     generateStatus("STMc");
     generateStatus("STMf");
     playoutMode_ = false;
-    uint32_t port = PacketUtilities::unpackN2(frame.data(), 22);
-    std::string host = serverName_;
-    if (frame[24] != 0) {
-        host = std::to_string(frame[24]) + "." + std::to_string(frame[25]) + "." + std::to_string(frame[26]) + "." +
-               std::to_string(frame[27]);
-    }
     generateStatus("STMh");
     // The running stream ends first: its reader must not be replaced under it.
     if (!streamer_->isIdle()) {
         HVLog("A new stream replaces the running one");
         streamer_->stop();
     }
-    streamer_->setPort(int(port));
-    streamer_->setHost(host);
-    streamer_->setRequest(std::string(frame.begin() + kStrmFixedSize, frame.end()));
+    streamer_->setPort(int(strm.serverPort));
+    streamer_->setHost(strm.serverAddress.empty() ? serverName_ : strm.serverAddress);
+    streamer_->setRequest(strm.request);
     streamer_->createFileReader(frame);
-    // '0' and '2' wait for the server's 'u'; anything else starts when primed.
-    autostart_ = (frame[5] | 2) != '2';
+    autostart_ = strm.autostart;
     streamer_->start();
     if (autostart_) generateStatus("STMt");
 }

@@ -17,6 +17,7 @@ namespace hv {
 
 class AudioStreamer;
 struct Notification;
+struct ServerStreamCommand;
 
 // The frames of the player protocol.
 inline constexpr char HELO_STRING[] = "HELO";
@@ -96,7 +97,7 @@ private:
 
     // Stream commands.
     void processSTRM(std::span<const uint8_t> frame);
-    void startStream(std::span<const uint8_t> frame);
+    void startStream(const ServerStreamCommand& strm, std::span<const uint8_t> frame);
     void resume();
     uint64_t startHostTime() const;
 

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <functional>
 #include <future>
+#include <utility>
 
 #include "Platform/Foundation/FdWatch.h"
 #include "Platform/Foundation/RunLoop.h"
@@ -190,15 +191,64 @@ TEST_F(SocketStreamPairTest, PeerResetReachesTheDelegateAsAnError) {
     EXPECT_EQ(pair.streamError()->code(), ECONNRESET);
 }
 
-TEST_F(SocketStreamPairTest, DelegateMayDestroyThePairInsideAnEvent) {
-    Listener listener;
-    auto pair = std::make_unique<SocketStreamPair>("127.0.0.1", listener.port());
-    pair->setDelegate(&delegate);
-    delegate.onEvent = [&](SocketStreamPair&, Event) { pair.reset(); };
-    pair->open();
-    ASSERT_TRUE(runUntilSeen(kInputOpen));
-    loop.runUntil([] { return false; }, 0.05);
-    EXPECT_EQ(delegate.events, (std::vector<Event>{kInputOpen}));
+// Whatever the pair tells, from the poll or on a later turn, the delegate may
+// destroy it there; nothing of the pair is touched after, nothing more is told.
+TEST_F(SocketStreamPairTest, DelegateMayDestroyThePairInsideEveryKindOfEvent) {
+    struct Case {
+        const char* name;
+        Event last;
+        bool refused;
+        // What the peer does once the pair is open; a peer it closes is -1 after.
+        std::function<void(int& peer)> provoke;
+    };
+    auto nothing = [](int&) {};
+    auto sendByte = [](int& peer) { ASSERT_EQ(send(peer, "x", 1, 0), 1); };
+    auto shutdownWrite = [](int& peer) { shutdown(peer, SHUT_WR); };
+    // The byte is read at once, the end met by that read: told on a later turn.
+    auto byteThenEnd = [](int& peer) {
+        ASSERT_EQ(send(peer, "x", 1, 0), 1);
+        shutdown(peer, SHUT_WR);
+    };
+    auto reset = [](int& peer) {
+        linger abort = {1, 0};
+        setsockopt(peer, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+        close(std::exchange(peer, -1));
+    };
+    const Case cases[] = {
+        {"input open", kInputOpen, false, nothing},
+        {"output open", kOutputOpen, false, nothing},
+        {"space", kSpace, false, nothing},
+        {"bytes", kBytes, false, sendByte},
+        {"end", kEnd, false, shutdownWrite},
+        {"end after a read", kEnd, false, byteThenEnd},
+        {"refused", kInputError, true, nothing},
+        {"refused, output side", kOutputError, true, nothing},
+        {"reset", kInputError, false, reset},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        Listener listener;
+        RecordingStreamDelegate events;
+        auto pair = std::make_unique<SocketStreamPair>("127.0.0.1", test.refused ? refusedPort() : listener.port());
+        pair->setDelegate(&events);
+        events.onEvent = [&](SocketStreamPair& told, Event event) {
+            if (event == test.last) {
+                pair.reset();
+            } else if (event == kBytes) {
+                uint8_t buffer[16];
+                while (told.read(buffer, sizeof buffer) > 0) continue;
+            }
+        };
+        pair->open();
+        loop.runUntil([&] { return !pair || events.saw(kSpace); }, 10);
+        int peer = test.refused ? -1 : listener.accept();
+        if (pair) test.provoke(peer);
+        EXPECT_TRUE(loop.runUntil([&] { return !pair; }, 10));
+        loop.runUntil([] { return false; }, 0.05);
+        ASSERT_FALSE(events.events.empty());
+        EXPECT_EQ(events.events.back(), test.last);
+        if (peer >= 0) close(peer);
+    }
 }
 
 TEST_F(SocketStreamPairTest, ClosedPairHearsNothingMore) {
