@@ -1,11 +1,11 @@
 #include "Classes/localplayer/NetworkUtilities.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 
 #include "Classes/shell/HovraAppAppDelegate.h"
 #include "Platform/Foundation/Crypto.h"
+#include "Platform/Foundation/TextScan.h"
 #include "Platform/Net/NetworkInterfaces.h"
 #include "Platform/Storage/UserDefaults.h"
 
@@ -28,13 +28,6 @@ std::optional<NetworkUtilities::MacAddress> usableAddress(const std::vector<uint
     return address;
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    c = char(std::tolower(static_cast<unsigned char>(c)));
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 }  // namespace
 
 bool NetworkUtilities::getMacAddressForAdaptor(const std::string& name, MacAddress& output) {
@@ -48,8 +41,8 @@ void NetworkUtilities::getUUIDforDevicetoOutput(DeviceUUID& output) {
     std::string identifier = HovraAppAppDelegate::UUID();
     output.fill(0);
     for (size_t i = 0; i < output.size() && 2 * i + 1 < identifier.size(); ++i) {
-        int high = hexDigit(identifier[2 * i]);
-        int low = hexDigit(identifier[2 * i + 1]);
+        int high = hexDigitValue(identifier[2 * i]);
+        int low = hexDigitValue(identifier[2 * i + 1]);
         if (high >= 0 && low >= 0) output[i] = uint8_t(high << 4 | low);
     }
 }
@@ -72,8 +65,8 @@ std::optional<NetworkUtilities::MacAddress> NetworkUtilities::parseMacAddress(co
     MacAddress address{};
     if (text.size() != 17) return std::nullopt;
     for (size_t i = 0; i < address.size(); ++i) {
-        int high = hexDigit(text[3 * i]);
-        int low = hexDigit(text[3 * i + 1]);
+        int high = hexDigitValue(text[3 * i]);
+        int low = hexDigitValue(text[3 * i + 1]);
         if (high < 0 || low < 0 || (i + 1 < address.size() && text[3 * i + 2] != ':')) return std::nullopt;
         address[i] = uint8_t(high << 4 | low);
     }

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "Platform/Foundation/TextScan.h"
+
 namespace hv {
 namespace {
 
@@ -32,7 +34,7 @@ void appendN(std::string& bytes, uint32_t value, size_t width) {
 std::string bytesOfHex(std::string_view hex) {
     std::string bytes;
     for (size_t i = 0; i + 1 < hex.size(); i += 2) {
-        bytes.push_back(char(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+        bytes.push_back(char(hexDigitValue(hex[i]) << 4 | hexDigitValue(hex[i + 1])));
     }
     return bytes;
 }
