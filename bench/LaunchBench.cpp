@@ -7,7 +7,7 @@
 #include <string>
 
 #include "Classes/server/HVServer.h"
-#include "Classes/shell/Hovra4iPadAppDelegate.h"
+#include "Classes/shell/app/Hovra4iPadAppDelegate.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/UI/Window.h"
 #include "tests/support/FakeMusicServer.h"

@@ -19,7 +19,7 @@
 #include "Classes/server/HVBrowseArtworkLoader.h"
 #include "Classes/server/HVNotificationStream.h"
 #include "Classes/server/HVServer.h"
-#include "Classes/shell/HovraAppAppDelegate.h"
+#include "Classes/shell/state/HovraAppAppDelegate.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "tests/support/FakeLibrary.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/shell/GradientButton.h"
+#include "Classes/shell/views/GradientButton.h"
 #include "Platform/Image/Image.h"
 #include "Platform/UI/DrawableImage.h"
 #include "Platform/UI/ImageView.h"

@@ -1,4 +1,4 @@
-# The libraries in layers, lowest first. A library may link libraries of the
+# The libraries in layers, lowest first. A library may link and include libraries of the
 # layers below its own, never one of its own layer or above: a lower layer
 # reaches an upper one only through a hook the upper one installs at start-up.
 # Libraries of one layer are separated by commas.
@@ -16,7 +16,7 @@ set(HOVRA_LAYERS
 )
 
 function(hovra_layer_of target result)
-  set(index 0)
+  set(index 1)
   foreach(layer IN LISTS HOVRA_LAYERS)
     string(REPLACE "," ";" members "${layer}")
     if(target IN_LIST members)
@@ -28,13 +28,23 @@ function(hovra_layer_of target result)
   set(${result} -1 PARENT_SCOPE)
 endfunction()
 
-# Fails the configuration when a library links one of its own layer or
-# above, or when a library of ours has no layer.
+# Fails the configuration when a library links or includes one of its own
+# layer or above, or when a library of ours has no layer.
 function(hovra_check_layers)
   set(all_targets)
   foreach(directory IN ITEMS Platform Classes)
     hovra_collect_targets("${PROJECT_SOURCE_DIR}/${directory}" all_targets)
   endforeach()
+  hovra_check_links("${all_targets}" link_problems)
+  hovra_check_includes("${all_targets}" include_problems)
+  set(problems ${link_problems} ${include_problems})
+  if(problems)
+    string(REPLACE ";" "\n  " text "${problems}")
+    message(FATAL_ERROR "Libraries must only use layers below their own:\n  ${text}")
+  endif()
+endfunction()
+
+function(hovra_check_links all_targets result)
   set(problems)
   foreach(target IN LISTS all_targets)
     get_target_property(type ${target} TYPE)
@@ -57,10 +67,51 @@ function(hovra_check_layers)
       endif()
     endforeach()
   endforeach()
-  if(problems)
-    string(REPLACE ";" "\n  " text "${problems}")
-    message(FATAL_ERROR "Libraries must only link layers below their own:\n  ${text}")
-  endif()
+  set(${result} ${problems} PARENT_SCOPE)
+endfunction()
+
+# Each library is one folder, so a header's folder names its library and
+# layer. A quoted include is read from the project's root, else from the
+# including file's folder; headers outside every library's folder (generated
+# ones, the tests' support) are not checked.
+function(hovra_check_includes all_targets result)
+  set(folders)
+  foreach(target IN LISTS all_targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "STATIC_LIBRARY" AND target MATCHES "^hv_")
+      get_target_property(folder ${target} SOURCE_DIR)
+      list(APPEND folders "${folder}")
+      set(library_in_${folder} ${target})
+    endif()
+  endforeach()
+  set(problems)
+  foreach(folder IN LISTS folders)
+    set(own_target ${library_in_${folder}})
+    hovra_layer_of(${own_target} own)
+    file(GLOB files "${folder}/*.h" "${folder}/*.cpp")
+    foreach(file IN LISTS files)
+      file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+      foreach(line IN LISTS includes)
+        string(REGEX REPLACE "^[^\"]*\"([^\"]+)\".*$" "\\1" included "${line}")
+        if(EXISTS "${PROJECT_SOURCE_DIR}/${included}")
+          get_filename_component(header_folder "${PROJECT_SOURCE_DIR}/${included}" DIRECTORY)
+        else()
+          get_filename_component(header_folder "${folder}/${included}" DIRECTORY)
+        endif()
+        get_filename_component(header_folder "${header_folder}" ABSOLUTE)
+        set(their_target ${library_in_${header_folder}})
+        if(NOT their_target OR their_target STREQUAL own_target)
+          continue()
+        endif()
+        hovra_layer_of(${their_target} theirs)
+        if(theirs GREATER_EQUAL own)
+          file(RELATIVE_PATH shown "${PROJECT_SOURCE_DIR}" "${file}")
+          list(APPEND problems "${shown} (${own_target}, layer ${own}) includes ${included} (${their_target}, layer ${theirs})")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+  set(${result} ${problems} PARENT_SCOPE)
 endfunction()
 
 function(hovra_collect_targets directory result)

@@ -1,6 +1,6 @@
 #include "Classes/library/CatalogueMaster.h"
 
-#include "Classes/shell/HovraAppAppDelegate.h"
+#include "Classes/shell/state/HovraAppAppDelegate.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Storage/PropertyList.h"
 

@@ -1,8 +1,8 @@
 #include "Classes/library/HVArtists.h"
 
-#include "Classes/server/NSDictionaryHovra.h"
-#include "Classes/server/NSStringHovra.h"
-#include "Classes/shell/HovraAppAppDelegate.h"
+#include "Classes/server/helpers/NSDictionaryHovra.h"
+#include "Classes/server/helpers/NSStringHovra.h"
+#include "Classes/shell/state/HovraAppAppDelegate.h"
 
 namespace hv {
 

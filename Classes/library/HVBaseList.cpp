@@ -6,8 +6,8 @@
 #include "Classes/server/HVCometdLoader.h"
 #include "Classes/server/HVJSONRPCRequest.h"
 #include "Classes/server/HVPlayer.h"
-#include "Classes/server/NSDictionaryHovra.h"
-#include "Classes/shell/HovraAppAppDelegate.h"
+#include "Classes/server/helpers/NSDictionaryHovra.h"
+#include "Classes/shell/state/HovraAppAppDelegate.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/StringComparison.h"
 

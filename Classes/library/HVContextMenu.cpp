@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "Classes/server/NSDictionaryHovra.h"
-#include "Classes/shell/BVSPartyMode.h"
-#include "Classes/shell/HovraAppAppDelegate.h"
+#include "Classes/server/helpers/NSDictionaryHovra.h"
+#include "Classes/shell/state/BVSPartyMode.h"
+#include "Classes/shell/state/HovraAppAppDelegate.h"
 #include "Platform/Image/Image.h"
 
 namespace hv {

@@ -7,9 +7,9 @@
 #include "Classes/library/HVAlbums.h"
 #include "Classes/library/HVMenu.h"
 #include "Classes/server/HVNotificationStream.h"
-#include "Classes/server/NSDictionaryHovra.h"
-#include "Classes/shell/BVSPartyMode.h"
-#include "Classes/shell/HovraAppAppDelegate.h"
+#include "Classes/server/helpers/NSDictionaryHovra.h"
+#include "Classes/shell/state/BVSPartyMode.h"
+#include "Classes/shell/state/HovraAppAppDelegate.h"
 #include "Platform/Foundation/DeferredRelease.h"
 #include "Platform/Foundation/Log.h"
 

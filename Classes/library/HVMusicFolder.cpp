@@ -1,7 +1,7 @@
 #include "Classes/library/HVMusicFolder.h"
 
 #include "Classes/server/HVCometdLoader.h"
-#include "Classes/server/NSDictionaryHovra.h"
+#include "Classes/server/helpers/NSDictionaryHovra.h"
 
 namespace hv {
 

@@ -1,6 +1,6 @@
 #include "Classes/library/HVPlaylists.h"
 
-#include "Classes/shell/HovraAppAppDelegate.h"
+#include "Classes/shell/state/HovraAppAppDelegate.h"
 
 namespace hv {
 

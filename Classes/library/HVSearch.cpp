@@ -5,8 +5,8 @@
 
 #include "Classes/library/HVAlbums.h"
 #include "Classes/server/HVCometdLoader.h"
-#include "Classes/server/NSDictionaryHovra.h"
-#include "Classes/shell/HovraAppAppDelegate.h"
+#include "Classes/server/helpers/NSDictionaryHovra.h"
+#include "Classes/shell/state/HovraAppAppDelegate.h"
 
 namespace hv {
 

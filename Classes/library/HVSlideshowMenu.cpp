@@ -1,6 +1,6 @@
 #include "Classes/library/HVSlideshowMenu.h"
 
-#include "Classes/server/NSDictionaryHovra.h"
+#include "Classes/server/helpers/NSDictionaryHovra.h"
 
 namespace hv {
 

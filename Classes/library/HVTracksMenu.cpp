@@ -1,6 +1,6 @@
 #include "Classes/library/HVTracksMenu.h"
 
-#include "Classes/server/NSDictionaryHovra.h"
+#include "Classes/server/helpers/NSDictionaryHovra.h"
 
 namespace hv {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Classes/server/NSDateSqueezePlay.h"
+#include "Classes/server/helpers/NSDateSqueezePlay.h"
 
 namespace hv {
 

@@ -1,10 +1,10 @@
 #include <map>
 
 #include "Classes/localplayer/HVSlimProto.h"
-#include "Classes/server/NSDataSlimProto.h"
-#include "Classes/server/NSDictionarySlimProto.h"
-#include "Classes/server/NSMutableDataSlimProto.h"
-#include "Classes/server/NSStringSlimProto.h"
+#include "Classes/server/helpers/NSDataSlimProto.h"
+#include "Classes/server/helpers/NSDictionarySlimProto.h"
+#include "Classes/server/helpers/NSMutableDataSlimProto.h"
+#include "Classes/server/helpers/NSStringSlimProto.h"
 #include "Platform/Foundation/Log.h"
 
 namespace hv {

@@ -7,9 +7,9 @@
 
 #include "Classes/server/HVServer.h"
 #include "Classes/server/HVSqueezeNetwork.h"
-#include "Classes/server/NSDateSqueezePlay.h"
-#include "Classes/server/NSMutableDataSlimProto.h"
-#include "Classes/server/NSStringSlimProto.h"
+#include "Classes/server/helpers/NSDateSqueezePlay.h"
+#include "Classes/server/helpers/NSMutableDataSlimProto.h"
+#include "Classes/server/helpers/NSStringSlimProto.h"
 #include "Platform/Foundation/Log.h"
 
 namespace hv {

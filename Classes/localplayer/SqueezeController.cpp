@@ -11,7 +11,7 @@
 #include "Classes/localplayer/ServerStreamCommand.h"
 #include "Classes/localplayer/UIDeviceHardware.h"
 #include "Classes/server/HVPlayer.h"
-#include "Classes/shell/HovraAppAppDelegate.h"
+#include "Classes/shell/state/HovraAppAppDelegate.h"
 #include "Platform/Foundation/DeferredRelease.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/NotificationCenter.h"

@@ -5,8 +5,8 @@
 
 #include "Classes/server/HVServer.h"
 #include "Classes/server/HVSqueezeNetwork.h"
-#include "Classes/server/NSStringHovra.h"
-#include "Classes/shell/HovraAppAppDelegate.h"
+#include "Classes/server/helpers/NSStringHovra.h"
+#include "Classes/shell/state/HovraAppAppDelegate.h"
 #include "Platform/Foundation/DelayedCalls.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Image/Image.h"

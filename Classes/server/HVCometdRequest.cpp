@@ -5,9 +5,9 @@
 #include "Classes/server/HVNotificationStream.h"
 #include "Classes/server/HVPlayer.h"
 #include "Classes/server/HVServer.h"
-#include "Classes/server/NSDictionaryHovra.h"
-#include "Classes/server/SharedNames.h"
-#include "Classes/shell/HovraAppAppDelegate.h"
+#include "Classes/server/helpers/NSDictionaryHovra.h"
+#include "Classes/server/helpers/SharedNames.h"
+#include "Classes/shell/state/HovraAppAppDelegate.h"
 #include "Platform/Foundation/Log.h"
 
 namespace hv {

@@ -7,9 +7,9 @@
 #include "Classes/JSON/NSObject_ZBJSON.h"
 #include "Classes/server/HVServer.h"
 #include "Classes/server/InterfaceMac.h"
-#include "Classes/server/NSDictionaryHovra.h"
-#include "Classes/server/SharedNames.h"
-#include "Classes/shell/HovraAppAppDelegate.h"
+#include "Classes/server/helpers/NSDictionaryHovra.h"
+#include "Classes/server/helpers/SharedNames.h"
+#include "Classes/shell/state/HovraAppAppDelegate.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
 

@@ -1,5 +1,5 @@
 #include "Classes/server/HVPlayer.h"
-#include "Classes/server/SharedNames.h"
+#include "Classes/server/helpers/SharedNames.h"
 
 #include <unistd.h>
 
@@ -13,9 +13,9 @@
 #include "Classes/server/HVNotificationStream.h"
 #include "Classes/server/HVServerDiscoverer.h"
 #include "Classes/server/HVSyncedPlaylist.h"
-#include "Classes/server/NSDictionaryHovra.h"
-#include "Classes/shell/HovraAppAppDelegate.h"
-#include "Classes/shell/OwnMenuEntries.h"
+#include "Classes/server/helpers/NSDictionaryHovra.h"
+#include "Classes/shell/state/HovraAppAppDelegate.h"
+#include "Classes/shell/state/OwnMenuEntries.h"
 #include "Platform/Foundation/DeferredRelease.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/NotificationCenter.h"

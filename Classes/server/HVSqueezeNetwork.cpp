@@ -2,8 +2,8 @@
 
 #include <sys/utsname.h>
 
-#include "Classes/server/NSDictionaryHovra.h"
-#include "Classes/server/NSMutableDictionaryMySB.h"
+#include "Classes/server/helpers/NSDictionaryHovra.h"
+#include "Classes/server/helpers/NSMutableDictionaryMySB.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Classes/Reachability/Reachability.h"

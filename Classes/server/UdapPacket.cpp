@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 
-#include "Classes/server/NSDataSlimProto.h"
-#include "Classes/server/NSMutableDataSlimProto.h"
-#include "Classes/server/NSStringSlimProto.h"
-#include "Classes/shell/HovraAppAppDelegate.h"
+#include "Classes/server/helpers/NSDataSlimProto.h"
+#include "Classes/server/helpers/NSMutableDataSlimProto.h"
+#include "Classes/server/helpers/NSStringSlimProto.h"
+#include "Classes/shell/state/HovraAppAppDelegate.h"
 #include "Platform/Foundation/Log.h"
 
 namespace hv {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Classes/library/HVAlbums.h"
-#include "Classes/shell/HovraAppAppDelegate.h"
+#include "Classes/shell/state/HovraAppAppDelegate.h"
 #include "MenuTestSupport.h"
 
 namespace hv {

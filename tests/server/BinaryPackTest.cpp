@@ -4,11 +4,11 @@
 #include <limits>
 #include <vector>
 
-#include "Classes/server/NSDataSlimProto.h"
-#include "Classes/server/NSDateSqueezePlay.h"
-#include "Classes/server/NSDictionarySlimProto.h"
-#include "Classes/server/NSMutableDataSlimProto.h"
-#include "Classes/server/NSStringSlimProto.h"
+#include "Classes/server/helpers/NSDataSlimProto.h"
+#include "Classes/server/helpers/NSDateSqueezePlay.h"
+#include "Classes/server/helpers/NSDictionarySlimProto.h"
+#include "Classes/server/helpers/NSMutableDataSlimProto.h"
+#include "Classes/server/helpers/NSStringSlimProto.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Log.h"
 

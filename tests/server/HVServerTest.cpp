@@ -3,7 +3,7 @@
 #include "Classes/server/HVNotificationStream.h"
 #include "Classes/server/HVPlayer.h"
 #include "Classes/server/HVServer.h"
-#include "Classes/shell/HovraAppAppDelegate.h"
+#include "Classes/shell/state/HovraAppAppDelegate.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "ServerTestSupport.h"
 #include "tests/support/FakeMusicServer.h"

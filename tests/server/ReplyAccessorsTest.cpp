@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Classes/server/NSArrayHovra.h"
-#include "Classes/server/NSDictionaryHovra.h"
+#include "Classes/server/helpers/NSArrayHovra.h"
+#include "Classes/server/helpers/NSDictionaryHovra.h"
 
 namespace hv {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "Classes/server/HVPlayer.h"
 #include "Classes/server/HVServer.h"
-#include "Classes/shell/HovraAppAppDelegate.h"
+#include "Classes/shell/state/HovraAppAppDelegate.h"
 #include "Platform/Storage/UserDefaults.h"
 #include "ServerTestSupport.h"
 #include "tests/support/FakeMusicServer.h"

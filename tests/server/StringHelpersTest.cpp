@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Classes/server/NSStringHovra.h"
+#include "Classes/server/helpers/NSStringHovra.h"
 
 namespace hv {
 namespace {

@@ -3,7 +3,7 @@
 #include <regex>
 #include <string>
 
-#include "Classes/server/NSDictionaryHovra.h"
+#include "Classes/server/helpers/NSDictionaryHovra.h"
 #include "Platform/Storage/FileSystem.h"
 
 namespace hv {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "Classes/server/HVTimeFormatter.h"
+#include "Classes/server/helpers/HVTimeFormatter.h"
 
 namespace hv {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Classes/shell/BVSPartyMode.h"
+#include "Classes/shell/state/BVSPartyMode.h"
 #include "ShellFixture.h"
 
 namespace hv {

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "Classes/shell/BVSettings.h"
+#include "Classes/shell/state/BVSettings.h"
 #include "ShellFixture.h"
 
 namespace hv {

@@ -1,8 +1,8 @@
 #include <mutex>
 
-#include "Classes/shell/Hovra4iPadAppDelegate.h"
-#include "Classes/shell/HVHPadMain.h"
-#include "Classes/shell/HVUINoTabBarController.h"
+#include "Classes/shell/app/Hovra4iPadAppDelegate.h"
+#include "Classes/shell/app/HVHPadMain.h"
+#include "Classes/shell/views/HVUINoTabBarController.h"
 #include "Platform/UI/Device.h"
 #include "Platform/UI/SharedApplication.h"
 #include "Platform/UI/View.h"

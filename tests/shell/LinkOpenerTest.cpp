@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Classes/shell/HVLinkOpener.h"
-#include "Classes/shell/Hovra4iPadAppDelegate.h"
+#include "Classes/shell/app/HVLinkOpener.h"
+#include "Classes/shell/app/Hovra4iPadAppDelegate.h"
 #include "Platform/UI/BarButtonItem.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/Pasteboard.h"

@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "Classes/shell/HVUINoTabBarController.h"
-#include "Classes/shell/HVUISplitMenuMenuController.h"
+#include "Classes/shell/views/HVUINoTabBarController.h"
+#include "Classes/shell/views/HVUISplitMenuMenuController.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/UI/NavigationController.h"

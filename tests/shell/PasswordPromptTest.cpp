@@ -1,8 +1,8 @@
 #include <sys/stat.h>
 
-#include "Classes/shell/Hovra4iPadAppDelegate.h"
-#include "Classes/shell/HVUINoTabBarController.h"
-#include "Classes/shell/HVUIPassword.h"
+#include "Classes/shell/app/Hovra4iPadAppDelegate.h"
+#include "Classes/shell/views/HVUINoTabBarController.h"
+#include "Classes/shell/app/HVUIPassword.h"
 #include "Platform/Net/URLCredential.h"
 #include "Platform/Storage/FileSystem.h"
 #include "Platform/UI/TextField.h"

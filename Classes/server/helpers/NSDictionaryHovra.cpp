@@ -1,4 +1,4 @@
-#include "Classes/server/NSDictionaryHovra.h"
+#include "NSDictionaryHovra.h"
 
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>

@@ -1,4 +1,4 @@
-#include "Classes/server/NSStringHovra.h"
+#include "NSStringHovra.h"
 
 #include "Platform/Foundation/Crypto.h"
 #include "Platform/Foundation/Value.h"

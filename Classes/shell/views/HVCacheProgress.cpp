@@ -1,6 +1,6 @@
 #include "HVCacheProgress.h"
 
-#include "Classes/shell/ShellInterfaceFiles.h"
+#include "ShellInterfaceFiles.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/ProgressView.h"
 

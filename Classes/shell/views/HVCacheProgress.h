@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "Classes/shell/HVBanner.h"
+#include "HVBanner.h"
 
 namespace hv {
 

@@ -1,4 +1,4 @@
-#include "Classes/server/HVTimeFormatter.h"
+#include "HVTimeFormatter.h"
 
 #include <cmath>
 #include <cstdint>

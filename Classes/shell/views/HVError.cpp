@@ -1,6 +1,6 @@
 #include "HVError.h"
 
-#include "Classes/shell/ShellInterfaceFiles.h"
+#include "ShellInterfaceFiles.h"
 #include "Platform/UI/Label.h"
 
 namespace hv {

@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "Classes/server/SharedNames.h"
+#include "Classes/server/helpers/SharedNames.h"
 #include "HovraAppAppDelegate.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Storage/UserDefaults.h"

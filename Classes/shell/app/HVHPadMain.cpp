@@ -1,7 +1,7 @@
 #include "HVHPadMain.h"
 
-#include "Classes/shell/HovraAppAppDelegate.h"
-#include "Classes/shell/LaunchInterfaceFiles.h"
+#include "Classes/shell/state/HovraAppAppDelegate.h"
+#include "LaunchInterfaceFiles.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/View.h"

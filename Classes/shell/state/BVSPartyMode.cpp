@@ -1,7 +1,7 @@
-#include "Classes/shell/BVSPartyMode.h"
+#include "BVSPartyMode.h"
 
-#include "Classes/server/NSDictionaryHovra.h"
-#include "Classes/shell/HovraAppAppDelegate.h"
+#include "Classes/server/helpers/NSDictionaryHovra.h"
+#include "HovraAppAppDelegate.h"
 
 namespace hv {
 

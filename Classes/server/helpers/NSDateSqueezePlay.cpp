@@ -1,4 +1,4 @@
-#include "Classes/server/NSDateSqueezePlay.h"
+#include "NSDateSqueezePlay.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 
 #include "Classes/server/HVNotificationStream.h"
 #include "Classes/server/HVServer.h"
-#include "Classes/shell/HovraAppAppDelegate.h"
+#include "Classes/shell/state/HovraAppAppDelegate.h"
 #include "LaunchInterfaceFiles.h"
 #include "Platform/Net/URLConnection.h"
 #include "Platform/UI/BarButtonItem.h"

@@ -1,4 +1,4 @@
-#include "Classes/server/NSStringSlimProto.h"
+#include "NSStringSlimProto.h"
 
 #include <string>
 #include <vector>

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "Classes/shell/PasswordPrompt.h"
+#include "Classes/shell/state/PasswordPrompt.h"
 #include "Platform/UI/ViewController.h"
 
 namespace hv {

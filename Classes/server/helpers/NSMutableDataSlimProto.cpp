@@ -1,6 +1,6 @@
-#include "Classes/server/NSMutableDataSlimProto.h"
+#include "NSMutableDataSlimProto.h"
 
-#include "Classes/server/NSStringHovra.h"
+#include "NSStringHovra.h"
 #include "Platform/Foundation/Log.h"
 
 namespace hv {

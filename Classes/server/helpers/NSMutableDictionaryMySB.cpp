@@ -1,9 +1,9 @@
-#include "Classes/server/NSMutableDictionaryMySB.h"
+#include "NSMutableDictionaryMySB.h"
 
 #include <string>
 
-#include "Classes/server/NSDictionaryHovra.h"
-#include "Classes/server/NSStringHovra.h"
+#include "NSDictionaryHovra.h"
+#include "NSStringHovra.h"
 
 namespace hv {
 

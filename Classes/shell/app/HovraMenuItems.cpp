@@ -1,10 +1,10 @@
-#include "Classes/shell/HovraMenuItems.h"
+#include "HovraMenuItems.h"
 
 #include <vector>
 
 #include "Classes/library/HVMenu.h"
 #include "Classes/server/HVPlayer.h"
-#include "Classes/shell/HovraAppAppDelegate.h"
+#include "Classes/shell/state/HovraAppAppDelegate.h"
 
 namespace hv {
 

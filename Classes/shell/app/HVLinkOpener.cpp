@@ -1,7 +1,7 @@
 #include "HVLinkOpener.h"
 
 #include "Classes/RegexKitLite/RegexKitLite.h"
-#include "Classes/shell/HovraAppAppDelegate.h"
+#include "Classes/shell/state/HovraAppAppDelegate.h"
 #include "Platform/UI/Pasteboard.h"
 
 namespace hv {

@@ -4,7 +4,7 @@
 
 #include "Classes/server/HVImageLoader.h"
 #include "Classes/server/HVServer.h"
-#include "Classes/shell/HVImageControl.h"
+#include "HVImageControl.h"
 #include "Platform/Image/Image.h"
 
 namespace hv {

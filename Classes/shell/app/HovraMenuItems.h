@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Classes/shell/OwnMenuEntries.h"
+#include "Classes/shell/state/OwnMenuEntries.h"
 #include "Platform/Foundation/Value.h"
 
 namespace hv {

@@ -5,7 +5,7 @@
 
 #include "BVSettings.h"
 #include "OwnMenuEntries.h"
-#include "Classes/server/NSDictionaryHovra.h"
+#include "Classes/server/helpers/NSDictionaryHovra.h"
 #include "HovraVersion.h"
 #include "Platform/Foundation/Crypto.h"
 #include "Platform/Foundation/Log.h"

@@ -1,4 +1,4 @@
-#include "Classes/server/NSDataSlimProto.h"
+#include "NSDataSlimProto.h"
 
 #include <string_view>
 

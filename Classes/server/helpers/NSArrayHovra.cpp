@@ -1,4 +1,4 @@
-#include "Classes/server/NSArrayHovra.h"
+#include "NSArrayHovra.h"
 
 namespace hv {
 

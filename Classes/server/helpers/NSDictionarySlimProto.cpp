@@ -1,4 +1,4 @@
-#include "Classes/server/NSDictionarySlimProto.h"
+#include "NSDictionarySlimProto.h"
 
 namespace hv {
 

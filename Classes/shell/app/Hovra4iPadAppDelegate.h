@@ -9,8 +9,8 @@
 
 #include "Classes/library/ListListener.h"
 #include "Classes/server/HVServer.h"
-#include "Classes/shell/HVLinkOpener.h"
-#include "Classes/shell/HovraAppAppDelegate.h"
+#include "HVLinkOpener.h"
+#include "Classes/shell/state/HovraAppAppDelegate.h"
 #include "Platform/Foundation/DeferEvent.h"
 #include "Platform/Foundation/InjectEvent.h"
 #include "Platform/Foundation/Registration.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "Classes/shell/HVBanner.h"
+#include "HVBanner.h"
 #include "Platform/Foundation/TimerEvent.h"
 
 namespace hv {
