@@ -74,11 +74,14 @@ struct Options {
 enum class Parsed { Run, Help, Error };
 
 // The server model reaches the layers above it (the local player, the
-// now-playing screen) only through hooks, installed here before anything runs.
-void installHooks() {
-    hv::SqueezeController::installAsLocalPlayer();
-    hv::NowPlayingViewController::installVolumeChangeHook();
-    hv::HovraMenuItems::installAsMenuItemsHook();
+// now-playing screen) only through hooks, installed here before anything runs
+// and uninstalled when the tokens go.
+std::vector<hv::Registration> installHooks() {
+    std::vector<hv::Registration> hooks;
+    hooks.push_back(hv::SqueezeController::installAsLocalPlayer());
+    hooks.push_back(hv::NowPlayingViewController::installVolumeChangeHook());
+    hooks.push_back(hv::HovraMenuItems::installAsMenuItemsHook());
+    return hooks;
 }
 
 Parsed parse(int argc, char** argv, Options& options) {
@@ -134,7 +137,7 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    installHooks();
+    std::vector<hv::Registration> hooks = installHooks();
 
     if (options.headless) setenv("HOVRA_HEADLESS", "1", 1);
     std::vector<std::string> script;

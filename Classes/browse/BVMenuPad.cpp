@@ -4,11 +4,6 @@ namespace hv {
 
 namespace {
 
-BVMenuPad::CreationObserver& creationObserver() {
-    static BVMenuPad::CreationObserver observer;
-    return observer;
-}
-
 bool holdsSetupWindow(const Value& windowFields) {
     return bool(windowFields.objectForKey("setupWindow"));
 }
@@ -27,7 +22,6 @@ std::shared_ptr<BVMenuPad> BVMenuPad::initWithTitle(const std::string& title, co
                                                     const Value& windowFields, const Value& menuId, int sortOrder) {
     if (!command.objectForKey("cmd").isArray()) return nullptr;
     std::shared_ptr<BVMenuPad> screen(new BVMenuPad(title, command, windowFields, menuId, sortOrder));
-    if (const CreationObserver& observer = creationObserver()) observer(screen);
     return screen;
 }
 
@@ -38,8 +32,6 @@ std::shared_ptr<BVMenuPad> BVMenuPad::initWithSetupWindow(const HVSqueezeNetwork
     screen->addCustomItems(window.customItems);
     return screen;
 }
-
-void BVMenuPad::setCreationObserver(CreationObserver observer) { creationObserver() = std::move(observer); }
 
 void BVMenuPad::addCustomItems(const Value& items) {
     customItems_ = items.isArray() && items.count() > 0 ? items : Value();

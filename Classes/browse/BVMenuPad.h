@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -12,14 +11,11 @@ namespace hv {
 // The server-menu screen in its iPad form: a table of the items a server
 // menu query answers, topped by custom items of our own. Until the browsing
 // views exist it holds what its makers give it, so that the code opening it
-// (the account service's set-up window) can be followed; every screen made
-// is shown to the creation observer. Main thread only.
+// (the account service's set-up window) can be followed. Main thread only.
 class BVMenuPad {
 public:
     // The list capacity the screen's menu is made with.
     static constexpr int kMenuCapacity = 100;
-
-    using CreationObserver = std::function<void(const std::shared_ptr<BVMenuPad>&)>;
 
     // A screen for the query {"cmd": [words...]} (window fields may be nil);
     // nullptr when the query holds no command words, as no menu can be asked
@@ -29,9 +25,6 @@ public:
 
     // The modal screen of the account service's set-up window, with its custom items.
     static std::shared_ptr<BVMenuPad> initWithSetupWindow(const HVSqueezeNetwork::SetupWindow& window);
-
-    // Replaces the observer told of every screen made (nullptr for none).
-    static void setCreationObserver(CreationObserver observer);
 
     const std::string& title() const { return title_; }
     // The back button names the screen it leads back to.

@@ -1,6 +1,6 @@
 #include "Classes/library/CatalogueMaster.h"
 
-#include "Classes/shell/state/HovraAppAppDelegate.h"
+#include "Classes/shell/state/DocumentFiles.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Storage/PropertyList.h"
 
@@ -52,11 +52,11 @@ std::optional<std::vector<uint8_t>> CatalogueMaster::encodeList(const HVBaseList
 bool CatalogueMaster::storeList() const {
     if (!master_) return false;
     std::optional<std::vector<uint8_t>> data = encodeList(*master_);
-    return data && HovraAppAppDelegate::appDelegate()->writeApplicationData(*data, storeFileName_);
+    return data && DocumentFiles::write(*data, storeFileName_);
 }
 
 Value CatalogueMaster::reloadList() const {
-    std::optional<std::vector<uint8_t>> data = HovraAppAppDelegate::appDelegate()->applicationDataFromFile(storeFileName_);
+    std::optional<std::vector<uint8_t>> data = DocumentFiles::read(storeFileName_);
     if (!data) {
         HVLog("Data file not returned.");
         return Value();

@@ -13,7 +13,7 @@
 #include "Classes/server/HVBrowseArtworkLoader.h"
 #include "Classes/server/HVNotificationStream.h"
 #include "Classes/server/helpers/NSDictionaryHovra.h"
-#include "Classes/shell/state/HovraAppAppDelegate.h"
+#include "Classes/shell/state/DeviceIdentity.h"
 #include "Platform/Foundation/DeferEvent.h"
 #include "Platform/Image/Image.h"
 #include "Platform/Storage/FileSystem.h"
@@ -95,7 +95,7 @@ void HVAlbums::releaseMaster() {
     CatalogueList<HVAlbums>::releaseMaster();
 }
 
-size_t HVAlbums::cacheLimit() { return HovraAppAppDelegate::doesMultitask() ? 500 : 400; }
+size_t HVAlbums::cacheLimit() { return DeviceIdentity::doesMultitask() ? 500 : 400; }
 
 // ---- placeholders
 

@@ -2,7 +2,7 @@
 
 #include "Classes/server/helpers/NSDictionaryHovra.h"
 #include "Classes/server/helpers/NSStringHovra.h"
-#include "Classes/shell/state/HovraAppAppDelegate.h"
+#include "Classes/shell/state/AppState.h"
 
 namespace hv {
 
@@ -32,7 +32,7 @@ const std::string& HVArtists::artistHash() {
     ArtistHash& hash = lastHash();
     if (!hash.read) {
         hash.read = true;
-        Value stored = HovraAppAppDelegate::getAppStateForKey(Value(kHashKey));
+        Value stored = AppState::get(Value(kHashKey));
         if (stored.isString()) hash.text = stored.string();
     }
     return hash.text;
@@ -41,7 +41,7 @@ const std::string& HVArtists::artistHash() {
 // The hash goes with the list it was taken from, never without it.
 bool HVArtists::storeList() {
     if (!CatalogueList<HVArtists>::storeList()) return false;
-    if (!artistHash().empty()) HovraAppAppDelegate::addAppState(Value(artistHash()), Value(kHashKey));
+    if (!artistHash().empty()) AppState::add(Value(artistHash()), Value(kHashKey));
     return true;
 }
 

@@ -7,7 +7,8 @@
 #include "Classes/server/HVJSONRPCRequest.h"
 #include "Classes/server/HVPlayer.h"
 #include "Classes/server/helpers/NSDictionaryHovra.h"
-#include "Classes/shell/state/HovraAppAppDelegate.h"
+#include "Classes/shell/state/AppState.h"
+#include "Classes/shell/state/RunningTasks.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/StringComparison.h"
 
@@ -99,7 +100,7 @@ void HVBaseList::setIncrements() {
 
 bool HVBaseList::isBoundToCurrentServer() const {
     HVServer* server = HVServer::currentServer();
-    Value binding = HovraAppAppDelegate::getAppStateForKey(Value(listStoreFileName()));
+    Value binding = AppState::get(Value(listStoreFileName()));
     return server && binding.isString() && binding.string() == server->urlIdentity();
 }
 
@@ -205,7 +206,7 @@ void HVBaseList::clearList(bool bind) {
     sectionWords_.clear();
     if (!bind) return;
     if (HVServer* server = HVServer::currentServer())
-        HovraAppAppDelegate::addAppState(Value(server->urlIdentity()), Value(listStoreFileName()));
+        AppState::add(Value(server->urlIdentity()), Value(listStoreFileName()));
 }
 
 void HVBaseList::refreshList(int mode) {
@@ -254,13 +255,13 @@ void HVBaseList::tellOwner() {
 
 void HVBaseList::addRunningTask() {
     runningTask_ = true;
-    HovraAppAppDelegate::addRunningTask(this);
+    RunningTasks::add(this);
 }
 
 void HVBaseList::removeRunningTask() {
     if (!runningTask_) return;
     runningTask_ = false;
-    HovraAppAppDelegate::removeRunningTask(this);
+    RunningTasks::remove(this);
 }
 
 // ---- pages

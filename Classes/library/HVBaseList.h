@@ -11,7 +11,7 @@
 #include "Classes/library/ListRowComparator.h"
 #include "Classes/library/ListSortMode.h"
 #include "Classes/library/SectionWords.h"
-#include "Classes/server/HVSelector.h"
+#include "Platform/Foundation/Selector.h"
 #include "Classes/server/HVServer.h"
 #include "Platform/Foundation/IndexPath.h"
 #include "Platform/Foundation/NotifierList.h"

@@ -4,7 +4,7 @@
 
 #include "Classes/server/helpers/NSDictionaryHovra.h"
 #include "Classes/shell/state/BVSPartyMode.h"
-#include "Classes/shell/state/HovraAppAppDelegate.h"
+#include "Classes/shell/state/StringTable.h"
 #include "Platform/Image/Image.h"
 
 namespace hv {
@@ -153,7 +153,7 @@ std::shared_ptr<HVContextMenu> HVContextMenu::initGeneratedMenuWithMenu(const st
 Value HVContextMenu::playAllCommand(const Value& action) {
     if (BVSPartyMode::blockPlay()) return Value();
     return Value::dictionary({{"actions", Value::dictionary({{"do", action}})},
-                              {"text", HovraAppAppDelegate::globalDictString("JIVE_PLAY_ALL_SONGS", "Play All Songs")},
+                              {"text", StringTable::text("JIVE_PLAY_ALL_SONGS", "Play All Songs")},
                               {"menuIcon", iconValue(playAllImage())},
                               {"nextWindow", "nowPlaying"},
                               {"weight", 0}});
@@ -187,7 +187,7 @@ void HVContextMenu::addPlaybackCommands(Value& entries) {
         params.setObject(row.commandWord, "cmd");
         Value action = Value::dictionary(
             {{"nextWindow", row.nextWindow}, {"cmd", Value::array({"playlistcontrol"})}, {"params", params}});
-        Value entry = Value::dictionary({{"text", HovraAppAppDelegate::globalDictString(row.token, row.text)},
+        Value entry = Value::dictionary({{"text", StringTable::text(row.token, row.text)},
                                          {"actions", Value::dictionary({{"do", action}})}});
         if (Value icon = iconValue(row.image())) entry.setObject(icon, "menuIcon");
         entries.insertObject(entry, at++);
@@ -206,7 +206,7 @@ void HVContextMenu::addPlaybackCommandsFromActions(Value& entries) {
         Value ownNext = stringForKey(menuItem_, "nextWindow");
         Value entry = Value::dictionary(
             {{"actions", Value::dictionary({{filedUnder ? filedUnder.string() : std::string("do"), action}})},
-             {"text", HovraAppAppDelegate::globalDictString(row.token, row.text)},
+             {"text", StringTable::text(row.token, row.text)},
              {"menuIconID", row.menuIconID},
              {"nextWindow", ownNext ? ownNext : Value(row.nextWindow)}});
         entries.insertObject(entry, at++);

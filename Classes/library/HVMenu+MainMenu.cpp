@@ -9,7 +9,7 @@
 #include "Classes/server/HVNotificationStream.h"
 #include "Classes/server/helpers/NSDictionaryHovra.h"
 #include "Classes/shell/state/BVSPartyMode.h"
-#include "Classes/shell/state/HovraAppAppDelegate.h"
+#include "Classes/shell/state/OwnMenuEntries.h"
 #include "Platform/Foundation/DeferredRelease.h"
 #include "Platform/Foundation/Log.h"
 
@@ -98,7 +98,7 @@ bool HVMenu::addMenuItem(const Value& entry, bool replace) {
     if (server) {
         int ownItems = server->menuItemReplaceHovra(id);
         if (ownItems && itemType(item) != MenuItemOwn) {
-            HovraAppAppDelegate::initHovraMenuItems(ownItems, item);
+            OwnMenuEntries::enter(ownItems, item);
             return true;
         }
         server->updateNodeforHovra(item);
@@ -200,7 +200,7 @@ void HVMenu::menuIconLoaded(const std::shared_ptr<Image>&, int row, const Value&
     for (const Value& entry : waiting.items()) {
         Value node = entry.objectForKey("node");
         if (!node) continue;
-        HovraAppAppDelegate::invalidateMenu4Key(entry.objectForKey("id"));
+        OwnMenuEntries::invalidateIcon(entry.objectForKey("id"));
         addOnce(changed, node);
     }
     if (changed.count()) notifyMenus(changed);

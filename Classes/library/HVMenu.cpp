@@ -4,7 +4,6 @@
 
 #include "Classes/server/HVCometdLoader.h"
 #include "Classes/server/helpers/NSDictionaryHovra.h"
-#include "Classes/shell/state/HovraAppAppDelegate.h"
 #include "Platform/Foundation/StringComparison.h"
 #include "Platform/Foundation/TextCase.h"
 #include "Platform/Foundation/Utf8.h"

@@ -1,6 +1,6 @@
 #include "Classes/library/HVPlaylists.h"
 
-#include "Classes/shell/state/HovraAppAppDelegate.h"
+#include "Classes/shell/state/AppState.h"
 
 namespace hv {
 
@@ -11,7 +11,7 @@ const CatalogueSpec& HVPlaylists::spec() {
 }
 
 bool HVPlaylists::usesStoredRows() {
-    return HovraAppAppDelegate::getAppStateForKey(Value("cachePlaylists")).boolValue();
+    return AppState::get(Value("cachePlaylists")).boolValue();
 }
 
 }  // namespace hv

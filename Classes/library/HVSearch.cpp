@@ -6,7 +6,7 @@
 #include "Classes/library/HVAlbums.h"
 #include "Classes/server/HVCometdLoader.h"
 #include "Classes/server/helpers/NSDictionaryHovra.h"
-#include "Classes/shell/state/HovraAppAppDelegate.h"
+#include "Classes/shell/state/AppState.h"
 
 namespace hv {
 
@@ -155,7 +155,7 @@ void HVSearch::takeTracks(const Value& reply) {
 }
 
 void HVSearch::sortByAlbumPreference(Value& rows, int nameMode) {
-    bool byName = HovraAppAppDelegate::getAppStateForKey(Value("albumsortAlbum")).boolValue();
+    bool byName = AppState::get(Value("albumsortAlbum")).boolValue();
     setSort(byName ? nameMode : SortArtistYearAlbum);
     unthreadedSortList(rows);
 }

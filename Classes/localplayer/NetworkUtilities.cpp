@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "Classes/shell/state/HovraAppAppDelegate.h"
+#include "Classes/shell/state/DeviceIdentity.h"
 #include "Platform/Foundation/Crypto.h"
 #include "Platform/Foundation/TextScan.h"
 #include "Platform/Net/NetworkInterfaces.h"
@@ -38,7 +38,7 @@ bool NetworkUtilities::getMacAddressForAdaptor(const std::string& name, MacAddre
 
 void NetworkUtilities::getUUIDforDevicetoOutput(DeviceUUID& output) {
     // The identifier is 32 hexadecimal digits (the dashes removed).
-    std::string identifier = HovraAppAppDelegate::UUID();
+    std::string identifier = DeviceIdentity::UUID();
     output.fill(0);
     for (size_t i = 0; i < output.size() && 2 * i + 1 < identifier.size(); ++i) {
         int high = hexDigitValue(identifier[2 * i]);
@@ -49,7 +49,7 @@ void NetworkUtilities::getUUIDforDevicetoOutput(DeviceUUID& output) {
 
 NetworkUtilities::MacAddress NetworkUtilities::playerMacAddress() {
     if (configuredMacAddress()) return *configuredMacAddress();
-    if (std::optional<MacAddress> found = parseMacAddress(HovraAppAppDelegate::MAC())) {
+    if (std::optional<MacAddress> found = parseMacAddress(DeviceIdentity::MAC())) {
         if (std::optional<MacAddress> address = usableAddress({found->begin(), found->end()})) return *address;
     }
     if (std::optional<MacAddress> address = firstInterfaceMacAddress()) return *address;
@@ -58,7 +58,7 @@ NetworkUtilities::MacAddress NetworkUtilities::playerMacAddress() {
 
 void NetworkUtilities::setConfiguredMacAddress(std::optional<MacAddress> address) {
     configuredMacAddress() = address;
-    HovraAppAppDelegate::setGivenMAC(address ? macAddressText(*address) : "");
+    DeviceIdentity::setGivenMAC(address ? macAddressText(*address) : "");
 }
 
 std::optional<NetworkUtilities::MacAddress> NetworkUtilities::parseMacAddress(const std::string& text) {

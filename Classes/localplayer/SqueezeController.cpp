@@ -11,7 +11,7 @@
 #include "Classes/localplayer/ServerStreamCommand.h"
 #include "Classes/localplayer/UIDeviceHardware.h"
 #include "Classes/server/HVPlayer.h"
-#include "Classes/shell/state/HovraAppAppDelegate.h"
+#include "Classes/shell/state/DeviceIdentity.h"
 #include "Platform/Foundation/DeferredRelease.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/NotificationCenter.h"
@@ -55,7 +55,7 @@ SqueezeController& SqueezeController::sharedSqueezeController() {
     return *controller;
 }
 
-void SqueezeController::installAsLocalPlayer() { HVPlayer::setLocalPlayer(&sharedSqueezeController()); }
+Registration SqueezeController::installAsLocalPlayer() { return HVPlayer::setLocalPlayer(&sharedSqueezeController()); }
 
 uint16_t SqueezeController::slimProtoPort() {
     if (chosenPort()) return *chosenPort();
@@ -88,7 +88,7 @@ bool SqueezeController::initSingleton(const std::string& serverAddress, bool isL
     error_.reset();
     createStreamer();
     // The player model knows its own player by this address.
-    HovraAppAppDelegate::setMAC(NetworkUtilities::macAddressText(NetworkUtilities::playerMacAddress()));
+    DeviceIdentity::setMAC(NetworkUtilities::macAddressText(NetworkUtilities::playerMacAddress()));
     return generateHello();
 }
 

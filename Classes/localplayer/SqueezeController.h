@@ -53,7 +53,7 @@ public:
 
     static SqueezeController& sharedSqueezeController();
     // Makes the shared controller the server model's local player (start-up).
-    static void installAsLocalPlayer();
+    [[nodiscard]] static Registration installAsLocalPlayer();
     // The server port: the one set, else HOVRA_SLIMPROTO_PORT, else 3483.
     static uint16_t slimProtoPort();
     static void setSlimProtoPort(uint16_t port);

@@ -19,8 +19,8 @@ void NowPlayingViewController::endBlockVolumeUpdates() { blockCount() = 0; }
 
 int NowPlayingViewController::blockVolumeUpdates() { return blockCount(); }
 
-void NowPlayingViewController::installVolumeChangeHook() {
-    HVPlayer::setOwnVolumeChangeHook([] { beginBlockVolumeUpdates(); });
+Registration NowPlayingViewController::installVolumeChangeHook() {
+    return HVPlayer::setOwnVolumeChangeHook([] { beginBlockVolumeUpdates(); });
 }
 
 }  // namespace hv

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Foundation/Registration.h"
+
 namespace hv {
 
 // The now-playing screen's class side, as far as the player model needs it:
@@ -17,7 +19,7 @@ public:
     static int blockVolumeUpdates();
     // Has the player model block the next notification whenever it changes
     // the device's volume itself (start-up).
-    static void installVolumeChangeHook();
+    [[nodiscard]] static Registration installVolumeChangeHook();
 };
 
 }  // namespace hv

@@ -6,7 +6,7 @@
 #include "Classes/server/HVServer.h"
 #include "Classes/server/HVSqueezeNetwork.h"
 #include "Classes/server/helpers/NSStringHovra.h"
-#include "Classes/shell/state/HovraAppAppDelegate.h"
+#include "Classes/shell/state/ReplacementImages.h"
 #include "Platform/Foundation/DelayedCalls.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Image/Image.h"
@@ -151,7 +151,7 @@ std::optional<URLRequest> HVBrowseArtworkLoader::constructRequest() {
 std::string HVBrowseArtworkLoader::replacementImageName() const {
     if (!element_ || element_->artId) return "";
     std::string key = element_->albumId.description();
-    Value table = HovraAppAppDelegate::replacementImages();
+    Value table = ReplacementImages::table();
     for (const Value& ending : table.allKeys())
         if (key.ends_with(ending.str())) return table.objectForKey(ending).string();
     return "";

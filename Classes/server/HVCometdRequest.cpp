@@ -7,7 +7,7 @@
 #include "Classes/server/HVServer.h"
 #include "Classes/server/helpers/NSDictionaryHovra.h"
 #include "Classes/server/helpers/SharedNames.h"
-#include "Classes/shell/state/HovraAppAppDelegate.h"
+#include "Classes/shell/state/DeviceIdentity.h"
 #include "Platform/Foundation/Log.h"
 
 namespace hv {
@@ -64,7 +64,7 @@ HVNotificationStream* HVCometdRequest::stream() const {
 }
 
 const std::string& HVCometdRequest::userAgent() {
-    static const std::string text = "Hovra/" + HovraAppAppDelegate::bundleVersion();
+    static const std::string text = "Hovra/" + DeviceIdentity::bundleVersion();
     return text;
 }
 

@@ -7,7 +7,7 @@
 #include "Classes/server/HVPlayer.h"
 #include "Classes/server/HVServer.h"
 #include "Classes/shell/state/PasswordPrompt.h"
-#include "Classes/shell/state/HovraAppAppDelegate.h"
+#include "Classes/shell/state/PasswordPrompt.h"
 #include "Platform/Foundation/DeferredRelease.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Utf8.h"
@@ -255,7 +255,7 @@ void HVJSONRPCRequest::didReceiveAuthenticationChallenge(
         return;
     }
     if (server_) server_->setURLCredential(std::nullopt);
-    if (PasswordPrompt* prompt = HovraAppAppDelegate::appDelegate()->showPasswordQuest()) {
+    if (PasswordPrompt* prompt = PasswordPrompt::show()) {
         prompt->setServer(server_, challenge, credential);
         return;
     }

@@ -9,7 +9,9 @@
 #include "Classes/server/InterfaceMac.h"
 #include "Classes/server/helpers/NSDictionaryHovra.h"
 #include "Classes/server/helpers/SharedNames.h"
-#include "Classes/shell/state/HovraAppAppDelegate.h"
+#include "Classes/shell/state/AppState.h"
+#include "Classes/shell/state/DeviceIdentity.h"
+#include "Classes/shell/state/RunningTasks.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
 
@@ -51,7 +53,7 @@ HVNotificationStream::HVNotificationStream(HVServer* server)
 HVNotificationStream::~HVNotificationStream() { closeStream(); }
 
 TimeInterval HVNotificationStream::retryInterval() {
-    static const TimeInterval interval = HovraAppAppDelegate::doesMultitask() ? 7.0 : 12.0;
+    static const TimeInterval interval = DeviceIdentity::doesMultitask() ? 7.0 : 12.0;
     return interval;
 }
 
@@ -92,7 +94,7 @@ void HVNotificationStream::createStream(bool onlyIfStale) {
         handOver({RequestFromOtherThread::Reopen, onlyIfStale});
         return;
     }
-    if (onlyIfStale && (!heartbeatFlag_ || HovraAppAppDelegate::appDelegate()->shouldBeSleeping())) return;
+    if (onlyIfStale && (!heartbeatFlag_ || RunningTasks::shouldBeSleeping())) return;
     {
         std::lock_guard<std::mutex> lock(lock_);
         cancel_ = false;
@@ -225,7 +227,7 @@ void HVNotificationStream::retryReconnect() {
 
 void HVNotificationStream::_heartbeat() {
     HVLog("heartbeat: %s", dateText(Clock::shared().date()).c_str());
-    if (heartbeatFlag_ && !HovraAppAppDelegate::appDelegate()->shouldBeSleeping()) createStream(false);
+    if (heartbeatFlag_ && !RunningTasks::shouldBeSleeping()) createStream(false);
     heartbeatFlag_ = true;
     heartbeatTimer_.schedule(kHeartbeatInterval);
 }
@@ -278,8 +280,8 @@ void HVNotificationStream::handleEvent(SocketStreamPair& pair, StreamSide side, 
 
 void HVNotificationStream::openedInput() {
     if (HVServer::currentServer() == server_) {
-        HovraAppAppDelegate::addAppState(server_->urlIdentity(), kServerURLKey);
-        HovraAppAppDelegate::addAppState(server_->name(), kServerNameKey);
+        AppState::add(server_->urlIdentity(), kServerURLKey);
+        AppState::add(server_->name(), kServerNameKey);
     }
     findMyMac();
     HVLog("Connected to Server IP: %s", server_->IP().c_str());
@@ -317,9 +319,9 @@ void HVNotificationStream::readBytes(SocketStreamPair& pair) {
 // ---- writing
 
 void HVNotificationStream::sendHandshake() {
-    Value ext = Value::dictionary({{"rev", HovraAppAppDelegate::bundleVersion()},
-                                   {"mac", HovraAppAppDelegate::MAC()},
-                                   {"uuid", HovraAppAppDelegate::UUID()}});
+    Value ext = Value::dictionary({{"rev", DeviceIdentity::bundleVersion()},
+                                   {"mac", DeviceIdentity::MAC()},
+                                   {"uuid", DeviceIdentity::UUID()}});
     Value handshake = Value::dictionary({{"ext", ext},
                                          {"supportedConnectionTypes", Value::array({"streaming"})},
                                          {"version", "1.0"},
@@ -356,7 +358,7 @@ std::string HVNotificationStream::hostAndPort() const {
 std::vector<uint8_t> HVNotificationStream::makeRequestFromJSONString(const std::string& json) {
     HTTPMessage request = HTTPMessage::request("POST", "/cometd");
     request.setHeaderField("Content-Type", "text/json");
-    request.setHeaderField("User-Agent", "Hovra4iPad/" + HovraAppAppDelegate::bundleVersion());
+    request.setHeaderField("User-Agent", "Hovra4iPad/" + DeviceIdentity::bundleVersion());
     request.setHeaderField("Accept-Language", server_->language());
     request.setHeaderField("Content-Length", std::to_string(json.size()));
     request.setHeaderField("Host", hostAndPort());
@@ -530,7 +532,7 @@ void HVNotificationStream::findMyMac() {
         return;
     }
     std::string mac = macForInterfaces(*interfaces, localAddressOfSocket(pair_ ? pair_->nativeSocket() : -1));
-    if (!mac.empty()) HovraAppAppDelegate::setMAC(mac);
+    if (!mac.empty()) DeviceIdentity::setMAC(mac);
 }
 
 }  // namespace hv

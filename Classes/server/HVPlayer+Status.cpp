@@ -14,9 +14,10 @@
 #include "Classes/server/helpers/NSArrayHovra.h"
 #include "Classes/server/helpers/NSDictionaryHovra.h"
 #include "Classes/server/helpers/SharedNames.h"
-#include "Classes/shell/state/HovraAppAppDelegate.h"
+#include "Classes/shell/state/AppState.h"
 #include "Platform/Audio/SystemVolume.h"
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/HookSlot.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/TimerEvent.h"
@@ -27,8 +28,8 @@ namespace {
 
 // Told before the model changes the device's volume itself; the now-playing
 // screen installs it, so that it does not take the change for a key press.
-std::function<void()>& ownVolumeChangeHook() {
-    static std::function<void()> hook;
+HookSlot<std::function<void()>>& ownVolumeChangeHook() {
+    static HookSlot<std::function<void()>> hook;
     return hook;
 }
 
@@ -308,18 +309,20 @@ void HVPlayer::doGetVolumeSubOfClass() {
 
 // ---- the local player ----
 
-void HVPlayer::setOwnVolumeChangeHook(std::function<void()> hook) { ownVolumeChangeHook() = std::move(hook); }
+Registration HVPlayer::setOwnVolumeChangeHook(std::function<void()> hook) {
+    return ownVolumeChangeHook().install(std::move(hook));
+}
 
 void HVPlayer::_setInternalVolume(float volume) {
     if (!myself_) return;
-    if (const auto& hook = ownVolumeChangeHook()) hook();
+    if (const auto& hook = ownVolumeChangeHook().get()) hook();
     SystemVolume::setVolume(std::round(volume) / 100.0f);
 }
 
 void HVPlayer::setBitrateLimit() {
     if (!myself_) return;
     const char* key = useLossless_ ? kBitrateLimitWiFiKey : kBitrateLimitCellKey;
-    Value stored = HovraAppAppDelegate::getAppStateForKey(Value(key));
+    Value stored = AppState::get(Value(key));
     int limit = answersIntValue(stored) ? stored.intValue() : useLossless_ ? 0 : 128;
     HVLog("Set Bitrate Limit: %d", limit);
     requestCMD(Value::array({"playerpref", "maxBitrate", limit}));

@@ -14,9 +14,12 @@
 #include "Classes/server/HVServerDiscoverer.h"
 #include "Classes/server/HVSyncedPlaylist.h"
 #include "Classes/server/helpers/NSDictionaryHovra.h"
-#include "Classes/shell/state/HovraAppAppDelegate.h"
+#include "Classes/shell/state/AppState.h"
+#include "Classes/shell/state/DeviceIdentity.h"
+#include "Classes/shell/state/OwnMenuEntries.h"
 #include "Classes/shell/state/OwnMenuEntries.h"
 #include "Platform/Foundation/DeferredRelease.h"
+#include "Platform/Foundation/HookSlot.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/NotifierList.h"
@@ -108,7 +111,7 @@ HVPlayer* HVPlayer::HVPlayerWithID(const std::string& playerID, HVServer* server
     if (playerID.empty()) return nullptr;
     HVPlayer* known = findPlayer(playerID);
     if (!known) {
-        bool myself = playerID == HovraAppAppDelegate::MAC();
+        bool myself = playerID == DeviceIdentity::MAC();
         // The device's own player belongs to the server it plays for.
         if (myself && !isCurrentServer(server)) return nullptr;
         std::shared_ptr<HVPlayer> player(new HVPlayer(playerID, myself));
@@ -185,7 +188,7 @@ void HVPlayer::setCurrentPlayer(HVPlayer* player) {
     if (old) old->resignCurrent();
     shared.current = player ? player->shared_from_this() : nullptr;
     if (player) {
-        HovraAppAppDelegate::addAppState(Value(player->playerID()), Value(kCurrentPlayerKey));
+        AppState::add(Value(player->playerID()), Value(kCurrentPlayerKey));
         player->becomeCurrent();
     }
     launchNotificationsOfClass(PlayerEventChange);
@@ -295,21 +298,21 @@ void HVPlayer::notifyServerChangeOfClass(const Notification&) {
 namespace {
 
 // Installed once for the run; the class state only notes that it was started.
-LocalPlayerControl*& installedLocalPlayer() {
-    static LocalPlayerControl* player = nullptr;
+HookSlot<LocalPlayerControl*>& installedLocalPlayer() {
+    static HookSlot<LocalPlayerControl*> player;
     return player;
 }
 
 }  // namespace
 
-void HVPlayer::setLocalPlayer(LocalPlayerControl* player) { installedLocalPlayer() = player; }
+Registration HVPlayer::setLocalPlayer(LocalPlayerControl* player) { return installedLocalPlayer().install(player); }
 
 LocalPlayerControl* HVPlayer::localAudioController() { return state().localController; }
 
 LocalPlayerControl* HVPlayer::initLocalAudioWithIPString(const std::string& address, bool lossless) {
     LocalPlayerControl*& controller = state().localController;
     if (!controller) {
-        controller = installedLocalPlayer();
+        controller = installedLocalPlayer().get();
         if (!controller) return nullptr;
         controller->disconnect();
     }
@@ -359,11 +362,11 @@ void HVPlayer::removeFromPlayers() {
 }
 
 // The player's settings live in the home menu while a player is current.
-void HVPlayer::becomeCurrent() { HovraAppAppDelegate::initHovraMenuItems(OwnMenuEntries::PlayerSettings); }
+void HVPlayer::becomeCurrent() { OwnMenuEntries::enter(OwnMenuEntries::PlayerSettings); }
 
 // Only the local player's entries go: the next current player enters its own.
 void HVPlayer::resignCurrent() {
-    if (isMyself()) HovraAppAppDelegate::removeHovraMenuItems(OwnMenuEntries::PlayerSettings);
+    if (isMyself()) OwnMenuEntries::takeOut(OwnMenuEntries::PlayerSettings);
 }
 
 void HVPlayer::updateFromUdapPacket(const Value& packet) {

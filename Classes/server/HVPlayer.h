@@ -10,6 +10,7 @@
 #include "Classes/server/HVServer.h"
 #include "Classes/server/HVSyncedFeatures.h"
 #include "Platform/Foundation/DelayedCalls.h"
+#include "Platform/Foundation/Registration.h"
 #include "Platform/Foundation/IndexPath.h"
 #include "Platform/Foundation/Observable.h"
 
@@ -90,7 +91,7 @@ public:
     static void notifyServerChangeOfClass(const Notification& notification);
 
     // The device's own player, installed at start-up; nullptr without one.
-    static void setLocalPlayer(LocalPlayerControl* player);
+    [[nodiscard]] static Registration setLocalPlayer(LocalPlayerControl* player);
     static LocalPlayerControl* localAudioController();
     // Starts the local player against the server at that address; nullptr
     // when it cannot start.
@@ -214,7 +215,7 @@ public:
     void _setInternalVolume(float volume);
     // Called before the device's own volume is changed by the model
     // (installed at start-up by the now-playing screen).
-    static void setOwnVolumeChangeHook(std::function<void()> hook);
+    [[nodiscard]] static Registration setOwnVolumeChangeHook(std::function<void()> hook);
     void setBitrateLimit();
     void hvSettingChanged(const Notification& notification);
     void notifyServerStreamConnected(const Notification& notification) override;

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "Classes/server/HVSelector.h"
+#include "Platform/Foundation/Selector.h"
 #include "Platform/Foundation/Value.h"
 
 namespace hv {

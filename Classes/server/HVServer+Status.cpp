@@ -9,7 +9,8 @@
 #include "Classes/server/HVServer.h"
 #include "Classes/server/helpers/NSDictionaryHovra.h"
 #include "Classes/server/helpers/SharedNames.h"
-#include "Classes/shell/state/HovraAppAppDelegate.h"
+#include "Classes/shell/state/AppState.h"
+#include "Classes/shell/state/StringTable.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Storage/UserDefaults.h"
 
@@ -78,7 +79,7 @@ std::vector<std::string> playerIDsOf(const std::vector<HVPlayer*>& players) {
 }
 
 std::string storedCurrentPlayerID() {
-    Value stored = HovraAppAppDelegate::getAppStateForKey(Value(kCurrentPlayerKey));
+    Value stored = AppState::get(Value(kCurrentPlayerKey));
     return stored.isString() ? stored.string() : std::string();
 }
 
@@ -184,9 +185,9 @@ void HVServer::updatePreferences(const Value& status) {
     Value articles;
     if (text.isString()) {
         articles = splitAtBlanks(text.string());
-        HovraAppAppDelegate::addAppState(articles, Value(kIgnoredArticlesKey));
+        AppState::add(articles, Value(kIgnoredArticlesKey));
     } else {
-        articles = HovraAppAppDelegate::getAppStateForKey(Value(kIgnoredArticlesKey));
+        articles = AppState::get(Value(kIgnoredArticlesKey));
     }
     if (articles.isArray()) ignoredarticles_ = articles;
     noGenreFilter_ = status.objectForKey("noGenreFilter").boolValue();
@@ -261,14 +262,11 @@ void HVServer::updateServer() {
             tokens.addObject(token);
             list += (list.empty() ? "" : ",") + std::string(token);
         }
-        HovraAppAppDelegate::removeGlobalDictStrings(tokens);
-        std::shared_ptr<HovraAppAppDelegate> delegate = HovraAppAppDelegate::appDelegate();
-        std::weak_ptr<HovraAppAppDelegate> weakDelegate = delegate;
-        requestCometCMD(Value::array({"getstring", list}), nullptr, delegate.get(),
-                        HVMessageSelector("addGlobalDictComet",
-                                          [weakDelegate](const Value& message) {
-                                              if (auto alive = weakDelegate.lock()) alive->addGlobalDictComet(message);
-                                          }),
+        StringTable::removeAll(tokens);
+        requestCometCMD(Value::array({"getstring", list}), nullptr, this,
+                        HVMessageSelector(
+                            "addGlobalDictComet", [](const Value& reply) { StringTable::addFromReply(reply); },
+                            lifeOf(this)),
                         nullptr, nullptr);
     }
     if (!canQueries_.isDictionary()) canQueries_ = Value::dictionaryWithCapacity(5);
@@ -302,7 +300,7 @@ void HVServer::canCometCallback(const Value& message) {
 
 void HVServer::validateCache() {
     int invalid = kAllCaches;
-    Value stored = HovraAppAppDelegate::getAppStateForKey(Value(kServerInfoKey));
+    Value stored = AppState::get(Value(kServerInfoKey));
     if (stored.isDictionary()) {
         Value storedURL = stored.objectForKey(kServerURLKey);
         if (storedURL.isString())
@@ -317,7 +315,7 @@ void HVServer::validateCache() {
                 invalid = kAllCaches;
         }
     }
-    HovraAppAppDelegate::addAppState(serverinfo_.copy(), Value(kServerInfoKey));
+    AppState::add(serverinfo_.copy(), Value(kServerInfoKey));
     if (invalid == 0) return;
     cacheInfo_ |= invalid;
     launchNotifications(EventServerInvalidCache);
@@ -334,7 +332,7 @@ void HVServer::triggerFullRescan() {
 
 const Value& HVServer::ignoredarticles() {
     if (!ignoredarticles_) {
-        Value stored = HovraAppAppDelegate::getAppStateForKey(Value(kIgnoredArticlesKey));
+        Value stored = AppState::get(Value(kIgnoredArticlesKey));
         if (stored.isArray()) ignoredarticles_ = stored;
     }
     return ignoredarticles_;

@@ -9,7 +9,8 @@
 #include "Classes/server/HVPlayer.h"
 #include "Classes/server/helpers/NSDictionaryHovra.h"
 #include "Classes/server/helpers/SharedNames.h"
-#include "Classes/shell/state/HovraAppAppDelegate.h"
+#include "Classes/shell/state/AppState.h"
+#include "Classes/shell/state/StringTable.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
@@ -241,7 +242,7 @@ void HVServer::finalizeInitOnMainThread(const Value& name) {
     if (!current) {
         setCurrentServer(this);
     } else if (current != this) {
-        Value lastName = HovraAppAppDelegate::getAppStateForKey(Value(kServerNameKey));
+        Value lastName = AppState::get(Value(kServerNameKey));
         bool wasLastCurrent = name.isString() && lastName.isString() && name.string() == lastName.string();
         if (wasLastCurrent && !currentServerIsGiven() && notificationStream_ &&
             notificationStream_->sState() <= 2 && current->name() != lastName.string())
@@ -376,12 +377,12 @@ Value HVServer::matchingConfigRecord(const Value& serverConfigs) {
 }
 
 void HVServer::loadConfigData() {
-    Value configs = HovraAppAppDelegate::getAppStateForKey(Value(kServerConfigsKey));
+    Value configs = AppState::get(Value(kServerConfigsKey));
     _setConfigData(matchingConfigRecord(configs.isArray() ? configs : Value::array()));
 }
 
 void HVServer::_setConfigData(const Value& record) {
-    Value legacyMAC = HovraAppAppDelegate::getAppStateForKey(Value("WOLMAC"));
+    Value legacyMAC = AppState::get(Value("WOLMAC"));
     std::string earlierMAC = legacyMAC.isString() ? normalizeMAC(legacyMAC.string()) : "";
     Value recordName = stringForKey(record, "name");
     bool nameChanged = hasName() && recordName && recordName.string() != name_;
@@ -394,7 +395,7 @@ void HVServer::_setConfigData(const Value& record) {
     if (Value manual = numericalForKey(record, "manualConfig")) manualServerConfig_ = manual.boolValue();
     if (Value wake = numericalForKey(record, "useWOL")) setUseWOL(wake.intValue());
     if (!earlierMAC.empty() && (earlierMAC == MAC() || earlierMAC == WOLMAC_)) {
-        HovraAppAppDelegate::removeAppStateForKey(Value("WOLMAC"));
+        AppState::remove(Value("WOLMAC"));
         setUseWOL(useWOL_ | 0x100);
         storeConfigData();
     } else if (nameChanged) {
@@ -403,7 +404,7 @@ void HVServer::_setConfigData(const Value& record) {
 }
 
 void HVServer::storeConfigData() {
-    Value configs = HovraAppAppDelegate::getAppStateForKey(Value(kServerConfigsKey));
+    Value configs = AppState::get(Value(kServerConfigsKey));
     if (!configs.isArray()) configs = Value::array();
     _replaceConfigData(matchingConfigRecord(configs), configs);
 }
@@ -423,22 +424,22 @@ void HVServer::_replaceConfigData(const Value& oldRecord, const Value& serverCon
     if (std::string wakeMAC = WOLMAC(); !wakeMAC.empty()) record.setObject(wakeMAC, "WOLMAC");
     record.setObject(Value::boolean(manualServerConfig_), "manualConfig");
     configs.addObject(record);
-    HovraAppAppDelegate::addAppState(configs, Value(kServerConfigsKey), true);
+    AppState::add(configs, Value(kServerConfigsKey), true);
 }
 
 void HVServer::setServerData(const Value& value, const std::string& serverKey, const std::string& key) {
-    Value all = HovraAppAppDelegate::getAppStateForKey(Value(kServerDataKey));
+    Value all = AppState::get(Value(kServerDataKey));
     all = all.isDictionary() ? all.copy() : Value::dictionary();
     Value perServer = all.objectForKey(std::string_view(serverKey));
     perServer = perServer.isDictionary() ? perServer.copy() : Value::dictionary();
     if (perServer.objectForKey(std::string_view(key)).isEqual(value)) return;
     perServer.setObject(value, Value(key));
     all.setObject(perServer, Value(serverKey));
-    HovraAppAppDelegate::addAppState(all, Value(kServerDataKey));
+    AppState::add(all, Value(kServerDataKey));
 }
 
 Value HVServer::getServerDataForServer(const std::string& serverKey, const std::string& key) {
-    Value all = HovraAppAppDelegate::getAppStateForKey(Value(kServerDataKey));
+    Value all = AppState::get(Value(kServerDataKey));
     return all.objectForKey(std::string_view(serverKey)).objectForKey(std::string_view(key));
 }
 
@@ -530,7 +531,7 @@ void HVServer::updateNodeforHovra(Value& item) const {
     if (id == "music_stores") {
         item.setObject("Stores", "text");
     } else if (id == "opmlappgallery") {
-        item.setObject(HovraAppAppDelegate::globalDictString("APP_GUIDE", "App Gallery"), "text");
+        item.setObject(StringTable::text("APP_GUIDE", "App Gallery"), "text");
     } else if (id == "opmlmyapps") {
         item.setObject("My Apps", "text");
     }

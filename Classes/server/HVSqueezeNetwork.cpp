@@ -5,6 +5,7 @@
 #include "Classes/server/helpers/NSDictionaryHovra.h"
 #include "Classes/server/helpers/NSMutableDictionaryMySB.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/HookSlot.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Classes/Reachability/Reachability.h"
 
@@ -26,7 +27,7 @@ struct ClassState {
                                 "squeezenetwork.com"};
     HVSqueezeNetwork::Site test{"www.test.mysqueezebox.com", HVServer::kDefaultPort, "test.mysqueezebox.com",
                                 "test.squeezenetwork.com"};
-    HVSqueezeNetwork::SetupWindowPresenter* presenter = nullptr;
+    HookSlot<HVSqueezeNetwork::SetupWindowPresenter*> presenter;
 };
 
 ClassState& state() {
@@ -73,7 +74,9 @@ const HVSqueezeNetwork::Site& HVSqueezeNetwork::testSite() { return state().test
 
 void HVSqueezeNetwork::setTestSite(Site site) { state().test = std::move(site); }
 
-void HVSqueezeNetwork::setSetupWindowPresenter(SetupWindowPresenter* presenter) { state().presenter = presenter; }
+Registration HVSqueezeNetwork::setSetupWindowPresenter(SetupWindowPresenter* presenter) {
+    return state().presenter.install(presenter);
+}
 
 // ---- construction and lookup ----
 
@@ -180,7 +183,7 @@ void HVSqueezeNetwork::updateServerCallback(const Value& status) {
 }
 
 void HVSqueezeNetwork::launchSetupWindow() {
-    SetupWindowPresenter* presenter = state().presenter;
+    SetupWindowPresenter* presenter = state().presenter.get();
     // One retry pending at a time, however often the window is asked for.
     delayedCalls_.cancel("launchSetupWindow");
     if (presenter && presenter->presentsModalScreen()) {

@@ -5,6 +5,7 @@
 
 #include "Classes/server/HVServer.h"
 #include "Platform/Foundation/Value.h"
+#include "Platform/Foundation/Registration.h"
 
 namespace hv {
 
@@ -64,7 +65,7 @@ public:
     };
     // Not owned; nullptr (the start) when the application has no screens:
     // nothing modal is shown then and the window only leaves a log line.
-    static void setSetupWindowPresenter(SetupWindowPresenter* presenter);
+    [[nodiscard]] static Registration setSetupWindowPresenter(SetupWindowPresenter* presenter);
 
     // ---- construction and lookup ----
 

@@ -6,7 +6,7 @@
 #include "Classes/server/helpers/NSDataSlimProto.h"
 #include "Classes/server/helpers/NSMutableDataSlimProto.h"
 #include "Classes/server/helpers/NSStringSlimProto.h"
-#include "Classes/shell/state/HovraAppAppDelegate.h"
+#include "Classes/shell/state/DeviceIdentity.h"
 #include "Platform/Foundation/Log.h"
 
 namespace hv {
@@ -87,7 +87,7 @@ std::vector<uint8_t> UdapPacket::createUdap(const std::string& destination, uint
         HVLog("UDAP Error: not a MAC address: %s", destination.c_str());
         return {};
     }
-    Value sourceMAC = MACData(HovraAppAppDelegate::MAC());
+    Value sourceMAC = MACData(DeviceIdentity::MAC());
     if (!sourceMAC) sourceMAC = Value::data(std::vector<uint8_t>(kMACLength, 0));
 
     std::vector<uint8_t> packet;

@@ -34,7 +34,7 @@ protected:
 
     void SetUp() override {
         ServerTest::SetUp();
-        HovraMenuItems::installAsMenuItemsHook();
+        ownEntries_ = HovraMenuItems::installAsMenuItemsHook();
         ASSERT_TRUE(fake.start());
         fake.playerModel().addPlayer(FakePlayer::kitchen());
         fake.playerModel().addPlayer(FakePlayer::study());
@@ -79,6 +79,7 @@ protected:
     FakeMenus menus{fake};
     std::shared_ptr<HVServer> server;
     ListOwner owner;
+    Registration ownEntries_;
 };
 
 }  // namespace hv

@@ -28,14 +28,14 @@ protected:
         ASSERT_TRUE(fake.start());
         UserDefaults::standard().setObject(Value::boolean(true), "enablePlayback");
         SqueezeController::setSlimProtoPort(fake.slimProto().port());
-        SqueezeController::installAsLocalPlayer();
+        localPlayer_ = SqueezeController::installAsLocalPlayer();
         NetworkUtilities::setConfiguredMacAddress(NetworkUtilities::parseMacAddress(kMacText));
         disconnectedToken_ = NotificationCenter::defaultCenter().addObserver(
             this, "PLAYERDISCONNECTED", nullptr, [this](const Notification&) { ++playerDisconnected; });
     }
     void TearDown() override {
         SqueezeController::sharedSqueezeController().disconnect();
-        HVPlayer::setLocalPlayer(nullptr);
+        localPlayer_.reset();
         HVPlayer::resetClassStateForTesting();
         NetworkUtilities::setConfiguredMacAddress(std::nullopt);
         UserDefaults::standard().removeObjectForKey("enablePlayback");
@@ -64,6 +64,7 @@ protected:
 
 private:
     Registration disconnectedToken_;
+    Registration localPlayer_;
 };
 
 TEST_F(LocalPlayerSessionTest, TheCurrentServerStartsThePlayerWhichAnswersItsGreetingAndIsListedAsItself) {

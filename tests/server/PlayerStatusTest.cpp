@@ -171,7 +171,7 @@ TEST_F(PlayerStatusTest, StatusValuesBecomeTheProperties) {
 }
 
 TEST_F(PlayerStatusTest, MixerVolumeSetsVolumeAndMuteAndIsMirroredForTheLocalPlayer) {
-    NowPlayingViewController::installVolumeChangeHook();
+    Registration volumeHook = NowPlayingViewController::installVolumeChangeHook();
     HovraAppAppDelegate::setMAC(kLocalMAC);
     HVPlayer* local = HVPlayer::HVPlayerWithID(kLocalMAC, current.get());
     ASSERT_NE(local, nullptr);

@@ -22,11 +22,11 @@ protected:
         fake.scriptCommand({"version"}, Value::dictionary({{"_version", "7.9.1"}}));
     }
     void TearDown() override {
-        HovraAppAppDelegate::setPasswordPromptProvider(nullptr);
+        promptProvider_.reset();
         RequestTest::TearDown();
     }
     void offerPrompt() {
-        HovraAppAppDelegate::setPasswordPromptProvider([this]() -> HVUIPassword* {
+        promptProvider_ = HovraAppAppDelegate::setPasswordPromptProvider([this]() -> HVUIPassword* {
             ++promptsShown;
             return &prompt;
         });
@@ -45,6 +45,7 @@ protected:
 
     HVUIPassword prompt;
     int promptsShown = 0;
+    Registration promptProvider_;
 };
 
 TEST_F(RequestAuthenticationTest, TheServersCredentialAnswersTheFirstChallenge) {

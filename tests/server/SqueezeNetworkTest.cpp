@@ -60,11 +60,11 @@ protected:
         savedTest = HVSqueezeNetwork::testSite();
         HVSqueezeNetwork::setLiveSite({"127.0.0.1", 1, "127.0.0.1:1", "squeezenetwork.invalid"});
         HVSqueezeNetwork::setTestSite({"127.0.0.1", 2, "127.0.0.1:2", "test.squeezenetwork.invalid"});
-        HVSqueezeNetwork::setSetupWindowPresenter(&windows);
+        presenter_ = HVSqueezeNetwork::setSetupWindowPresenter(&windows);
     }
     void TearDown() override {
         ServerTest::TearDown();
-        HVSqueezeNetwork::setSetupWindowPresenter(nullptr);
+        presenter_.reset();
         HVSqueezeNetwork::setLiveSite(savedLive);
         HVSqueezeNetwork::setTestSite(savedTest);
     }
@@ -80,6 +80,7 @@ protected:
     Site savedLive;
     Site savedTest;
     SetupWindows windows;
+    Registration presenter_;
 };
 
 // ---- names ----
@@ -350,7 +351,7 @@ TEST_F(SqueezeNetworkTest, WaitsInStepsOfASecondWhileAnotherModalScreenIsShown) 
 }
 
 TEST_F(SqueezeNetworkTest, WithoutScreensTheWindowLeavesALogLine) {
-    HVSqueezeNetwork::setSetupWindowPresenter(nullptr);
+    presenter_.reset();
     auto live = HVSqueezeNetwork::init();
     LogCapture log;
     service(live)->launchSetupWindow();

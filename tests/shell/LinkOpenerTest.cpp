@@ -36,18 +36,16 @@ class LinkOpenerTest : public ServerTest {
 protected:
     void SetUp() override {
         ServerTest::SetUp();
-        HVLinkOpener::setLinkChecker([this](const LinkData& entry, std::function<void(const LinkData&)> answer) {
+        linkChecker_ = HVLinkOpener::setLinkChecker([this](const LinkData& entry, std::function<void(const LinkData&)> answer) {
             checked.push_back(entry);
             answers.push_back(std::move(answer));
         });
-        HVLinkOpener::setMenuMaker([](const std::string& url, const std::string&) {
+        menuMaker_ = HVLinkOpener::setMenuMaker([](const std::string& url, const std::string&) {
             return url.empty() ? nullptr : std::make_shared<ViewController>();
         });
     }
     void TearDown() override {
         opener.reset();
-        HVLinkOpener::setLinkChecker(nullptr);
-        HVLinkOpener::setMenuMaker(nullptr);
         ServerTest::TearDown();
     }
     void answer(size_t index, bool music) {
@@ -62,6 +60,8 @@ protected:
     int menus = 0;
     std::unique_ptr<HVLinkOpener> opener =
         std::make_unique<HVLinkOpener>([this](const std::shared_ptr<ViewController>&) { ++menus; });
+    Registration linkChecker_;
+    Registration menuMaker_;
 };
 
 TEST_F(LinkOpenerTest, OnlyNewPasteboardTextsWithALinkAreCheckedFiveSecondsLater) {
@@ -168,7 +168,7 @@ TEST_F(SharedScreensTest, AContextMenuShowsInAPopoverUntilTheUserDismissesIt) {
 TEST_F(SharedScreensTest, TheNowPlayingScreenIsTheOneSetElseMadeOnceByItsMaker) {
     EXPECT_EQ(delegate->getNowPlaying(), nullptr);
     int made = 0;
-    Hovra4iPadAppDelegate::setNowPlayingMaker([&made] {
+    Registration maker = Hovra4iPadAppDelegate::setNowPlayingMaker([&made] {
         ++made;
         return std::make_shared<ViewController>();
     });
@@ -180,7 +180,6 @@ TEST_F(SharedScreensTest, TheNowPlayingScreenIsTheOneSetElseMadeOnceByItsMaker) 
     auto set = std::make_shared<ViewController>();
     delegate->setNPviewController(set);
     EXPECT_EQ(delegate->getNowPlaying(), set);
-    Hovra4iPadAppDelegate::setNowPlayingMaker(nullptr);
 }
 
 // A server change makes "on top" what shows; a player change keeps it on top.

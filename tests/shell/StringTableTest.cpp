@@ -11,7 +11,7 @@ class StringTableTest : public ShellTest {
 protected:
     void SetUp() override {
         ShellTest::SetUp();
-        Delegate::setNowPlayingTextsHook([this] { ++nowPlayingReloads_; });
+        nowPlayingHook_ = Delegate::setNowPlayingTextsHook([this] { ++nowPlayingReloads_; });
     }
 
     // A resource directory of the test's own, holding the given strings.txt.
@@ -29,6 +29,7 @@ protected:
     }
 
     int nowPlayingReloads_ = 0;
+    Registration nowPlayingHook_;
 };
 
 TEST_F(StringTableTest, TheDefaultStandsInForAnythingButANonEmptyText) {
@@ -66,13 +67,17 @@ TEST_F(StringTableTest, OnlyAReplyWithADataDictionaryReachesTheTable) {
     EXPECT_EQ(nowPlayingReloads_, 1);
     EXPECT_EQ(Delegate::globalDict(), Value::dictionary({{"PLUGIN_PODCAST", "Podcasts"}}));
 
-    // A hook installed later replaces the earlier one.
+    // A hook installed later replaces the earlier one; the earlier one's
+    // token no longer takes anything out.
     int replacementCalls = 0;
-    Delegate::setNowPlayingTextsHook([&replacementCalls] { ++replacementCalls; });
+    Registration replacement = Delegate::setNowPlayingTextsHook([&replacementCalls] { ++replacementCalls; });
+    nowPlayingHook_.reset();
     delegate->addGlobalDict(Value::dictionary());
     EXPECT_EQ(nowPlayingReloads_, 1);
     EXPECT_EQ(replacementCalls, 1);
-    Delegate::setNowPlayingTextsHook(nullptr);
+    replacement.reset();
+    delegate->addGlobalDict(Value::dictionary());
+    EXPECT_EQ(replacementCalls, 1);
 }
 
 TEST_F(StringTableTest, RemovesSingleAndListedTokens) {

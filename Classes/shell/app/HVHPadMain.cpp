@@ -1,6 +1,7 @@
 #include "HVHPadMain.h"
 
-#include "Classes/shell/state/HovraAppAppDelegate.h"
+#include "Classes/shell/state/AppState.h"
+#include "Classes/shell/state/StringTable.h"
 #include "LaunchInterfaceFiles.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Label.h"
@@ -9,17 +10,17 @@
 namespace hv {
 
 bool HVHPadMain::wasShown() {
-    Value mark = HovraAppAppDelegate::getAppStateForKey(kHelpKey);
+    Value mark = AppState::get(kHelpKey);
     return mark.isString() && mark.stringValue() == "1.0";
 }
 
 void HVHPadMain::viewDidLoad() {
     view().setBackgroundColor(Color::rgb255(199, 217, 240));
     if (auto* intro = dynamic_cast<Label*>(view().viewWithTag(LaunchInterfaceFiles::kTutorialIntroTag)))
-        intro->setText(HovraAppAppDelegate::globalDictString(kIntroText, kIntroText));
+        intro->setText(StringTable::text(kIntroText, kIntroText));
     if (auto* exit = dynamic_cast<Button*>(view().viewWithTag(LaunchInterfaceFiles::kTutorialExitTag)))
-        exit->setTitle(HovraAppAppDelegate::globalDictString("Skip Help", "Skip Help"), StateNormal);
-    HovraAppAppDelegate::addAppState("1.0", kHelpKey);
+        exit->setTitle(StringTable::text("Skip Help", "Skip Help"), StateNormal);
+    AppState::add("1.0", kHelpKey);
 }
 
 Control::Action HVHPadMain::actionNamed(const std::string& name) {

@@ -1,7 +1,8 @@
 #include "HVLinkOpener.h"
 
 #include "Classes/RegexKitLite/RegexKitLite.h"
-#include "Classes/shell/state/HovraAppAppDelegate.h"
+#include "Classes/shell/state/StringTable.h"
+#include "Platform/Foundation/HookSlot.h"
 #include "Platform/UI/Pasteboard.h"
 
 namespace hv {
@@ -19,13 +20,13 @@ constexpr const char* kLinkPattern =
     "(hovra://|hovra:|zudu://|zudu:)?(https?://|napster://|spotify:|spotify://|spotifyradio:|spotifyradio://|"
     "youtube://)[a-zA-Z0-9\\-.]+(?:(?:/?[a-zA-Z0-9\\-._?,'+\\&%$=~*!():@\\\\]*)+)?";
 
-HVLinkOpener::LinkChecker& linkChecker() {
-    static HVLinkOpener::LinkChecker checker;
+HookSlot<HVLinkOpener::LinkChecker>& linkChecker() {
+    static HookSlot<HVLinkOpener::LinkChecker> checker;
     return checker;
 }
 
-HVLinkOpener::MenuMaker& menuMaker() {
-    static HVLinkOpener::MenuMaker maker;
+HookSlot<HVLinkOpener::MenuMaker>& menuMaker() {
+    static HookSlot<HVLinkOpener::MenuMaker> maker;
     return maker;
 }
 
@@ -33,9 +34,9 @@ HVLinkOpener::MenuMaker& menuMaker() {
 
 HVLinkOpener::HVLinkOpener(MenuPresenter present) : present_(std::move(present)), unlock_([this] { locked_ = false; }) {}
 
-void HVLinkOpener::setLinkChecker(LinkChecker checker) { linkChecker() = std::move(checker); }
+Registration HVLinkOpener::setLinkChecker(LinkChecker checker) { return linkChecker().install(std::move(checker)); }
 
-void HVLinkOpener::setMenuMaker(MenuMaker maker) { menuMaker() = std::move(maker); }
+Registration HVLinkOpener::setMenuMaker(MenuMaker maker) { return menuMaker().install(std::move(maker)); }
 
 std::optional<std::string> HVLinkOpener::linkInText(const std::string& text) {
     Value match = stringByMatching(Value(text), Value(kLinkPattern));
@@ -54,7 +55,7 @@ void HVLinkOpener::handlePasteboardURL() {
     std::optional<std::string> text = Pasteboard::general().string();
     if (!text || text == lastPasteboardText_ || !linkInText(*text)) return;
     lastPasteboardText_ = text;
-    std::string title = HovraAppAppDelegate::globalDictString("Clipboard", "Clipboard");
+    std::string title = StringTable::text("Clipboard", "Clipboard");
     calls_.perform("doOpenURLMenu", Value(*text), kPasteboardDelay,
                    [this, opened = *text, title] { doOpenURLMenu(opened, title); });
 }
@@ -67,7 +68,7 @@ void HVLinkOpener::doOpenURLMenu(const std::string& urlString, const std::string
     entry.contentUrl = *link;
     entry.theId = title;
     std::weak_ptr<HVLinkOpener*> opener = self_;
-    linkChecker()(entry, [opener](const LinkData& result) {
+    linkChecker().get()(entry, [opener](const LinkData& result) {
         if (auto alive = opener.lock()) (*alive)->getLinkCheckResult(result);
     });
 }
@@ -76,7 +77,7 @@ void HVLinkOpener::doOpenURLMenu(const std::string& urlString, const std::string
 // menu was shown must not open a second one.
 void HVLinkOpener::getLinkCheckResult(const LinkData& result) {
     if (!result.musicUrl || locked_ || !menuMaker()) return;
-    auto menu = menuMaker()(result.finalUrl, result.theId);
+    auto menu = menuMaker().get()(result.finalUrl, result.theId);
     if (!menu) return;
     present_(menu);
     locked_ = true;

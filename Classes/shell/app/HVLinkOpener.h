@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Platform/Foundation/DelayedCalls.h"
+#include "Platform/Foundation/Registration.h"
 #include "Platform/Foundation/TimerEvent.h"
 
 namespace hv {
@@ -35,8 +36,8 @@ public:
     using MenuPresenter = std::function<void(const std::shared_ptr<ViewController>& menu)>;
 
     explicit HVLinkOpener(MenuPresenter present);
-    static void setLinkChecker(LinkChecker checker);
-    static void setMenuMaker(MenuMaker maker);
+    [[nodiscard]] static Registration setLinkChecker(LinkChecker checker);
+    [[nodiscard]] static Registration setMenuMaker(MenuMaker maker);
 
     // The first link in the text, with its own-scheme prefix when it has one.
     static std::optional<std::string> linkInText(const std::string& text);

@@ -2,7 +2,7 @@
 
 #include "Classes/server/HVNotificationStream.h"
 #include "Classes/server/HVServer.h"
-#include "Classes/shell/state/HovraAppAppDelegate.h"
+#include "Classes/shell/state/StringTable.h"
 #include "LaunchInterfaceFiles.h"
 #include "Platform/Net/URLConnection.h"
 #include "Platform/UI/BarButtonItem.h"
@@ -22,7 +22,7 @@ constexpr int kAddressTag = 3;
 constexpr int kUserTag = 4;
 constexpr int kPasswordTag = 5;
 
-std::string passwordTitle() { return HovraAppAppDelegate::globalDictString("SETUP_PASSWORD", "Password"); }
+std::string passwordTitle() { return StringTable::text("SETUP_PASSWORD", "Password"); }
 
 }  // namespace
 
@@ -59,7 +59,7 @@ void HVUIPassword::viewDidLoad() {
     };
     field(kPasswordTag).setDelegate(std::move(answer));
     static_cast<Label&>(*view().viewWithTag(kPromptTag))
-        .setText(HovraAppAppDelegate::globalDictString("Please enter username and password for server",
+        .setText(StringTable::text("Please enter username and password for server",
                                                        "Please enter username and password for server"));
 }
 
@@ -70,7 +70,7 @@ void HVUIPassword::setServer(HVServer* server, std::shared_ptr<URLAuthentication
     server_ = server ? server->weak_from_this() : std::weak_ptr<HVServer>();
     static_cast<Label&>(*view().viewWithTag(kAddressTag)).setText(server ? server->urlIdentity() : std::string());
     challenge_ = std::move(challenge);
-    field(kUserTag).setPlaceholder(HovraAppAppDelegate::globalDictString("SETUP_USERNAME", "Username"));
+    field(kUserTag).setPlaceholder(StringTable::text("SETUP_USERNAME", "Username"));
     field(kPasswordTag).setPlaceholder(passwordTitle());
     if (!credential) return;
     if (credential->hasPassword()) field(kPasswordTag).setText(credential->password());

@@ -8,10 +8,12 @@
 #include "Classes/server/HVSqueezeNetwork.h"
 #include "Classes/server/HVUDAP.h"
 #include "HVHPadMain.h"
+#include "Classes/shell/state/AppState.h"
 #include "Classes/shell/views/HVUINoTabBarController.h"
 #include "HVUIPassword.h"
 #include "LaunchInterfaceFiles.h"
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/HookSlot.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/UI/AlertView.h"
 #include "Platform/UI/BarButtonItem.h"
@@ -35,11 +37,11 @@ constexpr int kRatingStart = 15;
 constexpr const char* kReviewPage = "https://apps.apple.com/app/id0000000000?action=write-review";
 
 Value stateString(const char* key) {
-    Value value = HovraAppAppDelegate::getAppStateForKey(key);
+    Value value = AppState::get(key);
     return value.isString() ? value : Value();
 }
 
-bool stateFlag(const char* key) { return HovraAppAppDelegate::getAppStateForKey(key).boolValue(); }
+bool stateFlag(const char* key) { return AppState::get(key).boolValue(); }
 
 // The first-start splash: its close control dismisses it.
 class HVSplashHelp : public ViewController {
@@ -332,20 +334,20 @@ void Hovra4iPadAppDelegate::toggleGlobalSearchButton() {
 
 namespace {
 
-std::function<std::shared_ptr<ViewController>()>& nowPlayingMaker() {
-    static std::function<std::shared_ptr<ViewController>()> maker;
+HookSlot<std::function<std::shared_ptr<ViewController>()>>& nowPlayingMaker() {
+    static HookSlot<std::function<std::shared_ptr<ViewController>()>> maker;
     return maker;
 }
 
 }  // namespace
 
-void Hovra4iPadAppDelegate::setNowPlayingMaker(std::function<std::shared_ptr<ViewController>()> maker) {
-    nowPlayingMaker() = std::move(maker);
+Registration Hovra4iPadAppDelegate::setNowPlayingMaker(std::function<std::shared_ptr<ViewController>()> maker) {
+    return nowPlayingMaker().install(std::move(maker));
 }
 
 std::shared_ptr<ViewController> Hovra4iPadAppDelegate::getNowPlaying() {
     if (NPviewController_ || !nowPlayingMaker()) return NPviewController_;
-    NPviewController_ = nowPlayingMaker()();
+    NPviewController_ = nowPlayingMaker().get()();
     if (NPviewController_) NPviewController_->setHidesBottomBarWhenPushed(true);
     return NPviewController_;
 }

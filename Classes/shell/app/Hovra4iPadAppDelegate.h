@@ -100,7 +100,7 @@ public:
     std::shared_ptr<ViewController> getNowPlaying();
     const std::shared_ptr<ViewController>& NPviewController() const { return NPviewController_; }
     void setNPviewController(std::shared_ptr<ViewController> controller) { NPviewController_ = std::move(controller); }
-    static void setNowPlayingMaker(std::function<std::shared_ptr<ViewController>()> maker);
+    [[nodiscard]] static Registration setNowPlayingMaker(std::function<std::shared_ptr<ViewController>()> maker);
     // Whether now playing is the top screen; the now-playing views set it.
     bool npOnTop() const { return npOnTop_; }
     void setNpOnTop(bool onTop) { npOnTop_ = onTop; }

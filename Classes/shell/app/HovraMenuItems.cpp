@@ -4,7 +4,7 @@
 
 #include "Classes/library/HVMenu.h"
 #include "Classes/server/HVPlayer.h"
-#include "Classes/shell/state/HovraAppAppDelegate.h"
+#include "Classes/shell/state/StringTable.h"
 
 namespace hv {
 
@@ -52,7 +52,7 @@ bool applies(const OwnEntry& own) {
 }
 
 Value menuItemOf(const OwnEntry& own, const Value& original) {
-    Value text(own.token ? HovraAppAppDelegate::globalDictString(own.token, own.text) : std::string(own.text));
+    Value text(own.token ? StringTable::text(own.token, own.text) : std::string(own.text));
     Value weight(own.weight);
     if (own.flag == HovraMenuItems::Favorites && original.isDictionary()) {
         if (Value theirs = original.objectForKey("text")) text = theirs;
@@ -84,9 +84,9 @@ void HovraMenuItems::removeHovraMenuItems(int mask) {
         if (mask & own.flag) HVMenu::removeMenuItem(Value::dictionary({{"id", own.id}}), true);
 }
 
-void HovraMenuItems::installAsMenuItemsHook() {
+Registration HovraMenuItems::installAsMenuItemsHook() {
     static HovraMenuItems entries;
-    HovraAppAppDelegate::setOwnMenuEntries(&entries);
+    return OwnMenuEntries::install(&entries);
 }
 
 }  // namespace hv

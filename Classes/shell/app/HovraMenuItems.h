@@ -19,7 +19,7 @@ public:
     // Takes the entries of the mask out of the tree.
     static void removeHovraMenuItems(int mask);
     // Makes these the entries the menu model asks the shell for.
-    static void installAsMenuItemsHook();
+    [[nodiscard]] static Registration installAsMenuItemsHook();
 
     void enterEntries(int mask, const Value& original) override { initHovraMenuItems(mask, original); }
     void removeEntries(int mask) override { removeHovraMenuItems(mask); }

@@ -1,7 +1,7 @@
 #include "BVSPartyMode.h"
 
 #include "Classes/server/helpers/NSDictionaryHovra.h"
-#include "HovraAppAppDelegate.h"
+#include "AppState.h"
 
 namespace hv {
 
@@ -10,7 +10,7 @@ namespace {
 // A stored switch: a number or a text answers its truth; anything else is
 // the fallback.
 bool storedSwitch(const char* key, bool fallback) {
-    Value stored = HovraAppAppDelegate::getAppStateForKey(Value(key));
+    Value stored = AppState::get(Value(key));
     return stored.isNumber() || stored.isString() ? stored.boolValue() : fallback;
 }
 
@@ -27,7 +27,7 @@ bool BVSPartyMode::blockPlayerManagement() {
 Value BVSPartyMode::ignoreItems() {
     Value hidden = Value::dictionary();
     if (!isEnabled()) return hidden;
-    Value stored = HovraAppAppDelegate::getAppStateForKey(Value("partyModeIgnoreItems"));
+    Value stored = AppState::get(Value("partyModeIgnoreItems"));
     if (stored.isDictionary()) hidden = stored.deepCopy();
     if (blockPlayerManagement()) hidden.setObject(Value::dictionary(), "settingsPlayer");
     return hidden;

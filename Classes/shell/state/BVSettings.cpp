@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Classes/server/helpers/SharedNames.h"
-#include "HovraAppAppDelegate.h"
+#include "AppState.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Storage/UserDefaults.h"
 
@@ -68,7 +68,7 @@ void BVSettings::setDefaults() {
 
 void BVSettings::notifyAllSettingsKeys() {
     for (const Setting& setting : generalSettings()) {
-        Value stored = HovraAppAppDelegate::getAppStateForKey(setting.key);
+        Value stored = AppState::get(setting.key);
         // Switches store "0" or "1", detail screens numbers; both read as an integer.
         if (stored.isNumber() || stored.isString()) executeSettingsKey(setting.key, stored.intValue());
     }

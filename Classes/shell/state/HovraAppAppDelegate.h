@@ -8,25 +8,23 @@
 #include <string_view>
 #include <vector>
 
+#include "Platform/Foundation/Registration.h"
 #include "Platform/Foundation/Value.h"
 
 namespace hv {
 
 class OwnMenuEntries;
-
 class PasswordPrompt;
 
-// The application delegate. Its class side is where every other part of the
-// system keeps and reads application state, settings and user-visible texts;
-// it works before, and independently of, the delegate object, and its tables
-// are made on first use. The delegate object adds the documents files and the
-// launch loading of the stored state.
-//
-// Application state: a number key lives in a table for this run only, any
-// other (string) key in the user defaults. The string table maps server and
-// resource string tokens to texts; the transient table, the string table and
-// the cached identity belong to the main thread, while string keys may be
-// read and removed from any thread.
+// The application delegate. Its class side gathers, under the names the
+// rest of the design calls them by, what the system keeps for the whole
+// application: the state store (AppState), the string table (StringTable),
+// the device's identity (DeviceIdentity), the own menu entries
+// (OwnMenuEntries), the running tasks (RunningTasks), the documents files
+// (DocumentFiles) and the replacement images (ReplacementImages). Code below
+// the shell includes those narrow headers; this one is for the shell. The
+// delegate object adds the sleep state, the password prompt and the launch
+// loading of the stored state.
 class HovraAppAppDelegate {
 public:
     HovraAppAppDelegate() = default;
@@ -40,49 +38,33 @@ public:
     static std::shared_ptr<HovraAppAppDelegate> appDelegate();
     static void setAppDelegate(std::shared_ptr<HovraAppAppDelegate> delegate);
 
-    // Application state. Nil keys read nil; nil keys and values are ignored.
+    // Application state (AppState).
     static Value getAppStateForKey(const Value& key);
-    static void addAppState(const Value& value, const Value& key);
-    // With store, the user defaults are written to disk at once.
-    static void addAppState(const Value& value, const Value& key, bool store);
-    static void removeAppStateForKey(const Value& key);
-    static void removeAppStateForKey(const Value& key, bool store);
+    static void addAppState(const Value& value, const Value& key, bool store = false);
+    static void removeAppStateForKey(const Value& key, bool store = false);
     static void storeAppStates();
 
-    // String table. The entry for the token when it is a non-empty string,
-    // else the default.
+    // String table (StringTable).
     static std::string globalDictString(std::string_view token, std::string_view defaultText);
-    // The table itself (shared: changes through it change the table).
     static Value globalDict();
     static void removeGlobalDictString(const Value& token);
     static void removeGlobalDictStrings(const Value& tokens);
-    // Called once after every addGlobalDict, so the now-playing texts can be
-    // reloaded; the now-playing controller installs it.
-    static void setNowPlayingTextsHook(std::function<void()> hook);
+    [[nodiscard]] static Registration setNowPlayingTextsHook(std::function<void()> hook);
+    void addGlobalDict(const Value& dictionary);
+    void addGlobalDictComet(const Value& reply);
+    virtual void parseTXT2GlobalDict4CurrentLanguage();
 
-    // The system's own home-menu entries of a flag mask (OwnMenuEntries),
-    // entered into the main-menu tree (in place of the server's entry
-    // `original`, nil for none) or taken out. The shell above installs what
-    // makes them; until then nothing happens.
+    // The system's own home-menu entries (OwnMenuEntries).
     static void initHovraMenuItems(int mask, const Value& original = Value());
     static void removeHovraMenuItems(int mask);
-    static void setOwnMenuEntries(OwnMenuEntries* entries);
-    // Marks the entry so that the next build of the tab menu fetches its icon
-    // again; nil is ignored. The marks, each once, in the order made.
+    [[nodiscard]] static Registration setOwnMenuEntries(OwnMenuEntries* entries);
     static void invalidateMenu4Key(const Value& key);
     static const std::vector<std::string>& invalidatedMenuKeys();
 
-    // Every entry whose value is not null goes into the string table.
-    virtual void addGlobalDict(const Value& dictionary);
-    // The action of the server's "getstring" request: its "data" dictionary.
-    virtual void addGlobalDictComet(const Value& reply);
-    // The texts of the device's language from the resource "strings.txt".
-    virtual void parseTXT2GlobalDict4CurrentLanguage();
-
-    // Whole files in the documents directory.
-    virtual bool writeApplicationData(const std::vector<uint8_t>& data, const std::string& fileName);
-    virtual std::optional<std::vector<uint8_t>> applicationDataFromFile(const std::string& fileName);
-    virtual void deleteApplicationDataFile(const std::string& fileName);
+    // Whole files in the documents directory (DocumentFiles).
+    bool writeApplicationData(const std::vector<uint8_t>& data, const std::string& fileName);
+    std::optional<std::vector<uint8_t>> applicationDataFromFile(const std::string& fileName);
+    void deleteApplicationDataFile(const std::string& fileName);
     // The user defaults to disk, and the string table to "HVCacheDict".
     virtual void storeAppData();
     // Launch loading: the legacy "HVCacheApp" import, the settings
@@ -94,22 +76,16 @@ public:
     float startupVolume() const { return startupVolume_; }
     void setStartupVolume(float volume) { startupVolume_ = volume; }
 
-    // Identity and platform facts.
+    // Identity and platform facts (DeviceIdentity, ReplacementImages).
     static std::string UUID();
     static std::string MAC();
     static void setMAC(const std::string& mac);
-    // A hardware address the user gave stands for the device for the whole
-    // run: what a connection finds does not replace it. "" forgets it.
     static void setGivenMAC(const std::string& mac);
     static bool doesMultitask();
-    // Icon path of a music-service menu item -> name of the resource image.
+    static std::string bundleVersion();
     static Value replacementImages();
     static void setFinishedLaunchingInPortrait();
     static bool didFinishLaunchingInPortrait();
-
-    // The application's version text ("CFBundleVersion"), sent in the
-    // User-Agent of server requests and the handshake.
-    static std::string bundleVersion();
 
     // Sleep state: -1 asleep, 0 awake, 1 sleep when the running tasks end,
     // 2 kept running for the local player, 3 kept connected.
@@ -118,9 +94,8 @@ public:
     // Asleep, or going to sleep when the running tasks end.
     bool shouldBeSleeping() const { return sleepState_ == -1 || sleepState_ == 1; }
 
-    // Running tasks keep the application alive while work is under way. The
-    // objects are not owned; an object is entered once, and only while the
-    // application is not going to sleep.
+    // Running tasks (RunningTasks) keep the application alive while work is
+    // under way.
     static void addRunningTask(const void* task);
     static void removeRunningTask(const void* task);
     static size_t runningTaskCount();
@@ -130,9 +105,9 @@ public:
     // challenge is then cancelled). The prompt's screen belongs to the user
     // interface; until a provider is installed none can be shown.
     virtual PasswordPrompt* showPasswordQuest();
-    static void setPasswordPromptProvider(std::function<PasswordPrompt*()> provider);
+    [[nodiscard]] static Registration setPasswordPromptProvider(std::function<PasswordPrompt*()> provider);
 
-    // Forgets all class state of the run (tables, cached identity, hook,
+    // Forgets all class state of the run (tables, cached identity, hooks,
     // delegate), as a restart does; the user defaults are left alone.
     static void resetClassStateForTesting();
 

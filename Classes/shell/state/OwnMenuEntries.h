@@ -1,13 +1,17 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
+#include "Platform/Foundation/Registration.h"
 #include "Platform/Foundation/Value.h"
 
 namespace hv {
 
 // The system's own home-menu entries as the model asks for them, by flag
-// bits. The shell above the model makes them; the application delegate
-// hands its requests on (initHovraMenuItems, removeHovraMenuItems). Main
-// thread only.
+// bits. The shell above the model makes them and installs itself here; the
+// model asks through the class side, and until an installer is there
+// nothing happens. Main thread only.
 class OwnMenuEntries {
 public:
     enum Flag : int {
@@ -29,6 +33,19 @@ public:
     virtual void enterEntries(int mask, const Value& original) = 0;
     // Takes the entries of the mask out of the tree.
     virtual void removeEntries(int mask) = 0;
+
+    // What the model asks of the installed entries.
+    static void enter(int mask, const Value& original = Value());
+    static void takeOut(int mask);
+    [[nodiscard]] static Registration install(OwnMenuEntries* entries);
+
+    // Marks the entry so that the next build of the tab menu fetches its
+    // icon again; nil is ignored. The marks, each once, in the order made.
+    static void invalidateIcon(const Value& key);
+    static const std::vector<std::string>& invalidatedIcons();
+
+    // Forgets the installed entries and the marks, as a restart does.
+    static void resetForTesting();
 };
 
 }  // namespace hv

@@ -20,6 +20,10 @@ public:
     virtual ~PasswordPrompt() = default;
     virtual void setServer(HVServer* server, std::shared_ptr<URLAuthenticationChallenge> challenge,
                            std::optional<URLCredential> credential) = 0;
+
+    // The prompt, when one can be shown now; nullptr otherwise (the
+    // challenge is then cancelled).
+    static PasswordPrompt* show();
 };
 
 }  // namespace hv

@@ -1,13 +1,13 @@
 #include "HVBranntButton.h"
 
-#include "Classes/shell/state/HovraAppAppDelegate.h"
+#include "Classes/shell/state/StringTable.h"
 
 namespace hv {
 
 HVBranntButton::HVBranntButton() : Button(kFrame) {
     setImage(DrawableImage::imageNamed("now_playing_59_on.png"), StateNormal);
     setImage(DrawableImage::imageNamed("now_playing_59_off.png"), StateHighlighted);
-    setAccessibilityLabel(HovraAppAppDelegate::globalDictString("NOW_PLAYING", "Now Playing"));
+    setAccessibilityLabel(StringTable::text("NOW_PLAYING", "Now Playing"));
 }
 
 std::shared_ptr<HVBranntButton> HVBranntButton::createButton() {
