@@ -115,8 +115,8 @@ std::vector<std::string> playerNames(const Value& serverStatus) {
 }
 
 // Started on any port, it says where it listens, serves the library and
-// players it was asked for, the first one playing with covers, takes a
-// player on its SlimProto port, and ends cleanly on SIGTERM.
+// players it was asked for (the first one playing on, with covers) and the
+// home menu, listens on its SlimProto port, and ends cleanly on SIGTERM.
 TEST(FakeMusicServerProgramTest, SaysWhereItListensServesItsLibraryAndEndsOnSigterm) {
     ServerProcess server({"--port", "0", "--albums", "20", "--players", "3"});
     std::string line = server.firstLine();
