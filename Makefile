@@ -1,10 +1,11 @@
 # make run   installs what is missing, builds and starts the program
 # make test  installs what is missing, builds and runs every test
+# make demo  the same as run, against a fake music server on loopback
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: deps build test run sanitize fuzz bench clean
+.PHONY: deps build test run demo sanitize fuzz bench clean
 
 deps:
 	@tools/install-deps
@@ -18,6 +19,12 @@ test: build
 
 run: build
 	$(BUILD)/hovra $(ARGS)
+
+# The program against the fake music server of the tests (a generated
+# library with covers, a few players, one playing), both ending together.
+# DEMO_ARGS go to the server (--albums N, --players N), ARGS to the program.
+demo: build
+	tools/demo $(BUILD) $(DEMO_ARGS) -- $(ARGS)
 
 # Every test again under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: deps

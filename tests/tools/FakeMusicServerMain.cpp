@@ -1,0 +1,197 @@
+// fake-music-server: the fake music server of the tests as a program, so
+// that the screens have something to show without a real server (make demo).
+// It listens on 127.0.0.1 alone, serves a generated library with covers,
+// the recorded home menu and a few players, one of them playing, and takes
+// the program as a player on a SlimProto port of its own. Its first line on
+// standard output says where: "http://127.0.0.1:PORT/ slimproto=PORT".
+
+#include <charconv>
+#include <cstdio>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "Platform/Foundation/Application.h"
+#include "Platform/Foundation/Timer.h"
+#include "Platform/Foundation/Value.h"
+#include "tests/support/FakeLibraryContent.h"
+#include "tests/support/FakeLibraryIndex.h"
+#include "tests/support/FakeMenus.h"
+#include "tests/support/FakeMusicServer.h"
+#include "tests/support/FakePlayerModel.h"
+#include "tests/support/TestData.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: fake-music-server [--port N] [--albums N] [--players N] [--help]\n"
+    "  --port N      the HTTP port on 127.0.0.1 (default 0: any free port)\n"
+    "  --albums N    the size of the generated library, 1 to 100000 (default 300)\n"
+    "  --players N   how many players, 0 to 9 (default 3); the first one plays\n"
+    "Prints \"http://127.0.0.1:PORT/ slimproto=PORT\" once it listens; ends on Ctrl-C or SIGTERM.\n";
+
+struct Room {
+    const char* name;
+    const char* model;
+    const char* modelName;
+};
+
+constexpr Room kRooms[] = {
+    {"Kitchen", "baby", "Squeezebox Radio"},
+    {"Study", "fab4", "Squeezebox Touch"},
+    {"Living Room", "receiver", "Squeezebox Receiver"},
+    {"Bedroom", "boom", "Squeezebox Boom"},
+    {"Garden", "baby", "Squeezebox Radio"},
+    {"Office", "squeezebox3", "Squeezebox Classic"},
+    {"Hall", "fab4", "Squeezebox Touch"},
+    {"Attic", "receiver", "Squeezebox Receiver"},
+    {"Garage", "boom", "Squeezebox Boom"},
+};
+
+struct Options {
+    int port = 0;
+    int albums = 300;
+    int players = 3;
+};
+
+enum class Parsed { Run, Help, Error };
+
+struct NumberOption {
+    std::string_view name;
+    int Options::*field;
+    int least;
+    int most;
+};
+
+constexpr NumberOption kNumberOptions[] = {
+    {"--port", &Options::port, 0, 65535},
+    {"--albums", &Options::albums, 1, 100000},
+    {"--players", &Options::players, 0, int(std::size(kRooms))},
+};
+
+bool readNumber(std::string_view text, const NumberOption& option, int& number) {
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error == std::errc() && end == text.data() + text.size() && number >= option.least && number <= option.most)
+        return true;
+    std::fprintf(stderr, "fake-music-server: %s takes a number from %d to %d, not '%s'\n", option.name.data(),
+                 option.least, option.most, std::string(text).c_str());
+    return false;
+}
+
+Parsed parse(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        std::string_view argument = argv[i];
+        if (argument == "--help" || argument == "-h") return Parsed::Help;
+        const NumberOption* option = nullptr;
+        for (const NumberOption& candidate : kNumberOptions)
+            if (candidate.name == argument) option = &candidate;
+        if (!option || i + 1 >= argc) {
+            std::fprintf(stderr, "fake-music-server: unknown or incomplete option '%s'\n", argv[i]);
+            return Parsed::Error;
+        }
+        if (!readNumber(argv[++i], *option, options.*(option->field))) return Parsed::Error;
+    }
+    return Parsed::Run;
+}
+
+// The library's totals in the server status, as a scan would report them.
+hv::FakeServerInfo libraryInfo(const hv::FakeLibraryContent& content) {
+    hv::FakeServerInfo info;
+    info.albums = int(content.albums.size());
+    info.artists = int(content.artists.size());
+    info.genres = int(content.genres.size());
+    info.songs = int(content.tracks.size());
+    info.duration = 0;
+    for (const hv::FakeTrack& track : content.tracks) info.duration += track.duration;
+    return info;
+}
+
+// The tracks of the first albums as playlist entries, with the fields a
+// status with covers carries.
+hv::Value playlistOf(const hv::FakeLibraryContent& content) {
+    constexpr size_t kTracks = 12;
+    hv::FakeLibraryIndex index(content);
+    hv::Value playlist = hv::Value::array();
+    for (const hv::FakeTrack& track : content.tracks) {
+        if (playlist.count() == kTracks) break;
+        hv::Value entry = hv::Value::dictionary({{"id", track.id}, {"title", track.title}});
+        for (auto& [key, value] : index.trackFields(track, "aldjJuo")) entry.setObject(value, key);
+        playlist.addObject(entry);
+    }
+    return playlist;
+}
+
+// The players of the recordings first (the recorded home menu names the
+// first), then numbered ones.
+hv::FakePlayer player(int n) {
+    hv::FakePlayer made = n == 0   ? hv::FakePlayer::kitchen()
+                          : n == 1 ? hv::FakePlayer::study()
+                                   : hv::FakePlayer::numbered(n);
+    made.name = kRooms[n].name;
+    made.model = kRooms[n].model;
+    made.modelName = kRooms[n].modelName;
+    return made;
+}
+
+void addPlayers(hv::FakePlayerModel& model, int count, const hv::Value& playlist) {
+    for (int n = 0; n < count; ++n) {
+        hv::FakePlayer next = player(n);
+        if (n == 0) {
+            next.playlist = playlist;
+            next.mode = "play";
+            next.volume = 40;
+        }
+        model.addPlayer(next);
+    }
+    // Without players the server still answers.
+    model.activate();
+}
+
+// A playing player whose track has ended goes on to the next one, round its
+// playlist, as a real one would; the model alone would stay at the end.
+void playOn(hv::FakePlayerModel& model, const std::string& playerId) {
+    std::optional<hv::FakePlayer> player = model.player(playerId);
+    if (!player || player->mode != "play" || player->playlist.count() == 0) return;
+    if (player->time < player->playlist.objectAtIndex(size_t(player->index))["duration"].doubleValue()) return;
+    model.changePlayer(playerId, [](hv::FakePlayer& playing) {
+        playing.index = (playing.index + 1) % int(playing.playlist.count());
+        playing.time = 0;
+    });
+}
+
+bool serveHomeMenu(hv::FakeMusicServer& server) {
+    hv::Value entries = hv::readTestJSON("jsonrpc-menu-direct.json")["reply"]["result"]["item_loop"];
+    if (!entries.isArray()) return false;
+    hv::FakeMenus(server).serveHomeMenu(entries);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    Parsed parsed = parse(argc, argv, options);
+    if (parsed != Parsed::Run) {
+        std::fputs(kUsage, parsed == Parsed::Help ? stdout : stderr);
+        return parsed == Parsed::Help ? 0 : 2;
+    }
+    hv::FakeMusicServer server;
+    hv::FakeLibraryContent content = hv::FakeLibraryContent::generated(options.albums);
+    server.library().setContent(content);
+    server.playerModel().setServerInfo(libraryInfo(content));
+    addPlayers(server.playerModel(), options.players, playlistOf(content));
+    if (!serveHomeMenu(server)) {
+        std::fputs("fake-music-server: cannot read the recorded home menu\n", stderr);
+        return 1;
+    }
+    if (!server.start(uint16_t(options.port))) {
+        std::fprintf(stderr, "fake-music-server: cannot listen on 127.0.0.1:%d\n", options.port);
+        return 1;
+    }
+    std::printf("%s slimproto=%u\n", server.baseURL().c_str(), unsigned(server.slimProto().port()));
+    std::fflush(stdout);
+    std::fprintf(stderr, "fake-music-server: %d albums, %d players; Ctrl-C ends it\n", options.albums, options.players);
+    hv::Timer playing(1.0, true, [&](hv::Timer&) { playOn(server.playerModel(), player(0).id); });
+    return hv::Application::run([] {});
+}
