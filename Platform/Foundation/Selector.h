@@ -8,35 +8,17 @@
 
 namespace hv {
 
-// A target's method as a callback: the method's name, so that two
-// registrations of the same target and method can be recognised, and the
-// bound call. An empty selector is a target that does not answer.
-//
-// A target that is shared-owned (derives from std::enable_shared_from_this)
-// is watched: once it is gone the selector answers nothing, so a result or
-// a push that arrives late never reaches a destroyed object. Any thread may
-// copy a selector; call it only on its target's thread, where that watch is
-// reliable.
-template <class Signature>
-class Selector;
-
-template <class R, class... Args>
-class Selector<R(Args...)> {
+// The life of a callback's target, as the callback's holder keeps it. A
+// target that is shared-owned (derives from std::enable_shared_from_this)
+// and already owned is watched: once it is gone, isGone says so. Any other
+// target (a plain object, one still being constructed) is never taken for
+// gone. Read it on the target's thread, where that watch is reliable.
+class TargetWatch {
 public:
-    Selector() = default;
-    Selector(std::nullptr_t) {}
-    Selector(std::string name, std::function<R(Args...)> call, std::weak_ptr<const void> targetLife = {})
-        : name_(std::move(name)), call_(std::move(call)), targetLife_(std::move(targetLife)),
-          watched_(!isEmpty(targetLife_)) {}
+    TargetWatch() = default;
+    explicit TargetWatch(std::weak_ptr<const void> life) : life_(std::move(life)), watched_(!isEmpty(life_)) {}
 
-    explicit operator bool() const { return static_cast<bool>(call_); }
-    const std::string& name() const { return name_; }
-    // The watched target has been destroyed.
-    bool targetIsGone() const { return watched_ && targetLife_.expired(); }
-    R operator()(Args... args) const {
-        if (targetIsGone()) return R();
-        return call_(std::forward<Args>(args)...);
-    }
+    bool isGone() const { return watched_ && life_.expired(); }
 
 private:
     static bool isEmpty(const std::weak_ptr<const void>& life) {
@@ -44,9 +26,7 @@ private:
         return !life.owner_before(none) && !none.owner_before(life);
     }
 
-    std::string name_;
-    std::function<R(Args...)> call_;
-    std::weak_ptr<const void> targetLife_;
+    std::weak_ptr<const void> life_;
     bool watched_ = false;
 };
 
@@ -60,6 +40,44 @@ std::weak_ptr<const void> lifeOf(Target* target) {
         return {};
     }
 }
+
+template <class Target>
+TargetWatch watch(Target* target) {
+    return TargetWatch(lifeOf(target));
+}
+
+// A target's method as a callback: the method's name, so that two
+// registrations of the same target and method can be recognised, and the
+// bound call. An empty selector is a target that does not answer. Once a
+// watched target is gone the selector answers nothing, so a result, a push
+// or a tap that arrives late never reaches a destroyed object. Any thread
+// may copy a selector; call it only on its target's thread.
+template <class Signature>
+class Selector;
+
+template <class R, class... Args>
+class Selector<R(Args...)> {
+public:
+    Selector() = default;
+    Selector(std::nullptr_t) {}
+    Selector(std::string name, std::function<R(Args...)> call, std::weak_ptr<const void> targetLife = {})
+        : name_(std::move(name)), call_(std::move(call)), target_(std::move(targetLife)) {}
+    Selector(std::function<R(Args...)> call, TargetWatch target) : call_(std::move(call)), target_(std::move(target)) {}
+
+    explicit operator bool() const { return static_cast<bool>(call_); }
+    const std::string& name() const { return name_; }
+    // The watched target has been destroyed.
+    bool targetIsGone() const { return target_.isGone(); }
+    R operator()(Args... args) const {
+        if (targetIsGone()) return R();
+        return call_(std::forward<Args>(args)...);
+    }
+
+private:
+    std::string name_;
+    std::function<R(Args...)> call_;
+    TargetWatch target_;
+};
 
 template <class Target, class R, class... Params>
 Selector<R(Params...)> makeSelector(Target* target, R (Target::*method)(Params...), std::string name) {

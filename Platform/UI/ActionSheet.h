@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Foundation/Selector.h"
 #include "View.h"
 
 namespace hv {
@@ -16,8 +17,9 @@ class ButtonColumn;
 // then the others, the cancel button last. Shown from a rectangle it sits
 // next to it as in a popover, without its cancel button: a tap outside is
 // the cancel button's. Shown in a view it rises from the bottom of the
-// window with every button. Either way the handler hears the index once,
-// and the sheet closes. Main thread only.
+// window with every button. Either way the handler hears the index once
+// (unless its target, watched, is gone), and the sheet closes. Main thread
+// only.
 class ActionSheet : public View {
 public:
     using Clicked = std::function<void(ActionSheet&, int buttonIndex)>;
@@ -31,7 +33,10 @@ public:
     // -1 when the sheet has none.
     int cancelButtonIndex() const { return cancelIndex_; }
     int destructiveButtonIndex() const { return destructiveIndex_; }
-    void setClickedHandler(Clicked handler) { clicked_ = std::move(handler); }
+    template <class Target>
+    void setClickedHandler(Target* target, Clicked handler) {
+        clicked_ = Selector<void(ActionSheet&, int)>(std::move(handler), watch(target));
+    }
 
     void showFromRect(const Rect& rect, View& inView, bool animated);
     void showInView(View& view, bool animated);
@@ -48,7 +53,7 @@ private:
     std::vector<std::string> buttons_;
     int cancelIndex_ = -1;
     int destructiveIndex_ = -1;
-    Clicked clicked_;
+    Selector<void(ActionSheet&, int)> clicked_;
 };
 
 }  // namespace hv

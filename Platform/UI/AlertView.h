@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Foundation/Selector.h"
 #include "View.h"
 
 namespace hv {
@@ -14,7 +15,8 @@ class Window;
 // The platform's alert: a title, a message and buttons (the cancel button
 // first, index 0, then the others from 1) in a panel over the dimmed key
 // window. A tap on a button closes it and tells the handler the button's
-// index. Main thread only.
+// index, unless the handler's target (watched, see TargetWatch) is gone.
+// Main thread only.
 class AlertView : public View {
 public:
     using Clicked = std::function<void(AlertView&, int buttonIndex)>;
@@ -25,7 +27,10 @@ public:
     const std::string& title() const { return title_; }
     const std::string& message() const { return message_; }
     const std::vector<std::string>& buttonTitles() const { return buttons_; }
-    void setClickedHandler(Clicked handler) { clicked_ = std::move(handler); }
+    template <class Target>
+    void setClickedHandler(Target* target, Clicked handler) {
+        clicked_ = Selector<void(AlertView&, int)>(std::move(handler), watch(target));
+    }
     void show();
     bool isVisible() const { return superview() != nullptr; }
     // Closes the alert as a tap on the button would.
@@ -37,7 +42,7 @@ private:
     std::string title_;
     std::string message_;
     std::vector<std::string> buttons_;
-    Clicked clicked_;
+    Selector<void(AlertView&, int)> clicked_;
     std::shared_ptr<View> panel_;
 };
 

@@ -6,8 +6,14 @@
 
 namespace hv {
 
-void Control::addTarget(const void* target, Action action, unsigned events) {
-    actions_.push_back({target, std::move(action), events});
+void Control::addAction(const void* target, TargetWatch watch, MethodKey method, Action action, unsigned events) {
+    auto same = std::find_if(actions_.begin(), actions_.end(),
+                             [&](const TargetAction& entry) { return entry.target == target && entry.method == method; });
+    if (same != actions_.end()) {
+        same->events |= events;
+        return;
+    }
+    actions_.push_back({target, std::move(watch), std::move(method), std::move(action), events});
 }
 
 void Control::removeTarget(const void* target, unsigned events) {
@@ -17,12 +23,16 @@ void Control::removeTarget(const void* target, unsigned events) {
     std::erase_if(actions_, [](auto& entry) { return entry.events == 0; });
 }
 
+void Control::removeTarget(const void* target) { removeTarget(target, ~0u); }
+
 void Control::sendActionsForControlEvents(unsigned events) {
     // An action may remove the control or change its actions.
     auto keep = weak_from_this().lock();
     auto actions = actions_;
     for (auto& entry : actions) {
-        if (entry.events & events) entry.action(*this);
+        if (!(entry.events & events)) continue;
+        if (entry.watch.isGone()) continue;
+        entry.action(*this);
     }
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
 
+#include "Platform/Foundation/Selector.h"
 #include "View.h"
 
 namespace hv {
@@ -24,15 +26,36 @@ enum ControlEvent : unsigned {
 // down inside) and sends its events to the actions added for them (target
 // and action). A disabled control takes no touches: they pass to what is
 // behind it. Main thread only.
+//
+// A target that is shared-owned (a view, a screen; see TargetWatch) is watched:
+// once it is gone its actions do nothing, so a tap never reaches a screen
+// that was closed while its control lived on.
 class Control : public View {
 public:
     using Action = std::function<void(Control&)>;
     using View::View;
     std::string className() const override { return "Control"; }
 
-    // The target only identifies the action for removal.
-    void addTarget(const void* target, Action action, unsigned events);
+    template <class Target>
+    void addTarget(Target* target, Action action, unsigned events) {
+        addAction(target, watch(target), MethodKey(), std::move(action), events);
+    }
+    // The target's method as the action. A control keeps one registration
+    // of a target's method: adding it again only adds the events, so a
+    // screen may set its controls up as often as it likes.
+    template <class Target>
+    void addTarget(Target* target, void (Target::*method)(Control&), unsigned events) {
+        addAction(target, watch(target), MethodKey(method), [target, method](Control& sender) { (target->*method)(sender); },
+                  events);
+    }
+    template <class Target>
+    void addTarget(Target* target, void (Target::*method)(), unsigned events) {
+        addAction(target, watch(target), MethodKey(method), [target, method](Control&) { (target->*method)(); }, events);
+    }
+    // Takes the target's actions off the events (nullptr: every target's).
     void removeTarget(const void* target, unsigned events);
+    // Takes every action of the target off.
+    void removeTarget(const void* target);
     void sendActionsForControlEvents(unsigned events);
     bool hasActions(unsigned events) const;
 
@@ -59,11 +82,33 @@ protected:
     bool touchInside(const Touch& touch) const;
 
 private:
+    // Tells two of a target's methods apart; empty for an action given as a
+    // function, which is never taken for another.
+    class MethodKey {
+    public:
+        MethodKey() = default;
+        template <class Method>
+        explicit MethodKey(Method method) : method_(std::make_shared<Method>(method)), same_(&same<Method>) {}
+        bool operator==(const MethodKey& other) const {
+            return same_ && same_ == other.same_ && same_(method_.get(), other.method_.get());
+        }
+
+    private:
+        template <class Method>
+        static bool same(const void* one, const void* other) {
+            return *static_cast<const Method*>(one) == *static_cast<const Method*>(other);
+        }
+        std::shared_ptr<const void> method_;
+        bool (*same_)(const void*, const void*) = nullptr;
+    };
     struct TargetAction {
         const void* target;
+        TargetWatch watch;
+        MethodKey method;
         Action action;
         unsigned events;
     };
+    void addAction(const void* target, TargetWatch watch, MethodKey method, Action action, unsigned events);
     std::vector<TargetAction> actions_;
     bool enabled_ = true;
     bool highlighted_ = false;

@@ -14,12 +14,12 @@ constexpr double kItemMargin = 6;
 constexpr double kItemHeight = 32;
 constexpr double kTitleWidth = 400;
 
-std::shared_ptr<Button> barButton(const std::string& title, std::function<void()> tapped) {
+std::shared_ptr<Button> barButton(NavigationBar* bar, const std::string& title, std::function<void()> tapped) {
     auto button = std::make_shared<Button>(Rect{0, 0, 0, kItemHeight}, ButtonType::RoundedRect);
     button->setTitle(title, StateNormal);
     button->setAccessibilityLabel(title);
     button->setFrame({0, 0, std::max(60.0, button->sizeThatFits({400, kItemHeight}).width + 16), kItemHeight});
-    button->addTarget(nullptr, [tapped = std::move(tapped)](Control&) { tapped(); }, TouchUpInside);
+    button->addTarget(bar, [tapped = std::move(tapped)](Control&) { tapped(); }, TouchUpInside);
     return button;
 }
 
@@ -54,7 +54,7 @@ std::shared_ptr<View> NavigationBar::viewForItem(const std::shared_ptr<BarButton
     if (!item) return nullptr;
     if (item->customView()) return item->customView();
     std::weak_ptr<BarButtonItem> weak = item;
-    return barButton(item->title(), [weak] {
+    return barButton(this, item->title(), [weak] {
         if (auto shown = weak.lock()) shown->trigger();
     });
 }
@@ -69,7 +69,7 @@ void NavigationBar::rebuild() {
         left_ = viewForItem(item_->leftBarButtonItem());
         right_ = viewForItem(item_->rightBarButtonItem());
     }
-    if (!left_ && !backTitle_.empty() && back_) left_ = barButton(backTitle_, back_);
+    if (!left_ && !backTitle_.empty() && back_) left_ = barButton(this, backTitle_, back_);
     for (auto* side : {&left_, &right_}) {
         if (*side) addSubview(*side);
     }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "Geometry.h"
+#include "Platform/Foundation/Selector.h"
 
 namespace hv {
 
@@ -22,8 +23,8 @@ enum PopoverArrowDirection : unsigned {
 
 // The platform's popover: a screen shown next to a rectangle of a view in
 // its window, at its content size, over a catcher that takes a tap outside
-// as the user's dismissal (told to the handler; dismissing in code is not).
-// Main thread only.
+// as the user's dismissal (told to the handler while its target, watched,
+// lives; dismissing in code is not told). Main thread only.
 class PopoverController {
 public:
     explicit PopoverController(std::shared_ptr<ViewController> content);
@@ -39,7 +40,10 @@ public:
     bool isPopoverVisible() const { return catcher_ != nullptr; }
     // The side the arrow points to while shown.
     PopoverArrowDirection arrowDirection() const { return arrow_; }
-    void setDidDismissHandler(std::function<void(PopoverController&)> handler) { didDismiss_ = std::move(handler); }
+    template <class Target>
+    void setDidDismissHandler(Target* target, std::function<void(PopoverController&)> handler) {
+        didDismiss_ = Selector<void(PopoverController&)>(std::move(handler), watch(target));
+    }
 
 private:
     Rect placement(const Rect& anchor, const Rect& area, unsigned directions);
@@ -49,7 +53,7 @@ private:
     std::shared_ptr<Button> catcher_;
     std::shared_ptr<View> frame_;
     PopoverArrowDirection arrow_ = PopoverArrowUp;
-    std::function<void(PopoverController&)> didDismiss_;
+    Selector<void(PopoverController&)> didDismiss_;
 };
 
 }  // namespace hv

@@ -74,7 +74,7 @@ void TabBarController::buildMoreList() {
     auto list = std::make_shared<ViewController>();
     list->navigationItem().setTitle("More");
     list->navigationItem().setRightBarButtonItem(std::make_shared<BarButtonItem>(
-        "Edit", BarButtonItemStyle::Bordered, [this](BarButtonItem&) { beginCustomizingTabBar(); }));
+        "Edit", BarButtonItemStyle::Bordered, this, [this](BarButtonItem&) { beginCustomizingTabBar(); }));
     for (size_t index = kMaxTabs - 1; index < viewControllers_.size(); ++index) {
         auto row = std::make_shared<Button>(
             Rect{0, kMoreRowHeight * double(index - (kMaxTabs - 1)), list->view().bounds().size.width, kMoreRowHeight});

@@ -109,7 +109,7 @@ TEST_F(ControllerTest, BarItemsFollowTheTopScreenAndTheHiddenBarGivesItsRoomToTh
     auto navigation = shownNavigation(root);
     int done = 0;
     root->navigationItem().setRightBarButtonItem(
-        std::make_shared<BarButtonItem>(BarButtonSystemItem::Done, [&](BarButtonItem&) { ++done; }));
+        std::make_shared<BarButtonItem>(BarButtonSystemItem::Done, root.get(), [&](BarButtonItem&) { ++done; }));
     View* button = driver->findByLabel("Done");
     ASSERT_NE(button, nullptr);
     ASSERT_TRUE(driver->tap(*button)) << driver->problem();
@@ -151,7 +151,7 @@ TEST_F(ControllerTest, APopoverSitsOnAnAllowedSideAndTellsOnlyTheUsersDismissal)
     PopoverController popover(screen("menu"));
     popover.setPopoverContentSize({300, 400});
     int dismissed = 0;
-    popover.setDidDismissHandler([&](PopoverController&) { ++dismissed; });
+    popover.setDidDismissHandler(this, [&](PopoverController&) { ++dismissed; });
 
     // Below the anchor there is no room: the popover goes above it.
     popover.presentPopoverFromRect(anchorView->bounds(), *anchorView, PopoverArrowUp | PopoverArrowDown, true);
@@ -175,7 +175,7 @@ TEST_F(ControllerTest, APopoverSitsOnAnAllowedSideAndTellsOnlyTheUsersDismissal)
 TEST_F(ControllerTest, AnAlertTellsTheIndexOfTheTappedButtonAndCloses) {
     auto alert = std::make_shared<AlertView>("Title", "Message", "No", std::vector<std::string>{"Yes"});
     int clicked = -1;
-    alert->setClickedHandler([&](AlertView&, int index) { clicked = index; });
+    alert->setClickedHandler(this, [&](AlertView&, int index) { clicked = index; });
     alert->show();
     ASSERT_TRUE(alert->isVisible());
     View* yes = driver->findByLabel("Yes");
@@ -183,6 +183,38 @@ TEST_F(ControllerTest, AnAlertTellsTheIndexOfTheTappedButtonAndCloses) {
     ASSERT_TRUE(driver->tap(*yes)) << driver->problem();
     EXPECT_EQ(clicked, 1);
     EXPECT_FALSE(alert->isVisible());
+}
+
+// The screen an answer is for went while its alert, bar button and popover
+// stayed up: their taps reach nothing (a use of the screen would be a use
+// after free, which the sanitizer build reports).
+TEST_F(ControllerTest, AnswersForAScreenThatIsGoneReachNothing) {
+    auto shown = screen("shown");
+    auto navigation = shownNavigation(shown);
+    auto gone = std::make_shared<ViewController>();
+    int heard = 0;
+    auto touch = [&heard, screen = gone.get()] {
+        ++heard;
+        screen->navigationItem().setTitle("answered");
+    };
+    shown->navigationItem().setRightBarButtonItem(
+        std::make_shared<BarButtonItem>(BarButtonSystemItem::Done, gone.get(), [touch](BarButtonItem&) { touch(); }));
+    auto alert = std::make_shared<AlertView>("Title", "Message", "No", std::vector<std::string>{"Yes"});
+    alert->setClickedHandler(gone.get(), [touch](AlertView&, int) { touch(); });
+    auto anchor = std::make_shared<View>(Rect{100, 100, 40, 40});
+    window->addSubview(anchor);
+    PopoverController popover(screen("menu"));
+    popover.setDidDismissHandler(gone.get(), [touch](PopoverController&) { touch(); });
+
+    gone.reset();
+    ASSERT_TRUE(driver->tap(*driver->findByLabel("Done"))) << driver->problem();
+    alert->show();
+    ASSERT_TRUE(driver->tap(*driver->findByLabel("Yes"))) << driver->problem();
+    EXPECT_FALSE(alert->isVisible());
+    popover.presentPopoverFromRect(anchor->bounds(), *anchor, PopoverArrowAny, false);
+    ASSERT_TRUE(driver->tap(*driver->findByLabel("PopoverDismiss"))) << driver->problem();
+    EXPECT_FALSE(popover.isPopoverVisible());
+    EXPECT_EQ(heard, 0);
 }
 
 // Indices as the platform counts them: destructive, others, cancel.
@@ -194,7 +226,7 @@ TEST_F(ControllerTest, AnActionSheetTellsTheIndexOfTheChoiceAndATapBesideItCance
     EXPECT_EQ(sheet->destructiveButtonIndex(), 0);
     EXPECT_EQ(sheet->cancelButtonIndex(), 3);
     std::vector<int> clicked;
-    sheet->setClickedHandler([&](ActionSheet&, int index) { clicked.push_back(index); });
+    sheet->setClickedHandler(this, [&](ActionSheet&, int index) { clicked.push_back(index); });
 
     sheet->showFromRect(anchor->bounds(), *anchor, true);
     ASSERT_TRUE(sheet->isVisible());

@@ -110,6 +110,37 @@ TEST_F(InputTest, AViewRemovedWhileItsTouchIsOnItsWayGetsNothing) {
     EXPECT_EQ(behindTaps, 0);
 }
 
+// A screen's method added again (a screen setting its controls up anew)
+// fires once; a target that went fires nothing; removing a target takes all
+// of its actions off.
+TEST_F(InputTest, AControlKeepsOneActionPerTargetMethodAndDropsTargetsThatWent) {
+    struct Target : View {
+        int& count;
+        explicit Target(int& count) : count(count) {}
+        void play() { ++count; }
+        void pause(Control&) { ++count; }
+    };
+    int targetTaps = 0;
+    auto target = std::make_shared<Target>(targetTaps);
+    button->addTarget(target.get(), &Target::play, TouchUpInside);
+    button->addTarget(target.get(), &Target::play, TouchUpInside);
+    button->addTarget(target.get(), &Target::pause, TouchDown);
+    ASSERT_TRUE(driver->tap(*button));
+    EXPECT_EQ(targetTaps, 2);
+
+    button->removeTarget(target.get());
+    ASSERT_TRUE(driver->tap(*button));
+    EXPECT_EQ(targetTaps, 2);
+
+    auto gone = std::make_shared<Target>(targetTaps);
+    button->addTarget(gone.get(), &Target::play, TouchUpInside);
+    button->addTarget(gone.get(), [&targetTaps](Control&) { ++targetTaps; }, TouchUpInside);
+    gone.reset();
+    ASSERT_TRUE(driver->tap(*button));
+    EXPECT_EQ(targetTaps, 2);
+    EXPECT_EQ(taps, 3);
+}
+
 TEST_F(InputTest, RecognisersGetTouchesFirstAndCancelTheViewsTracking) {
     int tapped = 0;
     auto tap = recognizerOn<TapGestureRecognizer>(*panel, tapped);

@@ -39,9 +39,9 @@ void HVUIPassword::viewDidLoad() {
         navigation->navigationBar().setTintColor(Color::rgb255(145, 181, 225));
     navigationItem().setTitle(passwordTitle());
     navigationItem().setLeftBarButtonItem(
-        std::make_shared<BarButtonItem>(BarButtonSystemItem::Cancel, [this](BarButtonItem&) { cancel(); }));
+        std::make_shared<BarButtonItem>(BarButtonSystemItem::Cancel, this, [this](BarButtonItem&) { cancel(); }));
     navigationItem().setRightBarButtonItem(
-        std::make_shared<BarButtonItem>(BarButtonSystemItem::Done, [this](BarButtonItem&) { done(); }));
+        std::make_shared<BarButtonItem>(BarButtonSystemItem::Done, this, [this](BarButtonItem&) { done(); }));
     for (int tag : {kUserTag, kPasswordTag}) {
         TextField& text = field(tag);
         Rect frame = text.frame();

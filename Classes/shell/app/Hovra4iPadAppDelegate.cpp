@@ -61,7 +61,7 @@ Hovra4iPadAppDelegate::Hovra4iPadAppDelegate()
       showPasswordTimer_([this] { doShowPwdController(); }),
       discoverySoon_([this] { addDiscovery(); }),
       linkOpener_([this](const std::shared_ptr<ViewController>& menu) { showContextMenu(menu); }),
-      globalSearchButton_(std::make_shared<BarButtonItem>("Global", BarButtonItemStyle::Bordered,
+      globalSearchButton_(std::make_shared<BarButtonItem>("Global", BarButtonItemStyle::Bordered, this,
                                                           [this](BarButtonItem&) { toggleGlobalSearchButton(); })) {
     LaunchInterfaceFiles::registerAll();
 }
@@ -248,7 +248,7 @@ void Hovra4iPadAppDelegate::ratingCheck() {
                                  "Do you like Hovra?\nThen please rate it or leave a review in the App Store"),
                 globalDictString("No, Thank You!", "No, Thank You!"),
                 std::vector<std::string>{globalDictString("Rate it!", "Rate it!")});
-            alert->setClickedHandler([](AlertView&, int index) {
+            alert->setClickedHandler(alert.get(), [](AlertView&, int index) {
                 if (index == 1) SharedApplication::shared().openURL(kReviewPage);
             });
             alert->show();
@@ -305,7 +305,7 @@ void Hovra4iPadAppDelegate::showContextMenu(const std::shared_ptr<ViewController
     popover_ = std::make_unique<PopoverController>(navigation);
     screen->view().setAutoresizingMask(FlexibleWidth | FlexibleHeight);
     // The user's dismissal releases it on the next turn, not from inside its own call.
-    popover_->setDidDismissHandler([this](PopoverController&) {
+    popover_->setDidDismissHandler(this, [this](PopoverController&) {
         RunLoop::main().post([gone = std::shared_ptr<PopoverController>(std::move(popover_))] {});
     });
     // No tab bar to point at: an empty rectangle at the origin.
