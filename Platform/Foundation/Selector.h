@@ -31,11 +31,15 @@ private:
 };
 
 // The target's life when it is shared-owned and already owned; none otherwise
-// (a target still being constructed has no owner yet).
+// (a target still being constructed has no owner yet). A target known only
+// by an interface may tell its life through watchedLife().
 template <class Target>
 std::weak_ptr<const void> lifeOf(Target* target) {
+    if (!target) return {};
     if constexpr (requires { target->weak_from_this(); }) {
-        return target ? std::weak_ptr<const void>(target->weak_from_this()) : std::weak_ptr<const void>();
+        return std::weak_ptr<const void>(target->weak_from_this());
+    } else if constexpr (requires { target->watchedLife(); }) {
+        return target->watchedLife();
     } else {
         return {};
     }

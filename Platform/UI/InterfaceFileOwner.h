@@ -18,6 +18,9 @@ public:
     virtual void connectOutlet(const std::string& name, const std::shared_ptr<View>& view) = 0;
     // The owner's action of that name; an empty one when it has none.
     virtual Control::Action actionNamed(const std::string& name) = 0;
+    // The owner's life when it is shared-owned, so that the file's controls
+    // watch it (see TargetWatch); none for an owner that is not.
+    virtual std::weak_ptr<const void> watchedLife() { return {}; }
 };
 
 }  // namespace hv

@@ -75,6 +75,7 @@ public:
     // Outlets and actions of the interface file; "view" is the controller's view.
     void connectOutlet(const std::string& name, const std::shared_ptr<View>& view) override;
     Control::Action actionNamed(const std::string&) override { return {}; }
+    std::weak_ptr<const void> watchedLife() override { return weak_from_this(); }
 
 protected:
     void setView(std::shared_ptr<View> view) { view_ = std::move(view); }

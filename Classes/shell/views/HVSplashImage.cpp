@@ -24,10 +24,7 @@ void HVSplashImage::loadView() {
     auto control = std::make_shared<HVImageControl>();
     control->setContentMode(ContentMode::ScaleAspectFit);
     control->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
-    std::weak_ptr<ViewController> weak = weak_from_this();
-    control->addTarget(this, [weak](Control&) {
-        if (auto self = std::static_pointer_cast<HVSplashImage>(weak.lock())) self->dismissMe();
-    }, TouchUpInside);
+    control->addTarget(this, &HVSplashImage::dismissMe, TouchUpInside);
     setView(control);
     if (inPopover_) scheduleSizing();
 }
