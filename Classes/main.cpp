@@ -213,7 +213,7 @@ int main(int argc, char** argv) {
     host.reset();
     console.reset();
     delegate->storeAppData();
-    delegate->waitForThreads();
+    delegate->stopThreads();
     hv::SharedApplication::shared().setDelegate(nullptr);
     hv::HovraAppAppDelegate::setAppDelegate(nullptr);
     return status;

@@ -45,12 +45,14 @@ int playbackKind(const Value& entry) {
     return 0;
 }
 
-bool wouldPlay(const Value& entry) {
+// What party mode takes away: starting playback, and deleting anything (a
+// saved playlist, a track of the current one).
+bool wouldPlayOrDelete(const Value& entry) {
     std::optional<EntryCommand> command = commandOf(entry);
     if (!command) return false;
+    if (command->names("delete")) return true;
     if (command->has("playlistcontrol")) return command->names("load");
-    if (command->has("playlist")) return command->names("play");
-    return command->has("delete");
+    return command->has("playlist") && command->names("play");
 }
 
 Value iconValue(const std::shared_ptr<Image>& image) { return image ? Value::object(image) : Value(); }
@@ -219,7 +221,7 @@ int HVContextMenu::preprocessList(Value& entries) {
     if (!BVSPartyMode::blockPlay()) return correction;
     auto& items = entries.mutableItems();
     size_t before = items.size();
-    std::erase_if(items, [](const Value& entry) { return entry.isDictionary() && wouldPlay(entry); });
+    std::erase_if(items, [](const Value& entry) { return entry.isDictionary() && wouldPlayOrDelete(entry); });
     return correction + int(before - items.size());
 }
 

@@ -9,7 +9,6 @@
 
 #include "Log.h"
 #include "FdWatch.h"
-#include "FdWatch.h"
 #include "RunLoop.h"
 
 namespace hv {
@@ -48,6 +47,8 @@ int Application::run(const std::function<void()>& didFinishLaunching) {
     });
     loop.post(didFinishLaunching);
     loop.run();
+    // Threads waiting for the main loop are let go: it will not turn again.
+    loop.close();
     close(signalPipe[0]);
     close(signalPipe[1]);
     return 0;

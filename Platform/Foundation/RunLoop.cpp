@@ -57,6 +57,7 @@ struct RunLoop::Impl {
     std::vector<WatchSlot*> watches;
     // Guards what other threads hand over.
     std::mutex postMutex;
+    bool closed = false;
     std::deque<std::function<void()>> posted;
     std::deque<InjectSlot*> injected;
 };
@@ -116,30 +117,63 @@ void RunLoop::wake() {
     (void)written;  // a full counter already means "wake up"
 }
 
-void RunLoop::performOnMain(std::function<void()> fn, bool waitUntilDone) {
-    if (isMainThread()) {
-        if (waitUntilDone) {
-            fn();
-        } else {
-            main().post(std::move(fn));
-        }
-        return;
+namespace {
+
+// A call another thread hands to the main loop and waits for. It is answered
+// once: when it has run, or when the last copy of its queued function goes
+// without running (the queue was closed or discarded), so the caller never
+// waits for a loop that will not run it.
+class WaitedCall {
+public:
+    void answer(bool ran) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (answered_) return;
+        answered_ = true;
+        ran_ = ran;
+        signal_.notify_all();
     }
-    if (!waitUntilDone) {
-        main().post(std::move(fn));
-        return;
+    bool wait() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        signal_.wait(lock, [this] { return answered_; });
+        return ran_;
     }
-    std::mutex doneMutex;
-    std::condition_variable doneSignal;
-    bool done = false;
-    main().post([&] {
+
+private:
+    std::mutex mutex_;
+    std::condition_variable signal_;
+    bool answered_ = false;
+    bool ran_ = false;
+};
+
+class UnansweredWhenDropped {
+public:
+    explicit UnansweredWhenDropped(std::shared_ptr<WaitedCall> call) : call_(std::move(call)) {}
+    ~UnansweredWhenDropped() { call_->answer(false); }
+    UnansweredWhenDropped(const UnansweredWhenDropped&) = delete;
+    UnansweredWhenDropped& operator=(const UnansweredWhenDropped&) = delete;
+    WaitedCall& call() { return *call_; }
+
+private:
+    std::shared_ptr<WaitedCall> call_;
+};
+
+}  // namespace
+
+bool RunLoop::performOnMain(std::function<void()> fn, bool waitUntilDone) {
+    if (isMainThread() && waitUntilDone) {
         fn();
-        std::lock_guard<std::mutex> lock(doneMutex);
-        done = true;
-        doneSignal.notify_all();
+        return true;
+    }
+    if (!waitUntilDone) return main().postUnlessClosed(std::move(fn));
+    auto call = std::make_shared<WaitedCall>();
+    auto dropped = std::make_shared<UnansweredWhenDropped>(call);
+    // Queued or refused as a whole: the reference to fn is only used while the caller waits.
+    bool queued = main().postUnlessClosed([&fn, dropped] {
+        fn();
+        dropped->call().answer(true);
     });
-    std::unique_lock<std::mutex> lock(doneMutex);
-    doneSignal.wait(lock, [&] { return done; });
+    dropped.reset();
+    return queued && call->wait();
 }
 
 void RunLoop::post(std::function<void()> fn) {
@@ -148,6 +182,25 @@ void RunLoop::post(std::function<void()> fn) {
         impl_->posted.push_back(std::move(fn));
     }
     wake();
+}
+
+bool RunLoop::postUnlessClosed(std::function<void()> fn) {
+    {
+        std::lock_guard<std::mutex> lock(impl_->postMutex);
+        if (impl_->closed) return false;
+        impl_->posted.push_back(std::move(fn));
+    }
+    wake();
+    return true;
+}
+
+void RunLoop::close() {
+    std::deque<std::function<void()>> dropped;
+    {
+        std::lock_guard<std::mutex> lock(impl_->postMutex);
+        impl_->closed = true;
+        dropped.swap(impl_->posted);
+    }
 }
 
 // ---- slots ----

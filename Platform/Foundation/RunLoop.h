@@ -43,8 +43,10 @@ public:
 
     // Runs fn on the main thread. On the main thread with waitUntilDone it
     // runs inline; otherwise it is queued for the main loop's next turn, and
-    // with waitUntilDone the caller blocks until it has run.
-    static void performOnMain(std::function<void()> fn, bool waitUntilDone);
+    // with waitUntilDone the caller blocks until it has run. False when fn
+    // will never run: the main loop was closed (before the call or while
+    // the caller waited), or its queue was discarded.
+    static bool performOnMain(std::function<void()> fn, bool waitUntilDone);
 
     // Queues fn for this loop's next turn; safe from any thread.
     void post(std::function<void()> fn);
@@ -52,6 +54,10 @@ public:
     // Runs turns until stop() is called.
     void run();
     void stop();
+    // The loop has ended for good (the program is ending): the functions
+    // still queued are dropped, and performOnMain no longer queues or waits.
+    // Its own thread only.
+    void close();
     // One turn, waiting at most maxWait real seconds for something to do.
     void runOnce(TimeInterval maxWait);
     // Runs turns until the condition holds or timeout real seconds passed;
@@ -105,6 +111,8 @@ public:
 private:
     RunLoop();
     void wake();
+    // post(), but false (fn dropped) once the loop is closed.
+    bool postUnlessClosed(std::function<void()> fn);
     bool runPosted();
     bool runDeferred();
     bool runInjected();

@@ -74,7 +74,11 @@ TEST_F(ContextMenuTest, PartyModeRemovesPlayingAndDeletingEntries) {
         {{"text", "Play this song"}, {"actions", Value::dictionary({{"play", Value::dictionary({{"cmd", Value::array({"playlist", "play", "file:///x.flac"})}})}})}}));
     data["item_loop"].addObject(Value::dictionary(
         {{"text", "Play album"}, {"actions", Value::dictionary({{"go", Value::dictionary({{"cmd", Value::array({"playlistcontrol"})}, {"params", Value::dictionary({{"cmd", "load"}})}})}})}}));
-    data.setObject(5, "count");
+    data["item_loop"].addObject(Value::dictionary(
+        {{"text", "Delete playlist"}, {"actions", Value::dictionary({{"do", Value::dictionary({{"cmd", Value::array({"playlists", "delete"})}, {"params", Value::dictionary({{"playlist_id", 7}})}})}})}}));
+    data["item_loop"].addObject(Value::dictionary(
+        {{"text", "Remove from playlist"}, {"actions", Value::dictionary({{"do", Value::dictionary({{"cmd", Value::array({"playlist", "delete"})}, {"params", Value::dictionary({{"index", 3}})}})}})}}));
+    data.setObject(7, "count");
     auto menu = legacy(data);
 
     EXPECT_EQ(column(*menu, "text"), (std::vector<std::string>{"Play next", "Add to playlist", "Album Info"}));

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Platform/Storage/FileSystem.h"
+#include "Platform/Storage/UserDefaults.h"
 #include "tests/UI/XConnection.h"
 #include "tests/UI/XvfbDisplay.h"
 #include "tests/support/FakeMusicServer.h"
@@ -84,6 +85,23 @@ public:
     int terminate() {
         kill(pid_, SIGTERM);
         return wait();
+    }
+    // Waits for the program's end (its log closes) at most the timeout;
+    // false when it is still running then.
+    bool endsWithin(std::chrono::seconds timeout) {
+        auto deadline = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return false;
+            pollfd fd{output_, POLLIN, 0};
+            if (poll(&fd, 1, int(left.count())) <= 0) continue;
+            char buffer[4096];
+            ssize_t got = read(output_, buffer, sizeof buffer);
+            if (got > 0) log_.append(buffer, size_t(got));
+            if (got == 0) break;
+        }
+        wait();
+        return true;
     }
     int wait() {
         int status = 0;
@@ -293,6 +311,21 @@ TEST(HovraProgramTest, TheFirstFrameIsReportedAndTheProgramEnds) {
     EXPECT_EQ(program.wait(), 0);
     EXPECT_NE(program.readToEnd().find("First frame drawn "), std::string::npos) << program.log();
     EXPECT_NE(program.log().find(" ms of processor time)."), std::string::npos) << program.log();
+}
+
+// A program that ends while its start-up still looks for the server it
+// remembers (here at once, after the first frame) ends, every time: the
+// threads of the launch no longer wait for a main loop that has stopped.
+TEST(HovraProgramTest, AnEarlyEndWhileTheRememberedServerIsLookedForEndsAtOnce) {
+    std::string data = dataDirectory();
+    FileSystem::setHomeDirectory(data);
+    UserDefaults::standard().reload();
+    UserDefaults::standard().setObject(Value("http://127.0.0.1:9"), "server_URL");
+    ASSERT_TRUE(UserDefaults::standard().synchronize());
+    for (int run = 0; run < 20; ++run) {
+        Program program({"--data", data, "--headless", "--first-frame"});
+        ASSERT_TRUE(program.endsWithin(std::chrono::seconds(20))) << "run " << run << " hangs:\n" << program.log();
+    }
 }
 
 // The window against a server: a click through the X server on the splash's

@@ -67,9 +67,12 @@ protected:
         delegate = std::make_shared<LoggingDelegate>();
         ASSERT_TRUE(delegate->didFinishLaunching());
     }
+    // The preferences thread ends, the stored servers' probes start on the
+    // main loop, and they end too.
     void settleThreads() {
         delegate->waitForThreads();
         advance(0.01, 0.01);
+        delegate->waitForThreads();
     }
 
     std::shared_ptr<LoggingDelegate> delegate;
@@ -160,6 +163,26 @@ TEST_F(LaunchTest, EachServerIsProbedOnceAtLaunch) {
     EXPECT_EQ(delegate->count("probe Music.Local"), 1u);
     EXPECT_EQ(delegate->count("probe den"), 1u);
     EXPECT_EQ(delegate->count("probe music.local"), 0u);
+}
+
+// The registry belongs to the main thread, which may add servers while the
+// launch decides which stored servers to probe; the launch reads it there
+// (a read from its own thread could walk the registry while it grows).
+TEST_F(LaunchTest, ServersJoiningWhileTheLaunchProbesLeaveEachStoredServerProbedOnce) {
+    HovraAppAppDelegate::addAppState("1.0", "lastStartupVersion");
+    Value stored = Value::array();
+    for (int index = 0; index < 200; ++index) stored.addObject("stored" + std::to_string(index) + ".local");
+    HovraAppAppDelegate::addAppState(stored, "additionalServers");
+    launch();
+    for (int index = 0; index < 200; ++index) {
+        HVServer::initWithURLString("http://joining" + std::to_string(index) + ".local:9000");
+        if (index == 100) HVServer::initWithURLString("http://stored150.local:9000");
+    }
+    settleThreads();
+    EXPECT_EQ(delegate->count("probe stored0.local"), 1u);
+    EXPECT_EQ(delegate->count("probe stored199.local"), 1u);
+    EXPECT_EQ(delegate->count("probe stored150.local"), 0u) << "a server known by then is not probed";
+    EXPECT_EQ(HVServer::allServers().size(), 201u);
 }
 
 struct ProbeCase {

@@ -59,14 +59,14 @@ Hovra4iPadAppDelegate::Hovra4iPadAppDelegate()
     : makeMainMenuSoon_([this] { makeMainMenu(openTab_); }),
       splashHelpTimer_([this] { showSplashHelp(); }),
       showPasswordTimer_([this] { doShowPwdController(); }),
-      discoverySoon_([this] { addDiscovery(); }),
+      storedServersProbe_([this] { probeStoredServers(); }),
       linkOpener_([this](const std::shared_ptr<ViewController>& menu) { showContextMenu(menu); }),
       globalSearchButton_(std::make_shared<BarButtonItem>("Global", BarButtonItemStyle::Bordered, this,
                                                           [this](BarButtonItem&) { toggleGlobalSearchButton(); })) {
     LaunchInterfaceFiles::registerAll();
 }
 
-Hovra4iPadAppDelegate::~Hovra4iPadAppDelegate() { waitForThreads(); }
+Hovra4iPadAppDelegate::~Hovra4iPadAppDelegate() { stopThreads(); }
 
 Window& Hovra4iPadAppDelegate::window() {
     if (!window_) window_ = std::make_shared<Window>();
@@ -132,28 +132,39 @@ void Hovra4iPadAppDelegate::presentMainTutorial() {
 void Hovra4iPadAppDelegate::makeMainMenu(const std::string& openTab) { HVLog("Main menu opens '%s'.", openTab.c_str()); }
 
 void Hovra4iPadAppDelegate::getPreferences() {
-    startThread([this] { getPrefsThread(false); });
+    startPrefsThread(false);
     if (stateFlag("preventSleep")) SharedApplication::shared().setIdleTimerDisabled(true);
     if (stateFlag("useProximitySensing")) Device::currentDevice().setProximityMonitoringEnabled(true);
+}
+
+// The server registry belongs to the main thread: what the preferences
+// thread needs of it is read here, before and after it runs.
+void Hovra4iPadAppDelegate::startPrefsThread(bool again) {
+    bool restore = !(again && HVServer::currentServer());
+    probeAgain_ = again;
+    startThread([this, again, restore] { getPrefsThread(again, restore); });
 }
 
 // The last server is looked for, but its address stays stored until another
 // server becomes current (which stores its own): an unreachable server is
 // tried again at the next start rather than forgotten.
-void Hovra4iPadAppDelegate::getPrefsThread(bool again) {
-    if (again && HVServer::currentServer()) {
-        if (!HVSqueezeNetwork::findSqueezeNetwork()) startThread([this] { reachSNThread(); });
-    } else {
-        Value last = stateString("server_URL");
-        restoreLastServer(last.stringValue());
-        if (!again || !HVSqueezeNetwork::findSqueezeNetwork()) startThread([this] { reachSNThread(); });
-    }
+void Hovra4iPadAppDelegate::getPrefsThread(bool again, bool restore) {
+    if (restore) restoreLastServer(stateString("server_URL").stringValue());
+    if (stopping_) return;
+    if (!again || !HVSqueezeNetwork::findSqueezeNetwork()) startThread([this] { reachSNThread(); });
+    storedServersProbe_.schedule();
+}
+
+// Once the last server was looked for (and joined the registry when found),
+// each other stored server not known yet is probed; at the first run
+// discovery starts.
+void Hovra4iPadAppDelegate::probeStoredServers() {
     auto known = [](const std::string& url) { return HVServer::findServer(Value(url)) != nullptr; };
-    for (const std::string& url : serversToProbe(again, getAppStateForKey("additionalServers"),
+    for (const std::string& url : serversToProbe(probeAgain_, getAppStateForKey("additionalServers"),
                                                  getAppStateForKey("serverconfigs"), known)) {
         startThread([this, url] { reachSCThread(url); });
     }
-    if (!again) discoverySoon_.schedule();
+    if (!probeAgain_) addDiscovery();
 }
 
 void Hovra4iPadAppDelegate::restoreLastServer(const std::string& url) {
@@ -214,7 +225,13 @@ void Hovra4iPadAppDelegate::addDiscovery() {
 
 void Hovra4iPadAppDelegate::startThread(std::function<void()> body) {
     std::lock_guard<std::mutex> lock(threadsMutex_);
+    if (stopping_) return;
     threads_.emplace_back(std::move(body));
+}
+
+void Hovra4iPadAppDelegate::stopThreads() {
+    stopping_ = true;
+    waitForThreads();
 }
 
 void Hovra4iPadAppDelegate::waitForThreads() {

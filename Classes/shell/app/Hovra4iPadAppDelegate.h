@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -76,6 +77,9 @@ public:
     void showSplashHelp();
     // Waits for the preferences and probe threads of this delegate.
     void waitForThreads();
+    // Tells them to start nothing more, then waits for them: at the end,
+    // when the main loop no longer answers them.
+    void stopThreads();
 
     // Opened links and the pasteboard (after a wake-up) lead to context menus.
     bool handleOpenURL(const std::string& url) override { return linkOpener_.handleOpenURL(url); }
@@ -118,8 +122,11 @@ protected:
     virtual void makeMainMenu(const std::string& openTab);
     virtual void addDiscovery();
     virtual void presentMainTutorial();
-    // The preferences thread's body and the probes it starts.
-    void getPrefsThread(bool again);
+    // The preferences thread (started on the main thread), its body, and
+    // the probes of the stored servers (back on the main thread).
+    void startPrefsThread(bool again);
+    void getPrefsThread(bool again, bool restore);
+    void probeStoredServers();
     virtual void restoreLastServer(const std::string& url);
     virtual void reachSCThread(const std::string& url);
     virtual void reachSNThread();
@@ -143,7 +150,8 @@ private:
     DeferEvent makeMainMenuSoon_;
     TimerEvent splashHelpTimer_;
     TimerEvent showPasswordTimer_;
-    InjectEvent discoverySoon_;
+    InjectEvent storedServersProbe_;
+    bool probeAgain_ = false;
     HVLinkOpener linkOpener_;
     std::unique_ptr<PopoverController> popover_;
     std::shared_ptr<BarButtonItem> globalSearchButton_;
@@ -152,6 +160,8 @@ private:
     Registration serverRegistration_;
     std::mutex threadsMutex_;
     std::vector<std::thread> threads_;
+    // Set when the threads are told to stop: they start nothing more.
+    std::atomic<bool> stopping_ = false;
 };
 
 }  // namespace hv
