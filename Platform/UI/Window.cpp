@@ -54,7 +54,7 @@ void Window::requestDisplay() {
     if (Animator::shared().isAnimating()) nextFrame_.scheduleIfIdle(kFrameInterval);
 }
 
-Rect Window::display() { return backingStore_.update(*this); }
+Region Window::display() { return backingStore_.update(*this); }
 
 bool Window::reachable(const Touch& touch) const {
     auto view = touch.view.lock();

@@ -47,7 +47,7 @@ public:
     void typeBackspace();
 
     // Repaints what changed since the last display; returns that region.
-    Rect display();
+    Region display();
     const BackingStore& backingStore() const { return backingStore_; }
     // Told on the next turn after the tree changed, and every frame (60 per
     // second of the clock) while animations run: the host shows the window.
