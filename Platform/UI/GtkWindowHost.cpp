@@ -163,6 +163,8 @@ void GtkWindowHost::key(const GdkEvent* event) {
     guint keyval = event->key.keyval;
     if (keyval == GDK_KEY_BackSpace) {
         window_.typeBackspace();
+    } else if (keyval == GDK_KEY_Home) {
+        window_.scrollToTop();
     } else if (keyval == GDK_KEY_Return || keyval == GDK_KEY_KP_Enter) {
         window_.typeText("\n");
     } else if (gunichar c = gdk_keyval_to_unicode(keyval); c >= 0x20) {

@@ -41,6 +41,8 @@ View::View(const Rect& frame) : bounds_({0, 0}, frame.size), center_{frame.midX(
 
 View::~View() {
     for (auto& view : subviews_) view->superview_ = nullptr;
+    // A gesture under way may keep a recogniser longer than its view.
+    for (auto& recognizer : recognizers_) recognizer->setView(nullptr);
 }
 
 Rect View::frame() const { return applyToRect(modelToSuperview(), bounds_); }
