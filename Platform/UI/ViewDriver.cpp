@@ -58,7 +58,7 @@ void ViewDriver::settle() {
     for (int step = 0; step < kMostSteps && Animator::shared().isBusy(); ++step) wait_(kStep);
 }
 
-bool ViewDriver::reachablePoint(View& view, const Rect& area, Point& point) {
+bool ViewDriver::reachablePoint(View& view, const Rect& area, Point& point, bool toHolder) {
     settle();
     problem_.clear();
     if (view.window() != &window_) {
@@ -73,7 +73,8 @@ bool ViewDriver::reachablePoint(View& view, const Rect& area, Point& point) {
     window_.layoutIfNeeded();
     point = view.convertPointTo({area.midX(), area.midY()}, nullptr);
     View* hit = window_.hitTest(point);
-    if (!hit || !hit->isDescendantOf(&view)) {
+    bool reached = hit && (hit->isDescendantOf(&view) || (toHolder && view.isDescendantOf(hit)));
+    if (!reached) {
         bool takesTouches = view.hitTest({area.midX(), area.midY()}) != nullptr;
         problem_ = takesTouches && hit ? "covered by " + hit->className() : "takes no touches (disabled or not interactive)";
         return false;
@@ -128,7 +129,7 @@ bool ViewDriver::swipe(View& view, SwipeDirection direction) {
 
 bool ViewDriver::drag(View& view, Point distance) {
     Point start;
-    if (!reachablePoint(view, view.bounds(), start)) return false;
+    if (!reachablePoint(view, view.bounds(), start, true)) return false;
     stroke(start, distance, kDragDuration, kHoldBeforeLifting);
     return true;
 }
@@ -146,7 +147,7 @@ bool ViewDriver::drag(Point from, Point distance) {
 
 bool ViewDriver::flick(View& view, Point distance) {
     Point start;
-    if (!reachablePoint(view, view.bounds(), start)) return false;
+    if (!reachablePoint(view, view.bounds(), start, true)) return false;
     stroke(start, distance, kFlickDuration, 0);
     return true;
 }

@@ -38,10 +38,10 @@ public:
     bool tap(View& view);
     bool longPress(View& view);
     bool swipe(View& view, SwipeDirection direction);
-    // A finger from the middle of the view, or from a point of the window,
-    // moved by the distance over 0.3 s and held still before it lifts: what
-    // it scrolls stays where it was dragged (the content moves with the
-    // finger once it has moved a few points).
+    // A finger from the middle of the view (one that takes no touches too),
+    // or from a point of the window, moved by the distance over 0.3 s and
+    // held still before it lifts: what it scrolls stays where it was dragged
+    // (the content moves with the finger once it has moved a few points).
     bool drag(View& view, Point distance);
     bool drag(Point from, Point distance);
     // The same stroke in a tenth of a second, let go while moving: what it
@@ -55,8 +55,10 @@ public:
 
 private:
     // The point in window coordinates where a finger touches the view's
-    // rectangle (in its coordinates), when the finger would reach it.
-    bool reachablePoint(View& view, const Rect& area, Point& point);
+    // rectangle (in its coordinates), when the finger would reach it. A
+    // drag may start on a view that takes no touches: they go to what holds
+    // it (a label in a list drags the list).
+    bool reachablePoint(View& view, const Rect& area, Point& point, bool toHolder = false);
     bool tapAt(View& view, const Rect& area);
     // A finger down at start, moved by the distance in even steps over the
     // time, held still for hold, then lifted.
