@@ -383,10 +383,12 @@ void View::layoutIfNeeded() {
         needsLayout_ = false;
         layoutSubviews();
     }
-    // Layout may add or remove subviews: index, not iterators.
+    // Layout may add or remove subviews: index, not iterators, and a
+    // subview kept while it lays out.
     for (size_t i = 0; i < subviews_.size(); ++i) {
-        View& sub = *subviews_[i];
-        if (sub.needsLayout_ || sub.subtreeNeedsLayout_) sub.layoutIfNeeded();
+        if (!subviews_[i]->needsLayout_ && !subviews_[i]->subtreeNeedsLayout_) continue;
+        std::shared_ptr<View> sub = subviews_[i];
+        sub->layoutIfNeeded();
     }
 }
 
