@@ -108,6 +108,7 @@ void ScrollView::scrollRectToVisible(const Rect& rect, bool animated) {
 
 bool ScrollView::scrollToTop() {
     if (!scrollsToTop_) return false;
+    auto keep = weak_from_this().lock();
     bool agreed = true;
     tell([&](ScrollViewDelegate& d) { agreed = d.scrollViewShouldScrollToTop(*this); });
     if (agreed) animateTo({contentOffset().x, lowestOffset().y}, Motion::ToTop);
@@ -126,6 +127,7 @@ View* ScrollView::hitTest(Point point) {
 
 bool ScrollView::scrollWheel(double dx, double dy) {
     if (!scrollEnabled_) return false;
+    auto keep = weak_from_this().lock();
     setContentOffset({contentOffset().x + dx, contentOffset().y + dy});
     return true;
 }
