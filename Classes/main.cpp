@@ -44,6 +44,8 @@ constexpr const char* kUsage =
     "  --script FILE        once start-up settles, run the commands of FILE, one a line:\n"
     "                         tree               print the view tree\n"
     "                         tap \"label\"        tap the view with that label or text\n"
+    "                         drag \"label\" DX DY drag from that view by DX, DY points, then hold still and lift\n"
+    "                         drag X Y DX DY     the same from the point X, Y of the window\n"
     "                         type \"text\"        type into the focused field\n"
     "                         return             press Return\n"
     "                         wait SECONDS       let time pass\n"

@@ -1,5 +1,6 @@
 // Rendering a full screen of 300 views (labels, images, gradient buttons)
-// into the window's backing store, and repainting after one label changed.
+// into the window's backing store, repainting after one label changed, and
+// a frame of scrolling a list of 100 or 10,000 label rows.
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +13,7 @@
 #include "Platform/UI/DrawableImage.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
+#include "Platform/UI/ScrollView.h"
 #include "Platform/UI/Window.h"
 
 namespace hv {
@@ -84,6 +86,39 @@ void BM_UIOneLabelChanged(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_UIOneLabelChanged)->Unit(benchmark::kMicrosecond);
+
+// A window filled by a scroll view of rows, each a 44-point label.
+struct RowList {
+    std::shared_ptr<Window> window = std::make_shared<Window>();
+    std::shared_ptr<ScrollView> list = std::make_shared<ScrollView>(window->bounds());
+
+    explicit RowList(int rows) {
+        constexpr double kRowHeight = 44;
+        window->setBackgroundColor(Color::whiteColor());
+        window->addSubview(list);
+        double width = window->bounds().width();
+        list->setContentSize({width, rows * kRowHeight});
+        for (int row = 0; row < rows; ++row) {
+            auto label = std::make_shared<Label>(Rect{10, row * kRowHeight, width - 20, kRowHeight});
+            label->setFont(Font::systemFontOfSize(17));
+            label->setText("Track " + std::to_string(row));
+            list->addSubview(label);
+        }
+        window->display();
+    }
+};
+
+// Each frame moves the list by 7 points, over the same 3,000 points of both
+// lists, so the same rows show.
+void BM_UIScrollFrame(benchmark::State& state) {
+    RowList rows(int(state.range(0)));
+    int step = 0;
+    for (auto _ : state) {
+        rows.list->setContentOffset({0, double(step++ * 7 % 3000)});
+        benchmark::DoNotOptimize(rows.window->display());
+    }
+}
+BENCHMARK(BM_UIScrollFrame)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace hv

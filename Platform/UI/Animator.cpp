@@ -27,6 +27,11 @@ void Animator::animate(double duration, AnimationCurve curve, const std::functio
     self.scheduleNext();
 }
 
+Registration Animator::keepBusy() {
+    ++heldBusy_;
+    return Registration([this] { --heldBusy_; });
+}
+
 void Animator::track(View& view) {
     std::weak_ptr<View> weak = view.weak_from_this();
     if (weak.expired()) return;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "AnimationCurve.h"
+#include "Platform/Foundation/Registration.h"
 #include "Platform/Foundation/TimerEvent.h"
 #include "ViewAnimations.h"
 
@@ -45,7 +46,10 @@ public:
 
     bool isAnimating() const { return !views_.empty(); }
     // Something still moves or a completion is still to run.
-    bool isBusy() const { return isAnimating() || !completions_.empty(); }
+    bool isBusy() const { return isAnimating() || !completions_.empty() || heldBusy_ > 0; }
+    // Motions that views run on their own (a scroll view's glide) count as
+    // busy while the token is held.
+    Registration keepBusy();
     // Marks what the running animations cover for repainting.
     void invalidateAnimatingViews();
 
@@ -67,6 +71,7 @@ private:
     std::vector<Block> blocks_;
     std::vector<std::weak_ptr<View>> views_;
     std::vector<PendingCompletion> completions_;
+    int heldBusy_ = 0;
     TimerEvent finish_;
 };
 

@@ -2,25 +2,30 @@
 
 #include <memory>
 
-#include "Geometry.h"
+#include "Region.h"
 
 namespace hv {
 
 class CairoSurface;
+class GraphicsContext;
 class View;
 
 // The pixels of a root view kept between frames: an update repaints only
-// the root's dirty region (all of it the first time and after a resize).
+// the root's dirty region (all of it the first time and after a resize),
+// one rectangle of it after the other, so the pixels between two changes
+// are neither cleared nor drawn.
 class BackingStore {
 public:
     BackingStore();
     ~BackingStore();
     // Repaints what changed; returns the region repainted (empty: nothing).
-    Rect update(View& root);
+    Region update(View& root);
     const CairoSurface& surface() const { return *surface_; }
     bool hasSurface() const { return surface_ != nullptr; }
 
 private:
+    static void repaint(View& root, GraphicsContext& context, const Rect& rect);
+
     std::unique_ptr<CairoSurface> surface_;
 };
 

@@ -37,6 +37,8 @@ void GestureRecognizer::reset() {
 }
 
 void GestureRecognizer::setState(GestureState state) {
+    bool begins = state_ == GestureState::Possible && (state == GestureState::Began || state == GestureState::Ended);
+    if (begins && shouldBegin_ && !shouldBegin_(*this)) state = GestureState::Failed;
     state_ = state;
     if (state == GestureState::Possible || state == GestureState::Failed) return;
     // An action may remove the view and with it this recogniser.

@@ -30,6 +30,9 @@ public:
     bool shouldReceiveTouch(const Touch& touch) {
         return enabled_ && (!shouldReceiveTouch_ || shouldReceiveTouch_(*this, touch));
     }
+    // The delegate's gestureRecognizerShouldBegin:; asked when the gesture
+    // would be recognised, and it fails instead on no. None lets all begin.
+    void setShouldBegin(std::function<bool(GestureRecognizer&)> ask) { shouldBegin_ = std::move(ask); }
 
     GestureState state() const { return state_; }
     View* view() const { return view_; }
@@ -64,6 +67,7 @@ protected:
 private:
     std::vector<Action> actions_;
     std::function<bool(GestureRecognizer&, const Touch&)> shouldReceiveTouch_;
+    std::function<bool(GestureRecognizer&)> shouldBegin_;
     GestureState state_ = GestureState::Possible;
     View* view_ = nullptr;
     bool enabled_ = true;

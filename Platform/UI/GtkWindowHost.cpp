@@ -20,6 +20,16 @@ constexpr int kMouseTouch = 1;
 // Points of scrolling per step of the wheel.
 constexpr double kWheelStep = 40;
 
+long clipArea(cairo_t* cr) {
+    cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+    long area = 0;
+    for (int i = 0; list->status == CAIRO_STATUS_SUCCESS && i < list->num_rectangles; ++i) {
+        area += std::lround(list->rectangles[i].width * list->rectangles[i].height);
+    }
+    cairo_rectangle_list_destroy(list);
+    return area;
+}
+
 }  // namespace
 
 int GtkWindowHost::onDraw(GtkWidget*, cairo_t* cr, void* host) {
@@ -74,10 +84,7 @@ GtkWindowHost::GtkWindowHost(Window& window) : window_(window) {
     g_signal_connect(gtkWindow_, "motion-notify-event", G_CALLBACK(onPointer), this);
     g_signal_connect(gtkWindow_, "scroll-event", G_CALLBACK(onScroll), this);
     g_signal_connect(gtkWindow_, "key-press-event", G_CALLBACK(onKey), this);
-    window_.setDisplayRequest([this] {
-        gtk_widget_queue_draw(gtkWindow_);
-        bridge_.contextChanged();
-    });
+    window_.setDisplayRequest([this] { showChanges(); });
     gtk_widget_show(gtkWindow_);
     bridge_.contextChanged();
     Pasteboard::general().setDesktopClipboard(&clipboard_);
@@ -95,9 +102,19 @@ unsigned long GtkWindowHost::xWindowId() const {
     return GDK_WINDOW_XID(gdkWindow);
 }
 
+void GtkWindowHost::showChanges() {
+    Region damaged = window_.display();
+    if (!damaged.isEmpty()) gtk_widget_queue_draw_region(gtkWindow_, damaged.handle());
+    bridge_.contextChanged();
+}
+
+// GTK clips the drawing to what was queued and what the desktop uncovered.
 void GtkWindowHost::draw(cairo_t* cr) {
-    window_.display();
+    // Later changes come with their own request; only the first frame is
+    // painted here.
+    if (!window_.backingStore().hasSurface()) window_.display();
     const CairoSurface& surface = window_.backingStore().surface();
+    lastDrawnArea_ = clipArea(cr);
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_paint(cr);
     cairo_set_source_surface(cr, surface.handle(), 0, 0);
@@ -146,6 +163,8 @@ void GtkWindowHost::key(const GdkEvent* event) {
     guint keyval = event->key.keyval;
     if (keyval == GDK_KEY_BackSpace) {
         window_.typeBackspace();
+    } else if (keyval == GDK_KEY_Home) {
+        window_.scrollToTop();
     } else if (keyval == GDK_KEY_Return || keyval == GDK_KEY_KP_Enter) {
         window_.typeText("\n");
     } else if (gunichar c = gdk_keyval_to_unicode(keyval); c >= 0x20) {

@@ -16,10 +16,12 @@ namespace hv {
 class Window;
 
 // Shows a Window of ours in a GTK 3 window of the same size on a desktop:
-// it draws the window's backing store (repainted only where the tree
-// changed), turns pointer presses and drags into touches, the wheel into
-// scrolling and keys into typing for the first responder; the pasteboard
-// is the desktop's clipboard meanwhile. GLib runs on our main run loop
+// it repaints the window's backing store where the tree changed and has GTK
+// show only that region again, turns pointer presses and drags into touches
+// (so a drag scrolls and a flick glides, as a finger's would), the wheel
+// into scrolling the scroll view under the pointer and keys into typing for
+// the first responder (Home scrolls to the top, as a tap on the status bar
+// does); the pasteboard is the desktop's clipboard meanwhile. GLib runs on our main run loop
 // (GlibLoopBridge). Main thread only; the window must outlive
 // its host.
 class GtkWindowHost {
@@ -37,6 +39,8 @@ public:
     bool hasDrawn() const { return drawn_; }
     // Called once, right after the GTK window's first frame.
     void whenFirstDrawn(std::function<void()> call) { firstDrawn_ = std::move(call); }
+    // How many pixels the last drawing of the GTK window copied.
+    long lastDrawnArea() const { return lastDrawnArea_; }
     // A screenshot of what the GTK window shows: RGB bytes, row by row.
     std::vector<unsigned char> screenshot(int& width, int& height) const;
 
@@ -48,6 +52,8 @@ private:
     static int onPointer(GtkWidget*, GdkEvent* event, void* host);
     static int onScroll(GtkWidget*, GdkEvent* event, void* host);
     static int onKey(GtkWidget*, GdkEvent* event, void* host);
+    // Repaints what changed and has GTK show that region.
+    void showChanges();
     void draw(cairo_t* cr);
     void pointer(const GdkEvent* event);
     void scroll(const GdkEvent* event);
@@ -59,6 +65,7 @@ private:
     GtkDesktopClipboard clipboard_;
     bool pressed_ = false;
     bool drawn_ = false;
+    long lastDrawnArea_ = 0;
     std::function<void()> firstDrawn_;
 };
 

@@ -1,61 +1,231 @@
 #include "ScrollView.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
-#include "Touch.h"
+#include "Animator.h"
+#include "PanGestureRecognizer.h"
+#include "Platform/Foundation/Clock.h"
+#include "Window.h"
 
 namespace hv {
 
-ScrollView::ScrollView(const Rect& frame) : View(frame) { setClipsToBounds(true); }
+namespace {
+
+// How far the content follows a finger beyond its edges.
+constexpr double kStretch = 0.5;
+// At most this share of the visible size is overshot at an edge.
+constexpr double kOvershootShare = 0.25;
+
+double now() { return Clock::shared().now(); }
+
+// The part of the value beyond the range, times the factor.
+double band(double value, double low, double high, double factor) {
+    if (value < low) return low - (low - value) * factor;
+    if (value > high) return high + (value - high) * factor;
+    return value;
+}
+
+}  // namespace
+
+ScrollView::ScrollView(const Rect& frame)
+    : View(frame), pan_(std::make_shared<PanGestureRecognizer>()), frame_([this] { motionFrame(); }) {
+    setClipsToBounds(true);
+    pan_->addTarget([this](GestureRecognizer&) { panned(); });
+    pan_->setShouldBegin([this](GestureRecognizer&) { return canDrag(); });
+    addGestureRecognizer(pan_);
+}
 
 void ScrollView::setContentSize(Size size) {
     contentSize_ = size;
-    setContentOffset(contentOffset());
+    // A list that grows while it glides keeps gliding.
+    if (!dragging_ && motion_ == Motion::None) moveTo(clamped(contentOffset()));
 }
 
 void ScrollView::setContentInset(const EdgeInsets& inset) {
     contentInset_ = inset;
-    setContentOffset(contentOffset());
+    if (!dragging_ && motion_ == Motion::None) moveTo(clamped(contentOffset()));
+}
+
+void ScrollView::setScrollEnabled(bool enabled) {
+    scrollEnabled_ = enabled;
+    pan_->setEnabled(enabled);
+}
+
+Point ScrollView::lowestOffset() const { return {-contentInset_.left, -contentInset_.top}; }
+
+Point ScrollView::highestOffset() const {
+    Size visible = bounds().size;
+    return {std::max(-contentInset_.left, contentSize_.width + contentInset_.right - visible.width),
+            std::max(-contentInset_.top, contentSize_.height + contentInset_.bottom - visible.height)};
 }
 
 Point ScrollView::clamped(Point offset) const {
-    Size visible = bounds().size;
-    double maxX = std::max(-contentInset_.left, contentSize_.width + contentInset_.right - visible.width);
-    double maxY = std::max(-contentInset_.top, contentSize_.height + contentInset_.bottom - visible.height);
-    return {std::clamp(offset.x, -contentInset_.left, maxX), std::clamp(offset.y, -contentInset_.top, maxY)};
+    Point low = lowestOffset(), high = highestOffset();
+    return {std::clamp(offset.x, low.x, high.x), std::clamp(offset.y, low.y, high.y)};
 }
 
-void ScrollView::setContentOffset(Point offset) {
+Point ScrollView::stretched(Point offset, double factor) const {
+    Point low = lowestOffset(), high = highestOffset();
+    if (!bounces_) return clamped(offset);
+    // Along an axis without room the content stays put.
+    return {low.x == high.x ? low.x : band(offset.x, low.x, high.x, factor),
+            low.y == high.y ? low.y : band(offset.y, low.y, high.y, factor)};
+}
+
+// A drag becomes a scroll only along an axis the content can move on, so a
+// slider across a list still slides.
+bool ScrollView::canDrag() {
+    Point moved = pan_->translationInView(this);
+    Point low = lowestOffset(), high = highestOffset();
+    return std::fabs(moved.x) > std::fabs(moved.y) ? high.x > low.x : high.y > low.y;
+}
+
+void ScrollView::setContentOffset(Point offset, bool animated) {
+    if (animated) return animateTo(clamped(offset), Motion::Animating);
+    stopMotion();
+    moveTo(clamped(offset));
+}
+
+void ScrollView::moveTo(Point offset) {
+    if (offset == contentOffset()) return;
     Rect b = bounds();
-    b.origin = clamped(offset);
-    if (b.origin == bounds().origin) return;
+    b.origin = offset;
     setBounds(b);
+    tell([this](ScrollViewDelegate& d) { d.scrollViewDidScroll(*this); });
 }
 
-void ScrollView::scrollRectToVisible(const Rect& rect) {
+void ScrollView::scrollRectToVisible(const Rect& rect, bool animated) {
     Rect visible = bounds();
     Point offset = visible.origin;
     if (rect.maxX() > visible.maxX()) offset.x = rect.maxX() - visible.width();
     if (rect.minX() < offset.x) offset.x = rect.minX();
     if (rect.maxY() > visible.maxY()) offset.y = rect.maxY() - visible.height();
     if (rect.minY() < offset.y) offset.y = rect.minY();
-    setContentOffset(offset);
+    setContentOffset(offset, animated);
+}
+
+bool ScrollView::scrollToTop() {
+    if (!scrollsToTop_) return false;
+    auto keep = weak_from_this().lock();
+    bool agreed = true;
+    tell([&](ScrollViewDelegate& d) { agreed = d.scrollViewShouldScrollToTop(*this); });
+    if (agreed) animateTo({contentOffset().x, lowestOffset().y}, Motion::ToTop);
+    return agreed;
+}
+
+void ScrollView::tell(const std::function<void(ScrollViewDelegate&)>& call) {
+    if (auto delegate = delegate_.lock()) call(*delegate);
+}
+
+View* ScrollView::hitTest(Point point) {
+    View* hit = View::hitTest(point);
+    // The touch that stops gliding content is not for what it glides under.
+    return hit && isDecelerating() ? this : hit;
 }
 
 bool ScrollView::scrollWheel(double dx, double dy) {
     if (!scrollEnabled_) return false;
+    auto keep = weak_from_this().lock();
     setContentOffset({contentOffset().x + dx, contentOffset().y + dy});
     return true;
 }
 
-void ScrollView::touchesBegan(const TouchList&) {}
+void ScrollView::touchesBegan(const TouchList&) {
+    if (isDecelerating()) stopMotion();
+}
 
-void ScrollView::touchesMoved(const TouchList& touches) {
-    if (!scrollEnabled_) return;
-    const Touch& touch = *touches.front();
-    double dx = touch.locationInWindow.x - touch.previousLocationInWindow.x;
-    double dy = touch.locationInWindow.y - touch.previousLocationInWindow.y;
-    setContentOffset({contentOffset().x - dx, contentOffset().y - dy});
+// The content moves with the pan, not with the touch itself.
+void ScrollView::touchesMoved(const TouchList&) {}
+
+// Content caught beyond an edge, and let go without a drag, bounces back.
+void ScrollView::touchesEnded(const TouchList&) {
+    if (clamped(contentOffset()) == contentOffset()) return;
+    auto keep = weak_from_this().lock();
+    endDrag({});
+}
+
+void ScrollView::panned() {
+    // The delegate may let go of this view.
+    auto keep = weak_from_this().lock();
+    switch (pan_->state()) {
+        case GestureState::Began:
+            stopMotion();
+            dragging_ = true;
+            dragStart_ = stretched(contentOffset(), 1 / kStretch);
+            tell([this](ScrollViewDelegate& d) { d.scrollViewWillBeginDragging(*this); });
+            [[fallthrough]];
+        case GestureState::Changed: {
+            Point moved = pan_->translationInView(this);
+            moveTo(stretched({dragStart_.x - moved.x, dragStart_.y - moved.y}, kStretch));
+            break;
+        }
+        case GestureState::Ended: {
+            Point velocity = pan_->velocityInView(this);
+            endDrag({-velocity.x, -velocity.y});
+            break;
+        }
+        case GestureState::Cancelled: endDrag({}); break;
+        default: break;
+    }
+}
+
+void ScrollView::endDrag(Point velocity) {
+    bool wasDragging = std::exchange(dragging_, false);
+    Point offset = contentOffset(), low = lowestOffset(), high = highestOffset();
+    Size visible = bounds().size;
+    ScrollMotion x = ScrollMotion::afterRelease(offset.x, velocity.x, low.x, high.x, bounces_,
+                                                visible.width * kOvershootShare);
+    ScrollMotion y = ScrollMotion::afterRelease(offset.y, velocity.y, low.y, high.y, bounces_,
+                                                visible.height * kOvershootShare);
+    bool decelerates = x.duration() > 0 || y.duration() > 0;
+    if (wasDragging) tell([&](ScrollViewDelegate& d) { d.scrollViewDidEndDragging(*this, decelerates); });
+    if (!decelerates) return;
+    tell([this](ScrollViewDelegate& d) { d.scrollViewWillBeginDecelerating(*this); });
+    startMotion(x, y, Motion::Decelerating);
+}
+
+void ScrollView::animateTo(Point offset, Motion kind) {
+    Point from = contentOffset();
+    startMotion(ScrollMotion::eased(from.x, offset.x, kScrollAnimationDuration, AnimationCurve::EaseInOut),
+                ScrollMotion::eased(from.y, offset.y, kScrollAnimationDuration, AnimationCurve::EaseInOut), kind);
+}
+
+void ScrollView::startMotion(const ScrollMotion& x, const ScrollMotion& y, Motion kind) {
+    stopMotion();
+    if (x.duration() <= 0 && y.duration() <= 0) return;
+    motionX_ = x, motionY_ = y, motion_ = kind;
+    motionStart_ = now();
+    busy_ = Animator::shared().keepBusy();
+    frame_.schedule(Window::kFrameInterval);
+}
+
+void ScrollView::motionFrame() {
+    auto keep = weak_from_this().lock();
+    Motion kind = motion_;
+    double start = motionStart_, elapsed = now() - start;
+    moveTo({motionX_.positionAt(elapsed), motionY_.positionAt(elapsed)});
+    // The delegate may have stopped it, or started another.
+    if (motion_ != kind || motionStart_ != start) return;
+    if (elapsed >= std::max(motionX_.duration(), motionY_.duration())) return finishMotion();
+    frame_.schedule(Window::kFrameInterval);
+}
+
+void ScrollView::stopMotion() {
+    motion_ = Motion::None;
+    frame_.cancel();
+    busy_.reset();
+}
+
+void ScrollView::finishMotion() {
+    Motion kind = motion_;
+    stopMotion();
+    // The content may have shrunk on the way.
+    moveTo(clamped(contentOffset()));
+    if (kind == Motion::Decelerating) tell([this](ScrollViewDelegate& d) { d.scrollViewDidEndDecelerating(*this); });
+    if (kind == Motion::Animating) tell([this](ScrollViewDelegate& d) { d.scrollViewDidEndScrollingAnimation(*this); });
+    if (kind == Motion::ToTop) tell([this](ScrollViewDelegate& d) { d.scrollViewDidScrollToTop(*this); });
 }
 
 }  // namespace hv

@@ -1,38 +1,99 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+
+#include "Platform/Foundation/Registration.h"
+#include "Platform/Foundation/TimerEvent.h"
+#include "ScrollMotion.h"
+#include "ScrollViewDelegate.h"
 #include "View.h"
 
 namespace hv {
 
-// The platform's scroll view: its bounds' origin is the content offset, kept
-// between the content's edges (plus the inset); a drag or the mouse wheel
-// moves it.
+class PanGestureRecognizer;
+
+// The platform's scroll view: its bounds' origin is the content offset,
+// which rests between the content's edges (plus the inset). A drag moves
+// the content with the finger (its pan gesture recogniser takes the touch
+// from a control it began on once it has moved a few points), stretched
+// half as far beyond an edge; let go, the content glides on, slowing on
+// Clock::shared(), and bounces back at an edge. A touch on gliding content
+// stops it. The wheel moves it within the edges. The delegate hears of it
+// all while it exists. Main thread only.
 class ScrollView : public View {
 public:
+    // How long an animated scroll takes.
+    static constexpr double kScrollAnimationDuration = 0.3;
+
     explicit ScrollView(const Rect& frame = {});
     std::string className() const override { return "ScrollView"; }
 
     Size contentSize() const { return contentSize_; }
     void setContentSize(Size size);
     Point contentOffset() const { return bounds().origin; }
-    void setContentOffset(Point offset);
+    // Kept between the edges; animated, it eases there.
+    void setContentOffset(Point offset, bool animated = false);
     const EdgeInsets& contentInset() const { return contentInset_; }
     void setContentInset(const EdgeInsets& inset);
     // Scrolls as little as needed for the rectangle (content coordinates) to show.
-    void scrollRectToVisible(const Rect& rect);
+    void scrollRectToVisible(const Rect& rect, bool animated = false);
     bool isScrollEnabled() const { return scrollEnabled_; }
-    void setScrollEnabled(bool enabled) { scrollEnabled_ = enabled; }
+    void setScrollEnabled(bool enabled);
+    bool bounces() const { return bounces_; }
+    void setBounces(bool bounces) { bounces_ = bounces; }
+    bool scrollsToTop() const { return scrollsToTop_; }
+    void setScrollsToTop(bool scrolls) { scrollsToTop_ = scrolls; }
+    // What a tap on the status bar asks: with scrollsToTop, and when the
+    // delegate agrees, it scrolls to the top, animated; whether it does.
+    bool scrollToTop();
 
+    void setDelegate(std::weak_ptr<ScrollViewDelegate> delegate) { delegate_ = std::move(delegate); }
+    PanGestureRecognizer& panGestureRecognizer() const { return *pan_; }
+    bool isDragging() const { return dragging_; }
+    // Gliding or bouncing back after a drag.
+    bool isDecelerating() const { return motion_ == Motion::Decelerating; }
+
+    View* hitTest(Point point) override;
     bool scrollWheel(double dx, double dy) override;
     void touchesBegan(const TouchList& touches) override;
     void touchesMoved(const TouchList& touches) override;
+    void touchesEnded(const TouchList& touches) override;
 
 private:
+    enum class Motion { None, Decelerating, Animating, ToTop };
+    Point lowestOffset() const;
+    Point highestOffset() const;
     Point clamped(Point offset) const;
+    // A finger's offset as shown (beyond an edge, half as far), and back.
+    Point stretched(Point offset, double factor) const;
+    bool canDrag();
+    void moveTo(Point offset);
+    void panned();
+    void endDrag(Point velocity);
+    void animateTo(Point offset, Motion kind);
+    void startMotion(const ScrollMotion& x, const ScrollMotion& y, Motion kind);
+    void motionFrame();
+    void stopMotion();
+    void finishMotion();
+    void tell(const std::function<void(ScrollViewDelegate&)>& call);
 
     Size contentSize_;
     EdgeInsets contentInset_;
     bool scrollEnabled_ = true;
+    bool bounces_ = true;
+    bool scrollsToTop_ = true;
+    std::shared_ptr<PanGestureRecognizer> pan_;
+    std::weak_ptr<ScrollViewDelegate> delegate_;
+    bool dragging_ = false;
+    Point dragStart_;
+    Motion motion_ = Motion::None;
+    ScrollMotion motionX_;
+    ScrollMotion motionY_;
+    double motionStart_ = 0;
+    TimerEvent frame_;
+    // While the content moves by itself, drivers and scripts wait for it.
+    Registration busy_;
 };
 
 }  // namespace hv

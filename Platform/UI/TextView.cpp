@@ -56,7 +56,10 @@ void TextView::deleteBackward() {
     if (didChange_) didChange_(*this);
 }
 
-void TextView::touchesEnded(const TouchList&) { becomeFirstResponder(); }
+void TextView::touchesEnded(const TouchList& touches) {
+    ScrollView::touchesEnded(touches);
+    becomeFirstResponder();
+}
 
 void TextView::drawRect(GraphicsContext& context, const Rect&) {
     Rect content{kMargin, kMargin, bounds().width() - 2 * kMargin, contentSize().height};

@@ -5,12 +5,16 @@
 #include "Animator.h"
 #include "GestureRecognizer.h"
 #include "Platform/Foundation/Clock.h"
+#include "SubviewIndex.h"
 
 namespace hv {
 
 namespace {
 
 double now() { return Clock::shared().now(); }
+
+// A view with this many subviews finds those a repaint meets through an index.
+constexpr size_t kIndexedSubviews = 32;
 
 // The new position and length of a view along one axis when its superview's
 // length goes from oldLength to newLength: the flexible parts share the change
@@ -37,6 +41,8 @@ View::View(const Rect& frame) : bounds_({0, 0}, frame.size), center_{frame.midX(
 
 View::~View() {
     for (auto& view : subviews_) view->superview_ = nullptr;
+    // A gesture under way may keep a recogniser longer than its view.
+    for (auto& recognizer : recognizers_) recognizer->setView(nullptr);
 }
 
 Rect View::frame() const { return applyToRect(modelToSuperview(), bounds_); }
@@ -47,12 +53,16 @@ void View::setFrame(const Rect& frame) {
     center_ = {frame.midX(), frame.midY()};
     Animator::shared().record(*this, animations_.center, oldCenter);
     setBoundsSize(frame.size);
+    extentChanged();
     invalidateFrame();
 }
 
 void View::setBounds(const Rect& bounds) {
+    bool moved = bounds_.origin != bounds.origin;
     bounds_.origin = bounds.origin;
     setBoundsSize(bounds.size);
+    // The subviews it draws unclipped move with its origin.
+    if (moved && !clipsToBounds_) extentChanged();
     setNeedsDisplay();
 }
 
@@ -62,6 +72,7 @@ void View::setBoundsSize(Size size) {
     bounds_.size = size;
     Animator::shared().record(*this, animations_.size, shown);
     if (oldSize == size) return;
+    extentChanged();
     setNeedsLayout();
     if (autoresizesSubviews_) resizeSubviews(oldSize);
 }
@@ -71,6 +82,7 @@ void View::setCenter(Point center) {
     Point shown = presentationCenter();
     center_ = center;
     Animator::shared().record(*this, animations_.center, shown);
+    extentChanged();
     invalidateFrame();
 }
 
@@ -79,6 +91,7 @@ void View::setTransform(const AffineTransform& transform) {
     AffineTransform shown = presentationTransform();
     transform_ = transform;
     Animator::shared().record(*this, animations_.transform, shown);
+    extentChanged();
     invalidateFrame();
 }
 
@@ -92,6 +105,7 @@ void View::setAlpha(double alpha) {
 void View::setHidden(bool hidden) {
     if (hidden_ == hidden) return;
     hidden_ = hidden;
+    extentChanged();
     invalidateFrame();
 }
 
@@ -103,7 +117,9 @@ void View::setBackgroundColor(const Color& color) {
 }
 
 void View::setClipsToBounds(bool clips) {
+    if (clipsToBounds_ == clips) return;
     clipsToBounds_ = clips;
+    extentChanged();
     setNeedsDisplay();
 }
 
@@ -158,6 +174,8 @@ void View::insertSubview(const std::shared_ptr<View>& view, size_t index) {
     index = std::min(index, subviews_.size());
     subviews_.insert(subviews_.begin() + long(index), view);
     view->superview_ = this;
+    subviewExtentsChanged();
+    if (view->needsLayout_ || view->subtreeNeedsLayout_) view->markSubtreeNeedsLayout();
     view->didMoveToSuperview();
     view->moveToWindow();
     didAddSubview(view.get());
@@ -177,6 +195,7 @@ void View::removeFromSuperview() {
     // The caller may hold the last reference only through the parent.
     std::shared_ptr<View> keep = shared_from_this();
     std::erase_if(parent->subviews_, [&](auto& v) { return v.get() == this; });
+    parent->subviewExtentsChanged();
     superview_ = nullptr;
     didMoveToSuperview();
     moveToWindow();
@@ -186,6 +205,7 @@ void View::bringSubviewToFront(const View* view) {
     auto at = std::find_if(subviews_.begin(), subviews_.end(), [&](auto& v) { return v.get() == view; });
     if (at == subviews_.end()) return;
     std::rotate(at, at + 1, subviews_.end());
+    subviewExtentsChanged();
     subviews_.back()->invalidateFrame();
 }
 
@@ -193,6 +213,7 @@ void View::sendSubviewToBack(const View* view) {
     auto at = std::find_if(subviews_.begin(), subviews_.end(), [&](auto& v) { return v.get() == view; });
     if (at == subviews_.end()) return;
     std::rotate(subviews_.begin(), at, at + 1);
+    subviewExtentsChanged();
     subviews_.front()->invalidateFrame();
 }
 
@@ -286,41 +307,89 @@ void View::setNeedsDisplay() { setNeedsDisplayInRect(bounds_); }
 void View::setNeedsDisplayInRect(const Rect& rect) {
     View* top = root();
     Rect inRoot = top == this ? rect : convertRectTo(rect, nullptr);
-    top->dirtyRegion_ = top->dirtyRegion_.unionWith(inRoot.integral());
+    top->dirtyRegion_.add(inRoot);
     top->didInvalidate();
 }
 
+Rect View::ownExtent(Size size) const {
+    Rect bounds{bounds_.origin, size};
+    if (layer_.shadowOpacity <= 0) return bounds;
+    return bounds.unionWith(layer_.shadowPath.value_or(bounds)
+                                .offsetBy(layer_.shadowOffset.width, layer_.shadowOffset.height)
+                                .insetBy(-layer_.shadowRadius, -layer_.shadowRadius));
+}
+
+Rect View::presentationOwnExtent() const { return ownExtent(presentationSize()); }
+
 Rect View::drawnExtent() const {
-    Rect extent = bounds_;
-    if (layer_.shadowOpacity > 0) {
-        extent = extent.unionWith(layer_.shadowPath.value_or(bounds_)
-                                      .offsetBy(layer_.shadowOffset.width, layer_.shadowOffset.height)
-                                      .insetBy(-layer_.shadowRadius, -layer_.shadowRadius));
-    }
+    Rect extent = ownExtent(bounds_.size);
     if (clipsToBounds_) return extent;
     for (auto& sub : subviews_) {
-        if (!sub->hidden_) extent = extent.unionWith(applyToRect(sub->modelToSuperview(), sub->drawnExtent()));
+        if (!sub->hidden_) extent = extent.unionWith(sub->drawnExtentInSuperview());
     }
     return extent;
+}
+
+Rect View::drawnExtentInSuperview() const { return applyToRect(modelToSuperview(), drawnExtent()); }
+
+bool View::drawsMoving() const {
+    const ViewAnimations& a = animations_;
+    if (a.center.active || a.size.active || a.transform.active) return true;
+    if (clipsToBounds_) return false;
+    return std::any_of(subviews_.begin(), subviews_.end(), [](auto& sub) { return !sub->hidden_ && sub->drawsMoving(); });
+}
+
+void View::extentChanged() {
+    if (superview_) superview_->subviewExtentsChanged();
+}
+
+void View::subviewExtentsChanged() {
+    if (index_) index_->invalidate();
+    if (!clipsToBounds_) extentChanged();
+}
+
+std::vector<std::shared_ptr<View>> View::subviewsMeeting(const Rect& rect) {
+    if (subviews_.size() < kIndexedSubviews) return subviews_;
+    if (!index_) index_ = std::make_unique<SubviewIndex>();
+    std::vector<std::shared_ptr<View>> meeting;
+    for (size_t position : index_->positionsMeeting(*this, rect)) meeting.push_back(subviews_[position]);
+    return meeting;
 }
 
 void View::invalidateFrame() {
     if (superview_) {
         superview_->setNeedsDisplayInRect(
-            applyToRect(modelToSuperview(), drawnExtent()).unionWith(animatedRegionInSuperview()));
+            drawnExtentInSuperview().unionWith(animatedRegionInSuperview()));
     } else {
         setNeedsDisplay();
     }
 }
 
-void View::setNeedsLayout() { needsLayout_ = true; }
+void View::setNeedsLayout() {
+    needsLayout_ = true;
+    markSubtreeNeedsLayout();
+}
+
+// Marks the branch up to the root; a marked ancestor has its own ancestors
+// marked already, except while a layout pass walks down through them, and
+// that pass comes back to what is marked below it.
+void View::markSubtreeNeedsLayout() {
+    for (View* v = superview_; v && !v->subtreeNeedsLayout_; v = v->superview_) v->subtreeNeedsLayout_ = true;
+}
 
 void View::layoutIfNeeded() {
+    subtreeNeedsLayout_ = false;
     if (needsLayout_) {
         needsLayout_ = false;
         layoutSubviews();
     }
-    for (size_t i = 0; i < subviews_.size(); ++i) subviews_[i]->layoutIfNeeded();
+    // Layout may add or remove subviews: index, not iterators, and a
+    // subview kept while it lays out.
+    for (size_t i = 0; i < subviews_.size(); ++i) {
+        if (!subviews_[i]->needsLayout_ && !subviews_[i]->subtreeNeedsLayout_) continue;
+        std::shared_ptr<View> sub = subviews_[i];
+        sub->layoutIfNeeded();
+    }
 }
 
 void View::drawRect(GraphicsContext&, const Rect&) {}
@@ -339,7 +408,12 @@ Rect View::presentationFrame() const {
     return applyToRect(presentationToSuperview(), {bounds_.origin, presentationSize()});
 }
 
-bool View::finishAnimationsBy(double time) { return animations_.finishBy(time); }
+bool View::finishAnimationsBy(double time) {
+    bool moving = drawsMoving();
+    bool running = animations_.finishBy(time);
+    if (moving && !drawsMoving()) extentChanged();
+    return running;
+}
 
 Rect View::animatedRegionInSuperview() const {
     const ViewAnimations& a = animations_;

@@ -7,6 +7,7 @@
 #include "Color.h"
 #include "Geometry.h"
 #include "LayerStyle.h"
+#include "Region.h"
 #include "Responder.h"
 #include "ViewAnimations.h"
 #include "ViewTypes.h"
@@ -15,6 +16,7 @@ namespace hv {
 
 class GestureRecognizer;
 class GraphicsContext;
+class SubviewIndex;
 class Window;
 
 // The platform's view: a rectangle of the screen that draws itself and its
@@ -58,6 +60,9 @@ public:
     void setClipsToBounds(bool clips);
     ContentMode contentMode() const { return contentMode_; }
     virtual void setContentMode(ContentMode mode);
+    // A change of the layer shows with the view's next repaint; a shadow
+    // set on a view already on screen reaches past its bounds once the
+    // view's frame next changes.
     LayerStyle& layer() { return layer_; }
     const LayerStyle& layer() const { return layer_; }
 
@@ -118,6 +123,8 @@ public:
     void setNeedsDisplay();
     void setNeedsDisplayInRect(const Rect& rect);
     void setNeedsLayout();
+    // Lays out the views that asked for it, visiting only the branches
+    // that hold one.
     void layoutIfNeeded();
     virtual void layoutSubviews() {}
     // Draws the view's own content; rect is the part of the bounds to draw.
@@ -142,9 +149,23 @@ public:
     // The part of the superview that the running animations cover.
     Rect animatedRegionInSuperview() const;
 
+    // The subviews that may draw over the rectangle (in bounds
+    // coordinates), in drawing order; a view with many subviews finds
+    // them without visiting the others.
+    std::vector<std::shared_ptr<View>> subviewsMeeting(const Rect& rect);
+    // What the view and its unclipped subviews and shadows cover at the
+    // model geometry, in the superview's coordinates.
+    Rect drawnExtentInSuperview() const;
+    // What the view itself covers as drawn now (its bounds and shadow), in
+    // its own coordinates.
+    Rect presentationOwnExtent() const;
+    // Whether a frame animation runs in the view or in the unclipped
+    // subviews it draws.
+    bool drawsMoving() const;
+
     // The region of this (root) view waiting to be repainted.
-    const Rect& dirtyRegion() const { return dirtyRegion_; }
-    void clearDirtyRegion() { dirtyRegion_ = {}; }
+    const Region& dirtyRegion() const { return dirtyRegion_; }
+    void clearDirtyRegion() { dirtyRegion_.clear(); }
 
 private:
     void setBoundsSize(Size size);
@@ -156,7 +177,15 @@ private:
     // What the view and its unclipped subviews and shadows cover, in its
     // own coordinates.
     Rect drawnExtent() const;
+    // The bounds of the size and the shadow around them.
+    Rect ownExtent(Size size) const;
     AffineTransform transformToRoot() const;
+    // Keeps the indexes of the subviews that find what a repaint draws up
+    // to date: this view's extent in its superview changed, or one of its
+    // subviews' did (or their order).
+    void extentChanged();
+    void subviewExtentsChanged();
+    void markSubtreeNeedsLayout();
 
     Rect bounds_;
     Point center_;
@@ -174,12 +203,15 @@ private:
     unsigned autoresizingMask_ = AutoresizingNone;
     bool autoresizesSubviews_ = true;
     bool needsLayout_ = true;
+    // A subview, or one further down, needs layout.
+    bool subtreeNeedsLayout_ = false;
 
     View* superview_ = nullptr;
     std::vector<std::shared_ptr<View>> subviews_;
     std::vector<std::shared_ptr<GestureRecognizer>> recognizers_;
     ViewAnimations animations_;
-    Rect dirtyRegion_;
+    std::unique_ptr<SubviewIndex> index_;
+    Region dirtyRegion_;
 
 protected:
     // A window is the root of its tree.

@@ -1,6 +1,7 @@
 #include "ViewDriver.h"
 
 #include "Animator.h"
+#include "PanGestureRecognizer.h"
 #include "SegmentedControl.h"
 #include "Switch.h"
 #include "Window.h"
@@ -8,6 +9,11 @@
 namespace hv {
 
 namespace {
+
+constexpr TimeInterval kDragDuration = 0.3;
+constexpr TimeInterval kFlickDuration = 0.1;
+// Long enough for the finger to lift without velocity.
+constexpr TimeInterval kHoldBeforeLifting = 2 * PanGestureRecognizer::kVelocityWindow;
 
 bool visibleInTree(const View& view) {
     for (const View* v = &view; v; v = v->superview()) {
@@ -52,7 +58,7 @@ void ViewDriver::settle() {
     for (int step = 0; step < kMostSteps && Animator::shared().isBusy(); ++step) wait_(kStep);
 }
 
-bool ViewDriver::reachablePoint(View& view, const Rect& area, Point& point) {
+bool ViewDriver::reachablePoint(View& view, const Rect& area, Point& point, bool toHolder) {
     settle();
     problem_.clear();
     if (view.window() != &window_) {
@@ -67,7 +73,8 @@ bool ViewDriver::reachablePoint(View& view, const Rect& area, Point& point) {
     window_.layoutIfNeeded();
     point = view.convertPointTo({area.midX(), area.midY()}, nullptr);
     View* hit = window_.hitTest(point);
-    if (!hit || !hit->isDescendantOf(&view)) {
+    bool reached = hit && (hit->isDescendantOf(&view) || (toHolder && view.isDescendantOf(hit)));
+    if (!reached) {
         bool takesTouches = view.hitTest({area.midX(), area.midY()}) != nullptr;
         problem_ = takesTouches && hit ? "covered by " + hit->className() : "takes no touches (disabled or not interactive)";
         return false;
@@ -96,21 +103,52 @@ bool ViewDriver::longPress(View& view) {
     return true;
 }
 
+void ViewDriver::stroke(Point start, Point distance, TimeInterval duration, TimeInterval hold) {
+    constexpr int kSteps = 10;
+    int id = nextTouchId_++;
+    window_.touchDown(id, start);
+    Point at = start;
+    for (int step = 1; step <= kSteps; ++step) {
+        if (duration > 0) wait_(duration / kSteps);
+        at = {start.x + distance.x * step / kSteps, start.y + distance.y * step / kSteps};
+        window_.touchMove(id, at);
+    }
+    if (hold > 0) wait_(hold);
+    window_.touchUp(id, at);
+}
+
 bool ViewDriver::swipe(View& view, SwipeDirection direction) {
     Point start;
     if (!reachablePoint(view, view.bounds(), start)) return false;
+    constexpr double kDistance = 80;
     double dx = direction == SwipeRight ? 1 : direction == SwipeLeft ? -1 : 0;
     double dy = direction == SwipeDown ? 1 : direction == SwipeUp ? -1 : 0;
-    int id = nextTouchId_++;
-    window_.touchDown(id, start);
-    constexpr int kSteps = 4;
-    constexpr double kDistance = 80;
-    Point at = start;
-    for (int step = 1; step <= kSteps; ++step) {
-        at = {start.x + dx * kDistance * step / kSteps, start.y + dy * kDistance * step / kSteps};
-        window_.touchMove(id, at);
+    stroke(start, {dx * kDistance, dy * kDistance}, 0, 0);
+    return true;
+}
+
+bool ViewDriver::drag(View& view, Point distance) {
+    Point start;
+    if (!reachablePoint(view, view.bounds(), start, true)) return false;
+    stroke(start, distance, kDragDuration, kHoldBeforeLifting);
+    return true;
+}
+
+bool ViewDriver::drag(Point from, Point distance) {
+    settle();
+    problem_.clear();
+    if (!window_.bounds().contains(from)) {
+        problem_ = "outside the window";
+        return false;
     }
-    window_.touchUp(id, at);
+    stroke(from, distance, kDragDuration, kHoldBeforeLifting);
+    return true;
+}
+
+bool ViewDriver::flick(View& view, Point distance) {
+    Point start;
+    if (!reachablePoint(view, view.bounds(), start, true)) return false;
+    stroke(start, distance, kFlickDuration, 0);
     return true;
 }
 

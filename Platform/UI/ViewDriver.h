@@ -16,8 +16,8 @@ class Window;
 
 // Drives a window as a person would, for tests and scripted runs: finds
 // views by accessibility label, shown text or tag path, and taps,
-// long-presses, swipes and types through the window's touch input, so the
-// touch goes through hitTest and the gesture recognisers. An action on a
+// long-presses, swipes, drags, flicks and types through the window's touch
+// input, so the touch goes through hitTest and the gesture recognisers. An action on a
 // view a finger cannot reach (hidden, covered, disabled, outside the
 // window) fails and says why in problem(). As a person waits for a screen
 // to come to rest, each touching action first lets running transitions
@@ -38,6 +38,15 @@ public:
     bool tap(View& view);
     bool longPress(View& view);
     bool swipe(View& view, SwipeDirection direction);
+    // A finger from the middle of the view (one that takes no touches too),
+    // or from a point of the window, moved by the distance over 0.3 s and
+    // held still before it lifts: what it scrolls stays where it was dragged
+    // (the content moves with the finger once it has moved a few points).
+    bool drag(View& view, Point distance);
+    bool drag(Point from, Point distance);
+    // The same stroke in a tenth of a second, let go while moving: what it
+    // scrolls glides on.
+    bool flick(View& view, Point distance);
     bool toggleSwitch(Switch& control);
     bool chooseSegment(SegmentedControl& control, int index);
     // Text for the first responder; fails when there is none.
@@ -46,9 +55,14 @@ public:
 
 private:
     // The point in window coordinates where a finger touches the view's
-    // rectangle (in its coordinates), when the finger would reach it.
-    bool reachablePoint(View& view, const Rect& area, Point& point);
+    // rectangle (in its coordinates), when the finger would reach it. A
+    // drag may start on a view that takes no touches: they go to what holds
+    // it (a label in a list drags the list).
+    bool reachablePoint(View& view, const Rect& area, Point& point, bool toHolder = false);
     bool tapAt(View& view, const Rect& area);
+    // A finger down at start, moved by the distance in even steps over the
+    // time, held still for hold, then lifted.
+    void stroke(Point start, Point distance, TimeInterval duration, TimeInterval hold);
     // Lets time pass while anything animates (at most 2 s).
     void settle();
 

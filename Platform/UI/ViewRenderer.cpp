@@ -38,7 +38,9 @@ void ViewRenderer::drawPositioned(View& view, GraphicsContext& context, const Re
     if (view.isHidden() || view.presentationAlpha() <= 0) return;
     AffineTransform toSuperview = view.presentationToSuperview();
     Rect region = applyToRect(toSuperview.inverted(), regionInSuperview);
-    if (view.clipsToBounds() && !region.intersects({view.bounds().origin, view.presentationSize()})) return;
+    // What draws nothing outside itself is skipped, subtree and all, when the region misses it.
+    bool drawsOnlyItself = view.clipsToBounds() || view.subviews().empty();
+    if (drawsOnlyItself && !region.intersects(view.presentationOwnExtent())) return;
     context.saveGState();
     context.concat(toSuperview);
     drawTree(view, context, region);
@@ -66,9 +68,8 @@ void ViewRenderer::drawContent(View& view, GraphicsContext& context, const Rect&
         view.drawRect(context, dirtyBounds);
         context.restoreGState();
     }
-    // A subview's drawing may remove views; draw from a copy of the list.
-    auto subviews = view.subviews();
-    for (auto& subview : subviews) drawPositioned(*subview, context, region);
+    // A subview's drawing may remove views: the list is a copy.
+    for (auto& subview : view.subviewsMeeting(region)) drawPositioned(*subview, context, region);
     context.restoreGState();
     if (layer.borderWidth > 0) {
         context.setStrokeColor(layer.borderColor);

@@ -13,7 +13,9 @@ class View;
 // Draws view trees as the platform composites layers: each view at its
 // presentation geometry and alpha, shadow, background, its own drawing,
 // its subviews (clipped when it clips to its bounds) and its border.
-// Hidden views and views with no alpha draw nothing, nor do their subviews.
+// Hidden views and views with no alpha draw nothing, nor do their subviews;
+// neither do the subtrees the region to draw does not meet, which are not
+// visited.
 class ViewRenderer {
 public:
     // The view and its subviews drawn into the context, the view's bounds

@@ -6,13 +6,20 @@
 #include "GestureRecognizer.h"
 #include "Platform/Foundation/Clock.h"
 #include "Screen.h"
+#include "ScrollView.h"
 
 namespace hv {
 
 namespace {
 
 Window* currentKeyWindow = nullptr;
-constexpr double kFrameInterval = 1.0 / 60;
+
+void collectScrollingToTop(View& view, std::vector<ScrollView*>& found) {
+    if (view.isHidden() || view.alpha() <= 0) return;
+    auto* scroll = dynamic_cast<ScrollView*>(&view);
+    if (scroll && scroll->scrollsToTop()) found.push_back(scroll);
+    for (auto& sub : view.subviews()) collectScrollingToTop(*sub, found);
+}
 
 }  // namespace
 
@@ -54,7 +61,7 @@ void Window::requestDisplay() {
     if (Animator::shared().isAnimating()) nextFrame_.scheduleIfIdle(kFrameInterval);
 }
 
-Rect Window::display() { return backingStore_.update(*this); }
+Region Window::display() { return backingStore_.update(*this); }
 
 bool Window::reachable(const Touch& touch) const {
     auto view = touch.view.lock();
@@ -151,6 +158,13 @@ void Window::scrollWheel(Point point, double dx, double dy) {
     for (View* v = hitTest(point); v; v = v->superview()) {
         if (v->scrollWheel(dx, dy)) return;
     }
+}
+
+// As on the platform, with two such scroll views neither knows it is meant.
+bool Window::scrollToTop() {
+    std::vector<ScrollView*> found;
+    collectScrollingToTop(*this, found);
+    return found.size() == 1 && found.front()->scrollToTop();
 }
 
 void Window::typeText(const std::string& text) {

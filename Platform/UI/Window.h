@@ -26,6 +26,9 @@ public:
     ~Window() override;
     std::string className() const override { return "Window"; }
 
+    // How often the window is shown while something moves.
+    static constexpr double kFrameInterval = 1.0 / 60;
+
     static Window* keyWindow();
     void makeKeyAndVisible();
     bool isKeyWindow() const { return keyWindow() == this; }
@@ -42,12 +45,15 @@ public:
     // Scrolls the view under the point; a view's own scrolling stays as it is.
     void scrollWheel(Point point, double dx, double dy);
     using View::scrollWheel;
+    // What a tap on the status bar asks: the one scroll view on screen that
+    // scrolls to the top on request does so; whether one did.
+    bool scrollToTop();
     // Keys for the first responder.
     void typeText(const std::string& text);
     void typeBackspace();
 
     // Repaints what changed since the last display; returns that region.
-    Rect display();
+    Region display();
     const BackingStore& backingStore() const { return backingStore_; }
     // Told on the next turn after the tree changed, and every frame (60 per
     // second of the clock) while animations run: the host shows the window.

@@ -1,5 +1,6 @@
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Value.h"
+#include "Platform/UI/Animator.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Device.h"
 #include "Platform/UI/LongPressGestureRecognizer.h"
@@ -8,6 +9,7 @@
 #include "Platform/UI/TapGestureRecognizer.h"
 #include "Platform/UI/Keyboard.h"
 #include "Platform/UI/ScrollView.h"
+#include "Platform/UI/ScrollViewDelegate.h"
 #include "Platform/UI/SegmentedControl.h"
 #include "Platform/UI/Switch.h"
 #include "Platform/UI/TextField.h"
@@ -272,6 +274,178 @@ TEST_F(InputTest, TheWheelAndDragsScrollWithinTheContent) {
     EXPECT_EQ(scroll->contentOffset(), (Point{0, 600}));
     scroll->scrollRectToVisible({0, 100, 10, 10});
     EXPECT_EQ(scroll->contentOffset(), (Point{0, 100}));
+}
+
+// What a scroll view tells its delegate, a few words each.
+struct ScrollLog : ScrollViewDelegate {
+    void scrollViewDidScroll(ScrollView&) override { ++scrolls; }
+    void scrollViewWillBeginDragging(ScrollView&) override { heard.push_back("will drag"); }
+    void scrollViewDidEndDragging(ScrollView&, bool decelerates) override {
+        heard.push_back(decelerates ? "dragged, gliding on" : "dragged");
+    }
+    void scrollViewWillBeginDecelerating(ScrollView&) override { heard.push_back("will decelerate"); }
+    void scrollViewDidEndDecelerating(ScrollView&) override { heard.push_back("decelerated"); }
+    void scrollViewDidEndScrollingAnimation(ScrollView&) override { heard.push_back("animated"); }
+    bool scrollViewShouldScrollToTop(ScrollView&) override { return topAllowed; }
+    void scrollViewDidScrollToTop(ScrollView&) override { heard.push_back("at the top"); }
+
+    std::vector<std::string> heard;
+    int scrolls = 0;
+    bool topAllowed = true;
+};
+
+// The panel is a list 10,000 points long with the button near its top.
+class ScrollingTest : public InputTest {
+protected:
+    void SetUp() override {
+        InputTest::SetUp();
+        list = std::make_shared<ScrollView>(Rect{0, 0, 400, 300});
+        list->setContentSize({400, 10000});
+        list->setDelegate(log);
+        panel->addSubview(list);
+        list->addSubview(button);
+    }
+    double offset() const { return list->contentOffset().y; }
+
+    std::shared_ptr<ScrollView> list;
+    std::shared_ptr<ScrollLog> log = std::make_shared<ScrollLog>();
+};
+
+// The finger stays on the button as the content follows it: only the
+// cancelled touch keeps the button from firing.
+TEST_F(ScrollingTest, ADragFromAButtonScrollsTheListAndDoesNotFireTheButton) {
+    int cancelled = 0;
+    button->addTarget(this, [&](Control&) { ++cancelled; }, TouchCancel);
+    ASSERT_TRUE(driver->drag(*button, {0, -30}));
+    EXPECT_EQ(offset(), 30);
+    EXPECT_EQ(taps, 0);
+    EXPECT_EQ(cancelled, 1);
+    EXPECT_FALSE(button->isHighlighted());
+    EXPECT_EQ(log->heard, (std::vector<std::string>{"will drag", "dragged"}));
+    EXPECT_GT(log->scrolls, 0);
+    EXPECT_FALSE(list->isDragging() || list->isDecelerating());
+
+    // Across a list that only scrolls down, the drag stays the button's.
+    ASSERT_TRUE(driver->drag(*button, {200, 0}));
+    EXPECT_EQ(offset(), 30);
+    EXPECT_EQ(cancelled, 1);
+    ASSERT_TRUE(driver->tap(*button));
+    EXPECT_EQ(taps, 1);
+}
+
+// 2,000 points a second glide 994 points and come to rest 2.65 s after the
+// finger lifts.
+TEST_F(ScrollingTest, AFlickGlidesSlowsDownAndStopsOnTheDrivenClock) {
+    ASSERT_TRUE(driver->flick(*list, {0, -200}));
+    EXPECT_EQ(log->heard, (std::vector<std::string>{"will drag", "dragged, gliding on", "will decelerate"}));
+    EXPECT_TRUE(list->isDecelerating());
+    EXPECT_TRUE(Animator::shared().isBusy());
+    std::vector<double> at{offset()};
+    EXPECT_NEAR(at[0], 200, 1e-9);
+    for (int half = 0; half < 5; ++half) {
+        advance(0.5);
+        at.push_back(offset());
+    }
+    for (size_t i = 2; i < at.size(); ++i) {
+        EXPECT_GT(at[i], at[i - 1]);
+        EXPECT_LT(at[i] - at[i - 1], at[i - 1] - at[i - 2]);
+    }
+    advance(0.1);
+    EXPECT_TRUE(list->isDecelerating());
+    advance(0.1);
+    EXPECT_FALSE(list->isDecelerating());
+    EXPECT_EQ(offset(), 200 + 994);
+    EXPECT_EQ(log->heard.back(), "decelerated");
+    EXPECT_FALSE(Animator::shared().isBusy());
+    advance(1);
+    EXPECT_EQ(offset(), 200 + 994);
+}
+
+TEST_F(ScrollingTest, ContentBouncesBackAtItsEdges) {
+    // Pulled beyond the top it follows half as far, and springs back.
+    ASSERT_TRUE(driver->drag(*list, {0, 100}));
+    EXPECT_EQ(offset(), -50);
+    EXPECT_EQ(log->heard, (std::vector<std::string>{"will drag", "dragged, gliding on", "will decelerate"}));
+    advance(0.2);
+    EXPECT_GT(offset(), -50);
+    EXPECT_LT(offset(), 0);
+    advance(0.2);
+    EXPECT_EQ(offset(), 0);
+    EXPECT_EQ(log->heard.back(), "decelerated");
+
+    // A glide that reaches the end overshoots it and comes back to it
+    // within half a second; without bouncing it stops there.
+    for (bool bounces : {true, false}) {
+        list->setBounces(bounces);
+        list->setContentOffset({0, 9100});
+        ASSERT_TRUE(driver->flick(*list, {0, -200}));
+        double farthest = 0;
+        for (int frame = 0; frame < 15; ++frame) {
+            advance(0.05);
+            farthest = std::max(farthest, offset());
+        }
+        EXPECT_EQ(farthest > 9700, bounces) << farthest;
+        EXPECT_EQ(offset(), 9700);
+        EXPECT_FALSE(list->isDecelerating());
+    }
+}
+
+TEST_F(ScrollingTest, AnimatedScrollsAndScrollsToTheTopOnRequest) {
+    list->setContentOffset({0, 500}, true);
+    advance(0.15);
+    EXPECT_GT(offset(), 0);
+    EXPECT_LT(offset(), 500);
+    advance(0.2);
+    EXPECT_EQ(offset(), 500);
+    EXPECT_TRUE(window->scrollToTop());
+    advance(0.35);
+    EXPECT_EQ(offset(), 0);
+    EXPECT_EQ(log->heard, (std::vector<std::string>{"animated", "at the top"}));
+
+    list->setContentOffset({0, 500});
+    log->topAllowed = false;
+    EXPECT_FALSE(window->scrollToTop());
+    log->topAllowed = true;
+    auto other = std::make_shared<ScrollView>(Rect{600, 100, 100, 100});
+    window->addSubview(other);
+    EXPECT_FALSE(window->scrollToTop());
+    other->setScrollsToTop(false);
+    EXPECT_TRUE(window->scrollToTop());
+    advance(0.35);
+    EXPECT_EQ(offset(), 0);
+}
+
+TEST_F(ScrollingTest, ATouchOnGlidingContentStopsItAndTapsNothing) {
+    auto row = std::make_shared<Button>(Rect{0, 0, 400, 10000});
+    int rowTaps = 0;
+    row->addTarget(this, [&](Control&) { ++rowTaps; }, TouchUpInside);
+    list->insertSubview(row, 0);
+    ASSERT_TRUE(driver->flick(*list, {0, -200}));
+    advance(0.5);
+    double stopped = offset();
+    Point middle = list->convertPointTo({200, stopped + 150}, nullptr);
+    window->touchDown(1, middle);
+    window->touchUp(1, middle);
+    EXPECT_FALSE(list->isDecelerating());
+    advance(1);
+    EXPECT_EQ(offset(), stopped);
+    EXPECT_EQ(rowTaps, 0);
+    ASSERT_TRUE(driver->tap(*list));
+    EXPECT_EQ(rowTaps, 1);
+}
+
+// A glide reports to nobody once its delegate is gone, and ends with its view.
+TEST_F(ScrollingTest, AGlideOutlivesNeitherItsDelegateNorItsView) {
+    ASSERT_TRUE(driver->flick(*list, {0, -200}));
+    log.reset();
+    advance(0.5);
+    EXPECT_TRUE(list->isDecelerating());
+    std::weak_ptr<View> gone = list;
+    list->removeFromSuperview();
+    list.reset();
+    EXPECT_TRUE(gone.expired());
+    EXPECT_FALSE(Animator::shared().isBusy());
+    advance(3);
 }
 
 // The sensor's stand-in: heard only while monitoring is on; switching it off

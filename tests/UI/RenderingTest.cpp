@@ -4,6 +4,7 @@
 #include "Platform/UI/GraphicsContext.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
+#include "Platform/UI/ScrollView.h"
 #include "Platform/UI/ViewRenderer.h"
 #include "UITestSupport.h"
 
@@ -86,17 +87,98 @@ TEST_F(RenderingTest, AFrameAnimationMovesAlongItsCurve) {
     }
 }
 
-TEST_F(RenderingTest, OnlyTheDirtyRegionIsRepainted) {
-    auto label = std::make_shared<Label>(Rect{10, 10, 100, 30});
-    label->setText("one");
-    window->addSubview(label);
-    auto other = coloured({300, 300, 50, 50}, Color::rgb(0, 1, 0));
-    window->addSubview(other);
+// A view that keeps the rectangles it was asked to draw.
+class DrawRecorder : public View {
+public:
+    using View::View;
+    bool drawsContent() const override { return true; }
+    void drawRect(GraphicsContext&, const Rect& rect) override { asked.add(rect); }
+    Region asked;
+};
+
+// A label that counts its drawings.
+class CountedLabel : public Label {
+public:
+    using Label::Label;
+    void drawRect(GraphicsContext& context, const Rect& rect) override {
+        ++drawn;
+        Label::drawRect(context, rect);
+    }
+    int drawn = 0;
+};
+
+TEST_F(RenderingTest, TwoSmallChangesAtOppositeCornersRepaintOnlyTheirPixels) {
+    auto behind = std::make_shared<DrawRecorder>(window->bounds());
+    window->addSubview(behind);
+    auto topLeft = std::make_shared<Label>(Rect{0, 0, 40, 20});
+    auto bottomRight = std::make_shared<Label>(Rect{984, 748, 40, 20});
+    for (auto& label : {topLeft, bottomRight}) {
+        label->setText("0:01");
+        window->addSubview(label);
+    }
     window->display();
     EXPECT_TRUE(window->display().isEmpty());
-    label->setText("two");
-    Rect repainted = window->display();
-    EXPECT_EQ(repainted, (Rect{10, 10, 100, 30}));
+    behind->asked.clear();
+
+    topLeft->setText("0:02");
+    bottomRight->setText("0:02");
+    Region repainted = window->display();
+    EXPECT_EQ(repainted.area(), 2 * 40 * 20);
+    EXPECT_EQ(repainted.rectangles(), (std::vector<Rect>{{0, 0, 40, 20}, {984, 748, 40, 20}}));
+    EXPECT_EQ(behind->asked, repainted);
+    EXPECT_TRUE(window->backingStore().surface().samePixels(*ViewRenderer::renderToImage(*window)));
+}
+
+// The now-playing panel: the elapsed time ticks every second beside a list.
+TEST_F(RenderingTest, ATickingLabelBesideAListLeavesTheListUndrawn) {
+    auto list = std::make_shared<ScrollView>(Rect{0, 0, 600, 768});
+    list->setContentSize({600, 100 * 44});
+    std::vector<std::shared_ptr<CountedLabel>> rows;
+    for (int i = 0; i < 100; ++i) {
+        rows.push_back(std::make_shared<CountedLabel>(Rect{0, i * 44.0, 600, 44}));
+        rows.back()->setText("Track " + std::to_string(i));
+        list->addSubview(rows.back());
+    }
+    window->addSubview(list);
+    auto elapsed = std::make_shared<Label>(Rect{700, 300, 80, 24});
+    window->addSubview(elapsed);
+    window->display();
+    auto drawings = [&] {
+        int sum = 0;
+        for (auto& row : rows) sum += row->drawn;
+        return sum;
+    };
+    int shown = drawings();
+    EXPECT_EQ(shown, 18);  // the rows on screen, and only those
+
+    for (int second = 1; second <= 3; ++second) {
+        advance(1);
+        elapsed->setText("0:0" + std::to_string(second));
+        EXPECT_EQ(window->display(), Region(elapsed->frame()));
+    }
+    EXPECT_EQ(drawings(), shown);
+}
+
+// Halfway, a change across the row's destination splits the repaint into
+// bands, and the band above it meets only where the row is shown.
+TEST_F(RenderingTest, AViewMovingThroughAListIsDrawnWhereItIsShown) {
+    auto band = coloured({0, 600, 1024, 100}, Color::rgb(0, 1, 0));
+    window->addSubview(band);
+    auto list = std::make_shared<View>(window->bounds());
+    for (int i = 0; i < 40; ++i) list->addSubview(coloured({0, i * 10.0, 100, 10}, Color::rgb(0, 0, 1)));
+    auto moving = coloured({200, 0, 50, 50}, Color::rgb(1, 0, 0));
+    list->addSubview(moving);
+    window->addSubview(list);
+    window->display();
+    Animator::animate(1.0, AnimationCurve::Linear, [&] { moving->setFrame({200, 600, 50, 50}); });
+    advance(0.5);
+    band->setBackgroundColor(Color::rgb(0, 0.5, 0));
+    window->display();
+    expectColorNear(window->backingStore().surface().pixel(225, 325), Color::rgb(1, 0, 0));
+    EXPECT_TRUE(window->backingStore().surface().samePixels(*ViewRenderer::renderToImage(*window)));
+    advance(1);
+    window->display();
+    expectColorNear(window->backingStore().surface().pixel(225, 625), Color::rgb(1, 0, 0));
     EXPECT_TRUE(window->backingStore().surface().samePixels(*ViewRenderer::renderToImage(*window)));
 }
 

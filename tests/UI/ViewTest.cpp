@@ -97,5 +97,77 @@ TEST_F(ViewTest, TheHierarchyKeepsOrderAndTellsOfRemovals) {
     EXPECT_EQ(parent->subviews(), (std::vector<std::shared_ptr<View>>{c}));
 }
 
+// A view with many subviews finds those a repaint meets through an index;
+// it answers exactly what a walk through all of them would, also after
+// subviews move (a row's overhanging subview too), change order or go.
+TEST_F(ViewTest, AListFindsTheSubviewsARectangleMeetsAsAWalkThroughAllWould) {
+    struct Case {
+        const char* what;
+        std::function<Rect(int)> frameOf;
+    };
+    const Case cases[] = {
+        {"rows", [](int i) { return Rect{0, i * 44.0, 600, 44}; }},
+        {"columns", [](int i) { return Rect{i * 80.0, 0, 80, 600}; }},
+        {"overlapping grid", [](int i) { return Rect{(i % 8) * 70.0, (i / 8) * 50.0, 90, 70}; }},
+        {"rows over a background",
+         [](int i) { return i == 0 ? Rect{0, 0, 600, 4400} : Rect{0, i * 44.0, 600, 44}; }},
+    };
+    const Rect probes[] = {{0, 0, 600, 768}, {0, 1000, 600, 300}, {100, 130, 1, 1},   {-50, -50, 20, 20},
+                           {2000, 2000, 10, 10}, {2990, 2990, 20, 20}, {300, 2000, 500, 10}, {0, 0, 1e4, 1e4}};
+    for (const Case& c : cases) {
+        auto list = std::make_shared<View>(Rect{0, 0, 600, 768});
+        for (int i = 0; i < 100; ++i) list->addSubview(std::make_shared<View>(c.frameOf(i)));
+        auto overhang = std::make_shared<View>(Rect{2000, 2000, 10, 10});
+        list->subviews()[50]->addSubview(overhang);
+        auto check = [&](const char* when) {
+            for (const Rect& probe : probes) {
+                std::vector<std::shared_ptr<View>> walked;
+                for (auto& sub : list->subviews()) {
+                    if (sub->drawnExtentInSuperview().intersects(probe)) walked.push_back(sub);
+                }
+                EXPECT_EQ(list->subviewsMeeting(probe), walked) << c.what << ", " << when;
+            }
+        };
+        check("as built");
+        auto moved = list->subviews()[3], raised = list->subviews()[10], removed = list->subviews()[20];
+        moved->setFrame({250, 1100, 50, 50});
+        overhang->setCenter({3000, 3000});
+        list->bringSubviewToFront(raised.get());
+        removed->removeFromSuperview();
+        check("after changes");
+    }
+}
+
+TEST_F(ViewTest, ALayoutRequestDeepInTheTreeIsMetEvenWhenALayoutAsksAgain) {
+    struct Counted : View {
+        int laidOut = 0;
+        std::function<void()> during;
+        void layoutSubviews() override {
+            ++laidOut;
+            if (during) during();
+        }
+    };
+    auto branch = std::make_shared<View>(), middle = std::make_shared<View>();
+    auto first = std::make_shared<Counted>(), deep = std::make_shared<Counted>();
+    branch->addSubview(first);
+    branch->addSubview(middle);
+    middle->addSubview(deep);
+    window->addSubview(branch);
+    window->layoutIfNeeded();
+    EXPECT_EQ(first->laidOut, 1);
+    EXPECT_EQ(deep->laidOut, 1);
+
+    deep->during = [&] { first->setNeedsLayout(); };
+    deep->setNeedsLayout();
+    window->layoutIfNeeded();
+    EXPECT_EQ(first->laidOut, 1);
+    EXPECT_EQ(deep->laidOut, 2);
+    window->layoutIfNeeded();
+    EXPECT_EQ(first->laidOut, 2);
+    window->layoutIfNeeded();
+    EXPECT_EQ(first->laidOut, 2);
+    EXPECT_EQ(deep->laidOut, 2);
+}
+
 }  // namespace
 }  // namespace hv

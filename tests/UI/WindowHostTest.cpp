@@ -8,6 +8,7 @@
 #include "Platform/UI/GtkWindowHost.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/Pasteboard.h"
+#include "Platform/UI/ScrollView.h"
 #include "Platform/UI/ViewRenderer.h"
 #include "Platform/UI/Window.h"
 #include "XClipboardOwner.h"
@@ -81,6 +82,37 @@ TEST_F(WindowHostTest, AClickThroughTheXServerFiresTheButtonOnceAndTheScreenShow
         }
     }
     EXPECT_EQ(different, 0);
+}
+
+// A person on a desktop scrolls the list under the pointer with the wheel
+// and by dragging it; a small change is shown again, and nothing else.
+TEST_F(WindowHostTest, TheWheelAndADragScrollTheListUnderThePointerAndOnlyChangesAreShownAgain) {
+    auto list = std::make_shared<ScrollView>(Rect{600, 100, 300, 500});
+    list->setContentSize({300, 4400});
+    for (int i = 0; i < 100; ++i) {
+        auto row = std::make_shared<Label>(Rect{0, i * 44.0, 300, 44});
+        row->setText("Row " + std::to_string(i));
+        list->addSubview(row);
+    }
+    window->addSubview(list);
+    auto elapsed = std::make_shared<Label>(Rect{20, 700, 60, 20});
+    elapsed->setText("0:01");
+    window->addSubview(elapsed);
+    host = GtkWindowHost::create(*window);
+    ASSERT_TRUE(host);
+    ASSERT_TRUE(settle());
+    XConnection x(xvfb.name());
+    ASSERT_TRUE(x.isOpen());
+
+    x.wheelAt(host->xWindowId(), 700, 300, 2);
+    ASSERT_TRUE(runUntil([&] { return list->contentOffset().y == 80; })) << list->contentOffset().y;
+    x.dragAt(host->xWindowId(), 700, 400, 0, -150);
+    ASSERT_TRUE(runUntil([&] { return list->contentOffset().y == 230 && !list->isDragging(); }))
+        << list->contentOffset().y;
+
+    ASSERT_TRUE(settle());
+    elapsed->setText("0:02");
+    ASSERT_TRUE(runUntil([&] { return host->lastDrawnArea() == 60 * 20; })) << host->lastDrawnArea();
 }
 
 TEST_F(WindowHostTest, NoWindowOpensHeadlessOrWithoutADisplay) {

@@ -5,6 +5,7 @@
 #include <X11/extensions/XTest.h>
 
 #include <chrono>
+#include <cstdlib>
 
 namespace hv {
 
@@ -14,13 +15,38 @@ XConnection::~XConnection() {
     if (display_) XCloseDisplay(display_);
 }
 
-void XConnection::clickAt(unsigned long window, int x, int y) {
+void XConnection::moveTo(unsigned long window, int x, int y) {
     int rootX = 0, rootY = 0;
     ::Window child = 0;
     XTranslateCoordinates(display_, window, DefaultRootWindow(display_), x, y, &rootX, &rootY, &child);
     XTestFakeMotionEvent(display_, DefaultScreen(display_), rootX, rootY, CurrentTime);
+}
+
+void XConnection::clickAt(unsigned long window, int x, int y) {
+    moveTo(window, x, y);
     XTestFakeButtonEvent(display_, 1, True, CurrentTime);
     XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+    XFlush(display_);
+}
+
+void XConnection::dragAt(unsigned long window, int x, int y, int dx, int dy) {
+    constexpr int kSteps = 10;
+    moveTo(window, x, y);
+    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+    for (int step = 1; step <= kSteps; ++step) moveTo(window, x + dx * step / kSteps, y + dy * step / kSteps);
+    constexpr unsigned long kHoldMilliseconds = 200;
+    XTestFakeButtonEvent(display_, 1, False, kHoldMilliseconds);
+    XFlush(display_);
+}
+
+void XConnection::wheelAt(unsigned long window, int x, int y, int steps) {
+    moveTo(window, x, y);
+    // Buttons 4 and 5 are the wheel's turns up and down.
+    unsigned button = steps < 0 ? 4 : 5;
+    for (int step = 0; step < std::abs(steps); ++step) {
+        XTestFakeButtonEvent(display_, button, True, CurrentTime);
+        XTestFakeButtonEvent(display_, button, False, CurrentTime);
+    }
     XFlush(display_);
 }
 

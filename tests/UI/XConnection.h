@@ -18,6 +18,11 @@ public:
     bool isOpen() const { return display_ != nullptr; }
     // Moves the pointer to the point of the window and clicks the first button.
     void clickAt(unsigned long window, int x, int y);
+    // Presses the first button at the point, moves the pointer by the
+    // distance in steps, holds it still a fifth of a second and lets go.
+    void dragAt(unsigned long window, int x, int y, int dx, int dy);
+    // Turns the wheel down (a negative count: up) at the point.
+    void wheelAt(unsigned long window, int x, int y, int steps);
     // The first window under the root, depth first, with that name; 0 when none.
     unsigned long findWindowNamed(const std::string& name);
     // A screenshot's pixel: what the X server shows at the point of the
@@ -29,6 +34,8 @@ public:
     std::string clipboardText(const std::function<void()>& turn);
 
 private:
+    void moveTo(unsigned long window, int x, int y);
+
     Display* display_;
 };
 

@@ -106,10 +106,10 @@ TEST_F(GradientButtonTest, AfterATouchEndsTheButtonRedrawsAtOnceAndAgainATenthLa
     window->display();
     ViewDriver driver(*window, [this](TimeInterval t) { advance(t); });
     ASSERT_TRUE(driver.tap(*button));
-    EXPECT_EQ(window->display(), (Rect{100, 100, 120, 40}));
+    EXPECT_EQ(window->display(), Region(Rect{100, 100, 120, 40}));
     EXPECT_TRUE(window->display().isEmpty());
     advance(0.1);
-    EXPECT_EQ(window->display(), (Rect{100, 100, 120, 40}));
+    EXPECT_EQ(window->display(), Region(Rect{100, 100, 120, 40}));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "HovraScript.h"
 
 #include <fstream>
+#include <iomanip>
 #include <sstream>
 #include <utility>
 
@@ -63,6 +64,29 @@ void HovraScript::fail(const std::string& problem) {
     std::fprintf(stderr, "script line %zu: %s\n", next_, problem.c_str());
 }
 
+View* HovraScript::find(const std::string& text) {
+    View* view = driver_.findByLabel(text);
+    if (!view) view = driver_.findByText(text);
+    if (!view) fail("nothing shows \"" + text + "\"");
+    return view;
+}
+
+// From a view: "label" DX DY; from a point of the window: X Y DX DY.
+void HovraScript::drag(const std::string& arguments) {
+    std::istringstream in(arguments);
+    std::string label;
+    Point from, by;
+    bool fromView = arguments.starts_with('"');
+    bool read = fromView ? bool(in >> std::quoted(label) >> by.x >> by.y) : bool(in >> from.x >> from.y >> by.x >> by.y);
+    if (!read || !(in >> std::ws).eof()) return fail("drag takes \"label\" DX DY, or X Y DX DY");
+    if (!fromView) {
+        if (!driver_.drag(from, by)) fail("cannot drag from " + arguments + ": " + driver_.problem());
+        return;
+    }
+    View* view = find(label);
+    if (view && !driver_.drag(*view, by)) fail("cannot drag \"" + label + "\": " + driver_.problem());
+}
+
 bool HovraScript::execute(const std::string& line) {
     std::istringstream in(line);
     std::string command;
@@ -73,10 +97,10 @@ bool HovraScript::execute(const std::string& line) {
         std::fputs(dumpTree(window_).c_str(), out_);
         std::fflush(out_);
     } else if (command == "tap") {
-        View* view = driver_.findByLabel(text);
-        if (!view) view = driver_.findByText(text);
-        if (!view) fail("nothing shows \"" + text + "\"");
-        else if (!driver_.tap(*view)) fail("cannot tap \"" + text + "\": " + driver_.problem());
+        View* view = find(text);
+        if (view && !driver_.tap(*view)) fail("cannot tap \"" + text + "\": " + driver_.problem());
+    } else if (command == "drag") {
+        drag(text);
     } else if (command == "type" || command == "return") {
         if (!driver_.typeText(command == "return" ? "\n" : text)) fail(driver_.problem());
     } else if (command == "wait") {

@@ -10,12 +10,15 @@
 
 namespace hv {
 
+class View;
 class Window;
 
 // Drives the program's window from a file of commands, one a line, as a
 // person would: `tree` (prints the view tree), `tap "label"` (by label,
-// else by shown text), `type "text"`, `return`, `wait SECONDS`,
-// `snapshot FILE.png`, `background`, `foreground`, `quit`. Empty lines and
+// else by shown text), `drag "label" DX DY` or `drag X Y DX DY` (a finger
+// from the view or the point, moved by the distance and held still before
+// it lifts), `type "text"`, `return`, `wait SECONDS`, `snapshot FILE.png`,
+// `background`, `foreground`, `quit`. Empty lines and
 // lines starting with "#" are skipped; a command that fails says why on
 // standard error and the script goes on. Each command waits until running
 // transitions have ended. Main thread only.
@@ -33,6 +36,9 @@ public:
 private:
     // False when the script pauses (a wait).
     bool execute(const std::string& line);
+    // The view with the label, else the text; says so when there is none.
+    View* find(const std::string& text);
+    void drag(const std::string& arguments);
     void fail(const std::string& problem);
 
     Window& window_;

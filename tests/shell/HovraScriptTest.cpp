@@ -1,0 +1,42 @@
+#include <gtest/gtest.h>
+
+#include "Classes/shell/HovraScript.h"
+#include "Platform/UI/Label.h"
+#include "Platform/UI/ScrollView.h"
+#include "tests/UI/UITestSupport.h"
+
+namespace hv {
+namespace {
+
+using HovraScriptTest = UITest;
+
+// A script drags a list by a row's text or from a point of the window, as a
+// person would; a drag it cannot read or make says why, and the script goes on.
+TEST_F(HovraScriptTest, DragsScrollAListFromARowOrAPointAndTheOnesThatCannotSayWhy) {
+    auto list = std::make_shared<ScrollView>(Rect{0, 0, 400, 600});
+    list->setContentSize({400, 4400});
+    for (int i = 0; i < 100; ++i) {
+        auto row = std::make_shared<Label>(Rect{0, i * 44.0, 400, 44});
+        row->setText("Row " + std::to_string(i));
+        list->addSubview(row);
+    }
+    window->addSubview(list);
+    HovraScript script(*window,
+                       {"drag \"Row 3\" 0 -200", "drag 200 300 0 -100", "drag \"Row 3\" 0", "drag \"No Such Row\" 0 10",
+                        "drag 2000 10 0 10"},
+                       stdout);
+    bool finished = false;
+    script.whenFinished([&] { finished = true; });
+    testing::internal::CaptureStderr();
+    script.run();
+    std::string problems = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(list->contentOffset().y, 300);
+    EXPECT_EQ(problems,
+              "script line 3: drag takes \"label\" DX DY, or X Y DX DY\n"
+              "script line 4: nothing shows \"No Such Row\"\n"
+              "script line 5: cannot drag from 2000 10 0 10: outside the window\n");
+}
+
+}  // namespace
+}  // namespace hv
