@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Classes/shell/HovraScript.h"
+#include "Classes/shell/app/HovraScript.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/ScrollView.h"
 #include "tests/UI/UITestSupport.h"
