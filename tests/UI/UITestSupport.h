@@ -22,6 +22,9 @@ protected:
         window->makeKeyAndVisible();
     }
     void TearDown() override {
+        // Transitions still under way end while the test's objects exist:
+        // their completions would otherwise reach the next test.
+        advance(1.0);
         window.reset();
         RunLoop::main().drain();
         RunLoop::main().discardPending();
