@@ -1,0 +1,51 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "SearchBarDelegate.h"
+#include "View.h"
+
+namespace hv {
+
+class Button;
+class TextField;
+
+// The platform's search bar: a rounded field with a magnifier at its left,
+// the placeholder while it is empty, a clear button while it holds text,
+// and, when asked for, a Cancel button at its right. A tap makes the field
+// the first responder; the Return key is the Search key. The delegate (not
+// owned) can be replaced at any time, also from inside one of its own
+// calls: each call goes to the delegate set at that moment. Main thread
+// only.
+class SearchBar : public View {
+public:
+    explicit SearchBar(const Rect& frame = {});
+    std::string className() const override { return "SearchBar"; }
+    std::string displayedText() const override;
+
+    const std::string& text() const;
+    // Tells the delegate of the change, as typing would.
+    void setText(const std::string& text);
+    const std::string& placeholder() const;
+    void setPlaceholder(const std::string& placeholder);
+    bool showsCancelButton() const { return showsCancelButton_; }
+    void setShowsCancelButton(bool shows, bool animated = false);
+    void setDelegate(std::weak_ptr<SearchBarDelegate> delegate) { delegate_ = std::move(delegate); }
+    const std::weak_ptr<SearchBarDelegate>& delegate() const { return delegate_; }
+
+    // The field is the window's first responder.
+    bool isEditing() const;
+    bool becomeFirstResponder() override;
+    bool resignFirstResponder() override;
+
+    void layoutSubviews() override;
+
+private:
+    std::shared_ptr<TextField> field_;
+    std::shared_ptr<Button> cancel_;
+    bool showsCancelButton_ = false;
+    std::weak_ptr<SearchBarDelegate> delegate_;
+};
+
+}  // namespace hv

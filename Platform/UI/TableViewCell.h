@@ -1,0 +1,92 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "TableViewTypes.h"
+#include "View.h"
+
+namespace hv {
+
+class ImageView;
+class Label;
+
+// A row of a table view: the content view that holds what the row shows
+// (an image view and a text label, in the value-1 style a detail label at
+// the right too), the accessory at the right (a disclosure indicator, a
+// detail disclosure button whose tap reaches the table's delegate, a
+// checkmark, or a view of its own), and while editing the editing control
+// at the left, the content indented. A highlighted or selected cell shows
+// the selection colour behind its content and its labels in their
+// highlighted colours. The table gives a cell back for reuse by its
+// identifier after prepareForReuse. Main thread only.
+class TableViewCell : public View {
+public:
+    TableViewCell(TableViewCellStyle style, std::string reuseIdentifier);
+    std::string className() const override { return "TableViewCell"; }
+    std::string displayedText() const override;
+
+    const std::string& reuseIdentifier() const { return reuseIdentifier_; }
+    TableViewCellStyle style() const { return style_; }
+    // Called before the table hands the cell out again.
+    virtual void prepareForReuse();
+
+    View& contentView() const { return *contentView_; }
+    Label& textLabel() const { return *textLabel_; }
+    // nullptr in the default style.
+    Label* detailTextLabel() const { return detailTextLabel_.get(); }
+    ImageView& imageView() const { return *imageView_; }
+
+    TableViewCellAccessoryType accessoryType() const { return accessoryType_; }
+    void setAccessoryType(TableViewCellAccessoryType type);
+    // Shown in place of the accessory type's; nullptr for none.
+    const std::shared_ptr<View>& accessoryView() const { return accessoryView_; }
+    void setAccessoryView(std::shared_ptr<View> view);
+    TableViewCellAccessoryType editingAccessoryType() const { return editingAccessoryType_; }
+    void setEditingAccessoryType(TableViewCellAccessoryType type);
+
+    TableViewCellSelectionStyle selectionStyle() const { return selectionStyle_; }
+    void setSelectionStyle(TableViewCellSelectionStyle style) { selectionStyle_ = style; }
+    bool isSelected() const { return selected_; }
+    virtual void setSelected(bool selected, bool animated);
+    bool isHighlighted() const { return highlighted_; }
+    virtual void setHighlighted(bool highlighted, bool animated);
+
+    // Set by the table as it edits.
+    bool isEditing() const { return editing_; }
+    virtual void setEditing(bool editing, bool animated);
+    TableViewCellEditingStyle editingStyle() const { return editingStyle_; }
+    int indentationLevel() const { return indentationLevel_; }
+    void setIndentationLevel(int level);
+    double indentationWidth() const { return indentationWidth_; }
+    void setIndentationWidth(double width);
+    bool showsReorderControl() const { return showsReorderControl_; }
+    void setShowsReorderControl(bool shows);
+    // The Delete button is showing (a delete control was tapped, or the row
+    // was swiped to the left).
+    bool showingDeleteConfirmation() const { return showingDeleteConfirmation_; }
+
+    void layoutSubviews() override;
+
+private:
+    std::string reuseIdentifier_;
+    TableViewCellStyle style_;
+    std::shared_ptr<View> contentView_;
+    std::shared_ptr<Label> textLabel_;
+    std::shared_ptr<Label> detailTextLabel_;
+    std::shared_ptr<ImageView> imageView_;
+    TableViewCellAccessoryType accessoryType_ = TableViewCellAccessoryType::None;
+    TableViewCellAccessoryType editingAccessoryType_ = TableViewCellAccessoryType::None;
+    std::shared_ptr<View> accessoryView_;
+    TableViewCellSelectionStyle selectionStyle_ = TableViewCellSelectionStyle::Blue;
+    bool selected_ = false;
+    bool highlighted_ = false;
+    bool editing_ = false;
+    TableViewCellEditingStyle editingStyle_ = TableViewCellEditingStyle::None;
+    int indentationLevel_ = 0;
+    double indentationWidth_ = 10;
+    bool showsReorderControl_ = false;
+    bool showingDeleteConfirmation_ = false;
+};
+
+}  // namespace hv
