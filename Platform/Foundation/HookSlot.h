@@ -35,4 +35,20 @@ private:
     std::shared_ptr<int> installed_;
 };
 
+// The class side of an interface a higher layer installs one object of
+// (the application's shared screens, say): Interface::installed(), nullptr
+// until one is, and Interface::install(). Main thread only.
+template <class Interface>
+class Installable {
+public:
+    static Interface* installed() { return slot().get(); }
+    [[nodiscard]] static Registration install(Interface* hook) { return slot().install(hook); }
+
+private:
+    static HookSlot<Interface*>& slot() {
+        static HookSlot<Interface*> installedHook;
+        return installedHook;
+    }
+};
+
 }  // namespace hv

@@ -7,6 +7,9 @@ namespace hv {
 
 DrawableImage::DrawableImage(std::shared_ptr<const Image> image, double scale) : image_(std::move(image)), scale_(scale) {}
 
+DrawableImage::DrawableImage(std::shared_ptr<CairoSurface> drawn, double scale)
+    : scale_(scale), surface_(std::move(drawn)) {}
+
 DrawableImage::~DrawableImage() = default;
 
 std::shared_ptr<DrawableImage> DrawableImage::imageNamed(const std::string& name) {
@@ -22,10 +25,10 @@ std::shared_ptr<DrawableImage> DrawableImage::stretchableImage(int leftCapWidth,
     return stretched;
 }
 
-int DrawableImage::pixelWidth() const { return image_->width(); }
-int DrawableImage::pixelHeight() const { return image_->height(); }
+int DrawableImage::pixelWidth() const { return image_ ? image_->width() : surface_->width(); }
+int DrawableImage::pixelHeight() const { return image_ ? image_->height() : surface_->height(); }
 
-Size DrawableImage::size() const { return {image_->width() / scale_, image_->height() / scale_}; }
+Size DrawableImage::size() const { return {pixelWidth() / scale_, pixelHeight() / scale_}; }
 
 const CairoSurface& DrawableImage::surface() const {
     if (!surface_) surface_ = std::make_shared<CairoSurface>(*image_);

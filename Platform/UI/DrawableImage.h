@@ -17,6 +17,8 @@ class Image;
 class DrawableImage {
 public:
     explicit DrawableImage(std::shared_ptr<const Image> image, double scale = 1.0);
+    // A picture drawn in a surface, its pixels at the scale per point.
+    DrawableImage(std::shared_ptr<CairoSurface> drawn, double scale);
     ~DrawableImage();
     // A picture of the program's resources; nullptr when there is none.
     static std::shared_ptr<DrawableImage> imageNamed(const std::string& name);

@@ -1,5 +1,5 @@
-#include "Classes/browse/TVHeaderCell.h"
-#include "Classes/browse/UIViewHovra4iPad.h"
+#include "Classes/tablescreen/TVHeaderCell.h"
+#include "Classes/tablescreen/UIViewHovra4iPad.h"
 #include "Platform/UI/SwipeGestureRecognizer.h"
 #include "tests/UI/UITestSupport.h"
 

@@ -2,17 +2,34 @@
 
 #include <algorithm>
 
+#include "Classes/shell/state/AppState.h"
 #include "Classes/shell/state/BVSPartyMode.h"
+#include "Classes/shell/state/BVSettings.h"
 #include "ShellFixture.h"
 
 namespace hv {
 namespace {
 
-using Delegate = HovraAppAppDelegate;
+struct PartyCase {
+    const char* name;
+    Value stored;  // key -> value, in the user defaults
+    bool blockPlay;
+    bool blockPlaylist;
+    bool blockPlayerManagement;
+    std::vector<std::string> hidden;
+    bool storedListIsDictionary;
+};
 
-class BVSPartyModeTest : public ShellTest {
+const Value kBlockList = Value::dictionary({{"myMusicAlbums", Value::dictionary({{"text", "Albums"}})}});
+
+// The queries over the stored settings, as the launch registers their
+// defaults (player management blocked unless switched off).
+class BVSPartyModeTest : public ShellTest, public testing::WithParamInterface<PartyCase> {
 protected:
-    static void store(const char* key, const Value& value) { Delegate::addAppState(value, Value(key)); }
+    void SetUp() override {
+        ShellTest::SetUp();
+        BVSettings::setDefaults();
+    }
     static std::vector<std::string> hidden() {
         std::vector<std::string> ids;
         for (const Value& key : BVSPartyMode::ignoreItems().allKeys()) ids.push_back(key.string());
@@ -21,40 +38,42 @@ protected:
     }
 };
 
-// Off, party mode restricts nothing, whatever its switches say.
-TEST_F(BVSPartyModeTest, OffRestrictsNothing) {
-    store("PartyModeKidsMode", Value("0"));
-    store("PartyModeBlockPlayerManagement", Value("1"));
-    store("partyModeIgnoreItems", Value::dictionary({{"myMusicAlbums", Value::dictionary()}}));
-    EXPECT_FALSE(BVSPartyMode::isEnabled());
-    EXPECT_FALSE(BVSPartyMode::blockPlay());
-    EXPECT_FALSE(BVSPartyMode::blockPlayerManagement());
-    EXPECT_TRUE(hidden().empty());
-}
-
-// On, with nothing else switched: playing and player management are
-// blocked, the stored entries and the player's settings hidden.
-TEST_F(BVSPartyModeTest, OnBlocksPlayingAndPlayerManagementByDefault) {
-    store("partyModeEnabled", Value::boolean(true));
-    store("partyModeIgnoreItems", Value::dictionary({{"myMusicAlbums", Value::dictionary({{"text", "Albums"}})}}));
-    EXPECT_TRUE(BVSPartyMode::blockPlay());
-    EXPECT_TRUE(BVSPartyMode::blockPlayerManagement());
-    EXPECT_EQ(hidden(), (std::vector<std::string>{"myMusicAlbums", "settingsPlayer"}));
+TEST_P(BVSPartyModeTest, TheQueriesFollowTheStoredSettings) {
+    for (const auto& [key, value] : GetParam().stored.entries()) AppState::add(value, key);
+    EXPECT_EQ(BVSPartyMode::blockPlay(), GetParam().blockPlay);
+    EXPECT_EQ(BVSPartyMode::blockPlaylist(), GetParam().blockPlaylist);
+    EXPECT_EQ(BVSPartyMode::blockPlayerManagement(), GetParam().blockPlayerManagement);
+    EXPECT_EQ(hidden(), GetParam().hidden);
+    EXPECT_EQ(bool(BVSPartyMode::_ignoreItems()), GetParam().storedListIsDictionary);
     // A new dictionary each time: changing it changes nothing stored.
     BVSPartyMode::ignoreItems().setObject(Value::dictionary(), "extra");
-    EXPECT_EQ(hidden().size(), 2u);
+    EXPECT_EQ(hidden(), GetParam().hidden);
 }
 
-TEST_F(BVSPartyModeTest, SwitchesNarrowWhatIsBlocked) {
-    store("partyModeEnabled", Value("1"));
-    store("PartyModeKidsMode", Value("1"));
-    store("PartyModeBlockPlayerManagement", Value("0"));
-    store("partyModeIgnoreItems", Value("not a dictionary"));
-    EXPECT_TRUE(BVSPartyMode::isEnabled());
-    EXPECT_FALSE(BVSPartyMode::blockPlay());
-    EXPECT_FALSE(BVSPartyMode::blockPlayerManagement());
-    EXPECT_TRUE(hidden().empty());
-}
+INSTANTIATE_TEST_SUITE_P(
+    Settings, BVSPartyModeTest,
+    testing::Values(
+        PartyCase{"OffWhateverTheSwitchesSay",
+                  Value::dictionary({{"PartyModeKidsMode", "0"},
+                                     {"PartyModeBlockPlaylistManagement", "1"},
+                                     {"partyModeIgnoreItems", kBlockList}}),
+                  false, false, false, {}, true},
+        PartyCase{"OnWithTheDefaults", Value::dictionary({{"partyModeEnabled", Value::boolean(true)},
+                                                          {"partyModeIgnoreItems", kBlockList}}),
+                  true, false, true, {"myMusicAlbums", "settingsPlayer"}, true},
+        PartyCase{"KidsModeLetsItPlay",
+                  Value::dictionary({{"partyModeEnabled", "1"},
+                                     {"PartyModeKidsMode", "1"},
+                                     {"PartyModeBlockPlaylistManagement", "1"},
+                                     {"PartyModeBlockPlayerManagement", "0"}}),
+                  false, true, false, {}, false},
+        PartyCase{"AWrongTypeCountsAsOff",
+                  Value::dictionary({{"partyModeEnabled", Value::dictionary()}, {"partyModeIgnoreItems", kBlockList}}),
+                  false, false, false, {}, true},
+        PartyCase{"ABlockListThatIsNoDictionaryHidesNothing",
+                  Value::dictionary({{"partyModeEnabled", 1}, {"partyModeIgnoreItems", "not a dictionary"}}), true,
+                  false, true, {"settingsPlayer"}, false}),
+    [](const testing::TestParamInfo<PartyCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace hv

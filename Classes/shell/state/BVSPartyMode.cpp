@@ -7,30 +7,34 @@ namespace hv {
 
 namespace {
 
-// A stored switch: a number or a text answers its truth; anything else is
-// the fallback.
-bool storedSwitch(const char* key, bool fallback) {
+// A stored switch (or its registered default): a number or a text answers
+// its truth; anything else counts as off.
+bool storedSwitch(const char* key) {
     Value stored = AppState::get(Value(key));
-    return stored.isNumber() || stored.isString() ? stored.boolValue() : fallback;
+    return (stored.isNumber() || stored.isString()) && stored.boolValue();
 }
 
 }  // namespace
 
-bool BVSPartyMode::isEnabled() { return storedSwitch("partyModeEnabled", false); }
+bool BVSPartyMode::isEnabled() { return storedSwitch("partyModeEnabled"); }
 
-bool BVSPartyMode::blockPlay() { return isEnabled() && !storedSwitch("PartyModeKidsMode", false); }
+bool BVSPartyMode::blockPlay() { return isEnabled() && !storedSwitch("PartyModeKidsMode"); }
 
-bool BVSPartyMode::blockPlayerManagement() {
-    return isEnabled() && storedSwitch("PartyModeBlockPlayerManagement", true);
-}
+bool BVSPartyMode::blockPlaylist() { return isEnabled() && storedSwitch("PartyModeBlockPlaylistManagement"); }
+
+bool BVSPartyMode::blockPlayerManagement() { return isEnabled() && storedSwitch("PartyModeBlockPlayerManagement"); }
 
 Value BVSPartyMode::ignoreItems() {
     Value hidden = Value::dictionary();
     if (!isEnabled()) return hidden;
-    Value stored = AppState::get(Value("partyModeIgnoreItems"));
-    if (stored.isDictionary()) hidden = stored.deepCopy();
+    if (Value stored = _ignoreItems()) hidden = stored.deepCopy();
     if (blockPlayerManagement()) hidden.setObject(Value::dictionary(), "settingsPlayer");
     return hidden;
+}
+
+Value BVSPartyMode::_ignoreItems() {
+    Value stored = AppState::get(Value("partyModeIgnoreItems"));
+    return stored.isDictionary() ? stored : Value();
 }
 
 }  // namespace hv

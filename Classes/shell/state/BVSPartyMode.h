@@ -14,12 +14,17 @@ public:
     static bool isEnabled();
     // Party mode blocks whatever plays at once ("PartyModeKidsMode" off).
     static bool blockPlay();
-    // "PartyModeBlockPlayerManagement", on unless switched off.
+    // No editing of the current playlist ("PartyModeBlockPlaylistManagement").
+    static bool blockPlaylist();
+    // No management of players ("PartyModeBlockPlayerManagement", on by its
+    // registered default).
     static bool blockPlayerManagement();
     // A new dictionary whose keys are the menu entry ids to hide: empty
     // without party mode; else the stored "partyModeIgnoreItems" and, while
     // player management is blocked, "settingsPlayer".
     static Value ignoreItems();
+    // The stored "partyModeIgnoreItems" when it is a dictionary, else nil.
+    static Value _ignoreItems();
 };
 
 }  // namespace hv

@@ -1,0 +1,27 @@
+#include "MPRootIpad.h"
+
+#include "Platform/UI/View.h"
+
+namespace hv {
+
+MPRootIpad::MPRootIpad(std::shared_ptr<ViewController> root) : NavigationController(root), root_(root.get()) {
+    view().setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+}
+
+const HVNowPlayingPage* MPRootIpad::rootPage() const { return dynamic_cast<const HVNowPlayingPage*>(root_); }
+
+std::string MPRootIpad::pageName() const { return rootPage() ? rootPage()->pageName() : std::string(); }
+
+std::string MPRootIpad::pageTitle() const { return rootPage() ? rootPage()->pageTitle() : std::string(); }
+
+std::optional<std::string> MPRootIpad::universalPageTitle() const {
+    return rootPage() ? rootPage()->universalPageTitle() : std::nullopt;
+}
+
+// A wrapper the opener keeps starts at its root the next time it shows.
+void MPRootIpad::viewWillDisappear(bool) {
+    if (topViewController() != root_) popToRootViewControllerAnimated(true);
+    if (root_) root_->viewWillDisappear(true);
+}
+
+}  // namespace hv

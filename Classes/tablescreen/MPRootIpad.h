@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+
+#include "HVNowPlayingPage.h"
+#include "Platform/UI/NavigationController.h"
+
+namespace hv {
+
+class PopoverController;
+
+// The navigation controller that is the content of every popover. Being
+// inside one is how a screen knows it is in a popover: it then sizes itself
+// for the popover and uses the dark colours of the now-playing containers.
+// It holds, without owning them, the navigation controller of the screen
+// that opened the popover (or itself, or none) and the popover controller
+// that shows it: the opener owns the popover, which owns the wrapper. When
+// the popover goes, the wrapper returns to its root. Main thread only.
+class MPRootIpad : public NavigationController, public HVNowPlayingPage {
+public:
+    explicit MPRootIpad(std::shared_ptr<ViewController> root);
+
+    ViewController* rootViewController() const { return root_; }
+    NavigationController* parentNavigationController() const { return parent_; }
+    void setParentNavigationController(NavigationController* parent) { parent_ = parent; }
+    PopoverController* popoverController() const { return popover_; }
+    void setPopoverController(PopoverController* popover) { popover_ = popover; }
+
+    // The root's, when it is a page.
+    std::string pageName() const override;
+    std::string pageTitle() const override;
+    std::optional<std::string> universalPageTitle() const override;
+
+    void viewWillDisappear(bool animated) override;
+    bool shouldAutorotateToInterfaceOrientation(InterfaceOrientation) const override { return true; }
+
+private:
+    const HVNowPlayingPage* rootPage() const;
+
+    ViewController* root_;
+    NavigationController* parent_ = nullptr;
+    PopoverController* popover_ = nullptr;
+};
+
+}  // namespace hv

@@ -1,0 +1,21 @@
+#pragma once
+
+namespace hv {
+
+class HVPlayer;
+class NavigationController;
+
+// What the list screens ask of the now-playing controller: the screen saver
+// after a play action, whether now playing shows in a navigation
+// controller, and the player its controls act on. The now-playing
+// controller answers it; a controller that does not is never asked.
+class NowPlayingScreen {
+public:
+    virtual ~NowPlayingScreen() = default;
+    virtual void presentScreenSaver() = 0;
+    virtual bool isVisible4NavigationController(NavigationController& navigation) = 0;
+    // The current player, or its group's master when the controls act on groups.
+    virtual HVPlayer* mainPlayer() = 0;
+};
+
+}  // namespace hv
