@@ -21,7 +21,9 @@
 #include "Platform/UI/PopoverController.h"
 #include "Platform/UI/InterfaceFile.h"
 #include "Platform/UI/Label.h"
+#include "Platform/UI/NavigationBar.h"
 #include "Platform/UI/NavigationController.h"
+#include "Platform/UI/ViewControllerRegistry.h"
 #include "Platform/UI/Window.h"
 
 namespace hv {
@@ -62,7 +64,8 @@ Hovra4iPadAppDelegate::Hovra4iPadAppDelegate()
       storedServersProbe_([this] { probeStoredServers(); }),
       linkOpener_([this](const std::shared_ptr<ViewController>& menu) { showContextMenu(menu); }),
       globalSearchButton_(std::make_shared<BarButtonItem>("Global", BarButtonItemStyle::Bordered, this,
-                                                          [this](BarButtonItem&) { toggleGlobalSearchButton(); })) {
+                                                          [this](BarButtonItem&) { toggleGlobalSearchButton(); })),
+      sharedScreensInstalled_(SharedScreens::install(&sharedScreens_)) {
     LaunchInterfaceFiles::registerAll();
 }
 
@@ -106,6 +109,30 @@ bool Hovra4iPadAppDelegate::didFinishLaunching() {
     }
     splashHelpTimer_.schedule(kSplashHelpDelay);
     return true;
+}
+
+std::string Hovra4iPadAppDelegate::openOwnTab(const std::string& menuId) {
+    if (auto opened = ownTabs_.find(menuId); opened != ownTabs_.end()) {
+        tabBarController().setSelectedViewController(opened->second);
+        return "";
+    }
+    Value item = HVMenu::allMenus().objectForKey(menuId);
+    if (!item.isDictionary()) return "no menu entry '" + menuId + "'";
+    std::string className = item["class"].stringValue();
+    if (item["HovraItemType"].intValue() != 128 || className.empty())
+        return "'" + menuId + "' is not one of the program's own screens";
+    std::string title = item["text"].stringValue();
+    auto screen = ViewControllerRegistry::makeWithRootTitle(className, title, item["classCMD"]);
+    if (!screen) return "no screen class '" + className + "'";
+    auto navigation = std::make_shared<NavigationController>(screen);
+    navigation->tabBarItem() = TabBarItem{title, "", 1};
+    navigation->navigationBar().setTintColor(Color::rgb255(145, 181, 225));
+    ownTabs_[menuId] = navigation;
+    auto tabs = tabBarController().viewControllers();
+    tabs.push_back(navigation);
+    tabBarController().setViewControllers(std::move(tabs));
+    tabBarController().setSelectedViewController(navigation);
+    return "";
 }
 
 void Hovra4iPadAppDelegate::presentSplash() {

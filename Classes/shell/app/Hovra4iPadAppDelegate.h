@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "Classes/library/ListListener.h"
 #include "Classes/server/HVServer.h"
+#include "AppSharedScreens.h"
 #include "HVLinkOpener.h"
 #include "Classes/shell/state/HovraAppAppDelegate.h"
 #include "Platform/Foundation/DeferEvent.h"
@@ -105,6 +107,12 @@ public:
     const std::shared_ptr<ViewController>& NPviewController() const { return NPviewController_; }
     void setNPviewController(std::shared_ptr<ViewController> controller) { NPviewController_ = std::move(controller); }
     [[nodiscard]] static Registration setNowPlayingMaker(std::function<std::shared_ptr<ViewController>()> maker);
+    // Opens the tab of an own menu entry of the main-menu tree (its screen
+    // made by class name, the root of a navigation controller with a tab
+    // item) and selects it; a tab opened before is selected again. The
+    // problem when there is none such, else "".
+    std::string openOwnTab(const std::string& menuId);
+
     // Whether now playing is the top screen; the now-playing views set it.
     bool npOnTop() const { return npOnTop_; }
     void setNpOnTop(bool onTop) { npOnTop_ = onTop; }
@@ -158,6 +166,9 @@ private:
     bool searchesGlobally_ = false;
     Registration menuRegistration_;
     Registration serverRegistration_;
+    AppSharedScreens sharedScreens_{*this};
+    Registration sharedScreensInstalled_;
+    std::map<std::string, std::shared_ptr<NavigationController>> ownTabs_;
     std::mutex threadsMutex_;
     std::vector<std::thread> threads_;
     // Set when the threads are told to stop: they start nothing more.
