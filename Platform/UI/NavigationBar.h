@@ -24,8 +24,13 @@ public:
     explicit NavigationBar(const Rect& frame);
     std::string className() const override { return "NavigationBar"; }
 
+    // The platform's blue-grey, which bar-style controls take too.
+    static Color defaultTintColor() { return Color::rgb255(120, 138, 165); }
     const Color& tintColor() const { return tint_; }
     void setTintColor(const Color& tint);
+    // Kept for the screens that ask; the bar is drawn the same either way.
+    bool isTranslucent() const { return translucent_; }
+    void setTranslucent(bool translucent) { translucent_ = translucent; }
     // Shows the item; backTitle is empty when no screen lies below.
     void showItem(NavigationItem* item, const std::string& backTitle, std::function<void()> back);
     const std::string& title() const;
@@ -35,7 +40,8 @@ private:
     void rebuild();
     std::shared_ptr<View> viewForItem(const std::shared_ptr<BarButtonItem>& item);
 
-    Color tint_ = Color::rgb255(120, 138, 165);
+    Color tint_ = defaultTintColor();
+    bool translucent_ = false;
     NavigationItem* item_ = nullptr;
     std::string backTitle_;
     std::function<void()> back_;

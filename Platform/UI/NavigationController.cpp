@@ -28,8 +28,12 @@ void NavigationController::loadView() {
     content_->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
     content_->setAutoresizesSubviews(true);
     content_->setClipsToBounds(true);
+    toolbar_ = std::make_shared<View>();
+    toolbar_->setBackgroundColor(bar_->tintColor());
+    toolbar_->setAccessibilityLabel("Toolbar");
     container->addSubview(content_);
     container->addSubview(bar_);
+    container->addSubview(toolbar_);
     setView(container);
     show(topViewController());
 }
@@ -44,12 +48,33 @@ void NavigationController::setNavigationBarHidden(bool hidden, bool) {
     if (isViewLoaded()) layoutContent();
 }
 
+View& NavigationController::toolbar() {
+    view();
+    return *toolbar_;
+}
+
+void NavigationController::setToolbarHidden(bool hidden, bool animated) {
+    if (hidden == toolbarHidden_) return;
+    toolbarHidden_ = hidden;
+    if (!isViewLoaded()) return;
+    if (!animated || !onWindow()) return layoutContent();
+    Animator::animate(Animator::kTransitionDuration, [this] { layoutContent(); });
+}
+
+Size NavigationController::contentSizeForViewInPopover() const {
+    Size topSize = stack_.empty() ? Size{} : stack_.back()->contentSizeForViewInPopover();
+    return topSize == Size{} ? ViewController::contentSizeForViewInPopover() : topSize;
+}
+
 void NavigationController::layoutContent() {
     Rect area = view().bounds();
     bar_->setHidden(barHidden_);
     bar_->setFrame({0, 0, area.size.width, NavigationBar::kHeight});
+    toolbar_->setHidden(toolbarHidden_);
+    toolbar_->setFrame({0, area.size.height - kToolbarHeight, area.size.width, kToolbarHeight});
     double top = barHidden_ ? 0 : NavigationBar::kHeight;
-    content_->setFrame({0, top, area.size.width, area.size.height - top});
+    double bottom = toolbarHidden_ ? 0 : kToolbarHeight;
+    content_->setFrame({0, top, area.size.width, area.size.height - top - bottom});
     for (auto& shown : content_->subviews()) shown->setFrame(content_->bounds());
 }
 
@@ -79,6 +104,7 @@ void NavigationController::replaceStack(std::vector<std::shared_ptr<ViewControll
     auto leaving = std::move(stack_);
     stack_ = std::move(controllers);
     for (auto& controller : stack_) controller->setParentViewController(this);
+    if (oldTop != newTop) contentSizeForViewInPopoverDidChange();
     if (!isViewLoaded()) return;
     if (newTop) newTop->view();
     bool appearing = onWindow() && oldTop != newTop;
@@ -140,11 +166,18 @@ std::shared_ptr<ViewController> NavigationController::popViewControllerAnimated(
     return popped;
 }
 
-std::vector<std::shared_ptr<ViewController>> NavigationController::popToRootViewControllerAnimated(bool animated) {
-    if (stack_.size() < 2) return {};
-    std::vector<std::shared_ptr<ViewController>> popped(stack_.begin() + 1, stack_.end());
-    replaceStack({stack_.front()}, animated);
+std::vector<std::shared_ptr<ViewController>> NavigationController::popToViewController(ViewController& controller,
+                                                                                       bool animated) {
+    auto kept = std::find_if(stack_.begin(), stack_.end(), [&](auto& entry) { return entry.get() == &controller; });
+    if (kept == stack_.end()) return {};
+    std::vector<std::shared_ptr<ViewController>> popped(kept + 1, stack_.end());
+    if (!popped.empty()) replaceStack({stack_.begin(), kept + 1}, animated);
     return popped;
+}
+
+std::vector<std::shared_ptr<ViewController>> NavigationController::popToRootViewControllerAnimated(bool animated) {
+    if (stack_.empty()) return {};
+    return popToViewController(*stack_.front(), animated);
 }
 
 void NavigationController::viewWillAppear(bool animated) {

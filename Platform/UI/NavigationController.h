@@ -28,11 +28,21 @@ public:
     ViewController* topViewController() const { return stack_.empty() ? nullptr : stack_.back().get(); }
     void pushViewController(std::shared_ptr<ViewController> controller, bool animated);
     std::shared_ptr<ViewController> popViewControllerAnimated(bool animated);
+    // The screens above the given one go (nothing happens when it is not
+    // in the stack); returns them, bottom first.
+    std::vector<std::shared_ptr<ViewController>> popToViewController(ViewController& controller, bool animated);
     std::vector<std::shared_ptr<ViewController>> popToRootViewControllerAnimated(bool animated);
 
     NavigationBar& navigationBar();
     bool isNavigationBarHidden() const { return barHidden_; }
     void setNavigationBarHidden(bool hidden, bool animated);
+    // A bar at the bottom, under the content; hidden until asked for.
+    static constexpr double kToolbarHeight = 44;
+    View& toolbar();
+    bool isToolbarHidden() const { return toolbarHidden_; }
+    void setToolbarHidden(bool hidden, bool animated);
+    // The top screen's size in a popover, else the controller's own.
+    Size contentSizeForViewInPopover() const override;
     // Told after each change of the top screen (the platform's delegate).
     void setDidShowHandler(DidShow handler) { didShow_ = std::move(handler); }
 
@@ -55,7 +65,9 @@ private:
     std::vector<std::shared_ptr<ViewController>> stack_;
     std::shared_ptr<NavigationBar> bar_;
     std::shared_ptr<View> content_;
+    std::shared_ptr<View> toolbar_;
     bool barHidden_ = false;
+    bool toolbarHidden_ = true;
     DidShow didShow_;
 };
 

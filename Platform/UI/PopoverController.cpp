@@ -22,13 +22,30 @@ PopoverController::~PopoverController() { dismissPopoverAnimated(false); }
 
 void PopoverController::setPopoverContentSize(Size size) {
     contentSize_ = size;
-    if (frame_) frame_->setFrame({frame_->frame().origin, size});
+    fitToContent(false);
+}
+
+Size PopoverController::shownSize() const {
+    Size asked = content_ ? content_->contentSizeForViewInPopover() : Size{};
+    return asked == Size{} ? contentSize_ : asked;
+}
+
+void PopoverController::fitToContent(bool animated) {
+    if (!frame_ || !frame_->superview()) return;
+    Rect placed = placement(anchor_, frame_->superview()->bounds(), directions_);
+    if (placed == frame_->frame()) return;
+    auto resize = [&] {
+        frame_->setFrame(placed);
+        content_->view().setFrame(frame_->bounds());
+    };
+    if (!animated) return resize();
+    Animator::animate(Animator::kTransitionDuration, resize);
 }
 
 // The first allowed side where the content fits inside the window, in the
 // platform's order; else the first allowed side, kept inside the window.
 Rect PopoverController::placement(const Rect& anchor, const Rect& area, unsigned directions) {
-    const Size size = contentSize_;
+    const Size size = shownSize();
     struct Side {
         PopoverArrowDirection arrow;
         Point origin;
@@ -69,8 +86,9 @@ void PopoverController::presentPopoverFromRect(const Rect& rect, View& inView, u
         dismissPopoverAnimated(true);
         if (didDismiss_) didDismiss_(*this);
     }, TouchUpInside);
-    Rect anchor = inView.window() ? inView.convertRectTo(rect, window) : rect;
-    frame_ = std::make_shared<View>(placement(anchor, window->bounds(), arrowDirections));
+    anchor_ = inView.window() ? inView.convertRectTo(rect, window) : rect;
+    directions_ = arrowDirections;
+    frame_ = std::make_shared<View>(placement(anchor_, window->bounds(), directions_));
     frame_->setBackgroundColor(Color::white(0.1));
     frame_->setClipsToBounds(true);
     frame_->setAutoresizesSubviews(true);
@@ -80,6 +98,7 @@ void PopoverController::presentPopoverFromRect(const Rect& rect, View& inView, u
     // Siblings, so that touches in the content never reach the catcher.
     window->addSubview(catcher_);
     window->addSubview(frame_);
+    sizeFollower_ = content_->followContentSizeForViewInPopover([this] { fitToContent(true); });
     if (!animated) return content_->viewDidAppear(false);
     // It fades in; it has appeared then, unless it went meanwhile.
     frame_->setAlpha(0);
@@ -95,6 +114,7 @@ void PopoverController::dismissPopoverAnimated(bool animated) {
     if (!catcher_) return;
     auto catcher = std::move(catcher_);
     auto frame = std::move(frame_);
+    sizeFollower_.reset();
     content_->viewWillDisappear(animated);
     catcher->removeFromSuperview();
     // The frame fades out; the content leaves with it unless it is shown

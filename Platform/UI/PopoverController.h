@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "Geometry.h"
+#include "Platform/Foundation/Registration.h"
 #include "Platform/Foundation/Selector.h"
 
 namespace hv {
@@ -22,9 +23,11 @@ enum PopoverArrowDirection : unsigned {
 };
 
 // The platform's popover: a screen shown next to a rectangle of a view in
-// its window, at its content size, over a catcher that takes a tap outside
-// as the user's dismissal (told to the handler while its target, watched,
-// lives; dismissing in code is not told). Main thread only.
+// its window, over a catcher that takes a tap outside as the user's
+// dismissal (told to the handler while its target, watched, lives;
+// dismissing in code is not told). It takes the size the screen asks for in
+// a popover (a navigation controller: its top screen's), following each
+// change over 0.3 s, else its own content size. Main thread only.
 class PopoverController {
 public:
     explicit PopoverController(std::shared_ptr<ViewController> content);
@@ -33,6 +36,7 @@ public:
     PopoverController& operator=(const PopoverController&) = delete;
 
     const std::shared_ptr<ViewController>& contentViewController() const { return content_; }
+    // The popover's own size, for a screen that asks for none.
     Size popoverContentSize() const { return contentSize_; }
     void setPopoverContentSize(Size size);
     void presentPopoverFromRect(const Rect& rect, View& inView, unsigned arrowDirections, bool animated);
@@ -46,13 +50,20 @@ public:
     }
 
 private:
+    Size shownSize() const;
     Rect placement(const Rect& anchor, const Rect& area, unsigned directions);
+    // Places the shown popover again for the size it shows now.
+    void fitToContent(bool animated);
 
     std::shared_ptr<ViewController> content_;
     Size contentSize_{320, 480};
     std::shared_ptr<Button> catcher_;
     std::shared_ptr<View> frame_;
     PopoverArrowDirection arrow_ = PopoverArrowUp;
+    // Where it was presented, in window coordinates, and the sides allowed.
+    Rect anchor_;
+    unsigned directions_ = PopoverArrowAny;
+    Registration sizeFollower_;
     Selector<void(PopoverController&)> didDismiss_;
 };
 

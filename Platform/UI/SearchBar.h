@@ -10,6 +10,7 @@ namespace hv {
 
 class Button;
 class TextField;
+struct TextFieldDelegate;
 
 // The platform's search bar: a rounded field with a magnifier at its left,
 // the placeholder while it is empty, a clear button while it holds text,
@@ -40,8 +41,22 @@ public:
     bool resignFirstResponder() override;
 
     void layoutSubviews() override;
+    bool drawsContent() const override { return true; }
+    void drawRect(GraphicsContext& context, const Rect& rect) override;
+    // A tap beside the field (on the magnifier) begins editing too.
+    void touchesEnded(const TouchList& touches) override;
+
+    static constexpr double kHeight = 44;
 
 private:
+    // The rounded field's rectangle: the magnifier and the text field in it.
+    Rect fieldArea() const;
+    Rect cancelFrame() const;
+    void placeSubviews();
+    TextFieldDelegate fieldDelegate();
+    void textChanged();
+    void cancelTapped();
+
     std::shared_ptr<TextField> field_;
     std::shared_ptr<Button> cancel_;
     bool showsCancelButton_ = false;

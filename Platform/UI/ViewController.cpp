@@ -70,6 +70,22 @@ NavigationController* ViewController::navigationController() const {
     return nullptr;
 }
 
+void ViewController::setContentSizeForViewInPopover(Size size) {
+    if (size == popoverSize_) return;
+    popoverSize_ = size;
+    contentSizeForViewInPopoverDidChange();
+}
+
+Registration ViewController::followContentSizeForViewInPopover(std::function<void()> changed) {
+    return popoverSizeFollower_.install(std::move(changed));
+}
+
+void ViewController::contentSizeForViewInPopoverDidChange() {
+    if (parent_) parent_->contentSizeForViewInPopoverDidChange();
+    // The follower may take itself off while it runs.
+    if (auto follower = popoverSizeFollower_.get()) follower();
+}
+
 void ViewController::presentModalViewController(std::shared_ptr<ViewController> controller, bool animated) {
     if (!controller || modal_) return;
     View* host = view_ && view_->window() ? view_->window() : Window::keyWindow();

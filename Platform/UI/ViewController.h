@@ -1,10 +1,12 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "InterfaceFileOwner.h"
 #include "NavigationItem.h"
+#include "Platform/Foundation/HookSlot.h"
 #include "Screen.h"
 
 namespace hv {
@@ -72,6 +74,15 @@ public:
     const std::shared_ptr<ViewController>& modalViewController() const { return modal_; }
     ViewController* presentingViewController() const { return presenter_; }
 
+    // The size the screen asks for inside a popover; none (zero, the
+    // default) leaves the popover at its own size.
+    virtual Size contentSizeForViewInPopover() const { return popoverSize_; }
+    void setContentSizeForViewInPopover(Size size);
+    // The popover showing the screen follows its size: told after each
+    // change of it (or of what a container shows in it). One follower at a
+    // time; the token takes it off.
+    [[nodiscard]] Registration followContentSizeForViewInPopover(std::function<void()> changed);
+
     // Outlets and actions of the interface file; "view" is the controller's view.
     void connectOutlet(const std::string& name, const std::shared_ptr<View>& view) override;
     Control::Action actionNamed(const std::string&) override { return {}; }
@@ -79,6 +90,9 @@ public:
 
 protected:
     void setView(std::shared_ptr<View> view) { view_ = std::move(view); }
+    // Tells the containers above and the popover's follower that the size
+    // in a popover may have changed.
+    void contentSizeForViewInPopoverDidChange();
 
 private:
     std::string interfaceFileName_;
@@ -91,6 +105,8 @@ private:
     ModalPresentationStyle modalStyle_ = ModalPresentationStyle::FullScreen;
     std::shared_ptr<ViewController> modal_;
     std::shared_ptr<View> modalBackdrop_;
+    Size popoverSize_;
+    HookSlot<std::function<void()>> popoverSizeFollower_;
 };
 
 }  // namespace hv

@@ -172,6 +172,114 @@ TEST_F(ControllerTest, APopoverSitsOnAnAllowedSideAndTellsOnlyTheUsersDismissal)
     EXPECT_FALSE(popover.isPopoverVisible());
 }
 
+TEST_F(ControllerTest, APopoverTakesTheSizeItsScreenAsksForAndFollowsItsChanges) {
+    auto anchor = std::make_shared<View>(Rect{100, 100, 10, 10});
+    window->addSubview(anchor);
+    auto menu = screen("menu");
+    menu->setContentSizeForViewInPopover({200, 300});
+    auto shown = [&] { return menu->view().frame().size; };
+    {
+        PopoverController popover(menu);
+        popover.presentPopoverFromRect(anchor->bounds(), *anchor, PopoverArrowUp, false);
+        EXPECT_EQ(shown(), (Size{200, 300}));
+
+        // A change moves over the transition's time.
+        menu->setContentSizeForViewInPopover({260, 200});
+        EXPECT_EQ(shown(), (Size{260, 200}));
+        advance(Animator::kTransitionDuration / 2);
+        double halfway = menu->view().presentationSize().width;
+        EXPECT_GT(halfway, 200);
+        EXPECT_LT(halfway, 260);
+        advance(Animator::kTransitionDuration / 2);
+        EXPECT_EQ(menu->view().presentationSize(), (Size{260, 200}));
+
+        // A screen that asks for nothing gets the popover's own size.
+        popover.setPopoverContentSize({300, 400});
+        EXPECT_EQ(shown(), (Size{260, 200}));
+        menu->setContentSizeForViewInPopover({});
+        EXPECT_EQ(shown(), (Size{300, 400}));
+        popover.dismissPopoverAnimated(false);
+        menu->setContentSizeForViewInPopover({100, 100});
+        EXPECT_EQ(shown(), (Size{300, 400}));
+        popover.presentPopoverFromRect(anchor->bounds(), *anchor, PopoverArrowUp, false);
+    }
+    // The popover is gone: the screen's changes reach nothing.
+    menu->setContentSizeForViewInPopover({120, 120});
+    EXPECT_FALSE(menu->view().window());
+}
+
+TEST_F(ControllerTest, APopoverWithANavigationStackTakesTheSizeOfItsTopScreen) {
+    auto root = screen("root");
+    root->setContentSizeForViewInPopover({300, 400});
+    auto navigation = std::make_shared<NavigationController>(root);
+    PopoverController popover(navigation);
+    popover.presentPopoverFromRect({500, 100, 10, 10}, *window, PopoverArrowUp, false);
+    auto shown = [&] { return navigation->view().frame().size; };
+    EXPECT_EQ(shown(), (Size{300, 400}));
+
+    auto details = screen("details");
+    details->setContentSizeForViewInPopover({300, 600});
+    navigation->pushViewController(details, true);
+    advance(Animator::kTransitionDuration);
+    EXPECT_EQ(navigation->view().presentationSize(), (Size{300, 600}));
+    details->setContentSizeForViewInPopover({300, 500});
+    EXPECT_EQ(shown(), (Size{300, 500}));
+    // A top screen without a size: the navigation controller's own, else the popover's.
+    navigation->pushViewController(screen("plain"), false);
+    EXPECT_EQ(shown(), popover.popoverContentSize());
+    navigation->setContentSizeForViewInPopover({250, 250});
+    EXPECT_EQ(shown(), (Size{250, 250}));
+    navigation->popToViewController(*root, false);
+    EXPECT_EQ(shown(), (Size{300, 400}));
+}
+
+TEST_F(ControllerTest, TheStackPopsToAGivenScreenAndShowsAToolbarAndTheBackItemWhenAsked) {
+    auto root = screen("root");
+    auto navigation = shownNavigation(root);
+    root->navigationItem().setBackBarButtonItem(
+        std::make_shared<BarButtonItem>("Library", BarButtonItemStyle::Plain, root.get(), [](BarButtonItem&) {}));
+    auto middle = screen("middle");
+    auto top = screen("top");
+    navigation->pushViewController(middle, false);
+    EXPECT_NE(driver->findByLabel("Library"), nullptr);
+    navigation->pushViewController(top, false);
+    auto spinner = std::make_shared<View>(Rect{0, 0, 20, 20});
+    spinner->setAccessibilityLabel("Spinner");
+    top->navigationItem().setRightBarButtonItem(std::make_shared<BarButtonItem>(spinner));
+    EXPECT_TRUE(spinner->isDescendantOf(&navigation->navigationBar()));
+
+    log.clear();
+    auto stranger = screen("stranger");
+    EXPECT_TRUE(navigation->popToViewController(*stranger, false).empty());
+    EXPECT_TRUE(navigation->popToViewController(*top, false).empty());
+    auto popped = navigation->popToViewController(*middle, false);
+    ASSERT_EQ(popped.size(), 1u);
+    EXPECT_EQ(popped[0], top);
+    EXPECT_EQ(navigation->topViewController(), middle.get());
+    EXPECT_EQ(log, (std::vector<std::string>{"top willDisappear", "middle willAppear", "top didDisappear",
+                                             "middle didAppear"}));
+
+    // The toolbar takes its room from the bottom of the content.
+    const double height = window->bounds().size.height;
+    auto contentHeight = [&] { return middle->view().frame().size.height; };
+    EXPECT_TRUE(navigation->isToolbarHidden());
+    EXPECT_EQ(driver->findByLabel("Toolbar"), nullptr);
+    EXPECT_EQ(contentHeight(), height - NavigationBar::kHeight);
+    navigation->setToolbarHidden(false, true);
+    EXPECT_FALSE(navigation->isToolbarHidden());
+    EXPECT_NE(driver->findByLabel("Toolbar"), nullptr);
+    EXPECT_EQ(navigation->toolbar().frame(),
+              (Rect{0, height - NavigationController::kToolbarHeight, window->bounds().size.width,
+                    NavigationController::kToolbarHeight}));
+    EXPECT_EQ(contentHeight(), height - NavigationBar::kHeight - NavigationController::kToolbarHeight);
+    navigation->setToolbarHidden(true, false);
+    EXPECT_EQ(contentHeight(), height - NavigationBar::kHeight);
+
+    EXPECT_FALSE(navigation->navigationBar().isTranslucent());
+    navigation->navigationBar().setTranslucent(true);
+    EXPECT_TRUE(navigation->navigationBar().isTranslucent());
+}
+
 TEST_F(ControllerTest, AnAlertTellsTheIndexOfTheTappedButtonAndCloses) {
     auto alert = std::make_shared<AlertView>("Title", "Message", "No", std::vector<std::string>{"Yes"});
     int clicked = -1;

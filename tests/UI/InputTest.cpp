@@ -236,6 +236,14 @@ TEST_F(InputTest, ATappedTextFieldTakesTypingAndAnnouncesTheKeyboard) {
         });
     auto hiding = NotificationCenter::defaultCenter().addObserver(
         this, Keyboard::kDidHide, nullptr, [&](const Notification& n) { heard.push_back(n.name); });
+    // Leaving, the keyboard ends below the screen.
+    Rect leavingFrame;
+    double duration = 0;
+    auto leaving = NotificationCenter::defaultCenter().addObserver(
+        this, Keyboard::kWillHide, nullptr, [&](const Notification& n) {
+            leavingFrame = Keyboard::endFrame(n.userInfo);
+            duration = n.userInfo[Keyboard::kAnimationDurationKey].doubleValue();
+        });
     bool returned = false;
     TextFieldDelegate delegate;
     delegate.shouldReturn = [&](TextField&) { return returned = true; };
@@ -258,6 +266,8 @@ TEST_F(InputTest, ATappedTextFieldTakesTypingAndAnnouncesTheKeyboard) {
     EXPECT_EQ(field->text(), "");
     field->resignFirstResponder();
     EXPECT_EQ(heard, (std::vector<std::string>{Keyboard::kWillShow, Keyboard::kDidHide}));
+    EXPECT_EQ(leavingFrame, (Rect{0, 768, 1024, 352}));
+    EXPECT_EQ(duration, Keyboard::kAnimationDuration);
 }
 
 TEST_F(InputTest, TheWheelAndDragsScrollWithinTheContent) {
