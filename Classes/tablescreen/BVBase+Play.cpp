@@ -88,7 +88,7 @@ Value BVBase::levelTitle(const Value& item) const {
 
 NPUISegmentedControl& BVBase::makePlayModeButton(double width) {
     playModeButton_ = std::make_shared<NPUISegmentedControl>(Rect{0, 0, width, 30});
-    playModeButton_->setBarStyle(true);
+    playModeButton_->setSegmentedControlStyle(SegmentedControlStyle::Bar);
     navigationItem().setRightBarButtonItem(std::make_shared<BarButtonItem>(playModeButton_));
     addPlayModes();
     return *playModeButton_;

@@ -7,6 +7,7 @@
 #include "ContextMenuScreens.h"
 #include "HVNowPlayingPage.h"
 #include "MPRootIpad.h"
+#include "NPUISegmentedControl.h"
 #include "SharedScreens.h"
 #include "TVHeaderCell.h"
 #include "Classes/library/HVBaseList.h"
@@ -26,6 +27,7 @@
 #include "Platform/UI/Label.h"
 #include "Platform/UI/NavigationBar.h"
 #include "Platform/UI/NavigationController.h"
+#include "Platform/UI/PopoverController.h"
 #include "Platform/UI/TableViewCell.h"
 #include "Platform/UI/TextField.h"
 

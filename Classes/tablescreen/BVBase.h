@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "BVFundament.h"
+#include "Classes/library/HVBaseList.h"
 #include "Classes/library/ListListener.h"
 #include "Classes/server/HVServer.h"
 #include "Classes/shell/views/HVCacheProgress.h"

@@ -33,9 +33,10 @@ std::optional<Rect> keyboardEndFrame(const Value& info) {
     Value centre = info[kCenterEndKey];
     Value bounds = info[kBoundsKey];
     if (!centre.isArray() || centre.count() < 2 || !bounds.isArray() || bounds.count() < 4) return std::nullopt;
-    double width = bounds[2].doubleValue();
-    double height = bounds[3].doubleValue();
-    return Rect{centre[0].doubleValue() - width / 2, centre[1].doubleValue() - height / 2, width, height};
+    auto at = [](const Value& numbers, size_t index) { return numbers.objectAtIndex(index).doubleValue(); };
+    double width = at(bounds, 2);
+    double height = at(bounds, 3);
+    return Rect{at(centre, 0) - width / 2, at(centre, 1) - height / 2, width, height};
 }
 
 }  // namespace

@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "Classes/tablescreen/BVFundament.h"
+#include "Classes/tablescreen/BVTableView.h"
+#include "Classes/tablescreen/MPRootIpad.h"
+#include "Classes/tablescreen/UIViewControllerHovra.h"
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/UI/ActionSheet.h"
+#include "Platform/UI/Keyboard.h"
+#include "Platform/UI/Label.h"
+#include "Platform/UI/NavigationController.h"
+#include "Platform/UI/Switch.h"
+#include "Platform/UI/TableViewCell.h"
+#include "Platform/UI/TextField.h"
+#include "Platform/UI/ViewDriver.h"
+#include "tests/UI/UITestSupport.h"
+
+namespace hv {
+namespace {
+
+// A table screen of labelled rows; row 1 holds a switch, row 2 a text
+// field that reports to the screen as its delegate. It records what its
+// table tells it.
+class RowsScreen : public BVFundament {
+public:
+    int rows = 4;
+    std::vector<IndexPath> selected;
+    std::vector<IndexPath> directPlays;
+    int backOuts = 0;
+
+    int numberOfRowsInSection(TableView&, int) override { return rows; }
+    std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView&, const IndexPath& path) override {
+        auto cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, "Row");
+        cell->textLabel().setText("Row " + std::to_string(path[1]));
+        if (path[1] == 1) cell->contentView().addSubview(std::make_shared<Switch>(Rect{200, 8, 80, 28}));
+        if (path[1] == 2) {
+            auto field = std::make_shared<TextField>(Rect{200, 8, 200, 28});
+            field->setAccessibilityLabel("Field");
+            field->setDelegate({.didBeginEditing = [this](TextField& f) { textFieldDidBeginEditing(f); },
+                                .shouldReturn = [this](TextField& f) { return textFieldShouldReturn(f); }});
+            cell->contentView().addSubview(field);
+        }
+        return cell;
+    }
+    void didSelectRowAtIndexPath(TableView&, const IndexPath& path) override { selected.push_back(path); }
+    void directPlayWithIndexPath(const IndexPath& path) override { directPlays.push_back(path); }
+    void backOut() override { ++backOuts; }
+};
+
+class BVFundamentTest : public UITest {
+protected:
+    void SetUp() override {
+        UITest::SetUp();
+        driver = std::make_unique<ViewDriver>(*window, [this](TimeInterval t) { advance(t); });
+    }
+    void TearDown() override {
+        driver.reset();
+        navigation.reset();
+        UITest::TearDown();
+    }
+    // The screen in a navigation controller on the window, appeared.
+    void show(const std::shared_ptr<NavigationController>& container) {
+        navigation = container;
+        navigation->view().setFrame(window->bounds());
+        navigation->viewWillAppear(false);
+        window->addSubview(navigation->viewPointer());
+        navigation->viewDidAppear(false);
+        advance(0.1);
+    }
+    TableViewCell& row(int index) { return *screen->tableView().cellForRowAtIndexPath({0, index}); }
+
+    std::shared_ptr<RowsScreen> screen = std::make_shared<RowsScreen>();
+    std::shared_ptr<NavigationController> navigation;
+    std::unique_ptr<ViewDriver> driver;
+};
+
+struct SizeCase {
+    Size content;
+    Size expected;
+};
+
+// Inside a popover wrapper the screen asks for its table's content size,
+// within bounds.
+TEST_F(BVFundamentTest, ThePopoverSizeFollowsTheContentWithinItsBounds) {
+    const SizeCase cases[] = {{{400, 150}, {400, 200}}, {{400, 5000}, {400, 1100}}, {{400, 600}, {400, 600}},
+                              {{600, 600}, {320, 600}}, {{100, 600}, {320, 600}}};
+    for (const SizeCase& c : cases) {
+        auto sized = std::make_shared<RowsScreen>();
+        sized->tableView().setContentSize(c.content);
+        sized->setPopoverSizeForContent();
+        EXPECT_EQ(sized->contentSizeForViewInPopover(), c.expected) << c.content.width << " x " << c.content.height;
+    }
+}
+
+// A screen pushed into a popover is never narrower than the popover's first screen.
+TEST_F(BVFundamentTest, APushedScreenKeepsTheFirstScreensPopoverWidth) {
+    screen->setContentSizeForViewInPopover({400, 300});
+    auto wrapper = std::make_shared<MPRootIpad>(screen);
+    auto pushed = std::make_shared<RowsScreen>();
+    wrapper->pushViewController(pushed, false);
+    pushed->tableView().setContentSize({320, 300});
+    pushed->setPopoverSizeForContent();
+    EXPECT_EQ(pushed->contentSizeForViewInPopover(), (Size{400, 300}));
+}
+
+TEST_F(BVFundamentTest, ALongPressOnARowAsksItsDirectPlayOnceAndNowhereElse) {
+    show(std::make_shared<NavigationController>(screen));
+    ASSERT_TRUE(driver->longPress(row(0))) << driver->problem();
+    EXPECT_EQ(screen->directPlays, (std::vector<IndexPath>{{0, 0}}));
+
+    // On a switch inside a row the table does not take the press.
+    View* control = row(1).contentView().subviews().back().get();
+    ASSERT_TRUE(driver->longPress(*control)) << driver->problem();
+    // The middle of the table is below its last row: no row to play.
+    ASSERT_LT(screen->tableView().rectForRowAtIndexPath({0, screen->rows - 1}).maxY(),
+              screen->tableView().bounds().midY());
+    ASSERT_TRUE(driver->longPress(screen->tableView())) << driver->problem();
+    EXPECT_EQ(screen->directPlays.size(), 1u);
+}
+
+// Editing a field: a swipe does not go back, a touch outside the field
+// ends the editing (one inside does not), Return acts as a tap on its row.
+TEST_F(BVFundamentTest, AFieldBeingEditedHoldsTheSwipeAndEndsWithATouchElsewhere) {
+    show(std::make_shared<NavigationController>(screen));
+    ASSERT_TRUE(driver->swipe(row(0), SwipeRight)) << driver->problem();
+    EXPECT_EQ(screen->backOuts, 1);
+
+    auto* field = dynamic_cast<TextField*>(driver->findByLabel("Field"));
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(driver->tap(*field)) << driver->problem();
+    ASSERT_EQ(screen->currentEdit(), field);
+    ASSERT_TRUE(driver->swipe(row(0), SwipeRight)) << driver->problem();
+    EXPECT_EQ(screen->backOuts, 1);
+    ASSERT_TRUE(driver->tap(*field)) << driver->problem();
+    EXPECT_EQ(screen->currentEdit(), field);
+    ASSERT_TRUE(driver->typeText("\n"));
+    EXPECT_EQ(screen->selected, (std::vector<IndexPath>{{0, 2}}));
+
+    ASSERT_TRUE(driver->tap(row(3))) << driver->problem();
+    EXPECT_EQ(screen->currentEdit(), nullptr);
+    EXPECT_FALSE(field->isEditing());
+}
+
+TEST_F(BVFundamentTest, TheSpinnerStaysAboveRowsAddedAfterIt) {
+    show(std::make_shared<NavigationController>(screen));
+    auto spinner = std::make_shared<View>(Rect{100, 100, 200, 120});
+    spinner->setTag(BVTableView::kSpinnerTag);
+    screen->tableView().addSubview(spinner);
+    EXPECT_EQ(screen->tableView().spinner(), spinner.get());
+    screen->rows = 12;
+    screen->tableView().reloadData();
+    screen->tableView().layoutIfNeeded();
+    EXPECT_EQ(screen->tableView().subviews().back(), spinner);
+    spinner->removeFromSuperview();
+    EXPECT_EQ(screen->tableView().spinner(), nullptr);
+}
+
+TEST_F(BVFundamentTest, OnlyAnActionSheetsFirstButtonRunsTheStoredActionOnce) {
+    int runs = 0;
+    ActionSheet sheet("Delete?", "Cancel", "Delete", {});
+    screen->setConfirmedAction([&runs] { ++runs; });
+    screen->actionSheetClickedButtonAtIndex(sheet, 1);
+    EXPECT_EQ(runs, 0);
+    screen->actionSheetClickedButtonAtIndex(sheet, 0);
+    screen->actionSheetClickedButtonAtIndex(sheet, 0);
+    EXPECT_EQ(runs, 1);
+}
+
+struct KeyboardCase {
+    const char* name;
+    Value showInfo;
+    bool shrinks;
+};
+
+// The table ends where the keyboard begins, and gets its height back when
+// the keyboard goes. A picker posts the keyboard's notices with its centre
+// and bounds; a notice with neither changes nothing.
+TEST_F(BVFundamentTest, TheTableMakesRoomForTheKeyboardAndTakesItBack) {
+    const Rect keyboard{0, 416, 1024, 352};
+    const KeyboardCase cases[] = {
+        {"end frame", Keyboard::userInfo(keyboard), true},
+        {"centre and bounds",
+         Value::dictionary({{"UIKeyboardCenterEndUserInfoKey", Value::array({512, 592})},
+                            {"UIKeyboardBoundsUserInfoKey", Value::array({0, 0, 1024, 352})},
+                            {Keyboard::kAnimationDurationKey, 0.3}}),
+         true},
+        {"neither", Value::dictionary({{Keyboard::kAnimationDurationKey, 0.3}}), false},
+    };
+    show(std::make_shared<NavigationController>(screen));
+    const double full = screen->tableView().frame().height();
+    for (const KeyboardCase& c : cases) {
+        NotificationCenter::defaultCenter().post(Keyboard::kWillShow, nullptr, c.showInfo);
+        advance(0.4);
+        double top = screen->tableView().convertPointTo({0, screen->tableView().bounds().minY()}, nullptr).y;
+        EXPECT_EQ(screen->tableView().frame().height(), c.shrinks ? keyboard.minY() - top : full) << c.name;
+        NotificationCenter::defaultCenter().post(Keyboard::kWillHide, nullptr, Keyboard::userInfo(keyboard));
+        advance(0.4);
+        EXPECT_EQ(screen->tableView().frame().height(), full) << c.name;
+    }
+}
+
+TEST_F(BVFundamentTest, ACellIsFoundFromAnyViewInsideIt) {
+    show(std::make_shared<NavigationController>(screen));
+    View* control = row(1).contentView().subviews().back().get();
+    EXPECT_EQ(cellForSubview(control), &row(1));
+    EXPECT_EQ(cellForSubview(&screen->tableView()), nullptr);
+}
+
+}  // namespace
+}  // namespace hv
