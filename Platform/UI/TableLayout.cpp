@@ -7,8 +7,9 @@ namespace hv {
 
 void TableLayout::reset(double sectionGap, double rowHeight, bool ownHeights) {
     sections_.clear();
+    totalRows_ = 0;
     gap_ = sectionGap;
-    rowHeight_ = rowHeight;
+    rowHeight_ = std::max(rowHeight, 0.0);
     ownHeights_ = ownHeights;
 }
 
@@ -26,6 +27,7 @@ void TableLayout::addSection(double headerHeight, const std::vector<double>& row
 }
 
 void TableLayout::addSection(Section section) {
+    totalRows_ += section.rows;
     sections_.push_back(std::move(section));
     placeSectionsFrom(sections_.size() - 1);
 }
@@ -41,12 +43,6 @@ void TableLayout::placeSectionsFrom(size_t first) {
 
 int TableLayout::numberOfRows(int section) const {
     return section >= 0 && section < numberOfSections() ? sections_[size_t(section)].rows : 0;
-}
-
-int TableLayout::totalRows() const {
-    int total = 0;
-    for (const Section& s : sections_) total += s.rows;
-    return total;
 }
 
 bool TableLayout::contains(const IndexPath& path) const {
@@ -95,7 +91,7 @@ int TableLayout::sectionAt(double y) const {
 
 int TableLayout::rowEndingAfter(const Section& s, double local) const {
     if (local < 0) return 0;
-    if (!ownHeights_) return int(std::min(std::floor(local / rowHeight_), double(s.rows)));
+    if (!ownHeights_) return rowHeight_ > 0 ? int(std::min(std::floor(local / rowHeight_), double(s.rows))) : s.rows;
     return int(std::upper_bound(s.rowBottoms.begin(), s.rowBottoms.end(), local) - s.rowBottoms.begin());
 }
 
@@ -127,7 +123,7 @@ std::optional<IndexPath> TableLayout::lastRowStartingBefore(double y) const {
         if (ownHeights_) {
             starting += int(std::lower_bound(s.rowBottoms.begin(), s.rowBottoms.end() - 1, local) - s.rowBottoms.begin());
         } else {
-            starting = int(std::ceil(local / rowHeight_));
+            starting = rowHeight_ > 0 ? int(std::min(std::ceil(local / rowHeight_), double(s.rows))) : s.rows;
         }
         return IndexPath{section, std::min(starting, s.rows) - 1};
     }
@@ -137,7 +133,8 @@ std::optional<IndexPath> TableLayout::lastRowStartingBefore(double y) const {
 int TableLayout::rowsCenteredAbove(int section, double y) const {
     const Section& s = sections_.at(size_t(section));
     double local = y - rowsTop(s);
-    if (!ownHeights_) return std::clamp(int(std::floor(local / rowHeight_ + 0.5)), 0, s.rows);
+    if (!ownHeights_ && rowHeight_ <= 0) return local >= 0 ? s.rows : 0;
+    if (!ownHeights_) return int(std::clamp(std::floor(local / rowHeight_ + 0.5), 0.0, double(s.rows)));
     int low = 0, high = s.rows;
     while (low < high) {
         int middle = (low + high) / 2;
@@ -168,6 +165,7 @@ void TableLayout::insertRow(const IndexPath& path, double height) {
         for (++at; at != s.rowBottoms.end(); ++at) *at += height;
     }
     ++s.rows;
+    ++totalRows_;
     placeSectionsFrom(size_t(path[0]));
 }
 
@@ -180,6 +178,7 @@ void TableLayout::removeRow(const IndexPath& path) {
         for (; at != s.rowBottoms.end(); ++at) *at -= height;
     }
     --s.rows;
+    --totalRows_;
     placeSectionsFrom(size_t(path[0]));
 }
 

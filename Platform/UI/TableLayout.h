@@ -30,7 +30,7 @@ public:
 
     int numberOfSections() const { return int(sections_.size()); }
     int numberOfRows(int section) const;
-    int totalRows() const;
+    int totalRows() const { return totalRows_; }
     bool contains(const IndexPath& path) const;
     double height() const;
     double rowHeight() const { return rowHeight_; }
@@ -78,6 +78,7 @@ private:
     void addSection(Section section);
 
     std::vector<Section> sections_;
+    int totalRows_ = 0;
     double gap_ = 0;
     double rowHeight_ = 44;
     bool ownHeights_ = false;

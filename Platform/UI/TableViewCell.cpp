@@ -205,7 +205,7 @@ std::shared_ptr<View> TableViewCell::wantedAccessory() {
 
 // Adds the part when wanted and missing, removes it when shown and not
 // wanted; whether it was added.
-bool TableViewCell::showParts(View* part, bool wanted) {
+bool TableViewCell::showPart(View* part, bool wanted) {
     if (!part) return false;
     bool shown = part->superview() == this;
     if (shown && !wanted) part->removeFromSuperview();
@@ -241,7 +241,7 @@ std::vector<View*> TableViewCell::syncParts() {
 
     std::vector<View*> added;
     auto show = [&](View* part, bool wanted) {
-        if (showParts(part, wanted)) added.push_back(part);
+        if (showPart(part, wanted)) added.push_back(part);
     };
     show(editingControl_.get(), editingControl);
     show(shownAccessory_.get(), shownAccessory_ != nullptr);
@@ -252,8 +252,8 @@ std::vector<View*> TableViewCell::syncParts() {
 
 void TableViewCell::updateParts(bool animated) {
     std::vector<View*> added = syncParts();
+    if (!animated) return setNeedsLayout();
     Layout target = computeLayout();
-    if (!animated) return applyLayout(target);
     // What comes fades in where it goes; what stays moves there.
     for (auto& [part, frame] : partFrames(target)) {
         if (std::find(added.begin(), added.end(), part) == added.end()) continue;

@@ -107,7 +107,7 @@ private:
     // Adds the parts the state asks for and removes the others; returns
     // those added.
     std::vector<View*> syncParts();
-    bool showParts(View* part, bool wanted);
+    bool showPart(View* part, bool wanted);
     // The accessory the state shows: the accessory view, or a standard one.
     std::shared_ptr<View> wantedAccessory();
     void updateParts(bool animated);

@@ -134,6 +134,21 @@ TEST_F(TableViewTest, ThePlainHeaderOfTheTopSectionStaysPinnedUntilTheNextPushes
     EXPECT_FALSE(table->headerViewForSection(2));
 }
 
+TEST_F(TableViewTest, TheBackgroundViewFillsTheVisibleBoundsBehindTheRows) {
+    rows = Rows::plain(100);
+    build();
+    auto background = std::make_shared<View>();
+    table->setBackgroundView(background);
+    table->setContentOffset({0, 500});
+    EXPECT_EQ(background->frame(), (Rect{0, 500, 1024, 768}));
+    EXPECT_EQ(table->subviews().front(), background);
+    table->setContentOffset({0, 1500});
+    EXPECT_EQ(background->frame(), (Rect{0, 1500, 1024, 768}));
+    EXPECT_EQ(table->subviews().front(), background);
+    table->setBackgroundView(nullptr);
+    EXPECT_FALSE(background->superview());
+}
+
 // Scrolled end to end by drags and index jumps, 10,000 rows of two kinds
 // make no more cells than were ever in view at once, plus one per kind.
 TEST_F(TableViewTest, ScrollingTenThousandRowsMakesNoMoreCellsThanFitPlusOnePerIdentifier) {
@@ -359,6 +374,7 @@ TEST_F(TableViewTest, TheTreeDumpListsTheRowsInViewUnderTheirSectionsWithTheirCo
     log->alternate = true;
     build(TableViewStyle::Plain, {0, 0, 400, 150});
     table->setContentOffset({0, 50});
+    table->layoutIfNeeded();
     std::string dump = dumpTree(*table);
     EXPECT_EQ(dump,
               "TableView (0 0 400 150)\n"

@@ -156,6 +156,8 @@ bool HovraScript::execute(const std::string& line) {
     if (command.empty() || command[0] == '#') return true;
     std::string text = argument(in);
     if (command == "tree") {
+        // The tree as the next frame shows it.
+        window_.layoutIfNeeded();
         std::fputs(dumpTree(window_).c_str(), out_);
         std::fflush(out_);
     } else if (command == "tap") {
