@@ -170,8 +170,9 @@ void BVFundament::keyboardWillShow(const Notification& notification) {
 void BVFundament::keyboardWillHide(const Notification& notification) {
     if (!tableView_) return;
     double duration = notification.userInfo[Keyboard::kAnimationDurationKey].doubleValue();
+    // Given back once: a second notice (a picker posts its own) takes nothing more.
     Rect frame = tableView_->frame();
-    frame.size.height += keyboardOffset_;
+    frame.size.height += std::exchange(keyboardOffset_, 0);
     Animator::animate(duration, [&] { tableView_->setFrame(frame); });
 }
 

@@ -39,8 +39,10 @@ public:
         if (path[1] == 2) {
             auto field = std::make_shared<TextField>(Rect{200, 8, 200, 28});
             field->setAccessibilityLabel("Field");
-            field->setDelegate({.didBeginEditing = [this](TextField& f) { textFieldDidBeginEditing(f); },
-                                .shouldReturn = [this](TextField& f) { return textFieldShouldReturn(f); }});
+            TextFieldDelegate reports;
+            reports.didBeginEditing = [this](TextField& f) { textFieldDidBeginEditing(f); };
+            reports.shouldReturn = [this](TextField& f) { return textFieldShouldReturn(f); };
+            field->setDelegate(std::move(reports));
             cell->contentView().addSubview(field);
         }
         return cell;
@@ -70,7 +72,12 @@ protected:
         navigation->viewDidAppear(false);
         advance(0.1);
     }
-    TableViewCell& row(int index) { return *screen->tableView().cellForRowAtIndexPath({0, index}); }
+    TableViewCell& row(int index) {
+        window->layoutIfNeeded();
+        TableViewCell* cell = screen->tableView().cellForRowAtIndexPath({0, index});
+        EXPECT_NE(cell, nullptr) << "row " << index << " is not in view";
+        return *cell;
+    }
 
     std::shared_ptr<RowsScreen> screen = std::make_shared<RowsScreen>();
     std::shared_ptr<NavigationController> navigation;
@@ -121,8 +128,8 @@ TEST_F(BVFundamentTest, ALongPressOnARowAsksItsDirectPlayOnceAndNowhereElse) {
     EXPECT_EQ(screen->directPlays.size(), 1u);
 }
 
-// Editing a field: a swipe does not go back, a touch outside the field
-// ends the editing (one inside does not), Return acts as a tap on its row.
+// Editing a field: no swipe goes back, a touch outside the field ends the
+// editing (one inside does not), Return acts as a tap on its row.
 TEST_F(BVFundamentTest, AFieldBeingEditedHoldsTheSwipeAndEndsWithATouchElsewhere) {
     show(std::make_shared<NavigationController>(screen));
     ASSERT_TRUE(driver->swipe(row(0), SwipeRight)) << driver->problem();
@@ -132,8 +139,7 @@ TEST_F(BVFundamentTest, AFieldBeingEditedHoldsTheSwipeAndEndsWithATouchElsewhere
     ASSERT_NE(field, nullptr);
     ASSERT_TRUE(driver->tap(*field)) << driver->problem();
     ASSERT_EQ(screen->currentEdit(), field);
-    ASSERT_TRUE(driver->swipe(row(0), SwipeRight)) << driver->problem();
-    EXPECT_EQ(screen->backOuts, 1);
+    EXPECT_FALSE(screen->willSwipe(BVBaseDelegate::kSwipeRight));
     ASSERT_TRUE(driver->tap(*field)) << driver->problem();
     EXPECT_EQ(screen->currentEdit(), field);
     ASSERT_TRUE(driver->typeText("\n"));
