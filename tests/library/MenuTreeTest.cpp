@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Classes/library/HVAlbums.h"
+#include "Classes/shell/state/BVSettings.h"
 #include "Classes/shell/state/HovraAppAppDelegate.h"
 #include "MenuTestSupport.h"
 
@@ -312,8 +313,10 @@ TEST_F(MenuTreeTest, NodeMenuFollowsTheTree) {
     EXPECT_EQ(menu->numentries(), 3);
 }
 
-// Party mode hides the stored entries and the player's settings.
+// Party mode hides the stored entries and, by the default the launch
+// registers, the player's settings.
 TEST_F(MenuTreeTest, PartyModeHidesItsEntries) {
+    BVSettings::setDefaults();
     HovraMenuItems::initHovraMenuItems(HovraMenuItems::Albums | HovraMenuItems::Artists |
                                        HovraMenuItems::PlayerSettings);
     HVMenu::addMenuItem(entry("settingsAlarm", "settings"), false);  // under the player's settings
