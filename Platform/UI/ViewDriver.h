@@ -18,8 +18,9 @@ class Window;
 
 // Drives a window as a person would, for tests and scripted runs: finds
 // views by accessibility label, shown text or tag path, and taps,
-// long-presses, swipes, drags, flicks and types through the window's touch
-// input, so the touch goes through hitTest and the gesture recognisers. An action on a
+// long-presses, swipes, drags, flicks, scrolls, touches index titles and
+// types through the window's touch input, so the touch goes through
+// hitTest and the gesture recognisers. An action on a
 // view a finger cannot reach (hidden, covered, disabled, outside the
 // window) fails and says why in problem(). As a person waits for a screen
 // to come to rest, each touching action first lets running transitions
