@@ -56,6 +56,9 @@ public:
     virtual bool textFieldShouldReturn(TextField& field);
     TextField* currentEdit() const;
 
+    // Rows are not edited unless a screen says so (no delete on a swipe).
+    bool canEditRowAtIndexPath(TableView&, const IndexPath&) override { return false; }
+
     void hitNotification(const TouchList& touches) override;
     bool willSwipe(int code) override;
 
