@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "Classes/browse/BrowseScreens.h"
 #include "Classes/localplayer/NetworkUtilities.h"
 #include "Classes/localplayer/SqueezeController.h"
 #include "Classes/nowplaying/NowPlayingViewController.h"
@@ -31,7 +32,7 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: hovra [--server URL] [--data DIR] [--headless] [--audio-out SPEC] [--mac XX:XX:XX:XX:XX:XX]\n"
-    "             [--script FILE] [--snapshot FILE.png] [--first-frame] [--help]\n"
+    "             [--tab ID] [--script FILE] [--snapshot FILE.png] [--first-frame] [--help]\n"
     "  --server URL         connect to the music server at URL (host, host:port or http://host:port)\n"
     "  --data DIR           keep settings, state and caches in DIR (default: $HOVRA_HOME,\n"
     "                       else $XDG_DATA_HOME/hovra, else ~/.local/share/hovra)\n"
@@ -41,6 +42,7 @@ constexpr const char* kUsage =
     "  --mac XX:XX:XX:XX:XX:XX  the hardware address this machine announces, as a player and to the\n"
     "                       server (default: that of the interface toward the server, else the first\n"
     "                       network interface's, else one made up once and kept under the data directory)\n"
+    "  --tab ID             once start-up settles, open the tab of the menu entry ID (myMusicArtists, ...)\n"
     "  --script FILE        once start-up settles, run the commands of FILE, one a line:\n"
     "                         tree               print the view tree\n"
     "                         tap \"label\"        tap the view with that label or text\n"
@@ -51,6 +53,7 @@ constexpr const char* kUsage =
     "                         scroll DY          drag the list under the window's middle (else the first\n"
     "                                            table) until its content has moved by DY points\n"
     "                         index \"M\"          touch M in the section index of the first table showing one\n"
+    "                         tab ID             open the tab of the menu entry ID\n"
     "                         type \"text\"        type into the focused field\n"
     "                         return             press Return\n"
     "                         wait SECONDS       let time pass\n"
@@ -71,6 +74,7 @@ struct Options {
     std::string server;
     std::string data;
     std::string script;
+    std::string tab;
     std::string snapshot;
     std::string audioOut;
     std::string mac;
@@ -88,6 +92,7 @@ std::vector<hv::Registration> installHooks() {
     hooks.push_back(hv::SqueezeController::installAsLocalPlayer());
     hooks.push_back(hv::NowPlayingViewController::installVolumeChangeHook());
     hooks.push_back(hv::HovraMenuItems::installAsMenuItemsHook());
+    hv::BrowseScreens::registerAll();
     return hooks;
 }
 
@@ -102,6 +107,7 @@ Parsed parse(int argc, char** argv, Options& options) {
         std::string* value = argument == "--server"      ? &options.server
                              : argument == "--data"      ? &options.data
                              : argument == "--script"    ? &options.script
+                             : argument == "--tab"       ? &options.tab
                              : argument == "--snapshot"  ? &options.snapshot
                              : argument == "--audio-out" ? &options.audioOut
                              : argument == "--mac"       ? &options.mac
@@ -170,9 +176,15 @@ int main(int argc, char** argv) {
         hv::Application::stop();
     };
     // The snapshot shows the screen as the script leaves it, waits included.
+    auto openTab = [&](const std::string& menuId) { return delegate->openOwnTab(menuId); };
     hv::TimerEvent settled([&] {
+        if (!options.tab.empty()) {
+            std::string problem = openTab(options.tab);
+            if (!problem.empty()) std::fprintf(stderr, "hovra: cannot open the tab: %s\n", problem.c_str());
+        }
         if (script.empty()) return writeSnapshot();
         driver = std::make_unique<hv::HovraScript>(delegate->window(), std::move(script), stdout);
+        driver->setTabOpener(openTab);
         driver->whenFinished(writeSnapshot);
         driver->run();
     });

@@ -173,6 +173,9 @@ bool HovraScript::execute(const std::string& line) {
         scroll(text);
     } else if (command == "index") {
         touchIndex(text);
+    } else if (command == "tab") {
+        std::string problem = openTab_ ? openTab_(text) : "no tabs to open";
+        if (!problem.empty()) fail(problem);
     } else if (command == "type" || command == "return") {
         if (!driver_.typeText(command == "return" ? "\n" : text)) fail(driver_.problem());
     } else if (command == "wait") {

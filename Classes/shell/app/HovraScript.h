@@ -20,7 +20,8 @@ class Window;
 // view or the point, moved by the distance and held still before it
 // lifts), `scroll DY` (drags the scroll view under the window's middle, else
 // the first table, until its content has moved by DY), `index "M"` (touches
-// the title in the first table's section index), `type "text"`, `return`,
+// the title in the first table's section index), `tab ID` (opens the tab of
+// the menu entry ID), `type "text"`, `return`,
 // `wait SECONDS`, `snapshot FILE.png`, `background`, `foreground`, `quit`.
 // Empty lines and
 // lines starting with "#" are skipped; a command that fails says why on
@@ -34,6 +35,9 @@ public:
     // finishing call runs once.
     void run();
     void whenFinished(std::function<void()> finish) { finish_ = std::move(finish); }
+    // What `tab ID` does: the problem when it cannot, else "".
+    using TabOpener = std::function<std::string(const std::string& menuId)>;
+    void setTabOpener(TabOpener opener) { openTab_ = std::move(opener); }
     // Writes the window as it is now to a PNG file.
     static bool snapshot(Window& window, const std::string& path);
 
@@ -59,6 +63,7 @@ private:
     // A long press lifts its finger when the script resumes.
     bool holding_ = false;
     std::function<void()> finish_;
+    TabOpener openTab_;
 };
 
 }  // namespace hv
