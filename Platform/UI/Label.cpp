@@ -25,6 +25,11 @@ void Label::setTextColor(const Color& color) {
     setNeedsDisplay();
 }
 
+void Label::setHighlightedTextColor(const Color& color) {
+    highlightedTextColor_ = color;
+    if (highlighted_) setNeedsDisplay();
+}
+
 void Label::setHighlighted(bool highlighted) {
     highlighted_ = highlighted;
     setNeedsDisplay();

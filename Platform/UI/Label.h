@@ -23,7 +23,8 @@ public:
     void setFont(std::shared_ptr<Font> font);
     const Color& textColor() const { return textColor_; }
     void setTextColor(const Color& color);
-    void setHighlightedTextColor(const Color& color) { highlightedTextColor_ = color; }
+    const Color& highlightedTextColor() const { return highlightedTextColor_; }
+    void setHighlightedTextColor(const Color& color);
     bool isHighlighted() const { return highlighted_; }
     void setHighlighted(bool highlighted);
     TextAlignment textAlignment() const { return alignment_; }

@@ -93,6 +93,7 @@ void ScrollView::moveTo(Point offset) {
     Rect b = bounds();
     b.origin = offset;
     setBounds(b);
+    contentOffsetDidChange();
     tell([this](ScrollViewDelegate& d) { d.scrollViewDidScroll(*this); });
 }
 

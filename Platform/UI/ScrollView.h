@@ -60,6 +60,10 @@ public:
     void touchesMoved(const TouchList& touches) override;
     void touchesEnded(const TouchList& touches) override;
 
+protected:
+    // Told of every change of the offset, before the delegate hears of it.
+    virtual void contentOffsetDidChange() {}
+
 private:
     enum class Motion { None, Decelerating, Animating, ToTop };
     Point lowestOffset() const;

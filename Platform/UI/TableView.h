@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -8,12 +9,18 @@
 
 #include "Platform/Foundation/IndexPath.h"
 #include "ScrollView.h"
+#include "TableLayout.h"
+#include "TableRowMove.h"
+#include "TableRowUpdates.h"
 #include "TableViewDataSource.h"
 #include "TableViewDelegate.h"
 #include "TableViewTypes.h"
 
 namespace hv {
 
+class SwipeGestureRecognizer;
+class TableHeaderView;
+class TableSectionIndexView;
 class TableViewCell;
 
 // The platform's table view: sections of rows in one column on a scroll
@@ -72,6 +79,9 @@ public:
     // What touching an index title does, as the finger would: its section
     // at the top. False for a title the index does not hold.
     bool touchSectionIndexTitle(const std::string& title);
+    // Where the title shows in the index, in the table's coordinates; empty
+    // while the index does not show or holds no such title.
+    Rect rectForSectionIndexTitle(const std::string& title) const;
     // Behind the rows, filling the table's bounds; nullptr for none.
     const std::shared_ptr<View>& backgroundView() const { return backgroundView_; }
     void setBackgroundView(std::shared_ptr<View> view);
@@ -121,8 +131,75 @@ public:
     void touchesEnded(const TouchList& touches) override;
     void touchesCancelled(const TouchList& touches) override;
 
+protected:
+    void contentOffsetDidChange() override;
+
 private:
-    struct Impl;
+    // A cell's parts reach the table through these.
+    friend class TableViewCell;
+    struct VisibleRow {
+        IndexPath path;
+        std::shared_ptr<TableViewCell> cell;
+    };
+    struct VisibleHeader {
+        int section;
+        std::shared_ptr<View> view;
+    };
+    // What the data source and the delegate say.
+    void rebuildLayout();
+    double headerHeight(TableViewDelegate* delegate, int section, const std::string& title);
+    double askRowHeight(const IndexPath& path);
+    std::vector<int> rowCountsFromDataSource();
+    void updateContentSize();
+    double groupInset() const;
+
+    // The cells and headers in view.
+    void tile();
+    void tileRows(double top, double bottom, bool recycleOutside);
+    void tileHeaders();
+    void placeOverlays();
+    Rect cellFrame(const IndexPath& path) const;
+    Rect headerFrame(int section) const;
+    std::shared_ptr<TableViewCell> makeCell(const IndexPath& path);
+    void configureCell(TableViewCell& cell, const IndexPath& path);
+    void configureEditing(TableViewCell& cell, const IndexPath& path);
+    std::shared_ptr<View> makeHeader(int section);
+    void removeHeader(const VisibleHeader& header);
+    void recycle(const std::shared_ptr<TableViewCell>& cell);
+    void recycleAll();
+    size_t cellInsertionIndex() const;
+    std::vector<VisibleRow>::const_iterator findRow(const IndexPath& path) const;
+
+    // Touches and selection.
+    bool canSelectRows() const;
+    TableViewCell* cellUnder(const Touch& touch) const;
+    bool takesForScrolling(const Touch& touch) const;
+    void selectByUser(const IndexPath& path);
+    void setCellSelected(const IndexPath& path, bool selected, bool animated);
+
+    // Editing: the parts of a cell, the Delete button, a swipe, a move.
+    void editingControlTapped(TableViewCell& cell);
+    void accessoryButtonTapped(TableViewCell& cell);
+    void deleteButtonTapped(TableViewCell& cell);
+    void showDeleteConfirmation(const std::optional<IndexPath>& path, bool animated);
+    std::optional<IndexPath> swipeTarget(Point point);
+    void swiped();
+    void rowMoveFollowed(TableViewCell& cell, Point location);
+    void rowMoveEnded();
+    IndexPath checkedMoveTarget(const IndexPath& from, const IndexPath& target) const;
+    void placeRows();
+
+    // Inserted, deleted and reloaded rows.
+    void addUpdates(const std::function<void(TableRowUpdates&)>& add);
+    void applyUpdates(const TableRowUpdates& updates);
+    void updateLayout(const TableRowUpdates& updates);
+    void animateUpdates(const TableRowUpdates& updates, const TableLayout& before,
+                        std::vector<std::pair<std::shared_ptr<TableViewCell>, TableViewRowAnimation>> leaving);
+    Rect shownFrame(const Rect& frame, TableViewRowAnimation animation) const;
+    void finishLeaving(const std::vector<std::shared_ptr<TableViewCell>>& cells);
+    template <class Remap>
+    void remapState(const Remap& remap);
+
     TableViewStyle style_;
     std::weak_ptr<TableViewDataSource> dataSource_;
     std::weak_ptr<TableViewDelegate> delegate_;
@@ -136,7 +213,27 @@ private:
     bool allowsSelectionDuringEditing_ = false;
     std::optional<IndexPath> selected_;
     bool editing_ = false;
-    std::unique_ptr<Impl> impl_;
+
+    TableLayout layout_;
+    std::vector<std::string> headerTitles_;
+    bool needsReload_ = true;
+    std::vector<VisibleRow> visibleRows_;
+    std::vector<VisibleHeader> visibleHeaders_;
+    std::map<std::string, std::vector<std::shared_ptr<TableViewCell>>> reuseQueues_;
+    std::vector<std::shared_ptr<TableHeaderView>> headerPool_;
+    // Cells on their way out of an animated change, recycled at its end.
+    std::vector<std::shared_ptr<TableViewCell>> leavingCells_;
+    std::shared_ptr<TableSectionIndexView> indexView_;
+    std::shared_ptr<SwipeGestureRecognizer> swipe_;
+    int updateDepth_ = 0;
+    TableRowUpdates pendingUpdates_;
+    // While an update moves the rows, the offset's changes do not tile.
+    bool updating_ = false;
+    std::optional<TableRowMove> move_;
+    std::weak_ptr<TableViewCell> movingCell_;
+    std::weak_ptr<TableViewCell> touchedCell_;
+    Point touchStart_;
+    std::optional<IndexPath> confirming_;
 };
 
 }  // namespace hv

@@ -2,14 +2,22 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "TableViewTypes.h"
 #include "View.h"
 
 namespace hv {
 
+class Button;
+class Control;
 class ImageView;
 class Label;
+class TableCellButton;
+class TableCellSelectionView;
+class TableReorderControl;
+class TableView;
 
 // A row of a table view: the content view that holds what the row shows
 // (an image view and a text label, in the value-1 style a detail label at
@@ -67,8 +75,50 @@ public:
     bool showingDeleteConfirmation() const { return showingDeleteConfirmation_; }
 
     void layoutSubviews() override;
+    bool drawsContent() const override;
+    void drawRect(GraphicsContext& context, const Rect& rect) override;
 
 private:
+    friend class TableView;
+    // Where a row of a grouped table is in its group (plain tables: None).
+    enum class GroupPosition { None, Top, Middle, Bottom, Single };
+    // Where the parts of the cell go in its bounds, and the labels and the
+    // image in the content view's.
+    struct Layout {
+        Rect content, editingControl, accessory, reorderControl, deleteButton;
+        Rect image, text, detail;
+    };
+
+    // What the table sets as it shows the cell.
+    void setSeparator(bool shows, const Color& color);
+    void setGroupPosition(GroupPosition position);
+    // Room kept free at the right (for the section index).
+    void setTrailingMargin(double margin);
+    void setEditingStyle(TableViewCellEditingStyle style, bool indents);
+    void showDeleteConfirmation(bool shows, const std::string& title, bool animated);
+
+    // The parts' actions: they reach the table the cell is in.
+    TableView* table() const;
+    void editingControlTapped();
+    void accessoryButtonTapped();
+    void deleteButtonTapped();
+    void reorderTouched(Control& control);
+
+    // Adds the parts the state asks for and removes the others; returns
+    // those added.
+    std::vector<View*> syncParts();
+    bool showPart(View* part, bool wanted);
+    // The accessory the state shows: the accessory view, or a standard one.
+    std::shared_ptr<View> wantedAccessory();
+    void updateParts(bool animated);
+    Layout computeLayout() const;
+    void placeContent(Layout& layout, double width, double height) const;
+    std::vector<std::pair<View*, Rect>> partFrames(const Layout& layout) const;
+    void applyLayout(const Layout& layout);
+    bool showsSelection() const;
+    void updateSelection(bool animated);
+    void drawGroup(GraphicsContext& context) const;
+
     std::string reuseIdentifier_;
     TableViewCellStyle style_;
     std::shared_ptr<View> contentView_;
@@ -83,10 +133,23 @@ private:
     bool highlighted_ = false;
     bool editing_ = false;
     TableViewCellEditingStyle editingStyle_ = TableViewCellEditingStyle::None;
+    bool indentsWhileEditing_ = true;
     int indentationLevel_ = 0;
     double indentationWidth_ = 10;
     bool showsReorderControl_ = false;
     bool showingDeleteConfirmation_ = false;
+
+    bool showsSeparator_ = false;
+    Color separatorColor_;
+    GroupPosition groupPosition_ = GroupPosition::None;
+    double trailingMargin_ = 0;
+    std::shared_ptr<TableCellSelectionView> selectionView_;
+    std::shared_ptr<TableCellButton> editingControl_;
+    std::shared_ptr<View> standardAccessory_;
+    TableViewCellAccessoryType standardAccessoryType_ = TableViewCellAccessoryType::None;
+    std::shared_ptr<View> shownAccessory_;
+    std::shared_ptr<TableReorderControl> reorderControl_;
+    std::shared_ptr<Button> deleteButton_;
 };
 
 }  // namespace hv

@@ -1,9 +1,15 @@
 #include "ViewDriver.h"
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
 #include "Animator.h"
 #include "PanGestureRecognizer.h"
+#include "ScrollView.h"
 #include "SegmentedControl.h"
 #include "Switch.h"
+#include "TableView.h"
 #include "Window.h"
 
 namespace hv {
@@ -14,6 +20,11 @@ constexpr TimeInterval kDragDuration = 0.3;
 constexpr TimeInterval kFlickDuration = 0.1;
 // Long enough for the finger to lift without velocity.
 constexpr TimeInterval kHoldBeforeLifting = 2 * PanGestureRecognizer::kVelocityWindow;
+constexpr TimeInterval kLongPressHold = 0.6;
+// How far from a scroll view's edges a scrolling stroke stays.
+constexpr double kStrokeMargin = 20;
+// More strokes than any content asks for: a scroll view that stops moving ends them sooner.
+constexpr int kMostStrokes = 10000;
 
 bool visibleInTree(const View& view) {
     for (const View* v = &view; v; v = v->superview()) {
@@ -58,8 +69,7 @@ void ViewDriver::settle() {
     for (int step = 0; step < kMostSteps && Animator::shared().isBusy(); ++step) wait_(kStep);
 }
 
-bool ViewDriver::reachablePoint(View& view, const Rect& area, Point& point, bool toHolder) {
-    settle();
+bool ViewDriver::shown(const View& view) {
     problem_.clear();
     if (view.window() != &window_) {
         problem_ = "not in the window";
@@ -69,6 +79,12 @@ bool ViewDriver::reachablePoint(View& view, const Rect& area, Point& point, bool
         problem_ = "hidden";
         return false;
     }
+    return true;
+}
+
+bool ViewDriver::reachablePoint(View& view, const Rect& area, Point& point, bool toHolder) {
+    settle();
+    if (!shown(view)) return false;
     // A person touches what the last frame showed, which was laid out.
     window_.layoutIfNeeded();
     point = view.convertPointTo({area.midX(), area.midY()}, nullptr);
@@ -94,13 +110,23 @@ bool ViewDriver::tapAt(View& view, const Rect& area) {
 bool ViewDriver::tap(View& view) { return tapAt(view, view.bounds()); }
 
 bool ViewDriver::longPress(View& view) {
-    Point point;
-    if (!reachablePoint(view, view.bounds(), point)) return false;
-    int id = nextTouchId_++;
-    window_.touchDown(id, point);
-    wait_(0.6);
-    window_.touchUp(id, point);
+    if (!press(view)) return false;
+    wait_(kLongPressHold);
+    release();
     return true;
+}
+
+bool ViewDriver::press(View& view) {
+    release();
+    if (!reachablePoint(view, view.bounds(), pressedAt_)) return false;
+    pressed_ = nextTouchId_++;
+    window_.touchDown(pressed_, pressedAt_);
+    return true;
+}
+
+void ViewDriver::release() {
+    if (pressed_ == 0) return;
+    window_.touchUp(std::exchange(pressed_, 0), pressedAt_);
 }
 
 void ViewDriver::stroke(Point start, Point distance, TimeInterval duration, TimeInterval hold) {
@@ -150,6 +176,53 @@ bool ViewDriver::flick(View& view, Point distance) {
     if (!reachablePoint(view, view.bounds(), start, true)) return false;
     stroke(start, distance, kFlickDuration, 0);
     return true;
+}
+
+bool ViewDriver::scrollBy(ScrollView& scroll, double dy) {
+    settle();
+    if (!shown(scroll)) return false;
+    window_.layoutIfNeeded();
+    const EdgeInsets& inset = scroll.contentInset();
+    double lowest = -inset.top;
+    double highest = std::max(lowest, scroll.contentSize().height + inset.bottom - scroll.bounds().height());
+    double target = std::clamp(scroll.contentOffset().y + dy, lowest, highest);
+    for (int strokes = 0; strokes < kMostStrokes && std::fabs(target - scroll.contentOffset().y) > 0.5; ++strokes) {
+        Rect visible = scroll.bounds();
+        double top = visible.minY() + inset.top + kStrokeMargin, bottom = visible.maxY() - inset.bottom - kStrokeMargin;
+        double reach = bottom - top;
+        if (reach <= PanGestureRecognizer::kMinimumMovement) {
+            problem_ = "too small to drag";
+            return false;
+        }
+        double step = std::clamp(target - scroll.contentOffset().y, -reach, reach);
+        // Scrolling down, the finger goes up from near the bottom.
+        Point start = scroll.convertPointTo({visible.midX(), step > 0 ? bottom : top}, nullptr);
+        View* hit = window_.hitTest(start);
+        if (!hit || !hit->isDescendantOf(&scroll)) {
+            problem_ = hit ? "covered by " + hit->className() : "takes no touches (disabled or not interactive)";
+            return false;
+        }
+        double before = scroll.contentOffset().y;
+        stroke(start, {0, -step}, kDragDuration, kHoldBeforeLifting);
+        settle();
+        if (scroll.contentOffset().y == before) {
+            problem_ = "does not scroll";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ViewDriver::touchIndexTitle(TableView& table, const std::string& title) {
+    settle();
+    if (!shown(table)) return false;
+    window_.layoutIfNeeded();
+    Rect place = table.rectForSectionIndexTitle(title);
+    if (place.isEmpty()) {
+        problem_ = table.showsSectionIndex() ? "no index title \"" + title + "\"" : "no section index";
+        return false;
+    }
+    return tapAt(table, place);
 }
 
 bool ViewDriver::toggleSwitch(Switch& control) { return tap(control); }

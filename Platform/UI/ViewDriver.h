@@ -9,15 +9,18 @@
 
 namespace hv {
 
+class ScrollView;
 class SegmentedControl;
 class Switch;
+class TableView;
 class View;
 class Window;
 
 // Drives a window as a person would, for tests and scripted runs: finds
 // views by accessibility label, shown text or tag path, and taps,
-// long-presses, swipes, drags, flicks and types through the window's touch
-// input, so the touch goes through hitTest and the gesture recognisers. An action on a
+// long-presses, swipes, drags, flicks, scrolls, touches index titles and
+// types through the window's touch input, so the touch goes through
+// hitTest and the gesture recognisers. An action on a
 // view a finger cannot reach (hidden, covered, disabled, outside the
 // window) fails and says why in problem(). As a person waits for a screen
 // to come to rest, each touching action first lets running transitions
@@ -36,7 +39,12 @@ public:
     View* findByTagPath(const std::vector<int>& tags) const;
 
     bool tap(View& view);
+    // A finger held on the view for 0.6 s, then lifted.
     bool longPress(View& view);
+    // The same in two steps, for callers that let the time pass themselves:
+    // a finger put down on the view and kept there, lifted by release().
+    bool press(View& view);
+    void release();
     bool swipe(View& view, SwipeDirection direction);
     // A finger from the middle of the view (one that takes no touches too),
     // or from a point of the window, moved by the distance over 0.3 s and
@@ -47,6 +55,12 @@ public:
     // The same stroke in a tenth of a second, let go while moving: what it
     // scrolls glides on.
     bool flick(View& view, Point distance);
+    // Drags within the scroll view (several strokes where one does not
+    // reach) until its content has moved by dy, or as far as it can go
+    // towards it, each stroke held still before it lifts.
+    bool scrollBy(ScrollView& scroll, double dy);
+    // A touch on the title in the table's section index.
+    bool touchIndexTitle(TableView& table, const std::string& title);
     bool toggleSwitch(Switch& control);
     bool chooseSegment(SegmentedControl& control, int index);
     // Text for the first responder; fails when there is none.
@@ -65,10 +79,15 @@ private:
     void stroke(Point start, Point distance, TimeInterval duration, TimeInterval hold);
     // Lets time pass while anything animates (at most 2 s).
     void settle();
+    // The view is in the window and shown; says why not.
+    bool shown(const View& view);
 
     Window& window_;
     Wait wait_;
     int nextTouchId_ = 1;
+    // The finger press() put down, and where; 0 for none.
+    int pressed_ = 0;
+    Point pressedAt_;
     std::string problem_;
 };
 

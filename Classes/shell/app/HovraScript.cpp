@@ -8,7 +8,10 @@
 #include "Platform/Foundation/Application.h"
 #include "Platform/UI/Animator.h"
 #include "Platform/UI/CairoSurface.h"
+#include "Platform/UI/ScrollView.h"
 #include "Platform/UI/SharedApplication.h"
+#include "Platform/UI/SwipeGestureRecognizer.h"
+#include "Platform/UI/TableView.h"
 #include "Platform/UI/View.h"
 #include "Platform/UI/ViewRenderer.h"
 #include "Platform/UI/ViewTreeDump.h"
@@ -30,6 +33,20 @@ std::string argument(std::istringstream& in) {
     }
     return text;
 }
+
+// The first table shown, depth first, that the test accepts.
+TableView* firstTable(View& view, bool (*accepts)(const TableView&)) {
+    if (view.isHidden() || view.alpha() <= 0) return nullptr;
+    auto* table = dynamic_cast<TableView*>(&view);
+    if (table && accepts(*table)) return table;
+    for (auto& sub : view.subviews()) {
+        if (TableView* found = firstTable(*sub, accepts)) return found;
+    }
+    return nullptr;
+}
+
+// How long a long press holds the finger down.
+constexpr TimeInterval kLongPressHold = 0.6;
 
 }  // namespace
 
@@ -53,6 +70,7 @@ bool HovraScript::snapshot(Window& window, const std::string& path) {
 // As a person would, each command waits until the screen is at rest.
 void HovraScript::run() {
     constexpr TimeInterval kRestCheck = 0.05;
+    if (std::exchange(holding_, false)) driver_.release();
     while (next_ < lines_.size()) {
         if (Animator::shared().isBusy()) return resume_.schedule(kRestCheck);
         if (!execute(lines_[next_++])) return;
@@ -87,6 +105,50 @@ void HovraScript::drag(const std::string& arguments) {
     if (view && !driver_.drag(*view, by)) fail("cannot drag \"" + label + "\": " + driver_.problem());
 }
 
+bool HovraScript::longPress(const std::string& label) {
+    View* view = find(label);
+    if (!view) return true;
+    if (!driver_.press(*view)) {
+        fail("cannot press \"" + label + "\": " + driver_.problem());
+        return true;
+    }
+    holding_ = true;
+    resume_.schedule(kLongPressHold);
+    return false;
+}
+
+// left|right "label"
+void HovraScript::swipe(const std::string& arguments) {
+    std::istringstream in(arguments);
+    std::string direction, label;
+    bool read = bool(in >> direction >> std::quoted(label)) && (in >> std::ws).eof();
+    if (!read || (direction != "left" && direction != "right")) return fail("swipe takes left or right, then \"label\"");
+    View* view = find(label);
+    if (view && !driver_.swipe(*view, direction == "left" ? SwipeLeft : SwipeRight)) {
+        fail("cannot swipe \"" + label + "\": " + driver_.problem());
+    }
+}
+
+void HovraScript::scroll(const std::string& arguments) {
+    std::istringstream in(arguments);
+    double dy = 0;
+    if (!(in >> dy) || !(in >> std::ws).eof()) return fail("scroll takes DY");
+    Rect b = window_.bounds();
+    ScrollView* target = nullptr;
+    for (View* v = window_.hitTest({b.midX(), b.midY()}); v && !target; v = v->superview()) {
+        target = dynamic_cast<ScrollView*>(v);
+    }
+    if (!target) target = firstTable(window_, [](const TableView&) { return true; });
+    if (!target) return fail("nothing scrolls");
+    if (!driver_.scrollBy(*target, dy)) fail("cannot scroll: " + driver_.problem());
+}
+
+void HovraScript::touchIndex(const std::string& title) {
+    TableView* table = firstTable(window_, [](const TableView& t) { return t.showsSectionIndex(); });
+    if (!table) return fail("no table shows an index");
+    if (!driver_.touchIndexTitle(*table, title)) fail("cannot touch \"" + title + "\": " + driver_.problem());
+}
+
 bool HovraScript::execute(const std::string& line) {
     std::istringstream in(line);
     std::string command;
@@ -94,13 +156,23 @@ bool HovraScript::execute(const std::string& line) {
     if (command.empty() || command[0] == '#') return true;
     std::string text = argument(in);
     if (command == "tree") {
+        // The tree as the next frame shows it.
+        window_.layoutIfNeeded();
         std::fputs(dumpTree(window_).c_str(), out_);
         std::fflush(out_);
     } else if (command == "tap") {
         View* view = find(text);
         if (view && !driver_.tap(*view)) fail("cannot tap \"" + text + "\": " + driver_.problem());
+    } else if (command == "longpress") {
+        return longPress(text);
+    } else if (command == "swipe") {
+        swipe(text);
     } else if (command == "drag") {
         drag(text);
+    } else if (command == "scroll") {
+        scroll(text);
+    } else if (command == "index") {
+        touchIndex(text);
     } else if (command == "type" || command == "return") {
         if (!driver_.typeText(command == "return" ? "\n" : text)) fail(driver_.problem());
     } else if (command == "wait") {

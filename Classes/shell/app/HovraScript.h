@@ -15,10 +15,14 @@ class Window;
 
 // Drives the program's window from a file of commands, one a line, as a
 // person would: `tree` (prints the view tree), `tap "label"` (by label,
-// else by shown text), `drag "label" DX DY` or `drag X Y DX DY` (a finger
-// from the view or the point, moved by the distance and held still before
-// it lifts), `type "text"`, `return`, `wait SECONDS`, `snapshot FILE.png`,
-// `background`, `foreground`, `quit`. Empty lines and
+// else by shown text), `longpress "label"` (held 0.6 s), `swipe left|right
+// "label"`, `drag "label" DX DY` or `drag X Y DX DY` (a finger from the
+// view or the point, moved by the distance and held still before it
+// lifts), `scroll DY` (drags the scroll view under the window's middle, else
+// the first table, until its content has moved by DY), `index "M"` (touches
+// the title in the first table's section index), `type "text"`, `return`,
+// `wait SECONDS`, `snapshot FILE.png`, `background`, `foreground`, `quit`.
+// Empty lines and
 // lines starting with "#" are skipped; a command that fails says why on
 // standard error and the script goes on. Each command waits until running
 // transitions have ended. Main thread only.
@@ -39,6 +43,11 @@ private:
     // The view with the label, else the text; says so when there is none.
     View* find(const std::string& text);
     void drag(const std::string& arguments);
+    // False when the script pauses while the finger is held.
+    bool longPress(const std::string& label);
+    void swipe(const std::string& arguments);
+    void scroll(const std::string& arguments);
+    void touchIndex(const std::string& title);
     void fail(const std::string& problem);
 
     Window& window_;
@@ -47,6 +56,8 @@ private:
     size_t next_ = 0;
     std::FILE* out_;
     TimerEvent resume_;
+    // A long press lifts its finger when the script resumes.
+    bool holding_ = false;
     std::function<void()> finish_;
 };
 

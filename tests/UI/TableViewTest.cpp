@@ -1,0 +1,471 @@
+#include "Platform/Foundation/Log.h"
+#include "Platform/Image/Image.h"
+#include "Platform/UI/Animator.h"
+#include "Platform/UI/DrawableImage.h"
+#include "Platform/UI/ImageView.h"
+#include "Platform/UI/ViewRenderer.h"
+#include "Platform/UI/ViewTreeDump.h"
+#include "TableTestSupport.h"
+
+namespace hv {
+namespace {
+
+using TableViewTest = TableTest;
+
+// Two sections (three rows titled "A", two rows titled "B") in each shape
+// a table takes: where rows and headers lie, and which row a point meets.
+TEST_F(TableViewTest, RowsAndHeadersLieWhereTheirHeightsPutThem) {
+    struct Case {
+        const char* what;
+        TableViewStyle style;
+        std::function<double(const IndexPath&)> rowHeight;
+        double headerHeight;
+        Rect secondRow;        // 0.1
+        Rect secondHeader;     // of section 1
+        double contentHeight;
+        double probe;
+        std::optional<IndexPath> probed;
+    };
+    auto ownHeights = [](const IndexPath& path) { return 30.0 + 20 * path[1]; };
+    const Case cases[] = {
+        {"plain, fixed heights", TableViewStyle::Plain, nullptr, -1, {0, 66, 1024, 44}, {0, 154, 1024, 22}, 264, 177,
+         IndexPath{1, 0}},
+        {"plain, header row edge", TableViewStyle::Plain, nullptr, -1, {0, 66, 1024, 44}, {0, 154, 1024, 22}, 264, 160,
+         std::nullopt},
+        {"plain, own heights", TableViewStyle::Plain, ownHeights, -1, {0, 52, 1024, 50}, {0, 172, 1024, 22}, 274, 121,
+         IndexPath{0, 2}},
+        {"plain, taller headers", TableViewStyle::Plain, nullptr, 40, {0, 84, 1024, 44}, {0, 172, 1024, 40}, 300, 300,
+         std::nullopt},
+        {"grouped", TableViewStyle::Grouped, nullptr, -1, {45, 76, 934, 44}, {0, 174, 1024, 22}, 294, 200,
+         IndexPath{1, 0}},
+    };
+    rows = Rows::lettered(2, 3);
+    rows->sections[1].pop_back();
+    for (const Case& c : cases) {
+        log->rowHeight = c.rowHeight;
+        log->headerHeight = c.headerHeight;
+        build(c.style);
+        EXPECT_EQ(table->rectForRowAtIndexPath({0, 1}), c.secondRow) << c.what;
+        EXPECT_EQ(table->rectForHeaderInSection(1), c.secondHeader) << c.what;
+        EXPECT_EQ(table->contentSize().height, c.contentHeight) << c.what;
+        EXPECT_EQ(table->rectForSection(1).maxY(), table->rectForRowAtIndexPath({1, 1}).maxY()) << c.what;
+        EXPECT_EQ(table->indexPathForRowAtPoint({500, c.probe}), c.probed) << c.what;
+        EXPECT_EQ(table->indexPathsForVisibleRows().size(), 5u) << c.what;
+        EXPECT_EQ(table->cellForRowAtIndexPath({0, 1})->frame(), c.secondRow) << c.what;
+    }
+    EXPECT_EQ(table->rectForRowAtIndexPath({2, 0}), Rect{});
+    EXPECT_FALSE(table->indexPathForRowAtPoint({10, 5000}));
+}
+
+// A reload asks each height once, and only of a delegate that has heights.
+TEST_F(TableViewTest, HeightsAreAskedOncePerRowAtEachReloadOnlyWhenTheDelegateHasThem) {
+    rows = Rows::plain(1000);
+    build();
+    EXPECT_EQ(log->heightsAsked, 0);
+    log->rowHeight = [](const IndexPath& path) { return path[1] % 2 ? 60.0 : 30.0; };
+    table->reloadData();
+    EXPECT_EQ(log->heightsAsked, 1000);
+    EXPECT_EQ(table->contentSize().height, 500 * 90);
+    EXPECT_EQ(table->indexPathForRowAtPoint({0, 90 * 250 + 31}), (IndexPath{0, 501}));
+    table->setContentOffset({0, 90 * 400});
+    EXPECT_EQ(table->indexPathsForVisibleRows().front(), (IndexPath{0, 800}));
+    EXPECT_EQ(log->heightsAsked, 1000);
+}
+
+TEST_F(TableViewTest, ScrollingToARowPutsItWhereThePositionSaysUnderTheInsetAndThePinnedHeader) {
+    rows = Rows::lettered(5, 20);
+    build();
+    table->setContentInset({64, 0, 0, 0});
+    // Section 2's row 5: 2 headers and 45 rows above, its own header, then 5 rows.
+    double rowTop = 3 * 22 + 45 * 44;
+    struct Case {
+        TableViewScrollPosition position;
+        double from;
+        double offset;
+    };
+    const Case cases[] = {
+        {TableViewScrollPosition::Top, 0, rowTop - 64 - 22},
+        {TableViewScrollPosition::Middle, 0, rowTop + 22 - (64 + 768) / 2.0},
+        {TableViewScrollPosition::Bottom, 0, rowTop + 44 - 768},
+        {TableViewScrollPosition::None, 0, rowTop + 44 - 768},
+        {TableViewScrollPosition::None, 5000, rowTop - 64 - 22},
+        {TableViewScrollPosition::None, rowTop - 300, rowTop - 300},
+    };
+    for (const Case& c : cases) {
+        table->setContentOffset({0, c.from});
+        table->scrollToRowAtIndexPath({2, 5}, c.position, false);
+        EXPECT_EQ(table->contentOffset().y, c.offset) << int(c.position) << " from " << c.from;
+    }
+    table->scrollToRowAtIndexPath({2, 5}, TableViewScrollPosition::Top, true);
+    advance(0.15);
+    EXPECT_NE(table->contentOffset().y, rowTop - 86);
+    advance(0.2);
+    EXPECT_EQ(table->contentOffset().y, rowTop - 86);
+}
+
+// The header of the section at the top stays there (under the inset) while
+// its rows pass under it, until the next header pushes it up.
+TEST_F(TableViewTest, ThePlainHeaderOfTheTopSectionStaysPinnedUntilTheNextPushesItUp) {
+    rows = Rows::lettered(10, 10);
+    rows->index.clear();
+    build();
+    table->setContentInset({30, 0, 0, 0});
+    double sectionTwo = table->rectForSection(2).minY();
+    table->setContentOffset({0, sectionTwo + 100});
+    View* header = table->headerViewForSection(2);
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->frame(), (Rect{0, sectionTwo + 130, 1024, 22}));
+    EXPECT_EQ(header->displayedText(), "C");
+    auto order = [&](const View* view) {
+        auto& subs = table->subviews();
+        return std::find_if(subs.begin(), subs.end(), [&](auto& s) { return s.get() == view; }) - subs.begin();
+    };
+    for (TableViewCell* row : table->visibleCells()) EXPECT_LT(order(row), order(header));
+    table->setContentOffset({0, table->rectForSection(3).minY() - 30 - 10});
+    EXPECT_EQ(header->frame().minY(), table->rectForSection(2).maxY() - 22);
+    // Far away, a header leaves the table.
+    std::weak_ptr<View> left = header->shared_from_this();
+    table->setContentOffset({0, table->rectForSection(8).minY()});
+    EXPECT_FALSE(table->headerViewForSection(2));
+    EXPECT_FALSE(left.lock() && left.lock()->superview());
+
+    build(TableViewStyle::Grouped);
+    table->setContentOffset({0, table->rectForSection(2).minY() + 100});
+    EXPECT_FALSE(table->headerViewForSection(2));
+}
+
+TEST_F(TableViewTest, TheBackgroundViewFillsTheVisibleBoundsBehindTheRows) {
+    rows = Rows::plain(100);
+    build();
+    auto background = std::make_shared<View>();
+    table->setBackgroundView(background);
+    table->setContentOffset({0, 500});
+    EXPECT_EQ(background->frame(), (Rect{0, 500, 1024, 768}));
+    EXPECT_EQ(table->subviews().front(), background);
+    table->setContentOffset({0, 1500});
+    EXPECT_EQ(background->frame(), (Rect{0, 1500, 1024, 768}));
+    EXPECT_EQ(table->subviews().front(), background);
+    table->setBackgroundView(nullptr);
+    EXPECT_FALSE(background->superview());
+}
+
+// Scrolled end to end by drags and index jumps, 10,000 rows of two kinds
+// make no more cells than were ever in view at once, plus one per kind.
+TEST_F(TableViewTest, ScrollingTenThousandRowsMakesNoMoreCellsThanFitPlusOnePerIdentifier) {
+    rows = Rows::lettered(20, 500);
+    rows->twoKinds = true;
+    build();
+    table->setSectionIndexMinimumDisplayRowCount(20);
+    window->layoutIfNeeded();
+    ASSERT_TRUE(driver->scrollBy(*table, table->contentSize().height));
+    EXPECT_EQ(table->contentOffset().y, table->contentSize().height - 768);
+    EXPECT_EQ(table->indexPathsForVisibleRows().back(), (IndexPath{19, 499}));
+    for (const char* title : {"C", "Q", "A", "T", "J"}) ASSERT_TRUE(driver->touchIndexTitle(*table, title));
+    ASSERT_TRUE(driver->scrollBy(*table, -5000));
+    EXPECT_GE(log->mostVisible, 18u);
+    EXPECT_LE(rows->cellsMade, int(log->mostVisible) + 2);
+    EXPECT_GT(rows->cellsAsked, 10000);
+    EXPECT_EQ(table->visibleCells().size(), table->indexPathsForVisibleRows().size());
+}
+
+// The index shows from the minimum number of rows on, and a touch on a
+// title puts its section at the top, its header pinned there.
+TEST_F(TableViewTest, TheIndexShowsFromItsMinimumRowsAndATouchOnATitleJumpsToItsSection) {
+    for (int rowCount : {25, 26}) {
+        rows = Rows::lettered(26, 0);
+        for (int r = 0; r < rowCount; ++r) rows->sections[size_t(r)].push_back("Row " + std::to_string(r));
+        build();
+        table->setSectionIndexMinimumDisplayRowCount(26);
+        window->layoutIfNeeded();
+        EXPECT_EQ(table->showsSectionIndex(), rowCount == 26) << rowCount;
+        EXPECT_EQ(driver->touchIndexTitle(*table, "M"), rowCount == 26) << rowCount;
+    }
+    EXPECT_EQ(table->contentOffset().y, table->rectForSection(12).minY());
+    EXPECT_EQ(table->indexPathsForVisibleRows().front(), (IndexPath{12, 0}));
+    EXPECT_EQ(table->headerViewForSection(12)->frame().minY(), table->contentOffset().y);
+    EXPECT_FALSE(driver->touchIndexTitle(*table, "Ä"));
+    EXPECT_EQ(driver->problem(), "no index title \"Ä\"");
+    // Dragging along the index jumps through the titles it passes.
+    Rect a = table->rectForSectionIndexTitle("A"), d = table->rectForSectionIndexTitle("D");
+    Point start = table->convertPointTo({a.midX(), a.midY()}, nullptr);
+    window->touchDown(1, start);
+    EXPECT_EQ(table->contentOffset().y, 0);
+    window->touchMove(1, {start.x, start.y + d.midY() - a.midY()});
+    window->touchUp(1, {start.x, start.y + d.midY() - a.midY()});
+    EXPECT_EQ(table->contentOffset().y, table->rectForSection(3).minY());
+    EXPECT_TRUE(table->touchSectionIndexTitle("Z"));
+    EXPECT_EQ(table->contentOffset().y, table->contentSize().height - 768);
+}
+
+// Rows come and go with their animation: at once, or over 0.3 s while the
+// rows below close the gap or make room, the leaving cell recycled at the end.
+TEST_F(TableViewTest, InsertedDeletedAndReloadedRowsComeAndGoWithTheirAnimation) {
+    for (auto animation : {TableViewRowAnimation::None, TableViewRowAnimation::Fade, TableViewRowAnimation::Left}) {
+        bool animated = animation != TableViewRowAnimation::None;
+        rows = Rows::plain(5);
+        build();
+        std::shared_ptr<View> leaving = cell({0, 1}).shared_from_this();
+        TableViewCell* below = &cell({0, 2});
+        rows->sections[0].erase(rows->sections[0].begin() + 1);
+        table->deleteRowsAtIndexPaths({{0, 1}}, animation);
+        EXPECT_EQ(texts(), (std::vector<std::string>{"Row 0", "Row 2", "Row 3", "Row 4"})) << int(animation);
+        EXPECT_EQ(table->cellForRowAtIndexPath({0, 1}), below);
+        EXPECT_EQ(below->frame().minY(), 44);
+        EXPECT_EQ(leaving->superview() != nullptr, animated) << int(animation);
+        advance(0.15);
+        if (animated) {
+            EXPECT_GT(below->presentationFrame().minY(), 44) << int(animation);
+            EXPECT_LT(below->presentationFrame().minY(), 88) << int(animation);
+            bool slides = animation == TableViewRowAnimation::Left;
+            EXPECT_EQ(leaving->presentationFrame().minX() < 0, slides) << int(animation);
+            EXPECT_EQ(leaving->presentationAlpha() < 1, !slides) << int(animation);
+        }
+        advance(0.2);
+        EXPECT_FALSE(leaving->superview()) << int(animation);
+        EXPECT_EQ(below->presentationFrame().minY(), 44);
+        EXPECT_EQ(table->dequeueReusableCellWithIdentifier("row"), leaving) << int(animation);
+
+        rows->sections[0].insert(rows->sections[0].begin(), "First");
+        table->insertRowsAtIndexPaths({{0, 0}}, animation);
+        TableViewCell& inserted = cell({0, 0});
+        EXPECT_EQ(inserted.displayedText(), "First");
+        EXPECT_EQ(inserted.presentationAlpha() < 1, animation == TableViewRowAnimation::Fade) << int(animation);
+        EXPECT_EQ(inserted.presentationFrame().minX() < 0, animation == TableViewRowAnimation::Left) << int(animation);
+        advance(0.35);
+        EXPECT_EQ(inserted.presentationFrame(), (Rect{0, 0, 1024, 44}));
+
+        rows->sections[0][2] = "Changed";
+        table->reloadRowsAtIndexPaths({{0, 2}}, animation);
+        EXPECT_EQ(cell({0, 2}).displayedText(), "Changed");
+        advance(0.35);
+        EXPECT_EQ(texts(), (std::vector<std::string>{"First", "Row 0", "Changed", "Row 3", "Row 4"}));
+    }
+}
+
+// Changes taken together name deleted rows as they were and inserted rows
+// as they will be; changes that do not match the data source reload it all.
+TEST_F(TableViewTest, ChangesBetweenBeginAndEndAreTakenTogetherAndMismatchesReloadEverything) {
+    rows = Rows::plain(6);
+    build();
+    table->selectRowAtIndexPath(IndexPath{0, 4}, false, TableViewScrollPosition::None);
+    rows->sections[0] = {"Row 0", "New A", "Row 2", "Row 4", "New B", "Row 5"};
+    table->beginUpdates();
+    table->deleteRowsAtIndexPaths({{0, 3}, {0, 1}}, TableViewRowAnimation::Fade);
+    table->insertRowsAtIndexPaths({{0, 4}, {0, 1}}, TableViewRowAnimation::Fade);
+    EXPECT_EQ(texts().size(), 6u);
+    EXPECT_EQ(cell({0, 1}).displayedText(), "Row 1");
+    table->endUpdates();
+    EXPECT_EQ(texts(), rows->sections[0]);
+    EXPECT_EQ(table->indexPathForSelectedRow(), (IndexPath{0, 3}));
+    EXPECT_TRUE(cell({0, 3}).isSelected());
+    advance(0.35);
+
+    LogCapture logged;
+    table->insertRowsAtIndexPaths({{0, 2}}, TableViewRowAnimation::None);
+    EXPECT_TRUE(logged.contains("section 0 has 6 rows, not the 7 the changes make; reloading every row"))
+        << testing::PrintToString(logged.lines());
+    EXPECT_EQ(texts(), rows->sections[0]);
+    table->deleteRowsAtIndexPaths({{0, 9}}, TableViewRowAnimation::None);
+    EXPECT_TRUE(logged.contains("no row 0.9 to delete"));
+}
+
+TEST_F(TableViewTest, ATapSelectsARowTellingTheDelegateAndASecondTapDoesNotDeselect) {
+    build();
+    ASSERT_TRUE(driver->tap(*driver->findByText("Row 1")));
+    EXPECT_EQ(log->heard, (std::vector<std::string>{"will select 0.1", "selected 0.1"}));
+    EXPECT_TRUE(cell({0, 1}).isSelected());
+    EXPECT_TRUE(cell({0, 1}).textLabel().isHighlighted());
+    log->heard.clear();
+    ASSERT_TRUE(driver->tap(cell({0, 1})));
+    ASSERT_TRUE(driver->tap(cell({0, 3})));
+    EXPECT_EQ(log->heard, (std::vector<std::string>{"will select 0.1", "selected 0.1", "will select 0.3",
+                                                     "deselected 0.1", "selected 0.3"}));
+    EXPECT_FALSE(cell({0, 1}).isSelected());
+
+    // The delegate may redirect the selection, or refuse it.
+    log->heard.clear();
+    log->willSelect = [](const IndexPath& path) -> std::optional<IndexPath> {
+        if (path[1] == 4) return std::nullopt;
+        return IndexPath{0, 0};
+    };
+    ASSERT_TRUE(driver->tap(cell({0, 4})));
+    EXPECT_EQ(table->indexPathForSelectedRow(), (IndexPath{0, 3}));
+    ASSERT_TRUE(driver->tap(cell({0, 2})));
+    EXPECT_EQ(table->indexPathForSelectedRow(), (IndexPath{0, 0}));
+    EXPECT_TRUE(cell({0, 0}).isSelected());
+    EXPECT_FALSE(cell({0, 2}).isSelected());
+
+    // Selecting and deselecting in code tells the delegate nothing; an
+    // animated deselection fades.
+    log->heard.clear();
+    table->selectRowAtIndexPath(IndexPath{0, 2}, false, TableViewScrollPosition::None);
+    EXPECT_TRUE(cell({0, 2}).isSelected());
+    EXPECT_FALSE(cell({0, 0}).isSelected());
+    table->deselectRowAtIndexPath({0, 2}, true);
+    EXPECT_FALSE(table->indexPathForSelectedRow());
+    View* selection = cell({0, 2}).subviews().front().get();
+    EXPECT_EQ(selection->className(), "TableCellSelectionView");
+    advance(0.15);
+    EXPECT_GT(selection->presentationAlpha(), 0);
+    EXPECT_LT(selection->presentationAlpha(), 1);
+    advance(0.3);
+    EXPECT_FALSE(selection->superview());
+    EXPECT_TRUE(log->heard.empty());
+
+    table->setAllowsSelection(false);
+    ASSERT_TRUE(driver->tap(cell({0, 1})));
+    EXPECT_FALSE(table->indexPathForSelectedRow());
+}
+
+TEST_F(TableViewTest, RowsAreSelectedWhileEditingOnlyWhenTheTableAllowsIt) {
+    build();
+    table->setEditing(true, false);
+    for (bool allows : {false, true}) {
+        table->setAllowsSelectionDuringEditing(allows);
+        ASSERT_TRUE(driver->tap(*driver->findByText("Row 2")));
+        EXPECT_EQ(table->indexPathForSelectedRow().has_value(), allows) << allows;
+    }
+}
+
+// The finger that goes down on a row highlights it; once it drags the list
+// the scroll view's pan takes the touch, and the row neither stays
+// highlighted nor is selected.
+TEST_F(TableViewTest, ADragThatBecomesAScrollTakesTheHighlightAwayAndSelectsNothing) {
+    rows = Rows::plain(100);
+    build();
+    Point start = cell({0, 5}).convertPointTo({300, 20}, nullptr);
+    window->touchDown(1, start);
+    EXPECT_TRUE(cell({0, 5}).isHighlighted());
+    EXPECT_TRUE(cell({0, 5}).textLabel().isHighlighted());
+    window->touchMove(1, {start.x, start.y - 6});
+    EXPECT_TRUE(cell({0, 5}).isHighlighted());
+    window->touchMove(1, {start.x, start.y - 60});
+    EXPECT_FALSE(cell({0, 5}).isHighlighted());
+    window->touchUp(1, {start.x, start.y - 60});
+    EXPECT_EQ(table->contentOffset().y, 60);
+    EXPECT_FALSE(table->indexPathForSelectedRow());
+    EXPECT_TRUE(log->heard.empty());
+}
+
+// Once its data source and delegate are gone the table asks them nothing:
+// it shows no rows, and scrolling and touching it do nothing.
+TEST_F(TableViewTest, ADataSourceAndDelegateThatWentAreNotAsked) {
+    rows = Rows::plain(100);
+    build();
+    EXPECT_EQ(table->visibleCells().size(), 18u);
+    std::weak_ptr<Rows> gone = rows;
+    rows.reset();
+    log.reset();
+    ASSERT_TRUE(gone.expired());
+    table->setContentOffset({0, 2000});
+    EXPECT_TRUE(table->visibleCells().empty());
+    table->setContentOffset({0, 0});
+    window->touchDown(1, {300, 100});
+    window->touchUp(1, {300, 100});
+    table->reloadData();
+    EXPECT_EQ(table->numberOfSections(), 0);
+    EXPECT_EQ(table->contentSize().height, 0);
+}
+
+// The tree dump shows a table's rows in view under their sections, each
+// with the colour behind it, and its index, so a script can read them.
+TEST_F(TableViewTest, TheTreeDumpListsTheRowsInViewUnderTheirSectionsWithTheirColours) {
+    rows = Rows::lettered(3, 2);
+    log->alternate = true;
+    build(TableViewStyle::Plain, {0, 0, 400, 150});
+    table->setContentOffset({0, 50});
+    table->layoutIfNeeded();
+    std::string dump = dumpTree(*table);
+    EXPECT_EQ(dump,
+              "TableView (0 0 400 150)\n"
+              "  index: A B C\n"
+              "  section 0 \"A\"\n"
+              "    TableViewCell \"A 0\" (0 22 400 44) bg 255,255,255\n"
+              "      View (0 0 370 43)\n"
+              "        Label \"A 0\" (10 0 350 43)\n"
+              "    TableViewCell \"A 1\" (0 66 400 44) bg 243,247,252\n"
+              "      View (0 0 370 43)\n"
+              "        Label \"A 1\" (10 0 350 43)\n"
+              "  section 1 \"B\"\n"
+              "    TableViewCell \"B 0\" (0 132 400 44) bg 255,255,255\n"
+              "      View (0 0 370 43)\n"
+              "        Label \"B 0\" (10 0 350 43)\n"
+              "    TableViewCell \"B 1\" (0 176 400 44) bg 243,247,252\n"
+              "      View (0 0 370 43)\n"
+              "        Label \"B 1\" (10 0 350 43)\n");
+}
+
+// The pixels of a list: a grey line between rows, a blue row under the
+// finger, dark index letters at the right edge.
+TEST_F(TableViewTest, SeparatorsTheHighlightedRowAndTheIndexShowInThePixels) {
+    rows = Rows::lettered(26, 3);
+    build(TableViewStyle::Plain, {0, 0, 400, 500});
+    window->touchDown(1, cell({0, 1}).convertPointTo({200, 10}, nullptr));
+    auto image = ViewRenderer::renderToImage(*table);
+    std::string out = std::string(getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp") + "/table.png";
+    ASSERT_TRUE(image->writePNG(out));
+    // Row 0 from 22 to 66: its last point is the separator.
+    expectColorNear(image->pixel(200, 65), Color::rgb255(224, 224, 224));
+    expectColorNear(image->pixel(200, 64), Color::whiteColor());
+    Color highlighted = image->pixel(300, 80);
+    EXPECT_LT(highlighted.red, 0.1) << highlighted.description();
+    EXPECT_GT(highlighted.blue, 0.85) << highlighted.description();
+    Rect m = table->rectForSectionIndexTitle("M");
+    ASSERT_FALSE(m.isEmpty());
+    double darkest = 1;
+    for (int y = int(m.minY()); y < int(m.maxY()); ++y) {
+        for (int x = int(m.minX()); x < int(m.maxX()); ++x) darkest = std::min(darkest, image->pixel(x, y).green);
+    }
+    EXPECT_LT(darkest, 0.5);
+    window->touchUp(1, cell({0, 1}).convertPointTo({200, 10}, nullptr));
+}
+
+// The two styles of cell: a default cell's text after its image, a
+// value-1 cell's detail right-aligned at the right; the accessory and the
+// indentation narrow the content.
+TEST_F(TableViewTest, CellsLayTheirLabelsAndPartsOut) {
+    auto image = std::make_shared<DrawableImage>(std::make_shared<Image>(30, 30, std::vector<uint8_t>(30 * 30 * 4, 255)));
+    struct Case {
+        const char* what;
+        TableViewCellStyle style;
+        std::function<void(TableViewCell&)> set;
+        Rect content;
+        Rect text;
+    };
+    const Case cases[] = {
+        {"default", TableViewCellStyle::Default, [](TableViewCell&) {}, {0, 0, 320, 44}, {10, 0, 300, 44}},
+        {"default with image", TableViewCellStyle::Default, [&](TableViewCell& c) { c.imageView().setImage(image); },
+         {0, 0, 320, 44}, {50, 0, 260, 44}},
+        {"disclosure", TableViewCellStyle::Default,
+         [](TableViewCell& c) { c.setAccessoryType(TableViewCellAccessoryType::DisclosureIndicator); },
+         {0, 0, 300, 44}, {10, 0, 280, 44}},
+        {"detail button", TableViewCellStyle::Default,
+         [](TableViewCell& c) { c.setAccessoryType(TableViewCellAccessoryType::DetailDisclosureButton); },
+         {0, 0, 281, 44}, {10, 0, 261, 44}},
+        {"indented twice", TableViewCellStyle::Default, [](TableViewCell& c) { c.setIndentationLevel(2); },
+         {20, 0, 300, 44}, {10, 0, 280, 44}},
+    };
+    for (const Case& c : cases) {
+        auto made = std::make_shared<TableViewCell>(c.style, "cell");
+        made->setFrame({0, 0, 320, 44});
+        made->textLabel().setText("Song");
+        c.set(*made);
+        made->layoutIfNeeded();
+        EXPECT_EQ(made->contentView().frame(), c.content) << c.what;
+        EXPECT_EQ(made->textLabel().frame(), c.text) << c.what;
+        EXPECT_EQ(made->displayedText(), "Song");
+    }
+    auto value1 = std::make_shared<TableViewCell>(TableViewCellStyle::Value1, "cell");
+    value1->setFrame({0, 0, 320, 44});
+    value1->textLabel().setText("Song");
+    value1->detailTextLabel()->setText("3:25");
+    value1->layoutIfNeeded();
+    Rect detail = value1->detailTextLabel()->frame();
+    EXPECT_EQ(detail.maxX(), 310);
+    EXPECT_EQ(detail.width(), value1->detailTextLabel()->sizeThatFits({}).width);
+    EXPECT_EQ(value1->textLabel().frame(), (Rect{10, 0, detail.minX() - 20, 44}));
+    EXPECT_EQ(value1->detailTextLabel()->textAlignment(), TextAlignment::Right);
+}
+
+}  // namespace
+}  // namespace hv
