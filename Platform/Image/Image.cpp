@@ -1,11 +1,31 @@
 #include "Image.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <mutex>
 #include <unordered_map>
 
+#include "Platform/Foundation/Log.h"
 #include "Platform/Storage/Bundle.h"
 #include "Platform/Storage/FileSystem.h"
 
+namespace {
+
+// The largest block the decoder may take: a 16-bit RGBA picture of the
+// largest size, twice (stb doubles a buffer that runs out). A PNG whose
+// compressed data inflates without end then fails instead of taking the
+// memory.
+constexpr size_t kLargestBlock = size_t(hv::Image::kLargestEdge) * hv::Image::kLargestEdge * 8 * 2;
+
+void* boundedMalloc(size_t size) { return size <= kLargestBlock ? malloc(size) : nullptr; }
+
+void* boundedRealloc(void* block, size_t size) { return size <= kLargestBlock ? realloc(block, size) : nullptr; }
+
+}  // namespace
+
+#define STBI_MALLOC(size) boundedMalloc(size)
+#define STBI_REALLOC(block, size) boundedRealloc(block, size)
+#define STBI_FREE(block) free(block)
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_NO_STDIO
 // The formats of artwork. stb's others (TGA above all) recognise their data
@@ -27,11 +47,23 @@ Image::Image(int width, int height, std::vector<uint8_t> rgba)
 std::shared_ptr<Image> Image::imageWithData(const std::vector<uint8_t>& bytes) {
     if (bytes.empty() || bytes.size() > size_t(INT32_MAX)) return nullptr;
     int width = 0, height = 0, channels = 0;
+    if (!stbi_info_from_memory(bytes.data(), int(bytes.size()), &width, &height, &channels)) return nullptr;
+    if (width > kLargestEdge || height > kLargestEdge) {
+        HVLog("An image of %d x %d pixels is larger than any shown; it is not decoded", width, height);
+        return nullptr;
+    }
     stbi_uc* decoded = stbi_load_from_memory(bytes.data(), int(bytes.size()), &width, &height, &channels, 4);
     if (!decoded) return nullptr;
     std::vector<uint8_t> pixels(decoded, decoded + size_t(width) * size_t(height) * 4);
     stbi_image_free(decoded);
     return std::make_shared<Image>(width, height, std::move(pixels));
+}
+
+std::shared_ptr<Image> Image::imageWithData(const std::vector<uint8_t>& bytes, int largestEdge) {
+    std::shared_ptr<Image> image = imageWithData(bytes);
+    if (!image || (image->width_ <= largestEdge && image->height_ <= largestEdge)) return image;
+    double scale = double(largestEdge) / std::max(image->width_, image->height_);
+    return image->scaledToSize(std::max(1, int(image->width_ * scale + 0.5)), std::max(1, int(image->height_ * scale + 0.5)));
 }
 
 std::shared_ptr<Image> Image::imageWithContentsOfFile(const std::string& path) {

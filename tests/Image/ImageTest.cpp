@@ -55,6 +55,17 @@ TEST(ImageTest, DecodesPngJpegAndGif) {
     }
 }
 
+// Scaled down as a cover is kept, its shape kept; a smaller one stays as it is.
+TEST(ImageTest, APictureLargerThanTheEdgeGivenIsScaledDownToFitIt) {
+    auto wide = Image::imageWithData(imageFixture("image-16x8.jpg"), 4);
+    ASSERT_NE(wide, nullptr);
+    EXPECT_EQ(wide->width(), 4);
+    EXPECT_EQ(wide->height(), 2);
+    auto small = Image::imageWithData(imageFixture("image-4x2.png"), 4);
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(small->pixels(), Image::imageWithData(imageFixture("image-4x2.png"))->pixels());
+}
+
 // What a server may send where artwork was asked for: an error page, nothing,
 // a download cut short, or text.
 TEST(ImageTest, RefusesBytesThatAreNoImage) {
