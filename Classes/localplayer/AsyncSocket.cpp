@@ -439,6 +439,7 @@ void AsyncSocket::writeData(Bytes data, TimeInterval timeout, long tag) {
     packet->buffer = std::move(data);
     packet->timeout = timeout;
     packet->tag = tag;
+    unsentBytes_ += packet->buffer.size();
     writeQueue_.push_back(std::move(packet));
     scheduleDequeueWrite();
 }
@@ -666,6 +667,7 @@ void AsyncSocket::doSendBytes() {
         } else {
             write.bytesDone += size_t(sent);
             passTotal += size_t(sent);
+            unsentBytes_ -= size_t(sent);
             if (sent == 0) break;
         }
     }
@@ -736,6 +738,7 @@ void AsyncSocket::closeWithError(const ErrorPtr& error) {
         }
         readQueue_.clear();
         writeQueue_.clear();
+        unsentBytes_ = currentWrite_ ? currentWrite_->buffer.size() - currentWrite_->bytesDone : 0;
         auto guard = attachment_.guard();
         if (delegate_) delegate_->onSocketWillDisconnectWithError(*this, error);
         if (!guard.holds()) return;
@@ -758,6 +761,7 @@ void AsyncSocket::close() {
     endCurrentWrite();
     readQueue_.clear();
     writeQueue_.clear();
+    unsentBytes_ = 0;
     events_->cancelCalls();
     partialReadBuffer_.clear();
     events_->connectTimer.cancel();

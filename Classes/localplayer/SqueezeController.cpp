@@ -47,7 +47,8 @@ const char* modelSuffix() {
 SqueezeController::SqueezeController()
     : playerConnectedNotice_([] { NotificationCenter::defaultCenter().post("PLAYERCONNECTED"); }, RunLoop::main()),
       playerDisconnectedNotice_([] { NotificationCenter::defaultCenter().post("PLAYERDISCONNECTED"); },
-                                RunLoop::main()) {}
+                                RunLoop::main()),
+      leaveServerSoon_([this] { closedByServer(); }, RunLoop::main()) {}
 
 SqueezeController& SqueezeController::sharedSqueezeController() {
     // Lives until the process ends, as the server model expects of it.
@@ -93,6 +94,7 @@ bool SqueezeController::initSingleton(const std::string& serverAddress, bool isL
 }
 
 void SqueezeController::disconnect() {
+    leaveServerSoon_.cancel();
     if (streamer_) streamer_->stop();
     destroyStreamer();
     if (socket_) {
@@ -167,8 +169,14 @@ bool SqueezeController::generateBye() {
 }
 
 void SqueezeController::sendMessage(const uint8_t* bytes, size_t length, long tag) {
-    if (!socket_) return;
-    socket_->writeData(AsyncSocket::Bytes(bytes, bytes + length), kNoTimeout, tag);
+    if (!socket_ || leaveServerSoon_.isPending()) return;
+    if (socket_->unsentByteCount() + length > kUnsentLimit) {
+        HVLog("SlimProto: the server has not taken %zu bytes of the player's frames; leaving it",
+              socket_->unsentByteCount());
+        leaveServerSoon_.schedule();
+        return;
+    }
+    socket_->writeData(AsyncSocket::Bytes(bytes, bytes + length), kWriteStallLimit, tag);
 }
 
 void SqueezeController::onSocketDidConnectToHost(AsyncSocket&, const std::string&, uint16_t) {
@@ -179,7 +187,7 @@ void SqueezeController::onSocketDidConnectToHost(AsyncSocket&, const std::string
 
 void SqueezeController::readFrameLength() {
     onData_ = false;
-    socket_->readDataToLength(2, kNoTimeout, kLengthTag);
+    socket_->readDataToLength(2, kServerSilenceLimit, kLengthTag);
 }
 
 void SqueezeController::onSocketDidReadData(AsyncSocket&, std::span<const uint8_t> data, long) {
@@ -191,7 +199,7 @@ void SqueezeController::onSocketDidReadData(AsyncSocket&, std::span<const uint8_
             return;
         }
         onData_ = true;
-        socket_->readDataToLength(length, kNoTimeout, kBodyTag);
+        socket_->readDataToLength(length, kServerSilenceLimit, kBodyTag);
         return;
     }
     handleFrame(data);
@@ -224,6 +232,7 @@ void SqueezeController::onSocketWillDisconnectWithError(AsyncSocket&, const Erro
 void SqueezeController::onSocketDidDisconnect(AsyncSocket&) { closedByServer(); }
 
 void SqueezeController::closedByServer() {
+    leaveServerSoon_.cancel();
     // The socket may be the one calling: it allows its own release here.
     if (socket_) socket_->setDelegate(nullptr);
     socket_.reset();

@@ -19,6 +19,7 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "tests/localplayer/AudioStreamerTestSupport.h"
 #include "tests/support/FakeSlimServer.h"
+#include "tests/support/TestData.h"
 
 namespace hv {
 namespace {
@@ -550,6 +551,108 @@ TEST_F(SqueezeControllerTest, AConnectThatFailsIsTold) {
     RunLoop::main().drain();
     EXPECT_EQ(playerDisconnected, 1);
     EXPECT_EQ(slim.connections(), 0);
+}
+
+// ----- A server that stops talking or listening
+
+// A frame the player answers with one STAT, and an empty frame, which it
+// only logs: the end of a batch shows in the log once the player read it.
+const std::string kVersFrame = bytesOf({0, 4}) + "vers";
+const std::string kEmptyFrame = bytesOf({0, 0});
+constexpr size_t kStatFrameSize = 61;
+
+// A live server sends a frame every few seconds (the server polls with
+// "strm t"); the player gives up on one silent far longer than the longest
+// silence of a recorded server.
+TEST(SqueezeControllerSilence, ThePlayerWaitsForAServerFarLongerThanARecordedServerIsSilent) {
+    Value recording = readTestJSON("slimproto-frames-study.json");
+    ASSERT_GT(recording["reply"].count(), 100u);
+    double longest = 0;
+    double previous = recording["reply"].objectAtIndex(0)["t_rel_s"].doubleValue();
+    for (const Value& frame : recording["reply"].items()) {
+        longest = std::max(longest, frame["t_rel_s"].doubleValue() - previous);
+        previous = frame["t_rel_s"].doubleValue();
+    }
+    EXPECT_GT(longest, 4.0);
+    EXPECT_GE(SqueezeController::kServerSilenceLimit, 5 * longest);
+}
+
+struct Silence {
+    const char* name;
+    std::string bytes;  // the last the server sends
+};
+
+void PrintTo(const Silence& row, std::ostream* out) { *out << row.name; }
+
+class SqueezeControllerSilenceTest : public SqueezeControllerTest, public testing::WithParamInterface<Silence> {};
+
+// Nothing more, or a frame cut short, for the time-out of the clock: the
+// player closes as after a failure, and the server model connects again.
+TEST_P(SqueezeControllerSilenceTest, AServerSilentForTheTimeOutIsLeft) {
+    join();
+    LogCapture log;
+    slim.sendRaw(kVersFrame + GetParam().bytes);
+    ASSERT_TRUE(waitForEvent("vers"));
+    RunLoop::main().drain();
+    clock->advance(SqueezeController::kServerSilenceLimit - 1.0);
+    RunLoop::main().drain();
+    EXPECT_TRUE(controller.connected());
+    clock->advance(1.0);
+    ASSERT_TRUE(runUntil([&] { return playerDisconnected == 1; }));
+    EXPECT_FALSE(controller.connected());
+    EXPECT_EQ(log.count("Read operation timed out"), 1u) << testing::PrintToString(log.lines());
+    join();
+    EXPECT_EQ(slim.connections(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, SqueezeControllerSilenceTest,
+                         testing::Values(Silence{"SilentAfterAFrame", ""},
+                                         Silence{"SilentInsideALength", bytesOf({0})},
+                                         Silence{"SilentInsideAFrame", bytesOf({0, 28}) + "strms1"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A server that sends and never reads: the player's answers pile up. Once
+// a megabyte of them waits the player leaves the server, told in one line.
+TEST_F(SqueezeControllerTest, AServerThatNeverReadsIsLeftOnceAMegabyteOfAnswersWaits) {
+    join();
+    LogCapture log;
+    slim.stopReading();
+    // Far more answers than the sockets of both ends hold.
+    slim.flood(kVersFrame, 150000);
+    ASSERT_TRUE(runUntil([&] { return playerDisconnected == 1; }, 60.0));
+    EXPECT_FALSE(controller.connected());
+    EXPECT_EQ(log.count("has not taken"), 1u) << testing::PrintToString(log.lines());
+    join();
+    EXPECT_EQ(slim.connections(), 2);
+}
+
+// A server that stops reading, and goes on sending now and then: once the
+// sockets are full a write waits, and after 30 s of the clock the player
+// leaves the server.
+TEST_F(SqueezeControllerTest, AServerThatStopsReadingIsLeftWhenAWriteWaitsTooLong) {
+    join();
+    LogCapture log;
+    slim.stopReading();
+    size_t batches = 0;
+    while (controller.unsentBytes() == 0) {
+        ASSERT_LT(batches, 1000u) << "the sockets never filled";
+        slim.flood(kVersFrame, 500);
+        slim.flood(kEmptyFrame, 1);
+        ++batches;
+        ASSERT_TRUE(runUntil([&] { return log.count("empty frame") == batches; }));
+    }
+    EXPECT_LT(controller.unsentBytes(), 1000 * kStatFrameSize);
+    clock->advance(SqueezeController::kWriteStallLimit - 10.0);
+    RunLoop::main().drain();
+    // The server still talks: the wait is for the writes alone.
+    slim.flood(kEmptyFrame, 1);
+    ASSERT_TRUE(runUntil([&] { return log.count("empty frame") == batches + 1; }));
+    EXPECT_TRUE(controller.connected());
+    clock->advance(10.0);
+    ASSERT_TRUE(runUntil([&] { return playerDisconnected == 1; }));
+    EXPECT_EQ(log.count("Write operation timed out"), 1u) << testing::PrintToString(log.lines());
+    join();
+    EXPECT_EQ(slim.connections(), 2);
 }
 
 }  // namespace
