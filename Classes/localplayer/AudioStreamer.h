@@ -125,6 +125,9 @@ public:
     void start();
     // Returns when the streamer is idle again (within a bounded wait).
     void stop();
+    // Asks the stream to end and returns at once: the streaming thread tears
+    // it down, and the idle state is posted as every state is.
+    void requestStop();
     void pause();
     // At a host time of AudioOutputQueue::hostTime(); 0 is at once.
     void unpause(uint64_t hostTime = 0);

@@ -1,5 +1,6 @@
 #include "SqueezeController.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -34,6 +35,12 @@ constexpr long kBodyTag = 1;
 std::optional<uint16_t>& chosenPort() {
     static std::optional<uint16_t> port;
     return port;
+}
+
+// Kept to the next turn, so that its notices still queued find it and no
+// new streamer at its address hears them.
+void releaseOnNextTurn(std::unique_ptr<AudioStreamer> streamer) {
+    DeferredRelease::onMainLoop().keep(std::shared_ptr<AudioStreamer>(std::move(streamer)));
 }
 
 // The device's model text decides the suffix of the capabilities.
@@ -87,6 +94,7 @@ bool SqueezeController::initSingleton(const std::string& serverAddress, bool isL
     socket_->setRunLoopModes({"kCFRunLoopCommonModes"});
     serverName_ = serverAddress;
     error_.reset();
+    volume_ = -1;
     createStreamer();
     // The player model knows its own player by this address.
     HovraAppAppDelegate::setMAC(NetworkUtilities::macAddressText(NetworkUtilities::playerMacAddress()));
@@ -97,6 +105,7 @@ void SqueezeController::disconnect() {
     leaveServerSoon_.cancel();
     if (streamer_) streamer_->stop();
     destroyStreamer();
+    stopRetiredStreamers();
     if (socket_) {
         socket_->setDelegate(nullptr);
         socket_->disconnect();
@@ -239,8 +248,7 @@ void SqueezeController::closedByServer() {
     connected_ = false;
     error_.reset();
     respondedToServer_ = false;
-    if (streamer_) streamer_->stop();
-    destroyStreamer();
+    retireStreamer();
     stopObservingNotifications();
     playerDisconnectedNotice_.schedule();
 }
@@ -299,10 +307,12 @@ void SqueezeController::startStream(const ServerStreamCommand& strm, std::span<c
     generateStatus("STMf");
     playoutMode_ = false;
     generateStatus("STMh");
-    // The running stream ends first: its reader must not be replaced under it.
+    // The running stream ends on its own thread, and a new streamer starts
+    // at once: the main loop does not wait for the old stream's end.
     if (!streamer_->isIdle()) {
         HVLog("A new stream replaces the running one");
-        streamer_->stop();
+        retireStreamer();
+        createStreamer();
     }
     streamer_->setPort(int(strm.serverPort));
     streamer_->setHost(strm.serverAddress.empty() ? serverName_ : strm.serverAddress);
@@ -366,7 +376,7 @@ uint32_t SqueezeController::playerClock() const {
 void SqueezeController::createStreamer() {
     if (streamer_) return;
     streamer_ = std::make_unique<AudioStreamer>();
-    streamer_->setVolume(-1);
+    streamer_->setVolume(volume_);
     progressUpdateTimer_ = std::make_unique<Timer>(
         kProgressInterval, true, [this](Timer&) { updateProgress(); }, RunLoop::main());
     streamerStatus_ = NotificationCenter::defaultCenter().addObserver(
@@ -378,9 +388,37 @@ void SqueezeController::destroyStreamer() {
     if (!streamer_) return;
     streamerStatus_.reset();
     progressUpdateTimer_.reset();
-    // Kept to the next turn, so its notices still queued find it and no new
-    // streamer at its address hears them.
-    DeferredRelease::onMainLoop().keep(std::shared_ptr<AudioStreamer>(std::move(streamer_)));
+    releaseOnNextTurn(std::move(streamer_));
+}
+
+void SqueezeController::retireStreamer() {
+    if (!streamer_) return;
+    AudioStreamer* streamer = streamer_.get();
+    streamer->requestStop();
+    streamerStatus_.reset();
+    progressUpdateTimer_.reset();
+    Registration idle = NotificationCenter::defaultCenter().addObserver(
+        this, ASStatusChangedNotification, streamer, [this, streamer](const Notification&) {
+            if (streamer->isIdle()) releaseRetiredStreamer(streamer);
+        });
+    retired_.push_back({std::move(streamer_), std::move(idle)});
+    if (streamer->isIdle()) releaseRetiredStreamer(streamer);
+}
+
+void SqueezeController::releaseRetiredStreamer(AudioStreamer* streamer) {
+    auto found = std::find_if(retired_.begin(), retired_.end(),
+                              [&](const RetiredStreamer& retired) { return retired.streamer.get() == streamer; });
+    if (found == retired_.end()) return;
+    releaseOnNextTurn(std::move(found->streamer));
+    retired_.erase(found);
+}
+
+void SqueezeController::stopRetiredStreamers() {
+    for (RetiredStreamer& retired : retired_) {
+        retired.streamer->stop();
+        releaseOnNextTurn(std::move(retired.streamer));
+    }
+    retired_.clear();
 }
 
 void SqueezeController::updateProgress() {
@@ -420,7 +458,8 @@ void SqueezeController::bufferedUpdate(const Notification& notification) {
 }
 
 void SqueezeController::volumeUpdate(const Notification& notification) {
-    if (streamer_) streamer_->setVolume(notification.userInfo["volume"].intValue());
+    volume_ = notification.userInfo["volume"].intValue();
+    if (streamer_) streamer_->setVolume(volume_);
 }
 
 }  // namespace hv

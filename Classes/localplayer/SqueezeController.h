@@ -5,6 +5,7 @@
 #include <mutex>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "Classes/localplayer/AsyncSocket.h"
 #include "Classes/localplayer/AsyncSocketDelegate.h"
@@ -119,6 +120,9 @@ private:
     // The streamer and what it tells.
     void createStreamer();
     void destroyStreamer();
+    void retireStreamer();
+    void releaseRetiredStreamer(AudioStreamer* streamer);
+    void stopRetiredStreamers();
     void updateProgress();
     void playbackStateChanged(const Notification& notification);
     void bufferedUpdate(const Notification& notification);
@@ -138,6 +142,16 @@ private:
     bool isLossless_ = false;
     bool autostart_ = false;
     std::unique_ptr<AudioStreamer> streamer_;
+    // Streamers whose stream was replaced or whose connection ended: each
+    // ends on its own thread, and is let go once it is idle.
+    struct RetiredStreamer {
+        std::unique_ptr<AudioStreamer> streamer;
+        Registration idleObserver;
+    };
+    std::vector<RetiredStreamer> retired_;
+    // The volume VOLUME_UPDATE set on this connection (-1: none), for each
+    // streamer made.
+    int volume_ = -1;
     std::unique_ptr<Timer> progressUpdateTimer_;
     Registration streamerStatus_;
     Registration volumeObserver_;

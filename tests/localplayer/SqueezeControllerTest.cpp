@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -127,6 +128,14 @@ protected:
         command.command = which;
         command.replayGain = value;
         return command;
+    }
+    // The nth STAT (from 1) that names this event.
+    SlimStat nthStat(const std::string& event, size_t n) const {
+        size_t seen = 0;
+        for (const SlimStat& stat : slim.stats())
+            if (stat.event == event && ++seen == n) return stat;
+        ADD_FAILURE() << "no STAT " << event << " number " << n;
+        return {};
     }
     // The player clock's reading now.
     uint32_t jiffiesNow() const {
@@ -410,6 +419,38 @@ TEST_F(SqueezeControllerTest, AStartWhileAStreamRunsReplacesIt) {
     std::vector<int16_t> tail(heard.end() - std::min(heard.size(), samplesOf(pcm).size()), heard.end());
     EXPECT_EQ(tail, samplesOf(pcm));
     EXPECT_EQ(second.requests().size(), 1u);
+}
+
+// The old stream ends on its own thread while the player goes on: a frame
+// sent right after each of 20 replacements in a row is answered at once.
+// A player that waited for the old stream's end held every answer for more
+// than 100 ms; the bound on the typical answer leaves a loaded machine
+// room, and every answer must come within a second.
+TEST_F(SqueezeControllerTest, ReplacingAStreamKeepsThePlayerAnswering) {
+    constexpr int kReplacements = 20;
+    constexpr auto kTypicalAnswer = std::chrono::milliseconds(50);
+    std::string pcm = rampOf(60 * kBlock);
+    audio.setReply(replyWith(pcm));
+    join();
+    slim.sendStrm(start(audio, '1'));
+    ASSERT_TRUE(waitForEvent("strm"));
+    std::vector<std::chrono::steady_clock::duration> answers;
+    for (int replacement = 1; replacement <= kReplacements; ++replacement) {
+        ASSERT_FALSE(controller.streamer()->isIdle());
+        slim.sendStrm(start(audio, '1'));
+        auto sent = std::chrono::steady_clock::now();
+        slim.sendFrame("vers", "");
+        ASSERT_TRUE(waitForEvent("vers", size_t(replacement)));
+        answers.push_back(nthStat("vers", size_t(replacement)).receivedAt - sent);
+    }
+    std::sort(answers.begin(), answers.end());
+    EXPECT_LT(answers[answers.size() / 2], kTypicalAnswer);
+    EXPECT_LT(answers.back(), std::chrono::seconds(1));
+    // The last stream plays, whole.
+    ASSERT_TRUE(waitForEvent("STMd"));
+    std::vector<int16_t> heard = RecordingSink::tape().samples();
+    std::vector<int16_t> tail(heard.end() - std::min(heard.size(), samplesOf(pcm).size()), heard.end());
+    EXPECT_EQ(tail, samplesOf(pcm));
 }
 
 struct FailingStream {
