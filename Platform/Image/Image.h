@@ -20,9 +20,9 @@ public:
     static constexpr int kLargestEdge = 4096;
 
     // nullptr when the bytes are no image of those formats (an HTML error
-    // page, a PNG or JPEG cut short) or declare more than kLargestEdge
-    // pixels either way (told in the log). A GIF cut short shows the pixels
-    // that came, as browsers show it.
+    // page, a PNG or JPEG cut short, a GIF of no pixels) or declare more
+    // than kLargestEdge pixels either way (told in the log). A GIF cut short
+    // shows the pixels that came, as browsers show it.
     static std::shared_ptr<Image> imageWithData(const std::vector<uint8_t>& bytes);
     // The same, scaled down to fit in largestEdge x largestEdge (its shape
     // kept) when it is larger.

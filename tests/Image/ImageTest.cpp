@@ -88,6 +88,10 @@ TEST(ImageTest, RefusesBytesThatAreNoImage) {
         {"zero bytes", std::vector<uint8_t>(512, 0)},
         // TGA has no signature: 18 bytes of header-like junk would pass as one.
         {"TGA", {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 24, 0, 10, 20, 30}},
+        // A screen 516 wide and 0 high, and a frame of no size.
+        {"GIF of no pixels", {'G',  'I',  'F',  '8',  '9',  'a',  0x04, 0x02, 0x00, 0x00, 0x81, 0x00, 0x00, 0x00, 0xff,
+                              0x00, 0x00, 0xff, 0x00, 0x00, 0x00, 0xff, 0xff, 0xff, 0xff, 0x2c, 0x00, 0x00, 0x00, 0x00,
+                              0x00, 0x00, 0x00, 0x00, 0x77, 0x02, 0x05, 0x44, 0x34, 0x23, 0x01, 0x05, 0x00, 0x3b}},
     };
     for (const auto& c : cases) EXPECT_EQ(Image::imageWithData(c.bytes), nullptr) << c.what;
 }
