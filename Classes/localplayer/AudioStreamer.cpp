@@ -555,22 +555,9 @@ void AudioStreamer::handleBytesAvailable() {
         std::lock_guard lock(lock_);
         if (isFinishing() || !reader_) return;
         reader = reader_.get();
-        if (!audioFileStream_ && reader->needsFileReader()) {
-            int status = 0;
-            audioFileStream_ = AudioFileStream::open(
-                fileTypeHint_, [this](AudioFileStream::Property property) { handlePropertyChange(property); },
-                [this](uint32_t bytes, uint32_t packets, const uint8_t* data,
-                       const AudioStreamPacketDescription* descriptions) {
-                    handleAudioPackets(data, bytes, packets, descriptions);
-                },
-                &status);
-            if (!audioFileStream_) {
-                err_ = status;
-                failWithErrorCode(AS_FILE_STREAM_OPEN_FAILED);
-                return;
-            }
-        }
     }
+    // A parser that cannot be opened fails the stream before any byte is read.
+    if (reader->needsFileReader() && !openAudioFileStream()) return;
     reader->readFromStream(*stream_, kAQDefaultBufSize, *this);
 }
 

@@ -165,6 +165,7 @@ public:
     void setAudioDescription(const AudioStreamBasicDescription& description);
     void handleAudioPackets(const uint8_t* data, uint32_t numberBytes, uint32_t numberPackets,
                             const AudioStreamPacketDescription* packetDescriptions);
+    // Bytes for the stream parser of the type hint (opened for the first).
     void writeToAudioFileStream(const uint8_t* data, uint32_t length);
     void failWithErrorCode(int code);
     // The lock readers take around their reads of the connection.
@@ -206,6 +207,7 @@ private:
     void handleEndOfStream();
 
     // The output half (AudioStreamer+Output.cpp).
+    bool openAudioFileStream();
     void handlePropertyChange(AudioFileStream::Property property);
     void chooseFromFormatList();
     void createQueue(uint32_t numberPackets, uint32_t numberBytes);
