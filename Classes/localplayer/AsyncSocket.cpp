@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -802,6 +803,12 @@ bool AsyncSocket::isConnected() const {
 }
 
 bool AsyncSocket::isDisconnected() const { return !pair_ && listeners_.empty(); }
+
+bool AsyncSocket::sendWritesAtOnce() {
+    int fd = pair_ ? pair_->nativeSocket() : -1;
+    int on = 1;
+    return fd >= 0 && setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) == 0;
+}
 
 bool AsyncSocket::isIPv4() const { return family_ == AF_INET; }
 

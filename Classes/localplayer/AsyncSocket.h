@@ -107,6 +107,11 @@ public:
     void disconnectAfterWriting();
     void disconnectAfterReadingAndWriting();
 
+    // Sends each write at once instead of holding a small one until the peer
+    // has acknowledged the one before (TCP_NODELAY); false without a
+    // connection.
+    bool sendWritesAtOnce();
+
     bool isConnected() const;
     bool isDisconnected() const;
     bool isIPv4() const;

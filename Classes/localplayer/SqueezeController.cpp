@@ -191,6 +191,9 @@ void SqueezeController::sendMessage(const uint8_t* bytes, size_t length, long ta
 void SqueezeController::onSocketDidConnectToHost(AsyncSocket&, const std::string&, uint16_t) {
     retryFailure_.clear();
     connected_ = true;
+    // A STAT tells the server the player's clock: it leaves at once, not
+    // when the server has acknowledged the STAT before it.
+    socket_->sendWritesAtOnce();
     readFrameLength();
 }
 

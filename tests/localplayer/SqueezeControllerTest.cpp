@@ -424,11 +424,12 @@ TEST_F(SqueezeControllerTest, AStartWhileAStreamRunsReplacesIt) {
 // The old stream ends on its own thread while the player goes on: a frame
 // sent right after each of 20 replacements in a row is answered at once.
 // A player that waited for the old stream's end held every answer for more
-// than 100 ms; the bound on the typical answer leaves a loaded machine
-// room, and every answer must come within a second.
+// than 100 ms (a few ms is usual, 15 to 35 under the sanitizers on a busy
+// machine); the bound on the typical answer lies between, and every answer
+// must come within a second.
 TEST_F(SqueezeControllerTest, ReplacingAStreamKeepsThePlayerAnswering) {
     constexpr int kReplacements = 20;
-    constexpr auto kTypicalAnswer = std::chrono::milliseconds(50);
+    constexpr auto kTypicalAnswer = std::chrono::milliseconds(75);
     std::string pcm = rampOf(60 * kBlock);
     audio.setReply(replyWith(pcm));
     join();

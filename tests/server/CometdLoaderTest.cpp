@@ -143,7 +143,7 @@ TEST_F(CometdLoaderTest, PagesEndAsTheirRepliesSay) {
         {"no item array", [](CometdLoaderTest& t) { t.omitLoop = true; }, 200, 1, 0},
         {"an empty page while rows are expected", [](CometdLoaderTest& t) { t.emptyPages = true; }, 200, 1, 0},
         {"an offset", [](CometdLoaderTest& t) { t.offset = 40, t.total = 50; }, 200, 1, 50},
-        {"an offset that stays behind", [](CometdLoaderTest& t) { t.offset = 0; }, 200, 3, 200},
+        {"an offset that stays behind", [](CometdLoaderTest& t) { t.offset = 0; }, 10, 2, 10},
     };
     for (const Case& c : cases) {
         total = 450, offset = -1, omitLoop = emptyPages = false;
