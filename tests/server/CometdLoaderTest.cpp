@@ -9,7 +9,7 @@
 #include "Classes/server/HVNotificationStream.h"
 #include "Classes/server/HVPlayer.h"
 #include "Classes/server/HVServer.h"
-#include "Classes/server/NSDictionaryHovra.h"
+#include "Classes/server/helpers/NSDictionaryHovra.h"
 #include "Platform/Foundation/Log.h"
 #include "ServerTestSupport.h"
 #include "tests/support/FakeMusicServer.h"
