@@ -57,6 +57,7 @@ struct HVAlbums::Artwork : ListListener, ServerAnnounce {
     // The cache's keys, loaded longest ago first.
     std::list<std::string> recency;
     std::unordered_map<std::string, std::list<std::string>::iterator> recencyAt;
+    size_t cachedBytes = 0;
     std::set<std::string> failed;
     // The album master's rows ordered by "id".
     std::vector<Value> idIndex;
@@ -268,24 +269,39 @@ std::vector<Value> HVAlbums::queuedKeys() {
 
 size_t HVAlbums::cachedImageCount() { return artwork().cache.size(); }
 
+size_t HVAlbums::cachedImageBytes() { return artwork().cachedBytes; }
+
 // ---- arrivals
 
 void HVAlbums::addImage(const std::shared_ptr<Image>& image, const std::shared_ptr<const HVArtworkStack>& element) {
-    Artwork& art = artwork();
     if (element && element->albumId && image) {
-        std::string key = keyOf(element->albumId);
-        art.cache[key] = image;
+        keepInCache(keyOf(element->albumId), image);
         notifyImage(image, element->row, element->albumId);
-        if (auto known = art.recencyAt.find(key); known != art.recencyAt.end()) art.recency.erase(known->second);
-        art.recencyAt[key] = art.recency.insert(art.recency.end(), key);
-        if (art.recency.size() > cacheLimit()) {
-            std::string oldest = art.recency.front();
-            art.recency.pop_front();
-            art.recencyAt.erase(oldest);
-            art.cache.erase(oldest);
-        }
     }
     pushImageLoad();
+}
+
+// The newest image stays; older ones go while either bound is passed.
+void HVAlbums::keepInCache(const std::string& key, const std::shared_ptr<Image>& image) {
+    Artwork& art = artwork();
+    if (auto known = art.cache.find(key); known != art.cache.end()) {
+        art.cachedBytes -= known->second->pixels().size();
+        art.recency.erase(art.recencyAt[key]);
+    }
+    art.cache[key] = image;
+    art.cachedBytes += image->pixels().size();
+    art.recencyAt[key] = art.recency.insert(art.recency.end(), key);
+    while (art.recency.size() > 1 && (art.recency.size() > cacheLimit() || art.cachedBytes > kCacheByteLimit))
+        dropOldestCachedImage();
+}
+
+void HVAlbums::dropOldestCachedImage() {
+    Artwork& art = artwork();
+    std::string oldest = art.recency.front();
+    art.recency.pop_front();
+    art.recencyAt.erase(oldest);
+    art.cachedBytes -= art.cache[oldest]->pixels().size();
+    art.cache.erase(oldest);
 }
 
 // Every failed request is tried once more and then dropped; the queue goes
@@ -323,6 +339,7 @@ void HVAlbums::clearImageStack() {
     art.cache.clear();
     art.recency.clear();
     art.recencyAt.clear();
+    art.cachedBytes = 0;
 }
 
 // ---- the master's completion: the id index and the first covers

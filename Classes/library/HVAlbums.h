@@ -15,8 +15,9 @@ class Image;
 // The albums of the current server's library (its master is shared and
 // stored as "HVCacheAlbums") and, through its class side, the album artwork
 // service every screen with covers uses: a queue of artwork requests worked
-// off by three artwork loaders, newest first; a bounded image cache that
-// drops the image loaded longest ago; placeholders for covers not loaded
+// off by three artwork loaders, newest first; an image cache bounded by
+// count and by bytes that drops the image loaded longest ago; placeholders
+// for covers not loaded
 // yet; the map from track ids to album ids; and the announcements of arrived
 // covers (ListEventImageLoaded) and track covers (ListEventTrackImageLoaded)
 // to the album listeners. Main thread only.
@@ -25,6 +26,9 @@ public:
     static constexpr size_t kPrefetchedCovers = 5;
     static constexpr size_t kPromotedFrom = 5;
     static constexpr size_t kLoaderCount = 3;
+    // The pixels the image cache holds at most: the count limit of covers
+    // at the thumbnail's size, with room for a few pictures fetched unscaled.
+    static constexpr size_t kCacheByteLimit = 64 * 1024 * 1024;
 
     static const CatalogueSpec& spec();
     static std::shared_ptr<HVBaseList> albumsMaster();
@@ -62,6 +66,7 @@ public:
     // What waits, and what is kept (for inspection).
     static std::vector<Value> queuedKeys();
     static size_t cachedImageCount();
+    static size_t cachedImageBytes();
     static size_t cacheLimit();
 
     // An album row by id, by binary search once the master is complete.
@@ -80,6 +85,8 @@ private:
     struct Artwork;
     static Artwork& artwork();
     static void addImage(const std::shared_ptr<Image>& image, const std::shared_ptr<const HVArtworkStack>& element);
+    static void keepInCache(const std::string& key, const std::shared_ptr<Image>& image);
+    static void dropOldestCachedImage();
     static void imageError(const std::string& text, HVBrowseArtworkLoader* loader);
     static void popTrackInfo(const Value& reply);
     static void queueAtHead(HVArtworkStack request);

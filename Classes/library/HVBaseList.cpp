@@ -291,7 +291,7 @@ bool HVBaseList::takeRowsWithID(const Value& reply) {
             ++dropped;
         }
     }
-    int total = intForKey(reply, "count") - dropped;
+    int total = listNumberForKey(reply, "count").value_or(0) - dropped;
     if (newRequest_ && count() > 0) {
         if (total == count()) {
             keepUnchanged();
@@ -314,7 +314,7 @@ bool HVBaseList::takeRowsWithID(const Value& reply) {
 void HVBaseList::popList(const Value& reply) {
     Value page = arrayForKey(reply, loopIdentifier());
     int pageRows = page ? int(page.count()) : 0;
-    int total = std::max(intForKey(reply, "count"), pageRows);
+    int total = std::max(listNumberForKey(reply, "count").value_or(0), pageRows);
     failedBefore_ = false;
     if (newRequest_) {
         if (HVServer* server = HVServer::currentServer()) server->setCacheInfo(server->cacheInfo() & ~cacheInfo());

@@ -223,7 +223,7 @@ void HVMenu::processBaseFields(Value& data) {
 }
 
 void HVMenu::fixupDictCount(Value& data, int correction) {
-    data.setObject(std::max(0, intForKey(data, "count") - correction), "count");
+    data.setObject(std::max(0, listNumberForKey(data, "count").value_or(0) - correction), "count");
 }
 
 void HVMenu::breakLines(Value& entry) {

@@ -114,7 +114,7 @@ void HVSearch::popError(const std::string&, HVJSONRPCRequest*) {}
 void HVSearch::takeCategories(const Value& reply) {
     HVTrackList::clearList(false);
     sections().clear();
-    setNumentries(intForKey(reply, "count"));
+    setNumentries(listNumberForKey(reply, "count").value_or(0));
     for (const std::string& category : categories()) {
         Value hits = arrayForKey(reply, category + "s_loop");
         if (!hits) {

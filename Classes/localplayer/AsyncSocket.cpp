@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -439,6 +440,7 @@ void AsyncSocket::writeData(Bytes data, TimeInterval timeout, long tag) {
     packet->buffer = std::move(data);
     packet->timeout = timeout;
     packet->tag = tag;
+    unsentBytes_ += packet->buffer.size();
     writeQueue_.push_back(std::move(packet));
     scheduleDequeueWrite();
 }
@@ -666,6 +668,7 @@ void AsyncSocket::doSendBytes() {
         } else {
             write.bytesDone += size_t(sent);
             passTotal += size_t(sent);
+            unsentBytes_ -= size_t(sent);
             if (sent == 0) break;
         }
     }
@@ -736,6 +739,7 @@ void AsyncSocket::closeWithError(const ErrorPtr& error) {
         }
         readQueue_.clear();
         writeQueue_.clear();
+        unsentBytes_ = currentWrite_ ? currentWrite_->buffer.size() - currentWrite_->bytesDone : 0;
         auto guard = attachment_.guard();
         if (delegate_) delegate_->onSocketWillDisconnectWithError(*this, error);
         if (!guard.holds()) return;
@@ -758,6 +762,7 @@ void AsyncSocket::close() {
     endCurrentWrite();
     readQueue_.clear();
     writeQueue_.clear();
+    unsentBytes_ = 0;
     events_->cancelCalls();
     partialReadBuffer_.clear();
     events_->connectTimer.cancel();
@@ -798,6 +803,12 @@ bool AsyncSocket::isConnected() const {
 }
 
 bool AsyncSocket::isDisconnected() const { return !pair_ && listeners_.empty(); }
+
+bool AsyncSocket::sendWritesAtOnce() {
+    int fd = pair_ ? pair_->nativeSocket() : -1;
+    int on = 1;
+    return fd >= 0 && setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) == 0;
+}
 
 bool AsyncSocket::isIPv4() const { return family_ == AF_INET; }
 

@@ -107,6 +107,11 @@ public:
     void disconnectAfterWriting();
     void disconnectAfterReadingAndWriting();
 
+    // Sends each write at once instead of holding a small one until the peer
+    // has acknowledged the one before (TCP_NODELAY); false without a
+    // connection.
+    bool sendWritesAtOnce();
+
     bool isConnected() const;
     bool isDisconnected() const;
     bool isIPv4() const;
@@ -120,6 +125,8 @@ public:
     // Fraction of the current request done; NaN when there is none.
     float progressOfRead(long* tag = nullptr, size_t* done = nullptr, size_t* total = nullptr) const;
     float progressOfWrite(long* tag = nullptr, size_t* done = nullptr, size_t* total = nullptr) const;
+    // The bytes given to writeData that the connection has not taken yet.
+    size_t unsentByteCount() const { return unsentBytes_; }
 
     // One line for logs: addresses, queues, current requests, streams.
     std::string description() const;
@@ -210,6 +217,7 @@ private:
     std::unique_ptr<ReadPacket> currentRead_;
     std::deque<std::unique_ptr<WritePacket>> writeQueue_;
     std::unique_ptr<WritePacket> currentWrite_;
+    size_t unsentBytes_ = 0;
     Bytes partialReadBuffer_;
     // On runLoop_; shared with the old loop for a moment when the socket moves.
     std::shared_ptr<LoopEvents> events_;

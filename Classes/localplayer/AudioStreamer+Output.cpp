@@ -29,9 +29,27 @@ void AudioStreamer::setAudioDescription(const AudioStreamBasicDescription& descr
 }
 
 void AudioStreamer::writeToAudioFileStream(const uint8_t* data, uint32_t length) {
-    if (!audioFileStream_) return;
+    if (!openAudioFileStream()) return;
     err_ = audioFileStream_->parseBytes({data, length}, discontinuous_);
     if (err_ != 0) failWithErrorCode(AS_FILE_STREAM_PARSE_BYTES_FAILED);
+}
+
+// The parser of the type hint, opened before the first bytes of a stream (or
+// of a new place in it) are written to it.
+bool AudioStreamer::openAudioFileStream() {
+    std::lock_guard lock(lock_);
+    if (audioFileStream_) return true;
+    int status = 0;
+    audioFileStream_ = AudioFileStream::open(
+        fileTypeHint_, [this](AudioFileStream::Property property) { handlePropertyChange(property); },
+        [this](uint32_t bytes, uint32_t packets, const uint8_t* data, const AudioStreamPacketDescription* descriptions) {
+            handleAudioPackets(data, bytes, packets, descriptions);
+        },
+        &status);
+    if (audioFileStream_) return true;
+    err_ = status;
+    failWithErrorCode(AS_FILE_STREAM_OPEN_FAILED);
+    return false;
 }
 
 // ----- Parser properties

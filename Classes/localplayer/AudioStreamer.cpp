@@ -218,31 +218,7 @@ void AudioStreamer::startThread() {
 }
 
 void AudioStreamer::stop() {
-    {
-        std::lock_guard lock(lock_);
-        int state = state_;
-        bool queueActive = state == StreamerPlaying || state == StreamerRebuffering || state == StreamerPaused ||
-                           state == StreamerPrimed;
-        if (audioQueue_ && queueActive) {
-            bool running = audioQueue_->isRunning();
-            HVLog("In the stop method- setting state to stopping - have queue");
-            setState(StreamerStopping);
-            stopReason_ = StopReasonRequested;
-            if (running) {
-                err_ = audioQueue_->stop(true);
-                if (err_ != 0) {
-                    failWithErrorCode(AS_AUDIO_QUEUE_STOP_FAILED);
-                    return;
-                }
-            } else {
-                setState(StreamerStopped);
-            }
-        } else if (state != StreamerIdle) {
-            HVLog("In the stop method- setting state to stopping - do not have queue");
-            setState(StreamerStopped);
-            stopReason_ = StopReasonRequested;
-        }
-    }
+    requestStop();
     auto deadline = std::chrono::steady_clock::now() + kStopWait;
     while (state_ != StreamerIdle) {
         if (std::chrono::steady_clock::now() >= deadline) {
@@ -251,6 +227,29 @@ void AudioStreamer::stop() {
         }
         HVLog("Waiting for init");
         std::this_thread::sleep_for(kStopPoll);
+    }
+}
+
+void AudioStreamer::requestStop() {
+    std::lock_guard lock(lock_);
+    int state = state_;
+    bool queueActive = state == StreamerPlaying || state == StreamerRebuffering || state == StreamerPaused ||
+                       state == StreamerPrimed;
+    if (audioQueue_ && queueActive) {
+        bool running = audioQueue_->isRunning();
+        HVLog("In the stop method- setting state to stopping - have queue");
+        setState(StreamerStopping);
+        stopReason_ = StopReasonRequested;
+        if (running) {
+            err_ = audioQueue_->stop(true);
+            if (err_ != 0) failWithErrorCode(AS_AUDIO_QUEUE_STOP_FAILED);
+        } else {
+            setState(StreamerStopped);
+        }
+    } else if (state != StreamerIdle) {
+        HVLog("In the stop method- setting state to stopping - do not have queue");
+        setState(StreamerStopped);
+        stopReason_ = StopReasonRequested;
     }
 }
 
@@ -398,7 +397,8 @@ void AudioStreamer::teardown() {
     stream.reset();
     RunLoop::current().discardPending();
     std::lock_guard lock(lock_);
-    AudioSession::setActive(false);
+    // A stream that was replaced ends while its successor plays.
+    if (interruptionTarget() == this) AudioSession::setActive(false);
     {
         std::lock_guard buffers(queueBuffersMutex_);
         audioQueueBuffer_.fill(nullptr);
@@ -555,22 +555,9 @@ void AudioStreamer::handleBytesAvailable() {
         std::lock_guard lock(lock_);
         if (isFinishing() || !reader_) return;
         reader = reader_.get();
-        if (!audioFileStream_ && reader->needsFileReader()) {
-            int status = 0;
-            audioFileStream_ = AudioFileStream::open(
-                fileTypeHint_, [this](AudioFileStream::Property property) { handlePropertyChange(property); },
-                [this](uint32_t bytes, uint32_t packets, const uint8_t* data,
-                       const AudioStreamPacketDescription* descriptions) {
-                    handleAudioPackets(data, bytes, packets, descriptions);
-                },
-                &status);
-            if (!audioFileStream_) {
-                err_ = status;
-                failWithErrorCode(AS_FILE_STREAM_OPEN_FAILED);
-                return;
-            }
-        }
     }
+    // A parser that cannot be opened fails the stream before any byte is read.
+    if (reader->needsFileReader() && !openAudioFileStream()) return;
     reader->readFromStream(*stream_, kAQDefaultBufSize, *this);
 }
 

@@ -125,6 +125,9 @@ public:
     void start();
     // Returns when the streamer is idle again (within a bounded wait).
     void stop();
+    // Asks the stream to end and returns at once: the streaming thread tears
+    // it down, and the idle state is posted as every state is.
+    void requestStop();
     void pause();
     // At a host time of AudioOutputQueue::hostTime(); 0 is at once.
     void unpause(uint64_t hostTime = 0);
@@ -162,6 +165,7 @@ public:
     void setAudioDescription(const AudioStreamBasicDescription& description);
     void handleAudioPackets(const uint8_t* data, uint32_t numberBytes, uint32_t numberPackets,
                             const AudioStreamPacketDescription* packetDescriptions);
+    // Bytes for the stream parser of the type hint (opened for the first).
     void writeToAudioFileStream(const uint8_t* data, uint32_t length);
     void failWithErrorCode(int code);
     // The lock readers take around their reads of the connection.
@@ -203,6 +207,7 @@ private:
     void handleEndOfStream();
 
     // The output half (AudioStreamer+Output.cpp).
+    bool openAudioFileStream();
     void handlePropertyChange(AudioFileStream::Property property);
     void chooseFromFormatList();
     void createQueue(uint32_t numberPackets, uint32_t numberBytes);

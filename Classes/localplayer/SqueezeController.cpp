@@ -1,5 +1,6 @@
 #include "SqueezeController.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -36,6 +37,12 @@ std::optional<uint16_t>& chosenPort() {
     return port;
 }
 
+// Kept to the next turn, so that its notices still queued find it and no
+// new streamer at its address hears them.
+void releaseOnNextTurn(std::unique_ptr<AudioStreamer> streamer) {
+    DeferredRelease::onMainLoop().keep(std::shared_ptr<AudioStreamer>(std::move(streamer)));
+}
+
 // The device's model text decides the suffix of the capabilities.
 const char* modelSuffix() {
     std::string model = UIDeviceHardware::model();
@@ -47,7 +54,8 @@ const char* modelSuffix() {
 SqueezeController::SqueezeController()
     : playerConnectedNotice_([] { NotificationCenter::defaultCenter().post("PLAYERCONNECTED"); }, RunLoop::main()),
       playerDisconnectedNotice_([] { NotificationCenter::defaultCenter().post("PLAYERDISCONNECTED"); },
-                                RunLoop::main()) {}
+                                RunLoop::main()),
+      leaveServerSoon_([this] { closedByServer(); }, RunLoop::main()) {}
 
 SqueezeController& SqueezeController::sharedSqueezeController() {
     // Lives until the process ends, as the server model expects of it.
@@ -86,6 +94,7 @@ bool SqueezeController::initSingleton(const std::string& serverAddress, bool isL
     socket_->setRunLoopModes({"kCFRunLoopCommonModes"});
     serverName_ = serverAddress;
     error_.reset();
+    volume_ = -1;
     createStreamer();
     // The player model knows its own player by this address.
     DeviceIdentity::setMAC(NetworkUtilities::macAddressText(NetworkUtilities::playerMacAddress()));
@@ -93,8 +102,10 @@ bool SqueezeController::initSingleton(const std::string& serverAddress, bool isL
 }
 
 void SqueezeController::disconnect() {
+    leaveServerSoon_.cancel();
     if (streamer_) streamer_->stop();
     destroyStreamer();
+    stopRetiredStreamers();
     if (socket_) {
         socket_->setDelegate(nullptr);
         socket_->disconnect();
@@ -167,19 +178,28 @@ bool SqueezeController::generateBye() {
 }
 
 void SqueezeController::sendMessage(const uint8_t* bytes, size_t length, long tag) {
-    if (!socket_) return;
-    socket_->writeData(AsyncSocket::Bytes(bytes, bytes + length), kNoTimeout, tag);
+    if (!socket_ || leaveServerSoon_.isPending()) return;
+    if (socket_->unsentByteCount() + length > kUnsentLimit) {
+        HVLog("SlimProto: the server has not taken %zu bytes of the player's frames; leaving it",
+              socket_->unsentByteCount());
+        leaveServerSoon_.schedule();
+        return;
+    }
+    socket_->writeData(AsyncSocket::Bytes(bytes, bytes + length), kWriteStallLimit, tag);
 }
 
 void SqueezeController::onSocketDidConnectToHost(AsyncSocket&, const std::string&, uint16_t) {
     retryFailure_.clear();
     connected_ = true;
+    // A STAT tells the server the player's clock: it leaves at once, not
+    // when the server has acknowledged the STAT before it.
+    socket_->sendWritesAtOnce();
     readFrameLength();
 }
 
 void SqueezeController::readFrameLength() {
     onData_ = false;
-    socket_->readDataToLength(2, kNoTimeout, kLengthTag);
+    socket_->readDataToLength(2, kServerSilenceLimit, kLengthTag);
 }
 
 void SqueezeController::onSocketDidReadData(AsyncSocket&, std::span<const uint8_t> data, long) {
@@ -191,7 +211,7 @@ void SqueezeController::onSocketDidReadData(AsyncSocket&, std::span<const uint8_
             return;
         }
         onData_ = true;
-        socket_->readDataToLength(length, kNoTimeout, kBodyTag);
+        socket_->readDataToLength(length, kServerSilenceLimit, kBodyTag);
         return;
     }
     handleFrame(data);
@@ -224,14 +244,14 @@ void SqueezeController::onSocketWillDisconnectWithError(AsyncSocket&, const Erro
 void SqueezeController::onSocketDidDisconnect(AsyncSocket&) { closedByServer(); }
 
 void SqueezeController::closedByServer() {
+    leaveServerSoon_.cancel();
     // The socket may be the one calling: it allows its own release here.
     if (socket_) socket_->setDelegate(nullptr);
     socket_.reset();
     connected_ = false;
     error_.reset();
     respondedToServer_ = false;
-    if (streamer_) streamer_->stop();
-    destroyStreamer();
+    retireStreamer();
     stopObservingNotifications();
     playerDisconnectedNotice_.schedule();
 }
@@ -290,10 +310,12 @@ void SqueezeController::startStream(const ServerStreamCommand& strm, std::span<c
     generateStatus("STMf");
     playoutMode_ = false;
     generateStatus("STMh");
-    // The running stream ends first: its reader must not be replaced under it.
+    // The running stream ends on its own thread, and a new streamer starts
+    // at once: the main loop does not wait for the old stream's end.
     if (!streamer_->isIdle()) {
         HVLog("A new stream replaces the running one");
-        streamer_->stop();
+        retireStreamer();
+        createStreamer();
     }
     streamer_->setPort(int(strm.serverPort));
     streamer_->setHost(strm.serverAddress.empty() ? serverName_ : strm.serverAddress);
@@ -357,7 +379,7 @@ uint32_t SqueezeController::playerClock() const {
 void SqueezeController::createStreamer() {
     if (streamer_) return;
     streamer_ = std::make_unique<AudioStreamer>();
-    streamer_->setVolume(-1);
+    streamer_->setVolume(volume_);
     progressUpdateTimer_ = std::make_unique<Timer>(
         kProgressInterval, true, [this](Timer&) { updateProgress(); }, RunLoop::main());
     streamerStatus_ = NotificationCenter::defaultCenter().addObserver(
@@ -369,9 +391,37 @@ void SqueezeController::destroyStreamer() {
     if (!streamer_) return;
     streamerStatus_.reset();
     progressUpdateTimer_.reset();
-    // Kept to the next turn, so its notices still queued find it and no new
-    // streamer at its address hears them.
-    DeferredRelease::onMainLoop().keep(std::shared_ptr<AudioStreamer>(std::move(streamer_)));
+    releaseOnNextTurn(std::move(streamer_));
+}
+
+void SqueezeController::retireStreamer() {
+    if (!streamer_) return;
+    AudioStreamer* streamer = streamer_.get();
+    streamer->requestStop();
+    streamerStatus_.reset();
+    progressUpdateTimer_.reset();
+    Registration idle = NotificationCenter::defaultCenter().addObserver(
+        this, ASStatusChangedNotification, streamer, [this, streamer](const Notification&) {
+            if (streamer->isIdle()) releaseRetiredStreamer(streamer);
+        });
+    retired_.push_back({std::move(streamer_), std::move(idle)});
+    if (streamer->isIdle()) releaseRetiredStreamer(streamer);
+}
+
+void SqueezeController::releaseRetiredStreamer(AudioStreamer* streamer) {
+    auto found = std::find_if(retired_.begin(), retired_.end(),
+                              [&](const RetiredStreamer& retired) { return retired.streamer.get() == streamer; });
+    if (found == retired_.end()) return;
+    releaseOnNextTurn(std::move(found->streamer));
+    retired_.erase(found);
+}
+
+void SqueezeController::stopRetiredStreamers() {
+    for (RetiredStreamer& retired : retired_) {
+        retired.streamer->stop();
+        releaseOnNextTurn(std::move(retired.streamer));
+    }
+    retired_.clear();
 }
 
 void SqueezeController::updateProgress() {
@@ -411,7 +461,8 @@ void SqueezeController::bufferedUpdate(const Notification& notification) {
 }
 
 void SqueezeController::volumeUpdate(const Notification& notification) {
-    if (streamer_) streamer_->setVolume(notification.userInfo["volume"].intValue());
+    volume_ = notification.userInfo["volume"].intValue();
+    if (streamer_) streamer_->setVolume(volume_);
 }
 
 }  // namespace hv

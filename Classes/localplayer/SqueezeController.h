@@ -5,6 +5,7 @@
 #include <mutex>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "Classes/localplayer/AsyncSocket.h"
 #include "Classes/localplayer/AsyncSocketDelegate.h"
@@ -44,10 +45,19 @@ inline constexpr char IPOD[] = "iPod";
 // "PLAYERCONNECTED" with the first stream command of a connection and
 // "PLAYERDISCONNECTED" when the connection ends other than by disconnect(),
 // both queued to the next turn of the main loop; "VOLUME_UPDATE" (userInfo
-// "volume", a percentage) sets its streamer's volume. Main thread only.
+// "volume", a percentage) sets its streamer's volume. A server that falls
+// silent, or stops taking the player's frames, is left as one that closed
+// the connection (the server model connects again). Main thread only.
 class SqueezeController : public LocalPlayerControl, private AsyncSocketDelegate {
 public:
     static constexpr uint16_t kDefaultSlimProtoPort = 3483;
+    // A live server sends a frame every few seconds (it asks for the status
+    // about every 5 s): one silent for this long, even inside a frame, is gone.
+    static constexpr TimeInterval kServerSilenceLimit = 30.0;
+    // A write the server has not let progress for this long, or this many
+    // bytes it has not taken, mean a server that no longer reads.
+    static constexpr TimeInterval kWriteStallLimit = 30.0;
+    static constexpr size_t kUnsentLimit = 1024 * 1024;
     // Write tags.
     enum : long { ByeTag = 0, HeloTag = 1, StatTag = 2 };
 
@@ -75,6 +85,8 @@ public:
     uint64_t connectionDate() const { return connectionDate_; }
     void setConnectionDate(uint64_t nanos) { connectionDate_ = nanos; }
     bool respondedToServer() const { return respondedToServer_; }
+    // The bytes of frames the server has not taken yet.
+    size_t unsentBytes() const { return socket_ ? socket_->unsentByteCount() : 0; }
     bool playoutMode() const { return playoutMode_; }
 
 private:
@@ -108,6 +120,9 @@ private:
     // The streamer and what it tells.
     void createStreamer();
     void destroyStreamer();
+    void retireStreamer();
+    void releaseRetiredStreamer(AudioStreamer* streamer);
+    void stopRetiredStreamers();
     void updateProgress();
     void playbackStateChanged(const Notification& notification);
     void bufferedUpdate(const Notification& notification);
@@ -127,12 +142,26 @@ private:
     bool isLossless_ = false;
     bool autostart_ = false;
     std::unique_ptr<AudioStreamer> streamer_;
+    // Streamers whose stream was replaced or whose connection ended: each
+    // ends on its own thread, and is let go once it is idle.
+    struct RetiredStreamer {
+        std::unique_ptr<AudioStreamer> streamer;
+        Registration idleObserver;
+    };
+    std::vector<RetiredStreamer> retired_;
+    // The volume VOLUME_UPDATE set on this connection (-1: none), for each
+    // streamer made.
+    int volume_ = -1;
     std::unique_ptr<Timer> progressUpdateTimer_;
     Registration streamerStatus_;
     Registration volumeObserver_;
     Registration bufferedObserver_;
     DeferEvent playerConnectedNotice_;
     DeferEvent playerDisconnectedNotice_;
+    // Leaves a server that does not read as one that closed, on the turn
+    // after the frame that found it out (whose sender goes on with the
+    // streamer).
+    DeferEvent leaveServerSoon_;
     std::recursive_mutex statusLock_;
 };
 

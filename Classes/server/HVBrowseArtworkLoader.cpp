@@ -240,10 +240,18 @@ void HVBrowseArtworkLoader::connectionDidFinishLoading(URLConnection&) {
     if (job) finishLoad(*job, bytes, true);
 }
 
+void HVBrowseArtworkLoader::refuseLongBody(URLConnection&) {
+    std::shared_ptr<const Job> job = loading_;
+    stopLoad();
+    if (job) finishLoad(*job, {}, true);
+}
+
 // Only bytes that are an image are kept: what is kept is answered without
-// asking the network again.
+// asking the network again. A cover is kept at the thumbnail's size, however
+// large the server sent it.
 void HVBrowseArtworkLoader::finishLoad(const Job& job, const std::vector<uint8_t>& bytes, bool fromNetwork) {
-    std::shared_ptr<Image> image = Image::imageWithData(bytes);
+    std::shared_ptr<Image> image = job.element && job.element->dontScale ? Image::imageWithData(bytes)
+                                                                           : Image::imageWithData(bytes, kThumbnailEdge);
     if (image && fromNetwork) storeInCache(job.cachePath, bytes);
     if (image || !job.hasErrorSelector) {
         deliverOnMain(job, image);

@@ -66,6 +66,7 @@ protected:
     void didReceiveResponse(URLConnection& connection, const URLResponse& response) override;
     void didFailWithError(URLConnection& connection, const ErrorPtr& error) override;
     void connectionDidFinishLoading(URLConnection& connection) override;
+    void refuseLongBody(URLConnection& connection) override;
 
 private:
     // What the loader thread needs of a load, taken on the main thread.

@@ -95,16 +95,21 @@ void HVCometdLoader::processListResponse(const Value& message) {
         if (errorAction_ && !cancelled_) errorAction_("[LIST] Unexpected response '" + message.description() + "'.", nullptr);
         return;
     }
-    int total = intForKey(data, countKey_);
-    int start = data["offset"] ? intForKey(data, "offset") : hasRead_;
+    if (std::string fault = listPageFault(data, countKey_, loopKey_); !fault.empty()) {
+        refuseListPage(fault);
+        return;
+    }
+    int total = *listNumberForKey(data, countKey_);
+    int start = data["offset"] ? *listNumberForKey(data, "offset") : hasRead_;
     Value items = arrayForKey(data, loopKey_);
     int count = items ? int(items.count()) : 0;
     if (action_ && !cancelled_) action_(message, player_);
     if (cancelled_ || increment_ == kOnePageOnly) return;
     hasRead_ = start + count;
-    // An empty page while rows are still expected would ask for the same
-    // start again without end: it ends loading, as a total reached does.
-    if (hasRead_ >= total || !isPagedQuery() || !items || count == 0) return;
+    // A page that does not move the start on (an empty one, or one whose
+    // offset lies behind) would ask for the same start again without end: it
+    // ends loading, as a total reached does.
+    if (hasRead_ >= total || !isPagedQuery() || !items || hasRead_ <= pageStart_) return;
     if (increment_ == 0) increment_ = kDefaultIncrement;
     sendPage(hasRead_, std::min(increment_, total - hasRead_));
     if (busy()) {

@@ -1,7 +1,9 @@
 #include "HVImageLoader.h"
 
 #include "Classes/server/HVServer.h"
+#include "Platform/Foundation/Log.h"
 #include "Platform/Image/Image.h"
+#include "Platform/Net/URLConnection.h"
 
 namespace hv {
 
@@ -48,6 +50,24 @@ std::optional<URLRequest> HVImageLoader::constructRequest() {
     std::optional<URL> url = URL::create(imagePath_, server_->url());
     if (!url) return std::nullopt;
     return URLRequest(*url);
+}
+
+void HVImageLoader::didReceiveData(URLConnection& connection, const std::vector<uint8_t>& data) {
+    size_t held = replyBody_ ? replyBody_->size() : 0;
+    if (held + data.size() <= kLargestBody) {
+        HVJSONRPCRequest::didReceiveData(connection, data);
+        return;
+    }
+    HVLog("The image %s is longer than %zu bytes; it is not read further", logSafe(imagePath_).c_str(), kLargestBody);
+    refuseLongBody(connection);
+}
+
+void HVImageLoader::refuseLongBody(URLConnection& connection) {
+    // Cancelling the connection lets go of its hold on this request.
+    auto keep = shared_from_this();
+    connection.cancel();
+    replyBody_.reset();
+    connectionDidFinishLoading(connection);
 }
 
 void HVImageLoader::connectionDidFinishLoading(URLConnection&) {

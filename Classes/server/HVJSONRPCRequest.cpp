@@ -9,6 +9,7 @@
 #include "Classes/shell/state/PasswordPrompt.h"
 #include "Classes/shell/state/PasswordPrompt.h"
 #include "Platform/Foundation/DeferredRelease.h"
+#include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Utf8.h"
 #include "Platform/Net/URLConnection.h"
@@ -152,6 +153,11 @@ void HVJSONRPCRequest::cleanup() {
 }
 
 void HVJSONRPCRequest::reportError(const std::string& text) { errorAction_(text, this); }
+
+void HVJSONRPCRequest::refuseListPage(const std::string& fault) {
+    HVLog("List page refused: %s", fault.c_str());
+    if (reportsErrors()) errorAction_("[LIST] The page is refused: " + fault + ".", nullptr);
+}
 
 Value HVJSONRPCRequest::takeReplyText() {
     std::vector<uint8_t> bytes = replyBody_ ? std::move(*replyBody_) : std::vector<uint8_t>();

@@ -108,6 +108,9 @@ protected:
     bool reportsErrors() const { return errorAction_ && !cancelled_; }
     // The error selector with the text and the request.
     void reportError(const std::string& text);
+    // A page of a list the loaders cannot use (listPageFault): told in the
+    // log and to the error selector as "[LIST] ...", which ends a list's load.
+    void refuseListPage(const std::string& fault);
     // The reply received, as text (nil when it is not UTF-8); releases the buffer.
     Value takeReplyText();
     // constructBody and constructRequest with the method and the body set.

@@ -41,12 +41,14 @@ void HVListLoader::connectionDidFinishLoading(URLConnection&) {
         if (reportsErrors()) errorAction_("[ERR]", nullptr);
     } else if (!result.isDictionary()) {
         if (reportsErrors()) errorAction_("[CONN] Unexpected response '" + text.description() + "'.", nullptr);
+    } else if (std::string fault = listPageFault(result, countKey_, loopKey_); !fault.empty()) {
+        refuseListPage(fault);
     } else {
         if (action_ && !cancelled_) action_(result, player_);
         Value items = arrayForKey(result, loopKey_);
         hasRead_ += items ? int(items.count()) : 0;
         // The next page at once, while more are reported; an empty page ends it.
-        if (!cancelled_ && items && items.count() > 0 && hasRead_ < intForKey(result, countKey_) &&
+        if (!cancelled_ && items && items.count() > 0 && hasRead_ < *listNumberForKey(result, countKey_) &&
             !loadMoreString_.empty()) {
             std::string more = loadMoreString_;
             if (size_t at = more.find("%d"); at != std::string::npos) more.replace(at, 2, std::to_string(hasRead_));

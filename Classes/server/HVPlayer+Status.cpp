@@ -116,9 +116,13 @@ bool anyAlarmDue(const Value& alarms) {
     for (const Value& alarm : alarms.items()) {
         Value days = stringForKey(alarm, "dow");
         if (!days) continue;
+        // A time of day and days of the week: the server's numbers are
+        // checked before they are reckoned with.
         int time = intForKey(alarm, "time");
+        if (time < 0 || time >= kSecondsPerDay) continue;
         for (const std::string& day : split(days.string(), ',')) {
             int weekday = Value(day).intValue();
+            if (weekday < 0 || weekday > 6) continue;
             int ahead = today == 6 && weekday == 0 ? 1 : weekday - today;
             if ((ahead == 0 || ahead == 1) && time + ahead * kSecondsPerDay - nowSeconds < kSecondsPerDay) return true;
         }

@@ -154,7 +154,7 @@ void HVServer::updateServerCallback(const Value& status) {
         updateStatistics(status);
         updatePreferences(status);
     }
-    int ageLimit = intForKey(status, "browseagelimit");
+    int ageLimit = listNumberForKey(status, "browseagelimit").value_or(0);
     browseagelimit_ = ageLimit == 0 ? 100 : ageLimit;
     numplayers_ = intForKey(status, "player count");
     HVPlayer* first = updatePlayers(status, unreported);

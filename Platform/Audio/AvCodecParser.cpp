@@ -4,6 +4,8 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
+#include <algorithm>
+
 #include "Platform/Audio/AvCodecContext.h"
 
 namespace hv {
@@ -15,10 +17,13 @@ AvCodecParser::~AvCodecParser() {
 }
 
 size_t AvCodecParser::parse(AvCodecContext& codec, std::span<const uint8_t> input, std::span<const uint8_t>& packet) {
+    padded_.resize(input.size() + AV_INPUT_BUFFER_PADDING_SIZE);
+    std::copy(input.begin(), input.end(), padded_.begin());
+    std::fill(padded_.begin() + long(input.size()), padded_.end(), 0);
     uint8_t* out = nullptr;
     int outSize = 0;
-    int used = av_parser_parse2(parser_, codec.get(), &out, &outSize, input.data(), int(input.size()), AV_NOPTS_VALUE,
-                                AV_NOPTS_VALUE, 0);
+    int used = av_parser_parse2(parser_, codec.get(), &out, &outSize, padded_.data(), int(input.size()),
+                                AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
     packet = outSize > 0 ? std::span<const uint8_t>(out, size_t(outSize)) : std::span<const uint8_t>();
     return used < 0 ? input.size() : size_t(used);
 }

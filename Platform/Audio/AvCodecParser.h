@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 struct AVCodecParserContext;
 
@@ -10,6 +11,8 @@ namespace hv {
 class AvCodecContext;
 
 // Owns one libavcodec parser, which cuts a byte stream into whole packets.
+// A parser may read up to AV_INPUT_BUFFER_PADDING_SIZE bytes past the end
+// of its input: it reads a copy of the input followed by that many zeroes.
 // One thread at a time.
 class AvCodecParser {
 public:
@@ -27,6 +30,7 @@ public:
 
 private:
     AVCodecParserContext* parser_;
+    std::vector<uint8_t> padded_;
 };
 
 }  // namespace hv

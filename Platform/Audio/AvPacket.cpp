@@ -4,16 +4,21 @@ extern "C" {
 #include <libavcodec/packet.h>
 }
 
+#include <cstring>
+
 namespace hv {
 
 AvPacket::AvPacket() : packet_(av_packet_alloc()) {}
 
 AvPacket::~AvPacket() { av_packet_free(&packet_); }
 
-AVPacket* AvPacket::wrap(std::span<const uint8_t> bytes) {
+// A reference-counted buffer of the packet's own: a decoder takes it as it
+// is instead of copying the bytes once more.
+AVPacket* AvPacket::assign(std::span<const uint8_t> bytes) {
     av_packet_unref(packet_);
-    packet_->data = const_cast<uint8_t*>(bytes.data());
-    packet_->size = int(bytes.size());
+    if (bytes.empty()) return packet_;
+    if (av_new_packet(packet_, int(bytes.size())) < 0) return nullptr;
+    std::memcpy(packet_->data, bytes.data(), bytes.size());
     return packet_;
 }
 

@@ -51,7 +51,8 @@ bool FFmpegDecoder::decode(std::span<const uint8_t> packet, std::vector<int16_t>
             return false;
         }
     }
-    if (!codec_.send(packet_.wrap(packet))) return false;
+    AVPacket* copy = packet_.assign(packet);
+    if (!copy || !codec_.send(copy)) return false;
     bool any = false;
     while (codec_.receive(frame_.get())) {
         format.sampleRate = frame_.get()->sample_rate;

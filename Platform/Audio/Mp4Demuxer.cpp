@@ -25,8 +25,13 @@ Mp4Demuxer::Mp4Demuxer()
     : io_([this](int64_t position, std::span<uint8_t> into) { return readAt(position, into); }) {}
 
 bool Mp4Demuxer::push(std::span<const uint8_t> bytes) {
+    if (failed_) return false;
     bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
-    if (isOpen()) return !failed_;
+    if (!isOpen()) failed_ = !awaitIndex();
+    return !failed_;
+}
+
+bool Mp4Demuxer::awaitIndex() {
     switch (scanTopLevelBoxes()) {
     case Index::Malformed:
         return false;
@@ -63,7 +68,7 @@ bool Mp4Demuxer::openContainer() {
     if (!io_.isValid() || !format_.open(io_)) return false;
     for (size_t i = 0; i < format_.packetCount(); ++i)
         largestPacket_ = std::max(largestPacket_, format_.packetPlace(i).size);
-    return largestPacket_ > 0;
+    return largestPacket_ > 0 && largestPacket_ <= kLargestPacket;
 }
 
 size_t Mp4Demuxer::readAt(int64_t position, std::span<uint8_t> into) const {

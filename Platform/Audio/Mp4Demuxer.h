@@ -20,13 +20,19 @@ namespace hv {
 class Mp4Demuxer {
 public:
     static constexpr size_t kHeldLimit = 64 * 1024 * 1024;
+    // No packet of AAC or Apple Lossless is larger (4096 frames of eight
+    // 32-bit channels take 128 KiB); an index that declares one is refused,
+    // as the player makes its buffers as large as the largest packet.
+    static constexpr uint32_t kLargestPacket = 256 * 1024;
 
     Mp4Demuxer();
     Mp4Demuxer(const Mp4Demuxer&) = delete;
     Mp4Demuxer& operator=(const Mp4Demuxer&) = delete;
 
-    // False when the stream cannot be parsed: not MP4, no audio track, more
-    // than kHeldLimit bytes before the index, or a packet that cannot be read.
+    // False when the stream cannot be parsed: not MP4, no audio track, a
+    // packet larger than kLargestPacket, more than kHeldLimit bytes before
+    // the index, or a packet that cannot be read; from then on it takes
+    // nothing more.
     bool push(std::span<const uint8_t> bytes);
     bool isOpen() const { return format_.isOpen(); }
     bool hasFailed() const { return failed_; }
@@ -39,6 +45,8 @@ public:
 
 private:
     enum class Index { Pending, Complete, Malformed };
+    // False when the stream is found unusable before its index is open.
+    bool awaitIndex();
     Index scanTopLevelBoxes();
     bool openContainer();
     size_t readAt(int64_t position, std::span<uint8_t> into) const;

@@ -14,10 +14,19 @@ namespace hv {
 // stb_image. Any thread: an image does not change once made.
 class Image final : public Object {
 public:
+    // The widest and highest picture decoded: no screen shows one larger,
+    // and a picture may declare a huge size in a few bytes (a decompression
+    // bomb), so a larger one is refused before any pixel is made.
+    static constexpr int kLargestEdge = 4096;
+
     // nullptr when the bytes are no image of those formats (an HTML error
-    // page, a PNG or JPEG cut short). A GIF cut short shows the pixels that
-    // came, as browsers show it.
+    // page, a PNG or JPEG cut short, a GIF of no pixels) or declare more
+    // than kLargestEdge pixels either way (told in the log). A GIF cut short
+    // shows the pixels that came, as browsers show it.
     static std::shared_ptr<Image> imageWithData(const std::vector<uint8_t>& bytes);
+    // The same, scaled down to fit in largestEdge x largestEdge (its shape
+    // kept) when it is larger.
+    static std::shared_ptr<Image> imageWithData(const std::vector<uint8_t>& bytes, int largestEdge);
     static std::shared_ptr<Image> imageWithContentsOfFile(const std::string& path);
     // A picture of the program's resources ("cover75.png"), decoded once and
     // then shared by every caller that names it; nullptr when there is none.

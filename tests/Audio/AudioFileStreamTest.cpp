@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -138,6 +139,23 @@ TEST_F(Mp4StreamTest, AnIndexAtTheEndGivesEveryPacketOnceItHasArrived) {
     std::vector<uint8_t> cookie;
     EXPECT_EQ(stream->magicCookie(&cookie), AudioFileStream::NoErr);
     EXPECT_FALSE(cookie.empty());
+}
+
+// A few bytes of index that declare a packet of gigabytes: the player would
+// make its buffers that large.
+TEST_F(Mp4StreamTest, AnIndexDeclaringAPacketLargerThanAnyAudioPacketIsRefused) {
+    std::vector<uint8_t> file = fixture("index-last.m4a");
+    const std::string sizes = "stsz";
+    auto box = std::search(file.begin(), file.end(), sizes.begin(), sizes.end());
+    ASSERT_NE(box, file.end());
+    // After the type: version and flags, the size of every packet (0: each
+    // has its own), the count, then the first packet's size.
+    size_t first = size_t(box - file.begin()) + 16;
+    ASSERT_EQ(std::vector<uint8_t>(box + 8, box + 12), std::vector<uint8_t>(4, 0));
+    std::copy_n(std::array<uint8_t, 4>{0x10, 0, 0, 0}.begin(), 4, file.begin() + long(first));
+    EXPECT_EQ(push(file), AudioFileStream::InvalidFile);
+    EXPECT_TRUE(properties.empty());
+    EXPECT_EQ(packets, 0);
 }
 
 TEST_F(Mp4StreamTest, ACodecOtherThanAacOrAppleLosslessIsRefused) {

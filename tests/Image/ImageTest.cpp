@@ -55,6 +55,17 @@ TEST(ImageTest, DecodesPngJpegAndGif) {
     }
 }
 
+// Scaled down as a cover is kept, its shape kept; a smaller one stays as it is.
+TEST(ImageTest, APictureLargerThanTheEdgeGivenIsScaledDownToFitIt) {
+    auto wide = Image::imageWithData(imageFixture("image-16x8.jpg"), 4);
+    ASSERT_NE(wide, nullptr);
+    EXPECT_EQ(wide->width(), 4);
+    EXPECT_EQ(wide->height(), 2);
+    auto small = Image::imageWithData(imageFixture("image-4x2.png"), 4);
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(small->pixels(), Image::imageWithData(imageFixture("image-4x2.png"))->pixels());
+}
+
 // What a server may send where artwork was asked for: an error page, nothing,
 // a download cut short, or text.
 TEST(ImageTest, RefusesBytesThatAreNoImage) {
@@ -77,6 +88,10 @@ TEST(ImageTest, RefusesBytesThatAreNoImage) {
         {"zero bytes", std::vector<uint8_t>(512, 0)},
         // TGA has no signature: 18 bytes of header-like junk would pass as one.
         {"TGA", {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 24, 0, 10, 20, 30}},
+        // A screen 516 wide and 0 high, and a frame of no size.
+        {"GIF of no pixels", {'G',  'I',  'F',  '8',  '9',  'a',  0x04, 0x02, 0x00, 0x00, 0x81, 0x00, 0x00, 0x00, 0xff,
+                              0x00, 0x00, 0xff, 0x00, 0x00, 0x00, 0xff, 0xff, 0xff, 0xff, 0x2c, 0x00, 0x00, 0x00, 0x00,
+                              0x00, 0x00, 0x00, 0x00, 0x77, 0x02, 0x05, 0x44, 0x34, 0x23, 0x01, 0x05, 0x00, 0x3b}},
     };
     for (const auto& c : cases) EXPECT_EQ(Image::imageWithData(c.bytes), nullptr) << c.what;
 }

@@ -1,11 +1,13 @@
 #pragma once
 
 // What the stream reader fuzz targets share: arbitrary bytes go to a reader
-// in slices of a size the first byte chooses, as a connection would give
-// them, and then the end of the stream comes. The reader's output goes into
-// the packet path of a streamer that was never started, whose queue plays
-// to the null sink. A reader must never crash, read outside its bytes, or
-// stop taking bytes before the stream's end.
+// in slices of a size the first byte chooses (in units of sliceUnit bytes),
+// as a connection would give them, and then the end of the stream comes.
+// The reader's output goes into the stream parser of the type hint (for the
+// formats the platform parses) and the packet path of a streamer that was
+// never started, whose queue plays to the null sink. A reader must never
+// crash, read outside its bytes, or stop taking bytes before the stream's
+// end.
 
 #include <algorithm>
 #include <cstdint>
@@ -47,12 +49,14 @@ private:
     size_t offset_ = 0;
 };
 
-inline void feed(hv::StreamReader& reader, std::span<const uint8_t> input) {
+inline void feed(hv::StreamReader& reader, std::span<const uint8_t> input, uint32_t fileTypeHint = 0,
+                 size_t sliceUnit = 1) {
     if (input.empty()) return;
     hv::LogCapture quiet(true);
     setenv("HOVRA_AUDIO_OUT", "null", 1);
     hv::AudioStreamer streamer;
-    SlicedReadStream stream(input.subspan(1), size_t(input[0]) + 1);
+    streamer.setFileTypeHint(fileTypeHint);
+    SlicedReadStream stream(input.subspan(1), (size_t(input[0]) + 1) * sliceUnit);
     while (stream.hasBytesAvailable()) {
         size_t before = stream.offset();
         reader.readFromStream(stream, hv::AudioStreamer::kAQDefaultBufSize, streamer);

@@ -13,6 +13,8 @@
 #include "Platform/Storage/FileSystem.h"
 #include "tests/server/ArtworkTestSupport.h"
 #include "tests/server/ServerTestSupport.h"
+#include "tests/support/FakeHttpResponses.h"
+#include "tests/support/FakeImages.h"
 #include "tests/support/FakeMusicServer.h"
 
 namespace hv {
@@ -313,6 +315,35 @@ TEST_F(AlbumArtworkTest, TheImageCacheKeepsTheLatestFiveHundredCovers) {
     EXPECT_NE(HVAlbums::getArtworkWithIDorURL(urls[0], true), HVAlbums::radioImage());
     EXPECT_EQ(HVAlbums::cachedImageCount(), 500u);
     EXPECT_EQ(imageRequests(), int(urls.size()));
+}
+
+// A server that answers with pictures far larger than asked for: a cover
+// is kept at the thumbnail's size, and unscaled pictures only as far as the
+// cache's byte limit holds them.
+TEST_F(AlbumArtworkTest, TheImageCacheKeepsCoversScaledAndStaysWithinItsByteLimit) {
+    constexpr int kEdge = 1024;
+    std::string large = FakeHttpResponses::file(
+        "image/png", FakeImages::encode(FakeImageFormat::Png, kEdge, kEdge, {90, 90, 200}), Clock::shared().date());
+    fake.library().serveResponse("/plugins/huge_150x150_f.png", large);
+    HVAlbums::getArtworkWithIDorURL(fake.baseURL() + "plugins/huge.png", true);
+    ASSERT_TRUE(coversHeard(1));
+    std::shared_ptr<Image> cover = HVAlbums::getArtworkWithIDorURL(fake.baseURL() + "plugins/huge.png", true);
+    EXPECT_EQ(cover->width(), HVBrowseArtworkLoader::kThumbnailEdge);
+    EXPECT_EQ(HVAlbums::cachedImageBytes(), cover->pixels().size());
+
+    const size_t pictures = HVAlbums::kCacheByteLimit / (size_t(kEdge) * kEdge * 4) + 4;
+    std::vector<Value> urls;
+    for (size_t n = 0; n < pictures; ++n) {
+        std::string path = "/plugins/large" + std::to_string(n);
+        fake.library().serveResponse(path, large);
+        urls.push_back(Value(fake.baseURL() + path.substr(1)));
+    }
+    for (const Value& url : urls) HVAlbums::getArtworkWithIDorURL(url, true, true, false);
+    ASSERT_TRUE(coversHeard(1 + pictures, 30.0));
+    EXPECT_LE(HVAlbums::cachedImageBytes(), HVAlbums::kCacheByteLimit);
+    EXPECT_LT(HVAlbums::cachedImageCount(), pictures);
+    Value newest = listener.covers.back().albumId;
+    EXPECT_EQ(HVAlbums::getArtworkWithIDorURL(newest, true, true, false)->width(), kEdge) << "the latest stays";
 }
 
 // The album covers on disk go whole, the image-URL cache one bucket of 256,

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -91,6 +93,56 @@ INSTANTIATE_TEST_SUITE_P(
                     CompressedStream{"AacInMp4", "tone-aac.m4a", AudioFileStream::M4AType, kPlayedThrough},
                     CompressedStream{"AppleLosslessInMp4", "tone-alac.m4a", AudioFileStream::M4AType, kPlayedThrough}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The same bytes in every run.
+std::string noiseOf(size_t length, std::mt19937& generator) {
+    std::string bytes(length, '\0');
+    for (char& byte : bytes) byte = char(generator() & 0xFF);
+    return bytes;
+}
+
+// Noise that now and then looks like an MP3 frame.
+std::string noise() {
+    std::mt19937 generator(20);
+    return noiseOf(512 * 1024, generator);
+}
+
+// Noise in ADTS frames (AAC LC, 44.1 kHz, stereo) of 100 to 3000 bytes, so
+// that frames lie across the reader's buffers.
+std::string noiseInAdtsFrames() {
+    std::mt19937 generator(20);
+    std::string bytes;
+    while (bytes.size() < 512 * 1024) {
+        size_t length = 100 + generator() % 2900;
+        bytes += {'\xFF', '\xF1', '\x50', char(0x80 | length >> 11), char(length >> 3 & 0xFF),
+                  char((length & 7) << 5 | 0x1F), '\xFC'};
+        bytes += noiseOf(length - 7, generator);
+    }
+    return bytes;
+}
+
+struct NoiseStream {
+    const char* name;
+    std::function<std::string()> bytes;
+    uint32_t typeHint;
+};
+
+class AudioStreamerNoiseTest : public AudioStreamerTest, public testing::WithParamInterface<NoiseStream> {};
+
+// The parser takes the reader's buffer as it is filled, 2048 bytes at a
+// time: it never reads past the bytes it was given (the sanitizer build
+// tells), and the stream ends.
+TEST_P(AudioStreamerNoiseTest, NoiseAnnouncedAsAParsedFormatEndsWithoutReadingPastItsBuffers) {
+    server.setReply(replyWith(GetParam().bytes()));
+    startStream(std::make_unique<DefaultReader>(), GetParam().typeHint);
+    ASSERT_TRUE(runUntilIdleAgain());
+    EXPECT_EQ(streamer->state(), AudioStreamer::StreamerIdle);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, AudioStreamerNoiseTest,
+                         testing::Values(NoiseStream{"MP3", noise, AudioFileStream::MP3Type},
+                                         NoiseStream{"ADTS", noiseInAdtsFrames, AudioFileStream::AACADTSType}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AudioStreamerTest, TheMetadataRequestIsRefusedInEverySpellingAndTheRestIsSentUnchanged) {
     request = "GET /s HTTP/1.0\r\nicy-metadata:1\r\nX-A: ICY-METADATA: 1\r\nIcy-MetaData:1\r\n\r\n";

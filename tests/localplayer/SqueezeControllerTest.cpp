@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "tests/localplayer/AudioStreamerTestSupport.h"
 #include "tests/support/FakeSlimServer.h"
+#include "tests/support/TestData.h"
 
 namespace hv {
 namespace {
@@ -126,6 +128,14 @@ protected:
         command.command = which;
         command.replayGain = value;
         return command;
+    }
+    // The nth STAT (from 1) that names this event.
+    SlimStat nthStat(const std::string& event, size_t n) const {
+        size_t seen = 0;
+        for (const SlimStat& stat : slim.stats())
+            if (stat.event == event && ++seen == n) return stat;
+        ADD_FAILURE() << "no STAT " << event << " number " << n;
+        return {};
     }
     // The player clock's reading now.
     uint32_t jiffiesNow() const {
@@ -411,6 +421,39 @@ TEST_F(SqueezeControllerTest, AStartWhileAStreamRunsReplacesIt) {
     EXPECT_EQ(second.requests().size(), 1u);
 }
 
+// The old stream ends on its own thread while the player goes on: a frame
+// sent right after each of 20 replacements in a row is answered at once.
+// A player that waited for the old stream's end held every answer for more
+// than 100 ms (a few ms is usual, 15 to 35 under the sanitizers on a busy
+// machine); the bound on the typical answer lies between, and every answer
+// must come within a second.
+TEST_F(SqueezeControllerTest, ReplacingAStreamKeepsThePlayerAnswering) {
+    constexpr int kReplacements = 20;
+    constexpr auto kTypicalAnswer = std::chrono::milliseconds(75);
+    std::string pcm = rampOf(60 * kBlock);
+    audio.setReply(replyWith(pcm));
+    join();
+    slim.sendStrm(start(audio, '1'));
+    ASSERT_TRUE(waitForEvent("strm"));
+    std::vector<std::chrono::steady_clock::duration> answers;
+    for (int replacement = 1; replacement <= kReplacements; ++replacement) {
+        ASSERT_FALSE(controller.streamer()->isIdle());
+        slim.sendStrm(start(audio, '1'));
+        auto sent = std::chrono::steady_clock::now();
+        slim.sendFrame("vers", "");
+        ASSERT_TRUE(waitForEvent("vers", size_t(replacement)));
+        answers.push_back(nthStat("vers", size_t(replacement)).receivedAt - sent);
+    }
+    std::sort(answers.begin(), answers.end());
+    EXPECT_LT(answers[answers.size() / 2], kTypicalAnswer);
+    EXPECT_LT(answers.back(), std::chrono::seconds(1));
+    // The last stream plays, whole.
+    ASSERT_TRUE(waitForEvent("STMd"));
+    std::vector<int16_t> heard = RecordingSink::tape().samples();
+    std::vector<int16_t> tail(heard.end() - std::min(heard.size(), samplesOf(pcm).size()), heard.end());
+    EXPECT_EQ(tail, samplesOf(pcm));
+}
+
 struct FailingStream {
     const char* name;
     std::function<AudioReply()> reply;
@@ -550,6 +593,108 @@ TEST_F(SqueezeControllerTest, AConnectThatFailsIsTold) {
     RunLoop::main().drain();
     EXPECT_EQ(playerDisconnected, 1);
     EXPECT_EQ(slim.connections(), 0);
+}
+
+// ----- A server that stops talking or listening
+
+// A frame the player answers with one STAT, and an empty frame, which it
+// only logs: the end of a batch shows in the log once the player read it.
+const std::string kVersFrame = bytesOf({0, 4}) + "vers";
+const std::string kEmptyFrame = bytesOf({0, 0});
+constexpr size_t kStatFrameSize = 61;
+
+// A live server sends a frame every few seconds (the server polls with
+// "strm t"); the player gives up on one silent far longer than the longest
+// silence of a recorded server.
+TEST(SqueezeControllerSilence, ThePlayerWaitsForAServerFarLongerThanARecordedServerIsSilent) {
+    Value recording = readTestJSON("slimproto-frames-study.json");
+    ASSERT_GT(recording["reply"].count(), 100u);
+    double longest = 0;
+    double previous = recording["reply"].objectAtIndex(0)["t_rel_s"].doubleValue();
+    for (const Value& frame : recording["reply"].items()) {
+        longest = std::max(longest, frame["t_rel_s"].doubleValue() - previous);
+        previous = frame["t_rel_s"].doubleValue();
+    }
+    EXPECT_GT(longest, 4.0);
+    EXPECT_GE(SqueezeController::kServerSilenceLimit, 5 * longest);
+}
+
+struct Silence {
+    const char* name;
+    std::string bytes;  // the last the server sends
+};
+
+void PrintTo(const Silence& row, std::ostream* out) { *out << row.name; }
+
+class SqueezeControllerSilenceTest : public SqueezeControllerTest, public testing::WithParamInterface<Silence> {};
+
+// Nothing more, or a frame cut short, for the time-out of the clock: the
+// player closes as after a failure, and the server model connects again.
+TEST_P(SqueezeControllerSilenceTest, AServerSilentForTheTimeOutIsLeft) {
+    join();
+    LogCapture log;
+    slim.sendRaw(kVersFrame + GetParam().bytes);
+    ASSERT_TRUE(waitForEvent("vers"));
+    RunLoop::main().drain();
+    clock->advance(SqueezeController::kServerSilenceLimit - 1.0);
+    RunLoop::main().drain();
+    EXPECT_TRUE(controller.connected());
+    clock->advance(1.0);
+    ASSERT_TRUE(runUntil([&] { return playerDisconnected == 1; }));
+    EXPECT_FALSE(controller.connected());
+    EXPECT_EQ(log.count("Read operation timed out"), 1u) << testing::PrintToString(log.lines());
+    join();
+    EXPECT_EQ(slim.connections(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, SqueezeControllerSilenceTest,
+                         testing::Values(Silence{"SilentAfterAFrame", ""},
+                                         Silence{"SilentInsideALength", bytesOf({0})},
+                                         Silence{"SilentInsideAFrame", bytesOf({0, 28}) + "strms1"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A server that sends and never reads: the player's answers pile up. Once
+// a megabyte of them waits the player leaves the server, told in one line.
+TEST_F(SqueezeControllerTest, AServerThatNeverReadsIsLeftOnceAMegabyteOfAnswersWaits) {
+    join();
+    LogCapture log;
+    slim.stopReading();
+    // Far more answers than the sockets of both ends hold.
+    slim.flood(kVersFrame, 150000);
+    ASSERT_TRUE(runUntil([&] { return playerDisconnected == 1; }, 60.0));
+    EXPECT_FALSE(controller.connected());
+    EXPECT_EQ(log.count("has not taken"), 1u) << testing::PrintToString(log.lines());
+    join();
+    EXPECT_EQ(slim.connections(), 2);
+}
+
+// A server that stops reading, and goes on sending now and then: once the
+// sockets are full a write waits, and after 30 s of the clock the player
+// leaves the server.
+TEST_F(SqueezeControllerTest, AServerThatStopsReadingIsLeftWhenAWriteWaitsTooLong) {
+    join();
+    LogCapture log;
+    slim.stopReading();
+    size_t batches = 0;
+    while (controller.unsentBytes() == 0) {
+        ASSERT_LT(batches, 1000u) << "the sockets never filled";
+        slim.flood(kVersFrame, 500);
+        slim.flood(kEmptyFrame, 1);
+        ++batches;
+        ASSERT_TRUE(runUntil([&] { return log.count("empty frame") == batches; }));
+    }
+    EXPECT_LT(controller.unsentBytes(), 1000 * kStatFrameSize);
+    clock->advance(SqueezeController::kWriteStallLimit - 10.0);
+    RunLoop::main().drain();
+    // The server still talks: the wait is for the writes alone.
+    slim.flood(kEmptyFrame, 1);
+    ASSERT_TRUE(runUntil([&] { return log.count("empty frame") == batches + 1; }));
+    EXPECT_TRUE(controller.connected());
+    clock->advance(10.0);
+    ASSERT_TRUE(runUntil([&] { return playerDisconnected == 1; }));
+    EXPECT_EQ(log.count("Write operation timed out"), 1u) << testing::PrintToString(log.lines());
+    join();
+    EXPECT_EQ(slim.connections(), 2);
 }
 
 }  // namespace

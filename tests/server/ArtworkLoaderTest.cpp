@@ -8,11 +8,14 @@
 #include "Classes/server/HVBrowseArtworkLoader.h"
 #include "Classes/server/HVServer.h"
 #include "Classes/server/HVSqueezeNetwork.h"
+#include "Platform/Foundation/Log.h"
 #include "Platform/Net/URLCredential.h"
 #include "Platform/Image/Image.h"
 #include "Platform/Storage/FileSystem.h"
 #include "ArtworkTestSupport.h"
 #include "ServerTestSupport.h"
+#include "tests/support/FakeHttpResponses.h"
+#include "tests/support/FakeImages.h"
 #include "tests/support/FakeMusicServer.h"
 
 namespace hv {
@@ -182,6 +185,41 @@ TEST_F(ArtworkLoaderTest, BytesThatAreNoImageAreAnErrorAndNeverKept) {
     EXPECT_FALSE(answers.deliveries[0].image);
     EXPECT_FALSE(FileSystem::fileExists(HVBrowseArtworkLoader::cachePath(*coverOf(artId))));
     EXPECT_EQ(fake.library().imageRequestCount(coverPath(artId)), 2);
+}
+
+// A few bytes that declare 16384 x 16384 pixels: refused before any pixel
+// is made, told in one line each, and never kept.
+TEST_F(ArtworkLoaderTest, DecompressionBombsAreNoImage) {
+    const std::pair<FakeImages::Bomb, const char*> bombs[] = {{FakeImages::Bomb::Gif, "gif"},
+                                                              {FakeImages::Bomb::Bmp, "bmp"},
+                                                              {FakeImages::Bomb::Jpeg, "jpeg"},
+                                                              {FakeImages::Bomb::Png, "png"}};
+    for (const auto& [kind, name] : bombs) {
+        std::string target = std::string("/bombs/") + name;
+        fake.library().serveResponse(
+            target, FakeHttpResponses::file("image/png", FakeImages::bomb(kind), Clock::shared().date()));
+        answers = {};
+        LogCapture log;
+        load(imageAt(target));
+        ASSERT_TRUE(answered(1)) << name;
+        ASSERT_EQ(answers.failures.size(), 1u) << name;
+        EXPECT_EQ(answers.failures[0].text, "[ERR]") << name;
+        EXPECT_EQ(log.count("16384 x 16384"), 1u) << name << testing::PrintToString(log.lines());
+        EXPECT_FALSE(FileSystem::fileExists(HVBrowseArtworkLoader::cachePath(*imageAt(target)))) << name;
+    }
+}
+
+// A body is read up to its limit and no further: one that goes on (here a
+// response of no length whose connection stays open) is no image.
+TEST_F(ArtworkLoaderTest, ABodyLongerThanACoverCanBeIsNoImage) {
+    std::string head = "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\n\r\n";
+    fake.library().serveResponse("/bombs/endless", head + std::string(HVImageLoader::kLargestBody + 65536, 'x'));
+    LogCapture log;
+    load(imageAt("/bombs/endless"));
+    ASSERT_TRUE(answered(1));
+    ASSERT_EQ(answers.failures.size(), 1u);
+    EXPECT_EQ(answers.failures[0].text, "[ERR]");
+    EXPECT_EQ(log.count("longer than"), 1u) << testing::PrintToString(log.lines());
 }
 
 TEST_F(ArtworkLoaderTest, ConnectionFailuresAreToldWhileTheLoaderIsStillBusy) {

@@ -9,6 +9,8 @@
 #include "Classes/server/HVNotificationStream.h"
 #include "Classes/server/HVPlayer.h"
 #include "Classes/server/HVServer.h"
+#include "Classes/server/helpers/NSDictionaryHovra.h"
+#include "Platform/Foundation/Log.h"
 #include "ServerTestSupport.h"
 #include "tests/support/FakeMusicServer.h"
 
@@ -61,9 +63,10 @@ protected:
         Value rows = Value::array();
         for (int i = start; i < std::min(start + size, total) && !emptyPages; ++i)
             rows.addObject(Value::dictionary({{"id", i}}));
-        Value data = Value::dictionary({{"count", total}});
-        if (!omitLoop) data.setObject(rows, "item_loop");
+        Value data = Value::dictionary({{"count", count ? count : Value(total)}});
+        if (!omitLoop) data.setObject(loop ? loop : rows, "item_loop");
         if (offset >= 0) data.setObject(offset, "offset");
+        if (offsetValue) data.setObject(offsetValue, "offset");
         return FakeReply::result(data);
     }
 
@@ -90,6 +93,10 @@ public:
     PageLog log;
     int total = 450;
     int offset = -1;
+    // Given, these stand in the reply as they are.
+    Value count;
+    Value offsetValue;
+    Value loop;
     bool omitData = false;
     bool omitLoop = false;
     bool emptyPages = false;
@@ -136,6 +143,7 @@ TEST_F(CometdLoaderTest, PagesEndAsTheirRepliesSay) {
         {"no item array", [](CometdLoaderTest& t) { t.omitLoop = true; }, 200, 1, 0},
         {"an empty page while rows are expected", [](CometdLoaderTest& t) { t.emptyPages = true; }, 200, 1, 0},
         {"an offset", [](CometdLoaderTest& t) { t.offset = 40, t.total = 50; }, 200, 1, 50},
+        {"an offset that stays behind", [](CometdLoaderTest& t) { t.offset = 0; }, 10, 2, 10},
     };
     for (const Case& c : cases) {
         total = 450, offset = -1, omitLoop = emptyPages = false;
@@ -152,6 +160,63 @@ TEST_F(CometdLoaderTest, PagesEndAsTheirRepliesSay) {
             EXPECT_EQ(loader->hasRead(), c.hasRead) << c.name;
         }
     }
+}
+
+// What a hostile server may answer in a page: numbers no list of the
+// system can have, and rows that are no array.
+struct HostilePage {
+    const char* name;
+    Value count;
+    Value offset;
+    Value loop;
+};
+
+const std::vector<HostilePage>& hostilePages() {
+    static const std::vector<HostilePage> pages = {
+        {"a count of 2^31-1", 2147483647, Value(), Value()},
+        {"a count beyond 32 bits", int64_t(1) << 40, Value(), Value()},
+        {"a count as a text beyond 32 bits", "99999999999", Value(), Value()},
+        {"a negative count", -5, Value(), Value()},
+        {"a count just above the largest list", kLargestListCount + 1, Value(), Value()},
+        {"an offset of 2^31-1", Value(), 2147483647, Value()},
+        {"a negative offset", Value(), -2147483642, Value()},
+        {"an offset as a text beyond 32 bits", Value(), "4294967301", Value()},
+        {"rows in a dictionary", Value(), Value(), Value::dictionary({{"id", 1}})},
+        {"rows in a text", Value(), Value(), "rows"},
+    };
+    return pages;
+}
+
+// The page is refused before anything is computed with it: the load ends as
+// a failure, told in one log line, and no further page is asked for.
+TEST_F(CometdLoaderTest, APageWithNumbersNoListHasOrRowsThatAreNoArrayFailsTheLoad) {
+    for (const HostilePage& page : hostilePages()) {
+        count = page.count, offsetValue = page.offset, loop = page.loop;
+        received.clear(), errors.clear(), log.pages.clear();
+        LogCapture logged;
+        makeLoader(10, 200);
+        loader->startLoading();
+        ASSERT_TRUE(runUntil([&] { return !errors.empty(); })) << page.name;
+        advance(5.0);
+        RunLoop::main().runUntil([] { return false; }, 0.1);
+        EXPECT_EQ(log.taken().size(), 1u) << page.name;
+        EXPECT_TRUE(received.empty()) << page.name;
+        ASSERT_EQ(errors.size(), 1u) << page.name;
+        EXPECT_EQ(errors[0].rfind("[LIST] ", 0), 0u) << errors[0];
+        EXPECT_EQ(logged.count("List page refused"), 1u) << page.name;
+    }
+}
+
+TEST_F(CometdLoaderTest, TheLargestListIsLoadedPageByPage) {
+    count = kLargestListCount;
+    total = kLargestListCount;
+    makeLoader(10, 200);
+    loader->startLoading();
+    ASSERT_TRUE(receivedWithin(1));
+    clock->advance(HVCometdLoader::kPageDelay);
+    ASSERT_TRUE(receivedWithin(2));
+    EXPECT_EQ(log.taken(), (std::vector<std::pair<int, int>>{{0, 10}, {10, 200}}));
+    EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(CometdLoaderTest, ParamsBecomeWordsAndAMissingDataIsAnUnexpectedResponse) {
@@ -250,6 +315,23 @@ TEST_F(ListLoaderTest, AnEmptyPageEndsItAndAResultThatIsNoDictionaryIsAnError) {
     ASSERT_TRUE(runUntil([&] { return !errors.empty(); }));
     EXPECT_EQ(errors.front().rfind("[CONN] Unexpected response '", 0), 0u) << errors.front();
     EXPECT_EQ(received.size(), 1u);
+}
+
+TEST_F(ListLoaderTest, APageWithNumbersNoListHasOrRowsThatAreNoArrayFailsTheLoad) {
+    for (const HostilePage& page : hostilePages()) {
+        count = page.count, offsetValue = page.offset, loop = page.loop;
+        received.clear(), errors.clear(), log.pages.clear();
+        LogCapture logged;
+        makeListLoader();
+        listLoader->startLoading();
+        ASSERT_TRUE(runUntil([&] { return !errors.empty(); })) << page.name;
+        runUntil([] { return false; }, 0.1);
+        EXPECT_EQ(log.taken().size(), 1u) << page.name;
+        EXPECT_TRUE(received.empty()) << page.name;
+        ASSERT_EQ(errors.size(), 1u) << page.name;
+        EXPECT_EQ(errors[0].rfind("[LIST] ", 0), 0u) << errors[0];
+        EXPECT_EQ(logged.count("List page refused"), 1u) << page.name;
+    }
 }
 
 }  // namespace

@@ -319,6 +319,8 @@ TEST_F(PlayerAlarmTest, OnASaturdayEveningAnAlarmIsDueUntilTheSameTimeTomorrow) 
         {"0", 20 * 3600, true, false},           // tomorrow, later than now
         {"1,2,3,4,5", 6 * 3600, true, false},    // weekdays
         {"3,6", 23 * 3600, true, true},          // tonight
+        {"0", 2147483647, true, false},          // a time no day has
+        {"-2147483648,6", 8 * 3600, true, true}, // a day no week has, and this morning
         {"0", 6 * 3600, false, false},           // alarms switched off
     };
     for (const Case& each : cases) {

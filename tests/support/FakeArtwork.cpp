@@ -40,7 +40,16 @@ void FakeArtwork::serveImage(const std::string& target, FakeImageFormat format, 
     registered_[target] = {format, std::clamp(size, 1, LargestSide)};
 }
 
+void FakeArtwork::serveResponse(const std::string& target, std::string response) {
+    responses_[target] = std::move(response);
+}
+
 std::optional<FakeHttpAnswer> FakeArtwork::answer(const FakeHttpRequest& request) {
+    if (auto response = responses_.find(request.target); response != responses_.end()) {
+        requests_.push_back(request.target);
+        paths_.push_back(request.path);
+        return FakeHttpAnswer{response->second};
+    }
     auto registered = registered_.find(request.target);
     if (registered == registered_.end()) registered = registered_.find(request.path);
     bool music = request.path.rfind(MusicPrefix, 0) == 0;

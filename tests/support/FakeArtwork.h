@@ -27,14 +27,18 @@ struct FakeHttpAnswer {
 // the image's content type; an unknown id 404 (the real server sends a
 // placeholder PNG there; 404 lets a test see the miss). Besides, targets a
 // test registers answer an image of their own colour: matched against the
-// whole request target first ("/public/imageproxy?u=..."), then its path.
-// Every request it answers is recorded.
+// whole request target first ("/public/imageproxy?u=..."), then its path;
+// so do targets registered with a whole response of their own. Every
+// request it answers is recorded.
 class FakeArtwork {
 public:
     // The covers that exist: artwork id -> format (made from the albums).
     void setCovers(std::map<std::string, FakeImageFormat> covers) { covers_ = std::move(covers); }
     void setBroken(const std::string& id, bool broken);
     void serveImage(const std::string& target, FakeImageFormat format, int size);
+    // A target answered with these bytes as they stand (the head included);
+    // the connection then stays open, as if more were to come.
+    void serveResponse(const std::string& target, std::string response);
 
     // The answer to a GET for an image; nothing when the request is for another path.
     std::optional<FakeHttpAnswer> answer(const FakeHttpRequest& request);
@@ -56,6 +60,7 @@ private:
     std::map<std::string, FakeImageFormat> covers_;
     std::set<std::string> broken_;
     std::map<std::string, Registered> registered_;
+    std::map<std::string, std::string> responses_;
     std::map<std::string, std::string> encoded_;  // "<format>:<w>x<h>:<name>" -> bytes
     std::vector<std::string> requests_;
     std::vector<std::string> paths_;  // the path of each request

@@ -21,6 +21,12 @@ Color colorOf(const std::string& name);
 // "image/png" or "image/jpeg".
 std::string contentType(FakeImageFormat format);
 
+// Pictures that declare 16384 x 16384 pixels in a few bytes (decompression
+// bombs): a decoder that believed them would take a gigabyte or more.
+enum class Bomb { Gif, Bmp, Jpeg, Png };
+inline constexpr int kBombEdge = 16384;
+std::string bomb(Bomb kind);
+
 }  // namespace FakeImages
 
 }  // namespace hv

@@ -162,6 +162,13 @@ void FakeLibrary::serveImage(const std::string& target, FakeImageFormat format, 
     });
 }
 
+void FakeLibrary::serveResponse(const std::string& target, std::string response) {
+    run_([&] {
+        active_ = true;
+        artwork_.serveResponse(target, std::move(response));
+    });
+}
+
 std::vector<std::string> FakeLibrary::imageRequests() const {
     std::vector<std::string> targets;
     run_([&] { targets = artwork_.requests(); });

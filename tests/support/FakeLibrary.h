@@ -98,6 +98,8 @@ public:
     // A target ("/public/imageproxy?w=150&mode=o&u=...", or a path) that
     // answers a size x size image.
     void serveImage(const std::string& target, FakeImageFormat format, int size = 150);
+    // A target answered with a whole response of the test's (FakeArtwork.h).
+    void serveResponse(const std::string& target, std::string response);
     // The targets of the image requests answered, in order.
     std::vector<std::string> imageRequests() const;
     // How many image requests had this target or path.

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string_view>
 
@@ -198,6 +199,26 @@ void FakeSlimServer::closeClient() {
     if (clientFd_ >= 0) shutdown(clientFd_, SHUT_RDWR);
 }
 
+void FakeSlimServer::stopReading() {
+    std::lock_guard lock(mutex_);
+    reading_ = false;
+}
+
+void FakeSlimServer::flood(const std::string& bytes, size_t times) {
+    {
+        std::lock_guard lock(mutex_);
+        if (clientFd_ < 0) return;
+        flood_.reserve(flood_.size() + bytes.size() * times);
+        for (size_t i = 0; i < times; ++i) flood_ += bytes;
+    }
+    wake();
+}
+
+size_t FakeSlimServer::floodBacklog() const {
+    std::lock_guard lock(mutex_);
+    return flood_.size();
+}
+
 const std::vector<std::string>& FakeSlimServer::greeting() {
     static const std::vector<std::string> frames = {
         bytesOfHex("001c7374726d71306d3f3f3f3f0000003000000000000000000000000000"),
@@ -227,19 +248,23 @@ void FakeSlimServer::wake() {
 void FakeSlimServer::serve() {
     while (true) {
         int clientFd;
+        short clientEvents = 0;
         {
             std::lock_guard lock(mutex_);
             if (stopping_) return;
             clientFd = clientFd_;
+            if (reading_) clientEvents |= POLLIN;
+            if (!flood_.empty()) clientEvents |= POLLOUT;
         }
-        pollfd fds[3] = {{wakeFd_, POLLIN, 0}, {listenFd_, POLLIN, 0}, {clientFd, POLLIN, 0}};
+        pollfd fds[3] = {{wakeFd_, POLLIN, 0}, {listenFd_, POLLIN, 0}, {clientFd, clientEvents, 0}};
         if (poll(fds, clientFd >= 0 ? 3 : 2, -1) < 0) return;
         if (fds[0].revents & POLLIN) {
             uint64_t count;
             if (read(wakeFd_, &count, sizeof count) < 0) continue;
         }
         if (fds[1].revents & POLLIN) acceptClient();
-        if (clientFd >= 0 && fds[2].revents) readClient();
+        if (clientFd >= 0 && (fds[2].revents & POLLOUT)) sendFlood();
+        if (clientFd >= 0 && (fds[2].revents & (POLLIN | POLLHUP | POLLERR)) && clientFd == clientFd_) readClient();
     }
 }
 
@@ -251,6 +276,20 @@ void FakeSlimServer::acceptClient() {
     clientFd_ = fd;
     ++connections_;
     received_.clear();
+    reading_ = true;
+}
+
+// As much of the flood as the connection takes now; a connection that has
+// gone takes the rest with it.
+void FakeSlimServer::sendFlood() {
+    std::lock_guard lock(mutex_);
+    if (clientFd_ < 0) return;
+    long sent = send(clientFd_, flood_.data(), flood_.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent > 0) {
+        flood_.erase(0, size_t(sent));
+    } else if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+        flood_.clear();
+    }
 }
 
 void FakeSlimServer::readClient() {
@@ -301,6 +340,7 @@ void FakeSlimServer::dropClient() {
     if (clientFd_ < 0) return;
     close(clientFd_);
     clientFd_ = -1;
+    flood_.clear();
 }
 
 }  // namespace hv

@@ -117,6 +117,14 @@ public:
     void sendRaw(const std::string& bytes);
     // The server closes the player's connection.
     void closeClient();
+    // A server that has stopped reading: what the present connection sends
+    // from now on is left in its socket (a new connection is read again).
+    void stopReading();
+    // The bytes sent over and over, from the server's own thread as fast as
+    // the connection takes them, until the connection ends.
+    void flood(const std::string& bytes, size_t times);
+    // Bytes of floods not yet taken by the connection.
+    size_t floodBacklog() const;
 
     // A real server answers a HELO with these frames (recorded; see
     // tests/data/slimproto-frame-variants.json): "strm" 'q', two "setd"
@@ -132,6 +140,7 @@ private:
     void acceptClient();
     void readClient();
     void takeFrames();
+    void sendFlood();
     void dropClient();
     void wake();
 
@@ -144,6 +153,8 @@ private:
     int clientFd_ = -1;
     int connections_ = 0;
     bool stopping_ = false;
+    bool reading_ = true;
+    std::string flood_;     // what floods still have to send
     std::string received_;  // bytes of the current connection not yet framed
     bool greets_ = true;
     std::vector<SlimClientFrame> frames_;

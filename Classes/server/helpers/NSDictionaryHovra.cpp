@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/TextScan.h"
 #include "Platform/Foundation/Utf8.h"
 #include "Platform/Storage/FileSystem.h"
@@ -134,6 +135,23 @@ Value intNumForKey(const Value& dictionary, const DictionaryKey& key) {
 int intForKey(const Value& dictionary, const DictionaryKey& key) {
     Value value = key.lookupIn(dictionary);
     return answersIntValue(value) ? value.intValue() : 0;
+}
+
+std::optional<int> listNumberForKey(const Value& dictionary, const DictionaryKey& key) {
+    int number = intForKey(dictionary, key);
+    if (number < 0 || number > kLargestListCount) return std::nullopt;
+    return number;
+}
+
+std::string listPageFault(const Value& page, const DictionaryKey& countKey, const DictionaryKey& loopKey) {
+    for (const DictionaryKey& key : {countKey, DictionaryKey("offset")}) {
+        if (!listNumberForKey(page, key))
+            return "the " + std::string(key.text()) + " " + logSafe(key.lookupIn(page).description(), 40) +
+                   " lies outside 0..." + std::to_string(kLargestListCount);
+    }
+    Value rows = loopKey.lookupIn(page);
+    if (rows && !rows.isNull() && !rows.isArray()) return "the " + std::string(loopKey.text()) + " is no array";
+    return "";
 }
 
 Value numericalForKey(const Value& dictionary, const DictionaryKey& key) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -46,6 +47,17 @@ int intForKey(const Value& dictionary, const DictionaryKey& key);
 Value numericalForKey(const Value& dictionary, const DictionaryKey& key);
 Value dictionaryForKey(const Value& dictionary, const DictionaryKey& key);
 Value arrayForKey(const Value& dictionary, const DictionaryKey& key);
+
+// The most rows a list of the system holds. A reply's row count or offset
+// outside 0...kLargestListCount is not believed: lists page with them.
+inline constexpr int kLargestListCount = 1000000;
+// A row count or offset of a list reply: intForKey's reading (0 when it is
+// missing) when it lies in 0...kLargestListCount, else nothing.
+std::optional<int> listNumberForKey(const Value& dictionary, const DictionaryKey& key);
+// What makes a page of a list reply unusable, in words: a count or an
+// offset that listNumberForKey refuses, or rows that are no array. Empty
+// when nothing does.
+std::string listPageFault(const Value& page, const DictionaryKey& countKey, const DictionaryKey& loopKey);
 
 // What a loose reply value can be read as.
 // A number, or a text that reads wholly as a decimal number: an optional sign,
