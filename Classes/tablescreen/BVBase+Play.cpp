@@ -94,6 +94,30 @@ NPUISegmentedControl& BVBase::makePlayModeButton(double width) {
     return *playModeButton_;
 }
 
+void BVBase::addPlayModeSegments(const std::vector<std::string>& modes) {
+    struct PlayModeSegment {
+        const char* mode;
+        const char* image;
+        const char* token;
+        const char* text;
+    };
+    static const PlayModeSegment kSegments[] = {{"load", "barplay.png", "PLAY", "Play"},
+                                                {"add", "barplus.png", "ADD_TO_END", "Add to End"},
+                                                {"insert", "barplaynext.png", "PLAY_NEXT", "Play next"}};
+    if (!playModeButton_) return;
+    std::string labelFormat = StringTable::text("%@. Mode", "%@. Mode");
+    for (const PlayModeSegment& segment : kSegments) {
+        if (std::find(modes.begin(), modes.end(), segment.mode) == modes.end()) continue;
+        if (std::string_view(segment.mode) == "load" && BVSPartyMode::blockPlay()) continue;
+        playModeButton_->addStateWithMode(Value(segment.mode), this, [this](Control& control) { togglePlayMode(control); },
+                                          DrawableImage::imageNamed(segment.image));
+        std::string label = labelFormat;
+        label.replace(label.find("%@"), 2, StringTable::text(segment.token, segment.text));
+        playModeButton_->setAccessibilityLabelForMode(label, Value(segment.mode));
+    }
+    playModeButton_->setMode(Value(playModeButton_->findState(Value("load")) ? "load" : "add"));
+}
+
 void BVBase::togglePlayMode(Control& control) {
     if (auto* modes = dynamic_cast<NPUISegmentedControl*>(&control)) AppState::add(modes->mode(), playmodeKey());
 }

@@ -205,6 +205,11 @@ protected:
     // Makes the play-mode control in the navigation bar, width as given,
     // with the screen's play modes (subclasses call it from createRightBarButton).
     NPUISegmentedControl& makePlayModeButton(double width);
+    // Adds the play modes named ("load", "add", "insert") to the control,
+    // each with its image and label and storing itself when chosen; Play
+    // is left out while party mode blocks playing. Selects Play, else Add
+    // to End.
+    void addPlayModeSegments(const std::vector<std::string>& modes);
     // The current player, or nullptr.
     static HVPlayer* currentPlayer();
 
