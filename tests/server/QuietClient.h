@@ -1,0 +1,49 @@
+#pragma once
+
+#include <string>
+
+#include "Classes/server/HVNotificationStream.h"
+#include "Classes/server/HVServer.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Net/URLConnection.h"
+#include "tests/support/FakeMusicServer.h"
+
+namespace hv {
+
+// What a test waits for before it says that nothing more happened: the
+// client has done all it was going to, with the clock standing still.
+
+// Nothing is ready on the main loop and every HTTP exchange the client
+// started has ended, but the `held` ones the server holds unanswered: what
+// the client sent is on the server's record.
+inline bool runUntilQuiet(size_t held = 0) {
+    RunLoop& loop = RunLoop::main();
+    return loop.runUntil(
+        [&] {
+            loop.drain();
+            return URLConnection::unfinishedOnCurrentThread() <= held;
+        },
+        FakeMusicServer::DefaultTimeout);
+}
+
+// Everything the fake pushed on the server's stream so far has been read
+// and dispatched: a marker pushed after it on a channel of its own has
+// arrived, as the one connection keeps the order.
+inline bool streamCaughtUp(FakeMusicServer& fake, HVServer& server) {
+    HVNotificationStream* stream = server.notificationStream();
+    if (!stream || !stream->isSubscribed()) return true;
+    const std::string channel = "/" + server.clientId() + "/hovra-test/marker";
+    bool arrived = false;
+    Registration marker = stream->addNotifierChannel(channel, 0, &arrived,
+                                                     HVMessageSelector("marker", [&](const Value&) { arrived = true; }));
+    if (!fake.pushToClient(Value::dictionary({{"channel", channel}, {"data", Value::dictionary()}}), server.clientId()))
+        return false;
+    return fake.waitFor([&] { return arrived; });
+}
+
+// Both, and what the pushes set off has ended too.
+inline bool waitUntilQuiet(FakeMusicServer& fake, HVServer& server, size_t held = 0) {
+    return runUntilQuiet(held) && streamCaughtUp(fake, server) && runUntilQuiet(held);
+}
+
+}  // namespace hv
