@@ -19,6 +19,9 @@ constexpr int kChunk = 25;
 constexpr int kLongChunk = 50;
 constexpr int kLongListRows = 1000;
 
+// Counted on the main thread only.
+int unfinishedSorts = 0;
+
 }  // namespace
 
 // A sort running on its own thread: cancelled when the list goes, clears its
@@ -406,18 +409,25 @@ void HVBaseList::sortList() {
     sortJob_ = job;
     Value copy = theList_.mutableCopy();
     ListSortContext context = sortContext();
+    ++unfinishedSorts;
     std::thread([this, job, copy, context]() mutable {
         sortRows(copy, context, &job->cancelled);
-        if (job->cancelled) return;
+        if (job->cancelled) {
+            RunLoop::performOnMain([] { --unfinishedSorts; }, false);
+            return;
+        }
         // The list is there as long as its job is not cancelled, and both are
         // looked at on the main thread only.
         RunLoop::performOnMain(
             [this, job, &copy] {
+                --unfinishedSorts;
                 if (!job->cancelled) rejoinList(job, std::move(copy));
             },
             true);
     }).detach();
 }
+
+int HVBaseList::sortsUnfinished() { return unfinishedSorts; }
 
 void HVBaseList::rejoinList(const std::shared_ptr<SortJob>& job, Value sorted) {
     if (sortJob_ == job) sortJob_.reset();

@@ -93,6 +93,10 @@ public:
     bool isLoading() const;
     // A sort runs on its thread, or waits to run again.
     bool isSorting() const { return sortJob_ != nullptr || sortWaiting_; }
+    // Sorts of any list, cancelled ones too, whose end has not reached the
+    // main thread yet: with none, nothing more comes back from a sort
+    // thread. Main thread.
+    static int sortsUnfinished();
 
     // nil beyond the rows.
     virtual Value entryForRow(int row) const;

@@ -13,17 +13,17 @@ namespace hv {
 // What a test waits for before it says that nothing more happened: the
 // client has done all it was going to, with the clock standing still.
 
-// Nothing is ready on the main loop and every HTTP exchange the client
+// Whether, once the main loop is drained, every HTTP exchange the client
 // started has ended, but the `held` ones the server holds unanswered: what
 // the client sent is on the server's record.
+inline bool exchangesEnded(size_t held = 0) {
+    RunLoop::main().drain();
+    return URLConnection::unfinishedOnCurrentThread() <= held;
+}
+
+// Runs the main loop until they have.
 inline bool runUntilQuiet(size_t held = 0) {
-    RunLoop& loop = RunLoop::main();
-    return loop.runUntil(
-        [&] {
-            loop.drain();
-            return URLConnection::unfinishedOnCurrentThread() <= held;
-        },
-        FakeMusicServer::DefaultTimeout);
+    return RunLoop::main().runUntil([&] { return exchangesEnded(held); }, FakeMusicServer::DefaultTimeout);
 }
 
 // Everything the fake pushed on the server's stream so far has been read
