@@ -24,6 +24,8 @@ void XConnection::clickAt(unsigned long window, int x, int y) {
     XFlush(display_);
 }
 
+void XConnection::sync() { XSync(display_, False); }
+
 namespace {
 
 ::Window findNamed(Display* display, ::Window window, const std::string& name) {

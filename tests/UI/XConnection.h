@@ -18,6 +18,9 @@ public:
     bool isOpen() const { return display_ != nullptr; }
     // Moves the pointer to the point of the window and clicks the first button.
     void clickAt(unsigned long window, int x, int y);
+    // Returns once the X server has handled everything sent on this
+    // connection: the events it made of our input have gone to their clients.
+    void sync();
     // The first window under the root, depth first, with that name; 0 when none.
     unsigned long findWindowNamed(const std::string& name);
     // A screenshot's pixel: what the X server shows at the point of the
