@@ -2,9 +2,12 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/TimerEvent.h"
 #include "Platform/UI/ViewDriver.h"
 
@@ -15,10 +18,13 @@ class Window;
 // Drives the program's window from a file of commands, one a line, as a
 // person would: `tree` (prints the view tree), `tap "label"` (by label,
 // else by shown text), `type "text"`, `return`, `wait SECONDS`,
+// `waitfor "text"` (until a view shows it, or a line logged since the
+// script was made holds it), `waitgone "text"` (until no view shows it),
 // `snapshot FILE.png`, `background`, `foreground`, `quit`. Empty lines and
 // lines starting with "#" are skipped; a command that fails says why on
-// standard error and the script goes on. Each command waits until running
-// transitions have ended. Main thread only.
+// standard error and the script goes on; a waitfor or waitgone fails after
+// 30 s. Each command waits until running transitions have ended. Main
+// thread only.
 class HovraScript {
 public:
     HovraScript(Window& window, std::vector<std::string> lines, std::FILE* out);
@@ -34,6 +40,10 @@ private:
     // False when the script pauses (a wait).
     bool execute(const std::string& line);
     void fail(const std::string& problem);
+    // False while the text is not there (or not gone) yet: the line runs
+    // again a moment later.
+    bool awaitText(const std::string& text, bool there);
+    bool shows(const std::string& text) const;
 
     Window& window_;
     ViewDriver driver_;
@@ -42,6 +52,8 @@ private:
     std::FILE* out_;
     TimerEvent resume_;
     std::function<void()> finish_;
+    std::unique_ptr<LogCapture> log_ = std::make_unique<LogCapture>(false);
+    std::optional<TimeInterval> waitingUntil_;
 };
 
 }  // namespace hv
