@@ -39,9 +39,8 @@ protected:
     }
     // A push as the server sends it, arrived and handled.
     void push(const Value& entries, const std::string& operation, const std::string& player = kKitchen) {
-        size_t before = listener.heard.size();
         ASSERT_EQ(menus.pushMenuStatus(player, entries, operation), 1);
-        runUntil([&] { return listener.heard.size() > before; }, 0.5);
+        ASSERT_TRUE(quiet());
     }
     static Value tree(const std::string& id) { return HVMenu::allMenus()[id]; }
     static Value homeMenu() { return readTestJSON("jsonrpc-menu-direct.json")["reply"]["result"]["item_loop"]; }

@@ -70,19 +70,7 @@ protected:
         return fake_.waitFor([&] { return stream_->sState() == state; }, timeout);
     }
 
-    // Where the stream stays until the clock moves: subscribed, or waiting
-    // to reconnect once the attempt under way has run its course over the
-    // sockets.
-    int stateAtRest() {
-        RunLoop::main().drain();
-        auto resting = [&] {
-            int state = stream_->sState();
-            return state == HVNotificationStream::StateSubscribed ||
-                   state == HVNotificationStream::StateWaitingToReconnect;
-        };
-        fake_.waitFor(resting);
-        return stream_->sState();
-    }
+    int stateAtRest() { return streamStateAtRest(fake_, *stream_); }
 
     // Moves the clock on a second at a time until the stream is subscribed
     // again: the reconnections follow the clock, the sockets real time.

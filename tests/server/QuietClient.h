@@ -41,6 +41,17 @@ inline bool streamCaughtUp(FakeMusicServer& fake, HVServer& server) {
     return fake.waitFor([&] { return arrived; });
 }
 
+// Where the stream stays until the clock moves: subscribed, or waiting to
+// reconnect once the attempt under way has run its course over the sockets.
+inline int streamStateAtRest(FakeMusicServer& fake, HVNotificationStream& stream) {
+    RunLoop::main().drain();
+    fake.waitFor([&] {
+        int state = stream.sState();
+        return state == HVNotificationStream::StateSubscribed || state == HVNotificationStream::StateWaitingToReconnect;
+    });
+    return stream.sState();
+}
+
 // Both, and what the pushes set off has ended too.
 inline bool waitUntilQuiet(FakeMusicServer& fake, HVServer& server, size_t held = 0) {
     return runUntilQuiet(held) && streamCaughtUp(fake, server) && runUntilQuiet(held);

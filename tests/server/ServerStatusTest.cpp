@@ -99,12 +99,13 @@ protected:
         fake.playerModel().pushServerStatus();
         return handled(before + 1);
     }
-    // Moves the clock on a second at a time until the stream has been
-    // subscribed `count` times in all.
-    bool subscribedWithin(int count, TimeInterval seconds) {
+    // Moves the clock on a second at a time until the server's stream is
+    // subscribed again, and that is its `count`th subscription in all.
+    bool subscribedWithin(HVServer& server, int count, TimeInterval seconds) {
         for (TimeInterval passed = 0; passed < seconds; passed += 1.0) {
             clock->advance(1.0);
-            if (runUntil([&] { return events.streamConnected >= count; }, 0.3)) return true;
+            if (streamStateAtRest(fake, *server.notificationStream()) == HVNotificationStream::StateSubscribed)
+                return runUntil([&] { return events.streamConnected >= count; });
         }
         return false;
     }
@@ -347,7 +348,7 @@ TEST_F(ServerStatusTest, TheFirstReplyOfEachSubscriptionAsksForStringsAndCapabil
     fake.playerModel().setCan({"playlist", "playtrackalbum"}, true);
     fake.playerModel().setCan({"globalsearch", "items"}, false);
     ASSERT_TRUE(fake.dropStreamingConnection());
-    ASSERT_TRUE(subscribedWithin(2, 15));
+    ASSERT_TRUE(subscribedWithin(*server, 2, 15));
     ASSERT_TRUE(runUntil([&] { return server->playtrackalbumFormatString() == kPlaytrackalbumFormat; }));
     EXPECT_FALSE(server->canGlobalsearch());
     EXPECT_EQ(requestsTo(fake, {"can"}), 4);
