@@ -1,6 +1,7 @@
 #include "Classes/library/HVBaseList.h"
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 
 #include "Classes/server/HVCometdLoader.h"
@@ -19,8 +20,7 @@ constexpr int kChunk = 25;
 constexpr int kLongChunk = 50;
 constexpr int kLongListRows = 1000;
 
-// Counted on the main thread only.
-int unfinishedSorts = 0;
+std::atomic<int> unfinishedSorts{0};
 
 }  // namespace
 
@@ -412,18 +412,18 @@ void HVBaseList::sortList() {
     ++unfinishedSorts;
     std::thread([this, job, copy, context]() mutable {
         sortRows(copy, context, &job->cancelled);
-        if (job->cancelled) {
-            RunLoop::performOnMain([] { --unfinishedSorts; }, false);
-            return;
-        }
         // The list is there as long as its job is not cancelled, and both are
         // looked at on the main thread only.
-        RunLoop::performOnMain(
-            [this, job, &copy] {
-                --unfinishedSorts;
-                if (!job->cancelled) rejoinList(job, std::move(copy));
-            },
-            true);
+        if (!job->cancelled) {
+            RunLoop::performOnMain(
+                [this, job, &copy] {
+                    if (!job->cancelled) rejoinList(job, std::move(copy));
+                },
+                true);
+        }
+        // Whoever waits for the sorts to end looks again.
+        --unfinishedSorts;
+        RunLoop::wakeAll();
     }).detach();
 }
 

@@ -93,9 +93,9 @@ public:
     bool isLoading() const;
     // A sort runs on its thread, or waits to run again.
     bool isSorting() const { return sortJob_ != nullptr || sortWaiting_; }
-    // Sorts of any list, cancelled ones too, whose end has not reached the
-    // main thread yet: with none, nothing more comes back from a sort
-    // thread. Main thread.
+    // Sorts of any list, cancelled ones too, still at work on their threads
+    // or handing their rows back: with none, nothing more comes back from a
+    // sort thread. Any thread.
     static int sortsUnfinished();
 
     // nil beyond the rows.
