@@ -66,8 +66,8 @@ protected:
         ASSERT_TRUE(waitForState(HVNotificationStream::StateSubscribed));
     }
 
-    bool waitForState(int state, TimeInterval timeout = FakeMusicServer::DefaultTimeout) {
-        return fake_.waitFor([&] { return stream_->sState() == state; }, timeout);
+    bool waitForState(int state) {
+        return fake_.waitFor([&] { return stream_->sState() == state; });
     }
 
     int stateAtRest() { return streamStateAtRest(fake_, *stream_); }
