@@ -57,6 +57,8 @@ constexpr const char* kUsage =
     "                         type \"text\"        type into the focused field\n"
     "                         return             press Return\n"
     "                         wait SECONDS       let time pass\n"
+    "                         waitfor \"text\"     wait until a view shows the text or a logged line holds it\n"
+    "                         waitgone \"text\"    wait until no view shows the text\n"
     "                         snapshot FILE.png  write the screen to a PNG file\n"
     "                         background, foreground  leave and return to the application\n"
     "                         quit               end the program\n"
@@ -175,6 +177,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "hovra: cannot write '%s'\n", options.snapshot.c_str());
         hv::Application::stop();
     };
+    // Made now, so that the script's waits see what is logged from the start.
+    if (!script.empty()) driver = std::make_unique<hv::HovraScript>(delegate->window(), std::move(script), stdout);
     // The snapshot shows the screen as the script leaves it, waits included.
     auto openTab = [&](const std::string& menuId) { return delegate->openOwnTab(menuId); };
     hv::TimerEvent settled([&] {
@@ -182,8 +186,7 @@ int main(int argc, char** argv) {
             std::string problem = openTab(options.tab);
             if (!problem.empty()) std::fprintf(stderr, "hovra: cannot open the tab: %s\n", problem.c_str());
         }
-        if (script.empty()) return writeSnapshot();
-        driver = std::make_unique<hv::HovraScript>(delegate->window(), std::move(script), stdout);
+        if (!driver) return writeSnapshot();
         driver->setTabOpener(openTab);
         driver->whenFinished(writeSnapshot);
         driver->run();

@@ -1,6 +1,7 @@
 #include "Classes/library/HVBaseList.h"
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 
 #include "Classes/server/HVCometdLoader.h"
@@ -19,6 +20,8 @@ namespace {
 constexpr int kChunk = 25;
 constexpr int kLongChunk = 50;
 constexpr int kLongListRows = 1000;
+
+std::atomic<int> unfinishedSorts{0};
 
 }  // namespace
 
@@ -407,18 +410,25 @@ void HVBaseList::sortList() {
     sortJob_ = job;
     Value copy = theList_.mutableCopy();
     ListSortContext context = sortContext();
+    ++unfinishedSorts;
     std::thread([this, job, copy, context]() mutable {
         sortRows(copy, context, &job->cancelled);
-        if (job->cancelled) return;
         // The list is there as long as its job is not cancelled, and both are
         // looked at on the main thread only.
-        RunLoop::performOnMain(
-            [this, job, &copy] {
-                if (!job->cancelled) rejoinList(job, std::move(copy));
-            },
-            true);
+        if (!job->cancelled) {
+            RunLoop::performOnMain(
+                [this, job, &copy] {
+                    if (!job->cancelled) rejoinList(job, std::move(copy));
+                },
+                true);
+        }
+        // Whoever waits for the sorts to end looks again.
+        --unfinishedSorts;
+        RunLoop::wakeAll();
     }).detach();
 }
+
+int HVBaseList::sortsUnfinished() { return unfinishedSorts; }
 
 void HVBaseList::rejoinList(const std::shared_ptr<SortJob>& job, Value sorted) {
     if (sortJob_ == job) sortJob_.reset();

@@ -93,6 +93,10 @@ public:
     bool isLoading() const;
     // A sort runs on its thread, or waits to run again.
     bool isSorting() const { return sortJob_ != nullptr || sortWaiting_; }
+    // Sorts of any list, cancelled ones too, still at work on their threads
+    // or handing their rows back: with none, nothing more comes back from a
+    // sort thread. Any thread.
+    static int sortsUnfinished();
 
     // nil beyond the rows.
     virtual Value entryForRow(int row) const;

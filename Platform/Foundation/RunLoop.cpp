@@ -327,7 +327,7 @@ bool RunLoop::runTimers() {
     return ran;
 }
 
-void RunLoop::pollDescriptors(TimeInterval wait) {
+bool RunLoop::pollDescriptors(TimeInterval wait) {
     std::vector<WatchSlot*> watches;
     std::vector<pollfd> fds;
     fds.push_back({impl_->wakeFd.get(), POLLIN, 0});
@@ -338,7 +338,7 @@ void RunLoop::pollDescriptors(TimeInterval wait) {
     }
     int timeoutMs = std::isinf(wait) ? -1 : int(std::ceil(std::max(wait, 0.0) * 1000.0));
     int ready = poll(fds.data(), fds.size(), timeoutMs);
-    if (ready <= 0) return;
+    if (ready <= 0) return false;
     if (fds[0].revents & POLLIN) {
         uint64_t counter;
         ssize_t got = read(impl_->wakeFd.get(), &counter, sizeof counter);
@@ -351,6 +351,7 @@ void RunLoop::pollDescriptors(TimeInterval wait) {
         if (std::find(impl_->watches.begin(), impl_->watches.end(), watches[i]) == impl_->watches.end()) continue;
         watches[i]->ready(revents);
     }
+    return true;
 }
 
 bool RunLoop::hasWorkWaiting() {
@@ -359,7 +360,7 @@ bool RunLoop::hasWorkWaiting() {
     return !impl_->posted.empty() || !impl_->injected.empty();
 }
 
-void RunLoop::runOnce(TimeInterval maxWait) {
+bool RunLoop::runOnce(TimeInterval maxWait) {
     ++impl_->turn;
     bool didWork = runPosted();
     didWork = runDeferred() || didWork;
@@ -370,7 +371,7 @@ void RunLoop::runOnce(TimeInterval maxWait) {
     if (didWork || impl_->stopped || hasWorkWaiting()) wait = 0;
     if (!impl_->timers.empty())
         wait = std::min(wait, Clock::shared().realWaitUntil((*impl_->timers.begin())->deadline));
-    pollDescriptors(wait);
+    return pollDescriptors(wait) || didWork;
 }
 
 bool RunLoop::runUntil(const std::function<bool()>& condition, TimeInterval timeout) {
@@ -385,13 +386,8 @@ bool RunLoop::runUntil(const std::function<bool()>& condition, TimeInterval time
 }
 
 void RunLoop::drain() {
-    for (int turns = 0; turns < 10000; ++turns) {
-        bool pending = hasWorkWaiting();
-        TimeInterval now = Clock::shared().now();
-        if (!impl_->timers.empty() && (*impl_->timers.begin())->deadline <= now) pending = true;
-        runOnce(0);
-        if (!pending) return;
-    }
+    for (int turns = 0; turns < 10000; ++turns)
+        if (!runOnce(0) && !hasWorkWaiting()) return;
 }
 
 void RunLoop::discardPending() {

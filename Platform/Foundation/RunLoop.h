@@ -58,12 +58,14 @@ public:
     // still queued are dropped, and performOnMain no longer queues or waits.
     // Its own thread only.
     void close();
-    // One turn, waiting at most maxWait real seconds for something to do.
-    void runOnce(TimeInterval maxWait);
+    // One turn, waiting at most maxWait real seconds for something to do;
+    // false when it found nothing (no call, timer or ready descriptor).
+    bool runOnce(TimeInterval maxWait);
     // Runs turns until the condition holds or timeout real seconds passed;
     // returns the condition's last value. For tests and synchronous waits.
     bool runUntil(const std::function<bool()>& condition, TimeInterval timeout);
-    // Runs turns until nothing is ready without waiting.
+    // Runs turns until one finds nothing ready without waiting: the loop is
+    // idle until a timer's time comes or a descriptor or thread wakes it.
     void drain();
 
     // Drops every posted function and unschedules every timer and deferred
@@ -117,7 +119,8 @@ private:
     bool runDeferred();
     bool runInjected();
     bool runTimers();
-    void pollDescriptors(TimeInterval wait);
+    // False when nothing was ready.
+    bool pollDescriptors(TimeInterval wait);
     bool hasWorkWaiting();
 
     struct Impl;

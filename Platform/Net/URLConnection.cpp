@@ -21,6 +21,8 @@ namespace {
 // As many as the platform follows before it gives up.
 constexpr int kMaxRedirects = 16;
 
+thread_local size_t unfinishedConnections = 0;
+
 bool canLoad(const URL& url) { return (url.scheme() == "http" || url.scheme() == "https") && !url.host().empty(); }
 
 bool sameServer(const URL& a, const URL& b) {
@@ -127,6 +129,7 @@ URLConnection::~URLConnection() = default;
 
 void URLConnection::start() {
     if (state_ != State::NotStarted) return;
+    ++unfinishedConnections;
     self_ = shared_from_this();
     loop_ = &RunLoop::current();
     multi_ = CurlMulti::forCurrentThread();
@@ -367,7 +370,10 @@ void URLConnection::fail(const ErrorPtr& error) {
     delegate->didFailWithError(*this, error);
 }
 
+size_t URLConnection::unfinishedOnCurrentThread() { return unfinishedConnections; }
+
 void URLConnection::end() {
+    if (state_ != State::NotStarted && state_ != State::Finished) --unfinishedConnections;
     state_ = State::Finished;
     idleTimer_.reset();
     leg_.reset();

@@ -50,6 +50,10 @@ public:
     // Stops the load for good; the delegate hears nothing more, not even a
     // callback that was already due.
     void cancel();
+    // How many connections started on the calling thread have not ended:
+    // with none, everything they sent has been answered. Tests wait for it
+    // before they say that nothing more was sent.
+    static size_t unfinishedOnCurrentThread();
 
     const URLRequest& originalRequest() const { return originalRequest_; }
     // The request being sent now: the last redirect's.

@@ -249,6 +249,33 @@ TEST(RunLoopTest, FdWatchDeliversReadinessUntilDestroyed) {
     close(fds[1]);
 }
 
+// Draining leaves the loop idle: a descriptor ready byte after byte and
+// the calls its handler defers are all done, and a timer that is not due
+// yet is not waited for.
+TEST_F(ManualClockTest, DrainRunsUntilNothingIsReadyWithoutWaiting) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    int reads = 0, followUps = 0, timerFires = 0;
+    DeferEvent followUp([&] { ++followUps; });
+    FdWatch watch(fds[0], POLLIN, [&](short) {
+        char c;
+        if (read(fds[0], &c, 1) == 1) ++reads;
+        followUp.schedule();
+    });
+    TimerEvent later([&] { ++timerFires; });
+    later.schedule(1.0);
+    ASSERT_EQ(write(fds[1], "abc", 3), 3);
+    loop.drain();
+    EXPECT_EQ(reads, 3);
+    EXPECT_EQ(followUps, 3);
+    EXPECT_EQ(timerFires, 0);
+    clock->advance(1.0);
+    loop.drain();
+    EXPECT_EQ(timerFires, 1);
+    close(fds[0]);
+    close(fds[1]);
+}
+
 TEST(NotificationCenterTest, ObserversMatchNameAndObjectAndMayRemoveEachOther) {
     NotificationCenter center;
     int sender = 0, other = 0;

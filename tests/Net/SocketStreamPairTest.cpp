@@ -244,7 +244,7 @@ TEST_F(SocketStreamPairTest, DelegateMayDestroyThePairInsideEveryKindOfEvent) {
         int peer = test.refused ? -1 : listener.accept();
         if (pair) test.provoke(peer);
         EXPECT_TRUE(loop.runUntil([&] { return !pair; }, 10));
-        loop.runUntil([] { return false; }, 0.05);
+        loop.drain();
         ASSERT_FALSE(events.events.empty());
         EXPECT_EQ(events.events.back(), test.last);
         if (peer >= 0) close(peer);
@@ -257,7 +257,7 @@ TEST_F(SocketStreamPairTest, ClosedPairHearsNothingMore) {
     pair.setDelegate(&delegate);
     pair.open();
     pair.close();
-    loop.runUntil([] { return false; }, 0.05);
+    loop.drain();
     EXPECT_TRUE(delegate.events.empty());
     EXPECT_EQ(pair.status(StreamSide::Output), StreamStatus::Closed);
 }

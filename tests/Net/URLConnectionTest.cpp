@@ -328,6 +328,31 @@ TEST_F(URLConnectionTest, CancelledConnectionCallsNothingEvenWhenTheReplyComesLa
     EXPECT_TRUE(delegate->events.empty());
 }
 
+// A connection counts as unfinished from its start to its end, however it
+// ends: finished, failed, cancelled, or after a challenge's answer.
+TEST_F(URLConnectionTest, ConnectionsCountAsUnfinishedFromTheirStartToTheirEnd) {
+    TestHttpServer server(basicProtected);
+    size_t before = URLConnection::unfinishedOnCurrentThread();
+    auto unstarted = URLConnection::create(request(server, "/"), delegate, false);
+    unstarted->cancel();
+    EXPECT_EQ(URLConnection::unfinishedOnCurrentThread(), before);
+
+    delegate->onChallenge = [](URLConnection&, const std::shared_ptr<URLAuthenticationChallenge>&) {};
+    auto waiting = URLConnection::create(request(server, "/"), delegate);
+    auto cancelled = URLConnection::create(request(server, "/"), std::make_shared<RecordingDelegate>());
+    auto refused = URLConnection::create(URLRequest(*URL::create("http://127.0.0.1:1/")), nullptr);
+    EXPECT_EQ(URLConnection::unfinishedOnCurrentThread(), before + 3);
+    cancelled->cancel();
+    cancelled->cancel();
+    EXPECT_EQ(URLConnection::unfinishedOnCurrentThread(), before + 2);
+    ASSERT_TRUE(loop.runUntil([&] { return delegate->challenges.size() == 1; }, 10));
+    ASSERT_TRUE(loop.runUntil([&] { return URLConnection::unfinishedOnCurrentThread() == before + 1; }, 10));
+    auto challenge = delegate->challenges[0];
+    challenge->sender()->useCredential(URLCredential("user", "secret", URLCredential::Persistence::None), *challenge);
+    ASSERT_TRUE(loop.runUntil([&] { return delegate->done(); }, 10));
+    EXPECT_EQ(URLConnection::unfinishedOnCurrentThread(), before);
+}
+
 TEST_F(URLConnectionTest, CancelInsideACallbackStopsTheRestOfTheBody) {
     TestHttpServer server([](const TestHttpRequest&) { return TestHttpReply::chunked({"first", "second", "third"}); });
     delegate->onResponse = [](URLConnection& connection) { connection.cancel(); };

@@ -61,7 +61,9 @@ TEST_F(WindowHostTest, AClickThroughTheXServerFiresTheButtonOnceAndTheScreenShow
     ASSERT_TRUE(x.isOpen());
     x.clickAt(host->xWindowId(), 400, 240);
     ASSERT_TRUE(runUntil([&] { return taps > 0; }));
-    RunLoop::main().runUntil([] { return false; }, 0.2);
+    // Everything the click made has reached the window and been handled.
+    x.sync();
+    RunLoop::main().drain();
     EXPECT_EQ(taps, 1);
 
     ASSERT_TRUE(settle());
@@ -136,7 +138,7 @@ TEST_F(WindowHostTest, ThePasteboardIsTheDesktopsClipboardWhileTheWindowIsShown)
     XConnection x(xvfb.name());
     ASSERT_TRUE(x.isOpen());
     Pasteboard::general().setString("http://radio.example/one");
-    auto turn = [] { RunLoop::main().runUntil([] { return false; }, 0.01); };
+    auto turn = [] { RunLoop::main().runOnce(0.01); };
     EXPECT_EQ(x.clipboardText(turn), "http://radio.example/one");
     {
         XClipboardOwner other(xvfb.name(), "http://radio.example/two");

@@ -50,6 +50,8 @@ void XConnection::wheelAt(unsigned long window, int x, int y, int steps) {
     XFlush(display_);
 }
 
+void XConnection::sync() { XSync(display_, False); }
+
 namespace {
 
 ::Window findNamed(Display* display, ::Window window, const std::string& name) {

@@ -23,6 +23,9 @@ public:
     void dragAt(unsigned long window, int x, int y, int dx, int dy);
     // Turns the wheel down (a negative count: up) at the point.
     void wheelAt(unsigned long window, int x, int y, int steps);
+    // Returns once the X server has handled everything sent on this
+    // connection: the events it made of our input have gone to their clients.
+    void sync();
     // The first window under the root, depth first, with that name; 0 when none.
     unsigned long findWindowNamed(const std::string& name);
     // A screenshot's pixel: what the X server shows at the point of the

@@ -11,6 +11,7 @@
 #include "Classes/server/HVNotificationStream.h"
 #include "Platform/Image/Image.h"
 #include "Platform/Storage/FileSystem.h"
+#include "LibraryTestSupport.h"
 #include "tests/server/ArtworkTestSupport.h"
 #include "tests/server/ServerTestSupport.h"
 #include "tests/support/FakeHttpResponses.h"
@@ -135,10 +136,7 @@ protected:
     HVBaseList* loadMaster() {
         int completions = listener.completions;
         HVBaseList* master = HVAlbums::albumsMaster().get();
-        for (int turn = 0; turn < 100 && listener.completions == completions; ++turn) {
-            RunLoop::main().runUntil([&] { return listener.completions > completions; }, 0.1);
-            clock->advance(HVCometdLoader::kPageDelay);
-        }
+        EXPECT_TRUE(loadUntil(fake, *server, *clock, [&] { return listener.completions > completions; }));
         EXPECT_EQ(master->state(), HVBaseList::StateComplete);
         return master;
     }

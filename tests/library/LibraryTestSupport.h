@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "Classes/library/HVBaseList.h"
+#include "Classes/server/HVCometdLoader.h"
 #include "Classes/server/HVNotificationStream.h"
 #include "Classes/server/HVPlayer.h"
 #include "Classes/server/HVServer.h"
+#include "tests/server/QuietClient.h"
 #include "tests/server/ServerTestSupport.h"
 #include "tests/support/FakeLibrary.h"
 #include "tests/support/FakeMusicServer.h"
@@ -26,6 +28,37 @@ struct ListOwner {
         });
     }
 };
+
+// Whether no sort thread has anything left to hand back to the main thread.
+inline bool sortsEnded() { return HVBaseList::sortsUnfinished() == 0; }
+
+// Nothing more is on its way (tests/server/QuietClient.h), and no sort
+// thread has anything left to hand back.
+inline bool waitUntilListsRest(FakeMusicServer& fake, HVServer& server) {
+    do {
+        if (!RunLoop::main().runUntil(sortsEnded, FakeMusicServer::DefaultTimeout) || !waitUntilQuiet(fake, server))
+            return false;
+    } while (!sortsEnded());
+    return true;
+}
+
+// Turns the clock on by the pages' pace until the condition holds, each
+// step once the sockets and the sort threads have done what the one
+// before set off.
+inline bool loadUntil(FakeMusicServer& fake, HVServer& server, ManualClock& clock,
+                      const std::function<bool()>& condition, int steps = 100) {
+    auto rests = [] { return exchangesEnded() && sortsEnded(); };
+    for (int step = 0; step < steps;) {
+        if (!RunLoop::main().runUntil([&] { return condition() || rests(); }, FakeMusicServer::DefaultTimeout) ||
+            !streamCaughtUp(fake, server))
+            return false;
+        if (condition()) return true;
+        if (!rests()) continue;
+        clock.advance(HVCometdLoader::kPageDelay);
+        ++step;
+    }
+    return condition();
+}
 
 // A current server on the fake music server with its library, its
 // streaming connection subscribed.
@@ -49,15 +82,11 @@ protected:
         HVServer::setCurrentServer(server.get());
         ASSERT_TRUE(runUntil([&] { return server->notificationStream()->isSubscribed() && server->hasSubscription(); }));
     }
-    // Turns the clock half a second at a time (the pages' pace) until the
-    // condition holds; real time lets the sockets and the sort thread work.
     bool loadUntil(const std::function<bool()>& condition, int steps = 100) {
-        for (int step = 0; step < steps; ++step) {
-            if (runUntil(condition, 0.05)) return true;
-            clock->advance(0.5);
-        }
-        return condition();
+        return hv::loadUntil(fake, *server, *clock, condition, steps);
     }
+    // Nothing more is on its way, the clock standing still.
+    bool quiet() { return waitUntilListsRest(fake, *server); }
 
     FakeMusicServer fake;
     std::shared_ptr<HVServer> server;

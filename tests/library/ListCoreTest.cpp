@@ -236,7 +236,7 @@ TEST_F(ListLoadingTest, ACancelledOrClearedListGetsNoStaleSortBack) {
     size_t told = owner.states.size();
     list->cancel();
     advance(10.0);
-    RunLoop::main().runUntil([] { return false; }, 0.3);
+    ASSERT_TRUE(quiet());
     EXPECT_EQ(owner.states.size(), told);
     size_t pages = fake.library().pages("albums").size();
     advance(10.0);
@@ -247,7 +247,7 @@ TEST_F(ListLoadingTest, ACancelledOrClearedListGetsNoStaleSortBack) {
     ASSERT_TRUE(loadUntil([&] { return other->count() >= 100; }));
     other->cancel();
     other->clearList();
-    RunLoop::main().runUntil([] { return false; }, 0.3);
+    ASSERT_TRUE(quiet());
     EXPECT_EQ(other->count(), 0);
 }
 

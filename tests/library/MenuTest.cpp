@@ -150,7 +150,7 @@ TEST_F(ServerMenuTest, LaterPageWithoutEntriesKeepsTheLoadedRows) {
 TEST_F(ServerMenuTest, FailedLoadIsReportedWithoutRetry) {
     auto menu = HVMenu::initWithCommand(browseQuery(), "", SortText, &owner, owner.action(), 100);
     ASSERT_TRUE(ownerHeard(1));
-    settle();
+    ASSERT_TRUE(quiet());
 
     EXPECT_EQ(menu->state(), HVBaseList::StateFailed);
     EXPECT_EQ(menu->numentries(), 0);

@@ -64,10 +64,8 @@ protected:
         return data;
     }
     bool ownerHeard(size_t calls) { return runUntil([&] { return owner.states.size() >= calls; }); }
-    // Turns the main loop for a while of real time, the clock standing still.
-    void settle(TimeInterval seconds = 0.2) {
-        runUntil([] { return false; }, seconds);
-    }
+    // Nothing more is on its way, the clock standing still.
+    bool quiet() { return waitUntilListsRest(fake, *server); }
     // The text under the key in every row ("" where none).
     static std::vector<std::string> column(const HVBaseList& list, const std::string& key) {
         std::vector<std::string> values;

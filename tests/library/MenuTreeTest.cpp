@@ -34,15 +34,14 @@ protected:
     std::shared_ptr<HVMenu> subscribedMaster() {
         auto master = HVMenu::menusMaster();
         EXPECT_TRUE(runUntil([&] { return menus.menuStatusPlayers() == std::vector<std::string>{kKitchen}; }));
-        settle();
+        EXPECT_TRUE(quiet());
         listener.heard.clear();
         return master;
     }
     // A push as the server sends it, arrived and handled.
     void push(const Value& entries, const std::string& operation, const std::string& player = kKitchen) {
-        size_t before = listener.heard.size();
         ASSERT_EQ(menus.pushMenuStatus(player, entries, operation), 1);
-        runUntil([&] { return listener.heard.size() > before; }, 0.5);
+        ASSERT_TRUE(quiet());
     }
     static Value tree(const std::string& id) { return HVMenu::allMenus()[id]; }
     static Value homeMenu() { return readTestJSON("jsonrpc-menu-direct.json")["reply"]["result"]["item_loop"]; }
@@ -126,7 +125,7 @@ TEST_F(MenuTreeTest, MergesRepeatedEntriesAndShowsNodesWithChildren) {
     EXPECT_EQ(node["windowStyle"].stringValue(), "random");
     EXPECT_EQ(node["nodeItems"].stringValue(), "1");
     EXPECT_EQ(idsOf(HVMenu::menuForNodes({"myMusic"})), Value::array({"randomplay"}));
-    settle();
+    ASSERT_TRUE(quiet());
     ASSERT_EQ(listener.heard.size(), 3u);
     EXPECT_EQ(listener.heard[1], Value::array({"myMusic"}));  // the node became visible
     EXPECT_EQ(listener.heard[2], Value::array({"myMusic", "randomplay"}));
@@ -136,14 +135,14 @@ TEST_F(MenuTreeTest, MergesRepeatedEntriesAndShowsNodesWithChildren) {
 // once, on the next turn.
 TEST_F(MenuTreeTest, AnnouncementsArriveOnceOnTheNextTurn) {
     auto master = HVMenu::menusMaster();
-    settle();
+    ASSERT_TRUE(quiet());
     listener.heard.clear();
     master->menucmd_add(add({entry("a", "home"), entry("b", "home"), entry("c", "extras")}));
     EXPECT_TRUE(listener.heard.empty());
     RunLoop::main().drain();
     ASSERT_EQ(listener.heard.size(), 1u);
     EXPECT_EQ(listener.heard[0], Value::array({"home", "extras"}));
-    settle();
+    ASSERT_TRUE(quiet());
     EXPECT_EQ(listener.heard.size(), 1u);
 }
 
@@ -156,7 +155,7 @@ TEST_F(MenuTreeTest, WithoutEntriesQueriesThenReopensTheStream) {
     size_t clients = fake.clientIds().size();
 
     advance(9.5);
-    settle();
+    ASSERT_TRUE(quiet());
     EXPECT_EQ(menus.menuQueries(kKitchen), 1);
     advance(1.0);
     ASSERT_TRUE(runUntil([&] { return menus.menuQueries(kKitchen) == 2; }));
@@ -165,7 +164,7 @@ TEST_F(MenuTreeTest, WithoutEntriesQueriesThenReopensTheStream) {
     advance(1.0);
     EXPECT_NE(HVMenu::menusMaster(), master);
     ASSERT_TRUE(runUntil([&] { return fake.clientIds().size() > clients; }));
-    settle();
+    ASSERT_TRUE(quiet());
     ASSERT_FALSE(listener.heard.empty());
     EXPECT_TRUE(std::any_of(listener.heard.begin(), listener.heard.end(), [](const Value& nodes) { return !nodes; }));
 }
@@ -176,7 +175,7 @@ TEST_F(MenuTreeTest, EntriesFromTheMenuQueryEndTheChecks) {
     auto master = subscribedMaster();
     ASSERT_TRUE(runUntil([&] { return bool(tree("myMusicGenres")); }));
     advance(30.0);
-    settle();
+    ASSERT_TRUE(quiet());
     EXPECT_EQ(HVMenu::menusMaster(), master);
     EXPECT_EQ(menus.menuQueries(), 1);
 }
@@ -244,7 +243,7 @@ TEST_F(MenuTreeTest, TimersOfTheOldSubscriptionAreCancelled) {
     advance(5.0);
     HVPlayer::setCurrentPlayer(HVPlayer::findPlayer(kStudy));
     advance(7.0);  // the old check was due at 10 s
-    settle();
+    ASSERT_TRUE(quiet());
     EXPECT_EQ(menus.menuQueries(kKitchen), 1);
     advance(16.0);  // the old re-opening was due at 25 s, the new one's at 30 s
     EXPECT_EQ(HVMenu::menusMaster(), master);
@@ -273,7 +272,7 @@ TEST_F(MenuTreeTest, ServerChangeStartsOverAndForgetsTheOldConnection) {
     EXPECT_EQ(HVMenu::allMenus().count(), 0u);
     EXPECT_NE(HVMenu::menusMaster(), master);
     EXPECT_EQ(notifiersOf(oldMaster), 0);
-    settle();
+    ASSERT_TRUE(quiet());
     EXPECT_TRUE(std::any_of(listener.heard.begin(), listener.heard.end(), [](const Value& nodes) { return !nodes; }));
     HVServer::setCurrentServer(server.get());
     other.stop();
@@ -289,7 +288,7 @@ TEST_F(MenuTreeTest, MenuIconArrivesLater) {
 
     std::string url = fake.baseURL() + "plugins/MyApps/html/images/icon.png";
     HVMenu::menuIconLoaded(nullptr, -1, Value(url));
-    settle();
+    ASSERT_TRUE(quiet());
     EXPECT_EQ(HovraAppAppDelegate::invalidatedMenuKeys(), std::vector<std::string>{"opmlmyapps"});
     ASSERT_EQ(listener.heard.size(), 1u);
     EXPECT_EQ(listener.heard[0], Value::array({"home"}));

@@ -28,9 +28,9 @@ TEST_F(RadiosTest, ExtraRowsThenRadiosThenMusicServicesATenthOfASecondLater) {
     EXPECT_EQ(ranges(list->indexes()), (std::vector<std::pair<int, int>>{{0, 4}}));
     EXPECT_EQ(owner.states.back(), HVBaseList::StateComplete);
 
-    settle();
+    ASSERT_TRUE(quiet());
     clock->advance(0.09);
-    settle();
+    ASSERT_TRUE(quiet());
     EXPECT_TRUE(library().queries("music_services").empty()) << "before its time";
     advance(0.02, 0.02);
     ASSERT_TRUE(runUntil([&] { return list->count() == 6; }));
@@ -60,7 +60,7 @@ TEST_F(RadiosTest, ACancelledOrReleasedListNeverAsksForTheMusicServices) {
             list->cancel();
         }
         advance(1.0, 0.05);
-        settle();
+        ASSERT_TRUE(quiet());
         EXPECT_TRUE(library().queries("music_services").empty());
         EXPECT_EQ(owner.states.size(), 1u);
     }
@@ -73,7 +73,7 @@ TEST_F(RadiosTest, AFailedQueryIsIgnored) {
     auto list = radios(favorites);
     ASSERT_TRUE(runUntil([&] { return !library().queries("radios").empty(); }));
     advance(2.0);
-    settle(0.3);
+    ASSERT_TRUE(quiet());
     EXPECT_EQ(library().queries("radios").size(), 1u);
     EXPECT_TRUE(library().queries("music_services").empty());
     EXPECT_TRUE(owner.states.empty());

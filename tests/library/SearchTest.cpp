@@ -121,7 +121,7 @@ TEST_F(SearchTest, ALongSearchReplacesItsTrackHitsWithSortedTitles) {
         EXPECT_EQ(library().pages("search"), (Spans{{0, HVSearch::kLongPage}}));
 
         clock->advance(0.09);
-        settle();
+        ASSERT_TRUE(quiet());
         EXPECT_TRUE(library().queries("titles").empty()) << "before its time";
         advance(0.02, 0.02);
         ASSERT_TRUE(ownerHeard(2));
@@ -186,7 +186,7 @@ TEST_F(SearchTest, ASearchStartedAgainDropsWhatTheOneBeforeAwaits) {
         if (tracksAsked) held.release();
         ASSERT_TRUE(ownerHeard(2));
         advance(1.0);
-        settle(0.3);
+        ASSERT_TRUE(quiet());
         EXPECT_EQ(owner.states, (std::vector<int>{HVBaseList::StateAdded, HVBaseList::StateComplete}));
         EXPECT_EQ(column(*search, "album"), Names{"Alpha Songs"});
         EXPECT_EQ(ranges(search->indexes()), (Spans{{-1, 0}, {0, 1}, {-1, 0}, {-1, 0}}));
@@ -203,7 +203,7 @@ TEST_F(SearchTest, ACancelledLongSearchNeverAsksForItsTracks) {
     ASSERT_TRUE(ownerHeard(1));
     search->cancel();
     advance(1.0);
-    settle();
+    ASSERT_TRUE(quiet());
     EXPECT_TRUE(library().queries("titles").empty());
     EXPECT_EQ(owner.states.size(), 1u);
 }

@@ -31,10 +31,6 @@ protected:
     bool loadedCompletely() {
         return loadUntil([&] { return !owner.states.empty() && owner.states.back() == HVBaseList::StateComplete; });
     }
-    // Turns the main loop for a while of real time, the clock standing still.
-    void settle(TimeInterval seconds = 0.2) {
-        runUntil([] { return false; }, seconds);
-    }
 
     // The words of the last command sent that starts with the word; nil for none.
     Value lastWordsOf(const std::string& firstWord) const {

@@ -49,15 +49,6 @@ protected:
         EXPECT_TRUE(runUntil([&] { return server->hasSubscription(); }));
         return server;
     }
-    // Moves the clock on in small steps, giving the sockets real time to
-    // answer at each, until the condition holds or the time is up.
-    bool within(TimeInterval seconds, const std::function<bool()>& condition) {
-        for (TimeInterval passed = 0; passed <= seconds; passed += 0.25) {
-            if (runUntil(condition, 0.1)) return true;
-            clock->advance(0.25);
-        }
-        return false;
-    }
 
     FakeMusicServer fake;
     int playerDisconnected = 0;
@@ -69,22 +60,25 @@ private:
 
 TEST_F(LocalPlayerSessionTest, TheCurrentServerStartsThePlayerWhichAnswersItsGreetingAndIsListedAsItself) {
     auto server = connect();
-    ASSERT_TRUE(within(2.0, [&] { return fake.slimProto().helos().size() == 1; }));
+    ASSERT_TRUE(runUntil([&] { return fake.slimProto().helos().size() == 1; }));
     EXPECT_EQ(fake.slimProto().helos()[0].mac, kMacText);
-    ASSERT_TRUE(within(2.0, [&] { return fake.slimProto().statEvents().size() >= 6; }));
+    ASSERT_TRUE(runUntil([&] { return fake.slimProto().statEvents().size() >= 6; }));
     EXPECT_EQ(fake.slimProto().statEvents(),
               (std::vector<std::string>{"STMf", "strm", "setd", "setd", "aude", "audg"}));
-    ASSERT_TRUE(within(3.0, [&] { return HVPlayer::findPlayer(kMacText) != nullptr; }));
+    ASSERT_TRUE(fake.waitFor([&] { return HVPlayer::findPlayer(kMacText) != nullptr; }));
     EXPECT_TRUE(HVPlayer::findPlayer(kMacText)->isMyself());
 }
 
 TEST_F(LocalPlayerSessionTest, APlayerTheServerDropsIsToldOnceAndStartedAgain) {
     auto server = connect();
-    ASSERT_TRUE(within(2.0, [&] { return fake.slimProto().helos().size() == 1; }));
+    ASSERT_TRUE(runUntil([&] { return fake.slimProto().helos().size() == 1; }));
     fake.slimProto().closeClient();
-    ASSERT_TRUE(within(3.0, [&] { return fake.slimProto().connections() == 2; }));
+    ASSERT_TRUE(runUntil([&] { return playerDisconnected == 1; }));
+    // The next start comes a second after the last.
+    clock->advance(1.0);
+    ASSERT_TRUE(runUntil([&] { return fake.slimProto().helos().size() == 2; }));
+    EXPECT_EQ(fake.slimProto().connections(), 2);
     EXPECT_EQ(playerDisconnected, 1);
-    ASSERT_TRUE(within(1.0, [&] { return fake.slimProto().helos().size() == 2; }));
     EXPECT_TRUE(SqueezeController::sharedSqueezeController().connected());
 }
 
@@ -94,12 +88,18 @@ TEST_F(LocalPlayerSessionTest, AFailingStartIsRetriedOnceASecond) {
     SqueezeController::setSlimProtoPort(1);
     LogCapture log;
     auto server = connect();
-    ASSERT_TRUE(within(2.0, [&] { return playerDisconnected >= 1; }));
-    int first = playerDisconnected;
-    within(10.0, [] { return false; });
-    int starts = playerDisconnected - first;
-    EXPECT_GE(starts, 5);
-    EXPECT_LE(starts, 11);
+    ASSERT_TRUE(runUntil([&] { return playerDisconnected == 1; }));
+    // Each second of the clock starts the player once more, and its failure
+    // is told before the clock moves on; between the seconds nothing starts.
+    for (int second = 1; second <= 10; ++second) {
+        clock->advance(0.5);
+        RunLoop::main().drain();
+        EXPECT_EQ(playerDisconnected, second) << "half a second after start " << second;
+        clock->advance(0.5);
+        ASSERT_TRUE(runUntil([&] { return playerDisconnected == second + 1; })) << "second " << second;
+    }
+    RunLoop::main().drain();
+    EXPECT_EQ(playerDisconnected, 11);
     EXPECT_EQ(log.count("connecting to server :"), 1u);
     EXPECT_EQ(log.count("socket will disconnect") + log.count("Cannot connect to the player port"), 1u);
 }

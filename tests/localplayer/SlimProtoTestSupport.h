@@ -74,9 +74,11 @@ protected:
     bool waitFor(const std::string& event, size_t times = 1) {
         return runUntil([&] { return count(event) >= times; });
     }
-    // Turns the main loop for a moment of real time, so that bytes sent in
-    // pieces arrive in separate reads.
-    static void settle() { RunLoop::main().runUntil([] { return false; }, 0.05); }
+    // Turns the main loop until the client has read what was sent (the
+    // fake sends on the test's thread, and loopback has the bytes waiting by
+    // the time it returns), so that bytes sent in pieces arrive in separate
+    // reads.
+    static void settle() { RunLoop::main().drain(); }
 
     FakeMusicServer music;
     std::shared_ptr<HVServer> server;

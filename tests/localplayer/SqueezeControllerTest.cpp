@@ -425,8 +425,9 @@ TEST_F(SqueezeControllerTest, AStartWhileAStreamRunsReplacesIt) {
 // sent right after each of 20 replacements in a row is answered at once.
 // A player that waited for the old stream's end held every answer for more
 // than 100 ms (a few ms is usual, 15 to 35 under the sanitizers on a busy
-// machine); the bound on the typical answer lies between, and every answer
-// must come within a second.
+// machine); the bound on the typical answer lies between. Every answer
+// comes within two seconds even on a starved machine, where a player that
+// waited held some for five.
 TEST_F(SqueezeControllerTest, ReplacingAStreamKeepsThePlayerAnswering) {
     constexpr int kReplacements = 20;
     constexpr auto kTypicalAnswer = std::chrono::milliseconds(75);
@@ -446,7 +447,7 @@ TEST_F(SqueezeControllerTest, ReplacingAStreamKeepsThePlayerAnswering) {
     }
     std::sort(answers.begin(), answers.end());
     EXPECT_LT(answers[answers.size() / 2], kTypicalAnswer);
-    EXPECT_LT(answers.back(), std::chrono::seconds(1));
+    EXPECT_LT(answers.back(), std::chrono::seconds(2));
     // The last stream plays, whole.
     ASSERT_TRUE(waitForEvent("STMd"));
     std::vector<int16_t> heard = RecordingSink::tape().samples();

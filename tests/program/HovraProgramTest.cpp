@@ -275,8 +275,9 @@ TEST(HovraProgramTest, AScriptClosesTheSplashAndShowsTheTabContainerWithoutADisp
     ASSERT_TRUE(startWithFivePlayers(fake));
     std::string data = dataDirectory();
     std::string shot = data + "/after.png";
-    std::string script = writeScript(data, "tree\ntap \"Close\"\nwait 1.5\ntap \"Skip Help\"\ntap \"Nothing Here\"\nsnapshot " +
-                                               shot + "\ntree\nquit\n");
+    std::string script = writeScript(data, "tree\ntap \"Close\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\n"
+                                           "tap \"Nothing Here\"\nsnapshot " + shot +
+                                           "\ntree\nwaitfor \"Connected: \"\nquit\n");
     Program program({"--server", fake.baseURL(), "--data", data, "--script", script});
     EXPECT_EQ(program.wait(), 0);
     auto trees = printedTrees(program.readToEnd());
@@ -331,7 +332,8 @@ TEST(HovraProgramTest, AnEarlyEndWhileTheRememberedServerIsLookedForEndsAtOnce) 
 // The window against a server: a click through the X server on the splash's
 // close control closes it; the main tutorial that follows goes with a click
 // on its Skip Help, and what the X server shows then is the tab container,
-// undimmed: the header and the menu column in their colours.
+// undimmed: the header and the menu column in their colours. The script
+// prints the tree at the start, once the tutorial shows and once it has gone.
 TEST(HovraProgramTest, AClickThroughTheXServerClosesTheSplashAndShowsTheTabContainer) {
     XvfbDisplay xvfb;
     ASSERT_TRUE(xvfb.isRunning());
@@ -344,7 +346,7 @@ TEST(HovraProgramTest, AClickThroughTheXServerClosesTheSplashAndShowsTheTabConta
     ASSERT_TRUE(startWithFivePlayers(fake));
     std::string data = dataDirectory();
     Program program({"--server", fake.baseURL(), "--data", data, "--script",
-                     writeScript(data, "tree\nwait 8\ntree\nquit\n")});
+                     writeScript(data, "tree\nwaitfor \"Skip Help\"\ntree\nwaitgone \"Skip Help\"\ntree\nquit\n")});
     ASSERT_TRUE(program.waitForLine("Welcome to Hovra")) << program.log();
     unsigned long window = 0;
     for (int attempt = 0; attempt < 100 && !window; ++attempt) {
@@ -365,6 +367,7 @@ TEST(HovraProgramTest, AClickThroughTheXServerClosesTheSplashAndShowsTheTabConta
     // The sheets' origin is (242, 74): the splash's close control is at
     // (510, 30) in it, the tutorial's Skip Help at (90, 580).
     x.clickAt(window, 752, 104);
+    ASSERT_TRUE(program.waitForLine("Button tag=11 \"Skip Help\"")) << program.log();
     ASSERT_TRUE(showsColor(300, 120, kTutorial));
     x.clickAt(window, 332, 654);
     EXPECT_TRUE(showsColor(120, 400, kMenuColumn));
@@ -372,8 +375,8 @@ TEST(HovraProgramTest, AClickThroughTheXServerClosesTheSplashAndShowsTheTabConta
     EXPECT_TRUE(program.waitForLine("Connected: ")) << program.log();
     EXPECT_EQ(program.wait(), 0);
     auto trees = printedTrees(program.readToEnd());
-    ASSERT_EQ(trees.size(), 2u) << program.log();
-    EXPECT_EQ(trees[1].find("Welcome to Hovra"), std::string::npos) << trees[1];
+    ASSERT_EQ(trees.size(), 3u) << program.log();
+    EXPECT_EQ(trees[2].find("Welcome to Hovra"), std::string::npos) << trees[2];
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "Classes/server/HVServer.h"
 #include "Classes/server/helpers/NSDictionaryHovra.h"
 #include "Platform/Foundation/Log.h"
+#include "QuietClient.h"
 #include "ServerTestSupport.h"
 #include "tests/support/FakeMusicServer.h"
 
@@ -85,6 +86,8 @@ protected:
     bool receivedWithin(size_t pages) {
         return runUntil([&] { return received.size() >= pages; }, 3.0);
     }
+    // Nothing more is on its way, the clock standing still.
+    bool quiet() { return waitUntilQuiet(fake, *server); }
 
 public:
     FakeMusicServer fake;
@@ -115,14 +118,14 @@ TEST_F(CometdLoaderTest, PagesFollowEachOtherHalfASecondApartUntilTheCountIsRead
     loader->startLoading();
     ASSERT_TRUE(receivedWithin(1));
     for (size_t page = 2; page <= 3; ++page) {
-        RunLoop::main().runUntil([] { return false; }, 0.2);
+        ASSERT_TRUE(quiet());
         EXPECT_EQ(log.taken().size(), page - 1) << "before the clock moved";
         fake.splitNextStreamWritesAt({1});
         clock->advance(HVCometdLoader::kPageDelay);
         ASSERT_TRUE(receivedWithin(page));
     }
     clock->advance(10.0);
-    RunLoop::main().runUntil([] { return false; }, 0.1);
+    ASSERT_TRUE(quiet());
     EXPECT_EQ(log.taken(), (std::vector<std::pair<int, int>>{{0, 100}, {100, 200}, {300, 150}}));
     EXPECT_EQ(received.size(), 3u);
     EXPECT_EQ(loader->hasRead(), 450);
@@ -154,7 +157,7 @@ TEST_F(CometdLoaderTest, PagesEndAsTheirRepliesSay) {
         loader->startLoading();
         ASSERT_TRUE(receivedWithin(1)) << c.name;
         advance(5.0);
-        RunLoop::main().runUntil([] { return false; }, 0.1);
+        ASSERT_TRUE(quiet());
         EXPECT_EQ(log.taken().size(), c.pages) << c.name;
         if (c.hasRead) {
             EXPECT_EQ(loader->hasRead(), c.hasRead) << c.name;
@@ -237,7 +240,7 @@ TEST_F(CometdLoaderTest, ACancelledLoaderSendsAndCallsNothingMore) {
     ASSERT_TRUE(receivedWithin(1));
     loader->cancel();
     advance(10.0);
-    RunLoop::main().runUntil([] { return false; }, 0.1);
+    ASSERT_TRUE(quiet());
     EXPECT_EQ(log.taken().size(), 1u);
     EXPECT_EQ(received.size(), 1u);
 }
@@ -307,7 +310,7 @@ TEST_F(ListLoaderTest, AnEmptyPageEndsItAndAResultThatIsNoDictionaryIsAnError) {
     emptyPages = true;
     listLoader->startLoading();
     ASSERT_TRUE(receivedWithin(1));
-    runUntil([] { return false; }, 0.1);
+    ASSERT_TRUE(quiet());
     EXPECT_EQ(log.taken().size(), 1u);
 
     omitData = true;

@@ -5,6 +5,7 @@
 #include "Classes/server/HVServer.h"
 #include "Classes/shell/state/HovraAppAppDelegate.h"
 #include "Platform/Foundation/NotificationCenter.h"
+#include "QuietClient.h"
 #include "ServerTestSupport.h"
 #include "tests/support/FakeMusicServer.h"
 
@@ -208,7 +209,7 @@ TEST_F(HVServerWireTest, UnsubscribingEndsTheSubscriptionAtTheServerAndDropsItsN
     EXPECT_TRUE(fake.waitFor([&] { return !subscribed(); }));  // as the real server reads it
     fake.pushToClient(Value::dictionary({{"channel", channel},
                                          {"data", Value::dictionary()}}));
-    RunLoop::main().runUntil([] { return false; }, 0.2);
+    ASSERT_TRUE(streamCaughtUp(fake, *server));
     EXPECT_EQ(pushes, 1);
 }
 

@@ -21,6 +21,7 @@
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/UniqueFd.h"
 #include "Platform/Net/URLCredentialStorage.h"
+#include "tests/server/QuietClient.h"
 #include "tests/support/FakeMusicServer.h"
 
 namespace hv {
@@ -65,18 +66,20 @@ protected:
         ASSERT_TRUE(waitForState(HVNotificationStream::StateSubscribed));
     }
 
-    bool waitForState(int state, TimeInterval timeout = FakeMusicServer::DefaultTimeout) {
-        return fake_.waitFor([&] { return stream_->sState() == state; }, timeout);
+    bool waitForState(int state) {
+        return fake_.waitFor([&] { return stream_->sState() == state; });
     }
+
+    int stateAtRest() { return streamStateAtRest(fake_, *stream_); }
 
     // Moves the clock on a second at a time until the stream is subscribed
     // again: the reconnections follow the clock, the sockets real time.
     bool reconnectWithin(TimeInterval seconds) {
         for (TimeInterval passed = 0; passed < seconds; passed += 1.0) {
             clock_->advance(1.0);
-            if (waitForState(HVNotificationStream::StateSubscribed, 0.3)) return true;
+            if (stateAtRest() == HVNotificationStream::StateSubscribed) return true;
         }
-        return waitForState(HVNotificationStream::StateSubscribed, 1.0);
+        return false;
     }
 
     // The handshakes the server received, in order.
@@ -264,7 +267,7 @@ TEST_F(NotificationStreamTest, ComesBackWhenTheServerDoes) {
     EXPECT_FALSE(stream_->isConnected());
     // While the server is away every attempt fails and waits again.
     clock_->advance(1.0);
-    EXPECT_FALSE(waitForState(HVNotificationStream::StateSubscribed, 0.3));
+    EXPECT_EQ(stateAtRest(), HVNotificationStream::StateWaitingToReconnect);
     ASSERT_TRUE(fake_.start(port));
     ASSERT_TRUE(reconnectWithin(20));
     EXPECT_NE(server_->clientId(), firstClient);
@@ -389,33 +392,36 @@ TEST_F(NotificationStreamTest, EachFailureIsToldOnceInALineThatNamesIt) {
     ASSERT_EQ(getsockname(silent.get(), reinterpret_cast<sockaddr*>(&address), &length), 0);
     std::string silentURL = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
 
+    constexpr HVNotificationStream::State kWaiting = HVNotificationStream::StateWaitingToReconnect;
     struct Case {
         const char* name;
         std::function<std::string()> arrange;  // the server's URL
         std::string told;
+        HVNotificationStream::State failedIn;  // where an attempt waits for the clock
     };
     const std::vector<Case> cases = {
-        {"nobody listening", [] { return std::string("http://127.0.0.1:1"); }, "cannot connect: "},
+        {"nobody listening", [] { return std::string("http://127.0.0.1:1"); }, "cannot connect: ", kWaiting},
         {"error status",
          [&] {
              fake_.scriptRawResponse("/cometd", FakeMusicServer::httpResponse(503, "text/html", "<p>busy</p>"));
              return fake_.baseURL();
          },
-         "the server answered with HTTP status 503"},
+         "the server answered with HTTP status 503", kWaiting},
         {"credentials wanted",
          [&] {
              fake_.requireBasicAuth("user", "secret");
              return fake_.baseURL();
          },
-         "the server asks for a user name and password"},
+         "the server asks for a user name and password", kWaiting},
         {"credentials refused",
          [&] {
              fake_.requireBasicAuth("user", "secret");
              std::string url = fake_.baseURL();
              return url.insert(url.find("//") + 2, "user:wrong@");
          },
-         "the server refused the user name and password"},
-        {"no answer", [&] { return silentURL; }, "the server did not answer within 7 s"},
+         "the server refused the user name and password", kWaiting},
+        {"no answer", [&] { return silentURL; }, "the server did not answer within 7 s",
+         HVNotificationStream::StateHandshakeSent},
     };
     for (const Case& c : cases) {
         fake_.clearRawResponses();
@@ -425,10 +431,11 @@ TEST_F(NotificationStreamTest, EachFailureIsToldOnceInALineThatNamesIt) {
         server_ = HVServer::initWithURLString(c.arrange());
         ASSERT_TRUE(server_) << c.name;
         stream_ = server_->notificationStream();
-        // Three rounds of retries.
-        for (int second = 0; second < 3 * int(HVNotificationStream::retryInterval()) + 1; ++second) {
-            clock_->advance(1.0);
-            RunLoop::main().runUntil([] { return false; }, 0.05);
+        // Three rounds of retries, each once the attempt before has failed.
+        for (int round = 0; round <= 3; ++round) {
+            if (round > 0) clock_->advance(HVNotificationStream::retryInterval());
+            RunLoop::main().drain();
+            ASSERT_TRUE(fake_.waitFor([&] { return stream_->sState() == c.failedIn; })) << c.name << ", round " << round;
         }
         EXPECT_EQ(log.count(c.told), 1u) << c.name << ": " << testing::PrintToString(log.lines());
         for (const std::string& line : log.lines()) EXPECT_EQ(line.find("wrong"), std::string::npos) << line;
@@ -490,7 +497,11 @@ TEST_F(NotificationStreamTest, DoesNotRepeatRefusedCredentialsAtOnce) {
     server_->setURLCredential(URLCredential("user", "wrong", URLCredential::Persistence::ForSession));
     ASSERT_TRUE(fake_.waitFor([&] { return handshakes().size() == 2; }));
     EXPECT_EQ(handshakes().back().header("Authorization"), "Basic dXNlcjp3cm9uZw==");
-    EXPECT_FALSE(fake_.waitFor([&] { return handshakes().size() > 2; }, 0.5));
+    // The refusal ends the connection, and the next attempt waits for the clock.
+    ASSERT_TRUE(waitForState(HVNotificationStream::StateWaitingToReconnect));
+    ASSERT_TRUE(runUntilQuiet());
+    EXPECT_EQ(stream_->sState(), HVNotificationStream::StateWaitingToReconnect);
+    EXPECT_EQ(handshakes().size(), 2u);
 }
 
 TEST_F(NotificationStreamTest, StaysDisconnectedUntilOpenedAgain) {
@@ -500,8 +511,9 @@ TEST_F(NotificationStreamTest, StaysDisconnectedUntilOpenedAgain) {
     EXPECT_EQ(stream_->sState(), HVNotificationStream::StateDisconnected);
     EXPECT_FALSE(stream_->isConnected());
     for (int i = 0; i < 3; ++i) clock_->advance(HVNotificationStream::retryInterval());
-    EXPECT_FALSE(fake_.waitFor([&] { return handshakes().size() > before; }, 0.3));
+    ASSERT_TRUE(runUntilQuiet());
     EXPECT_EQ(stream_->sState(), HVNotificationStream::StateDisconnected);
+    EXPECT_EQ(handshakes().size(), before);
 
     stream_->createStream();
     ASSERT_TRUE(waitForState(HVNotificationStream::StateSubscribed));

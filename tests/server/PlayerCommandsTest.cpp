@@ -69,15 +69,12 @@ protected:
         ASSERT_TRUE(runUntil([&] { return serverStatusHandled(); }));
         player = HVPlayer::HVPlayerWithID(kPlayerID, server.get());
         ASSERT_NE(player, nullptr);
-        quiet();
+        ASSERT_TRUE(quiet());
         fake.clearRecords();
     }
 
     virtual std::string serverVersion() const { return "7.9.1"; }
     virtual bool serverStatusHandled() const { return !server->playtrackalbumFormatString().empty(); }
-
-    // Turns the loop for a moment of real time: what was sent has arrived.
-    static void quiet() { RunLoop::main().runUntil([] { return false; }, 0.2); }
 
     // The command words of a /slim/request message for that player; nil for other messages.
     static Value commandWords(const Value& message, const std::string& playerID) {
@@ -117,7 +114,7 @@ protected:
         operation();
         player->requestCMD(Value::array({"marker"}));
         waitForCommands(1);
-        quiet();
+        if (!quiet()) return false;
         std::vector<Value> received = commandsReceived();
         return received.size() == 1 && received[0] == Value::array({"marker"});
     }
@@ -299,7 +296,7 @@ TEST_F(PlayerCommandsTest, ASequenceGoesOutAsOneRequest) {
     player->beginCommandSequence();
     player->gotoTrack(3);
     player->doSkip(true);
-    quiet();
+    ASSERT_TRUE(quiet());
     EXPECT_TRUE(commandsReceived().empty());
     std::optional<std::vector<int>> ids = player->commitCommandSequence();
     ASSERT_TRUE(ids);
@@ -353,7 +350,7 @@ TEST_F(PlayerCommandsTest, ASerializedSequenceSendsEachCommandAfterTheResultOfTh
     ASSERT_TRUE(first);
     ASSERT_EQ(first->size(), 1u);
     waitForCommands(1);
-    quiet();
+    ASSERT_TRUE(quiet(1));  // the first command, its result held back
     EXPECT_EQ(commandsReceived(), (std::vector<Value>{words({"playlist", "index", 1})}));
     EXPECT_EQ(idsReceived(), *first);
     EXPECT_EQ(recorder.calls(), 0u);
@@ -366,7 +363,7 @@ TEST_F(PlayerCommandsTest, ASerializedSequenceSendsEachCommandAfterTheResultOfTh
     // One command per POST.
     EXPECT_EQ(batchesReceived().size(), 3u);
     EXPECT_EQ(recorder.results[2].player, player);
-    quiet();
+    ASSERT_TRUE(quiet(1));
     EXPECT_EQ(commandsReceived().size(), 3u);
     EXPECT_EQ(recorder.results.size(), 3u);
     EXPECT_TRUE(recorder.errors.empty());
@@ -386,7 +383,7 @@ TEST_F(PlayerCommandsTest, AFailureStopsASerializedSequenceAndReleasesIt) {
     ASSERT_TRUE(runUntil([&] { return !recorder.errors.empty(); }));
     EXPECT_EQ(recorder.errors, (std::vector<std::string>{"[SERVER] Server returned Error: invalid request"}));
     EXPECT_EQ(recorder.results.size(), 1u);
-    quiet();
+    ASSERT_TRUE(quiet());
     EXPECT_EQ(commandsReceived().size(), 2u);
     // Nothing holds the failed sequence any more.
     EXPECT_TRUE(failed.expired());
@@ -404,7 +401,7 @@ TEST_F(PlayerCommandsTest, WithoutASubscribedStreamNoRequestIsMade) {
     player->beginCommandSequence(nullptr, nullptr, nullptr, true);
     player->gotoTrack(1);
     EXPECT_EQ(player->commitCommandSequence(), std::nullopt);
-    quiet();
+    ASSERT_TRUE(quiet());
     EXPECT_TRUE(commandsReceived().empty());
 }
 

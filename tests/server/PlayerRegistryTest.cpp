@@ -343,7 +343,7 @@ TEST_F(PlayerRegistryWireTest, ARemovedPlayerHearsNoMorePushes) {
     fake.clearRecords();
     EXPECT_EQ(fake.push({"status"}), 1);
     // The push arrives and finds no one: nothing asks for alarms again.
-    RunLoop::main().runUntil([] { return false; }, 0.2);
+    ASSERT_TRUE(quiet());
     EXPECT_EQ(countSent("00:04:20:12:34:56", "alarms"), 0u);
 }
 
@@ -353,7 +353,7 @@ TEST_F(PlayerRegistryWireTest, AChangeOfCurrentServerSilencesEveryPlayer) {
     ASSERT_TRUE(fake.waitFor([&] { return countSent(kitchen->playerID(), "alarms") == 1; }));
     HVPlayer::notifyServerChangeOfClass(Notification{HVServer::kCurrentServerChanged, server.get(), Value()});
     EXPECT_EQ(fake.push({"status"}), 1);
-    RunLoop::main().runUntil([] { return false; }, 0.2);
+    ASSERT_TRUE(quiet());
     EXPECT_EQ(countSent(kitchen->playerID(), "alarms"), 1u);
 }
 

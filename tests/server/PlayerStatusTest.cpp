@@ -394,7 +394,7 @@ TEST_F(PlayerStatusWireTest, TheStatusIsSubscribedAgainWhenTheStreamConnects) {
     ChangeCounter counter(kitchen);
     fake.scriptCommandForPlayer(kKitchen, {"status"}, Value::dictionary({{"mode", "play"}}));
     ASSERT_TRUE(fake.waitFor([&] { return countSent(kKitchen, "alarms") == 1; }));
-    RunLoop::main().runUntil([] { return false; }, 0.2);
+    ASSERT_TRUE(quiet());
     EXPECT_EQ(countSent(kKitchen, "alarms"), 1u);
     EXPECT_EQ(counter.take(), once({"mode", "syncedPlaylist"}));
 }
@@ -405,7 +405,7 @@ TEST_F(PlayerStatusWireTest, ABurstOfVolumeSubscriptionsMakesOneQuery) {
     HVPlayer::setCurrentPlayer(kitchen);
     ASSERT_TRUE(fake.waitFor([&] { return wordsSent(kKitchen, "/slim/subscribe").size() == 2; }));
     // The subscription's reply is the first of the burst.
-    RunLoop::main().runUntil([] { return false; }, 0.2);
+    ASSERT_TRUE(quiet());
     kitchen->doGetVolumeSub(Value(), kitchen);
     kitchen->doGetVolumeSub(Value(), kitchen);
     EXPECT_EQ(countSent(kKitchen, "getexternalvolumeinfo"), 0u);

@@ -13,6 +13,7 @@
 #include "Classes/server/HVPlayer.h"
 #include "Classes/server/HVServer.h"
 #include "Classes/server/HVSyncedPlaylist.h"
+#include "QuietClient.h"
 #include "ServerTestSupport.h"
 #include "tests/support/FakeMusicServer.h"
 
@@ -93,6 +94,9 @@ protected:
         }
         return sent;
     }
+    // The client has done all it was going to, but for the exchanges the
+    // fake holds unanswered.
+    bool quiet(size_t held = 0) { return waitUntilQuiet(fake, *server, held); }
     // How many of them begin with the word.
     size_t countSent(const std::string& playerID, const std::string& firstWord) const {
         size_t count = 0;

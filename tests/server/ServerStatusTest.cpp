@@ -4,6 +4,7 @@
 #include "Classes/server/HVServer.h"
 #include "Classes/shell/state/HovraAppAppDelegate.h"
 #include "Platform/Storage/UserDefaults.h"
+#include "QuietClient.h"
 #include "ServerTestSupport.h"
 #include "tests/support/FakeMusicServer.h"
 
@@ -98,12 +99,13 @@ protected:
         fake.playerModel().pushServerStatus();
         return handled(before + 1);
     }
-    // Moves the clock on a second at a time until the stream has been
-    // subscribed `count` times in all.
-    bool subscribedWithin(int count, TimeInterval seconds) {
+    // Moves the clock on a second at a time until the server's stream is
+    // subscribed again, and that is its `count`th subscription in all.
+    bool subscribedWithin(HVServer& server, int count, TimeInterval seconds) {
         for (TimeInterval passed = 0; passed < seconds; passed += 1.0) {
             clock->advance(1.0);
-            if (runUntil([&] { return events.streamConnected >= count; }, 0.3)) return true;
+            if (streamStateAtRest(fake, *server.notificationStream()) == HVNotificationStream::StateSubscribed)
+                return runUntil([&] { return events.streamConnected >= count; });
         }
         return false;
     }
@@ -346,7 +348,7 @@ TEST_F(ServerStatusTest, TheFirstReplyOfEachSubscriptionAsksForStringsAndCapabil
     fake.playerModel().setCan({"playlist", "playtrackalbum"}, true);
     fake.playerModel().setCan({"globalsearch", "items"}, false);
     ASSERT_TRUE(fake.dropStreamingConnection());
-    ASSERT_TRUE(subscribedWithin(2, 15));
+    ASSERT_TRUE(subscribedWithin(*server, 2, 15));
     ASSERT_TRUE(runUntil([&] { return server->playtrackalbumFormatString() == kPlaytrackalbumFormat; }));
     EXPECT_FALSE(server->canGlobalsearch());
     EXPECT_EQ(requestsTo(fake, {"can"}), 4);
@@ -413,7 +415,7 @@ TEST_F(ServerStatusTest, AnUnresolvablePlayerListIsAskedForOnlyOnce) {
         advance(30.0);
         ASSERT_TRUE(handled(before + 1));
     }
-    RunLoop::main().runUntil([] { return false; }, 0.2);
+    ASSERT_TRUE(waitUntilQuiet(other, *second));
     ASSERT_EQ(HVServer::currentServer(), current.get());
     EXPECT_EQ(statusRequests(other), 1);
     EXPECT_EQ(HVPlayer::findPlayer(FakePlayer::study().id)->server(), second.get());
@@ -423,7 +425,7 @@ TEST_F(ServerStatusTest, AnUnresolvablePlayerListIsAskedForOnlyOnce) {
     ASSERT_TRUE(listChange([&] { other.playerModel().removePlayer(local); }));
     ASSERT_TRUE(listChange([&] { other.playerModel().addPlayer(device); }));
     ASSERT_TRUE(other.waitFor([&] { return statusRequests(other) == 2; }));
-    RunLoop::main().runUntil([] { return false; }, 0.2);
+    ASSERT_TRUE(waitUntilQuiet(other, *second));
     EXPECT_EQ(statusRequests(other), 2);
 }
 
@@ -436,7 +438,7 @@ TEST_F(ServerStatusTest, OneStatusRequestAtATimeUntilItIsAnsweredOrGivenUp) {
     ASSERT_TRUE(fake.waitFor([&] { return statusRequests(fake) == 1; }));
     advance(HVServer::kStatusAnswerTimeout - 1.0);
     server->requestStatusUpdate();
-    RunLoop::main().runUntil([] { return false; }, 0.1);
+    ASSERT_TRUE(waitUntilQuiet(fake, *server, 1));  // the first, unanswered
     EXPECT_EQ(statusRequests(fake), 1);
     advance(1.0);
     server->requestStatusUpdate();
@@ -464,11 +466,9 @@ TEST_F(ServerStatusTest, LocalPlayerStartsDoNotFeedThemselves) {
     auto settle = [&](TimeInterval seconds) {
         for (TimeInterval passed = 0; passed < seconds; passed += 1.0) {
             clock->advance(1.0);
-            RunLoop::main().drain();
             // Every status pushed or asked for has been handled.
-            runUntil([&] { return events.statusHandled >= 1 + statusRequests(fake); }, 1.0);
+            ASSERT_TRUE(waitUntilQuiet(fake, *server));
         }
-        RunLoop::main().runUntil([] { return false; }, 0.2);
     };
     settle(30);
     int starts = server->starts;

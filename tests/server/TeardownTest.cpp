@@ -108,7 +108,9 @@ TEST_F(TeardownTest, AServerAndItsStreamGoneWithTimersWakeUpsAndNotifiersPending
     fake.clearRecords();
     LogCapture log;
     advance(600.0, 1.0);
-    RunLoop::main().runUntil([] { return false; }, 0.2);  // let late socket events arrive too
+    // Late socket events have arrived too: nothing is on its way to the fake.
+    ASSERT_TRUE(runUntilQuiet());
+    ASSERT_TRUE(fake.waitUntilAllClosed());
     EXPECT_EQ(fake.acceptedConnections(), connections);
     EXPECT_TRUE(fake.requests().empty());
     EXPECT_TRUE(log.lines().empty()) << testing::PrintToString(log.lines());

@@ -2,6 +2,7 @@
 #include "Classes/shell/views/HVImageControl.h"
 #include "Classes/shell/views/HVSplashImage.h"
 #include "Platform/Image/Image.h"
+#include "tests/server/QuietClient.h"
 #include "tests/server/RequestTestSupport.h"
 
 namespace hv {
@@ -66,7 +67,7 @@ TEST_F(SplashImageTest, TheArtworkReplyNamesThePathToLoad) {
     size_t before = imageRequests();
     splash->popData(Value::dictionary({{"data", Value::dictionary()}}));
     splash->popData(Value::dictionary({{"data", "nothing"}}));
-    settle();
+    ASSERT_TRUE(runUntilQuiet());
     EXPECT_EQ(imageRequests(), before);
 }
 
@@ -82,7 +83,8 @@ TEST_F(SplashImageTest, RepliesThatAreNeverImagesAreAskedForSixTimesInAll) {
     ASSERT_TRUE(runUntil([&] { return requestsTo("/music/3/cover").size() == 6; }));
     // The sixth reply is no image either; nothing more is asked.
     for (int wait = 0; wait < 5; ++wait) {
-        EXPECT_FALSE(runUntil([&] { return requestsTo("/music/3/cover").size() > 6; }, 0.05));
+        ASSERT_TRUE(runUntilQuiet());
+        EXPECT_EQ(requestsTo("/music/3/cover").size(), 6u);
         advance(2.0);
     }
     EXPECT_EQ(splash->failedBefore(), HVSplashImage::kMaxRetries);

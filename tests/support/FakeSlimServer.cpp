@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/TextScan.h"
 
 namespace hv {
@@ -265,6 +266,8 @@ void FakeSlimServer::serve() {
         if (fds[1].revents & POLLIN) acceptClient();
         if (clientFd >= 0 && (fds[2].revents & POLLOUT)) sendFlood();
         if (clientFd >= 0 && (fds[2].revents & (POLLIN | POLLHUP | POLLERR)) && clientFd == clientFd_) readClient();
+        // What was recorded is looked at now by whoever waits for it.
+        RunLoop::wakeAll();
     }
 }
 

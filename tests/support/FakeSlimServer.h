@@ -88,7 +88,8 @@ struct StrmCommand {
 // It serves one player at a time (a new connection replaces the old one),
 // records every frame the player sends and sends what the test asks. Every
 // method is thread-safe and none waits for the player: tests wait by running
-// their own run loop until the records show what they expect.
+// their own run loop until the records show what they expect, and each
+// record wakes the run loops, so that they look at once.
 class FakeSlimServer {
 public:
     explicit FakeSlimServer(uint16_t port = 0);

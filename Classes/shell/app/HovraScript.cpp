@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "Platform/Foundation/Application.h"
+#include "Platform/Foundation/Clock.h"
 #include "Platform/UI/Animator.h"
 #include "Platform/UI/CairoSurface.h"
 #include "Platform/UI/ScrollView.h"
@@ -20,6 +21,10 @@
 namespace hv {
 
 namespace {
+
+// How often a waiting script looks again, and for how long at most.
+constexpr TimeInterval kRestCheck = 0.05;
+constexpr TimeInterval kLongestWait = 30.0;
 
 // The command's argument: a quoted text (with \" and \\ inside) or the rest of the line.
 std::string argument(std::istringstream& in) {
@@ -69,12 +74,12 @@ bool HovraScript::snapshot(Window& window, const std::string& path) {
 
 // As a person would, each command waits until the screen is at rest.
 void HovraScript::run() {
-    constexpr TimeInterval kRestCheck = 0.05;
     if (std::exchange(holding_, false)) driver_.release();
     while (next_ < lines_.size()) {
         if (Animator::shared().isBusy()) return resume_.schedule(kRestCheck);
         if (!execute(lines_[next_++])) return;
     }
+    log_.reset();
     if (finish_) std::exchange(finish_, nullptr)();
 }
 
@@ -181,6 +186,8 @@ bool HovraScript::execute(const std::string& line) {
     } else if (command == "wait") {
         resume_.schedule(std::atof(text.c_str()));
         return false;
+    } else if (command == "waitfor" || command == "waitgone") {
+        return awaitText(text, command == "waitfor");
     } else if (command == "snapshot") {
         if (!snapshot(window_, text)) fail("cannot write " + text);
     } else if (command == "background") {
@@ -194,6 +201,26 @@ bool HovraScript::execute(const std::string& line) {
         fail("unknown command '" + command + "'");
     }
     return true;
+}
+
+bool HovraScript::awaitText(const std::string& text, bool there) {
+    TimeInterval now = Clock::shared().now();
+    if (!waitingUntil_) waitingUntil_ = now + kLongestWait;
+    bool done = there ? shows(text) || log_->contains(text) : !shows(text);
+    if (!done && now < *waitingUntil_) {
+        --next_;
+        resume_.schedule(kRestCheck);
+        return false;
+    }
+    waitingUntil_.reset();
+    if (!done)
+        fail("\"" + text + (there ? "\" did not show" : "\" still shows") + " after " +
+             std::to_string(int(kLongestWait)) + " s");
+    return true;
+}
+
+bool HovraScript::shows(const std::string& text) const {
+    return driver_.findByLabel(text) || driver_.findByText(text);
 }
 
 }  // namespace hv

@@ -2,9 +2,12 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/TimerEvent.h"
 #include "Platform/UI/ViewDriver.h"
 
@@ -22,11 +25,14 @@ class Window;
 // the first table, until its content has moved by DY), `index "M"` (touches
 // the title in the first table's section index), `tab ID` (opens the tab of
 // the menu entry ID), `type "text"`, `return`,
-// `wait SECONDS`, `snapshot FILE.png`, `background`, `foreground`, `quit`.
+// `wait SECONDS`, `waitfor "text"` (until a view shows it, or a line logged
+// since the script was made holds it), `waitgone "text"` (until no view
+// shows it), `snapshot FILE.png`, `background`, `foreground`, `quit`.
 // Empty lines and
 // lines starting with "#" are skipped; a command that fails says why on
-// standard error and the script goes on. Each command waits until running
-// transitions have ended. Main thread only.
+// standard error and the script goes on; a waitfor or waitgone fails after
+// 30 s. Each command waits until running transitions have ended. Main
+// thread only.
 class HovraScript {
 public:
     HovraScript(Window& window, std::vector<std::string> lines, std::FILE* out);
@@ -53,6 +59,10 @@ private:
     void scroll(const std::string& arguments);
     void touchIndex(const std::string& title);
     void fail(const std::string& problem);
+    // False while the text is not there (or not gone) yet: the line runs
+    // again a moment later.
+    bool awaitText(const std::string& text, bool there);
+    bool shows(const std::string& text) const;
 
     Window& window_;
     ViewDriver driver_;
@@ -64,6 +74,8 @@ private:
     bool holding_ = false;
     std::function<void()> finish_;
     TabOpener openTab_;
+    std::unique_ptr<LogCapture> log_ = std::make_unique<LogCapture>(false);
+    std::optional<TimeInterval> waitingUntil_;
 };
 
 }  // namespace hv
