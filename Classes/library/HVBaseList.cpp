@@ -114,8 +114,9 @@ void HVBaseList::followMaster(HVBaseList& master) {
     sortList();
 }
 
+// A master that failed keeps the rows it had: so does the derived list.
 void HVBaseList::announceListNew(HVBaseList* master) {
-    if (!master || master == this) return;
+    if (!master || master == this || (master->state() & StateFailed)) return;
     theList_ = master->theList().mutableCopy();
     numentries_ = count();
     state_ = StateAdded;
