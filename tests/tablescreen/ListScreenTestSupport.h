@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@
 #include "tests/library/LibraryTestSupport.h"
 
 namespace hv {
+
+// Values in test messages as their text.
+inline void PrintTo(const Value& value, std::ostream* out) { *out << value.description(); }
 
 // The now-playing controller, as far as the list screens ask it: it counts
 // the screen savers it is asked for.
@@ -150,7 +154,11 @@ public:
             playModeButton()->addStateWithMode(Value(mode), this, [this](Control& control) { togglePlayMode(control); },
                                                DrawableImage::imageNamed("barplay.png"));
     }
-    void didSelectRowAtIndexPath(TableView&, const IndexPath& path) override { selected.push_back(path); }
+    // The special row plays or adds the screen's tracks.
+    void didSelectRowAtIndexPath(TableView&, const IndexPath& path) override {
+        if (offsetItem() && path[0] == 0) return specialItemActionForIndexPath(path);
+        selected.push_back(path);
+    }
 
     std::string nameKey = "artist";
     std::string elementKey = "artist_id";
