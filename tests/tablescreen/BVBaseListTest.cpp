@@ -20,35 +20,6 @@ const Color kRowBackground = Color::rgb255(243, 247, 252);
 // The artists root screen as a person opens it: the catalogue's own tab.
 class BVBaseListTest : public ListScreenTest {
 protected:
-    void TearDown() override {
-        ListScreenTest::TearDown();
-        if (other) other->stop();
-    }
-    std::shared_ptr<BVArtists> artistsRoot() { return std::make_shared<BVArtists>("", Value()); }
-    // The views tagged as error banners in the screen's view.
-    static std::vector<View*> errorBanners(BVBase& screen) {
-        std::vector<View*> found;
-        for (const auto& view : screen.view().subviews())
-            if (view->tag() == BVBase::kErrorBannerTag) found.push_back(view.get());
-        return found;
-    }
-    static std::string labelTextIn(View& view) {
-        if (auto* label = dynamic_cast<Label*>(&view)) return label->text();
-        for (const auto& sub : view.subviews())
-            if (std::string text = labelTextIn(*sub); !text.empty()) return text;
-        return "";
-    }
-    // A second music server, current from now on.
-    std::shared_ptr<HVServer> switchToOtherServer(int albums) {
-        other = std::make_unique<FakeMusicServer>();
-        EXPECT_TRUE(other->start());
-        other->library().makeAlbums(albums);
-        other->playerModel().activate();
-        auto otherServer = HVServer::initWithURLString(other->baseURL());
-        HVServer::setCurrentServer(otherServer.get());
-        return otherServer;
-    }
-
     // The screen in a navigation controller of its own at that place on the window, shown.
     void showBeside(const std::shared_ptr<ViewController>& screen, const Rect& frame) {
         auto navigation = std::make_shared<NavigationController>(screen);
@@ -59,8 +30,6 @@ protected:
         navigation->viewDidAppear(false);
         advance(0.1);
     }
-
-    std::unique_ptr<FakeMusicServer> other;
 };
 
 // 20 artists under the "All Albums" row: the title heads the artists, the
@@ -362,8 +331,7 @@ struct ErrorCase {
 TEST_F(BVBaseListTest, AFailedLoadShowsOneErrorBannerAndKeepsTheRows) {
     fake.library().makeAlbums(90);
     const ErrorCase cases[] = {
-        {"the connection's text", nullptr,
-         "Cannot Connect To Server.\nPlease check server availability or see help for Server setup information"},
+        {"the connection's text", nullptr, kConnectionError},
         {"the list's own text", "The library is being rescanned.", "The library is being rescanned."},
     };
     for (const ErrorCase& c : cases) {
@@ -418,14 +386,11 @@ TEST_F(BVBaseListTest, AServerChangeDropsTheRowsAndTheShownScreenReturnsASecondL
     advance(0.1);
     ASSERT_NE(screen->list(), nullptr);
     ASSERT_TRUE(loaded(*screen));
-    std::vector<std::string> names;
-    for (const FakeArtist& artist : other->library().content().artists) names.push_back(artist.name);
     std::vector<std::string> shown = visibleTexts(*screen);
-    ASSERT_EQ(shown.size(), names.size() + 1);
+    ASSERT_FALSE(shown.empty());
     shown.erase(shown.begin());
     std::sort(shown.begin(), shown.end());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(shown, names);
+    EXPECT_EQ(shown, artistNames(other->library().content()));
     EXPECT_EQ(genres->list(), nullptr) << "not selected: no list until it shows";
 }
 

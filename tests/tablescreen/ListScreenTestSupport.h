@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -217,6 +218,7 @@ protected:
         HVArtists::releaseMaster();
         HVGenres::releaseMaster();
         LibraryTest::TearDown();
+        if (other) other->stop();
         forgetStoredState();
         EXPECT_EQ(HVBanner::liveBannerCount(), 0u);
     }
@@ -284,7 +286,40 @@ protected:
         return rows;
     }
 
+    std::shared_ptr<BVArtists> artistsRoot() { return std::make_shared<BVArtists>("", Value()); }
+    // The views tagged as error banners in the screen's view.
+    static std::vector<View*> errorBanners(BVBase& screen) {
+        std::vector<View*> found;
+        for (const auto& view : screen.view().subviews())
+            if (view->tag() == BVBase::kErrorBannerTag) found.push_back(view.get());
+        return found;
+    }
+    static std::string labelTextIn(View& view) {
+        if (auto* label = dynamic_cast<Label*>(&view)) return label->text();
+        for (const auto& sub : view.subviews())
+            if (std::string text = labelTextIn(*sub); !text.empty()) return text;
+        return "";
+    }
+    // A second music server with a library of that many albums, current from now on.
+    std::shared_ptr<HVServer> switchToOtherServer(int albums) {
+        other = std::make_unique<FakeMusicServer>();
+        EXPECT_TRUE(other->start());
+        other->library().makeAlbums(albums);
+        other->playerModel().activate();
+        auto otherServer = HVServer::initWithURLString(other->baseURL());
+        HVServer::setCurrentServer(otherServer.get());
+        return otherServer;
+    }
+    static std::vector<std::string> artistNames(const FakeLibraryContent& content) {
+        std::vector<std::string> names;
+        for (const FakeArtist& artist : content.artists) names.push_back(artist.name);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
     static constexpr const char* kHelpKey = "HVHContextHelp";
+    static constexpr const char* kConnectionError =
+        "Cannot Connect To Server.\nPlease check server availability or see help for Server setup information";
     std::shared_ptr<Window> window;
     StandInSharedScreens shared;
     StandInContextMenus menus;
@@ -292,6 +327,7 @@ protected:
     Registration menusHook = ContextMenuScreens::install(&menus);
     std::vector<std::shared_ptr<NavigationController>> navigations;
     std::unique_ptr<ViewDriver> driver;
+    std::unique_ptr<FakeMusicServer> other;
 };
 
 }  // namespace hv
