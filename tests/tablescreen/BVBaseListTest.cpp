@@ -36,9 +36,7 @@ protected:
 // bar has none, and too few rows for an index.
 TEST_F(BVBaseListTest, AShortListUnderASpecialRowIsHeadedByTheTitle) {
     fake.library().makeAlbums(60);
-    auto screen = artistsRoot();
-    showInTab(screen);
-    ASSERT_TRUE(loaded(*screen));
+    auto screen = shownArtists();
     ASSERT_EQ(screen->count(), 20);
 
     EXPECT_EQ(screen->navigationItem().title(), "");
@@ -58,9 +56,7 @@ TEST_F(BVBaseListTest, AShortListUnderASpecialRowIsHeadedByTheTitle) {
 // letter's artists.
 TEST_F(BVBaseListTest, ALongListHasTheTitleInTheBarAndHeadersOnlyForLettersWithRows) {
     fake.library().makeAlbums(90);
-    auto screen = artistsRoot();
-    showInTab(screen);
-    ASSERT_TRUE(loaded(*screen));
+    auto screen = shownArtists();
     ASSERT_EQ(screen->count(), 30);
 
     EXPECT_EQ(screen->navigationItem().title(), "Artists");
@@ -144,9 +140,7 @@ TEST_F(BVBaseListTest, AScreenThatGoesTakesItsCacheProgressBannerAlong) {
     advance(1);
     EXPECT_EQ(HVBanner::liveBannerCount(), 0u);
 
-    auto next = artistsRoot();
-    showInTab(next);
-    ASSERT_TRUE(loaded(*next));
+    auto next = shownArtists();
     EXPECT_EQ(listRows(*next), 700);
 }
 
@@ -205,9 +199,7 @@ TEST_F(BVBaseListTest, TrackTypeOrdersAreHeadedByTheirChunksEveryOneReachable) {
 // not in its section; the special row is white.
 TEST_F(BVBaseListTest, RowsAlternateByTheirPlaceInTheWholeList) {
     fake.library().makeAlbums(150);
-    auto screen = artistsRoot();
-    showInTab(screen);
-    ASSERT_TRUE(loaded(*screen));
+    auto screen = shownArtists();
     TableView& table = screen->tableView();
     window->layoutIfNeeded();
     ASSERT_NE(table.cellForRowAtIndexPath({0, 0}), nullptr);
@@ -336,9 +328,7 @@ TEST_F(BVBaseListTest, AFailedLoadShowsOneErrorBannerAndKeepsTheRows) {
     };
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.name);
-        auto screen = artistsRoot();
-        showInTab(screen);
-        ASSERT_TRUE(loaded(*screen));
+        auto screen = shownArtists();
         std::vector<std::string> before = visibleTexts(*screen);
         if (c.listError) screen->list()->setLastError(Value(c.listError));
 
@@ -368,9 +358,7 @@ TEST_F(BVBaseListTest, AServerChangeDropsTheRowsAndTheShownScreenReturnsASecondL
     auto genres = std::make_shared<BVGenres>("", Value());
     showInTab(genres);
     ASSERT_TRUE(loaded(*genres));
-    auto screen = artistsRoot();
-    showInTab(screen);
-    ASSERT_TRUE(loaded(*screen));
+    auto screen = shownArtists();
     ASSERT_EQ(listRows(*screen), 30);
 
     auto otherServer = switchToOtherServer(21);

@@ -155,10 +155,9 @@ public:
             playModeButton()->addStateWithMode(Value(mode), this, [this](Control& control) { togglePlayMode(control); },
                                                DrawableImage::imageNamed("barplay.png"));
     }
-    // The special row plays or adds the screen's tracks.
+    // The special row plays or adds the screen's tracks; the others lead nowhere.
     void didSelectRowAtIndexPath(TableView&, const IndexPath& path) override {
-        if (offsetItem() && path[0] == 0) return specialItemActionForIndexPath(path);
-        selected.push_back(path);
+        if (offsetItem() && path[0] == 0) specialItemActionForIndexPath(path);
     }
 
     std::string nameKey = "artist";
@@ -166,7 +165,6 @@ public:
     std::function<std::string(const IndexPath&)> element;
     int specialRows = 0;
     bool playShuffled = true;
-    std::vector<IndexPath> selected;
 };
 
 // The artists below a criterion, skipping a level of one entry as the
@@ -287,6 +285,13 @@ protected:
     }
 
     std::shared_ptr<BVArtists> artistsRoot() { return std::make_shared<BVArtists>("", Value()); }
+    // The artists root in a tab, its list loaded.
+    std::shared_ptr<BVArtists> shownArtists() {
+        auto screen = artistsRoot();
+        showInTab(screen);
+        EXPECT_TRUE(loaded(*screen));
+        return screen;
+    }
     // The views tagged as error banners in the screen's view.
     static std::vector<View*> errorBanners(BVBase& screen) {
         std::vector<View*> found;
