@@ -28,13 +28,16 @@ void CatalogueMaster::setClassListener(ListListener* listener, unsigned mask) {
     classListener_ = listeners_.registerNotifier(listener, mask);
 }
 
+// A failed load is news as well: the screens showing the master tell it.
 void CatalogueMaster::notify(HVBaseList* list) {
     HVBaseList::Listeners* listeners = list ? list->masterNotifiers() : nullptr;
     if (!listeners) return;
     int state = list->state();
-    listeners->announce(unsigned(state) & (ListEventNew | ListEventComplete), [&](ListListener* listener) {
-        if (state & ListEventNew) listener->announceListNew(list);
-        if (state & ListEventComplete) listener->announceListComplete(list);
+    unsigned events = state & HVBaseList::StateFailed ? unsigned(ListEventNew)
+                                                       : unsigned(state) & (ListEventNew | ListEventComplete);
+    listeners->announce(events, [&](ListListener* listener) {
+        if (events & ListEventNew) listener->announceListNew(list);
+        if (events & ListEventComplete) listener->announceListComplete(list);
     });
 }
 

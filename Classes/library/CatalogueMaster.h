@@ -39,7 +39,7 @@ public:
     int cacheBit() const { return cacheBit_; }
 
     // The owner action of every master: its listeners hear new rows (state
-    // bit 1) and completion (state bit 2).
+    // bit 1) and completion (state bit 2), and a failed load as new rows.
     static void notify(HVBaseList* list);
     // The binary property list of a complete list's rows; nullopt otherwise.
     static std::optional<std::vector<uint8_t>> encodeList(const HVBaseList& list);

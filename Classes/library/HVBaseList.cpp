@@ -117,8 +117,9 @@ void HVBaseList::followMaster(HVBaseList& master) {
     sortList();
 }
 
+// A master that failed keeps the rows it had: so does the derived list.
 void HVBaseList::announceListNew(HVBaseList* master) {
-    if (!master || master == this) return;
+    if (!master || master == this || (master->state() & StateFailed)) return;
     theList_ = master->theList().mutableCopy();
     numentries_ = count();
     state_ = StateAdded;
@@ -452,10 +453,12 @@ bool HVBaseList::finalizeInit() {
 
 // ---- sections
 
+// A short list is one section of the rows it holds: a total the server
+// claimed without sending the rows makes no empty rows.
 void HVBaseList::indexMake() {
     if (numentries_ <= kShortList || isNumberedMode(sort_)) sectionWords_.clear();
     if (numentries_ <= kShortList) {
-        indexes_ = {std::make_shared<HVIndexElement>(0, std::max(numentries_, 0), std::string())};
+        indexes_ = {std::make_shared<HVIndexElement>(0, std::min(std::max(numentries_, 0), count()), std::string())};
         if (isNumberedMode(sort_)) trackIndexArray_ = {"0"};
         return;
     }

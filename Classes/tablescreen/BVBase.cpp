@@ -81,7 +81,7 @@ BVBase::BVBase(TableViewStyle) : serverChange_(HVServer::registerServerNotifier(
 }
 
 // A banner still up for this screen is taken down, so its end never calls a
-// screen that is gone.
+// screen that is gone. A shared master loads on for the other screens.
 BVBase::~BVBase() {
     if (auto banner = cacheProgress_.lock()) {
         banner->setDelegate(nullptr);
@@ -89,7 +89,7 @@ BVBase::~BVBase() {
     }
     if (myList_) {
         myList_->unregisterNotifiersForTarget(this);
-        myList_->cancel();
+        if (!isMaster_) myList_->cancel();
     }
 }
 
