@@ -26,16 +26,19 @@ run: build
 demo: build
 	tools/demo $(BUILD) $(DEMO_ARGS) -- $(ARGS)
 
-# Every test again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Every test again under AddressSanitizer and UndefinedBehaviorSanitizer, in
+# one clang build that also makes the fuzz targets.
+SANITIZE_BUILD = build-sanitize
+SANITIZE_FLAGS = -DCMAKE_BUILD_TYPE=Debug -DHOVRA_SANITIZE=ON -DHOVRA_FUZZ=ON
 sanitize: deps
-	$(MAKE) test BUILD=build-sanitize CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=Debug -DHOVRA_SANITIZE=ON"
+	CC=clang CXX=clang++ $(MAKE) test BUILD=$(SANITIZE_BUILD) CMAKE_FLAGS="$(SANITIZE_FLAGS)"
 
-# A short run of every fuzz target (clang's libFuzzer).
+# A short run of every fuzz target (clang's libFuzzer), from the sanitizer build.
 FUZZ_SECONDS ?= 30
 fuzz: deps
-	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHOVRA_FUZZ=ON -DHOVRA_TESTS=OFF
-	cmake --build build-fuzz -j $(JOBS)
-	tools/run-fuzzers build-fuzz $(FUZZ_SECONDS)
+	CC=clang CXX=clang++ cmake -S . -B $(SANITIZE_BUILD) -G Ninja $(SANITIZE_FLAGS)
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	tools/run-fuzzers $(SANITIZE_BUILD) $(FUZZ_SECONDS)
 
 bench: deps
 	cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DHOVRA_BENCH=ON -DHOVRA_TESTS=OFF
@@ -43,4 +46,4 @@ bench: deps
 	build-release/bench/hovra_bench
 
 clean:
-	rm -rf build build-sanitize build-fuzz build-release
+	rm -rf build build-sanitize build-release

@@ -12,8 +12,8 @@ namespace hv {
 
 namespace {
 
-constexpr int kChunk = 25;
-constexpr int kLongChunk = 50;
+constexpr int kMenuChunk = 25;
+constexpr int kMenuLongChunk = 50;
 constexpr int kLongMenuRows = 1000;
 constexpr const char* kDeviceModelName = "iPad";
 
@@ -386,7 +386,7 @@ void HVMenu::shortListSections(int total, int loaded) {
 }
 
 void HVMenu::chunkSections(int total, int loaded) {
-    int size = total > kLongMenuRows ? kLongChunk : kChunk;
+    int size = total > kLongMenuRows ? kMenuLongChunk : kMenuChunk;
     trackIndexArray().clear();
     for (int start = 0; start < total; start += size) {
         trackIndexArray().push_back(".");

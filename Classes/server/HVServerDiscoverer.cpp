@@ -34,7 +34,7 @@ struct DiscoveryState {
     std::optional<RememberedNetwork> network;
 };
 
-DiscoveryState& state() {
+DiscoveryState& discoveryState() {
     static DiscoveryState* shared = new DiscoveryState;
     return *shared;
 }
@@ -45,7 +45,7 @@ DiscoveryState& state() {
 void rememberNetwork(const NetworkInterface& interface) {
     uint32_t broadcast = ntohl(interface.broadcastBits);
     if ((broadcast & 0xFF) != 0xFF || broadcast == 0xFFFFFFFFu) return;
-    auto& network = state().network;
+    auto& network = discoveryState().network;
     if (interface.isLoopback && network && !network->loopback) return;
     network = RememberedNetwork{interface.addressBits, interface.netmaskBits, interface.isLoopback};
 }
@@ -130,7 +130,7 @@ void HVServerDiscoverer::sendRequests() {
 void HVServerDiscoverer::scheduleNextPass() {
     HVServer* current = HVServer::currentServer();
     bool connected = current && current->notificationStream() && current->notificationStream()->isConnected();
-    TimeInterval& interval = state().interval;
+    TimeInterval& interval = discoveryState().interval;
     interval = connected ? kConnectedInterval : std::min(interval + 1.0, kMaxSearchInterval);
     timer_ = std::make_unique<Timer>(interval, false, [this](Timer&) { call(); });
 }
@@ -150,13 +150,13 @@ void HVServerDiscoverer::_createSocket() {
 
 void HVServerDiscoverer::_closeSocket() { sock_.reset(); }
 
-int HVServerDiscoverer::port() { return state().port; }
+int HVServerDiscoverer::port() { return discoveryState().port; }
 
-void HVServerDiscoverer::setPort(int port) { state().port = port; }
+void HVServerDiscoverer::setPort(int port) { discoveryState().port = port; }
 
-TimeInterval HVServerDiscoverer::interval() { return state().interval; }
+TimeInterval HVServerDiscoverer::interval() { return discoveryState().interval; }
 
-void HVServerDiscoverer::resetClassStateForTesting() { state() = DiscoveryState(); }
+void HVServerDiscoverer::resetClassStateForTesting() { discoveryState() = DiscoveryState(); }
 
 // ---- request and replies ----
 
@@ -216,7 +216,7 @@ std::optional<std::string> HVServerDiscoverer::localIPAddress() {
 }
 
 bool HVServerDiscoverer::isOnSubnet(const URL& url) {
-    const auto& network = state().network;
+    const auto& network = discoveryState().network;
     if (!network) return false;
     std::string host = lowercased(url.host());
     static constexpr std::string_view kLocalDomain = ".local";

@@ -18,15 +18,15 @@ constexpr float kVolumeStep = 5;
 // minus a rounding error still reaches that whole number.
 constexpr float kVolumeNudge = 0.01f;
 
-struct ClassState {
+struct GroupsState {
     // The list exists from the first group on; before that the row model
     // has no rows at all.
     bool made = false;
     std::vector<std::shared_ptr<HVSyncedPlaylist>> groups;
 };
 
-ClassState& classState() {
-    static ClassState* state = new ClassState;
+GroupsState& groupsState() {
+    static GroupsState* state = new GroupsState;
     return *state;
 }
 
@@ -91,8 +91,8 @@ HVSyncedPlaylist::HVSyncedPlaylist(HVPlayer* master) : master_(master) {}
 HVSyncedPlaylist* HVSyncedPlaylist::initWithMaster(HVPlayer* master) {
     std::shared_ptr<HVSyncedPlaylist> group(new HVSyncedPlaylist(master));
     group->addPlayer(master);
-    classState().made = true;
-    classState().groups.push_back(group);
+    groupsState().made = true;
+    groupsState().groups.push_back(group);
     return group.get();
 }
 
@@ -152,7 +152,7 @@ void HVSyncedPlaylist::detachPlayer(HVPlayer* player) {
 bool HVSyncedPlaylist::leaveListIfEmpty() {
     if (!players_.empty()) return false;
     master_ = nullptr;
-    auto& groups = classState().groups;
+    auto& groups = groupsState().groups;
     auto it = std::find_if(groups.begin(), groups.end(), [&](const auto& group) { return group.get() == this; });
     if (it == groups.end()) return true;
     DeferredRelease::onMainLoop().keep(std::move(*it));
@@ -184,7 +184,7 @@ void HVSyncedPlaylist::unSyncPlayer(HVPlayer* player, int index) {
         removePlayer(player);
         player->setSyncedPlaylist(initWithMaster(player));
     }
-    auto& groups = classState().groups;
+    auto& groups = groupsState().groups;
     if (index < 0 || index >= int(groups.size())) return;
     auto it = std::find_if(groups.begin(), groups.end(),
                            [&](const auto& group) { return group.get() == player->syncedPlaylist(); });
@@ -354,13 +354,13 @@ HVSyncedPlaylist* HVSyncedPlaylist::syncedPlaylistWithMaster(HVPlayer* master, c
 }
 
 HVSyncedPlaylist* HVSyncedPlaylist::findPlaylist4Master(const HVPlayer* master) {
-    for (const auto& group : classState().groups)
+    for (const auto& group : groupsState().groups)
         if (master && group->master() == master) return group.get();
     return nullptr;
 }
 
 HVSyncedPlaylist* HVSyncedPlaylist::findPlaylist4Player(const HVPlayer* player) {
-    for (const auto& group : classState().groups)
+    for (const auto& group : groupsState().groups)
         if (group->isMember(player)) return group.get();
     return nullptr;
 }
@@ -377,11 +377,11 @@ HVSyncedPlaylist* HVSyncedPlaylist::findPlaylist4Master(HVPlayer* master, const 
 
 std::vector<HVSyncedPlaylist*> HVSyncedPlaylist::allSyncedPlaylists() {
     std::vector<HVSyncedPlaylist*> groups;
-    for (const auto& group : classState().groups) groups.push_back(group.get());
+    for (const auto& group : groupsState().groups) groups.push_back(group.get());
     return groups;
 }
 
-int HVSyncedPlaylist::count() { return int(classState().groups.size()); }
+int HVSyncedPlaylist::count() { return int(groupsState().groups.size()); }
 
 // ---- row model ----
 
@@ -394,7 +394,7 @@ int HVSyncedPlaylist::rowsInSelection(const std::vector<HVSyncedPlaylist*>& sele
 }
 
 IndexPath HVSyncedPlaylist::indexPath4Row(int row) {
-    if (!classState().made) return IndexPath{kRowNone};
+    if (!groupsState().made) return IndexPath{kRowNone};
     return indexPath4Row(row, allSyncedPlaylists());
 }
 
@@ -438,8 +438,8 @@ bool HVSyncedPlaylist::lastPlayer4IndexPath(const IndexPath& path) {
 }
 
 void HVSyncedPlaylist::resetClassStateForTesting() {
-    auto groups = std::move(classState().groups);
-    classState() = ClassState();
+    auto groups = std::move(groupsState().groups);
+    groupsState() = GroupsState();
     groups.clear();
 }
 

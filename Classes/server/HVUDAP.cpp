@@ -21,14 +21,14 @@ constexpr const char* kNoUUID = "00000000000000000000000000000000";
 // Receiver types that can wait for set-up.
 constexpr std::array<std::string_view, 3> kSetupTypes = {"squeezebox", "fab4", "baby"};
 
-struct ClassState {
+struct UdapState {
     std::unique_ptr<HVUDAP> shared;
     uint16_t sequenceNumber = 0;
     int port = HVUDAP::kDefaultPort;
 };
 
-ClassState& classState() {
-    static ClassState* state = new ClassState;
+UdapState& udapState() {
+    static UdapState* state = new UdapState;
     return *state;
 }
 
@@ -63,16 +63,16 @@ HVUDAP::HVUDAP() { _createSocket(); }
 HVUDAP::~HVUDAP() = default;
 
 HVUDAP& HVUDAP::sharedUDAP() {
-    auto& shared = classState().shared;
+    auto& shared = udapState().shared;
     if (!shared) shared.reset(new HVUDAP());
     return *shared;
 }
 
-int HVUDAP::port() { return classState().port; }
+int HVUDAP::port() { return udapState().port; }
 
-void HVUDAP::setPort(int port) { classState().port = port; }
+void HVUDAP::setPort(int port) { udapState().port = port; }
 
-void HVUDAP::resetClassStateForTesting() { classState() = ClassState(); }
+void HVUDAP::resetClassStateForTesting() { udapState() = UdapState(); }
 
 void HVUDAP::_createSocket() {
     _closeSocket();
@@ -106,7 +106,7 @@ void HVUDAP::suspendUDAP() {
 }
 
 void HVUDAP::callDiscovery() {
-    sendPacket(createAdvancedDiscover("", ++classState().sequenceNumber));
+    sendPacket(createAdvancedDiscover("", ++udapState().sequenceNumber));
     HVPlayer::cleanupPlayers();
     // Replacing the pending round cancels it, so a round called in between
     // does not start a second chain of rounds.

@@ -9,9 +9,9 @@ namespace hv {
 
 namespace {
 
-constexpr double kPanelWidth = 320;
-constexpr double kMargin = 16;
-constexpr double kTitleHeight = 24;
+constexpr double kAlertViewPanelWidth = 320;
+constexpr double kAlertViewMargin = 16;
+constexpr double kAlertViewTitleHeight = 24;
 constexpr double kMessageHeight = 60;
 
 std::shared_ptr<Label> panelLabel(const std::string& text, const Rect& frame, std::shared_ptr<Font> font) {
@@ -37,17 +37,17 @@ AlertView::AlertView(std::string title, std::string message, std::string cancelB
 
 void AlertView::build() {
     double height =
-        kMargin * 2 + kTitleHeight + kMessageHeight + ButtonColumn::kRowHeight * double(buttons_.size());
+        kAlertViewMargin * 2 + kAlertViewTitleHeight + kMessageHeight + ButtonColumn::kRowHeight * double(buttons_.size());
     Rect area = bounds();
     panel_ = std::make_shared<View>(
-        Rect{area.size.width / 2 - kPanelWidth / 2, area.size.height / 2 - height / 2, kPanelWidth, height});
+        Rect{area.size.width / 2 - kAlertViewPanelWidth / 2, area.size.height / 2 - height / 2, kAlertViewPanelWidth, height});
     panel_->setBackgroundColor(Color::rgb255(23, 59, 102, 0.95));
     panel_->layer().cornerRadius = 10;
-    double width = kPanelWidth - 2 * kMargin;
-    panel_->addSubview(panelLabel(title_, {kMargin, kMargin, width, kTitleHeight}, Font::boldSystemFontOfSize(17)));
+    double width = kAlertViewPanelWidth - 2 * kAlertViewMargin;
+    panel_->addSubview(panelLabel(title_, {kAlertViewMargin, kAlertViewMargin, width, kAlertViewTitleHeight}, Font::boldSystemFontOfSize(17)));
     panel_->addSubview(
-        panelLabel(message_, {kMargin, kMargin + kTitleHeight, width, kMessageHeight}, Font::systemFontOfSize(15)));
-    panel_->addSubview(std::make_shared<ButtonColumn>(Point{kMargin, kMargin + kTitleHeight + kMessageHeight}, width,
+        panelLabel(message_, {kAlertViewMargin, kAlertViewMargin + kAlertViewTitleHeight, width, kMessageHeight}, Font::systemFontOfSize(15)));
+    panel_->addSubview(std::make_shared<ButtonColumn>(Point{kAlertViewMargin, kAlertViewMargin + kAlertViewTitleHeight + kMessageHeight}, width,
                                                       buttons_,
                                                       [this](int index) { dismissWithClickedButtonIndex(index); }));
     addSubview(panel_);

@@ -16,7 +16,7 @@ namespace {
 // How far the content follows a finger beyond its edges.
 constexpr double kStretch = 0.5;
 // At most this share of the visible size is overshot at an edge.
-constexpr double kOvershootShare = 0.25;
+constexpr double kScrollViewOvershootShare = 0.25;
 
 double now() { return Clock::shared().now(); }
 
@@ -177,9 +177,9 @@ void ScrollView::endDrag(Point velocity) {
     Point offset = contentOffset(), low = lowestOffset(), high = highestOffset();
     Size visible = bounds().size;
     ScrollMotion x = ScrollMotion::afterRelease(offset.x, velocity.x, low.x, high.x, bounces_,
-                                                visible.width * kOvershootShare);
+                                                visible.width * kScrollViewOvershootShare);
     ScrollMotion y = ScrollMotion::afterRelease(offset.y, velocity.y, low.y, high.y, bounces_,
-                                                visible.height * kOvershootShare);
+                                                visible.height * kScrollViewOvershootShare);
     bool decelerates = x.duration() > 0 || y.duration() > 0;
     if (wasDragging) tell([&](ScrollViewDelegate& d) { d.scrollViewDidEndDragging(*this, decelerates); });
     if (!decelerates) return;

@@ -19,7 +19,7 @@ namespace {
 
 // The platform's cell metrics: the margin around text and image, the gap
 // between the accessory and the right edge, the Delete button.
-constexpr double kMargin = 10;
+constexpr double kTableViewCellMargin = 10;
 constexpr double kAccessoryGap = 10;
 constexpr Size kDetailButtonSize{29, 31};
 constexpr double kDeleteButtonHeight = 30;
@@ -267,18 +267,18 @@ void TableViewCell::updateParts(bool animated) {
 }
 
 void TableViewCell::placeContent(Layout& layout, double width, double height) const {
-    double x = kMargin;
+    double x = kTableViewCellMargin;
     if (auto& image = imageView_->image()) {
         Size size = image->size();
         size.height = std::min(size.height, height);
-        layout.image = {kMargin, (height - size.height) / 2, size.width, size.height};
-        x = layout.image.maxX() + kMargin;
+        layout.image = {kTableViewCellMargin, (height - size.height) / 2, size.width, size.height};
+        x = layout.image.maxX() + kTableViewCellMargin;
     }
-    double textRight = width - kMargin;
+    double textRight = width - kTableViewCellMargin;
     if (detailTextLabel_ && !detailTextLabel_->text().empty()) {
         double detailWidth = std::min(detailTextLabel_->sizeThatFits({}).width, std::max(textRight - x, 0.0));
         layout.detail = {textRight - detailWidth, 0, detailWidth, height};
-        textRight = layout.detail.minX() - kMargin;
+        textRight = layout.detail.minX() - kTableViewCellMargin;
     }
     layout.text = {x, 0, std::max(textRight - x, 0.0), height};
 }

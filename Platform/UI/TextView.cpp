@@ -7,7 +7,7 @@ namespace hv {
 
 namespace {
 
-constexpr double kMargin = 8;
+constexpr double kTextViewMargin = 8;
 
 }  // namespace
 
@@ -24,9 +24,9 @@ void TextView::setFont(std::shared_ptr<Font> font) {
 }
 
 void TextView::textChanged() {
-    double width = bounds().width() - 2 * kMargin;
+    double width = bounds().width() - 2 * kTextViewMargin;
     Size size = sizeWithFont(text_, *font_, {width, 1e9}, LineBreakMode::WordWrap);
-    setContentSize({bounds().width(), size.height + 2 * kMargin});
+    setContentSize({bounds().width(), size.height + 2 * kTextViewMargin});
     setNeedsDisplay();
 }
 
@@ -62,7 +62,7 @@ void TextView::touchesEnded(const TouchList& touches) {
 }
 
 void TextView::drawRect(GraphicsContext& context, const Rect&) {
-    Rect content{kMargin, kMargin, bounds().width() - 2 * kMargin, contentSize().height};
+    Rect content{kTextViewMargin, kTextViewMargin, bounds().width() - 2 * kTextViewMargin, contentSize().height};
     context.setFillColor(Color::black());
     drawInRect(context, text_, content, *font_, LineBreakMode::WordWrap);
 }

@@ -25,7 +25,7 @@
 namespace hv {
 namespace {
 
-constexpr char kMacText[] = "00:04:20:12:34:56";
+constexpr char kPlayerMacText[] = "00:04:20:12:34:56";
 constexpr uint64_t kNanosPerMillisecond = 1000000;
 
 std::string bytesOf(std::initializer_list<int> values) {
@@ -51,7 +51,7 @@ protected:
         RecordingSink::tape().clear();
         SqueezeController::setSlimProtoPort(slim.port());
         slim.setGreets(false);
-        NetworkUtilities::setConfiguredMacAddress(NetworkUtilities::parseMacAddress(kMacText));
+        NetworkUtilities::setConfiguredMacAddress(NetworkUtilities::parseMacAddress(kPlayerMacText));
         auto& center = NotificationCenter::defaultCenter();
         connectedToken_ = center.addObserver(this, "PLAYERCONNECTED", nullptr, [this](const Notification&) {
             ++playerConnected;
@@ -120,7 +120,7 @@ protected:
         StrmCommand command;
         command.autostart = autostart;
         command.serverPort = uint16_t(from.port());
-        command.httpHeader = std::string("GET /stream.pcm?player=") + kMacText + " HTTP/1.0\r\n\r\n";
+        command.httpHeader = std::string("GET /stream.pcm?player=") + kPlayerMacText + " HTTP/1.0\r\n\r\n";
         return command;
     }
     static StrmCommand command(char which, uint32_t value = 0) {
@@ -181,7 +181,7 @@ TEST_P(SqueezeControllerHeloTest, TheHeloIsTheGoldenFrame) {
     EXPECT_EQ(frames[0].payload, expected);
     EXPECT_EQ(frames[0].payload.size(), row.lossless ? 75u : 63u);
     std::vector<SlimHelo> helos = slim.helos();
-    EXPECT_EQ(helos[0].mac, kMacText);
+    EXPECT_EQ(helos[0].mac, kPlayerMacText);
     EXPECT_FALSE(helos[0].reconnect);
     EXPECT_TRUE(controller.connected());
 }

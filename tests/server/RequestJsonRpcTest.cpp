@@ -8,13 +8,13 @@
 namespace hv {
 namespace {
 
-constexpr const char* kKitchen = "00:04:20:12:34:56";
+constexpr const char* kKitchenId = "00:04:20:12:34:56";
 
 class JsonRpcRequestTest : public RequestTest {};
 
 TEST_F(JsonRpcRequestTest, PostsTheSlimRequestAndHandsTheResultAndPlayerToTheAction) {
-    HVPlayer* player = HVPlayer::HVPlayerWithID(kKitchen, server.get());
-    fake.scriptCommandForPlayer(kKitchen, {"mixer", "volume", "?"}, Value::dictionary({{"_volume", 30}}));
+    HVPlayer* player = HVPlayer::HVPlayerWithID(kKitchenId, server.get());
+    fake.scriptCommandForPlayer(kKitchenId, {"mixer", "volume", "?"}, Value::dictionary({{"_volume", 30}}));
     fake.scriptCommand({"serverstatus"}, Value::dictionary({{"player count", 1}}));
 
     auto withPlayer = HVJSONRPCRequest::create(server.get(), player, Value::array({"mixer", "volume", "?"}), true);

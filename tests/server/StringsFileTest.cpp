@@ -70,7 +70,7 @@ TEST(StringsFileTest, GivesNilForNothingUsable) {
         "ONLY\nTOKENS\n# and comments\n",
         "\tEN\tentries without a token\n",
         // Not UTF-8: nothing of it is trusted.
-        "HELLO\n\tEN\tHello\n\tDE\tGr\xFC\xDF" "e\n",
+        "HELLO\n\tEN\tHello\n\tDE\tGr\xFC\xDF\x65\n",
         "HELLO\n\tEN\t\xE2\x82\n",
     };
     for (const char* text : texts) EXPECT_TRUE(dictionaryFromTabSeparatedText(text).isNil()) << text;

@@ -70,12 +70,12 @@ void HVSplashImage::finalizeArtworkUpdate(const std::shared_ptr<Image>& image) {
 void HVSplashImage::setPopoverSizeForContent() {
     auto image = isViewLoaded() ? imageControl().image() : nullptr;
     if (!image) {
-        popoverSize_ = {kMinPopoverSide, kMinPopoverSide};
+        setContentSizeForViewInPopover({kMinPopoverSide, kMinPopoverSide});
         return;
     }
     Size size = image->size();
-    popoverSize_ = {std::clamp(size.width, kMinPopoverSide, kMaxPopoverSide),
-                    std::clamp(size.height, kMinPopoverSide, kMaxPopoverSide)};
+    setContentSizeForViewInPopover({std::clamp(size.width, kMinPopoverSide, kMaxPopoverSide),
+                                    std::clamp(size.height, kMinPopoverSide, kMaxPopoverSide)});
 }
 
 void HVSplashImage::dismissMe() {

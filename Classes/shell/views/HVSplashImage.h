@@ -34,7 +34,6 @@ public:
     void dismissMe();
     // The popover's content size: the image's, kept between 320 and 1100.
     void setPopoverSizeForContent();
-    Size contentSizeForViewInPopover() const { return popoverSize_; }
 
     // Set by whoever shows the view in a popover wrapper: the popover is
     // sized to the image on the next turn.
@@ -59,7 +58,6 @@ private:
     std::shared_ptr<HVImageLoader> imageRequest_;
     int failedBefore_ = 0;
     bool inPopover_ = false;
-    Size popoverSize_;
     std::function<void()> dismissHandler_;
     DeferEvent sizing_;
     TimerEvent retry_;
