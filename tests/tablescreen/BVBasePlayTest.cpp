@@ -6,6 +6,7 @@
 
 #include "Classes/library/HVTrackList.h"
 #include "Classes/tablescreen/MPRootIpad.h"
+#include "Platform/UI/CairoSurface.h"
 #include "ListScreenTestSupport.h"
 #include "Platform/UI/PopoverController.h"
 
@@ -127,6 +128,36 @@ TEST_F(BVBasePlayTest, PlayNextStartsAPlayerThatIsNotPlaying) {
         EXPECT_EQ(flat(playCommandsSentBy([&] { ASSERT_TRUE(driver->tap(row(*screen, {0, 0}))) << driver->problem(); })),
                   expected);
         EXPECT_EQ(screenSavers() - shownBefore, c.start.empty() ? 0 : 1);
+    }
+}
+
+// The play modes carry their images and spoken labels; party mode's play
+// block leaves Play out, and Add to End is then the mode chosen.
+TEST_F(BVBasePlayTest, ThePlayModesCarryImagesAndLabelsAndPartyModeLeavesPlayOut) {
+    struct Segment {
+        const char* mode;
+        const char* image;
+        const char* label;
+    };
+    const std::vector<Segment> all = {{"load", "barplay.png", "Play. Mode"},
+                                      {"add", "barplus.png", "Add to End. Mode"},
+                                      {"insert", "barplaynext.png", "Play next. Mode"}};
+    for (bool party : {false, true}) {
+        SCOPED_TRACE(party ? "party mode" : "no party mode");
+        AppState::add(Value::boolean(party), Value("partyModeEnabled"));
+        auto screen = genreArtists();
+        NPUISegmentedControl& modes = *screen->playModeButton();
+        std::vector<Segment> shown(all.begin() + (party ? 1 : 0), all.end());
+        ASSERT_EQ(modes.numberOfSegments(), int(shown.size()));
+        for (int i = 0; i < int(shown.size()); ++i) {
+            EXPECT_EQ(modes.states()[i].mode, Value(shown[i].mode));
+            EXPECT_EQ(modes.accessibilityLabelForSegment(i), shown[i].label);
+            auto image = modes.imageForSegment(i);
+            ASSERT_NE(image, nullptr) << shown[i].image;
+            EXPECT_TRUE(image->surface().samePixels(DrawableImage::imageNamed(shown[i].image)->surface()))
+                << shown[i].image;
+        }
+        EXPECT_EQ(screen->playMode(), Value(party ? "add" : "load"));
     }
 }
 

@@ -150,11 +150,7 @@ public:
     }
     bool usePlayShuffled() const override { return playShuffled; }
     void createRightBarButton() override { makePlayModeButton(135); }
-    void addPlayModes() override {
-        for (const char* mode : {"load", "add", "insert"})
-            playModeButton()->addStateWithMode(Value(mode), this, [this](Control& control) { togglePlayMode(control); },
-                                               DrawableImage::imageNamed("barplay.png"));
-    }
+    void addPlayModes() override { addPlayModeSegments({"load", "add", "insert"}); }
     // The special row plays or adds the screen's tracks; the others lead nowhere.
     void didSelectRowAtIndexPath(TableView&, const IndexPath& path) override {
         if (offsetItem() && path[0] == 0) specialItemActionForIndexPath(path);
