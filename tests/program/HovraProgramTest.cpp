@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -15,10 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Image/Image.h"
 #include "Platform/Storage/FileSystem.h"
 #include "Platform/Storage/UserDefaults.h"
 #include "tests/UI/XConnection.h"
 #include "tests/UI/XvfbDisplay.h"
+#include "tests/support/FakeLibrary.h"
 #include "tests/support/FakeMusicServer.h"
 #include "tests/support/FakePlayerModel.h"
 
@@ -256,6 +259,17 @@ std::vector<std::string> printedTrees(const std::string& log) {
     return trees;
 }
 
+// The titles of the section headers a printed tree shows, top down.
+std::vector<std::string> headerTitles(const std::string& tree) {
+    std::vector<std::string> titles;
+    const std::string title = "Label tag=-2 \"";
+    for (size_t at = tree.find("TVHeaderCell"); at != std::string::npos; at = tree.find("TVHeaderCell", at + 1)) {
+        size_t label = tree.find(title, at) + title.size();
+        titles.push_back(tree.substr(label, tree.find('"', label) - label));
+    }
+    return titles;
+}
+
 // The environment of the children: a display, or none.
 class ScopedDisplay {
 public:
@@ -327,6 +341,53 @@ TEST(HovraProgramTest, AnEarlyEndWhileTheRememberedServerIsLookedForEndsAtOnce) 
         Program program({"--data", data, "--headless", "--first-frame"});
         ASSERT_TRUE(program.endsWithin(std::chrono::seconds(20))) << "run " << run << " hangs:\n" << program.log();
     }
+}
+
+// The artists' list screen in the content pane, opened as its tab: the
+// script waits until the whole list has come (the cache banner goes), then
+// touches M in the side index.
+TEST(HovraProgramTest, TheArtistsScreenShowsLetterSectionsAndItsIndexLeadsToM) {
+    FakeMusicServer fake;
+    fake.library().makeAlbums(900);  // an artist for every third album: 300
+    // No artist's name starts with N, so N has no section header.
+    fake.library().changeContent([](FakeLibraryContent& content) {
+        std::erase_if(content.artists, [](const FakeArtist& artist) {
+            return artist.name.find("orthern") != std::string::npos;
+        });
+    });
+    fake.playerModel().addPlayer(FakePlayer::kitchen());
+    ASSERT_TRUE(fake.start());
+    std::string data = dataDirectory();
+    std::string shot = data + "/artists-m.png";
+    Program program({"--headless", "--server", fake.baseURL(), "--data", data, "--script",
+                     writeScript(data, "tap \"Close\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\n"
+                                       "tab myMusicArtists\nwaitgone \"Loading...\"\n"
+                                       "waitgone \"Synchronizing Cache...\"\ntree\nindex \"M\"\ntree\n"
+                                       "snapshot " + shot + "\nquit\n")});
+    EXPECT_EQ(program.wait(), 0);
+    auto trees = printedTrees(program.readToEnd());
+    ASSERT_EQ(trees.size(), 2u) << program.log();
+    for (const std::string& tree : trees) {
+        EXPECT_NE(tree.find("NavigationBar (0 0 784 44)\n              Label \"Artists\""), std::string::npos) << tree;
+        EXPECT_NE(tree.find("index: # A B C D E F G H I J K L M N O P Q R S T U V W X Y Z\n"), std::string::npos);
+    }
+    // The list opens on the all-albums row, then the digits' section.
+    EXPECT_NE(trees[0].find("TVHeaderCell tag=1 (0 50 784 28)"), std::string::npos) << trees[0];
+    EXPECT_EQ(headerTitles(trees[0]).front(), "#");
+    // After the touch M heads the table; the next header is O's, as no name
+    // starts with N.
+    EXPECT_EQ(headerTitles(trees[1]), (std::vector<std::string>{"M", "O"})) << trees[1];
+    EXPECT_NE(trees[1].find("TableViewCell \"Midnight Band 124\""), std::string::npos) << trees[1];
+    // The rows alternate white and a pale blue, by their place in the list.
+    auto image = Image::imageWithContentsOfFile(shot);
+    ASSERT_NE(image, nullptr);
+    auto rgb = [&](int x, int y) {
+        const uint8_t* pixel = &image->pixels()[(size_t(y) * image->width() + x) * 4];
+        return std::array<int, 3>{pixel[0], pixel[1], pixel[2]};
+    };
+    // Under the header (44) and the bar (44), M's header (28), then rows of 50.
+    EXPECT_EQ(rgb(900, 141), (std::array<int, 3>{243, 247, 252}));
+    EXPECT_EQ(rgb(900, 191), (std::array<int, 3>{255, 255, 255}));
 }
 
 // The window against a server: a click through the X server on the splash's
