@@ -2,6 +2,7 @@
 
 #include "Classes/shell/app/HVLinkOpener.h"
 #include "Classes/shell/app/Hovra4iPadAppDelegate.h"
+#include "Classes/tablescreen/BVTableView.h"
 #include "Platform/UI/BarButtonItem.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/Pasteboard.h"
@@ -205,6 +206,8 @@ TEST_F(SharedScreensTest, TheLoadingViewIsMadeOnceWithItsText) {
     ASSERT_NE(spinner, nullptr);
     EXPECT_EQ(spinner->viewWithTag(2)->displayedText(), "Loading...");
     EXPECT_EQ(delegate->spinner(), spinner);
+    // A table keeps the view tagged so above the rows it adds later.
+    EXPECT_EQ(spinner->tag(), BVTableView::kSpinnerTag);
 }
 
 }  // namespace

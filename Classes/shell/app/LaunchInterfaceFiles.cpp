@@ -1,5 +1,6 @@
 #include "LaunchInterfaceFiles.h"
 
+#include "Classes/tablescreen/BVTableView.h"
 #include "Platform/UI/ActivityIndicatorView.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Font.h"
@@ -61,8 +62,12 @@ std::shared_ptr<View> splashPad(InterfaceFileOwner& owner) {
 }
 
 // A spinner and, tagged 2, the text under it.
+// The list screens' "Loading...": tagged so a table keeps it above its
+// rows, in the middle of the content pane's width, near the top.
 std::shared_ptr<View> spinnerPad(InterfaceFileOwner& owner) {
-    auto view = std::make_shared<View>(Rect{0, 0, 200, 120});
+    auto view = std::make_shared<View>(Rect{292, 200, 200, 120});
+    view->setTag(BVTableView::kSpinnerTag);
+    view->setAutoresizingMask(FlexibleLeftMargin | FlexibleRightMargin | FlexibleBottomMargin);
     view->setBackgroundColor(Color::white(0, 0.7));
     view->layer().cornerRadius = 10;
     auto spinner = std::make_shared<ActivityIndicatorView>(true);
