@@ -4,24 +4,19 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "Classes/library/HVAlbums.h"
-#include "Classes/server/HVBrowseArtworkLoader.h"
-#include "Classes/server/HVNotificationStream.h"
-#include "Classes/server/HVServer.h"
-#include "Classes/shell/state/HovraAppAppDelegate.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "bench/LibraryWorld.h"
 #include "tests/support/FakeLibrary.h"
 #include "tests/support/FakeMusicServer.h"
 
@@ -53,84 +48,10 @@ void resetPeakMemory() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-// A current server on the fake music server holding a large library, the
-// clock driven by the benchmark.
-class LibraryWorld {
-public:
-    LibraryWorld() {
-        Clock::install(clock_);
-        HovraAppAppDelegate::resetClassStateForTesting();
-        if (!fake_.start()) return;
-        fake_.library().activate();
-        fake_.playerModel().activate();
-        fake_.library().makeAlbums(kAlbums);
-        server_ = HVServer::initWithURLString(fake_.baseURL());
-        if (!server_) return;
-        HVServer::setCurrentServer(server_.get());
-        ready_ = RunLoop::main().runUntil(
-            [&] { return server_->notificationStream()->isSubscribed() && server_->hasSubscription(); }, 5.0);
-    }
-    ~LibraryWorld() {
-        HVAlbums::resetClassStateForTesting();
-        HVServer::resetClassStateForTesting();
-        RunLoop::main().drain();
-        RunLoop::main().discardPending();
-        fake_.stop();
-        Clock::install(nullptr);
-    }
-    bool ready() const { return ready_; }
-    FakeMusicServer& fake() { return fake_; }
-
-    // Loads the albums master to the end, turning the clock at the pages'
-    // pace; false when it does not finish.
-    bool loadAlbums() {
-        HVBaseList* albums = HVAlbums::albumsMaster().get();
-        auto done = [&] { return albums->state() == HVBaseList::StateComplete && !albums->isSorting(); };
-        for (int step = 0; step < 4 * kAlbums && !done(); ++step) {
-            RunLoop::main().runUntil(done, 0.005);
-            clock_->advance(0.5);
-        }
-        return done() && albums->count() == kAlbums;
-    }
-
-    // Turns the clock and the main loop until `heard` reaches `count`: the
-    // covers the artwork loaders answer, the ones from the disk a moment
-    // of the clock later.
-    bool driveCovers(const std::function<size_t()>& heard, size_t count) {
-        for (int round = 0; round < 100000 && heard() < count; ++round) {
-            size_t before = heard();
-            settleLoaderThread();
-            clock_->advance(HVBrowseArtworkLoader::kLocalAnswerDelay);
-            RunLoop::main().runUntil([&] { return heard() > before; }, 0.5);
-        }
-        return heard() >= count;
-    }
-
-    void forgetAlbums() {
-        HVAlbums::resetClassStateForTesting();
-        HovraAppAppDelegate::appDelegate()->deleteApplicationDataFile("HVCacheAlbums");
-        RunLoop::main().drain();
-        fake_.clearRecords();
-    }
-
-private:
-    // Until the artwork loader thread has run what was posted to it.
-    static void settleLoaderThread() {
-        auto ran = std::make_shared<std::atomic<bool>>(false);
-        HVBrowseArtworkLoader::loaderLoop().post([ran] { *ran = true; });
-        RunLoop::main().runUntil([&] { return ran->load(); }, 5.0);
-    }
-
-    std::shared_ptr<ManualClock> clock_ = std::make_shared<ManualClock>();
-    FakeMusicServer fake_;
-    std::shared_ptr<HVServer> server_;
-    bool ready_ = false;
-};
-
 // CPU time of the client (every thread but the fake server's) from the
 // first request to the sorted, sectioned list; the peak memory it added.
 void BM_LoadSortSectionAlbums(benchmark::State& state) {
-    LibraryWorld world;
+    LibraryWorld world(kAlbums);
     if (!world.ready()) return state.SkipWithError("the fake music server did not start");
     double peak = 0;
     for (auto _ : state) {
@@ -151,7 +72,7 @@ void BM_LoadSortSectionAlbums(benchmark::State& state) {
 // A second start: from the master's creation to its rows, read from the
 // stored copy (wall time).
 void BM_AlbumsFromStoredCopy(benchmark::State& state) {
-    LibraryWorld world;
+    LibraryWorld world(kAlbums);
     if (!world.ready()) return state.SkipWithError("the fake music server did not start");
     world.forgetAlbums();
     if (!world.loadAlbums() || !HVAlbums::storeList()) return state.SkipWithError("no stored copy");
@@ -176,7 +97,7 @@ struct CoverCounter : ListListener {
 // 1,000 covers out of memory but on the disk: CPU time of the client from
 // the first look-up to the last cover announced, without any request.
 void BM_CoversFromDiskCache(benchmark::State& state) {
-    LibraryWorld world;
+    LibraryWorld world(kAlbums);
     if (!world.ready()) return state.SkipWithError("the fake music server did not start");
     world.forgetAlbums();
     if (!world.loadAlbums()) return state.SkipWithError("the albums did not load");
