@@ -5,6 +5,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "JpegSegments.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Storage/Bundle.h"
 #include "Platform/Storage/FileSystem.h"
@@ -68,6 +69,10 @@ Image::Image(int width, int height, std::vector<uint8_t> rgba)
 
 std::shared_ptr<Image> Image::imageWithData(const std::vector<uint8_t>& bytes) {
     if (bytes.empty() || bytes.size() > size_t(INT32_MAX)) return nullptr;
+    if (!JpegSegments::huffmanTablesFit(bytes)) {
+        HVLog("A JPEG image holds a Huffman table of more codes than a table has; it is not decoded");
+        return nullptr;
+    }
     int width = 0, height = 0, channels = 0;
     // A picture of no pixels (a GIF may declare one) is none.
     if (!stbi_info_from_memory(bytes.data(), int(bytes.size()), &width, &height, &channels) || width <= 0 ||

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -66,11 +67,25 @@ TEST(ImageTest, APictureLargerThanTheEdgeGivenIsScaledDownToFitIt) {
     EXPECT_EQ(small->pixels(), Image::imageWithData(imageFixture("image-4x2.png"))->pixels());
 }
 
+// The fixture JPEG with its first Huffman table counting 272 codes, more
+// than the 256 a table holds (the decoder would write past the table).
+std::vector<uint8_t> jpegWithOverfullHuffmanTable() {
+    std::vector<uint8_t> jpeg = imageFixture("image-16x8.jpg");
+    for (size_t at = 0; at + 21 < jpeg.size(); ++at) {
+        if (jpeg[at] != 0xFF || jpeg[at + 1] != 0xC4) continue;
+        std::fill_n(jpeg.begin() + long(at) + 5, 16, uint8_t(17));
+        return jpeg;
+    }
+    return {};
+}
+
 // What a server may send where artwork was asked for: an error page, nothing,
 // a download cut short, or text.
 TEST(ImageTest, RefusesBytesThatAreNoImage) {
     const std::vector<uint8_t> png = imageFixture("image-4x2.png");
     ASSERT_FALSE(png.empty());
+    const std::vector<uint8_t> overfullJpeg = jpegWithOverfullHuffmanTable();
+    ASSERT_FALSE(overfullJpeg.empty());
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
@@ -86,6 +101,7 @@ TEST(ImageTest, RefusesBytesThatAreNoImage) {
         {"PNG cut in its pixels", std::vector<uint8_t>(png.begin(), png.end() - 30)},
         {"PNG without its last byte", std::vector<uint8_t>(png.begin(), png.end() - 13)},
         {"zero bytes", std::vector<uint8_t>(512, 0)},
+        {"JPEG whose Huffman table counts more codes than it holds", overfullJpeg},
         // TGA has no signature: 18 bytes of header-like junk would pass as one.
         {"TGA", {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 24, 0, 10, 20, 30}},
         // A screen 516 wide and 0 high, and a frame of no size.
