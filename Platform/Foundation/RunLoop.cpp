@@ -20,13 +20,6 @@ namespace hv {
 
 namespace {
 
-struct EarlierFirst {
-    bool operator()(const RunLoop::TimerSlot* a, const RunLoop::TimerSlot* b) const {
-        if (a->deadline != b->deadline) return a->deadline < b->deadline;
-        return a->sequence < b->sequence;
-    }
-};
-
 std::mutex registryMutex;
 std::set<RunLoop*>& allLoops() {
     static std::set<RunLoop*> loops;
@@ -47,6 +40,14 @@ void eraseSlot(std::deque<Slot*>& list, Slot& slot) {
 }  // namespace
 
 struct RunLoop::Impl {
+    // Timers by deadline, those due together in the order they were set.
+    struct EarlierFirst {
+        bool operator()(const TimerSlot* a, const TimerSlot* b) const {
+            if (a->deadline != b->deadline) return a->deadline < b->deadline;
+            return a->sequence < b->sequence;
+        }
+    };
+
     UniqueFd wakeFd;
     bool stopped = false;
     uint64_t nextSequence = 0;

@@ -13,12 +13,16 @@ constexpr int kSymbolsPerTable = 256;
 }  // namespace
 
 bool JpegSegments::huffmanTablesFit(const std::vector<uint8_t>& bytes) {
-    if (bytes.size() < 2 || bytes[0] != kMarkerStart || bytes[1] != kStartOfImage) return true;
+    // The decoder takes any number of 0xFF fill bytes before a marker code,
+    // the first one included.
+    size_t at = 0;
+    while (at < bytes.size() && bytes[at] == kMarkerStart) ++at;
+    if (at == 0 || at >= bytes.size() || bytes[at] != kStartOfImage) return true;
+    ++at;
     // Segments carry their length; between them lie fill bytes and, after
     // a scan's header, its entropy-coded data, in which a 0xFF is always
     // followed by 0 or a restart marker. So stepping over the bytes that
     // start no marker finds every segment the decoder reads.
-    size_t at = 2;
     while (at + 1 < bytes.size()) {
         uint8_t marker = bytes[at + 1];
         if (bytes[at] != kMarkerStart || marker == kMarkerStart) {

@@ -79,6 +79,13 @@ std::vector<uint8_t> jpegWithOverfullHuffmanTable() {
     return {};
 }
 
+// The bytes behind a 0xFF, which a JPEG decoder takes as fill before the
+// start-of-image marker.
+std::vector<uint8_t> withFillByte(std::vector<uint8_t> bytes) {
+    bytes.insert(bytes.begin(), 0xFF);
+    return bytes;
+}
+
 // What a server may send where artwork was asked for: an error page, nothing,
 // a download cut short, or text.
 TEST(ImageTest, RefusesBytesThatAreNoImage) {
@@ -102,6 +109,7 @@ TEST(ImageTest, RefusesBytesThatAreNoImage) {
         {"PNG without its last byte", std::vector<uint8_t>(png.begin(), png.end() - 13)},
         {"zero bytes", std::vector<uint8_t>(512, 0)},
         {"JPEG whose Huffman table counts more codes than it holds", overfullJpeg},
+        {"the same behind a fill byte", withFillByte(overfullJpeg)},
         // TGA has no signature: 18 bytes of header-like junk would pass as one.
         {"TGA", {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 24, 0, 10, 20, 30}},
         // A screen 516 wide and 0 high, and a frame of no size.
