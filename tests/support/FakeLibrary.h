@@ -110,6 +110,11 @@ public:
     // --- Server side (the server's thread)
     // Nothing when the command is no library query or the library is off.
     std::optional<FakeReply> answer(const FakeCommand& command);
+    // The tracks a "playlistcontrol" command names ("track_id" one or a
+    // comma list, "playlist_id", else the tracks of "album_id", "artist_id",
+    // "genre_id", "year" in album and track order) as playlist entries;
+    // nothing when the library is off.
+    std::optional<Value> playlistEntries(const FakeCommand& command) const;
     // Nothing when the request is for no image or the library is off.
     std::optional<FakeHttpAnswer> answerHttp(const FakeHttpRequest& request);
 
