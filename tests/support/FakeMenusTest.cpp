@@ -26,6 +26,13 @@ protected:
 
     Value menuLevel(const Value& words) { return command(Kitchen, words); }
 
+    // The server closed the command's connection without a byte.
+    bool refuses(const std::string& playerId, const Value& words) {
+        RawClient client(server.port());
+        client.send(post("/jsonrpc.js", slimRequest(playerId, words)));
+        return client.closedWithoutBytes();
+    }
+
     static Value texts(const Value& level) {
         Value found = Value::array();
         for (const Value& row : level["item_loop"].items()) found.addObject(row["text"]);
@@ -144,6 +151,18 @@ TEST_F(FakeMenusTest, WhatTheLibraryCannotMakeIsAnEmptyResult) {
     }
 }
 
+// The library's faults reach its menu levels as they reach its queries.
+TEST_F(FakeMenusTest, InjectedFaultsReachTheMenuLevels) {
+    Value albums = Value::array({"browselibrary", "items", 0, 100, "mode:albums", "menu:1"});
+    server.library().injectFault("browselibrary items", FakeQueryFault::MissingLoop, 0);
+    Value missing = menuLevel(albums);
+    EXPECT_EQ(missing["count"].intValue(), 3);
+    EXPECT_FALSE(missing["item_loop"]);
+    server.library().injectFault("browselibrary items", FakeQueryFault::Error, 0);
+    EXPECT_TRUE(refuses(Kitchen, albums));
+    EXPECT_EQ(menuLevel(albums)["item_loop"].count(), 3u);
+}
+
 TEST_F(FakeMenusTest, LevelsArePagedByStartAndSize) {
     server.library().makeAlbums(250);
     struct Case {
@@ -198,15 +217,8 @@ TEST_F(FakeMenusTest, PlaylistControlFillsThePlayersPlaylist) {
         EXPECT_EQ(server.playerModel().player(Kitchen)->mode, step.mode);
     }
     // Other players and other commands are not the server's to dispatch.
-    for (const auto& [player, cmd] : {std::pair{std::string("00:04:20:99:99:99"), "cmd:load"}, {Kitchen, "cmd:move"}}) {
-        RawClient client(server.port());
-        Value call = Value::dictionary(
-            {{"id", 1},
-             {"method", "slim.request"},
-             {"params", Value::array({player, Value::array({"playlistcontrol", cmd, "track_id:4"})})}});
-        client.send(post("/jsonrpc.js", *JSONRepresentation(call)));
-        EXPECT_TRUE(client.closedWithoutBytes()) << player << " " << cmd;
-    }
+    EXPECT_TRUE(refuses("00:04:20:99:99:99", Value::array({"playlistcontrol", "cmd:load", "track_id:4"})));
+    EXPECT_TRUE(refuses(Kitchen, Value::array({"playlistcontrol", "cmd:move", "track_id:4"})));
 }
 
 TEST_F(FakeMenusTest, APlayedTrackShowsInTheStatusAndItsNotifications) {
@@ -266,10 +278,7 @@ TEST_F(FakeMenusTest, UnknownCommandsAreClosedWithoutAByte) {
         client.send(capture(name)["http_request_raw"].string());
         EXPECT_TRUE(client.closedWithoutBytes()) << name;
     }
-    RawClient client(server.port());
-    client.send(post("/jsonrpc.js", R"({"id":1,"method":"slim.request","params":[")" + Kitchen +
-                                        R"(",["nosuchcommand",0,100,"menu:1"]]})"));
-    EXPECT_TRUE(client.closedWithoutBytes());
+    EXPECT_TRUE(refuses(Kitchen, Value::array({"nosuchcommand", 0, 100, "menu:1"})));
 }
 
 }  // namespace

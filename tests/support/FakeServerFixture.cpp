@@ -73,10 +73,14 @@ std::string FakeServerFixture::subscribe(RawClient& command, RawClient& stream, 
     return clientId;
 }
 
-Value FakeServerFixture::command(const std::string& playerId, const Value& words) {
+std::string FakeServerFixture::slimRequest(const std::string& playerId, const Value& words) {
     Value call =
         Value::dictionary({{"id", 1}, {"method", "slim.request"}, {"params", Value::array({playerId, words})}});
-    return resultOf(*JSONRepresentation(call));
+    return *JSONRepresentation(call);
+}
+
+Value FakeServerFixture::command(const std::string& playerId, const Value& words) {
+    return resultOf(slimRequest(playerId, words));
 }
 
 Value FakeServerFixture::resultOf(const std::string& body) {

@@ -37,6 +37,8 @@ protected:
     std::string openSession(RawClient& command, RawClient& stream);
     // A session with a subscription made by the captured request.
     std::string subscribe(RawClient& command, RawClient& stream, const std::string& captureName);
+    // The JSON-RPC body of a command.
+    static std::string slimRequest(const std::string& playerId, const Value& words);
     // One command over JSON-RPC on a connection of its own: the reply's "result".
     Value command(const std::string& playerId, const Value& words);
     Value resultOf(const std::string& body);
