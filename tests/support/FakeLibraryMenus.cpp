@@ -243,8 +243,10 @@ Value FakeLibraryMenus::browse(const FakeLibraryRequest& request) const {
     std::string mode = request.param("mode");
     if (mode == "albums" || mode == "randomalbums") return albums(request);
     if (mode == "tracks") return tracks(request);
-    if (mode == "artists") return artists(request);
-    if (mode == "genres") return genres(request);
+    if (mode == "artists")
+        return namedLevel(request, {"artists", "artist", "artist_id", "db:contributor.name=", "albums", "artistinfo"});
+    if (mode == "genres")
+        return namedLevel(request, {"genres", "genre", "genre_id", "db:genre.name=", "artists", "genreinfo"});
     return Value::dictionary();
 }
 
@@ -322,30 +324,18 @@ Value FakeLibraryMenus::tracks(const FakeLibraryRequest& request) const {
     return reply;
 }
 
-Value FakeLibraryMenus::artists(const FakeLibraryRequest& request) const {
+// The genres query ignores "genre_id"; the artists query keeps to it.
+Value FakeLibraryMenus::namedLevel(const FakeLibraryRequest& request, const NamedLevel& kind) const {
     std::map<std::string, std::string> params = {{"tags", "s"}};
     if (!request.param("genre_id").empty()) params["genre_id"] = request.param("genre_id");
-    Value found = query(request, "artists", params);
+    Value found = query(request, kind.query, params);
     Value rows = Value::array();
-    for (const Value& artist : found["artists_loop"].items()) {
-        std::string name = artist["artist"].stringValue();
-        rows.addObject(itemRow(name, artist["textkey"], "artist_id", artist["id"].intValue(),
-                               "db:contributor.name=" + FakeLibraryText::percentEscaped(name)));
+    for (const Value& item : found[FakeLibraryQueries::loopKey(kind.query)].items()) {
+        std::string name = item[kind.nameKey].stringValue();
+        rows.addObject(itemRow(name, item["textkey"], kind.idKey, item["id"].intValue(),
+                               kind.favoritePrefix + FakeLibraryText::percentEscaped(name)));
     }
-    Value reply = level(request, found["count"], rows, itemLevelActions(request, "albums", "artistinfo"));
-    reply.setObject(textWindow(), "window");
-    return reply;
-}
-
-Value FakeLibraryMenus::genres(const FakeLibraryRequest& request) const {
-    Value found = query(request, "genres", {{"tags", "s"}});
-    Value rows = Value::array();
-    for (const Value& genre : found["genres_loop"].items()) {
-        std::string name = genre["genre"].stringValue();
-        rows.addObject(itemRow(name, genre["textkey"], "genre_id", genre["id"].intValue(),
-                               "db:genre.name=" + FakeLibraryText::percentEscaped(name)));
-    }
-    Value reply = level(request, found["count"], rows, itemLevelActions(request, "artists", "genreinfo"));
+    Value reply = level(request, found["count"], rows, itemLevelActions(request, kind.nextMode, kind.infoCommand));
     reply.setObject(textWindow(), "window");
     return reply;
 }

@@ -41,8 +41,16 @@ private:
     Value browse(const FakeLibraryRequest& request) const;
     Value albums(const FakeLibraryRequest& request) const;
     Value tracks(const FakeLibraryRequest& request) const;
-    Value artists(const FakeLibraryRequest& request) const;
-    Value genres(const FakeLibraryRequest& request) const;
+    // A level of named library items (artists, genres) and where its rows lead.
+    struct NamedLevel {
+        const char* query;  // the library query that lists them
+        const char* nameKey;
+        const char* idKey;
+        const char* favoritePrefix;  // of the favourite's URL, before the name
+        const char* nextMode;
+        const char* infoCommand;
+    };
+    Value namedLevel(const FakeLibraryRequest& request, const NamedLevel& kind) const;
     Value trackInfo(const FakeLibraryRequest& request) const;
     Value moreInfo(const FakeLibraryRequest& request, const FakeTrack& track) const;
     Value albumInfo(const FakeLibraryRequest& request) const;
