@@ -1,5 +1,6 @@
 #include "tests/support/FakeLibraryMenus.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -16,10 +17,10 @@ Value contextWindow() { return Value::dictionary({{"isContextMenu", 1}}); }
 Value textWindow() { return Value::dictionary({{"windowStyle", "text_list"}}); }
 
 // A copy of the dictionary with the entries added.
-Value with(const Value& dictionary, std::initializer_list<Value::Entry> entries) {
-    Value joined = dictionary.deepCopy();
-    for (const Value::Entry& entry : entries) joined.setObject(entry.second, entry.first);
-    return joined;
+Value joined(const Value& dictionary, std::initializer_list<Value::Entry> entries) {
+    Value copy = dictionary.deepCopy();
+    for (const Value::Entry& entry : entries) copy.setObject(entry.second, entry.first);
+    return copy;
 }
 
 Value playerAction(Value cmd, Value params) {
@@ -40,10 +41,11 @@ Value defaultAction(Value cmd, Value params, const char* itemsParams) {
 }
 
 void addPresetActions(Value& actions) {
-    for (int key = 0; key < PresetKeys; ++key)
-        actions.setObject(defaultAction(Value::array({"jivefavorites", "set_preset", "key:" + std::to_string(key)}),
-                                        Value(), "presetParams"),
+    for (int key = 0; key < PresetKeys; ++key) {
+        Value cmd = Value::array({"jivefavorites", "set_preset", "key:" + std::to_string(key)});
+        actions.setObject(Value::dictionary({{"cmd", cmd}, {"player", 0}, {"itemsParams", "presetParams"}}),
                           "set-preset-" + std::to_string(key));
+    }
 }
 
 // The server hands the request back to the rows that page through it again.
@@ -61,7 +63,7 @@ Value playControlAction(const FakeLibraryRequest& request, Value cmd) {
 }
 
 // "count", "offset" and the rows of a level.
-Value level(const FakeLibraryRequest& request, const Value& count, const Value& rows, Value base) {
+Value levelReply(const FakeLibraryRequest& request, const Value& count, const Value& rows, Value base) {
     Value reply = Value::dictionary({{"count", count.intValue()}, {"offset", int(request.start)}});
     reply.setObject(Value::dictionary({{"actions", std::move(base)}}), "base");
     if (rows.count() > 0) reply.setObject(rows, "item_loop");
@@ -74,19 +76,21 @@ Value itemLevelActions(const FakeLibraryRequest& request, const char* nextMode, 
     Value menu = Value::dictionary({{"menu", 1}});
     Value actions = Value::dictionary();
     addPresetActions(actions);
-    actions.setObject(defaultAction(Value::array({"playlistcontrol"}), with(menu, {{"cmd", "insert"}}), "commonParams"),
-                      "add-hold");
-    Value play = defaultAction(Value::array({"playlistcontrol"}), with(menu, {{"cmd", "load"}}), "commonParams");
+    actions.setObject(
+        defaultAction(Value::array({"playlistcontrol"}), joined(menu, {{"cmd", "insert"}}), "commonParams"),
+        "add-hold");
+    Value play = defaultAction(Value::array({"playlistcontrol"}), joined(menu, {{"cmd", "load"}}), "commonParams");
     play.setObject("nowPlaying", "nextWindow");
     actions.setObject(play, "play");
     Value more = defaultAction(Value::array({infoCommand, "items"}), menu.deepCopy(), "commonParams");
     more.setObject(contextWindow(), "window");
     actions.setObject(more, "more");
-    actions.setObject(defaultAction(Value::array({"playlistcontrol"}), with(menu, {{"cmd", "add"}}), "commonParams"),
+    actions.setObject(defaultAction(Value::array({"playlistcontrol"}), joined(menu, {{"cmd", "add"}}), "commonParams"),
                       "add");
     actions.setObject(playControlAction(request, Value::array({"browselibrary", "items"})), "playControl");
     actions.setObject(
-        defaultAction(Value::array({"browselibrary", "items"}), with(menu, {{"mode", nextMode}}), "commonParams"), "go");
+        defaultAction(Value::array({"browselibrary", "items"}), joined(menu, {{"mode", nextMode}}), "commonParams"),
+        "go");
     return actions;
 }
 
@@ -96,10 +100,11 @@ Value presetParams(const Value& title, const std::string& url, const char* type)
 
 // A row of a level of library items: an album, an artist, a genre.
 Value itemRow(const std::string& text, const Value& textKey, const char* idKey, int id, const std::string& favorite) {
-    Value row = Value::dictionary({{"text", text},
-                                   {"commonParams", Value::dictionary({{idKey, std::to_string(id)}})},
-                                   {"presetParams", presetParams(text.substr(0, text.find('\n')), favorite, "playlist")},
-                                   {"type", "playlist"}});
+    Value row =
+        Value::dictionary({{"text", text},
+                           {"commonParams", Value::dictionary({{idKey, std::to_string(id)}})},
+                           {"presetParams", presetParams(text.substr(0, text.find('\n')), favorite, "playlist")},
+                           {"type", "playlist"}});
     if (textKey) row.setObject(textKey, "textkey");
     return row;
 }
@@ -117,18 +122,21 @@ void addQueueRows(Value& rows, const Value& params, bool track) {
         const char* style;
         const char* text;
     };
-    for (const Queueing& queueing : {Queueing{"add", "item_add", "Add to End"},
-                                     Queueing{"insert", "item_insert", "Play Next"}}) {
-        Value queued = with(params, {{"cmd", queueing.cmd}});
+    for (const Queueing& queueing :
+         {Queueing{"add", "item_add", "Add to End"}, Queueing{"insert", "item_insert", "Play Next"}}) {
+        Value queued = joined(params, {{"cmd", queueing.cmd}});
         Value actions = Value::dictionary({{"go", playlistControl(queued, "parent")},
                                            {"add", playlistControl(queued, track ? "parent" : nullptr)},
                                            {"play", playlistControl(queued, track ? "parent" : "nowPlaying")}});
-        rows.addObject(Value::dictionary(
-            {{"actions", actions}, {"style", queueing.style}, {"addAction", "go"}, {"text", queueing.text}, {"type", "text"}}));
+        rows.addObject(Value::dictionary({{"actions", actions},
+                                          {"style", queueing.style},
+                                          {"addAction", "go"},
+                                          {"text", queueing.text},
+                                          {"type", "text"}}));
     }
-    Value load = with(params, {{"cmd", "load"}});
-    Value actions = Value::dictionary(
-        {{"go", playlistControl(load, "nowPlaying")}, {"play", playlistControl(load, "nowPlaying")}});
+    Value load = joined(params, {{"cmd", "load"}});
+    Value actions =
+        Value::dictionary({{"go", playlistControl(load, "nowPlaying")}, {"play", playlistControl(load, "nowPlaying")}});
     rows.addObject(Value::dictionary(
         {{"actions", actions}, {"style", "itemplay"}, {"addAction", "go"}, {"text", "Play"}, {"type", "text"}}));
 }
@@ -157,14 +165,14 @@ struct Related {
 Value relatedRow(const Related& related) {
     Value params = Value::dictionary({{related.idKey, related.id}, {"menu", 1}});
     if (related.libraryView) params.setObject("", "library_id");
-    Value play = playlistControl(with(params, {{"cmd", "load"}}), "nowPlaying");
+    Value play = playlistControl(joined(params, {{"cmd", "load"}}), "nowPlaying");
     Value more = playerAction(Value::array({related.infoCommand, "items"}), params.deepCopy());
     more.setObject(contextWindow(), "window");
     Value actions = Value::dictionary(
         {{"play", play},
-         {"add", playlistControl(with(params, {{"cmd", "add"}}))},
-         {"add-hold", playlistControl(with(params, {{"cmd", "insert"}}))},
-         {"go", playerAction(Value::array({"browselibrary", "items"}), with(params, {{"mode", related.nextMode}}))},
+         {"add", playlistControl(joined(params, {{"cmd", "add"}}))},
+         {"add-hold", playlistControl(joined(params, {{"cmd", "insert"}}))},
+         {"go", playerAction(Value::array({"browselibrary", "items"}), joined(params, {{"mode", related.nextMode}}))},
          {"more", more}});
     return Value::dictionary({{"text", std::string(related.label) + ": " + related.name.stringValue()},
                               {"actions", actions},
@@ -182,7 +190,8 @@ Value infoActions(const FakeLibraryRequest& request, const char* infoCommand, co
     Value more = defaultAction(Value::array({infoCommand, "items"}), params.deepCopy(), "params");
     more.setObject(contextWindow(), "window");
     actions.setObject(more, "more");
-    actions.setObject(defaultAction(Value::array({infoCommand, "playlist", "add"}), params.deepCopy(), "params"), "add");
+    actions.setObject(defaultAction(Value::array({infoCommand, "playlist", "add"}), params.deepCopy(), "params"),
+                      "add");
     actions.setObject(defaultAction(Value::array({infoCommand, "playlist", "insert"}), params.deepCopy(), "params"),
                       "add-hold");
     Value play = defaultAction(Value::array({infoCommand, "playlist", "play"}), params.deepCopy(), "params");
@@ -197,7 +206,7 @@ Value infoLevel(const FakeLibraryRequest& request, const Value& rows, Value base
     Value page = Value::array();
     size_t last = request.size ? std::min(rows.count(), request.start + *request.size) : rows.count();
     for (size_t i = request.start; i < last; ++i) page.addObject(rows.objectAtIndex(i));
-    Value reply = level(request, int(rows.count()), page, std::move(base));
+    Value reply = levelReply(request, int(rows.count()), page, std::move(base));
     reply.setObject(title, "title");
     reply.setObject(textWindow(), "window");
     return reply;
@@ -274,7 +283,7 @@ Value FakeLibraryMenus::albums(const FakeLibraryRequest& request) const {
         if (album["artwork_track_id"]) row.setObject(album["artwork_track_id"], "icon-id");
         rows.addObject(row);
     }
-    Value reply = level(request, found["count"], rows, itemLevelActions(request, "tracks", "albuminfo"));
+    Value reply = levelReply(request, found["count"], rows, itemLevelActions(request, "tracks", "albuminfo"));
     reply.setObject(Value::dictionary({{"windowStyle", "icon_list"}}), "window");
     return reply;
 }
@@ -307,19 +316,19 @@ Value FakeLibraryMenus::tracks(const FakeLibraryRequest& request) const {
     addPresetActions(actions);
     actions.setObject(playControlAction(request, Value::array({"browselibrary", "items"})), "playControl");
     actions.setObject(playControlAction(request, Value::array({"browselibrary", "items"})), "go");
-    Value all = with(filters, {{"menu", 1}, {"sort", "albumtrack"}});
-    actions.setObject(defaultAction(Value::array({"playlistcontrol"}), with(all, {{"cmd", "add"}}), "addallParams"),
+    Value all = joined(filters, {{"menu", 1}, {"sort", "albumtrack"}});
+    actions.setObject(defaultAction(Value::array({"playlistcontrol"}), joined(all, {{"cmd", "add"}}), "addallParams"),
                       "add");
-    Value play = defaultAction(Value::array({"playlistcontrol"}), with(all, {{"cmd", "load"}}), "playallParams");
+    Value play = defaultAction(Value::array({"playlistcontrol"}), joined(all, {{"cmd", "load"}}), "playallParams");
     play.setObject("nowPlaying", "nextWindow");
     actions.setObject(play, "play");
-    Value more = defaultAction(Value::array({"trackinfo", "items"}), with(filters, {{"menu", 1}}), "commonParams");
+    Value more = defaultAction(Value::array({"trackinfo", "items"}), joined(filters, {{"menu", 1}}), "commonParams");
     more.setObject(contextWindow(), "window");
     actions.setObject(more, "more");
     actions.setObject(defaultAction(Value::array({"playlistcontrol"}),
                                     Value::dictionary({{"menu", 1}, {"cmd", "insert"}}), "commonParams"),
                       "add-hold");
-    Value reply = level(request, found["count"], rows, actions);
+    Value reply = levelReply(request, found["count"], rows, actions);
     reply.setObject(textWindow(), "window");
     return reply;
 }
@@ -335,7 +344,7 @@ Value FakeLibraryMenus::namedLevel(const FakeLibraryRequest& request, const Name
         rows.addObject(itemRow(name, item["textkey"], kind.idKey, item["id"].intValue(),
                                kind.favoritePrefix + FakeLibraryText::percentEscaped(name)));
     }
-    Value reply = level(request, found["count"], rows, itemLevelActions(request, kind.nextMode, kind.infoCommand));
+    Value reply = levelReply(request, found["count"], rows, itemLevelActions(request, kind.nextMode, kind.infoCommand));
     reply.setObject(textWindow(), "window");
     return reply;
 }
@@ -355,8 +364,8 @@ Value FakeLibraryMenus::trackInfo(const FakeLibraryRequest& request) const {
     rows.addObject(relatedRow({"Album Artist", "artist_id", album.artistId, artist, "albums", "artistinfo", true}));
     rows.addObject(relatedRow({"Track Artist", "artist_id", album.artistId, artist, "albums", "artistinfo", true}));
     rows.addObject(relatedRow({"Album", "album_id", album.id, album.title, "tracks", "albuminfo", true}));
-    rows.addObject(
-        relatedRow({"Genre", "genre_id", album.genreId, index_.genreName(album.genreId), "artists", "genreinfo", true}));
+    rows.addObject(relatedRow(
+        {"Genre", "genre_id", album.genreId, index_.genreName(album.genreId), "artists", "genreinfo", true}));
     rows.addObject(relatedRow({"Year", "year", album.year, album.year, "albums", "yearinfo", true}));
     Value showArtwork = Value::dictionary(
         {{"do", Value::dictionary({{"cmd", Value::array({"artwork", track->id})}})},
@@ -366,19 +375,18 @@ Value FakeLibraryMenus::trackInfo(const FakeLibraryRequest& request) const {
                                       {"showBigArtwork", 1},
                                       {"text", "Show Artwork"},
                                       {"type", "text"}}));
-    Value moreInfoParams = with(ownParams, {{"isContextMenu", 1}, {"item_id", moreInfoId(*track, rows.count())}});
+    Value moreInfoParams = joined(ownParams, {{"isContextMenu", 1}, {"item_id", moreInfoId(*track, rows.count())}});
     Value moreInfoGo = Value::dictionary({{"cmd", Value::array({"trackinfo", "items"})}, {"params", moreInfoParams}});
-    rows.addObject(Value::dictionary({{"actions", Value::dictionary({{"go", moreInfoGo}})},
-                                      {"addAction", "go"},
-                                      {"text", "More Info"}}));
+    rows.addObject(Value::dictionary(
+        {{"actions", Value::dictionary({{"go", moreInfoGo}})}, {"addAction", "go"}, {"text", "More Info"}}));
 
     return infoLevel(request, rows, infoActions(request, "trackinfo", ownParams), track->title);
 }
 
 Value FakeLibraryMenus::moreInfo(const FakeLibraryRequest& request, const FakeTrack& track) const {
     Value rows = Value::array({textRow("Track Number: " + std::to_string(track.tracknum)),
-                               textRow("Duration: " + clockTime(track.duration)),
-                               textRow("File Format: " + track.type), textRow("Location: " + track.url)});
+                               textRow("Duration: " + clockTime(track.duration)), textRow("File Format: " + track.type),
+                               textRow("Location: " + track.url)});
     Value ownParams = Value::dictionary({{"track_id", std::to_string(track.id)}, {"menu", "trackinfo"}});
     return infoLevel(request, rows, infoActions(request, "trackinfo", ownParams), "More Info");
 }

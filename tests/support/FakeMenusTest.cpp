@@ -69,19 +69,20 @@ Value withoutSessionIds(Value level) {
 }
 
 TEST_F(FakeMenusTest, LevelsOfTheCapturedLibraryAreTheCapturedReplies) {
-    for (const char* name : {"jsonrpc-browselibrary-albums-menu1", "jsonrpc-browselibrary-album-tracks-menu1",
-                             "jsonrpc-trackinfo-items", "jsonrpc-albuminfo-items", "jsonrpc-contextmenu-menu-album",
-                             "jsonrpc-contextmenu-album-id-first"}) {
+    for (const char* name :
+         {"jsonrpc-browselibrary-albums-menu1", "jsonrpc-browselibrary-album-tracks-menu1", "jsonrpc-trackinfo-items",
+          "jsonrpc-albuminfo-items", "jsonrpc-contextmenu-menu-album", "jsonrpc-contextmenu-album-id-first"}) {
         SCOPED_TRACE(name);
         Value ours = expectCapturedShape(name);
         EXPECT_EQ(withoutSessionIds(ours), withoutSessionIds(capture(name)["reply"]["result"]));
     }
     // The capture named the session "1c1b05ea"; ours names it too, and
     // asking for it gives the row's level.
-    Value moreInfo = menuLevel(Value::array({"trackinfo", "items", 0, 100, "track_id:4", "menu:1"}))["item_loop"]
-                         .objectAtIndex(10)["actions"]["go"]["params"];
-    Value level = menuLevel(Value::array(
-        {"trackinfo", "items", 0, 100, "track_id:4", "item_id:" + moreInfo["item_id"].stringValue(), "menu:trackinfo"}));
+    Value moreInfo =
+        menuLevel(Value::array({"trackinfo", "items", 0, 100, "track_id:4", "menu:1"}))["item_loop"].objectAtIndex(
+            10)["actions"]["go"]["params"];
+    Value level = menuLevel(Value::array({"trackinfo", "items", 0, 100, "track_id:4",
+                                          "item_id:" + moreInfo["item_id"].stringValue(), "menu:trackinfo"}));
     EXPECT_EQ(level["title"].stringValue(), "More Info");
     EXPECT_EQ(texts(level).objectAtIndex(1).stringValue(), "Duration: 0:15");
 }
@@ -96,18 +97,30 @@ TEST_F(FakeMenusTest, OtherLevelsTakeTheShapesOfTheCapturedOnes) {
         std::vector<std::string> texts;
     };
     const Case cases[] = {
-        {Value::array({"browselibrary", "items", 0, 100, "mode:randomalbums", "menu:1", "sort:random"}), albums, "album_id",
-         {"Colours of Noise\nNoise Collective", "Sine Studies\nPeer Tone Ensemble", "Square Moods\nPeer Tone Ensemble"}},
-        {Value::array({"browselibrary", "items", 0, 100, "mode:albums", "menu:1", "artist_id:4"}), albums, "album_id",
+        {Value::array({"browselibrary", "items", 0, 100, "mode:randomalbums", "menu:1", "sort:random"}),
+         albums,
+         "album_id",
+         {"Colours of Noise\nNoise Collective", "Sine Studies\nPeer Tone Ensemble",
+          "Square Moods\nPeer Tone Ensemble"}},
+        {Value::array({"browselibrary", "items", 0, 100, "mode:albums", "menu:1", "artist_id:4"}),
+         albums,
+         "album_id",
          {"Sine Studies\nPeer Tone Ensemble", "Square Moods\nPeer Tone Ensemble"}},
-        {Value::array({"browselibrary", "items", 0, 100, "mode:artists", "menu:1"}), albums, "artist_id",
+        {Value::array({"browselibrary", "items", 0, 100, "mode:artists", "menu:1"}),
+         albums,
+         "artist_id",
          {"Noise Collective", "Peer Tone Ensemble"}},
-        {Value::array({"browselibrary", "items", 0, 100, "mode:genres", "menu:1"}), albums, "genre_id",
+        {Value::array({"browselibrary", "items", 0, 100, "mode:genres", "menu:1"}),
+         albums,
+         "genre_id",
          {"Ambient", "Electronic", "Experimental"}},
-        {Value::array({"browselibrary", "items", 0, 100, "mode:tracks", "menu:1", "artist_id:4"}), tracks, "track_id",
+        {Value::array({"browselibrary", "items", 0, 100, "mode:tracks", "menu:1", "artist_id:4"}),
+         tracks,
+         "track_id",
          {"Study in A", "Study in C", "Study in E", "Low Square", "Mid Square"}},
         {Value::array({"contextmenu", 0, 100, "menu:track", "track_id:7"}),
-         capture("jsonrpc-trackinfo-items")["reply"]["result"], nullptr,
+         capture("jsonrpc-trackinfo-items")["reply"]["result"],
+         nullptr,
          {"Add to End", "Play Next", "Play", "Save to Favorites", "Album Artist: Peer Tone Ensemble",
           "Track Artist: Peer Tone Ensemble", "Album: Square Moods", "Genre: Ambient", "Year: 2020", "Show Artwork",
           "More Info"}},
@@ -173,14 +186,16 @@ TEST_F(FakeMenusTest, LevelsArePagedByStartAndSize) {
     ASSERT_EQ(all["item_loop"].count(), 250u);
     for (const Case& page : {Case{0, 100, 100}, Case{200, 100, 50}, Case{249, 1, 1}, Case{250, 100, 0}}) {
         SCOPED_TRACE(std::to_string(page.start) + "," + std::to_string(page.size));
-        Value level = menuLevel(Value::array({"browselibrary", "items", page.start, page.size, "mode:albums", "menu:1"}));
+        Value level =
+            menuLevel(Value::array({"browselibrary", "items", page.start, page.size, "mode:albums", "menu:1"}));
         EXPECT_EQ(level["count"].intValue(), 250);
         EXPECT_EQ(level["offset"].intValue(), page.start);
         EXPECT_EQ(level["item_loop"].count(), page.rows);
         if (page.rows > 0) {
             EXPECT_EQ(level["item_loop"].objectAtIndex(0), all["item_loop"].objectAtIndex(size_t(page.start)));
         }
-        EXPECT_EQ(level["base"]["actions"]["playControl"]["params"]["_index"].stringValue(), std::to_string(page.start));
+        EXPECT_EQ(level["base"]["actions"]["playControl"]["params"]["_index"].stringValue(),
+                  std::to_string(page.start));
     }
     // Albums with covers name them; tracks keep their place in the whole level.
     EXPECT_EQ(all["item_loop"].objectAtIndex(0)["icon-id"].stringValue().size(), 8u);
