@@ -44,9 +44,10 @@ struct FakeLibraryQuery {
 };
 
 // The music library of the fake server: the library queries of a server of
-// the family (FakeLibraryQueries.h lists them and their parameters) over a
-// FakeLibraryContent, its covers over HTTP (FakeArtwork.h), faults to
-// inject, and a record of every query.
+// the family (FakeLibraryQueries.h lists them and their parameters) and its
+// menu levels (FakeLibraryMenus.h) over a FakeLibraryContent, its covers
+// over HTTP (FakeArtwork.h), faults to inject (menu levels included), and a
+// record of every query.
 //
 // It is off until activate() or the first change of its content: until then
 // library commands are not dispatchable and "/music/..." paths answer 404,

@@ -76,8 +76,8 @@ TEST_F(FakeMenusTest, LevelsOfTheCapturedLibraryAreTheCapturedReplies) {
         Value ours = expectCapturedShape(name);
         EXPECT_EQ(withoutSessionIds(ours), withoutSessionIds(capture(name)["reply"]["result"]));
     }
-    // The capture named the session "1c1b05ea"; ours names it too, and
-    // asking for it gives the row's level.
+    // The capture named the server's session "1c1b05ea", ours names one of
+    // its own; asking for that row gives the "More Info" level.
     Value moreInfo =
         menuLevel(Value::array({"trackinfo", "items", 0, 100, "track_id:4", "menu:1"}))["item_loop"].objectAtIndex(
             10)["actions"]["go"]["params"];
