@@ -98,6 +98,12 @@ std::string SBCellBase::resolvedOnServer(const std::string& path) {
     return url ? url->absoluteString() : "";
 }
 
+std::shared_ptr<DrawableImage> SBCellBase::drawable(const std::shared_ptr<Image>& image,
+                                                   const std::shared_ptr<DrawableImage>& shown) {
+    if (!image) return nullptr;
+    return shown && shown->image() == image ? shown : std::make_shared<DrawableImage>(image);
+}
+
 // ---- drawing
 
 void SBCellBase::drawItem(const Value& item, const std::shared_ptr<HVMenu>& list,
@@ -306,8 +312,8 @@ bool SBCellBase::drawMenuImage4Item(const Value& item) {
 
 void SBCellBase::setImage(const std::shared_ptr<Image>& image) {
     auto screen = menu();
-    auto drawable = image ? std::make_shared<DrawableImage>(image) : nullptr;
-    imageView().setImage(screen && drawable ? screen->bvMenuImage(drawable) : drawable);
+    auto ready = image ? std::make_shared<DrawableImage>(image) : nullptr;
+    imageView().setImage(screen && ready ? screen->bvMenuImage(ready) : ready);
     setNeedsLayout();
     setNeedsDisplay();
 }

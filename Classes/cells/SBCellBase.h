@@ -11,6 +11,7 @@
 
 namespace hv {
 
+class DrawableImage;
 class HVMenu;
 class Image;
 class MenuCellScreen;
@@ -98,6 +99,10 @@ public:
     // A server path as an absolute link on the current server; empty when
     // there is no server or the path makes no link.
     static std::string resolvedOnServer(const std::string& path);
+    // The image ready to draw: what is shown when it shows that image
+    // already (its pixels are made drawable once), else a new one.
+    static std::shared_ptr<DrawableImage> drawable(const std::shared_ptr<Image>& image,
+                                                   const std::shared_ptr<DrawableImage>& shown);
 
 protected:
     void setHasArtwork(bool has) { hasArtwork_ = has; }

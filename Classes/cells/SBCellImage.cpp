@@ -59,8 +59,7 @@ void SBCellImage::drawItem(const Value& item, const std::shared_ptr<HVMenu>& lis
 void SBCellImage::showArtworkAndText(const std::vector<std::string>& lines, double width, MenuCellScreen& menu) {
     double h = cellHeight();
     setHasArtwork(true);
-    std::shared_ptr<Image> image = getImage();
-    artwork_->setImage(image ? std::make_shared<DrawableImage>(image) : nullptr);
+    artwork_->setImage(drawable(getImage(), artwork_->image()));
     artwork_->setHidden(!hasArtwork());
     double left = kSBCellImageTextLeft;
     if (hasArtwork()) {
@@ -82,7 +81,7 @@ void SBCellImage::willDisplayCellforRowAtIndexPath(const IndexPath& path) {
 }
 
 void SBCellImage::setImage(const std::shared_ptr<Image>& image) {
-    if (artwork_) artwork_->setImage(image ? std::make_shared<DrawableImage>(image) : nullptr);
+    if (artwork_) artwork_->setImage(drawable(image, artwork_->image()));
 }
 
 }  // namespace hv

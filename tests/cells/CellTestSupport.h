@@ -11,6 +11,7 @@
 #include "Classes/library/HVAlbums.h"
 #include "Classes/library/HVMenu.h"
 #include "Classes/library/ListSortMode.h"
+#include "Classes/server/HVPlayer.h"
 #include "Classes/server/HVServer.h"
 #include "Classes/shell/state/HovraAppAppDelegate.h"
 #include "Platform/Foundation/Clock.h"
@@ -77,6 +78,7 @@ protected:
         HVAlbums::resetClassStateForTesting();
     }
     void TearDown() override {
+        HVPlayer::resetClassStateForTesting();
         HVAlbums::resetClassStateForTesting();
         HVServer::resetClassStateForTesting();
         RunLoop::main().drain();

@@ -210,5 +210,30 @@ TEST_F(ImageCellTest, TheSpecialRowCountsThePlayableTracks) {
     }
 }
 
+// The shuffle mark shows in Play mode while the current player plays the
+// other tracks of a list; drawn again it stays the same view.
+TEST_F(ImageCellTest, TheSpecialRowMarksShufflingInPlayMode) {
+    useServer();
+    HVPlayer* player = HVPlayer::validateNewPlayer(
+        JSONValue(R"({"playerid":"00:04:20:12:34:56","name":"Kitchen","playtrackalbum":1})"), server.get());
+    ASSERT_TRUE(player);
+    HVPlayer::setCurrentPlayer(player);
+    auto list = menuOf<TracksTestMenu>(Value::array());
+    auto cell = drawn<SBSpecialCell>(SBSpecialCell::produceCell(), JSONValue(R"({"text":"Sine Studies"})"), list);
+    auto mark = cell->accessoryView();
+    ASSERT_TRUE(mark);
+    EXPECT_EQ(mark->tag(), SBSpecialCell::kShuffleMarkTag);
+    EXPECT_EQ(cell->textView().frame(), (Rect{11, 8, 400 - 22 - 15, 59}));
+    cell->drawItem(JSONValue(R"({"text":"Sine Studies"})"), list, screen);
+    EXPECT_EQ(cell->accessoryView(), mark);
+    screen->mode = Value("add");
+    cell->drawItem(JSONValue(R"({"text":"Sine Studies"})"), list, screen);
+    EXPECT_FALSE(cell->accessoryView());
+    player->setPlayothertracks(false);
+    screen->mode = Value("load");
+    cell->drawItem(JSONValue(R"({"text":"Sine Studies"})"), list, screen);
+    EXPECT_FALSE(cell->accessoryView());
+}
+
 }  // namespace
 }  // namespace hv
