@@ -127,8 +127,9 @@ void SBCellBase::drawItem(const Value& item, const std::shared_ptr<HVMenu>& list
 // (shrinking to fit); a longer one takes two lines of bold 12.
 void SBCellBase::layoutTitle(const std::string& title) {
     double width = tableWidth() - (hasAccessory() ? 30 : 0) - 40;
-    Size measured = sizeWithFont(title, *sbCellBaseTitleFont12(), {std::max(width, 1.0), frame().height()},
-                                 LineBreakMode::WordWrap);
+    // A cell drawn before the table has placed it takes its class's height.
+    double height = frame().height() > 0 ? frame().height() : cellHeight();
+    Size measured = sizeWithFont(title, *sbCellBaseTitleFont12(), {std::max(width, 1.0), height}, LineBreakMode::WordWrap);
     bool oneLine = title.empty() || measured.height < 18;
     textLabel().setFont(oneLine ? sbCellBaseTitleFont19() : sbCellBaseTitleFont12());
     textLabel().setNumberOfLines(oneLine ? 1 : 2);

@@ -234,6 +234,9 @@ TEST_F(CellStatesTest, TheTitleTakesOneLargeOrTwoSmallLines) {
     cell->drawItem(longTitle, list, screen);
     EXPECT_EQ(cell->textLabel().font()->pointSize(), 12);
     EXPECT_EQ(cell->textLabel().numberOfLines(), 2);
+    auto unplaced = SBCellBase::produceCell();
+    unplaced->drawItem(longTitle, list, screen);
+    EXPECT_EQ(unplaced->textLabel().numberOfLines(), 2) << "drawn before the table placed it";
     cell->drawItem(json(R"({"homeMenuText":"Home text","text":"Other"})"), list, screen);
     EXPECT_EQ(cell->accessibilityLabel(), "Home text");
     cell->drawItem(json(R"({"id":"x"})"), list, screen);
