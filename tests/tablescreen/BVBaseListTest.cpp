@@ -373,7 +373,7 @@ TEST_F(BVBaseListTest, AServerChangeDropsTheRowsAndTheShownScreenReturnsASecondL
     EXPECT_EQ(screen->list(), nullptr);
     advance(0.1);
     ASSERT_NE(screen->list(), nullptr);
-    ASSERT_TRUE(loaded(*screen));
+    ASSERT_TRUE(loaded(*screen, *other, *otherServer));
     std::vector<std::string> shown = visibleTexts(*screen);
     ASSERT_FALSE(shown.empty());
     shown.erase(shown.begin());

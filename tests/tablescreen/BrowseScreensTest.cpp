@@ -248,11 +248,11 @@ TEST_F(BrowseScreensTest, AServerChangeMidLoadLeavesNoRowOfTheOldServer) {
     showInTab(screen);
     ASSERT_TRUE(loadUntil([&] { return screen->count() == 100 && !screen->list()->isSorting(); }));
 
-    switchToOtherServer(21);
+    auto otherServer = switchToOtherServer(21);
     RunLoop::main().drain();
     EXPECT_EQ(listRows(*screen), 0);
     advance(1.05);
-    ASSERT_TRUE(loaded(*screen));
+    ASSERT_TRUE(loaded(*screen, *other, *otherServer));
     advance(3);
     std::map<std::string, std::string> shown = shownRows(*screen);
     std::vector<std::string> names;

@@ -246,8 +246,11 @@ protected:
         }
     }
     // The list is complete and sorted: the screen heard of it.
-    bool loaded(BVBase& screen) {
-        return loadUntil([&] {
+    bool loaded(BVBase& screen) { return loaded(screen, fake, *server); }
+    // The same from the server the screen loads from after a change of
+    // servers: the old one's stream is going and tells nothing.
+    bool loaded(BVBase& screen, FakeMusicServer& from, HVServer& current) {
+        return hv::loadUntil(from, current, *clock, [&] {
             HVBaseList* list = screen.list();
             return list && list->state() == HVBaseList::StateComplete && !list->isSorting();
         });
@@ -309,6 +312,10 @@ protected:
         other->playerModel().activate();
         auto otherServer = HVServer::initWithURLString(other->baseURL());
         HVServer::setCurrentServer(otherServer.get());
+        // Connected before the clock moves on: the screens ask it for their
+        // lists a driven second later, however long connecting really takes.
+        EXPECT_TRUE(runUntil(
+            [&] { return otherServer->notificationStream()->isSubscribed() && otherServer->hasSubscription(); }));
         return otherServer;
     }
     static std::vector<std::string> artistNames(const FakeLibraryContent& content) {
