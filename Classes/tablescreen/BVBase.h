@@ -212,6 +212,16 @@ protected:
     void addPlayModeSegments(const std::vector<std::string>& modes);
     // The current player, or nullptr.
     static HVPlayer* currentPlayer();
+    // The player a play next starts: the current one, or the now-playing
+    // panel's when the current one's group is on.
+    HVPlayer* playNextPlayer() const;
+    void forgetPlayModeButton() { playModeButton_.reset(); }
+
+public:
+    // The context menu's popover went: released on the next turn.
+    void popoverControllerDidDismissPopover();
+
+protected:
 
 private:
     void setNavigationTitle();
@@ -221,13 +231,11 @@ private:
     void reloadTable();
     void doPushOut();
     void scheduleBackOut();
-    void popoverControllerDidDismissPopover();
     void setRowColor(TableViewCell& cell, const Color& color) const;
     void clearRowBackgrounds(TableViewCell& cell);
     static void paintRowContent(TableViewCell& cell, bool opaque, const Color& color);
     // The encyclopedia entry of the row's dictionary, when there is one, at the menu's top.
     void addWikiEntry(ViewController& menu, const IndexPath& path) const;
-    HVPlayer* playNextPlayer() const;
 
     bool offsetItem_ = false;
     std::string title_;

@@ -21,6 +21,8 @@
 #include "Platform/UI/PopoverController.h"
 #include "Platform/UI/InterfaceFile.h"
 #include "Platform/UI/Label.h"
+#include "Classes/browse/BVMenuPad.h"
+#include "Classes/shell/state/StringTable.h"
 #include "Platform/UI/NavigationBar.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/ViewControllerRegistry.h"
@@ -156,7 +158,15 @@ void Hovra4iPadAppDelegate::presentMainTutorial() {
     tabBarController().presentModalViewController(tutorial, true);
 }
 
-void Hovra4iPadAppDelegate::makeMainMenu(const std::string& openTab) { HVLog("Main menu opens '%s'.", openTab.c_str()); }
+// Until the home menu has its tabs: one tab, the root menu of the nodes
+// "myMusic" and "home".
+void Hovra4iPadAppDelegate::makeMainMenu(const std::string& openTab) {
+    HVLog("Main menu opens '%s'.", openTab.c_str());
+    auto home = BVMenu::initWithRootTitle<BVMenuPad>(StringTable::text("HOME", "Home"), Value());
+    auto navigation = std::make_shared<NavigationController>(home);
+    tabBarController().setViewControllers({navigation});
+    tabBarController().setSelectedViewController(navigation);
+}
 
 void Hovra4iPadAppDelegate::getPreferences() {
     startPrefsThread(false);
