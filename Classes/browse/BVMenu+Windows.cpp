@@ -30,6 +30,9 @@ NowPlayingScreen* nowPlayingScreen() {
     return shared ? dynamic_cast<NowPlayingScreen*>(shared->NPviewController()) : nullptr;
 }
 
+// The streaming connection echoes a request's id as text.
+bool answersIntValue(const Value& id) { return id.isNumber() || id.isString(); }
+
 ViewController* nowPlayingController() {
     SharedScreens* shared = SharedScreens::installed();
     return shared ? shared->NPviewController() : nullptr;
@@ -65,7 +68,7 @@ void BVMenu::makeNextWindowCmd(int requestId, const Value& item, const Value& ac
 
 void BVMenu::cmdCompleted(const Value& reply) {
     Value id = reply["id"];
-    if (!reply.isDictionary() || !id.isNumber()) return;
+    if (!reply.isDictionary() || !answersIntValue(id)) return;
     auto found = activeCmds_.find(id.intValue());
     if (found == activeCmds_.end()) return;
     std::string name = found->second;
@@ -75,7 +78,7 @@ void BVMenu::cmdCompleted(const Value& reply) {
 
 void BVMenu::cmdError(const Value& reply) {
     Value id = reply["id"];
-    if (reply.isDictionary() && id.isNumber()) activeCmds_.erase(id.intValue());
+    if (reply.isDictionary() && answersIntValue(id)) activeCmds_.erase(id.intValue());
 }
 
 // ---- the windows
