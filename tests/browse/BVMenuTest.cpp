@@ -7,7 +7,6 @@
 namespace hv {
 namespace {
 
-Value item(std::initializer_list<Value::Entry> entries) { return Value::dictionary(entries); }
 
 TEST(BVMenuMakingTest, TheDataInitialisersMakeNothingWithoutAnItemLoopArray) {
     for (const Value& data : {Value::dictionary(), Value::dictionary({{"item_loop", "rows"}}),
@@ -94,8 +93,7 @@ TEST_F(MenuScreenTest, EachRowGetsTheCellClassItsKeysCallFor) {
     auto images = shownMenu(withIcon);
     auto context = BVContextMenu::initWithData("Level", menuData(withIcon), BVMenu::kCommandSort);
     showInTab(context);
-    advance(0.1);
-    ASSERT_TRUE(plain && images && context);
+    ASSERT_TRUE(plain && images && context && loaded(*context));
     for (int row = 0; row < int(std::size(cases)); ++row) {
         SCOPED_TRACE(cases[row].item.description());
         EXPECT_EQ(plain->findCellIdentifierForIndexPath({0, row}), cases[row].plain);

@@ -18,6 +18,7 @@
 namespace hv {
 
 inline Value words(std::initializer_list<Value> items) { return Value::array(items); }
+inline Value item(std::initializer_list<Value::Entry> entries) { return Value::dictionary(entries); }
 
 // A screen the test registers by class name, to stand for the system's own screens.
 class StubScreen : public ViewController {
@@ -60,11 +61,17 @@ protected:
         EXPECT_TRUE(screen);
         if (!screen) return nullptr;
         showInTab(screen);
-        advance(0.1);
+        EXPECT_TRUE(loaded(*screen));
         return screen;
     }
     // The reply of a recorded exchange in tests/data.
     static Value capturedResult(const std::string& name) { return readTestJSON(name)["reply"]["result"]; }
+
+    static Value rowWithText(const Value& rows, const std::string& text) {
+        for (const Value& row : rows.items())
+            if (row["text"].stringValue() == text) return row;
+        return Value();
+    }
 
     NavigationController& column() { return *navigations.back(); }
     ViewController* top() { return column().topViewController(); }
@@ -78,8 +85,8 @@ protected:
     }
 
     // The commands (their words) the action sent to the current player, but
-    // the status queries the player makes by itself: a marker sent after the
-    // action tells when they have arrived.
+    // the status and main-menu queries made by the model itself: a marker
+    // sent after the action tells when they have arrived.
     std::vector<Value> sentBy(const std::function<void()>& action) {
         runUntil([] { return false; }, 0.2);
         fake.clearRecords();
@@ -95,7 +102,8 @@ protected:
             if (message.channel != "/slim/request") continue;
             Value command = message.message["data"]["request"].objectAtIndex(1);
             std::string first = command.objectAtIndex(0).stringValue();
-            if (first != "marker" && first != "status" && first != "serverstatus") sent.push_back(command);
+            if (first != "marker" && first != "status" && first != "serverstatus" && first != "menu")
+                sent.push_back(command);
         }
         return sent;
     }
