@@ -51,6 +51,15 @@ void closePopover(MPRootIpad& wrapper) {
     }
 }
 
+// A wrapper that is the main column itself returns to its root.
+void closeWrapper(MPRootIpad& wrapper) {
+    if (wrapper.parentNavigationController() == &wrapper) {
+        wrapper.popToRootViewControllerAnimated(true);
+        return;
+    }
+    closePopover(wrapper);
+}
+
 }  // namespace
 
 MPRootIpad* BVMenu::popoverWrapper() const { return dynamic_cast<MPRootIpad*>(navigationController()); }
@@ -130,10 +139,12 @@ void BVMenu::nextWindowplaylist() {
     showNowPlaying();
 }
 
+// The popover is known before the pop takes this screen off its stack.
 void BVMenu::nextWindowhome() {
     if (isModal()) return dismissMe();
+    MPRootIpad* wrapper = popoverWrapper();
     if (NavigationController* navigation = navigationController()) navigation->popToRootViewControllerAnimated(true);
-    dismissIfInPopover();
+    if (wrapper) closeWrapper(*wrapper);
 }
 
 void BVMenu::nextWindowparent() {
@@ -233,13 +244,7 @@ void BVMenu::showInMainView(const std::shared_ptr<ViewController>& screen) {
 }
 
 void BVMenu::dismissIfInPopover() {
-    MPRootIpad* wrapper = popoverWrapper();
-    if (!wrapper) return;
-    if (wrapper->parentNavigationController() == wrapper) {
-        wrapper->popToRootViewControllerAnimated(true);
-        return;
-    }
-    closePopover(*wrapper);
+    if (MPRootIpad* wrapper = popoverWrapper()) closeWrapper(*wrapper);
 }
 
 // A level holding one album or playlist opens it at once.
