@@ -44,15 +44,19 @@ std::shared_ptr<BVContextMenu> BVContextMenu::initWithTitle(const Value& title, 
                                                             const Value& command, const Value& windowFields,
                                                             const Value& context) {
     auto menu = std::make_shared<BVContextMenu>();
-    menu->beginContextMenu(title);
-    menu->setMenuContext(context);
-    menu->setCmd(command);
-    menu->setWindowFields(windowFields);
-    menu->setIsModal(MenuValues::holdsValue(windowFields, "setupWindow"));
-    menu->setMenuList(HVMenu::initWithCommand<HVContextMenu>(command, "", kContextSort, menu.get(),
-                                                             menu->listAction(), kCapacity),
-                      itemTitle);
+    menu->beginCommandContextMenu(title, itemTitle, command, windowFields, context);
     return menu;
+}
+
+void BVContextMenu::beginCommandContextMenu(const Value& title, const std::string& itemTitle, const Value& command,
+                                            const Value& windowFields, const Value& context) {
+    beginContextMenu(title);
+    setMenuContext(context);
+    setCmd(command);
+    setWindowFields(windowFields);
+    setIsModal(MenuValues::holdsValue(windowFields, "setupWindow"));
+    setMenuList(HVMenu::initWithCommand<HVContextMenu>(command, "", kContextSort, this, listAction(), kCapacity),
+                itemTitle);
 }
 
 std::shared_ptr<BVContextMenu> BVContextMenu::initMenuWithTitle(const Value& title, const Value& itemType,

@@ -61,6 +61,9 @@ protected:
     // The screen as every initialiser but the data one starts it.
     void beginContextMenu(const Value& title);
     void setMenuList(std::shared_ptr<HVMenu> list, const std::string& itemTitle);
+    // A menu loaded from the command, its list titled with the item's title.
+    void beginCommandContextMenu(const Value& title, const std::string& itemTitle, const Value& command,
+                                 const Value& windowFields, const Value& context);
 
 private:
     void showHeaderTitle(const std::string& text);

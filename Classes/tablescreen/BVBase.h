@@ -175,6 +175,8 @@ public:
     // a row's dictionary, the context-help overlay
     using WikiEntry = std::function<Value(const Value& row)>;
     [[nodiscard]] static Registration setWikiCommandDict(WikiEntry entry);
+    // The encyclopedia entry of a row's dictionary; nil without the hook or an entry.
+    static Value wikiCommandDict(const Value& row);
     struct ContextHelp {
         std::string helpKey;
         std::function<std::shared_ptr<ViewController>()> make;
