@@ -202,7 +202,10 @@ TEST_F(BVMenuWindowsTest, TheReplyRunsTheWindowAndAnErrorRunsNothing) {
     EXPECT_EQ(column().viewControllers().size(), 3u);
 
     ASSERT_EQ(acting.doAction(action, row, false), 0);
-    ASSERT_TRUE(loadUntil([&] { return column().viewControllers().size() == 1u; }));
+    ASSERT_EQ(acting.activeCmds().size(), 1u);
+    ASSERT_TRUE(runUntil([&] { return acting.activeCmds().empty(); }));
+    advance(1);
+    EXPECT_EQ(column().viewControllers().size(), 1u);
 }
 
 TEST_F(BVMenuWindowsTest, AGoActionInAPopoverOpensInTheColumnAndAContextActionStaysInThePopover) {
