@@ -11,7 +11,7 @@ set(HOVRA_LAYERS
   hv_appstate,hv_reachability
   hv_server
   hv_library,hv_shell_views
-  hv_tablescreen
+  hv_tablescreen,hv_cells
   hv_localplayer,hv_nowplaying,hv_browse
   hv_shell
 )

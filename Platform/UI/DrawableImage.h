@@ -27,6 +27,8 @@ public:
     std::shared_ptr<DrawableImage> stretchableImage(int leftCapWidth, int topCapHeight) const;
 
     Size size() const;
+    // The picture it draws; nullptr for one drawn in a surface.
+    const std::shared_ptr<const Image>& image() const { return image_; }
     double scale() const { return scale_; }
     int leftCapWidth() const { return leftCapWidth_; }
     int topCapHeight() const { return topCapHeight_; }

@@ -7,6 +7,7 @@
 
 #include "CairoSurface.h"
 #include "DrawableImage.h"
+#include "Font.h"
 #include "Gradient.h"
 #include "TextLayout.h"
 
@@ -243,6 +244,11 @@ void GraphicsContext::drawImageSlice(const DrawableImage& image, Rect source, Re
 void GraphicsContext::drawText(const TextLayout& layout, Point topLeft) {
     applySource(state_.back().fill);
     layout.draw(cr_, topLeft);
+}
+
+void GraphicsContext::recordString(const std::string& text, const Rect& rect, const Font& font) {
+    if (!stringRecord_) return;
+    stringRecord_->push_back({text, rect, font.familyName(), font.pointSize(), font.isBold(), state_.back().fill});
 }
 
 void GraphicsContext::beginTransparencyLayer() {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "Color.h"
+#include "DrawnString.h"
 #include "Geometry.h"
 
 typedef struct _cairo cairo_t;
@@ -11,6 +13,7 @@ namespace hv {
 
 class CairoSurface;
 class DrawableImage;
+class Font;
 class Gradient;
 class TextLayout;
 
@@ -69,6 +72,10 @@ public:
     // caps and stretches its middle.
     void drawImage(const DrawableImage& image, const Rect& rect);
     void drawText(const TextLayout& layout, Point topLeft);
+    // While a view draws, the string drawing functions note each string in
+    // the view's record (nullptr: nothing is noted).
+    void setStringRecord(std::vector<DrawnString>* record) { stringRecord_ = record; }
+    void recordString(const std::string& text, const Rect& rect, const Font& font);
 
     // Everything drawn until endTransparencyLayer is composited at once
     // with the alpha, as a view with alpha below 1 is.
@@ -87,6 +94,7 @@ private:
 
     cairo_t* cr_;
     std::vector<State> state_{State{}};
+    std::vector<DrawnString>* stringRecord_ = nullptr;
 };
 
 }  // namespace hv

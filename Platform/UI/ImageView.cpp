@@ -18,6 +18,21 @@ void ImageView::setImage(std::shared_ptr<DrawableImage> image) {
     setNeedsDisplay();
 }
 
+void ImageView::setHighlightedImage(std::shared_ptr<DrawableImage> image) {
+    highlightedImage_ = std::move(image);
+    if (highlighted_) setNeedsDisplay();
+}
+
+void ImageView::setHighlighted(bool highlighted) {
+    if (highlighted_ == highlighted) return;
+    highlighted_ = highlighted;
+    if (highlightedImage_) setNeedsDisplay();
+}
+
+const std::shared_ptr<DrawableImage>& ImageView::shownImage() const {
+    return highlighted_ && highlightedImage_ ? highlightedImage_ : image_;
+}
+
 Rect ImageView::placement(Size image, const Rect& b, ContentMode mode) {
     if (image.width <= 0 || image.height <= 0) return b;
     double sx = b.width() / image.width, sy = b.height() / image.height;
@@ -38,9 +53,10 @@ Rect ImageView::placement(Size image, const Rect& b, ContentMode mode) {
 }
 
 void ImageView::drawRect(GraphicsContext& context, const Rect&) {
+    const DrawableImage& image = *shownImage();
     context.clipToRect(bounds());
-    Rect where = image_->leftCapWidth() || image_->topCapHeight() ? bounds() : placement(image_->size(), bounds(), contentMode());
-    context.drawImage(*image_, where);
+    Rect where = image.leftCapWidth() || image.topCapHeight() ? bounds() : placement(image.size(), bounds(), contentMode());
+    context.drawImage(image, where);
 }
 
 }  // namespace hv

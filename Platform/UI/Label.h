@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "Font.h"
+#include "Highlightable.h"
 #include "TextStyle.h"
 #include "View.h"
 
@@ -11,7 +12,7 @@ namespace hv {
 // The platform's label: text in a font and colour, on as many lines as
 // numberOfLines allows (0: any), centred vertically; on one line it can
 // shrink its font down to a minimum to fit its width.
-class Label : public View {
+class Label : public View, public Highlightable {
 public:
     explicit Label(const Rect& frame = {});
     std::string className() const override { return "Label"; }
@@ -25,8 +26,8 @@ public:
     void setTextColor(const Color& color);
     const Color& highlightedTextColor() const { return highlightedTextColor_; }
     void setHighlightedTextColor(const Color& color);
-    bool isHighlighted() const { return highlighted_; }
-    void setHighlighted(bool highlighted);
+    bool isHighlighted() const override { return highlighted_; }
+    void setHighlighted(bool highlighted) override;
     TextAlignment textAlignment() const { return alignment_; }
     void setTextAlignment(TextAlignment alignment);
     LineBreakMode lineBreakMode() const { return lineBreakMode_; }

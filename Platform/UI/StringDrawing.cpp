@@ -43,7 +43,31 @@ Size drawInRect(GraphicsContext& context, const std::string& text, Rect rect, co
     context.clipToRect(rect);
     context.drawText(layout, rect.origin);
     context.restoreGState();
-    return layout.size();
+    Size size = layout.size();
+    context.recordString(text, {rect.origin, {std::min(size.width, rect.width()), std::min(size.height, rect.height())}},
+                         font);
+    return size;
+}
+
+Size drawAtPoint(GraphicsContext& context, const std::string& text, Point point, double width, const Font& font,
+                 LineBreakMode mode) {
+    return drawAtPoint(context, text, point, width, font, font.pointSize(), nullptr, mode,
+                       BaselineAdjustment::AlignBaselines);
+}
+
+Size drawAtPoint(GraphicsContext& context, const std::string& text, Point point, double width, const Font& font,
+                 double minFontSize, double* actualFontSize, LineBreakMode mode, BaselineAdjustment adjustment) {
+    double fontSize = font.pointSize();
+    Size size = sizeWithFont(text, font, minFontSize, &fontSize, width, mode);
+    if (actualFontSize) *actualFontSize = fontSize;
+    auto shrunk = font.fontWithSize(fontSize);
+    if (adjustment == BaselineAdjustment::AlignBaselines) {
+        point.y += TextLayout("", font).baseline() - TextLayout("", *shrunk).baseline();
+    } else if (adjustment == BaselineAdjustment::AlignCenters) {
+        point.y += (font.lineHeight() - shrunk->lineHeight()) / 2;
+    }
+    LineBreakMode oneLine = wrapsLines(mode) ? LineBreakMode::Clip : mode;
+    return drawInRect(context, text, {point, size}, *shrunk, oneLine);
 }
 
 }  // namespace hv

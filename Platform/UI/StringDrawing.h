@@ -27,5 +27,14 @@ Size sizeWithFont(const std::string& text, const Font& font, double minFontSize,
 // returns the size drawn.
 Size drawInRect(GraphicsContext& context, const std::string& text, Rect rect, const Font& font,
                 LineBreakMode mode = LineBreakMode::WordWrap, TextAlignment alignment = TextAlignment::Left);
+// Draws the text on one line from the point over the width, truncated as
+// the mode says; returns the size drawn.
+Size drawAtPoint(GraphicsContext& context, const std::string& text, Point point, double width, const Font& font,
+                 LineBreakMode mode);
+// The same, the font first shrunk step by step down to minFontSize until
+// the text fits the width (actualFontSize says where it stopped); the
+// adjustment places the shrunk line against the line of the font asked for.
+Size drawAtPoint(GraphicsContext& context, const std::string& text, Point point, double width, const Font& font,
+                 double minFontSize, double* actualFontSize, LineBreakMode mode, BaselineAdjustment adjustment);
 
 }  // namespace hv

@@ -13,6 +13,11 @@ void TableLayout::reset(double sectionGap, double rowHeight, bool ownHeights) {
     ownHeights_ = ownHeights;
 }
 
+void TableLayout::setTop(double top) {
+    top_ = std::max(top, 0.0);
+    if (!sections_.empty()) placeSectionsFrom(0);
+}
+
 void TableLayout::addSection(double headerHeight, int rows) {
     if (ownHeights_) return addSection(headerHeight, std::vector<double>(size_t(std::max(rows, 0)), rowHeight_));
     addSection(Section{0, headerHeight, std::max(rows, 0), {}});
@@ -33,7 +38,7 @@ void TableLayout::addSection(Section section) {
 }
 
 void TableLayout::placeSectionsFrom(size_t first) {
-    double top = first == 0 ? gap_ : sections_[first - 1].top + sections_[first - 1].headerHeight +
+    double top = first == 0 ? top_ + gap_ : sections_[first - 1].top + sections_[first - 1].headerHeight +
                                          rowsHeight(sections_[first - 1]) + gap_;
     for (size_t i = first; i < sections_.size(); ++i) {
         sections_[i].top = top;
@@ -50,7 +55,7 @@ bool TableLayout::contains(const IndexPath& path) const {
 }
 
 double TableLayout::height() const {
-    if (sections_.empty()) return 0;
+    if (sections_.empty()) return top_;
     const Section& last = sections_.back();
     return rowsTop(last) + rowsHeight(last) + gap_;
 }

@@ -25,6 +25,10 @@ public:
     // Empties the layout: sections added from now on are gap apart, and
     // their rows all rowHeight high, or each as high as its section gives.
     void reset(double sectionGap, double rowHeight, bool ownHeights);
+    // Room above the first section (the table's header view); a reset
+    // keeps it.
+    void setTop(double top);
+    double top() const { return top_; }
     void addSection(double headerHeight, int rows);
     void addSection(double headerHeight, const std::vector<double>& rowHeights);
 
@@ -80,6 +84,7 @@ private:
     std::vector<Section> sections_;
     int totalRows_ = 0;
     double gap_ = 0;
+    double top_ = 0;
     double rowHeight_ = 44;
     bool ownHeights_ = false;
 };

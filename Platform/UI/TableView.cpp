@@ -238,8 +238,28 @@ void TableView::scrollToRowAtIndexPath(const IndexPath& path, TableViewScrollPos
 
 // --- The cells and headers in view
 
+void TableView::setTableHeaderView(std::shared_ptr<View> view) {
+    if (tableHeaderView_) tableHeaderView_->removeFromSuperview();
+    tableHeaderView_ = std::move(view);
+    if (tableHeaderView_) addSubview(tableHeaderView_);
+    placeTableHeader();
+    setNeedsLayout();
+}
+
+// The header view takes the table's width; its height makes the room above
+// the sections.
+void TableView::placeTableHeader() {
+    double height = tableHeaderView_ ? tableHeaderView_->frame().height() : 0;
+    if (tableHeaderView_) {
+        Rect frame{0, 0, bounds().width(), height};
+        if (tableHeaderView_->frame() != frame) tableHeaderView_->setFrame(frame);
+    }
+    if (layout_.top() != height) layout_.setTop(height);
+}
+
 void TableView::layoutSubviews() {
     ScrollView::layoutSubviews();
+    placeTableHeader();
     if (needsReload_) return reloadData();
     updateContentSize();
     for (auto& row : visibleRows_) configureCell(*row.cell, row.path);

@@ -82,6 +82,10 @@ public:
     // Where the title shows in the index, in the table's coordinates; empty
     // while the index does not show or holds no such title.
     Rect rectForSectionIndexTitle(const std::string& title) const;
+    // Above the first section, as wide as the table and as high as its own
+    // frame; it scrolls with the rows. nullptr for none.
+    const std::shared_ptr<View>& tableHeaderView() const { return tableHeaderView_; }
+    void setTableHeaderView(std::shared_ptr<View> view);
     // Behind the rows, filling the table's bounds; nullptr for none.
     const std::shared_ptr<View>& backgroundView() const { return backgroundView_; }
     void setBackgroundView(std::shared_ptr<View> view);
@@ -158,6 +162,7 @@ private:
     void tileRows(double top, double bottom, bool recycleOutside);
     void tileHeaders();
     void placeOverlays();
+    void placeTableHeader();
     Rect cellFrame(const IndexPath& path) const;
     Rect headerFrame(int section) const;
     std::shared_ptr<TableViewCell> makeCell(const IndexPath& path);
@@ -209,6 +214,7 @@ private:
     int indexMinimumRows_ = 0;
     std::vector<std::string> indexTitles_;
     std::shared_ptr<View> backgroundView_;
+    std::shared_ptr<View> tableHeaderView_;
     bool allowsSelection_ = true;
     bool allowsSelectionDuringEditing_ = false;
     std::optional<IndexPath> selected_;

@@ -52,12 +52,15 @@ std::shared_ptr<Button> makeDeleteButton() {
 TableViewCell::TableViewCell(TableViewCellStyle style, std::string reuseIdentifier)
     : reuseIdentifier_(std::move(reuseIdentifier)), style_(style), contentView_(std::make_shared<View>()),
       imageView_(std::make_shared<ImageView>()), selectionView_(std::make_shared<TableCellSelectionView>()) {
-    bool value1 = style == TableViewCellStyle::Value1;
-    textLabel_ = makeLabel(Font::boldSystemFontOfSize(value1 ? 17 : 20), Color::black());
+    bool value1 = style == TableViewCellStyle::Value1, subtitle = style == TableViewCellStyle::Subtitle;
+    textLabel_ = makeLabel(Font::boldSystemFontOfSize(value1 ? 17 : subtitle ? 18 : 20), Color::black());
     contentView_->addSubview(textLabel_);
     if (value1) {
         detailTextLabel_ = makeLabel(Font::systemFontOfSize(17), Color::rgb255(56, 84, 135));
         detailTextLabel_->setTextAlignment(TextAlignment::Right);
+        contentView_->addSubview(detailTextLabel_);
+    } else if (subtitle) {
+        detailTextLabel_ = makeLabel(Font::systemFontOfSize(14), Color::rgb255(128, 128, 128));
         contentView_->addSubview(detailTextLabel_);
     }
     addSubview(contentView_);
@@ -275,12 +278,23 @@ void TableViewCell::placeContent(Layout& layout, double width, double height) co
         x = layout.image.maxX() + kTableViewCellMargin;
     }
     double textRight = width - kTableViewCellMargin;
+    if (style_ == TableViewCellStyle::Subtitle) return stackLabels(layout, x, std::max(textRight - x, 0.0), height);
     if (detailTextLabel_ && !detailTextLabel_->text().empty()) {
         double detailWidth = std::min(detailTextLabel_->sizeThatFits({}).width, std::max(textRight - x, 0.0));
         layout.detail = {textRight - detailWidth, 0, detailWidth, height};
         textRight = layout.detail.minX() - kTableViewCellMargin;
     }
     layout.text = {x, 0, std::max(textRight - x, 0.0), height};
+}
+
+// The title line over the detail line, the pair centred in the row; a row
+// without detail text centres its title alone.
+void TableViewCell::stackLabels(Layout& layout, double x, double width, double height) const {
+    double textHeight = textLabel_->font()->lineHeight();
+    double detailHeight = detailTextLabel_->text().empty() ? 0 : detailTextLabel_->font()->lineHeight();
+    double top = std::max((height - textHeight - detailHeight) / 2, 0.0);
+    layout.text = {x, top, width, textHeight};
+    layout.detail = {x, top + textHeight, width, detailHeight};
 }
 
 TableViewCell::Layout TableViewCell::computeLayout() const {
@@ -345,14 +359,20 @@ void TableViewCell::layoutSubviews() {
     applyLayout(computeLayout());
 }
 
+void TableViewCell::highlightContent(View& view, bool highlighted) {
+    for (auto& sub : view.subviews()) {
+        if (auto* part = dynamic_cast<Highlightable*>(sub.get())) part->setHighlighted(highlighted);
+        highlightContent(*sub, highlighted);
+    }
+}
+
 bool TableViewCell::showsSelection() const {
     return (highlighted_ || selected_) && selectionStyle_ != TableViewCellSelectionStyle::None;
 }
 
 void TableViewCell::updateSelection(bool animated) {
     bool shows = showsSelection();
-    textLabel_->setHighlighted(shows);
-    if (detailTextLabel_) detailTextLabel_->setHighlighted(shows);
+    highlightContent(*contentView_, shows);
     if (auto* accessory = dynamic_cast<TableCellAccessory*>(shownAccessory_.get())) accessory->setHighlighted(shows);
     if (shows) {
         selectionView_->setStyle(selectionStyle_);

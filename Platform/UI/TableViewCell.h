@@ -21,7 +21,7 @@ class TableView;
 
 // A row of a table view: the content view that holds what the row shows
 // (an image view and a text label, in the value-1 style a detail label at
-// the right too), the accessory at the right (a disclosure indicator, a
+// the right too, in the subtitle style a smaller grey one under the text), the accessory at the right (a disclosure indicator, a
 // detail disclosure button whose tap reaches the table's delegate, a
 // checkmark, or a view of its own), and while editing the editing control
 // at the left, the content indented. A highlighted or selected cell shows
@@ -113,10 +113,13 @@ private:
     void updateParts(bool animated);
     Layout computeLayout() const;
     void placeContent(Layout& layout, double width, double height) const;
+    void stackLabels(Layout& layout, double x, double width, double height) const;
     std::vector<std::pair<View*, Rect>> partFrames(const Layout& layout) const;
     void applyLayout(const Layout& layout);
     bool showsSelection() const;
     void updateSelection(bool animated);
+    // Every view in the content that has a highlighted look takes the row's.
+    static void highlightContent(View& view, bool highlighted);
     void drawGroup(GraphicsContext& context) const;
 
     std::string reuseIdentifier_;

@@ -16,6 +16,7 @@ enum class TableViewCellSeparatorStyle { None, SingleLine };
 enum class TableViewCellStyle {
     Default,  // image at the left, one text label
     Value1,   // text label at the left, detail label right-aligned at the right
+    Subtitle,  // image at the left, the text label over a smaller grey detail label
 };
 
 enum class TableViewCellAccessoryType { None, DisclosureIndicator, DetailDisclosureButton, Checkmark };

@@ -59,6 +59,8 @@ Size TextLayout::size() const {
     return {std::ceil(double(logical.width) / PANGO_SCALE), std::ceil(double(logical.height) / PANGO_SCALE)};
 }
 
+double TextLayout::baseline() const { return double(pango_layout_get_baseline(layout_)) / PANGO_SCALE; }
+
 int TextLayout::lineCount() const { return pango_layout_get_line_count(layout_); }
 
 double TextLayout::heightOfLines(int n) const {

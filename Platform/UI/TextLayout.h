@@ -27,6 +27,8 @@ public:
     // as the platform measures.
     Size size() const;
     int lineCount() const;
+    // From the top of the layout box to the first line's baseline.
+    double baseline() const;
     // Height of the first n lines.
     double heightOfLines(int n) const;
     // Draws with the top left of the layout box at the point.

@@ -8,6 +8,10 @@ enum class LineBreakMode { WordWrap, CharacterWrap, Clip, HeadTruncation, TailTr
 
 enum class TextAlignment { Left, Center, Right };
 
+// Where a line drawn in a shrunk font sits against the line of the font
+// asked for: on the same baseline, centred on it, or at its top.
+enum class BaselineAdjustment { AlignBaselines, AlignCenters, None };
+
 inline bool wrapsLines(LineBreakMode mode) {
     return mode == LineBreakMode::WordWrap || mode == LineBreakMode::CharacterWrap;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Color.h"
+#include "DrawnString.h"
 #include "Geometry.h"
 #include "LayerStyle.h"
 #include "Region.h"
@@ -131,6 +132,8 @@ public:
     virtual void drawRect(GraphicsContext& context, const Rect& rect);
     // Whether drawRect draws anything (views that do not are only filled).
     virtual bool drawsContent() const { return false; }
+    // The strings the view's last drawing put down.
+    const std::vector<DrawnString>& drawnStrings() const { return drawnStrings_; }
 
     // What is drawn now: the model values, or where a running animation has
     // brought them.
@@ -168,6 +171,8 @@ public:
     void clearDirtyRegion() { dirtyRegion_.clear(); }
 
 private:
+    // It keeps the record of the strings drawn.
+    friend class ViewRenderer;
     void setBoundsSize(Size size);
     void resizeSubviews(Size oldSize);
     void autoresize(Size oldSuperSize, Size newSuperSize);
@@ -212,6 +217,7 @@ private:
     ViewAnimations animations_;
     std::unique_ptr<SubviewIndex> index_;
     Region dirtyRegion_;
+    std::vector<DrawnString> drawnStrings_;
 
 protected:
     // A window is the root of its tree.

@@ -65,7 +65,10 @@ void ViewRenderer::drawContent(View& view, GraphicsContext& context, const Rect&
     Rect dirtyBounds = bounds.intersection(region);
     if (view.drawsContent() && !dirtyBounds.isEmpty()) {
         context.saveGState();
+        view.drawnStrings_.clear();
+        context.setStringRecord(&view.drawnStrings_);
         view.drawRect(context, dirtyBounds);
+        context.setStringRecord(nullptr);
         context.restoreGState();
     }
     // A subview's drawing may remove views: the list is a copy.

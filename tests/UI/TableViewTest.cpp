@@ -3,6 +3,9 @@
 #include "Platform/UI/Animator.h"
 #include "Platform/UI/DrawableImage.h"
 #include "Platform/UI/ImageView.h"
+#include "Platform/UI/PopoverController.h"
+#include "Platform/UI/StringDrawing.h"
+#include "Platform/UI/ViewController.h"
 #include "Platform/UI/ViewRenderer.h"
 #include "Platform/UI/ViewTreeDump.h"
 #include "TableTestSupport.h"
@@ -465,6 +468,158 @@ TEST_F(TableViewTest, CellsLayTheirLabelsAndPartsOut) {
     EXPECT_EQ(detail.width(), value1->detailTextLabel()->sizeThatFits({}).width);
     EXPECT_EQ(value1->textLabel().frame(), (Rect{10, 0, detail.minX() - 20, 44}));
     EXPECT_EQ(value1->detailTextLabel()->textAlignment(), TextAlignment::Right);
+}
+
+// A header view above the first section: the sections move down by its
+// height, it takes the table's width, scrolls away with the rows, and a
+// change of its height (set again) moves them again; taking it away gives
+// the room back.
+TEST_F(TableViewTest, TheTableHeaderViewSitsAboveTheFirstSectionAndScrollsWithTheRows) {
+    rows = Rows::lettered(2, 3);
+    build(TableViewStyle::Plain, {0, 0, 400, 300});
+    double plainHeight = table->contentSize().height;
+    auto header = std::make_shared<Label>(Rect{0, 0, 10, 60});
+    header->setText("Header");
+    table->setTableHeaderView(header);
+    table->layoutIfNeeded();
+    EXPECT_EQ(header->frame(), (Rect{0, 0, 400, 60}));
+    EXPECT_EQ(table->rectForHeaderInSection(0), (Rect{0, 60, 400, 22}));
+    EXPECT_EQ(cell({0, 0}).frame(), (Rect{0, 82, 400, 44}));
+    EXPECT_EQ(table->contentSize().height, plainHeight + 60);
+    EXPECT_EQ(table->indexPathForRowAtPoint({10, 30}), std::nullopt);
+    EXPECT_EQ(table->indexPathForRowAtPoint({10, 90}), (IndexPath{0, 0}));
+    EXPECT_NE(dumpTree(*table).find("  Label \"Header\" (0 0 400 60)\n  section 0 \"A\""), std::string::npos)
+        << dumpTree(*table);
+
+    table->setContentOffset({0, 100});
+    table->layoutIfNeeded();
+    EXPECT_EQ(header->frame().minY(), 0) << "it scrolls with the content";
+    EXPECT_FALSE(header->frame().intersects(table->bounds()));
+
+    header->setFrame({0, 0, 400, 20});
+    table->setTableHeaderView(header);
+    table->layoutIfNeeded();
+    EXPECT_EQ(table->rectForRowAtIndexPath({0, 0}).minY(), 42);
+    table->setTableHeaderView(nullptr);
+    table->layoutIfNeeded();
+    EXPECT_EQ(header->superview(), nullptr);
+    EXPECT_EQ(table->contentSize().height, plainHeight);
+    EXPECT_EQ(table->rectForRowAtIndexPath({0, 0}).minY(), 22);
+}
+
+// The subtitle style: a bold title over a smaller grey detail line, the
+// pair centred in the row, after the image; without detail text the title
+// is centred alone.
+TEST_F(TableViewTest, ASubtitleCellStacksItsTitleOverASmallerGreyDetail) {
+    auto image = std::make_shared<DrawableImage>(std::make_shared<Image>(30, 30, std::vector<uint8_t>(30 * 30 * 4, 255)));
+    auto made = std::make_shared<TableViewCell>(TableViewCellStyle::Subtitle, "cell");
+    made->setFrame({0, 0, 320, 60});
+    ASSERT_TRUE(made->detailTextLabel());
+    made->textLabel().setText("Study in A");
+    made->detailTextLabel()->setText("Sine Studies");
+    made->imageView().setImage(image);
+    made->layoutIfNeeded();
+    Rect title = made->textLabel().frame(), detail = made->detailTextLabel()->frame();
+    EXPECT_EQ(title.minX(), 50);
+    EXPECT_EQ(detail.minX(), 50);
+    EXPECT_EQ(detail.minY(), title.maxY());
+    EXPECT_NEAR(title.minY(), 60 - detail.maxY(), 0.01) << "centred";
+    EXPECT_LT(made->detailTextLabel()->font()->pointSize(), made->textLabel().font()->pointSize());
+    EXPECT_TRUE(made->textLabel().font()->isBold());
+    EXPECT_EQ(made->detailTextLabel()->textColor(), Color::rgb255(128, 128, 128));
+
+    made->detailTextLabel()->setText("");
+    made->setNeedsLayout();
+    made->layoutIfNeeded();
+    EXPECT_NEAR(made->textLabel().frame().midY(), 30, 0.01);
+}
+
+// A view with a highlighted look, at any depth in the content: it shows
+// highlighted while the row is highlighted or selected, and plain after.
+class HighlightProbe : public View, public Highlightable {
+public:
+    bool isHighlighted() const override { return highlighted; }
+    void setHighlighted(bool on) override { highlighted = on; }
+    bool highlighted = false;
+};
+
+TEST_F(TableViewTest, ARowsHighlightReachesTheViewsInItsContentAndLeavesWithIt) {
+    log->heard.clear();
+    build(TableViewStyle::Plain, {0, 0, 400, 300});
+    TableViewCell& row = cell({0, 1});
+    auto label = std::make_shared<Label>(Rect{200, 5, 50, 20});
+    auto icon = std::make_shared<ImageView>(Rect{260, 5, 20, 20});
+    auto holder = std::make_shared<View>(Rect{300, 0, 40, 40});
+    auto probe = std::make_shared<HighlightProbe>();
+    holder->addSubview(probe);
+    for (auto& view : {std::shared_ptr<View>(label), std::shared_ptr<View>(icon), holder}) {
+        row.contentView().addSubview(view);
+    }
+    auto shown = [&] {
+        return std::vector<bool>{row.textLabel().isHighlighted(), label->isHighlighted(), icon->isHighlighted(),
+                                 probe->highlighted};
+    };
+    const std::vector<bool> none(4, false), all(4, true);
+    Point finger = row.convertPointTo({100, 20}, nullptr);
+    window->touchDown(1, finger);
+    EXPECT_EQ(shown(), all) << "under the finger";
+    window->touchUp(1, finger);
+    EXPECT_EQ(shown(), all) << "selected";
+    table->deselectRowAtIndexPath({0, 1}, false);
+    EXPECT_EQ(shown(), none);
+    row.setHighlighted(true, false);
+    EXPECT_EQ(shown(), all);
+    row.setHighlighted(false, false);
+    EXPECT_EQ(shown(), none);
+}
+
+// An image view's highlighted image shows only while it is highlighted.
+TEST_F(TableViewTest, AnImageViewDrawsItsHighlightedImageWhileHighlighted) {
+    auto solid = [](uint8_t r, uint8_t g, uint8_t b) {
+        std::vector<uint8_t> pixels;
+        for (int i = 0; i < 4 * 4; ++i) pixels.insert(pixels.end(), {r, g, b, 255});
+        return std::make_shared<DrawableImage>(std::make_shared<Image>(4, 4, pixels));
+    };
+    ImageView view(Rect{0, 0, 4, 4});
+    view.setImage(solid(255, 0, 0));
+    view.setHighlightedImage(solid(0, 0, 255));
+    expectColorNear(ViewRenderer::renderToImage(view)->pixel(2, 2), Color::rgb255(255, 0, 0));
+    view.setHighlighted(true);
+    expectColorNear(ViewRenderer::renderToImage(view)->pixel(2, 2), Color::rgb255(0, 0, 255));
+    view.setHighlighted(false);
+    expectColorNear(ViewRenderer::renderToImage(view)->pixel(2, 2), Color::rgb255(255, 0, 0));
+}
+
+// A screen whose view is a table of the rows.
+class TableScreen : public ViewController {
+public:
+    explicit TableScreen(std::shared_ptr<Rows> rows) : rows_(std::move(rows)) {}
+    void loadView() override {
+        auto table = std::make_shared<TableView>(Rect{0, 0, 320, 400});
+        table->setDataSource(rows_);
+        setView(table);
+    }
+
+private:
+    std::shared_ptr<Rows> rows_;
+};
+
+// The tree a script prints shows an open popover's table with its rows in
+// view, as it shows any other table's.
+TEST_F(TableViewTest, TheTreeListsTheRowsOfATableInAnOpenPopover) {
+    auto anchor = std::make_shared<View>(Rect{10, 10, 200, 44});
+    window->addSubview(anchor);
+    PopoverController popover(std::make_shared<TableScreen>(Rows::plain(3)));
+    popover.setPopoverContentSize({320, 200});
+    popover.presentPopoverFromRect(anchor->bounds(), *anchor, PopoverArrowUp, true);
+    window->layoutIfNeeded();
+    std::string tree = dumpTree(*window);
+    for (const char* row : {"Row 0", "Row 1", "Row 2"}) {
+        EXPECT_NE(tree.find(std::string("  TableViewCell \"") + row + "\""), std::string::npos) << tree;
+    }
+    EXPECT_NE(tree.find("    section 0\n"), std::string::npos) << tree;
+    popover.dismissPopoverAnimated(false);
+    EXPECT_EQ(dumpTree(*window).find("Row 0"), std::string::npos);
 }
 
 }  // namespace

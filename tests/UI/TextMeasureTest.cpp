@@ -1,5 +1,8 @@
 #include "Platform/UI/Font.h"
+#include "Platform/UI/GraphicsContext.h"
+#include "Platform/UI/Label.h"
 #include "Platform/UI/StringDrawing.h"
+#include "Platform/UI/ViewRenderer.h"
 #include "UITestSupport.h"
 
 namespace hv {
@@ -73,6 +76,78 @@ TEST(TextMeasureTest, AdjustToFitShrinksTheFontDownToTheMinimum) {
         EXPECT_EQ(actual, c.expectedFontSize) << c.width << " " << c.minimum;
         EXPECT_EQ(size.width, c.expectedWidth) << c.width << " " << c.minimum;
     }
+}
+
+// A view that draws one line at a point over a width, as the menu rows
+// draw theirs.
+class PointDrawing : public View {
+public:
+    PointDrawing(std::string text, double width, double minFontSize)
+        : View(Rect{0, 0, 400, 60}), text_(std::move(text)), width_(width), minFontSize_(minFontSize) {}
+    bool drawsContent() const override { return true; }
+    void drawRect(GraphicsContext& context, const Rect&) override {
+        context.setFillColor(Color::rgb255(10, 20, 30));
+        drawAtPoint(context, text_, {5, 20}, width_, *Font::boldSystemFontOfSize(17), minFontSize_, &actualFontSize,
+                    LineBreakMode::MiddleTruncation, BaselineAdjustment::AlignBaselines);
+    }
+    double actualFontSize = 0;
+
+private:
+    std::string text_;
+    double width_, minFontSize_;
+};
+
+// Drawing at a point shrinks the font down to the minimum until the line
+// fits the width, then truncates; a shrunk line keeps the baseline of the
+// font asked for. Each drawing is noted in the view's record with its box,
+// font and colour, and a new drawing replaces the record.
+TEST(TextMeasureTest, DrawingAtAPointShrinksThenTruncatesAndIsRecorded) {
+    // "Hello" in bold 17 is 40.65 points wide (advances 4779 per 2048).
+    struct Case {
+        const char* what;
+        double width, minFontSize;
+        double fontSize;
+        double drawnWidth;
+    };
+    const Case cases[] = {
+        {"fits", 100, 10, 17, 41},
+        {"shrinks to fit", 30, 10, 12, 29},
+        {"stops at the minimum and truncates", 20, 13, 13, 20},
+    };
+    for (const Case& c : cases) {
+        PointDrawing view("Hello", c.width, c.minFontSize);
+        ViewRenderer::renderToImage(view);
+        EXPECT_EQ(view.actualFontSize, c.fontSize) << c.what;
+        ASSERT_EQ(view.drawnStrings().size(), 1u) << c.what;
+        const DrawnString& drawn = view.drawnStrings()[0];
+        EXPECT_EQ(drawn.text, "Hello");
+        EXPECT_EQ(drawn.fontSize, c.fontSize) << c.what;
+        EXPECT_TRUE(drawn.bold);
+        EXPECT_EQ(drawn.fontFamily, Font::kSystemFamily);
+        EXPECT_EQ(drawn.color, Color::rgb255(10, 20, 30));
+        EXPECT_EQ(drawn.rect.minX(), 5) << c.what;
+        EXPECT_LE(drawn.rect.width(), c.width) << c.what;
+        EXPECT_NEAR(drawn.rect.width(), c.drawnWidth, 1) << c.what;
+        // The ascent is 1854/2048 of the size: the shrunk line starts lower by the difference.
+        EXPECT_NEAR(drawn.rect.minY(), 20 + (17 - c.fontSize) * 1854.0 / 2048, 0.6) << c.what;
+    }
+    PointDrawing view("Hello", 100, 10);
+    ViewRenderer::renderToImage(view);
+    ViewRenderer::renderToImage(view);
+    EXPECT_EQ(view.drawnStrings().size(), 1u);
+}
+
+// A label's text is noted too, in the view's coordinates.
+TEST(TextMeasureTest, ALabelsDrawingIsRecordedWhereItIsDrawn) {
+    Label label(Rect{0, 0, 200, 40});
+    label.setText("Hello");
+    label.setFont(Font::systemFontOfSize(17));
+    label.setTextColor(Color::rgb255(200, 0, 0));
+    ViewRenderer::renderToImage(label);
+    ASSERT_EQ(label.drawnStrings().size(), 1u);
+    EXPECT_EQ(label.drawnStrings()[0].rect, (Rect{0, 10.5, 39, 19}));
+    EXPECT_EQ(label.drawnStrings()[0].color, Color::rgb255(200, 0, 0));
+    EXPECT_FALSE(label.drawnStrings()[0].bold);
 }
 
 }  // namespace

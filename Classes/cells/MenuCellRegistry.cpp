@@ -1,0 +1,70 @@
+#include "MenuCellRegistry.h"
+
+#include <map>
+
+#include "SBCellBase.h"
+#include "SBCellDual.h"
+#include "SBCellImage.h"
+#include "SBSpecialCell.h"
+
+namespace hv {
+
+namespace {
+
+using CellClasses = std::map<std::string, MenuCellRegistry::CellClass>;
+
+CellClasses ownCellClasses() {
+    return {
+        {SBCellBase::cellIdentifier(), {&SBCellBase::produceCell, SBCellBase::kCellHeight, nullptr}},
+        {SBCellDual::cellIdentifier(), {&SBCellDual::produceCell, SBCellDual::kCellHeight, nullptr}},
+        {SBCellImage::cellIdentifier(), {&SBCellImage::produceCell, SBCellImage::kCellHeight, nullptr}},
+        {SBSpecialCell::cellIdentifier(), {&SBSpecialCell::produceCell, SBCellImage::kCellHeight, nullptr}},
+    };
+}
+
+CellClasses& cellClasses() {
+    static CellClasses registered = ownCellClasses();
+    return registered;
+}
+
+const MenuCellRegistry::CellClass* findCellClass(const std::string& className) {
+    auto found = cellClasses().find(className);
+    return found == cellClasses().end() ? nullptr : &found->second;
+}
+
+}  // namespace
+
+void MenuCellRegistry::registerCellClass(const std::string& className, CellClass cellClass) {
+    if (cellClass.produceCell) {
+        cellClasses()[className] = std::move(cellClass);
+    } else {
+        cellClasses().erase(className);
+    }
+}
+
+// The maker is copied out first: a maker may register classes while it runs.
+std::shared_ptr<SBCellBase> MenuCellRegistry::produceCell(const std::string& className) {
+    const CellClass* found = findCellClass(className);
+    if (!found) return nullptr;
+    CellMaker maker = found->produceCell;
+    return maker();
+}
+
+double MenuCellRegistry::cellHeightForItem(const std::string& className, const Value& item, const HVMenu* list,
+                                           MenuCellScreen& menu) {
+    const CellClass* found = findCellClass(className);
+    if (!found) return 0;
+    if (!found->heightForItem) return found->cellHeight;
+    HeightForItem height = found->heightForItem;
+    return height(item, list, menu);
+}
+
+bool MenuCellRegistry::knows(const std::string& className) { return findCellClass(className) != nullptr; }
+
+std::string MenuCellRegistry::classNameOrBase(const std::string& className) {
+    return knows(className) ? className : SBCellBase::cellIdentifier();
+}
+
+void MenuCellRegistry::resetForTesting() { cellClasses() = ownCellClasses(); }
+
+}  // namespace hv

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "Platform/Foundation/IndexPath.h"
+#include "Platform/Foundation/Value.h"
+#include "Platform/UI/Color.h"
+
+namespace hv {
+
+class DrawableImage;
+class TableView;
+class View;
+
+// What a menu-item cell asks of the server-menu screen that draws it. The
+// screen lives in a library above the cells, so it implements this beside
+// the list-screen template; the operations named as the template's take
+// its answers (a screen deriving from both forwards those it does not
+// override). Main thread only.
+class MenuCellScreen {
+public:
+    virtual ~MenuCellScreen() = default;
+
+    // The table the rows are in, its rows and its letter index.
+    virtual TableView& cellTableView() = 0;
+    virtual int count() const = 0;
+    virtual int minRowsForIndex() const = 0;
+    virtual bool offsetItem() const = 0;
+    virtual int rowsInSection(int section) = 0;
+    // As if the row had been tapped.
+    virtual void selectRow(const IndexPath& path) = 0;
+
+    // The cells need artwork: the screen listens for arriving album (and,
+    // with track images, track) artwork from now on.
+    virtual void setImageLoader(bool trackImages) = 0;
+    // The check of a playable link found in a row's text; the screen
+    // writes the result into the item and redraws its visible cell.
+    virtual void queueLinkCheck(const std::string& link, const Value& item) = 0;
+
+    // What kind of menu the screen is.
+    virtual bool isMenu() const = 0;
+    virtual bool isContextMenu() const = 0;
+    virtual bool useTouchToPlay() const = 0;
+
+    // The screen's colours and the parts it draws light in a now-playing
+    // container.
+    virtual Color bvTextColor() const = 0;
+    virtual Color bvLightTextColor() const = 0;
+    virtual Color bvBackgroundColor() const = 0;
+    virtual std::shared_ptr<View> bvAccessoryView() const = 0;
+    virtual std::shared_ptr<DrawableImage> bvMenuImage(const std::shared_ptr<DrawableImage>& image) const = 0;
+
+    // The play mode word ("load", "add", "insert"; nil without a control),
+    // the text of the play-all row and whether shuffling is offered.
+    virtual Value playMode() const = 0;
+    virtual std::string specialItemTrackText(bool play) const = 0;
+    virtual bool usePlayShuffled() const = 0;
+};
+
+}  // namespace hv
