@@ -168,6 +168,7 @@ void BVContextMenu::loadView() {
     tableTitle_->setLineBreakMode(LineBreakMode::WordWrap);
     tableTitleView_ = std::make_shared<View>(Rect{0, 0, 320, 20});
     tableTitleView_->addSubview(tableTitle_);
+    table->setTableHeaderView(tableTitleView_);
     setTableView(std::move(table));
     if (inPopoverWrapper()) setPopoverSizeForContent();
 }
@@ -191,16 +192,7 @@ void BVContextMenu::showHeaderTitle(const std::string& text) {
     tableTitle_->setFrame({kHeaderMargin, kHeaderMargin, kHeaderWidth, height + 9});
     tableTitleView_ = std::make_shared<View>(Rect{kHeaderMargin, kHeaderMargin, 320, height + 20});
     tableTitleView_->addSubview(tableTitle_);
-    tableView().reloadData();
-}
-
-// Until tables have a header view of their own, the title heads the first section.
-std::shared_ptr<View> BVContextMenu::viewForHeaderInSection(TableView&, int section) {
-    return section == 0 ? tableTitleView_ : nullptr;
-}
-
-double BVContextMenu::heightForHeaderInSection(TableView&, int section) {
-    return section == 0 && tableTitleView_ ? tableTitleView_->frame().height() : 0;
+    tableView().setTableHeaderView(tableTitleView_);
 }
 
 }  // namespace hv

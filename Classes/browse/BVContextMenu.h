@@ -52,8 +52,6 @@ public:
     std::shared_ptr<View> bvAccessoryView() const override { return nullptr; }
     std::string findCellIdentifierForIndexPath(const IndexPath& path) override;
     std::string titleForHeaderInSection(TableView&, int) override { return {}; }
-    std::shared_ptr<View> viewForHeaderInSection(TableView& table, int section) override;
-    double heightForHeaderInSection(TableView& table, int section) override;
     bool cancelItemplay(const Value& item) const override;
     bool didShowSplashHelp(bool) override { return true; }
 

@@ -3,6 +3,9 @@
 #include <climits>
 
 #include "MenuValues.h"
+#include "Classes/cells/MenuCellRegistry.h"
+#include "Classes/cells/SBCellBase.h"
+#include "Classes/library/HVAlbums.h"
 #include "Classes/library/HVSlideshowMenu.h"
 #include "Classes/tablescreen/BVTableView.h"
 #include "Classes/tablescreen/HVNowPlayingPage.h"
@@ -17,12 +20,6 @@ namespace {
 constexpr int kLetterOrders = 0x10000 | 0x20000;
 constexpr int kKeyOrders = 0x40000 | 0x80000 | 0x200000;
 constexpr int kShortMenu = 50;
-
-// The first line of the item's text.
-std::string firstLine(const Value& item) {
-    std::string text = item["text"].isString() ? item["text"].string() : std::string();
-    return text.substr(0, text.find('\n'));
-}
 
 }  // namespace
 
@@ -189,7 +186,7 @@ std::string BVMenu::titleForHeaderInSection(TableView&, int section) {
     if (section == 0) return isRoot_ ? std::string() : title();
     HVMenu* menu = menuList();
     if (!menu || size_t(section) >= menu->indexes().size()) return {};
-    if (menu->isFullscreen()) return firstLine(menu->entryForIndexPath(IndexPath{0, 0}));
+    if (menu->isFullscreen()) return MenuValues::text(menu->entryForIndexPath(IndexPath{0, 0})["text"]);
     int sort = menu->sort();
     if (sort & kLetterOrders) {
         const auto& letters = indexElements();
@@ -239,22 +236,27 @@ std::string BVMenu::findCellIdentifierForIndexPath(const IndexPath& path) {
     return menu && menu->maxLines() >= 2 ? "SBCellDual" : "SBCellBase";
 }
 
-// Until the menu-item cells are there every class draws as a plain row: the
-// item's first line, its tag the row's place in the list.
 std::shared_ptr<TableViewCell> BVMenu::tableviewCellWithReuseIdentifier(const std::string& identifier) {
-    return std::make_shared<TableViewCell>(TableViewCellStyle::Default, identifier);
+    std::shared_ptr<SBCellBase> cell = MenuCellRegistry::produceCell(identifier);
+    return cell ? cell : SBCellBase::produceCell();
 }
 
 void BVMenu::configureCell(TableViewCell& cell, const IndexPath& path) {
     HVMenu* menu = menuList();
     cell.setTag(menu ? menu->rowForIndexPath(path, false) : -1);
-    cell.textLabel().setText(firstLine(itemAt(path)));
+    auto* menuCell = dynamic_cast<SBCellBase*>(&cell);
+    if (!menuCell) return;
+    auto self = std::dynamic_pointer_cast<MenuCellScreen>(shared_from_this());
+    menuCell->drawItem(itemAt(path), std::static_pointer_cast<HVMenu>(sharedList()), self);
 }
 
-double BVMenu::cellHeight(const std::string&, const Value&) { return kRowHeight; }
+double BVMenu::cellHeight(const std::string& cellClass, const Value& item) {
+    double height = MenuCellRegistry::cellHeightForItem(cellClass, item, menuList(), *this);
+    return height > 0 ? height : kRowHeight;
+}
 
 std::shared_ptr<TableViewCell> BVMenu::cellForRowAtIndexPath(TableView& table, const IndexPath& path) {
-    std::string identifier = findCellIdentifierForIndexPath(path);
+    std::string identifier = MenuCellRegistry::classNameOrBase(findCellIdentifierForIndexPath(path));
     std::shared_ptr<TableViewCell> cell = table.dequeueReusableCellWithIdentifier(identifier);
     if (!cell) cell = tableviewCellWithReuseIdentifier(identifier);
     configureCell(*cell, path);
@@ -263,6 +265,53 @@ std::shared_ptr<TableViewCell> BVMenu::cellForRowAtIndexPath(TableView& table, c
 
 double BVMenu::heightForRowAtIndexPath(TableView&, const IndexPath& path) {
     return cellHeight(findCellIdentifierForIndexPath(path), itemAt(path));
+}
+
+// Inside a page container the cells keep the container's colours.
+void BVMenu::willDisplayCell(TableView&, TableViewCell& cell, const IndexPath& path) {
+    if (inNowPlayingContainer()) return;
+    if (auto* menuCell = dynamic_cast<SBCellBase*>(&cell)) menuCell->willDisplayCellforRowAtIndexPath(path);
+}
+
+// ---- artwork and links
+
+void BVMenu::setImageLoader(bool trackImages) {
+    if (imageLoader_) return;
+    unsigned events = ListEventImageLoaded | (trackImages ? ListEventTrackImageLoaded : 0u);
+    artwork_ = HVAlbums::catalogue().listeners().registerNotifier(this, events);
+    imageLoader_ = true;
+}
+
+// Links are checked by the sharing services (not built yet): a row's link
+// stays unchecked, so it is never taken for playable.
+void BVMenu::queueLinkCheck(const std::string&, const Value&) {}
+
+std::vector<SBCellBase*> BVMenu::visibleMenuCells() {
+    std::vector<SBCellBase*> cells;
+    if (!hasTableView()) return cells;
+    for (TableViewCell* cell : tableView().visibleCells())
+        if (auto* menuCell = dynamic_cast<SBCellBase*>(cell)) cells.push_back(menuCell);
+    return cells;
+}
+
+// An album's cover goes to the first cell that waits for it; an image
+// loaded by its link to every cell whose source ends the link.
+void BVMenu::announceImageLoaded(const std::shared_ptr<Image>& image, int row, const Value& albumId) {
+    for (SBCellBase* cell : visibleMenuCells()) {
+        if (row == -1) {
+            if (cell->awaitsLinkedImage(albumId)) cell->setImage(image);
+        } else if (cell->awaitsAlbumImage(albumId)) {
+            cell->setImage(image);
+            return;
+        }
+    }
+}
+
+void BVMenu::announceTrackImageLoaded(const std::shared_ptr<Image>& image, const Value& trackId,
+                                      const Value& albumId) {
+    HVAlbums::setTrackToAlbum(trackId, albumId);
+    for (SBCellBase* cell : visibleMenuCells())
+        if (cell->awaitsTrackImage(trackId)) cell->setImage(image);
 }
 
 }  // namespace hv

@@ -4,13 +4,18 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "Classes/cells/MenuCellScreen.h"
 #include "Classes/library/HVMenu.h"
 #include "Classes/tablescreen/BVBase.h"
+#include "Classes/tablescreen/BVTableView.h"
 
 namespace hv {
 
+class Image;
 class MPRootIpad;
+class SBCellBase;
 
 // One level of a menu the server defines: the rows of an HVMenu (MenuItem
 // dictionaries), each drawn by the cell class its keys call for. Selecting a
@@ -22,7 +27,7 @@ class MPRootIpad;
 // menu (rows already received), a root menu (the first screen of a
 // main-menu entry; with no command the nodes "myMusic" and "home") and a
 // node menu (the main-menu tree's children of its nodes). Main thread only.
-class BVMenu : public BVBase {
+class BVMenu : public BVBase, public MenuCellScreen {
 public:
     static constexpr int kCommandSort = 0x20000;
     static constexpr int kRootSort = 0x200000;
@@ -92,15 +97,37 @@ public:
     const Value& parentId() const { return parentId_; }
     void setParentId(const Value& id) { parentId_ = id; }
     bool isRoot() const { return isRoot_; }
+    bool imageLoader() const { return imageLoader_; }
     // Pending commands: request id -> follow-up window.
     const std::map<int, std::string>& activeCmds() const { return activeCmds_; }
     HVMenu* menuList() const { return static_cast<HVMenu*>(list()); }
     Color bvSelectionColor() const;
 
-    bool isMenu() const { return nodes_.isArray(); }
-    virtual bool isContextMenu() const { return false; }
-    bool useTouchToPlay() const { return false; }
     bool shouldAutorotateToInterfaceOrientation(InterfaceOrientation) const override { return true; }
+
+    // ---- what the cells ask of the screen
+    TableView& cellTableView() override { return tableView(); }
+    int count() const override { return BVBase::count(); }
+    int minRowsForIndex() const override;
+    bool offsetItem() const override { return BVBase::offsetItem(); }
+    int rowsInSection(int section) override { return numberOfRowsInSection(tableView(), section); }
+    void selectRow(const IndexPath& path) override { didSelectRowAtIndexPath(tableView(), path); }
+    // The first call registers with the album artwork; later calls do nothing.
+    void setImageLoader(bool trackImages) override;
+    void queueLinkCheck(const std::string& link, const Value& item) override;
+    bool isMenu() const override { return nodes_.isArray(); }
+    bool isContextMenu() const override { return false; }
+    bool useTouchToPlay() const override { return false; }
+    Color bvTextColor() const override { return BVBase::bvTextColor(); }
+    Color bvLightTextColor() const override { return BVBase::bvLightTextColor(); }
+    Color bvBackgroundColor() const override { return BVBase::bvBackgroundColor(); }
+    std::shared_ptr<View> bvAccessoryView() const override { return BVBase::bvAccessoryView(); }
+    std::shared_ptr<DrawableImage> bvMenuImage(const std::shared_ptr<DrawableImage>& image) const override {
+        return BVBase::bvMenuImage(image);
+    }
+    Value playMode() const override { return BVBase::playMode(); }
+    std::string specialItemTrackText(bool play) const override { return BVBase::specialItemTrackText(play); }
+    bool usePlayShuffled() const override { return BVBase::usePlayShuffled(); }
 
     // Rows of the system's own (a share entry, a note), merged into the list's.
     void addCustomItems(const Value& items);
@@ -116,7 +143,6 @@ public:
     std::shared_ptr<TableViewCell> tableviewCellWithReuseIdentifier(const std::string& identifier) override;
     void configureCell(TableViewCell& cell, const IndexPath& path) override;
     double bvRowHeight() const override;
-    int minRowsForIndex() const override;
     bool titleInTitle() const override;
     bool didShowSplashHelp(bool force) override;
     // The cell class of a row, by its keys and the list's layout.
@@ -130,9 +156,14 @@ public:
     std::string titleForHeaderInSection(TableView& table, int section) override;
     bool menuHasSectionForKey(const std::string& key);
     std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& table, const IndexPath& path) override;
-    void willDisplayCell(TableView&, TableViewCell&, const IndexPath&) override {}
+    void willDisplayCell(TableView& table, TableViewCell& cell, const IndexPath& path) override;
     bool hasRowHeights(TableView&) override { return true; }
     double heightForRowAtIndexPath(TableView& table, const IndexPath& path) override;
+
+    // ---- artwork arriving for the visible rows
+    void announceImageLoaded(const std::shared_ptr<Image>& image, int row, const Value& albumId) override;
+    void announceTrackImageLoaded(const std::shared_ptr<Image>& image, const Value& trackId,
+                                  const Value& albumId) override;
 
     // ---- row actions (BVMenu+Actions.cpp)
     void didSelectRowAtIndexPath(TableView& table, const IndexPath& path) override;
@@ -197,6 +228,8 @@ protected:
 
 private:
     void makeList();
+    // The menu-item cells in view.
+    std::vector<SBCellBase*> visibleMenuCells();
     void mergeWindowFields(const HVMenu& menu);
     Value windowFieldsToConsult(const Value& item) const;
     void decideStyle();
@@ -214,6 +247,7 @@ private:
 
     Value cmd_;
     bool isRoot_ = false;
+    bool imageLoader_ = false;
     bool shownBefore_ = false;
     Value windowFields_;
     Value menuContext_;
@@ -221,6 +255,7 @@ private:
     Value nodes_;
     std::string style_;
     Value parentId_;
+    Registration artwork_;
 };
 
 }  // namespace hv

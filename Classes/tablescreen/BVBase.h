@@ -197,6 +197,7 @@ protected:
     void setOffsetItem(bool offset) { offsetItem_ = offset; }
     void setIsMaster(bool master) { isMaster_ = master; }
     void setList(std::shared_ptr<HVBaseList> list) { myList_ = std::move(list); }
+    const std::shared_ptr<HVBaseList>& sharedList() const { return myList_; }
     void setPopout(bool popout) { popout_ = popout; }
     // The owner action a screen's own list is made with.
     HVBaseList::ListAction listAction();

@@ -23,7 +23,9 @@ protected:
     // The context menu the screen shows in its popover, its rows loaded.
     BVContextMenu* shownContextMenu(BVMenu& screen) {
         auto* menu = dynamic_cast<BVContextMenu*>(popoverScreen(screen));
-        if (menu) EXPECT_TRUE(loaded(*menu));
+        if (menu) {
+            EXPECT_TRUE(loaded(*menu));
+        }
         return menu;
     }
     static std::vector<std::string> rowTexts(BVMenu& menu) {

@@ -1,6 +1,7 @@
 // The menu screen: how it is made, its rows' classes and heights, its
 // headers and ids, and what a server reply changes on it.
 
+#include "Classes/cells/SBCellBase.h"
 #include "Platform/UI/BarButtonItem.h"
 #include "tests/browse/MenuScreenTestSupport.h"
 
@@ -105,17 +106,20 @@ TEST_F(MenuScreenTest, EachRowGetsTheCellClassItsKeysCallFor) {
     EXPECT_EQ(images->findCellIdentifierForIndexPath({0, 0}), "SBCellVar");
 }
 
-TEST_F(MenuScreenTest, CellsAreMadeByTheirClassNameAndTaggedWithTheirRow) {
+// A class not registered yet draws its rows as the base cell.
+TEST_F(MenuScreenTest, CellsAreMadeByTheirClassNameAndDrawTheirRowsItem) {
     auto screen = shownMenu(words({item({{"text", "First\nline two"}}), item({{"text", "Switch"}, {"checkbox", 1}})}));
     ASSERT_TRUE(screen);
     window->layoutIfNeeded();
-    TableViewCell* first = screen->tableView().cellForRowAtIndexPath({0, 0});
-    TableViewCell* second = screen->tableView().cellForRowAtIndexPath({0, 1});
+    auto* first = dynamic_cast<SBCellBase*>(screen->tableView().cellForRowAtIndexPath({0, 0}));
+    auto* second = dynamic_cast<SBCellBase*>(screen->tableView().cellForRowAtIndexPath({0, 1}));
     ASSERT_TRUE(first && second);
     EXPECT_EQ(first->reuseIdentifier(), "SBCellDual");
-    EXPECT_EQ(first->textLabel().text(), "First");
-    EXPECT_EQ(second->reuseIdentifier(), "SBCellSwitch");
+    EXPECT_EQ(first->dataset()["text"], Value("First\nline two"));
+    EXPECT_EQ(second->reuseIdentifier(), "SBCellBase");
+    EXPECT_EQ(second->dataset()["text"], Value("Switch"));
     EXPECT_EQ(second->tag(), 1);
+    EXPECT_EQ(screen->heightForRowAtIndexPath(screen->tableView(), {0, 1}), BVMenu::kRowHeight);
 }
 
 TEST_F(MenuScreenTest, OnlyARootMenuLeavesItsFirstSectionWithoutHeader) {
