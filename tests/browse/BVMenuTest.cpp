@@ -2,6 +2,10 @@
 // headers and ids, and what a server reply changes on it.
 
 #include "Classes/cells/SBCellBase.h"
+#include "Classes/cells/SBCellImage.h"
+#include "Classes/shell/views/HVImageControl.h"
+#include "Platform/Image/Image.h"
+#include "Platform/UI/DrawableImage.h"
 #include "Platform/UI/BarButtonItem.h"
 #include "tests/browse/MenuScreenTestSupport.h"
 
@@ -157,6 +161,46 @@ TEST_F(MenuScreenTest, TheReplyTitlesTheScreenAndASetupWindowGetsCancel) {
     ASSERT_TRUE(cancel);
     EXPECT_EQ(cancel->title(), "Cancel");
     EXPECT_EQ(screen->playModeButton(), nullptr);
+}
+
+// Ids are compared whole: "1123" is not "23". An album's cover goes to the
+// first cell that waits for it, a picture loaded by its link to every one.
+TEST_F(MenuScreenTest, ArrivingArtworkReachesTheCellsThatWaitForIt) {
+    auto albumRow = [](const char* album) {
+        return item({{"text", "Album"}, {"icon", "/music/0/cover.png"}, {"params", item({{"album_id", album}})}});
+    };
+    auto linkedRow = [](const char* icon) { return item({{"text", "Picture"}, {"icon", icon}}); };
+    auto image = std::make_shared<Image>(2, 2, std::vector<uint8_t>(16, 200));
+    struct Case {
+        const char* name;
+        Value rows;
+        int row;
+        Value id;
+        std::vector<bool> updated;
+    } cases[] = {
+        {"an album", words({albumRow("1123"), albumRow("23"), albumRow("23")}), 0, Value("23"), {false, true, false}},
+        {"a link", words({linkedRow("/imgs/1123.png"), linkedRow("/imgs/23.png"), linkedRow("/imgs/23.png")}), -1,
+         Value(fake.baseURL() + "imgs/23.png"), {false, true, true}},
+    };
+    for (const Case& c : cases) {
+        auto screen = shownMenu(c.rows);
+        ASSERT_TRUE(screen);
+        window->layoutIfNeeded();
+        auto shown = [&] {
+            std::vector<const DrawableImage*> images;
+            for (int index = 0; index < 3; ++index) {
+                auto* cell = dynamic_cast<SBCellImage*>(screen->tableView().cellForRowAtIndexPath({0, index}));
+                images.push_back(cell ? cell->artwork().image().get() : nullptr);
+            }
+            return images;
+        };
+        std::vector<const DrawableImage*> before = shown();
+        screen->announceImageLoaded(image, c.row, c.id);
+        std::vector<const DrawableImage*> after = shown();
+        std::vector<bool> updated;
+        for (size_t index = 0; index < after.size(); ++index) updated.push_back(after[index] != before[index]);
+        EXPECT_EQ(updated, c.updated) << c.name;
+    }
 }
 
 }  // namespace
