@@ -1,6 +1,7 @@
 // The menu screen's row actions: what selecting a row does, how an action
 // is resolved and completed, and what goes to the player.
 
+#include "Classes/browse/BrowseScreens.h"
 #include "Classes/shell/views/HVSplashImage.h"
 #include "Classes/shell/views/HVUINoTabBarController.h"
 #include "tests/browse/MenuScreenTestSupport.h"
@@ -29,6 +30,7 @@ std::string kindOf(ViewController* screen) {
     if (dynamic_cast<BVMenuPad*>(screen)) return "BVMenuPad";
     if (dynamic_cast<HVSplashImage*>(screen)) return "HVSplashImage";
     if (dynamic_cast<StubScreen*>(screen)) return "StubScreen";
+    if (dynamic_cast<BVArtists*>(screen)) return "BVArtists";
     return "other";
 }
 
@@ -36,6 +38,7 @@ class BVMenuActionsTest : public MenuScreenTest {
 protected:
     void SetUp() override {
         MenuScreenTest::SetUp();
+        BrowseScreens::registerAll();
         ViewControllerRegistry::registerRootMaker("StubScreen", [](const std::string& title, const Value& cmd) {
             return std::make_shared<StubScreen>(title, cmd);
         });
@@ -89,6 +92,12 @@ TEST_F(BVMenuActionsTest, ARowSelectionTakesTheFirstRuleThatApplies) {
         {"do", actions({{"do", favorite}}), "", {words({"jivefavorites", "add", "title:T"})}},
         {"go", with(actions({{"go", command({"radios"}, item({{"menu", "radio"}}))}}), {{"text", "Radio"}}),
          "BVMenuPad", {words({"radios", 0, 100, "menu:radio", "useContextMenu:1", "userInterfaceIdiom:Hovra"})}},
+        {"a known command opens its library screen",
+         actions({{"go", command({"artists"}, item({{"genre_id", 2}, {"menu", "artists"}}))}}), "BVArtists",
+         {words({"artists", 0, 100, "tags:s", "genre_id:2"})}},
+        {"a known command without its screen opens the server's menu",
+         actions({{"go", command({"albums"}, item({{"menu", "albums"}}))}}), "BVMenuPad",
+         {words({"albums", 0, 100, "menu:albums", "useContextMenu:1", "userInterfaceIdiom:Hovra"})}},
         {"action none plays", with(actions({{"do", favorite}, {"play", play}}), {{"action", "none"}}), "",
          {words({"playlistcontrol", "cmd:load", "track_id:4"})}},
         {"an action that is no text plays", with(actions({{"do", favorite}, {"play", play}}), {{"action", 3}}), "",
