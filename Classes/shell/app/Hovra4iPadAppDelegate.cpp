@@ -120,12 +120,10 @@ std::string Hovra4iPadAppDelegate::openOwnTab(const std::string& menuId) {
     }
     Value item = HVMenu::allMenus().objectForKey(menuId);
     if (!item.isDictionary()) return "no menu entry '" + menuId + "'";
-    std::string className = item["class"].stringValue();
-    if (item["HovraItemType"].intValue() != 128 || className.empty())
-        return "'" + menuId + "' is not one of the program's own screens";
+    std::string problem;
+    std::shared_ptr<ViewController> screen = tabScreen(item, problem);
+    if (!screen) return problem;
     std::string title = item["text"].stringValue();
-    auto screen = ViewControllerRegistry::makeWithRootTitle(className, title, item["classCMD"]);
-    if (!screen) return "no screen class '" + className + "'";
     auto navigation = std::make_shared<NavigationController>(screen);
     navigation->tabBarItem() = TabBarItem{title, "", 1};
     navigation->navigationBar().setTintColor(Color::rgb255(145, 181, 225));
@@ -135,6 +133,32 @@ std::string Hovra4iPadAppDelegate::openOwnTab(const std::string& menuId) {
     tabBarController().setViewControllers(std::move(tabs));
     tabBarController().setSelectedViewController(navigation);
     return "";
+}
+
+// A node shows its children, an own entry its screen, a server entry the
+// menu of its "go" action.
+std::shared_ptr<ViewController> Hovra4iPadAppDelegate::tabScreen(const Value& item, std::string& problem) {
+    std::string title = item["text"].stringValue();
+    Value window = item["window"].isDictionary() ? item["window"] : Value();
+    if (item["isANode"]) {
+        Value nodes = item["id"];
+        if (Value others = item["otherNodes"]; others.isArray()) {
+            nodes = Value::array({item["id"]});
+            for (const Value& id : others.items()) nodes.addObject(id);
+        }
+        return BVMenu::initWithNodeTitle<BVMenuPad>(title, nodes, window);
+    }
+    if (item["HovraItemType"].intValue() == MenuItemOwn) {
+        std::string className = item["class"].stringValue();
+        auto screen = ViewControllerRegistry::makeWithRootTitle(className, title, item["classCMD"]);
+        if (!screen) problem = "no screen class '" + className + "'";
+        return screen;
+    }
+    if (!item["actions"].isDictionary()) {
+        problem = "'" + item["id"].stringValue() + "' has no actions";
+        return nullptr;
+    }
+    return BVMenu::initWithRootTitle<BVMenuPad>(title, item["actions"]["go"], window, item["id"], BVMenu::kCommandSort);
 }
 
 void Hovra4iPadAppDelegate::presentSplash() {
