@@ -1,7 +1,10 @@
 #include "tests/support/FakeLibrary.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <iterator>
 #include <set>
+#include <sstream>
 
 #include "tests/support/FakeLibraryIndex.h"
 #include "tests/support/FakeLibraryQueries.h"
@@ -196,6 +199,29 @@ std::optional<FakeReply> FakeLibrary::answer(const FakeCommand& command) {
     if (!result) return FakeReply::notDispatchable();
     if (fault) applyFault(*fault, FakeLibraryQueries::loopKey(request->command), result);
     return FakeReply::result(result);
+}
+
+std::optional<Value> FakeLibrary::playlistEntries(const FakeCommand& command) const {
+    if (!active_) return std::nullopt;
+    FakeLibraryRequest request;
+    request.command = "titles";
+    request.params = FakeLibraryRequest::taggedWords(command, 1);
+    std::vector<int> ids;
+    if (std::string list = request.param("track_id"); !list.empty()) {
+        std::stringstream numbers(list);
+        for (std::string number; std::getline(numbers, number, ',');) ids.push_back(std::atoi(number.c_str()));
+    } else if (std::string playlist = request.param("playlist_id"); !playlist.empty()) {
+        if (const FakePlaylist* found = index_->playlist(std::atoi(playlist.c_str()))) ids = found->trackIds;
+    } else if (std::any_of(std::begin(FakeLibraryRequest::TrackFilters), std::end(FakeLibraryRequest::TrackFilters),
+                           [&](const char* filter) { return !request.param(filter).empty(); })) {
+        request.params["sort"] = "albumtrack";
+        Value titles = FakeLibraryQueries(*index_).answer(request);
+        for (const Value& row : titles["titles_loop"].items()) ids.push_back(row["id"].intValue());
+    }
+    Value entries = Value::array();
+    for (int id : ids)
+        if (const FakeTrack* track = index_->track(id)) entries.addObject(index_->playlistEntry(*track));
+    return entries;
 }
 
 std::optional<FakeHttpAnswer> FakeLibrary::answerHttp(const FakeHttpRequest& request) {

@@ -44,9 +44,10 @@ struct FakeLibraryQuery {
 };
 
 // The music library of the fake server: the library queries of a server of
-// the family (FakeLibraryQueries.h lists them and their parameters) over a
-// FakeLibraryContent, its covers over HTTP (FakeArtwork.h), faults to
-// inject, and a record of every query.
+// the family (FakeLibraryQueries.h lists them and their parameters) and its
+// menu levels (FakeLibraryMenus.h) over a FakeLibraryContent, its covers
+// over HTTP (FakeArtwork.h), faults to inject (menu levels included), and a
+// record of every query.
 //
 // It is off until activate() or the first change of its content: until then
 // library commands are not dispatchable and "/music/..." paths answer 404,
@@ -110,6 +111,11 @@ public:
     // --- Server side (the server's thread)
     // Nothing when the command is no library query or the library is off.
     std::optional<FakeReply> answer(const FakeCommand& command);
+    // The tracks a "playlistcontrol" command names ("track_id" one or a
+    // comma list, "playlist_id", else the tracks of "album_id", "artist_id",
+    // "genre_id", "year" in album and track order) as playlist entries;
+    // nothing when the library is off.
+    std::optional<Value> playlistEntries(const FakeCommand& command) const;
     // Nothing when the request is for no image or the library is off.
     std::optional<FakeHttpAnswer> answerHttp(const FakeHttpRequest& request);
 

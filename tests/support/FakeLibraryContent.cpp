@@ -4,7 +4,11 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "tests/support/FakeLibraryText.h"
+
 namespace hv {
+
+using FakeLibraryText::percentEscaped;
 
 namespace {
 
@@ -41,20 +45,6 @@ std::string mixedName(int n, const std::string& first, const std::string& noun) 
     }
 }
 
-std::string percentEscaped(const std::string& text) {
-    std::string escaped;
-    for (unsigned char c : text) {
-        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                     c == '.' || c == '_';
-        if (plain) {
-            escaped += char(c);
-            continue;
-        }
-        static constexpr char Hex[] = "0123456789ABCDEF";
-        escaped += {'%', Hex[c >> 4], Hex[c & 15]};
-    }
-    return escaped;
-}
 
 std::string trackFileName(int tracknum, const std::string& title, const std::string& extension) {
     char number[16];

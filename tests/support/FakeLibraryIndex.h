@@ -50,6 +50,9 @@ public:
     // order of the letters (one entry per letter the server knows), typed as
     // the server types them: texts except "duration".
     std::vector<Value::Entry> trackFields(const FakeTrack& track, const std::string& tags) const;
+    // The track as an entry of a player's playlist, with the fields a
+    // status with covers carries.
+    Value playlistEntry(const FakeTrack& track) const;
 
 private:
     FakeLibraryContent content_;

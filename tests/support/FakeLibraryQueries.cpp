@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <tuple>
 
+#include "tests/support/FakeLibraryMenus.h"
 #include "tests/support/FakeLibraryText.h"
 
 namespace hv {
@@ -30,6 +31,10 @@ const std::vector<QueryName>& queryNames() {
         {{"music_services"}, "music_servicess_loop"},
         {{"search"}, ""},
         {{"songinfo"}, "songinfo_loop"},
+        {{"browselibrary", "items"}, "item_loop"},
+        {{"trackinfo", "items"}, "item_loop"},
+        {{"albuminfo", "items"}, "item_loop"},
+        {{"contextmenu"}, "item_loop"},
     };
     return names;
 }
@@ -52,11 +57,7 @@ FakeLibraryRequest readWords(const FakeCommand& command, const std::vector<std::
     size_t at = words.size();
     request.start = countWord(command.word(at)).value_or(0);
     request.size = countWord(command.word(at + 1));
-    for (size_t i = at + 2; i < command.words.count(); ++i) {
-        std::string word = command.word(i);
-        size_t colon = word.find(':');
-        if (colon != std::string::npos) request.params.emplace(word.substr(0, colon), word.substr(colon + 1));
-    }
+    request.params = FakeLibraryRequest::taggedWords(command, at + 2);
     return request;
 }
 
@@ -140,6 +141,16 @@ std::string FakeLibraryRequest::param(const std::string& name) const {
     return found == params.end() ? std::string() : found->second;
 }
 
+std::map<std::string, std::string> FakeLibraryRequest::taggedWords(const FakeCommand& command, size_t from) {
+    std::map<std::string, std::string> params;
+    for (size_t i = from; i < command.words.count(); ++i) {
+        std::string word = command.word(i);
+        size_t colon = word.find(':');
+        if (colon != std::string::npos) params.emplace(word.substr(0, colon), word.substr(colon + 1));
+    }
+    return params;
+}
+
 std::optional<FakeLibraryRequest> FakeLibraryRequest::read(const FakeCommand& command) {
     for (const QueryName& name : queryNames())
         if (command.startsWith(name.words)) return readWords(command, name.words);
@@ -157,7 +168,8 @@ std::string FakeLibraryQueries::loopKey(const std::string& command) {
 }
 
 bool FakeLibraryQueries::serves(const FakeLibraryRequest& request) const {
-    return !isPluginLevel(request.command) || index_.plugin(pluginOf(request.command));
+    return FakeLibraryMenus::makes(request.command) || !isPluginLevel(request.command) ||
+           index_.plugin(pluginOf(request.command));
 }
 
 Value FakeLibraryQueries::answer(const FakeLibraryRequest& request) const {
@@ -173,6 +185,7 @@ Value FakeLibraryQueries::answer(const FakeLibraryRequest& request) const {
     if (command == "music_services") return musicServices(request);
     if (command == "search") return search(request);
     if (command == "songinfo") return songInfo(request);
+    if (FakeLibraryMenus::makes(command)) return FakeLibraryMenus(index_).answer(request);
     if (isPluginLevel(command)) return pluginItems(request);
     return Value();
 }

@@ -14,6 +14,9 @@ namespace hv {
 // A library query as the fake server reads its words:
 // [<command words>, start, size, "name:value", ...].
 struct FakeLibraryRequest {
+    // The words that name a part of the library's tracks.
+    static constexpr const char* TrackFilters[] = {"album_id", "artist_id", "genre_id", "year"};
+
     std::string command;  // "albums", "playlists tracks", "songinfo", ...
     size_t start = 0;     // a word that is no number reads 0, as on the server
     // Nothing when the size word is no number: the server then gives every row.
@@ -23,6 +26,8 @@ struct FakeLibraryRequest {
 
     // The value of a "name:value" word; "" without one.
     std::string param(const std::string& name) const;
+    // The "name:value" words from word `from` on (the first of a name wins).
+    static std::map<std::string, std::string> taggedWords(const FakeCommand& command, size_t from);
     // Nothing when the words are no library query.
     static std::optional<FakeLibraryRequest> read(const FakeCommand& command);
 };
@@ -44,6 +49,8 @@ struct FakeLibraryRequest {
 //                with its own "<category>_count" and "<category>_loop"
 //   songinfo     track_id; the track tags, one single-key object per field
 //   <plug-in> items    the plug-in's rows in "loop_loop" (other params ignored)
+//   browselibrary items, trackinfo items, albuminfo items, contextmenu
+//                the menu levels of FakeLibraryMenus.h, in "item_loop"
 class FakeLibraryQueries {
 public:
     explicit FakeLibraryQueries(const FakeLibraryIndex& index) : index_(index) {}

@@ -83,4 +83,19 @@ bool matches(std::string_view name, std::string_view term) {
     return true;
 }
 
+std::string percentEscaped(std::string_view text) {
+    std::string escaped;
+    for (unsigned char c : text) {
+        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                     c == '.' || c == '_';
+        if (plain) {
+            escaped += char(c);
+            continue;
+        }
+        static constexpr char Hex[] = "0123456789ABCDEF";
+        escaped += {'%', Hex[c >> 4], Hex[c & 15]};
+    }
+    return escaped;
+}
+
 }  // namespace hv::FakeLibraryText

@@ -20,6 +20,9 @@ std::string textKey(std::string_view name);
 // diacritics and plurals aside ("search:", "term:"): "Study" finds "Sine
 // Studies", "stud" finds both; "udies" finds nothing.
 bool matches(std::string_view name, std::string_view term);
+// The text as it stands in the server's URLs: bytes other than letters,
+// digits, "-", "." and "_" as "%XX".
+std::string percentEscaped(std::string_view text);
 
 }  // namespace FakeLibraryText
 

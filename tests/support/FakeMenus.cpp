@@ -4,6 +4,8 @@
 
 #include "Classes/JSON/NSObject_ZBJSON.h"
 #include "Classes/JSON/NSString_ZBJSON.h"
+#include "tests/support/FakeImages.h"
+#include "tests/support/FakeLibraryQueries.h"
 #include "tests/support/FakeMusicServer.h"
 
 namespace hv {
@@ -33,6 +35,9 @@ Value pageOf(const std::string& dataText, const FakeCommand& command, size_t wor
     return data;
 }
 
+// The server's own icons are small; the size matters little to a test.
+constexpr int MainMenuIconSide = 40;
+
 bool isMenuQuery(const FakeBayeuxMessage& message) {
     Value request = message.message["data"]["request"];
     return request.objectAtIndex(1).objectAtIndex(0).stringValue() == "menu";
@@ -55,6 +60,28 @@ void FakeMenus::serveHomeMenu(const Value& entries) {
         data.setObject(int(entries.count()), "count");
     }
     serveMenu({"menu"}, data);
+}
+
+void FakeMenus::serveMainMenu(const Value& entries) {
+    for (const Value& entry : entries.items()) {
+        std::string icon = entry["icon"].isString() ? entry["icon"].string() : std::string();
+        if (!icon.empty())
+            server_.serveFile("/" + icon, FakeImages::contentType(FakeImageFormat::Png),
+                              FakeImages::encode(FakeImageFormat::Png, MainMenuIconSide, MainMenuIconSide,
+                                                 FakeImages::colorOf(icon)));
+    }
+    Value data = Value::dictionary({{"count", int(entries.count())}, {"item_loop", entries}});
+    std::string text = JSONRepresentation(data).value_or("{}");
+    FakeMusicServer& server = server_;
+    server_.scriptCommand({"menu"}, [text, &server](const FakeCommand& command) {
+        if (command.playerId.empty()) return FakeReply::notDispatchable();
+        if (FakeLibraryRequest::taggedWords(command, 3)["direct"] == "1")
+            return FakeReply::result(pageOf(text, command, 1));
+        server.runOnServerLater([&server, text, player = command.playerId] {
+            FakeMenus(server).pushMenuStatus(player, JSONValue(text)["item_loop"], "add");
+        });
+        return FakeReply::result(Value::dictionary());
+    });
 }
 
 int FakeMenus::pushMenuStatus(const std::string& playerId, const Value& entries, const std::string& operation) {

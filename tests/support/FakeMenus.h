@@ -9,7 +9,8 @@ namespace hv {
 
 class FakeMusicServer;
 
-// The menu protocol of the fake music server, scripted on its command table:
+// The menu protocol of the fake music server, scripted on its command table
+// (the library's own menu levels are FakeLibraryMenus.h):
 // menu queries ("menu", "contextmenu" and any other menu command) answered
 // with reply data and paged by their start and size words as the real server
 // does, and pushes on the clients' "menustatus" subscriptions. The replies
@@ -27,6 +28,14 @@ public:
     // A player's ["menu", start, size] answers these main-menu entries as
     // "direct:1" does (empty: no entries, as the real reply without it).
     void serveHomeMenu(const Value& entries);
+    // The main menu as the server keeps it (the "item_loop" of
+    // jsonrpc-menu-direct.json): a player's ["menu", start, size,
+    // "direct:1"] answers its page; without "direct:1" the reply is {} and
+    // the whole menu follows, after the reply, as ["menustatus", entries,
+    // "add", player] on each of the player's "menustatus" subscriptions.
+    // Without a player the command is not dispatchable. Each entry's
+    // "icon" path ("html/images/artists.png") answers a PNG at "/<path>".
+    void serveMainMenu(const Value& entries);
 
     // Pushes ["menustatus", entries, operation, player id] to each client
     // subscribed to the player's menu status; how many were pushed.

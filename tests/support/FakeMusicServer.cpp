@@ -53,26 +53,17 @@ FakeBayeuxMessage bayeuxRecord(int connection, const Value& message) {
 FakeMusicServer::FakeMusicServer()
     : cometd_(commands_, [this](FakeHttpConnection& connection, std::string_view bytes) { write(connection, bytes); }),
       players_([this](const std::function<void()>& fn) { runOnServer(fn); },
-               [this](std::function<void()> fn) {
-                   std::lock_guard lock(mutex_);
-                   // Before the server runs there is no loop to wait for: what
-                   // is posted then runs at once (a lost flush would hold back
-                   // every later push).
-                   if (!loop_) {
-                       fn();
-                       return;
-                   }
-                   loop_->post([this, fn = std::move(fn)] {
-                       std::lock_guard inner(mutex_);
-                       fn();
-                   });
-               },
+               [this](std::function<void()> fn) { runOnServerLater(std::move(fn)); },
                [this](const std::function<bool(const FakeSubscription&)>& matches) {
                    std::lock_guard lock(mutex_);
                    return cometd_.push(matches);
                }),
       library_([this](const std::function<void()>& fn) { runOnServer(fn); }) {
     commands_.setFallback([this](const FakeCommand& command) {
+        if (command.startsWith({"playlistcontrol"})) {
+            auto entries = library_.playlistEntries(command);
+            return entries ? players_.playlistControl(command, *entries) : FakeReply::notDispatchable();
+        }
         if (auto reply = library_.answer(command)) return *reply;
         return players_.answer(command);
     });
@@ -252,6 +243,20 @@ void FakeMusicServer::runOnServer(const std::function<void()>& fn) {
         done.set_value();
     });
     finished.wait();
+}
+
+void FakeMusicServer::runOnServerLater(std::function<void()> fn) {
+    std::lock_guard lock(mutex_);
+    // Before the server runs there is no loop to wait for: what is posted
+    // then runs at once (a lost flush would hold back every later push).
+    if (!loop_) {
+        fn();
+        return;
+    }
+    loop_->post([this, fn = std::move(fn)] {
+        std::lock_guard inner(mutex_);
+        fn();
+    });
 }
 
 void FakeMusicServer::notifyWaiter() {

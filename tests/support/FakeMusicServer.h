@@ -104,12 +104,19 @@ public:
     void scriptCommand(FakeCommandMatcher matches, FakeCommandHandler handler);
     void clearScriptedCommands();
 
+    // Runs the function on the server's thread after what it is doing now,
+    // so that a command's reply leaves before what the command makes
+    // happen; at once while the server is not running.
+    void runOnServerLater(std::function<void()> fn);
+
     // --- Players. The scripted players and library statistics, answering
     // what no script answers once switched on (FakePlayerModel.h).
     FakePlayerModel& playerModel() { return players_; }
 
-    // --- The music library: its queries, covers and faults (FakeLibrary.h),
-    // answering what no script answers once switched on.
+    // --- The music library: its queries, menus, covers and faults
+    // (FakeLibrary.h), answering what no script answers once switched on.
+    // With both on, a player's "playlistcontrol" puts the library's tracks
+    // it names into the player's playlist (FakePlayerModel::playlistControl).
     FakeLibrary& library() { return library_; }
 
     // --- The SlimProto side (FakeSlimServer.h), on an ephemeral port of its

@@ -226,38 +226,6 @@ TEST_F(FakeMusicServerTest, RestartKeepsThePortAndForgetsTheClients) {
 
 class FakePlayerModelTest : public FakeMusicServerTest {
 protected:
-    // One command over JSON-RPC on a connection of its own: the reply's "result".
-    Value command(const std::string& playerId, const Value& words) {
-        Value call = Value::dictionary(
-            {{"id", 1}, {"method", "slim.request"}, {"params", Value::array({playerId, words})}});
-        return resultOf(*JSONRepresentation(call));
-    }
-    Value resultOf(const std::string& body) {
-        RawClient client(server.port());
-        client.send(post("/jsonrpc.js", body));
-        return JSONValue(client.readResponse().body)["result"];
-    }
-    // The captured JSON-RPC request replayed; our result against the captured one.
-    Value expectCapturedShape(const std::string& name) {
-        SCOPED_TRACE(name);
-        Value file = capture(name);
-        Value result = resultOf(file["request"].string());
-        expectSameShape(result, file["reply"]["result"]);
-        return result;
-    }
-    static Value nextMessage(RawClient& stream) {
-        return JSONValue(RawClient::chunkData(stream.readChunk())).objectAtIndex(0);
-    }
-    // A session with a subscription made by the captured request.
-    std::string subscribe(RawClient& command, RawClient& stream, const std::string& captureName) {
-        std::string clientId = openSession(command, stream);
-        command.send(capturedPost(captureName, clientId));
-        command.readResponse();
-        return clientId;
-    }
-    static Value capturedPush(size_t chunk) {
-        return capture("cometd-streaming-connection")["reply"].objectAtIndex(chunk)["messages"].objectAtIndex(0);
-    }
     FakePlayerModel& model() { return server.playerModel(); }
 };
 
@@ -368,6 +336,24 @@ TEST_F(FakePlayerModelTest, CommandsChangeThePlayerAndPushItsStatus) {
     EXPECT_FALSE(now.power);
     EXPECT_EQ(now.volume, 100);
     EXPECT_EQ(now.playlist.count(), 0u);
+}
+
+// A skip, or a playlist loaded, while a track plays starts the new one from
+// its beginning, not from the time the old one had played.
+TEST_F(FakePlayerModelTest, ANewTrackStartsFromItsBeginning) {
+    auto clock = std::make_shared<ManualClock>();
+    Clock::install(clock);
+    FakePlayer kitchen = FakePlayer::kitchen();
+    model().addPlayer(kitchen);
+    model().changePlayer(kitchen.id, [](FakePlayer& player) {
+        player.playlist = FakePlayer::sampleAlbum();
+        player.mode = "play";
+    });
+    clock->advance(5.0);
+    EXPECT_EQ(command(kitchen.id, Value::array({"playlist", "index", "+1"})), Value::dictionary());
+    EXPECT_EQ(model().player(kitchen.id)->time, 0.0);
+    clock->advance(2.0);
+    EXPECT_EQ(model().player(kitchen.id)->time, 2.0);
 }
 
 TEST_F(FakePlayerModelTest, ServerStatusIsPushedOnChangesAndAgainOnTheClock) {

@@ -319,6 +319,27 @@ FakeReply FakePlayerModel::answer(const FakeCommand& command) {
     return FakeReply::notDispatchable();
 }
 
+FakeReply FakePlayerModel::playlistControl(const FakeCommand& command, const Value& entries) {
+    Entry* entry = active_ ? find(command.playerId) : nullptr;
+    std::string cmd = taggedWord(command, "cmd:");
+    if (!entry || (cmd != "load" && cmd != "add" && cmd != "insert")) return FakeReply::notDispatchable();
+    Value count = Value::dictionary({{"count", int(entries.count())}});
+    if (entries.count() == 0) return result(count);
+    FakePlayer& player = entry->player;
+    if (cmd == "load") {
+        player.playlist = entries.deepCopy();
+        int first = std::atoi(taggedWord(command, "play_index:").c_str());
+        goToTrack(*entry, std::clamp(first, 0, int(entries.count()) - 1));
+    } else {
+        bool empty = player.playlist.count() == 0;
+        size_t at = cmd == "add" || empty ? player.playlist.count() : size_t(player.index) + 1;
+        for (const Value& track : entries.items()) player.playlist.insertObject(track.deepCopy(), at++);
+    }
+    playlistChanged(*entry);
+    shareWithGroup(*entry);
+    return result(count);
+}
+
 const std::vector<FakePlayerModel::PlayerCommand>& FakePlayerModel::playerCommands() {
     static const std::vector<PlayerCommand> commands = {
         {{"status"}, &FakePlayerModel::status},
@@ -542,9 +563,11 @@ void FakePlayerModel::setMode(Entry& entry, const std::string& mode) {
     entry.playingSince = mode == "play" ? Clock::shared().now() : 0;
 }
 
+// The new track starts from its beginning, even when the old one was playing.
 void FakePlayerModel::goToTrack(Entry& entry, int index) {
     entry.player.index = index;
     entry.player.time = 0;
+    entry.playingSince = 0;
     entry.player.power = true;
     setMode(entry, "play");
 }

@@ -173,6 +173,13 @@ public:
 
     // --- Server side (the server's thread)
     FakeReply answer(const FakeCommand& command);
+    // A player's ["playlistcontrol", "cmd:<load|add|insert>", ...] with the
+    // playlist entries its words name (FakeLibrary::playlistEntries): "load"
+    // replaces the playlist and plays it from "play_index:" (else the first
+    // track), "add" appends, "insert" puts them after the current track; the
+    // result is {"count": how many}. No entries change nothing. Not
+    // dispatchable for an unknown player or another "cmd:".
+    FakeReply playlistControl(const FakeCommand& command, const Value& entries);
     // The server stopped: its run loop and clients are gone.
     void serverStopped();
 

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "Classes/JSON/NSObject_ZBJSON.h"
 #include "Classes/JSON/NSString_ZBJSON.h"
 #include "Platform/Foundation/Clock.h"
 #include "tests/support/TestData.h"
@@ -63,6 +64,45 @@ std::string FakeServerFixture::openSession(RawClient& command, RawClient& stream
     stream.readResponse();
     stream.readChunk();
     return clientId;
+}
+
+std::string FakeServerFixture::subscribe(RawClient& command, RawClient& stream, const std::string& captureName) {
+    std::string clientId = openSession(command, stream);
+    command.send(capturedPost(captureName, clientId));
+    command.readResponse();
+    return clientId;
+}
+
+std::string FakeServerFixture::slimRequest(const std::string& playerId, const Value& words) {
+    Value call =
+        Value::dictionary({{"id", 1}, {"method", "slim.request"}, {"params", Value::array({playerId, words})}});
+    return *JSONRepresentation(call);
+}
+
+Value FakeServerFixture::command(const std::string& playerId, const Value& words) {
+    return resultOf(slimRequest(playerId, words));
+}
+
+Value FakeServerFixture::resultOf(const std::string& body) {
+    RawClient client(server.port());
+    client.send(post("/jsonrpc.js", body));
+    return JSONValue(client.readResponse().body)["result"];
+}
+
+Value FakeServerFixture::expectCapturedShape(const std::string& name) {
+    SCOPED_TRACE(name);
+    Value file = capture(name);
+    Value result = resultOf(file["request"].string());
+    expectSameShape(result, file["reply"]["result"]);
+    return result;
+}
+
+Value FakeServerFixture::nextMessage(RawClient& stream) {
+    return JSONValue(RawClient::chunkData(stream.readChunk())).objectAtIndex(0);
+}
+
+Value FakeServerFixture::capturedPush(size_t chunk) {
+    return capture("cometd-streaming-connection")["reply"].objectAtIndex(chunk)["messages"].objectAtIndex(0);
 }
 
 }  // namespace hv

@@ -35,6 +35,18 @@ protected:
     // Handshake on `command`, then the streaming connect and subscribe on
     // `stream`, whose first chunk is read; returns the client id.
     std::string openSession(RawClient& command, RawClient& stream);
+    // A session with a subscription made by the captured request.
+    std::string subscribe(RawClient& command, RawClient& stream, const std::string& captureName);
+    // The JSON-RPC body of a command.
+    static std::string slimRequest(const std::string& playerId, const Value& words);
+    // One command over JSON-RPC on a connection of its own: the reply's "result".
+    Value command(const std::string& playerId, const Value& words);
+    Value resultOf(const std::string& body);
+    // The captured JSON-RPC request replayed; our result against the captured one.
+    Value expectCapturedShape(const std::string& name);
+    static Value nextMessage(RawClient& stream);
+    // The first message of a chunk of the captured streaming connection.
+    static Value capturedPush(size_t chunk);
 
     FakeMusicServer server;
 };

@@ -1,9 +1,11 @@
 // fake-music-server: the fake music server of the tests as a program, so
 // that the screens have something to show without a real server (make demo).
-// It listens on 127.0.0.1 alone, serves a generated library with covers,
-// the recorded home menu and a few players, one of them playing, and takes
-// the program as a player on a SlimProto port of its own. Its first line on
-// standard output says where: "http://127.0.0.1:PORT/ slimproto=PORT".
+// It listens on 127.0.0.1 alone, serves a generated (or the recorded)
+// library with covers, the recorded home menu pushed as the server pushes
+// it, the library's menu levels, track and album info and context menus,
+// and a few players, one of them playing, that "playlistcontrol" fills; it
+// takes the program as a player on a SlimProto port of its own. Its first
+// line on standard output says where: "http://127.0.0.1:PORT/ slimproto=PORT".
 
 #include <charconv>
 #include <cstdio>
@@ -25,9 +27,10 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: fake-music-server [--port N] [--albums N] [--players N] [--help]\n"
+    "Usage: fake-music-server [--port N] [--albums N | --recorded] [--players N] [--help]\n"
     "  --port N      the HTTP port on 127.0.0.1 (default 0: any free port)\n"
     "  --albums N    the size of the generated library, 1 to 100000 (default 300)\n"
+    "  --recorded    the recorded library instead: three albums, \"Sine Studies\" among them\n"
     "  --players N   how many players, 0 to 9 (default 3); the first one plays\n"
     "Prints \"http://127.0.0.1:PORT/ slimproto=PORT\" once it listens; ends on Ctrl-C or SIGTERM.\n";
 
@@ -53,6 +56,7 @@ struct Options {
     int port = 0;
     int albums = 300;
     int players = 3;
+    bool recorded = false;
 };
 
 enum class Parsed { Run, Help, Error };
@@ -83,6 +87,10 @@ Parsed parse(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
         std::string_view argument = argv[i];
         if (argument == "--help" || argument == "-h") return Parsed::Help;
+        if (argument == "--recorded") {
+            options.recorded = true;
+            continue;
+        }
         const NumberOption* option = nullptr;
         for (const NumberOption& candidate : kNumberOptions)
             if (candidate.name == argument) option = &candidate;
@@ -107,17 +115,14 @@ hv::FakeServerInfo libraryInfo(const hv::FakeLibraryContent& content) {
     return info;
 }
 
-// The tracks of the first albums as playlist entries, with the fields a
-// status with covers carries.
+// The tracks of the first albums as playlist entries.
 hv::Value playlistOf(const hv::FakeLibraryContent& content) {
     constexpr size_t kTracks = 12;
     hv::FakeLibraryIndex index(content);
     hv::Value playlist = hv::Value::array();
     for (const hv::FakeTrack& track : content.tracks) {
         if (playlist.count() == kTracks) break;
-        hv::Value entry = hv::Value::dictionary({{"id", track.id}, {"title", track.title}});
-        for (auto& [key, value] : index.trackFields(track, "aldjJuo")) entry.setObject(value, key);
-        playlist.addObject(entry);
+        playlist.addObject(index.playlistEntry(track));
     }
     return playlist;
 }
@@ -163,7 +168,7 @@ void playOn(hv::FakePlayerModel& model, const std::string& playerId) {
 bool serveHomeMenu(hv::FakeMusicServer& server) {
     hv::Value entries = hv::readTestJSON("jsonrpc-menu-direct.json")["reply"]["result"]["item_loop"];
     if (!entries.isArray()) return false;
-    hv::FakeMenus(server).serveHomeMenu(entries);
+    hv::FakeMenus(server).serveMainMenu(entries);
     return true;
 }
 
@@ -177,7 +182,8 @@ int main(int argc, char** argv) {
         return parsed == Parsed::Help ? 0 : 2;
     }
     hv::FakeMusicServer server;
-    hv::FakeLibraryContent content = hv::FakeLibraryContent::generated(options.albums);
+    hv::FakeLibraryContent content = options.recorded ? hv::FakeLibraryContent::captured()
+                                                      : hv::FakeLibraryContent::generated(options.albums);
     server.library().setContent(content);
     server.playerModel().setServerInfo(libraryInfo(content));
     addPlayers(server.playerModel(), options.players, playlistOf(content));
@@ -191,7 +197,8 @@ int main(int argc, char** argv) {
     }
     std::printf("%s slimproto=%u\n", server.baseURL().c_str(), unsigned(server.slimProto().port()));
     std::fflush(stdout);
-    std::fprintf(stderr, "fake-music-server: %d albums, %d players; Ctrl-C ends it\n", options.albums, options.players);
+    std::fprintf(stderr, "fake-music-server: %d albums, %d players; Ctrl-C ends it\n", int(content.albums.size()),
+                 options.players);
     hv::Timer playing(1.0, true, [&](hv::Timer&) { playOn(server.playerModel(), player(0).id); });
     return hv::Application::run([] {});
 }

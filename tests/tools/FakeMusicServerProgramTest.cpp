@@ -148,10 +148,23 @@ TEST(FakeMusicServerProgramTest, SaysWhereItListensServesItsLibraryAndEndsOnSigt
 
     Value homeMenu = request(address.http, kKitchen, Value::array({"menu", 0, 100, "direct:1"}));
     EXPECT_GT(homeMenu["count"].intValue(), 0);
+    Value albums = request(address.http, kKitchen, Value::array({"browselibrary", "items", 0, 5, "mode:albums", "menu:1"}));
+    EXPECT_EQ(albums["count"].intValue(), 20);
+    EXPECT_EQ(albums["item_loop"].count(), 5u);
     EXPECT_TRUE(RawClient(address.slimProto).connected());
 
     ServerProcess second({"--port", std::to_string(address.http)});
     EXPECT_EQ(second.wait(), 1);  // the port is taken
+    EXPECT_EQ(server.terminate(), 0);
+}
+
+TEST(FakeMusicServerProgramTest, ServesTheRecordedLibraryWhenAsked) {
+    ServerProcess server({"--recorded", "--players", "1"});
+    Address address = addressOf(server.firstLine());
+    ASSERT_NE(address.http, 0);
+    Value albums =
+        request(address.http, kKitchen, Value::array({"browselibrary", "items", 0, 100, "mode:randomalbums", "menu:1"}));
+    EXPECT_EQ(albums["item_loop"].objectAtIndex(1)["text"].stringValue(), "Sine Studies\nPeer Tone Ensemble");
     EXPECT_EQ(server.terminate(), 0);
 }
 

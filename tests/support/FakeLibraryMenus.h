@@ -1,0 +1,66 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "Platform/Foundation/Value.h"
+#include "tests/support/FakeLibraryIndex.h"
+#include "tests/support/FakeLibraryQueries.h"
+
+namespace hv {
+
+// The menu levels a server of the family (7.9.1) makes of its library for
+// clients that browse its menus, shaped like the recorded replies: "count",
+// "offset" and the page's rows in "item_loop" (absent when the page is
+// empty); "base" with the default actions that a row completes with its
+// dictionary named by "itemsParams"; "window"; "title" on the info levels.
+//
+//   browselibrary items   mode:albums (artist_id genre_id year compilation
+//                         sort:new; an album with a cover has "icon-id"),
+//                         mode:randomalbums (the albums' shape, in the
+//                         albums' order so that a test can find its rows),
+//                         mode:tracks (album_id artist_id genre_id year, in
+//                         album and track order), mode:artists (genre_id),
+//                         mode:genres
+//   trackinfo items       track_id; with an "item_id" its "More Info" level
+//   albuminfo items       album_id
+//   contextmenu           menu:track with track_id, menu:album with album_id
+//
+// What it cannot make (an unknown mode or id, a "menu" the params do not
+// fit) answers {}, as the server answers a context menu of a track asked
+// for with an album id.
+class FakeLibraryMenus {
+public:
+    explicit FakeLibraryMenus(const FakeLibraryIndex& index) : index_(index) {}
+
+    // Whether the command ("browselibrary items", ...) is one of the menus.
+    static bool makes(const std::string& command);
+    Value answer(const FakeLibraryRequest& request) const;
+
+private:
+    Value browse(const FakeLibraryRequest& request) const;
+    Value albums(const FakeLibraryRequest& request) const;
+    Value tracks(const FakeLibraryRequest& request) const;
+    // A level of named library items (artists, genres) and where its rows lead.
+    struct NamedLevel {
+        const char* query;  // the library query that lists them
+        const char* nameKey;
+        const char* idKey;
+        const char* favoritePrefix;  // of the favourite's URL, before the name
+        const char* nextMode;
+        const char* infoCommand;
+    };
+    Value namedLevel(const FakeLibraryRequest& request, const NamedLevel& kind) const;
+    Value trackInfo(const FakeLibraryRequest& request) const;
+    Value moreInfo(const FakeLibraryRequest& request, const FakeTrack& track) const;
+    Value albumInfo(const FakeLibraryRequest& request) const;
+    Value contextMenu(const FakeLibraryRequest& request) const;
+
+    // The rows of a library query made of the request's page and filters.
+    Value query(const FakeLibraryRequest& request, const std::string& command,
+                std::map<std::string, std::string> params) const;
+
+    const FakeLibraryIndex& index_;
+};
+
+}  // namespace hv
