@@ -86,7 +86,8 @@ protected:
 
     // The commands (their words) the action sent to the current player, but
     // the status and main-menu queries made by the model itself: a marker
-    // sent after the action tells when they have arrived.
+    // sent right after the action tells when they have arrived, and what
+    // the model asks once the server answered comes after it.
     std::vector<Value> sentBy(const std::function<void()>& action) {
         runUntil([] { return false; }, 0.2);
         fake.clearRecords();
@@ -102,7 +103,8 @@ protected:
             if (message.channel != "/slim/request") continue;
             Value command = message.message["data"]["request"].objectAtIndex(1);
             std::string first = command.objectAtIndex(0).stringValue();
-            if (first != "marker" && first != "status" && first != "serverstatus" && first != "menu")
+            if (first == "marker") break;
+            if (first != "status" && first != "serverstatus" && first != "menu")
                 sent.push_back(command);
         }
         return sent;
