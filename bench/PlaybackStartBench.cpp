@@ -24,7 +24,7 @@ namespace {
 constexpr char kMacText[] = "00:04:20:12:34:56";
 constexpr double kTimeout = 10;
 // A fixed count: stopping each stream costs more than its start.
-constexpr int kStreams = 30;
+constexpr int kStartedStreams = 30;
 
 bool runUntil(const std::function<bool()>& condition) { return hv::RunLoop::main().runUntil(condition, kTimeout); }
 
@@ -93,9 +93,9 @@ void BM_StartToFirstSample(benchmark::State& state, const char* file, char forma
 
 BENCHMARK_CAPTURE(BM_StartToFirstSample, Pcm16, "tone16.raw", 'p')
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(kStreams)
+    ->Iterations(kStartedStreams)
     ->UseManualTime();
 BENCHMARK_CAPTURE(BM_StartToFirstSample, Flac16At44k, "tone16.flac", 'f')
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(kStreams)
+    ->Iterations(kStartedStreams)
     ->UseManualTime();
