@@ -19,8 +19,10 @@
 #include "Platform/Storage/UserDefaults.h"
 #include "tests/UI/XConnection.h"
 #include "tests/UI/XvfbDisplay.h"
+#include "tests/support/FakeMenus.h"
 #include "tests/support/FakeMusicServer.h"
 #include "tests/support/FakePlayerModel.h"
+#include "tests/support/TestData.h"
 
 namespace hv {
 namespace {
@@ -289,6 +291,51 @@ TEST(HovraProgramTest, AScriptClosesTheSplashAndShowsTheTabContainerWithoutADisp
     EXPECT_NE(program.log().find("script line 5: nothing shows \"Nothing Here\""), std::string::npos);
     EXPECT_NE(program.log().find("Connected: "), std::string::npos) << program.log();
     EXPECT_TRUE(isPNG(shot));
+}
+
+// From the home menu down to an album's tracks, a track's context menu in
+// a popover, and Play: the fake hears the command for its player, which
+// then plays the track, and the popover has gone.
+TEST(HovraProgramTest, AScriptBrowsesTheMenusToATrackAndPlaysItFromItsContextMenu) {
+    ScopedDisplay none(nullptr);
+    FakeMusicServer fake;
+    fake.playerModel().addPlayer(FakePlayer::kitchen());
+    fake.library().activate();
+    FakeMenus(fake).serveMainMenu(readTestJSON("jsonrpc-menu-direct.json")["reply"]["result"]["item_loop"]);
+    ASSERT_TRUE(fake.start());
+    std::string data = dataDirectory();
+    std::string albums = data + "/albums.png";
+    std::string script = writeScript(
+        data, "tap \"Close\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitfor \"Random Albums\"\ntree\n"
+              "tap \"Random Albums\"\nwaitfor \"Sine Studies\"\ntree\nsnapshot " + albums + "\n"
+              "tap \"Sine Studies\"\nwaitfor \"Study in A\"\ntree\nlongpress \"Study in A\"\n"
+              "waitfor \"Play Next\"\ntree\ntap \"Play\"\nwaitgone \"Play Next\"\ntree\nquit\n");
+    Program program({"--server", fake.baseURL(), "--data", data, "--script", script});
+    EXPECT_EQ(program.wait(), 0);
+    auto trees = printedTrees(program.readToEnd());
+    ASSERT_EQ(trees.size(), 5u) << program.log();
+    EXPECT_NE(trees[0].find("Random Albums"), std::string::npos);
+    EXPECT_NE(trees[1].find("Sine Studies"), std::string::npos);
+    EXPECT_NE(trees[2].find("Study in A"), std::string::npos);
+    EXPECT_NE(trees[3].find("Add to End"), std::string::npos);
+    EXPECT_EQ(trees[4].find("Add to End"), std::string::npos);
+    EXPECT_TRUE(isPNG(albums));
+
+    std::vector<Value> loads;
+    for (const FakeBayeuxMessage& message : fake.cometdMessages()) {
+        Value request = message.message["data"]["request"];
+        if (request.objectAtIndex(1).objectAtIndex(0) == Value("playlistcontrol")) loads.push_back(request);
+    }
+    ASSERT_EQ(loads.size(), 1u) << program.log();
+    EXPECT_EQ(loads[0].objectAtIndex(0), Value(FakePlayer::kitchen().id));
+    Value words = loads[0].objectAtIndex(1);
+    for (const char* word : {"cmd:load", "track_id:4"})
+        EXPECT_TRUE(words.containsObject(Value(word))) << words.description();
+    std::optional<FakePlayer> kitchen = fake.playerModel().player(FakePlayer::kitchen().id);
+    ASSERT_TRUE(kitchen);
+    EXPECT_EQ(kitchen->mode, "play");
+    ASSERT_EQ(kitchen->playlist.count(), 1u);
+    EXPECT_EQ(kitchen->playlist.objectAtIndex(0)["title"], Value("Study in A"));
 }
 
 TEST(HovraProgramTest, TheSnapshotIsWrittenOnceStartUpSettlesAndTheProgramEnds) {
