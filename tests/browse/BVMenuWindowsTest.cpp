@@ -237,5 +237,62 @@ TEST_F(BVMenuWindowsTest, AGoActionInAPopoverOpensInTheColumnAndAContextActionSt
     EXPECT_NE(top(), opener);
 }
 
+// A level whose only row opens an album opens the album at once, unless
+// "inhibitPushout" is set; any other single row is shown.
+TEST_F(BVMenuWindowsTest, ALevelOfOneAlbumOpensItAtOnce) {
+    Value album = item({{"text", "Sine Studies"}, {"type", "album"},
+                        {"actions", item({{"go", item({{"cmd", words({"browselibrary", "items"})},
+                                                       {"params", item({{"mode", "tracks"}, {"album_id", "2"}})}})}})}});
+    Value other = item({{"text", "Radio"}, {"actions", item({{"go", item({{"cmd", words({"radios"})}})}})}});
+    struct Case {
+        const char* name;
+        Value row;
+        bool inhibit;
+        size_t depth;
+    } cases[] = {{"an album", album, false, 2}, {"inhibited", album, true, 1}, {"another level", other, false, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.inhibit) AppState::add(Value(1), Value("inhibitPushout"));
+        auto screen = shownMenu(words({c.row}));
+        ASSERT_TRUE(screen);
+        advance(0.5);
+        EXPECT_EQ(column().viewControllers().size(), c.depth);
+        AppState::remove(Value("inhibitPushout"));
+        tabs().setViewControllers({});
+        navigations.clear();
+        advance(1);
+    }
+}
+
+// The reply of a command comes after its screen has gone: nothing runs.
+TEST_F(BVMenuWindowsTest, AReplyForAScreenThatHasGoneRunsNothing) {
+    BVMenuPad& acting = stack(2, Place::Column);
+    Value row = item({{"nextWindow", "home"}});
+    ASSERT_EQ(acting.doAction(item({{"cmd", words({"playlistcontrol"})}, {"params", item({{"cmd", "load"}})}}), row,
+                              false),
+              0);
+    column().popViewControllerAnimated(false);
+    made.clear();
+    // A reply sent after the command's comes after it.
+    fake.scriptCommand({"after"}, item({{"count", 0}}));
+    bool answered = false;
+    HVPlayer::currentPlayer()->requestCMD(
+        words({"after"}), this,
+        HVResultSelector("answered", [&](const Value&, HVPlayer*) { answered = true; }), nullptr);
+    ASSERT_TRUE(runUntil([&] { return answered; }));
+    EXPECT_EQ(column().viewControllers().size(), 1u);
+}
+
+// A failed load shows one error banner, however often it fails.
+TEST_F(BVMenuWindowsTest, AFailedLevelShowsOneErrorBanner) {
+    auto screen = BVMenu::initWithTitle<BVMenuPad>("Nowhere", item({{"cmd", words({"nosuchmenu", "items"})}}), Value(),
+                                                   Value(), BVMenu::kCommandSort);
+    showInTab(screen);
+    ASSERT_TRUE(loadUntil([&] { return !errorBanners(*screen).empty(); }));
+    screen->refreshView(1);
+    advance(1);
+    EXPECT_EQ(errorBanners(*screen).size(), 1u);
+}
+
 }  // namespace
 }  // namespace hv
