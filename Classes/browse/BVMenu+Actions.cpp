@@ -40,9 +40,9 @@ Value actionsOf(const Value& dictionary) {
     return actions.isDictionary() ? actions : Value();
 }
 
-HVServer* currentServer() { return HVServer::currentServer(); }
+HVServer* menuServer() { return HVServer::currentServer(); }
 
-bool serverCanContextMenu() { return currentServer() && currentServer()->canContextMenu(); }
+bool serverCanContextMenu() { return menuServer() && menuServer()->canContextMenu(); }
 
 bool holdsPlaceholder(const Value& params) {
     if (!params.isDictionary()) return false;
@@ -394,7 +394,7 @@ bool BVMenu::check4ReplacementAction(const Value& action, const Value& item) {
     if (!cmd.isArray() || cmd.count() == 0 || !cmd.objectAtIndex(0).isString()) return false;
     std::string command = cmd.objectAtIndex(0).string();
     std::string mode = MenuValues::text(action["params"]["mode"]);
-    bool library = currentServer() && currentServer()->hasMyMusic();
+    bool library = menuServer() && menuServer()->hasMyMusic();
     if (library && !serverCanContextMenu() && HVRadios::radioCommands().containsObject(Value(command)))
         return showLibraryScreen("BVXML", action, item, kLibrarySort);
     for (const std::string& operation : {command, library ? mode : std::string()}) {
@@ -446,7 +446,7 @@ void BVMenu::showArtwork(const Value& action) {
 
 Value BVMenu::playAllAction(const Value& item) const {
     HVPlayer* player = currentPlayer();
-    if (!serverCanContextMenu() || !currentServer()->canPlaytrackalbum() || !player || !player->playothertracks())
+    if (!serverCanContextMenu() || !menuServer()->canPlaytrackalbum() || !player || !player->playothertracks())
         return Value();
     Value play = findAction("play", item, std::nullopt);
     if (!play) return Value();

@@ -10,7 +10,7 @@ namespace hv {
 
 namespace {
 
-HVUINoTabBarController* tabs() {
+HVUINoTabBarController* setupTabs() {
     SharedScreens* shared = SharedScreens::installed();
     return shared ? shared->tabBarController() : nullptr;
 }
@@ -22,10 +22,10 @@ Registration MenuSetupWindows::installShared() {
     return HVSqueezeNetwork::setSetupWindowPresenter(windows);
 }
 
-bool MenuSetupWindows::presentsModalScreen() const { return tabs() && tabs()->modalViewController(); }
+bool MenuSetupWindows::presentsModalScreen() const { return setupTabs() && setupTabs()->modalViewController(); }
 
 void MenuSetupWindows::presentModally(const HVSqueezeNetwork::SetupWindow& window) {
-    HVUINoTabBarController* presenter = tabs();
+    HVUINoTabBarController* presenter = setupTabs();
     std::shared_ptr<BVMenuPad> screen = BVMenuPad::initWithSetupWindow(window);
     if (!presenter || !screen) return;
     auto navigation = std::make_shared<NavigationController>(screen);
