@@ -338,6 +338,26 @@ TEST(HovraProgramTest, AScriptBrowsesTheMenusToATrackAndPlaysItFromItsContextMen
     EXPECT_EQ(kitchen->playlist.objectAtIndex(0)["title"], Value("Study in A"));
 }
 
+// `tab` opens a server entry of the home menu as a tab of its own, and
+// says so when there is no such entry.
+TEST(HovraProgramTest, AScriptOpensAServerEntryAsATab) {
+    ScopedDisplay none(nullptr);
+    FakeMusicServer fake;
+    fake.playerModel().addPlayer(FakePlayer::kitchen());
+    fake.library().activate();
+    FakeMenus(fake).serveMainMenu(readTestJSON("jsonrpc-menu-direct.json")["reply"]["result"]["item_loop"]);
+    ASSERT_TRUE(fake.start());
+    std::string data = dataDirectory();
+    std::string script = writeScript(
+        data, "tap \"Close\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitfor \"Random Albums\"\n"
+              "tab myMusicRandomAlbums\nwaitfor \"Sine Studies\"\ntab noSuchEntry\nquit\n");
+    Program program({"--server", fake.baseURL(), "--data", data, "--script", script});
+    EXPECT_EQ(program.wait(), 0);
+    std::string log = program.readToEnd();
+    EXPECT_EQ(log.find("did not show"), std::string::npos) << log;
+    EXPECT_NE(log.find("script line 7: no menu entry 'noSuchEntry'"), std::string::npos) << log;
+}
+
 TEST(HovraProgramTest, TheSnapshotIsWrittenOnceStartUpSettlesAndTheProgramEnds) {
     std::string data = dataDirectory();
     std::string shot = data + "/start.png";
