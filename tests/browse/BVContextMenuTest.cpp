@@ -1,6 +1,8 @@
 // Context menus: which menu a row opens, where it shows, how it looks, and
 // the entries of our own a playlist track gets.
 
+#include <algorithm>
+
 #include "Classes/browse/BVPlaylistItemContextMenu.h"
 #include "Classes/shell/state/StringTable.h"
 #include "Classes/tablescreen/BVTableView.h"
@@ -134,6 +136,52 @@ TEST_F(BVContextMenuTest, APlaylistTrackGetsSearchesAndThePagesTheServerKnows) {
     Value review = rowWithText(entries, "Album Review");
     EXPECT_EQ(review["actions"]["go"]["params"], item({{"album", "Sine Studies"}, {"menu", "1"}, {"artist", "Peer Tone"}}));
 }
+
+// Servers by version: context menus from 7.4 on, the play-all entry from
+// 7.6 on, versions compared as numbers ("10.0" is after "7.6").
+struct ServerVersionCase {
+    const char* version;
+    bool contextMenus;
+    bool playAll;
+};
+
+class BVMenuServerVersionTest : public MenuScreenTest, public testing::WithParamInterface<ServerVersionCase> {
+protected:
+    void SetUp() override {
+        FakeServerInfo info = fake.playerModel().serverInfo();
+        info.version = GetParam().version;
+        fake.playerModel().setServerInfo(info);
+        MenuScreenTest::SetUp();
+    }
+};
+
+TEST_P(BVMenuServerVersionTest, ContextMenusAndPlayAllFollowTheVersion) {
+    ASSERT_TRUE(runUntil([&] { return server->version() == GetParam().version; }));
+    EXPECT_EQ(bool(server->canContextMenu()), GetParam().contextMenus);
+    Value row = item({{"text", "Sine Studies"}, {"style", "itemplay"},
+                      {"actions", item({{"play", goAction({"playlistcontrol"}, item({{"cmd", "load"}, {"item_id", 7}}))}})}});
+    auto screen = shownMenu(words({row}));
+    ASSERT_TRUE(screen);
+    Value playAll = screen->playAllAction(row);
+    EXPECT_EQ(bool(playAll), GetParam().playAll);
+    if (playAll) {
+        EXPECT_EQ(playAll["actions"]["do"]["params"]["touchToPlay"], Value(7)) << playAll.description();
+    }
+
+    // On a server without context menus an input row's deeper ways back
+    // become the ones it knows.
+    screen->makeNextWindowCmd(5, item({{"input", item({})}, {"nextWindow", "grandparent"}}), Value::dictionary());
+    EXPECT_EQ(screen->activeCmds().at(5), GetParam().contextMenus ? "grandparent" : "parent");
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, BVMenuServerVersionTest,
+                         testing::Values(ServerVersionCase{"7.3", false, false}, ServerVersionCase{"7.5", true, false},
+                                         ServerVersionCase{"7.9.1", true, true}, ServerVersionCase{"10.0", true, true}),
+                         [](const auto& info) {
+                             std::string name = info.param.version;
+                             std::replace(name.begin(), name.end(), '.', '_');
+                             return "Version" + name;
+                         });
 
 }  // namespace
 }  // namespace hv
