@@ -72,12 +72,17 @@ std::shared_ptr<BVContextMenu> BVContextMenu::initMenuWithTitle(const Value& tit
     return menu;
 }
 
-std::shared_ptr<BVContextMenu> BVContextMenu::initLegacyMenuWithTitle(const Value& title, const std::string& itemTitle,
-                                                                      const Value& item) {
+std::shared_ptr<BVContextMenu> BVContextMenu::withListOf(const Value& title, const std::string& itemTitle,
+                                                         const Value& item, ListMaker makeList) {
     auto menu = std::make_shared<BVContextMenu>();
     menu->beginContextMenu(title);
-    menu->setList(HVContextMenu::legacyMenuWithTitle(itemTitle, item, menu.get(), menu->listAction()));
+    menu->setList(makeList(itemTitle, item, menu.get(), menu->listAction()));
     return menu;
+}
+
+std::shared_ptr<BVContextMenu> BVContextMenu::initLegacyMenuWithTitle(const Value& title, const std::string& itemTitle,
+                                                                      const Value& item) {
+    return withListOf(title, itemTitle, item, &HVContextMenu::legacyMenuWithTitle);
 }
 
 std::shared_ptr<BVContextMenu> BVContextMenu::initLegacyMenuWithTitle(const Value& title, const std::string& itemTitle,
@@ -94,19 +99,13 @@ std::shared_ptr<BVContextMenu> BVContextMenu::initLegacyMenuWithTitle(const Valu
 std::shared_ptr<BVContextMenu> BVContextMenu::initGeneratedMenuWithTitle(const Value& title,
                                                                          const std::string& itemTitle,
                                                                          const Value& item) {
-    auto menu = std::make_shared<BVContextMenu>();
-    menu->beginContextMenu(title);
-    menu->setList(HVContextMenu::initGeneratedMenuWithItem(itemTitle, item, menu.get(), menu->listAction()));
-    return menu;
+    return withListOf(title, itemTitle, item, &HVContextMenu::initGeneratedMenuWithItem);
 }
 
 std::shared_ptr<BVContextMenu> BVContextMenu::initGeneratedMenuWithMenu(const Value& title,
                                                                         const std::string& itemTitle,
                                                                         const Value& entries) {
-    auto menu = std::make_shared<BVContextMenu>();
-    menu->beginContextMenu(title);
-    menu->setList(HVContextMenu::initGeneratedMenuWithMenu(itemTitle, entries, menu.get(), menu->listAction()));
-    return menu;
+    return withListOf(title, itemTitle, entries, &HVContextMenu::initGeneratedMenuWithMenu);
 }
 
 std::shared_ptr<BVContextMenu> BVContextMenu::initWithData(const std::string& title, const Value& data,

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "BVMenu.h"
+#include "Classes/library/HVContextMenu.h"
 
 namespace hv {
 
@@ -64,6 +65,11 @@ protected:
                                  const Value& windowFields, const Value& context);
 
 private:
+    using ListMaker = std::shared_ptr<HVContextMenu> (*)(const std::string& title, const Value& item,
+                                                         const void* target, HVBaseList::ListAction action);
+    // A menu over the list the maker makes for the item.
+    static std::shared_ptr<BVContextMenu> withListOf(const Value& title, const std::string& itemTitle,
+                                                     const Value& item, ListMaker makeList);
     void showHeaderTitle(const std::string& text);
 
     std::shared_ptr<Label> tableTitle_;
