@@ -293,20 +293,29 @@ TEST(HovraProgramTest, AScriptClosesTheSplashAndShowsTheTabContainerWithoutADisp
     EXPECT_TRUE(isPNG(shot));
 }
 
+// The fake with its recorded library and home menu and the player Kitchen.
+bool startWithRecordedMenus(FakeMusicServer& fake) {
+    fake.playerModel().addPlayer(FakePlayer::kitchen());
+    fake.library().activate();
+    FakeMenus(fake).serveMainMenu(readTestJSON("jsonrpc-menu-direct.json")["reply"]["result"]["item_loop"]);
+    return fake.start();
+}
+
+// Past the splash and the tutorial to the home menu's entries.
+constexpr const char* kToTheHomeMenu =
+    "tap \"Close\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitfor \"Random Albums\"\n";
+
 // From the home menu down to an album's tracks, a track's context menu in
 // a popover, and Play: the fake hears the command for its player, which
 // then plays the track, and the popover has gone.
 TEST(HovraProgramTest, AScriptBrowsesTheMenusToATrackAndPlaysItFromItsContextMenu) {
     ScopedDisplay none(nullptr);
     FakeMusicServer fake;
-    fake.playerModel().addPlayer(FakePlayer::kitchen());
-    fake.library().activate();
-    FakeMenus(fake).serveMainMenu(readTestJSON("jsonrpc-menu-direct.json")["reply"]["result"]["item_loop"]);
-    ASSERT_TRUE(fake.start());
+    ASSERT_TRUE(startWithRecordedMenus(fake));
     std::string data = dataDirectory();
     std::string albums = data + "/albums.png";
     std::string script = writeScript(
-        data, "tap \"Close\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitfor \"Random Albums\"\ntree\n"
+        data, std::string(kToTheHomeMenu) + "tree\n"
               "tap \"Random Albums\"\nwaitfor \"Sine Studies\"\ntree\nsnapshot " + albums + "\n"
               "tap \"Sine Studies\"\nwaitfor \"Study in A\"\ntree\nlongpress \"Study in A\"\n"
               "waitfor \"Play Next\"\ntree\ntap \"Play\"\nwaitgone \"Play Next\"\ntree\nquit\n");
@@ -343,14 +352,10 @@ TEST(HovraProgramTest, AScriptBrowsesTheMenusToATrackAndPlaysItFromItsContextMen
 TEST(HovraProgramTest, AScriptOpensAServerEntryAsATab) {
     ScopedDisplay none(nullptr);
     FakeMusicServer fake;
-    fake.playerModel().addPlayer(FakePlayer::kitchen());
-    fake.library().activate();
-    FakeMenus(fake).serveMainMenu(readTestJSON("jsonrpc-menu-direct.json")["reply"]["result"]["item_loop"]);
-    ASSERT_TRUE(fake.start());
+    ASSERT_TRUE(startWithRecordedMenus(fake));
     std::string data = dataDirectory();
     std::string script = writeScript(
-        data, "tap \"Close\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitfor \"Random Albums\"\n"
-              "tab myMusicRandomAlbums\nwaitfor \"Sine Studies\"\ntab noSuchEntry\nquit\n");
+        data, std::string(kToTheHomeMenu) + "tab myMusicRandomAlbums\nwaitfor \"Sine Studies\"\ntab noSuchEntry\nquit\n");
     Program program({"--server", fake.baseURL(), "--data", data, "--script", script});
     EXPECT_EQ(program.wait(), 0);
     std::string log = program.readToEnd();
