@@ -95,6 +95,7 @@ std::vector<hv::Registration> installHooks() {
     hooks.push_back(hv::NowPlayingViewController::installVolumeChangeHook());
     hooks.push_back(hv::HovraMenuItems::installAsMenuItemsHook());
     hv::BrowseScreens::registerAll();
+    for (hv::Registration& hook : hv::BrowseScreens::installHooks()) hooks.push_back(std::move(hook));
     return hooks;
 }
 

@@ -2,6 +2,9 @@
 
 #include "BVArtists.h"
 #include "BVGenres.h"
+#include "BVMenuPad.h"
+#include "MenuContextScreens.h"
+#include "MenuSetupWindows.h"
 #include "Platform/UI/ViewControllerRegistry.h"
 
 namespace hv {
@@ -20,6 +23,20 @@ void registerRoot(const char* className) {
 void BrowseScreens::registerAll() {
     registerRoot<BVArtists>("BVArtists");
     registerRoot<BVGenres>("BVGenres");
+    ViewControllerRegistry::registerCriterionMaker(
+        "BVArtists", [](const std::string& title, const Value& criterion, int sortOrder) {
+            return std::make_shared<BVArtists>(title, criterion, sortOrder);
+        });
+    ViewControllerRegistry::registerRootMaker("BVMenuPad", [](const std::string& title, const Value& command) {
+        return BVMenu::initWithRootTitle<BVMenuPad>(title, command);
+    });
+}
+
+std::vector<Registration> BrowseScreens::installHooks() {
+    std::vector<Registration> hooks;
+    hooks.push_back(MenuContextScreens::installShared());
+    hooks.push_back(MenuSetupWindows::installShared());
+    return hooks;
 }
 
 }  // namespace hv

@@ -483,10 +483,14 @@ void BVBase::showSplashHelp() {
 
 void BVBase::addWikiEntry(ViewController& menu, const IndexPath& path) const {
     ContextMenuScreens* screens = ContextMenuScreens::installed();
-    const auto& wiki = classState().wikiEntry;
-    if (!screens || !wiki || !myList_) return;
-    if (Value entry = wiki.get()(myList_->entryForIndexPath(path, offsetItem_)))
+    if (!screens || !myList_) return;
+    if (Value entry = wikiCommandDict(myList_->entryForIndexPath(path, offsetItem_)))
         screens->addCustomItems(menu, Value::array({entry}));
+}
+
+Value BVBase::wikiCommandDict(const Value& row) {
+    const auto& wiki = classState().wikiEntry;
+    return wiki ? wiki.get()(row) : Value();
 }
 
 Registration BVBase::setWikiCommandDict(WikiEntry entry) { return classState().wikiEntry.install(std::move(entry)); }

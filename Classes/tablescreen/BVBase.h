@@ -175,6 +175,8 @@ public:
     // a row's dictionary, the context-help overlay
     using WikiEntry = std::function<Value(const Value& row)>;
     [[nodiscard]] static Registration setWikiCommandDict(WikiEntry entry);
+    // The encyclopedia entry of a row's dictionary; nil without the hook or an entry.
+    static Value wikiCommandDict(const Value& row);
     struct ContextHelp {
         std::string helpKey;
         std::function<std::shared_ptr<ViewController>()> make;
@@ -195,6 +197,7 @@ protected:
     void setOffsetItem(bool offset) { offsetItem_ = offset; }
     void setIsMaster(bool master) { isMaster_ = master; }
     void setList(std::shared_ptr<HVBaseList> list) { myList_ = std::move(list); }
+    const std::shared_ptr<HVBaseList>& sharedList() const { return myList_; }
     void setPopout(bool popout) { popout_ = popout; }
     // The owner action a screen's own list is made with.
     HVBaseList::ListAction listAction();
@@ -212,6 +215,16 @@ protected:
     void addPlayModeSegments(const std::vector<std::string>& modes);
     // The current player, or nullptr.
     static HVPlayer* currentPlayer();
+    // The player a play next starts: the current one, or the now-playing
+    // panel's when the current one's group is on.
+    HVPlayer* playNextPlayer() const;
+    void forgetPlayModeButton() { playModeButton_.reset(); }
+
+public:
+    // The context menu's popover went: released on the next turn.
+    void popoverControllerDidDismissPopover();
+
+protected:
 
 private:
     void setNavigationTitle();
@@ -221,13 +234,11 @@ private:
     void reloadTable();
     void doPushOut();
     void scheduleBackOut();
-    void popoverControllerDidDismissPopover();
     void setRowColor(TableViewCell& cell, const Color& color) const;
     void clearRowBackgrounds(TableViewCell& cell);
     static void paintRowContent(TableViewCell& cell, bool opaque, const Color& color);
     // The encyclopedia entry of the row's dictionary, when there is one, at the menu's top.
     void addWikiEntry(ViewController& menu, const IndexPath& path) const;
-    HVPlayer* playNextPlayer() const;
 
     bool offsetItem_ = false;
     std::string title_;

@@ -5,6 +5,7 @@
 #include "Font.h"
 #include "Label.h"
 #include "NavigationItem.h"
+#include "Platform/Foundation/Selector.h"
 
 namespace hv {
 
@@ -44,7 +45,11 @@ void NavigationBar::showItem(NavigationItem* item, const std::string& backTitle,
     item_ = item;
     backTitle_ = backTitle;
     back_ = std::move(back);
-    if (item_) item_->setChangeHandler([this] { rebuild(); });
+    // The item may outlive the bar (a screen kept after its navigation
+    // controller went): a change then reaches no bar.
+    if (item_) item_->setChangeHandler([life = watch(this), this] {
+        if (!life.isGone()) rebuild();
+    });
     rebuild();
 }
 

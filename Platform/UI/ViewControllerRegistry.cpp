@@ -12,6 +12,7 @@ namespace {
 struct Makers {
     std::map<std::string, ViewControllerRegistry::RootMaker> root;
     std::map<std::string, ViewControllerRegistry::DataMaker> data;
+    std::map<std::string, ViewControllerRegistry::CriterionMaker> criterion;
 };
 
 Makers& makers() {
@@ -49,6 +50,10 @@ void ViewControllerRegistry::registerDataMaker(const std::string& className, Dat
     enter(makers().data, className, std::move(maker));
 }
 
+void ViewControllerRegistry::registerCriterionMaker(const std::string& className, CriterionMaker maker) {
+    enter(makers().criterion, className, std::move(maker));
+}
+
 std::shared_ptr<ViewController> ViewControllerRegistry::makeWithRootTitle(const std::string& className,
                                                                           const std::string& title,
                                                                           const Value& command) {
@@ -59,8 +64,15 @@ std::shared_ptr<ViewController> ViewControllerRegistry::makeWithData(const std::
     return make(makers().data, className, data);
 }
 
+std::shared_ptr<ViewController> ViewControllerRegistry::makeWithCriterion(const std::string& className,
+                                                                          const std::string& title,
+                                                                          const Value& criterion, int sortOrder) {
+    return make(makers().criterion, className, title, criterion, sortOrder);
+}
+
 bool ViewControllerRegistry::knows(const std::string& className) {
-    return makers().root.contains(className) || makers().data.contains(className);
+    return makers().root.contains(className) || makers().data.contains(className) ||
+           makers().criterion.contains(className);
 }
 
 void ViewControllerRegistry::resetForTesting() { makers() = Makers(); }

@@ -22,8 +22,10 @@
 #include "tests/UI/XConnection.h"
 #include "tests/UI/XvfbDisplay.h"
 #include "tests/support/FakeLibrary.h"
+#include "tests/support/FakeMenus.h"
 #include "tests/support/FakeMusicServer.h"
 #include "tests/support/FakePlayerModel.h"
+#include "tests/support/TestData.h"
 
 namespace hv {
 namespace {
@@ -303,6 +305,76 @@ TEST(HovraProgramTest, AScriptClosesTheSplashAndShowsTheTabContainerWithoutADisp
     EXPECT_NE(program.log().find("script line 5: nothing shows \"Nothing Here\""), std::string::npos);
     EXPECT_NE(program.log().find("Connected: "), std::string::npos) << program.log();
     EXPECT_TRUE(isPNG(shot));
+}
+
+// The fake with its recorded library and home menu and the player Kitchen.
+bool startWithRecordedMenus(FakeMusicServer& fake) {
+    fake.playerModel().addPlayer(FakePlayer::kitchen());
+    fake.library().activate();
+    FakeMenus(fake).serveMainMenu(readTestJSON("jsonrpc-menu-direct.json")["reply"]["result"]["item_loop"]);
+    return fake.start();
+}
+
+// Past the splash and the tutorial to the home menu's entries.
+constexpr const char* kToTheHomeMenu =
+    "tap \"Close\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitfor \"Random Albums\"\n";
+
+// From the home menu down to an album's tracks, a track's context menu in
+// a popover, and Play: the fake hears the command for its player, which
+// then plays the track, and the popover has gone.
+TEST(HovraProgramTest, AScriptBrowsesTheMenusToATrackAndPlaysItFromItsContextMenu) {
+    ScopedDisplay none(nullptr);
+    FakeMusicServer fake;
+    ASSERT_TRUE(startWithRecordedMenus(fake));
+    std::string data = dataDirectory();
+    std::string albums = data + "/albums.png";
+    std::string script = writeScript(
+        data, std::string(kToTheHomeMenu) + "tree\n"
+              "tap \"Random Albums\"\nwaitfor \"Sine Studies\"\ntree\nsnapshot " + albums + "\n"
+              "tap \"Sine Studies\"\nwaitfor \"Study in A\"\ntree\nlongpress \"Study in A\"\n"
+              "waitfor \"Play Next\"\ntree\ntap \"Play\"\nwaitgone \"Play Next\"\ntree\nquit\n");
+    Program program({"--server", fake.baseURL(), "--data", data, "--script", script});
+    EXPECT_EQ(program.wait(), 0);
+    auto trees = printedTrees(program.readToEnd());
+    ASSERT_EQ(trees.size(), 5u) << program.log();
+    EXPECT_NE(trees[0].find("Random Albums"), std::string::npos);
+    EXPECT_NE(trees[1].find("Label \"Peer Tone Ensemble\""), std::string::npos) << trees[1];
+    EXPECT_NE(trees[2].find("Study in A"), std::string::npos);
+    EXPECT_NE(trees[3].find("Add to End"), std::string::npos);
+    EXPECT_EQ(trees[4].find("Add to End"), std::string::npos);
+    EXPECT_TRUE(isPNG(albums));
+
+    std::vector<Value> loads;
+    for (const FakeBayeuxMessage& message : fake.cometdMessages()) {
+        Value request = message.message["data"]["request"];
+        if (request.objectAtIndex(1).objectAtIndex(0) == Value("playlistcontrol")) loads.push_back(request);
+    }
+    ASSERT_EQ(loads.size(), 1u) << program.log();
+    EXPECT_EQ(loads[0].objectAtIndex(0), Value(FakePlayer::kitchen().id));
+    Value words = loads[0].objectAtIndex(1);
+    for (const char* word : {"cmd:load", "track_id:4"})
+        EXPECT_TRUE(words.containsObject(Value(word))) << words.description();
+    std::optional<FakePlayer> kitchen = fake.playerModel().player(FakePlayer::kitchen().id);
+    ASSERT_TRUE(kitchen);
+    EXPECT_EQ(kitchen->mode, "play");
+    ASSERT_EQ(kitchen->playlist.count(), 1u);
+    EXPECT_EQ(kitchen->playlist.objectAtIndex(0)["title"], Value("Study in A"));
+}
+
+// `tab` opens a server entry of the home menu as a tab of its own, and
+// says so when there is no such entry.
+TEST(HovraProgramTest, AScriptOpensAServerEntryAsATab) {
+    ScopedDisplay none(nullptr);
+    FakeMusicServer fake;
+    ASSERT_TRUE(startWithRecordedMenus(fake));
+    std::string data = dataDirectory();
+    std::string script = writeScript(
+        data, std::string(kToTheHomeMenu) + "tab myMusicRandomAlbums\nwaitfor \"Sine Studies\"\ntab noSuchEntry\nquit\n");
+    Program program({"--server", fake.baseURL(), "--data", data, "--script", script});
+    EXPECT_EQ(program.wait(), 0);
+    std::string log = program.readToEnd();
+    EXPECT_EQ(log.find("did not show"), std::string::npos) << log;
+    EXPECT_NE(log.find("script line 7: no menu entry 'noSuchEntry'"), std::string::npos) << log;
 }
 
 TEST(HovraProgramTest, TheSnapshotIsWrittenOnceStartUpSettlesAndTheProgramEnds) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Classes/browse/BVMenuPad.h"
+#include "Platform/UI/BarButtonItem.h"
 #include "Classes/server/HVNotificationStream.h"
 #include "Classes/server/HVPlayer.h"
 #include "Classes/server/HVSqueezeNetwork.h"
@@ -278,22 +279,12 @@ TEST_F(SqueezeNetworkTest, NeverStartsTheLocalPlayer) {
 
 // ---- the set-up window ----
 
-// The server-menu screen the window is made of.
-TEST(BVMenuPadTest, ModalThroughSetupWindowFieldsAndNoneWithoutCommandWords) {
-    Value query = Value::dictionary({{"cmd", Value::array({"register", 0, 100})}});
-    auto plain = BVMenuPad::initWithTitle("Menu", query, Value(), Value("home"), 0);
-    ASSERT_TRUE(plain);
-    EXPECT_FALSE(plain->isModal());
-    auto setup = BVMenuPad::initWithTitle("Menu", query, Value::dictionary({{"setupWindow", 1}}), Value(), 0);
-    ASSERT_TRUE(setup);
-    EXPECT_TRUE(setup->isModal());
-    EXPECT_FALSE(BVMenuPad::initWithTitle("Menu", Value::dictionary({{"cmd", "register"}}), Value(), Value(), 0));
-    EXPECT_FALSE(BVMenuPad::initWithTitle("Menu", Value::array({"register"}), Value(), Value(), 0));
-
-    plain->addCustomItems(Value::array({Value::dictionary({{"text", "one"}})}));
-    EXPECT_EQ(plain->customItems().count(), 1u);
-    plain->addCustomItems(Value::array());
-    EXPECT_FALSE(plain->customItems());
+// The server-menu screen the window is made of: none without command words.
+TEST(BVMenuPadTest, NoSetupScreenWithoutCommandWords) {
+    for (const Value& query : {Value::dictionary({{"cmd", "register"}}), Value::array({"register"})}) {
+        HVSqueezeNetwork::SetupWindow window{"Menu", query, Value(), 0, Value(), {}, true, true};
+        EXPECT_FALSE(BVMenuPad::initWithSetupWindow(window)) << query.description();
+    }
 }
 
 TEST_F(SqueezeNetworkTest, ConfigMenusOpenTheRegisterMenuAsAModalWindow) {
@@ -301,18 +292,19 @@ TEST_F(SqueezeNetworkTest, ConfigMenusOpenTheRegisterMenuAsAModalWindow) {
     HVSqueezeNetwork* sn = service(live);
     EXPECT_EQ(sn->activeConfigMenu(), nullptr);
     ASSERT_EQ(windows.made.size(), 1u);
-    const BVMenuPad& screen = *windows.made[0];
+    ASSERT_TRUE(windows.made[0]);
+    BVMenuPad& screen = *windows.made[0];
     EXPECT_EQ(screen.title(), "Squeezebox Account");
-    EXPECT_EQ(screen.backButtonTitle(), "Squeezebox Account");
-    EXPECT_TRUE(screen.command().isEqual(
+    EXPECT_EQ(screen.navigationItem().backBarButtonItem()->title(), "Squeezebox Account");
+    EXPECT_TRUE(screen.cmd().isEqual(
         Value::dictionary({{"cmd", Value::array({"register", 0, 100, "service:SN"})}})));
     EXPECT_FALSE(screen.windowFields());
-    EXPECT_TRUE(screen.menuId().isEqual(Value(0)));
+    EXPECT_TRUE(screen.parentId().isEqual(Value(0)));
     EXPECT_EQ(screen.sortOrder(), 0x20000);
-    EXPECT_EQ(screen.capacity(), 100);
     EXPECT_TRUE(screen.isModal());
-    ASSERT_EQ(screen.customItems().count(), 1u);
-    std::string note = screen.customItems().objectAtIndex(0)["textArea"].stringValue();
+    Value customItems = screen.menuList()->customItems();
+    ASSERT_EQ(customItems.count(), 1u);
+    std::string note = customItems.objectAtIndex(0)["textArea"].stringValue();
     EXPECT_NE(note.find("this " + deviceModel() + " "), std::string::npos) << note;
     EXPECT_NE(note.find("UDID"), std::string::npos);
     EXPECT_EQ(note.find("%@"), std::string::npos);

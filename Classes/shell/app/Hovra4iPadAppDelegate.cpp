@@ -21,6 +21,8 @@
 #include "Platform/UI/PopoverController.h"
 #include "Platform/UI/InterfaceFile.h"
 #include "Platform/UI/Label.h"
+#include "Classes/browse/BVMenuPad.h"
+#include "Classes/shell/state/StringTable.h"
 #include "Platform/UI/NavigationBar.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/ViewControllerRegistry.h"
@@ -118,12 +120,10 @@ std::string Hovra4iPadAppDelegate::openOwnTab(const std::string& menuId) {
     }
     Value item = HVMenu::allMenus().objectForKey(menuId);
     if (!item.isDictionary()) return "no menu entry '" + menuId + "'";
-    std::string className = item["class"].stringValue();
-    if (item["HovraItemType"].intValue() != 128 || className.empty())
-        return "'" + menuId + "' is not one of the program's own screens";
+    std::string problem;
+    std::shared_ptr<ViewController> screen = tabScreen(item, problem);
+    if (!screen) return problem;
     std::string title = item["text"].stringValue();
-    auto screen = ViewControllerRegistry::makeWithRootTitle(className, title, item["classCMD"]);
-    if (!screen) return "no screen class '" + className + "'";
     auto navigation = std::make_shared<NavigationController>(screen);
     navigation->tabBarItem() = TabBarItem{title, "", 1};
     navigation->navigationBar().setTintColor(Color::rgb255(145, 181, 225));
@@ -133,6 +133,32 @@ std::string Hovra4iPadAppDelegate::openOwnTab(const std::string& menuId) {
     tabBarController().setViewControllers(std::move(tabs));
     tabBarController().setSelectedViewController(navigation);
     return "";
+}
+
+// A node shows its children, an own entry its screen, a server entry the
+// menu of its "go" action.
+std::shared_ptr<ViewController> Hovra4iPadAppDelegate::tabScreen(const Value& item, std::string& problem) {
+    std::string title = item["text"].stringValue();
+    Value window = item["window"].isDictionary() ? item["window"] : Value();
+    if (item["isANode"]) {
+        Value nodes = item["id"];
+        if (Value others = item["otherNodes"]; others.isArray()) {
+            nodes = Value::array({item["id"]});
+            for (const Value& id : others.items()) nodes.addObject(id);
+        }
+        return BVMenu::initWithNodeTitle<BVMenuPad>(title, nodes, window);
+    }
+    if (item["HovraItemType"].intValue() == MenuItemOwn) {
+        std::string className = item["class"].stringValue();
+        auto screen = ViewControllerRegistry::makeWithRootTitle(className, title, item["classCMD"]);
+        if (!screen) problem = "no screen class '" + className + "'";
+        return screen;
+    }
+    if (!item["actions"].isDictionary()) {
+        problem = "'" + item["id"].stringValue() + "' has no actions";
+        return nullptr;
+    }
+    return BVMenu::initWithRootTitle<BVMenuPad>(title, item["actions"]["go"], window, item["id"], BVMenu::kCommandSort);
 }
 
 void Hovra4iPadAppDelegate::presentSplash() {
@@ -156,7 +182,15 @@ void Hovra4iPadAppDelegate::presentMainTutorial() {
     tabBarController().presentModalViewController(tutorial, true);
 }
 
-void Hovra4iPadAppDelegate::makeMainMenu(const std::string& openTab) { HVLog("Main menu opens '%s'.", openTab.c_str()); }
+// Until the home menu has its tabs: one tab, the root menu of the nodes
+// "myMusic" and "home".
+void Hovra4iPadAppDelegate::makeMainMenu(const std::string& openTab) {
+    HVLog("Main menu opens '%s'.", openTab.c_str());
+    auto home = BVMenu::initWithRootTitle<BVMenuPad>(StringTable::text("HOME", "Home"), Value());
+    auto navigation = std::make_shared<NavigationController>(home);
+    tabBarController().setViewControllers({navigation});
+    tabBarController().setSelectedViewController(navigation);
+}
 
 void Hovra4iPadAppDelegate::getPreferences() {
     startPrefsThread(false);

@@ -107,10 +107,11 @@ public:
     const std::shared_ptr<ViewController>& NPviewController() const { return NPviewController_; }
     void setNPviewController(std::shared_ptr<ViewController> controller) { NPviewController_ = std::move(controller); }
     [[nodiscard]] static Registration setNowPlayingMaker(std::function<std::shared_ptr<ViewController>()> maker);
-    // Opens the tab of an own menu entry of the main-menu tree (its screen
-    // made by class name, the root of a navigation controller with a tab
-    // item) and selects it; a tab opened before is selected again. The
-    // problem when there is none such, else "".
+    // Opens the tab of an entry of the main-menu tree (a node's menu, an
+    // own entry's screen made by class name, a server entry's menu; the
+    // root of a navigation controller with a tab item) and selects it; a
+    // tab opened before is selected again. The problem when there is none
+    // such, else "".
     std::string openOwnTab(const std::string& menuId);
 
     // Whether now playing is the top screen; the now-playing views set it.
@@ -140,6 +141,8 @@ protected:
     virtual void reachSNThread();
 
 private:
+    // The screen of a tab for the entry; nullptr with the problem told.
+    std::shared_ptr<ViewController> tabScreen(const Value& item, std::string& problem);
     void startThread(std::function<void()> body);
     // The now-playing screen is the top of its navigation stack (or of the
     // selected tab's, when it is in none).

@@ -1,0 +1,261 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Classes/cells/MenuCellScreen.h"
+#include "Classes/library/HVMenu.h"
+#include "Classes/tablescreen/BVBase.h"
+#include "Classes/tablescreen/BVTableView.h"
+
+namespace hv {
+
+class Image;
+class MPRootIpad;
+class SBCellBase;
+
+// One level of a menu the server defines: the rows of an HVMenu (MenuItem
+// dictionaries), each drawn by the cell class its keys call for. Selecting a
+// row resolves its action among the item's and the menu's default actions,
+// fills in typed input and choices, and opens the next level, sends the
+// command to the current player, or opens the row's context menu; after a
+// sent command the follow-up window the menu names runs when the reply
+// comes. Kinds: a command menu (loads its command), a slideshow menu, a data
+// menu (rows already received), a root menu (the first screen of a
+// main-menu entry; with no command the nodes "myMusic" and "home") and a
+// node menu (the main-menu tree's children of its nodes). Main thread only.
+class BVMenu : public BVBase, public MenuCellScreen {
+public:
+    static constexpr int kCommandSort = 0x20000;
+    static constexpr int kRootSort = 0x200000;
+    static constexpr int kNodeSort = 0x80000;
+    static constexpr int kCapacity = 100;
+    static constexpr double kRowHeight = 50;
+    static constexpr double kTallRowHeight = 75;
+
+    // ---- making (the caller owns the screen; each made in its final class)
+    template <class Screen = BVMenu>
+    static std::shared_ptr<Screen> initWithTitle(const std::string& title, const Value& command,
+                                                 const Value& windowFields, const Value& menuId, int sortOrder) {
+        auto screen = std::make_shared<Screen>();
+        screen->beginCommandMenu(title, command, windowFields, menuId, sortOrder, false);
+        return screen;
+    }
+    template <class Screen = BVMenu>
+    static std::shared_ptr<Screen> initSlideshowWithTitle(const std::string& title, const Value& command,
+                                                          const Value& windowFields, const Value& menuId,
+                                                          int sortOrder) {
+        auto screen = std::make_shared<Screen>();
+        screen->beginCommandMenu(title, command, windowFields, menuId, sortOrder, true);
+        return screen;
+    }
+    // nullptr when the data holds no "item_loop" array.
+    template <class Screen = BVMenu>
+    static std::shared_ptr<Screen> initWithData(const std::string& title, const Value& data, int sortOrder) {
+        if (!data.objectForKey("item_loop").isArray()) return nullptr;
+        auto screen = std::make_shared<Screen>();
+        screen->beginDataMenu(title, data, sortOrder);
+        return screen;
+    }
+    template <class Screen = BVMenu>
+    static std::shared_ptr<Screen> initWithRootTitle(const std::string& title, const Value& command,
+                                                     const Value& windowFields, const Value& menuId, int sortOrder) {
+        auto screen = std::make_shared<Screen>();
+        screen->beginRootMenu(title, command, windowFields, menuId, sortOrder);
+        return screen;
+    }
+    template <class Screen = BVMenu>
+    static std::shared_ptr<Screen> initWithRootTitle(const std::string& title, const Value& command) {
+        return initWithRootTitle<Screen>(title, command, Value(), Value(), kRootSort);
+    }
+    // The nodes: an array of ids, or one id.
+    template <class Screen = BVMenu>
+    static std::shared_ptr<Screen> initWithNodeTitle(const std::string& title, const Value& nodes,
+                                                     const Value& windowFields) {
+        auto screen = std::make_shared<Screen>();
+        screen->beginNodeMenu(title, nodes, windowFields);
+        return screen;
+    }
+
+    BVMenu();
+    ~BVMenu() override;
+
+    // ---- fields
+    const Value& cmd() const { return cmd_; }
+    void setCmd(const Value& command) { cmd_ = command; }
+    const Value& windowFields() const { return windowFields_; }
+    void setWindowFields(const Value& fields) { windowFields_ = fields; }
+    const Value& nodes() const { return nodes_; }
+    void setNodes(const Value& nodes) { nodes_ = nodes; }
+    const std::string& style() const { return style_; }
+    void setStyle(const std::string& style) { style_ = style; }
+    const Value& menuContext() const { return menuContext_; }
+    void setMenuContext(const Value& context) { menuContext_ = context; }
+    const Value& parentId() const { return parentId_; }
+    void setParentId(const Value& id) { parentId_ = id; }
+    bool isRoot() const { return isRoot_; }
+    bool imageLoader() const { return imageLoader_; }
+    // Pending commands: request id -> follow-up window.
+    const std::map<int, std::string>& activeCmds() const { return activeCmds_; }
+    HVMenu* menuList() const { return static_cast<HVMenu*>(list()); }
+    Color bvSelectionColor() const;
+
+    bool shouldAutorotateToInterfaceOrientation(InterfaceOrientation) const override { return true; }
+
+    // ---- what the cells ask of the screen
+    TableView& cellTableView() override { return tableView(); }
+    int count() const override { return BVBase::count(); }
+    int minRowsForIndex() const override;
+    bool offsetItem() const override { return BVBase::offsetItem(); }
+    int rowsInSection(int section) override { return numberOfRowsInSection(tableView(), section); }
+    void selectRow(const IndexPath& path) override { didSelectRowAtIndexPath(tableView(), path); }
+    // The first call registers with the album artwork; later calls do nothing.
+    void setImageLoader(bool trackImages) override;
+    void queueLinkCheck(const std::string& link, const Value& item) override;
+    bool isMenu() const override { return nodes_.isArray(); }
+    bool isContextMenu() const override { return false; }
+    bool useTouchToPlay() const override { return false; }
+    Color bvTextColor() const override { return BVBase::bvTextColor(); }
+    Color bvLightTextColor() const override { return BVBase::bvLightTextColor(); }
+    Color bvBackgroundColor() const override { return BVBase::bvBackgroundColor(); }
+    std::shared_ptr<View> bvAccessoryView() const override { return BVBase::bvAccessoryView(); }
+    std::shared_ptr<DrawableImage> bvMenuImage(const std::shared_ptr<DrawableImage>& image) const override {
+        return BVBase::bvMenuImage(image);
+    }
+    Value playMode() const override { return BVBase::playMode(); }
+    std::string specialItemTrackText(bool play) const override { return BVBase::specialItemTrackText(play); }
+    bool usePlayShuffled() const override { return BVBase::usePlayShuffled(); }
+
+    // Rows of the system's own (a share entry, a note), merged into the list's.
+    void addCustomItems(const Value& items);
+    std::string getElementForIndexPath(const IndexPath& path) override;
+    Value getMenuId() const override;
+    // The title of a screen opened from the item.
+    std::string getItemTitle(const Value& item) const;
+    // The item of a row; nil outside the list.
+    Value itemAt(const IndexPath& path) const;
+
+    // ---- the template's hooks
+    std::string cellIdentifier() const override { return "MenuCell"; }
+    std::shared_ptr<TableViewCell> tableviewCellWithReuseIdentifier(const std::string& identifier) override;
+    void configureCell(TableViewCell& cell, const IndexPath& path) override;
+    double bvRowHeight() const override;
+    bool titleInTitle() const override;
+    bool didShowSplashHelp(bool force) override;
+    // The cell class of a row, by its keys and the list's layout.
+    virtual std::string findCellIdentifierForIndexPath(const IndexPath& path);
+    // The row height the cell class asks for the item.
+    virtual double cellHeight(const std::string& cellClass, const Value& item);
+
+    void announceListNew(HVBaseList* list) override;
+    void viewWillAppear(bool animated) override;
+    int numberOfSectionsInTableView(TableView& table) override;
+    std::string titleForHeaderInSection(TableView& table, int section) override;
+    bool menuHasSectionForKey(const std::string& key);
+    std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& table, const IndexPath& path) override;
+    void willDisplayCell(TableView& table, TableViewCell& cell, const IndexPath& path) override;
+    bool hasRowHeights(TableView&) override { return true; }
+    double heightForRowAtIndexPath(TableView& table, const IndexPath& path) override;
+
+    // ---- artwork arriving for the visible rows
+    void announceImageLoaded(const std::shared_ptr<Image>& image, int row, const Value& albumId) override;
+    void announceTrackImageLoaded(const std::shared_ptr<Image>& image, const Value& trackId,
+                                  const Value& albumId) override;
+
+    // ---- row actions (BVMenu+Actions.cpp)
+    void didSelectRowAtIndexPath(TableView& table, const IndexPath& path) override;
+    void didSelectRowAtContentIndexPath(const IndexPath& path);
+    void itemPlayWithIndexPath(const IndexPath& path, const std::string& name);
+    // "do", "go" or nil.
+    Value findDoGoAction(const Value& item) const;
+    // A new resolved action; nil for none.
+    Value findAction(const std::string& name, const Value& item, const std::optional<IndexPath>& path) const;
+    Value joinParamsFromBaseAction(const Value& baseAction, const Value& item) const;
+    Value fixupInput(const Value& action, const Value& item, const std::optional<IndexPath>& path) const;
+    // 0 sent, -1 not.
+    int doAction(const Value& action, const Value& item, bool noNext);
+    // 0 handled, -1 not a dictionary.
+    int goAction(const Value& action, const Value& item, const std::optional<IndexPath>& path);
+    bool check4ReplacementAction(const Value& action, const Value& item);
+    bool isPlaylist(const Value& action, const Value& item) const;
+    Value playAllAction(const Value& item) const;
+    virtual bool cancelItemplay(const Value& item) const;
+    void createContextMenu(const Value& item, const std::optional<IndexPath>& path, bool enforce);
+    void contextMenu(const IndexPath& path, bool enforce);
+    void contextMenu(const IndexPath& path) override { contextMenu(path, false); }
+    // The action word of a play mode ("load" -> "play", ...); nil for others.
+    static Value jiveMode4PlayMode(const std::string& mode);
+    // Whether the item's link was found playable by its queued check.
+    static bool hasValidURL(const Value& item);
+
+    // ---- follow-up windows and presentation (BVMenu+Windows.cpp)
+    void makeNextWindowCmd(int requestId, const Value& item, const Value& action);
+    void cmdCompleted(const Value& reply);
+    void cmdError(const Value& reply);
+    void performNextWindow(const std::string& name);
+    void nextWindownowPlaying();
+    void nextWindowplaylist();
+    void nextWindowhome();
+    void nextWindowparent();
+    void nextWindowgrandparent();
+    bool nextWindowplayNext();
+    void nextWindowplayNextParent();
+    void nextWindowrefresh();
+    void nextWindowrefreshOrigin();
+    void switchOnPlay(bool force) override;
+    void showNowPlaying() override;
+    void showInMainView(const std::shared_ptr<ViewController>& screen);
+    void dismissIfInPopover();
+    bool pushout() override;
+
+protected:
+    void beginCommandMenu(const std::string& title, const Value& command, const Value& windowFields,
+                          const Value& menuId, int sortOrder, bool slideshow);
+    void beginDataMenu(const std::string& title, const Value& data, int sortOrder);
+    void beginRootMenu(const std::string& title, const Value& command, const Value& windowFields,
+                       const Value& menuId, int sortOrder);
+    void beginNodeMenu(const std::string& title, const Value& nodes, const Value& windowFields);
+    // Title, back button and sort order, as every initialiser starts.
+    void beginScreen(const std::string& title, int sortOrder);
+    void setIsRoot(bool root) { isRoot_ = root; }
+    void clearActiveCmds() { activeCmds_.clear(); }
+    MPRootIpad* popoverWrapper() const;
+    // The list-screen template's handling of new rows, skipping the menu's.
+    void announceListNewAsTemplate(HVBaseList* list) { BVBase::announceListNew(list); }
+
+private:
+    void makeList();
+    // The menu-item cells in view.
+    std::vector<SBCellBase*> visibleMenuCells();
+    void mergeWindowFields(const HVMenu& menu);
+    Value windowFieldsToConsult(const Value& item) const;
+    void decideStyle();
+    Value defaultAction(const std::string& name) const;
+    bool hasAction(const Value& item, const std::string& name) const;
+    bool selectOwnScreen(const Value& item);
+    void openInlineMenu(const Value& item);
+    void openNodeMenu(const Value& item);
+    void pushScreen(const std::shared_ptr<BVMenu>& screen);
+    void selectWithoutAction(const Value& item, const IndexPath& path, bool playBlocked);
+    void showArtwork(const Value& action);
+    bool showLibraryScreen(const std::string& className, const Value& action, const Value& item, int sort);
+    void addCustomItemsFor(BVMenu& menu, const Value& item, const Value& action) const;
+    ViewController* menuScreenWithId(const std::string& id) const;
+
+    Value cmd_;
+    bool isRoot_ = false;
+    bool imageLoader_ = false;
+    bool shownBefore_ = false;
+    Value windowFields_;
+    Value menuContext_;
+    std::map<int, std::string> activeCmds_;
+    Value nodes_;
+    std::string style_;
+    Value parentId_;
+    Registration artwork_;
+};
+
+}  // namespace hv

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Classes/browse/BVContextMenu.h"
+#include "Classes/browse/BVMenuPad.h"
+#include "Classes/browse/MenuContextScreens.h"
+#include "Classes/shell/state/AppState.h"
+#include "Platform/UI/PopoverController.h"
+#include "Platform/UI/ViewControllerRegistry.h"
+#include "tests/support/FakeMenus.h"
+#include "tests/support/TestData.h"
+#include "tests/tablescreen/ListScreenTestSupport.h"
+
+namespace hv {
+
+inline Value words(std::initializer_list<Value> items) { return Value::array(items); }
+inline Value item(std::initializer_list<Value::Entry> entries) { return Value::dictionary(entries); }
+
+// A screen the test registers by class name, to stand for the system's own screens.
+class StubScreen : public ViewController {
+public:
+    StubScreen(std::string title, Value argument) : title(std::move(title)), argument(std::move(argument)) {}
+    std::string title;
+    Value argument;
+};
+
+// Menu screens in the tab container, the fake server's player "Kitchen"
+// current, the real context-menu screens installed; the commands the
+// screens send are read back from the wire.
+class MenuScreenTest : public ListScreenTest {
+protected:
+    void SetUp() override {
+        ListScreenTest::SetUp();
+        if (HasFatalFailure()) return;
+        menusHook = MenuContextScreens::installShared();
+        fake.playerModel().addPlayer(FakePlayer::kitchen());
+        ASSERT_TRUE(runUntil([] { return HVPlayer::currentPlayer() != nullptr; }));
+    }
+    void TearDown() override {
+        for (const char* key : {"partyModeEnabled", "playNext", "autoNowPlaying", "inhibitPushout"})
+            AppState::remove(Value(key));
+        for (const char* name : {"StubScreen", "StubModal"}) {
+            ViewControllerRegistry::registerRootMaker(name, nullptr);
+            ViewControllerRegistry::registerDataMaker(name, nullptr);
+        }
+        ListScreenTest::TearDown();
+    }
+
+    static Value menuData(const Value& items, const Value& extra = Value()) {
+        Value data = Value::dictionary({{"count", int(items.count())}, {"offset", 0}, {"item_loop", items}});
+        if (extra.isDictionary()) data.addEntriesFromDictionary(extra);
+        return data;
+    }
+    // A data menu of the items shown in a tab, its rows delivered.
+    std::shared_ptr<BVMenuPad> shownMenu(const Value& items, const Value& extra = Value()) {
+        auto screen = BVMenu::initWithData<BVMenuPad>("Level", menuData(items, extra), BVMenu::kCommandSort);
+        EXPECT_TRUE(screen);
+        if (!screen) return nullptr;
+        showInTab(screen);
+        EXPECT_TRUE(loaded(*screen));
+        return screen;
+    }
+    // The reply of a recorded exchange in tests/data.
+    static Value capturedResult(const std::string& name) { return readTestJSON(name)["reply"]["result"]; }
+
+    static Value rowWithText(const Value& rows, const std::string& text) {
+        for (const Value& row : rows.items())
+            if (row["text"].stringValue() == text) return row;
+        return Value();
+    }
+
+    NavigationController& column() { return *navigations.back(); }
+    ViewController* top() { return column().topViewController(); }
+    static void select(BVMenu& screen, int row) { screen.didSelectRowAtIndexPath(screen.tableView(), IndexPath{0, row}); }
+    // The screen shown in the popover the screen opened; nullptr without one.
+    static ViewController* popoverScreen(BVBase& screen) {
+        PopoverController* popover = screen.contextMenuPopover();
+        if (!popover || !popover->isPopoverVisible()) return nullptr;
+        auto* wrapper = dynamic_cast<NavigationController*>(popover->contentViewController().get());
+        return wrapper ? wrapper->topViewController() : nullptr;
+    }
+
+    // The commands (their words) the action sent to the current player, but
+    // the status and main-menu queries made by the model itself: a marker
+    // sent right after the action tells when they have arrived, and what
+    // the model asks once the server answered comes after it.
+    std::vector<Value> sentBy(const std::function<void()>& action) {
+        runUntil([] { return false; }, 0.2);
+        fake.clearRecords();
+        action();
+        HVPlayer::currentPlayer()->requestCMD(words({"marker"}));
+        EXPECT_TRUE(fake.waitFor([&] {
+            for (const FakeBayeuxMessage& message : fake.cometdMessages())
+                if (message.message["data"]["request"].objectAtIndex(1) == words({"marker"})) return true;
+            return false;
+        }));
+        std::vector<Value> sent;
+        for (const FakeBayeuxMessage& message : fake.cometdMessages()) {
+            if (message.channel != "/slim/request") continue;
+            Value command = message.message["data"]["request"].objectAtIndex(1);
+            std::string first = command.objectAtIndex(0).stringValue();
+            if (first == "marker") break;
+            if (first != "status" && first != "serverstatus" && first != "menu")
+                sent.push_back(command);
+        }
+        return sent;
+    }
+
+    FakeMenus fakeMenus{fake};
+};
+
+}  // namespace hv
