@@ -183,6 +183,8 @@ public:
     bool isPlaylist(const Value& action, const Value& item) const;
     Value playAllAction(const Value& item) const;
     virtual bool cancelItemplay(const Value& item) const;
+    // The template's menu of an item type stays callable beside the row's own.
+    using BVBase::createContextMenu;
     void createContextMenu(const Value& item, const std::optional<IndexPath>& path, bool enforce);
     void contextMenu(const IndexPath& path, bool enforce);
     void contextMenu(const IndexPath& path) override { contextMenu(path, false); }
