@@ -309,8 +309,8 @@ void BVBase::showContextMenu(const std::shared_ptr<ViewController>& menu, const 
     anchor.size.width = std::min(anchor.size.width, kMenuAnchorWidth);
     auto wrapper = std::make_shared<MPRootIpad>(menu);
     wrapper->setParentNavigationController(navigationController());
-    popover_ = std::make_unique<PopoverController>(wrapper);
-    wrapper->setPopoverController(popover_.get());
+    popover_ = std::make_shared<PopoverController>(wrapper);
+    wrapper->setPopoverController(popover_);
     popover_->setDidDismissHandler(this, [this](PopoverController&) { popoverControllerDidDismissPopover(); });
     popover_->presentPopoverFromRect(anchor, tableView(), PopoverArrowLeft | PopoverArrowRight, true);
 }

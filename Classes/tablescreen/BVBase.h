@@ -254,7 +254,7 @@ private:
     std::shared_ptr<HVBaseList> myList_;
     std::weak_ptr<HVCacheProgress> cacheProgress_;
     bool suppressCacheProgress_ = false;
-    std::unique_ptr<PopoverController> popover_;
+    std::shared_ptr<PopoverController> popover_;
     Registration serverChange_;
     Registration masterRegistration_;
     // backOut, showSplashHelp, viewWillAppear, deselectCell, cleanupDeselectCell.

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "HVNowPlayingPage.h"
+#include "Platform/Foundation/Selector.h"
 #include "Platform/UI/NavigationController.h"
 
 namespace hv {
@@ -14,17 +15,22 @@ class PopoverController;
 // for the popover and uses the dark colours of the now-playing containers.
 // It holds, without owning them, the navigation controller of the screen
 // that opened the popover (or itself, or none) and the popover controller
-// that shows it: the opener owns the popover, which owns the wrapper. When
-// the popover goes, the wrapper returns to its root. Main thread only.
+// that shows it: the opener owns the popover, which owns the wrapper. Either
+// may go first (the opener's screen closed while a reply for the popover's
+// screen is on its way): the wrapper then answers none. When the popover
+// goes, the wrapper returns to its root. Main thread only.
 class MPRootIpad : public NavigationController, public HVNowPlayingPage {
 public:
     explicit MPRootIpad(std::shared_ptr<ViewController> root);
 
     ViewController* rootViewController() const { return root_; }
-    NavigationController* parentNavigationController() const { return parent_; }
-    void setParentNavigationController(NavigationController* parent) { parent_ = parent; }
-    PopoverController* popoverController() const { return popover_; }
-    void setPopoverController(PopoverController* popover) { popover_ = popover; }
+    NavigationController* parentNavigationController() const { return parentWatch_.isGone() ? nullptr : parent_; }
+    void setParentNavigationController(NavigationController* parent) {
+        parent_ = parent;
+        parentWatch_ = watch(parent);
+    }
+    PopoverController* popoverController() const { return popover_.lock().get(); }
+    void setPopoverController(const std::shared_ptr<PopoverController>& popover) { popover_ = popover; }
 
     // The root's, when it is a page.
     std::string pageName() const override;
@@ -39,7 +45,8 @@ private:
 
     ViewController* root_;
     NavigationController* parent_ = nullptr;
-    PopoverController* popover_ = nullptr;
+    TargetWatch parentWatch_;
+    std::weak_ptr<PopoverController> popover_;
 };
 
 }  // namespace hv

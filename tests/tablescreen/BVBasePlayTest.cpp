@@ -360,6 +360,24 @@ TEST_F(BVBasePlayTest, TheMenuPopoverPointsAtTheRowsLeftPart) {
     EXPECT_TRUE(menus.lastMenu.expired());
 }
 
+// The screen that opened a menu may go while the menu lives on (a reply
+// for it still on its way): the menu's wrapper then knows neither the
+// opener's navigation nor the popover, instead of pointing at freed ones.
+TEST_F(BVBasePlayTest, TheMenuWrapperForgetsAnOpenerThatWent) {
+    auto screen = genreArtists();
+    ASSERT_TRUE(driver->longPress(row(*screen, {1, 1}))) << driver->problem();
+    ASSERT_NE(screen->contextMenuPopover(), nullptr);
+    auto wrapper = std::dynamic_pointer_cast<MPRootIpad>(screen->contextMenuPopover()->contentViewController());
+    ASSERT_NE(wrapper, nullptr);
+    ASSERT_NE(wrapper->popoverController(), nullptr);
+
+    tabs().setViewControllers({});
+    navigations.clear();
+    screen.reset();
+    EXPECT_EQ(wrapper->popoverController(), nullptr);
+    EXPECT_EQ(wrapper->parentNavigationController(), nullptr);
+}
+
 // An element's key ends at its first colon; the rest is the id, whole.
 TEST_F(BVBasePlayTest, AnElementIsSplitAtItsFirstColonOnly) {
     EXPECT_EQ(BVBase::itemOfElement("track_id:12"), Value::dictionary({{"track_id", "12"}}));
