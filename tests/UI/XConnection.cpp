@@ -9,6 +9,31 @@
 
 namespace hv {
 
+namespace {
+
+// While it lives, an X error on the connection (a window that went between
+// finding it and asking for its pixels) fails the call that caused it
+// instead of ending the process, as Xlib's own handler does.
+class XErrorTrap {
+public:
+    explicit XErrorTrap(Display* display) : display_(display) {
+        XSync(display_, False);
+        previous_ = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    }
+    ~XErrorTrap() {
+        XSync(display_, False);
+        XSetErrorHandler(previous_);
+    }
+    XErrorTrap(const XErrorTrap&) = delete;
+    XErrorTrap& operator=(const XErrorTrap&) = delete;
+
+private:
+    Display* display_;
+    int (*previous_)(Display*, XErrorEvent*) = nullptr;
+};
+
+}  // namespace
+
 XConnection::XConnection(const std::string& display) : display_(XOpenDisplay(display.c_str())) {}
 
 XConnection::~XConnection() {
@@ -16,6 +41,7 @@ XConnection::~XConnection() {
 }
 
 void XConnection::moveTo(unsigned long window, int x, int y) {
+    XErrorTrap trap(display_);
     int rootX = 0, rootY = 0;
     ::Window child = 0;
     XTranslateCoordinates(display_, window, DefaultRootWindow(display_), x, y, &rootX, &rootY, &child);
@@ -54,9 +80,17 @@ void XConnection::sync() { XSync(display_, False); }
 
 namespace {
 
+// A window that shows: mapped, with pixels (not an input-only leader).
+bool isViewable(Display* display, ::Window window) {
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable &&
+           attributes.c_class == InputOutput;
+}
+
 ::Window findNamed(Display* display, ::Window window, const std::string& name) {
     char* windowName = nullptr;
-    bool matches = XFetchName(display, window, &windowName) && windowName && name == windowName;
+    bool matches = XFetchName(display, window, &windowName) && windowName && name == windowName &&
+                   isViewable(display, window);
     if (windowName) XFree(windowName);
     if (matches) return window;
     ::Window root = 0, parent = 0, *children = nullptr;
@@ -71,6 +105,7 @@ namespace {
 }  // namespace
 
 unsigned long XConnection::findWindowNamed(const std::string& name) {
+    XErrorTrap trap(display_);
     return findNamed(display_, DefaultRootWindow(display_), name);
 }
 
@@ -104,6 +139,7 @@ std::string XConnection::clipboardText(const std::function<void()>& turn) {
 }
 
 long XConnection::pixelAt(unsigned long window, int x, int y) {
+    XErrorTrap trap(display_);
     XImage* image = XGetImage(display_, window, x, y, 1, 1, AllPlanes, ZPixmap);
     if (!image) return -1;
     XColor color{};

@@ -26,10 +26,11 @@ public:
     // Returns once the X server has handled everything sent on this
     // connection: the events it made of our input have gone to their clients.
     void sync();
-    // The first window under the root, depth first, with that name; 0 when none.
+    // The first window under the root, depth first, with that name that
+    // shows; 0 when none.
     unsigned long findWindowNamed(const std::string& name);
     // A screenshot's pixel: what the X server shows at the point of the
-    // window, as 0xRRGGBB; -1 outside the window.
+    // window, as 0xRRGGBB; -1 outside the window or once it has gone.
     long pixelAt(unsigned long window, int x, int y);
     // The CLIPBOARD selection's text as another client reads it; turn()
     // runs while waiting, so an owner in this process can answer.
