@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "CairoSurface.h"
+#include "MediaKeys.h"
 #include "Pasteboard.h"
 #include "Window.h"
 
@@ -161,6 +162,7 @@ void GtkWindowHost::scroll(const GdkEvent* event) {
 
 void GtkWindowHost::key(const GdkEvent* event) {
     guint keyval = event->key.keyval;
+    if (const char* name = gdk_keyval_name(keyval); name && MediaKeys::press(name)) return;
     if (keyval == GDK_KEY_BackSpace) {
         window_.typeBackspace();
     } else if (keyval == GDK_KEY_Home) {

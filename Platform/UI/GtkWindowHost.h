@@ -21,7 +21,7 @@ class Window;
 // (so a drag scrolls and a flick glides, as a finger's would), the wheel
 // into scrolling the scroll view under the pointer and keys into typing for
 // the first responder (Home scrolls to the top, as a tap on the status bar
-// does); the pasteboard is the desktop's clipboard meanwhile. GLib runs on our main run loop
+// does; the media keys act as MediaKeys tells); the pasteboard is the desktop's clipboard meanwhile. GLib runs on our main run loop
 // (GlibLoopBridge). Main thread only; the window must outlive
 // its host.
 class GtkWindowHost {
