@@ -7,8 +7,8 @@ namespace hv {
 // The device's music volume, 0 (silent) to 1 (full), one for the whole
 // process. There is no device mixer behind it: it holds what the player
 // model mirrors there and what the volume keys set, so that it can be read
-// back. Every set posts kDidChangeNotification on the main thread, even
-// one that moves nothing (a key pressed at either end), with the new
+// back. Every set posts kDidChangeNotification on the main run loop's next
+// turn, as the platform tells the change after it, even one that moves nothing (a key pressed at either end), with the new
 // volume under kVolumeKey (a number) and the reason under kReasonKey.
 // Any thread.
 class SystemVolume {

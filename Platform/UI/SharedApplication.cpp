@@ -45,7 +45,7 @@ bool SharedApplication::sendEvent(const RemoteControlEvent& event) {
     if (event.type != EventType::RemoteControl) return false;
     Window* window = Window::keyWindow();
     View* first = window ? window->firstResponder() : nullptr;
-    if (first && first->remoteControlReceivedWithEvent(event)) return true;
+    if (first && first->window() == window && first->remoteControlReceivedWithEvent(event)) return true;
     const RemoteControlReceiver& receiver = remoteControlReceiver_.get();
     if (!receiver) return false;
     receiver(event);
