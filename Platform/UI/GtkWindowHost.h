@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "GlibLoopBridge.h"
@@ -41,6 +42,8 @@ public:
     void whenFirstDrawn(std::function<void()> call) { firstDrawn_ = std::move(call); }
     // How many pixels the last drawing of the GTK window copied.
     long lastDrawnArea() const { return lastDrawnArea_; }
+    // A key's name as the desktop names it ("XF86AudioNext", "a").
+    static std::string desktopKeyName(unsigned keyval);
     // A screenshot of what the GTK window shows: RGB bytes, row by row.
     std::vector<unsigned char> screenshot(int& width, int& height) const;
 
