@@ -27,18 +27,7 @@ std::shared_ptr<DrawableImage> cappedTrackImage() {
     return image->stretchableImage(kCap, 0);
 }
 
-class ControlEventsTest : public UITest {
-protected:
-    void SetUp() override {
-        UITest::SetUp();
-        driver = std::make_unique<ViewDriver>(*window, [this](TimeInterval t) { advance(t); });
-    }
-    void TearDown() override {
-        driver.reset();
-        UITest::TearDown();
-    }
-    std::unique_ptr<ViewDriver> driver;
-};
+using ControlEventsTest = DrivenUITest;
 
 // A finger that leaves the button and comes back: the crossing events come
 // once per crossing, with the drag events of the side the finger is on.

@@ -37,16 +37,8 @@ private:
     std::vector<std::string>& log_;
 };
 
-class ControllerTest : public UITest {
+class ControllerTest : public DrivenUITest {
 protected:
-    void SetUp() override {
-        UITest::SetUp();
-        driver = std::make_unique<ViewDriver>(*window, [this](TimeInterval t) { advance(t); });
-    }
-    void TearDown() override {
-        driver.reset();
-        UITest::TearDown();
-    }
     std::shared_ptr<LoggingController> screen(const std::string& name) {
         return std::make_shared<LoggingController>(name, log);
     }
@@ -62,7 +54,6 @@ protected:
     }
 
     std::vector<std::string> log;
-    std::unique_ptr<ViewDriver> driver;
 };
 
 TEST_F(ControllerTest, PushAndPopSendTheAppearanceCallsInOrderAndShowTheTopTitle) {

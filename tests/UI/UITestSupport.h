@@ -13,6 +13,7 @@
 #include "Platform/Image/Image.h"
 #include "Platform/UI/Color.h"
 #include "Platform/UI/DrawableImage.h"
+#include "Platform/UI/ViewDriver.h"
 #include "Platform/UI/Window.h"
 
 namespace hv {
@@ -44,6 +45,20 @@ protected:
 
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<Window> window;
+};
+
+// The same with a driver that lets time pass on the test's clock.
+class DrivenUITest : public UITest {
+protected:
+    void SetUp() override {
+        UITest::SetUp();
+        driver = std::make_unique<ViewDriver>(*window, [this](TimeInterval t) { advance(t); });
+    }
+    void TearDown() override {
+        driver.reset();
+        UITest::TearDown();
+    }
+    std::unique_ptr<ViewDriver> driver;
 };
 
 // A picture of one colour.

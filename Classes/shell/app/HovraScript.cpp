@@ -136,18 +136,23 @@ void HovraScript::slide(const std::string& arguments) {
 }
 
 bool HovraScript::doubleTap(const std::string& arguments, const std::string& text) {
-    View* view = findNamed(arguments, text);
-    if (!view) return true;
-    if (!driver_.tap(*view)) {
-        fail("cannot tap \"" + text + "\": " + driver_.problem());
-        return true;
-    }
     // The second tap comes a moment later, as a finger's does.
-    resumeWith_ = [this, arguments, text] {
+    return touchInTwoSteps(arguments, text, &ViewDriver::tap, kDoubleTapGap, [this, arguments, text] {
         View* again = findNamed(arguments, text);
         if (again && !driver_.tap(*again)) fail("cannot tap \"" + text + "\" again: " + driver_.problem());
-    };
-    resume_.schedule(kDoubleTapGap);
+    });
+}
+
+bool HovraScript::touchInTwoSteps(const std::string& arguments, const std::string& text,
+                                  bool (ViewDriver::*first)(View&), TimeInterval pause, std::function<void()> second) {
+    View* view = findNamed(arguments, text);
+    if (!view) return true;
+    if (!(driver_.*first)(*view)) {
+        fail("cannot touch \"" + text + "\": " + driver_.problem());
+        return true;
+    }
+    resumeWith_ = std::move(second);
+    resume_.schedule(pause);
     return false;
 }
 
@@ -168,15 +173,7 @@ void HovraScript::drag(const std::string& arguments) {
 }
 
 bool HovraScript::longPress(const std::string& arguments, const std::string& label) {
-    View* view = findNamed(arguments, label);
-    if (!view) return true;
-    if (!driver_.press(*view)) {
-        fail("cannot press \"" + label + "\": " + driver_.problem());
-        return true;
-    }
-    resumeWith_ = [this] { driver_.release(); };
-    resume_.schedule(kLongPressHold);
-    return false;
+    return touchInTwoSteps(arguments, label, &ViewDriver::press, kLongPressHold, [this] { driver_.release(); });
 }
 
 // left|right "label"
