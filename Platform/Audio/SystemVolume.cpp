@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <atomic>
 
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/Value.h"
+
 namespace hv {
 
 namespace {
@@ -16,6 +19,12 @@ std::atomic<float>& level() {
 
 float SystemVolume::volume() { return level().load(); }
 
-void SystemVolume::setVolume(float volume) { level().store(std::clamp(volume, 0.0f, 1.0f)); }
+void SystemVolume::setVolume(float volume, const std::string& reason) {
+    float held = std::clamp(volume, 0.0f, 1.0f);
+    level().store(held);
+    NotificationCenter::defaultCenter().postOnMain(
+        kDidChangeNotification, nullptr,
+        Value::dictionary({{kVolumeKey, Value(double(held))}, {kReasonKey, Value(reason)}}));
+}
 
 }  // namespace hv

@@ -72,6 +72,7 @@ void Control::touchesBegan(const TouchList& touches) {
     const Touch& touch = *touches.front();
     tracking_ = beginTracking(touch);
     if (!tracking_) return;
+    touchWasInside_ = true;
     setHighlighted(true);
     sendActionsForControlEvents(TouchDown);
 }
@@ -80,9 +81,11 @@ void Control::touchesMoved(const TouchList& touches) {
     if (!tracking_) return;
     const Touch& touch = *touches.front();
     bool inside = touchInside(touch);
+    unsigned crossing = inside == touchWasInside_ ? 0u : inside ? TouchDragEnter : TouchDragExit;
+    touchWasInside_ = inside;
     setHighlighted(inside);
     continueTracking(touch);
-    sendActionsForControlEvents(inside ? TouchDragInside : TouchDragOutside);
+    sendActionsForControlEvents((inside ? TouchDragInside : TouchDragOutside) | crossing);
 }
 
 void Control::touchesEnded(const TouchList& touches) {

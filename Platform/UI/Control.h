@@ -16,6 +16,9 @@ enum ControlEvent : unsigned {
     TouchDown = 1 << 0,
     TouchDragInside = 1 << 2,
     TouchDragOutside = 1 << 3,
+    // The finger crossing the control's edge, inward and outward.
+    TouchDragEnter = 1 << 4,
+    TouchDragExit = 1 << 5,
     TouchUpInside = 1 << 6,
     TouchUpOutside = 1 << 7,
     TouchCancel = 1 << 8,
@@ -114,6 +117,8 @@ private:
     bool highlighted_ = false;
     bool selected_ = false;
     bool tracking_ = false;
+    // Where the tracked finger was at its last event, for enter and exit.
+    bool touchWasInside_ = false;
 };
 
 }  // namespace hv

@@ -17,7 +17,7 @@ enum class GestureState { Possible, Began, Changed, Ended, Cancelled, Failed };
 // view hit or one of its ancestors); once it recognises, its actions run and,
 // with cancelsTouchesInView, the view's own touch tracking is cancelled.
 // Owned by its view. Main thread only.
-class GestureRecognizer {
+class GestureRecognizer : public std::enable_shared_from_this<GestureRecognizer> {
 public:
     using Action = std::function<void(GestureRecognizer&)>;
     virtual ~GestureRecognizer() = default;
@@ -33,6 +33,11 @@ public:
     // The delegate's gestureRecognizerShouldBegin:; asked when the gesture
     // would be recognised, and it fails instead on no. None lets all begin.
     void setShouldBegin(std::function<bool(GestureRecognizer&)> ask) { shouldBegin_ = std::move(ask); }
+
+    // The platform's requireGestureRecognizerToFail: this one is recognised
+    // only once the other has failed (a tap waits for a long press to give
+    // up), and fails when the other is recognised. Both shared-owned.
+    void requireToFail(const std::shared_ptr<GestureRecognizer>& other);
 
     GestureState state() const { return state_; }
     View* view() const { return view_; }
@@ -65,6 +70,7 @@ protected:
     const std::vector<Touch*>& touches() const { return touches_; }
 
 private:
+    void settleWaiting();
     std::vector<Action> actions_;
     std::function<bool(GestureRecognizer&, const Touch&)> shouldReceiveTouch_;
     std::function<bool(GestureRecognizer&)> shouldBegin_;
@@ -73,6 +79,11 @@ private:
     bool enabled_ = true;
     bool cancelsTouchesInView_ = true;
     std::vector<Touch*> touches_;
+    std::weak_ptr<GestureRecognizer> required_;
+    // Those that wait for this one to fail.
+    std::vector<std::weak_ptr<GestureRecognizer>> waiting_;
+    // The recognised state held back while the required one may still win.
+    GestureState held_ = GestureState::Possible;
 };
 
 }  // namespace hv

@@ -6,9 +6,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "CairoSurface.h"
+#include "MediaKeys.h"
 #include "Pasteboard.h"
 #include "Window.h"
 
@@ -159,8 +161,19 @@ void GtkWindowHost::scroll(const GdkEvent* event) {
     window_.scrollWheel({event->scroll.x, event->scroll.y}, dx, dy);
 }
 
+// GDK names the X vendor keys (the media keys among them) without the
+// "XF86" that X and the desktop put before their names.
+std::string GtkWindowHost::desktopKeyName(unsigned keyval) {
+    constexpr unsigned kFirstVendorKey = 0x1008FF00, kLastVendorKey = 0x1008FFFF;
+    const char* name = gdk_keyval_name(keyval);
+    if (!name) return {};
+    bool vendor = keyval >= kFirstVendorKey && keyval <= kLastVendorKey && std::strncmp(name, "XF86", 4) != 0;
+    return vendor ? std::string("XF86") + name : std::string(name);
+}
+
 void GtkWindowHost::key(const GdkEvent* event) {
     guint keyval = event->key.keyval;
+    if (std::string name = desktopKeyName(keyval); !name.empty() && MediaKeys::press(name)) return;
     if (keyval == GDK_KEY_BackSpace) {
         window_.typeBackspace();
     } else if (keyval == GDK_KEY_Home) {

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "GlibLoopBridge.h"
@@ -21,7 +22,7 @@ class Window;
 // (so a drag scrolls and a flick glides, as a finger's would), the wheel
 // into scrolling the scroll view under the pointer and keys into typing for
 // the first responder (Home scrolls to the top, as a tap on the status bar
-// does); the pasteboard is the desktop's clipboard meanwhile. GLib runs on our main run loop
+// does; the media keys act as MediaKeys tells); the pasteboard is the desktop's clipboard meanwhile. GLib runs on our main run loop
 // (GlibLoopBridge). Main thread only; the window must outlive
 // its host.
 class GtkWindowHost {
@@ -41,6 +42,8 @@ public:
     void whenFirstDrawn(std::function<void()> call) { firstDrawn_ = std::move(call); }
     // How many pixels the last drawing of the GTK window copied.
     long lastDrawnArea() const { return lastDrawnArea_; }
+    // A key's name as the desktop names it ("XF86AudioNext", "a").
+    static std::string desktopKeyName(unsigned keyval);
     // A screenshot of what the GTK window shows: RGB bytes, row by row.
     std::vector<unsigned char> screenshot(int& width, int& height) const;
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Animator.h"
-#include "Button.h"
+#include "PopoverDismissCatcher.h"
 #include "View.h"
 #include "ViewController.h"
 #include "Window.h"
@@ -80,8 +80,9 @@ void PopoverController::presentPopoverFromRect(const Rect& rect, View& inView, u
     Window* window = inView.window() ? inView.window() : Window::keyWindow();
     if (!window || !content_) return;
     dismissPopoverAnimated(false);
-    catcher_ = std::make_shared<Button>(window->bounds());
+    catcher_ = std::make_shared<PopoverDismissCatcher>(window->bounds());
     catcher_->setAccessibilityLabel("PopoverDismiss");
+    catcher_->setPassthroughViews(passthrough_);
     catcher_->addTarget(this, [this](Control&) {
         dismissPopoverAnimated(true);
         if (didDismiss_) didDismiss_(*this);
@@ -108,6 +109,11 @@ void PopoverController::presentPopoverFromRect(const Rect& rect, View& inView, u
                           if (shown && shown->window() && content->view().superview() == shown.get())
                               content->viewDidAppear(true);
                       });
+}
+
+void PopoverController::setPassthroughViews(std::vector<std::weak_ptr<View>> views) {
+    passthrough_ = std::move(views);
+    if (catcher_) catcher_->setPassthroughViews(passthrough_);
 }
 
 void PopoverController::dismissPopoverAnimated(bool animated) {

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "Geometry.h"
 #include "Platform/Foundation/Registration.h"
@@ -9,7 +10,7 @@
 
 namespace hv {
 
-class Button;
+class PopoverDismissCatcher;
 class View;
 class ViewController;
 
@@ -42,6 +43,10 @@ public:
     void presentPopoverFromRect(const Rect& rect, View& inView, unsigned arrowDirections, bool animated);
     void dismissPopoverAnimated(bool animated);
     bool isPopoverVisible() const { return catcher_ != nullptr; }
+    // Views that stay usable while the popover is shown: a touch on them
+    // reaches them and leaves the popover open.
+    const std::vector<std::weak_ptr<View>>& passthroughViews() const { return passthrough_; }
+    void setPassthroughViews(std::vector<std::weak_ptr<View>> views);
     // The side the arrow points to while shown.
     PopoverArrowDirection arrowDirection() const { return arrow_; }
     template <class Target>
@@ -57,7 +62,8 @@ private:
 
     std::shared_ptr<ViewController> content_;
     Size contentSize_{320, 480};
-    std::shared_ptr<Button> catcher_;
+    std::shared_ptr<PopoverDismissCatcher> catcher_;
+    std::vector<std::weak_ptr<View>> passthrough_;
     std::shared_ptr<View> frame_;
     PopoverArrowDirection arrow_ = PopoverArrowUp;
     // Where it was presented, in window coordinates, and the sides allowed.

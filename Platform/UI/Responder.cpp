@@ -18,4 +18,9 @@ void Responder::touchesCancelled(const TouchList& touches) {
     if (Responder* next = nextResponder()) next->touchesCancelled(touches);
 }
 
+bool Responder::remoteControlReceivedWithEvent(const RemoteControlEvent& event) {
+    Responder* next = nextResponder();
+    return next && next->remoteControlReceivedWithEvent(event);
+}
+
 }  // namespace hv

@@ -5,12 +5,14 @@
 
 namespace hv {
 
+struct RemoteControlEvent;
 struct Touch;
 using TouchList = std::vector<Touch*>;
 
-// What takes touches and typing: views (and, later, view controllers).
-// Touches not handled go up the responder chain; typed text goes to the
-// window's first responder.
+// What takes touches, typing and remote-control events: views (and, later,
+// view controllers). Touches not handled go up the responder chain; typed
+// text goes to the window's first responder, remote-control events to it
+// and up its chain.
 class Responder {
 public:
     virtual ~Responder() = default;
@@ -26,6 +28,8 @@ public:
     virtual bool resignFirstResponder() { return true; }
     virtual void insertText(const std::string&) {}
     virtual void deleteBackward() {}
+    // Whether the event was taken; by default the next responder's answer.
+    virtual bool remoteControlReceivedWithEvent(const RemoteControlEvent& event);
 };
 
 }  // namespace hv

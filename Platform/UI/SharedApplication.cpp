@@ -1,5 +1,7 @@
 #include "SharedApplication.h"
 
+#include "Window.h"
+
 namespace hv {
 
 SharedApplication& SharedApplication::shared() {
@@ -37,6 +39,17 @@ void SharedApplication::terminate() {
 
 bool SharedApplication::openURLFromOutside(const std::string& url) {
     return delegate_ && delegate_->handleOpenURL(url);
+}
+
+bool SharedApplication::sendEvent(const RemoteControlEvent& event) {
+    if (event.type != EventType::RemoteControl) return false;
+    Window* window = Window::keyWindow();
+    View* first = window ? window->firstResponder() : nullptr;
+    if (first && first->window() == window && first->remoteControlReceivedWithEvent(event)) return true;
+    const RemoteControlReceiver& receiver = remoteControlReceiver_.get();
+    if (!receiver) return false;
+    receiver(event);
+    return true;
 }
 
 }  // namespace hv

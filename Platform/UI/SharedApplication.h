@@ -1,7 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "Platform/Foundation/HookSlot.h"
+#include "RemoteControlEvent.h"
 
 namespace hv {
 
@@ -22,7 +26,10 @@ enum class StatusBarStyle { Default, BlackTranslucent, BlackOpaque };
 
 // The platform's application object: it drives its delegate through the
 // life-cycle calls and keeps the status bar style, the idle timer and the
-// addresses it was asked to open in other applications. Main thread only.
+// addresses it was asked to open in other applications. It hands
+// remote-control events to the key window's first responder and, when
+// that chain does not take one, to the registered receiver (the screen the
+// window forwards them to). Main thread only.
 class SharedApplication {
 public:
     static SharedApplication& shared();
@@ -40,6 +47,15 @@ public:
     bool isActive() const { return active_; }
     bool isInBackground() const { return background_; }
 
+    // Events of another type are dropped; whether one was taken.
+    bool sendEvent(const RemoteControlEvent& event);
+    bool sendRemoteControl(int subtype) { return sendEvent({EventType::RemoteControl, subtype}); }
+    // The receiver's token takes it out again.
+    using RemoteControlReceiver = std::function<void(const RemoteControlEvent&)>;
+    [[nodiscard]] Registration setRemoteControlReceiver(RemoteControlReceiver receiver) {
+        return remoteControlReceiver_.install(std::move(receiver));
+    }
+
     StatusBarStyle statusBarStyle() const { return statusBarStyle_; }
     void setStatusBarStyle(StatusBarStyle style, bool) { statusBarStyle_ = style; }
     bool isIdleTimerDisabled() const { return idleTimerDisabled_; }
@@ -55,6 +71,7 @@ private:
     StatusBarStyle statusBarStyle_ = StatusBarStyle::Default;
     bool idleTimerDisabled_ = false;
     std::vector<std::string> openedURLs_;
+    HookSlot<RemoteControlReceiver> remoteControlReceiver_;
 };
 
 }  // namespace hv

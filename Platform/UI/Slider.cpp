@@ -1,7 +1,9 @@
 #include "Slider.h"
 
 #include <algorithm>
+#include <cstdio>
 
+#include "Animator.h"
 #include "GraphicsContext.h"
 #include "Touch.h"
 
@@ -9,9 +11,24 @@ namespace hv {
 
 Slider::Slider(const Rect& frame) : Control(frame) {}
 
+std::string Slider::dumpedState() const {
+    char text[40];
+    std::snprintf(text, sizeof text, "value=%g", value_);
+    return text;
+}
+
 void Slider::setValue(double value) {
     value_ = std::clamp(value, minimum_, maximum_);
     setNeedsDisplay();
+}
+
+void Slider::setValue(double value, bool animated) {
+    if (!animated) return setValue(value);
+    double shown = presentationValue();
+    Animator::animate(kValueAnimationDuration, [&] {
+        recordDrawnValueChange(shown);
+        setValue(value);
+    });
 }
 
 void Slider::setRange(double minimum, double maximum) {
@@ -20,16 +37,63 @@ void Slider::setRange(double minimum, double maximum) {
     setValue(value_);
 }
 
+double Slider::thumbWidth() const {
+    auto thumb = thumbImageForState(state());
+    return thumb ? thumb->size().width : kThumbSize;
+}
+
 double Slider::positionOfValue(double value) const {
     double span = maximum_ - minimum_;
     double share = span > 0 ? (value - minimum_) / span : 0;
-    double track = bounds().width() - kThumbSize;
-    return bounds().minX() + kThumbSize / 2 + track * share;
+    double thumb = thumbWidth();
+    double track = bounds().width() - thumb;
+    return bounds().minX() + thumb / 2 + track * share;
+}
+
+std::shared_ptr<DrawableImage> Slider::imageForState(const StateImages& images, unsigned state) {
+    auto own = images.find(state);
+    if (own != images.end()) return own->second;
+    auto normal = images.find(StateNormal);
+    return normal == images.end() ? nullptr : normal->second;
+}
+
+void Slider::setImage(StateImages& images, std::shared_ptr<DrawableImage> image, unsigned state) {
+    if (image) {
+        images[state] = std::move(image);
+    } else {
+        images.erase(state);
+    }
+    setNeedsDisplay();
+}
+
+void Slider::setThumbImage(std::shared_ptr<DrawableImage> image, unsigned state) {
+    setImage(thumbImages_, std::move(image), state);
+}
+
+void Slider::setMinimumTrackImage(std::shared_ptr<DrawableImage> image, unsigned state) {
+    setImage(minimumTrackImages_, std::move(image), state);
+}
+
+void Slider::setMaximumTrackImage(std::shared_ptr<DrawableImage> image, unsigned state) {
+    setImage(maximumTrackImages_, std::move(image), state);
+}
+
+std::shared_ptr<DrawableImage> Slider::thumbImageForState(unsigned state) const {
+    return imageForState(thumbImages_, state);
+}
+
+std::shared_ptr<DrawableImage> Slider::minimumTrackImageForState(unsigned state) const {
+    return imageForState(minimumTrackImages_, state);
+}
+
+std::shared_ptr<DrawableImage> Slider::maximumTrackImageForState(unsigned state) const {
+    return imageForState(maximumTrackImages_, state);
 }
 
 void Slider::moveTo(const Touch& touch) {
-    double track = bounds().width() - kThumbSize;
-    double share = track > 0 ? (touch.locationInView(this).x - bounds().minX() - kThumbSize / 2) / track : 0;
+    double thumb = thumbWidth();
+    double track = bounds().width() - thumb;
+    double share = track > 0 ? (touch.locationInView(this).x - bounds().minX() - thumb / 2) / track : 0;
     setValue(minimum_ + std::clamp(share, 0.0, 1.0) * (maximum_ - minimum_));
 }
 
@@ -50,8 +114,33 @@ void Slider::endTracking(const Touch& touch) {
 }
 
 void Slider::drawRect(GraphicsContext& context, const Rect&) {
+    double x = positionOfValue(presentationValue());
+    if (thumbImageForState(state()) || minimumTrackImageForState(state()) || maximumTrackImageForState(state())) {
+        drawImages(context, x);
+    } else {
+        drawOwnSkin(context, x);
+    }
+}
+
+// Each track runs from its end of the bounds to the thumb's middle, its
+// own height centred; the thumb is drawn over them at its own size.
+void Slider::drawImages(GraphicsContext& context, double x) {
     Rect b = bounds();
-    double x = positionOfValue(value_);
+    auto track = [&](const std::shared_ptr<DrawableImage>& image, double from, double to) {
+        if (!image || to <= from) return;
+        double height = image->size().height;
+        context.drawImage(*image, {from, b.midY() - height / 2, to - from, height});
+    };
+    track(minimumTrackImageForState(state()), b.minX(), x);
+    track(maximumTrackImageForState(state()), x, b.maxX());
+    if (auto thumb = thumbImageForState(state())) {
+        Size size = thumb->size();
+        context.drawImage(*thumb, {x - size.width / 2, b.midY() - size.height / 2, size.width, size.height});
+    }
+}
+
+void Slider::drawOwnSkin(GraphicsContext& context, double x) {
+    Rect b = bounds();
     Rect track{b.minX() + kThumbSize / 2, b.midY() - 4.5, b.width() - kThumbSize, 9};
     context.setFillColor(Color::rgb(0.2, 0.45, 0.85));
     context.beginPath();

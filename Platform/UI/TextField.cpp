@@ -9,7 +9,7 @@ namespace hv {
 namespace {
 
 constexpr double kClearButtonSize = 19;
-constexpr double kMargin = 6;
+constexpr double kTextFieldMargin = 6;
 
 // One bullet per character (not per UTF-8 byte).
 std::string bullets(const std::string& text) {
@@ -64,7 +64,7 @@ bool TextField::isClearButtonShown() const {
 Rect TextField::clearButtonRect() const {
     if (!isClearButtonShown()) return {};
     Rect b = bounds();
-    return {b.maxX() - kMargin - kClearButtonSize, b.midY() - kClearButtonSize / 2, kClearButtonSize, kClearButtonSize};
+    return {b.maxX() - kTextFieldMargin - kClearButtonSize, b.midY() - kClearButtonSize / 2, kClearButtonSize, kClearButtonSize};
 }
 
 void TextField::endTracking(const Touch& touch) {
@@ -123,8 +123,8 @@ void TextField::drawRect(GraphicsContext& context, const Rect&) {
     Rect b = bounds();
     double lineHeight = font_->lineHeight();
     Rect clear = clearButtonRect();
-    double right = clear.isEmpty() ? b.maxX() - kMargin : clear.minX() - kMargin;
-    Rect textRect{b.minX() + kMargin, b.midY() - lineHeight / 2, right - b.minX() - kMargin, lineHeight};
+    double right = clear.isEmpty() ? b.maxX() - kTextFieldMargin : clear.minX() - kTextFieldMargin;
+    Rect textRect{b.minX() + kTextFieldMargin, b.midY() - lineHeight / 2, right - b.minX() - kTextFieldMargin, lineHeight};
     context.setFillColor(text_.empty() ? Color::white(0.7) : textColor_);
     drawInRect(context, text_.empty() ? placeholder_ : shownText(), textRect, *font_, LineBreakMode::Clip);
     if (clear.isEmpty()) return;

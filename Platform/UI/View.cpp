@@ -404,6 +404,12 @@ AffineTransform View::presentationTransform() const { return animations_.transfo
 
 Color View::presentationBackgroundColor() const { return animations_.backgroundColor.shownAt(now(), backgroundColor_); }
 
+void View::recordDrawnValueChange(double shownNow) {
+    Animator::shared().record(*this, animations_.drawnValue, shownNow);
+}
+
+double View::presentationDrawnValue(double model) const { return animations_.drawnValue.shownAt(now(), model); }
+
 Rect View::presentationFrame() const {
     return applyToRect(presentationToSuperview(), {bounds_.origin, presentationSize()});
 }
@@ -417,7 +423,8 @@ bool View::finishAnimationsBy(double time) {
 
 Rect View::animatedRegionInSuperview() const {
     const ViewAnimations& a = animations_;
-    if (!a.center.active && !a.size.active && !a.transform.active && !a.alpha.active && !a.backgroundColor.active) {
+    if (!a.center.active && !a.size.active && !a.transform.active && !a.alpha.active && !a.backgroundColor.active &&
+        !a.drawnValue.active) {
         return {};
     }
     Rect region = presentationFrame().unionWith(frame());

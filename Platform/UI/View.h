@@ -72,6 +72,17 @@ public:
     void setTag(int tag) { tag_ = tag; }
     const std::string& accessibilityLabel() const { return accessibilityLabel_; }
     void setAccessibilityLabel(std::string label) { accessibilityLabel_ = std::move(label); }
+    const std::string& accessibilityHint() const { return accessibilityHint_; }
+    void setAccessibilityHint(std::string hint) { accessibilityHint_ = std::move(hint); }
+    // What the view's value reads (a slider's level, a time): the one set,
+    // unless the view works it out itself.
+    virtual std::string accessibilityValue() const { return accessibilityValue_; }
+    void setAccessibilityValue(std::string value) { accessibilityValue_ = std::move(value); }
+    unsigned accessibilityTraits() const { return accessibilityTraits_; }
+    void setAccessibilityTraits(unsigned traits) { accessibilityTraits_ = traits; }
+    // What the tree dump adds about the view's state ("value=30" for a
+    // slider, a button's mode); empty for none.
+    virtual std::string dumpedState() const { return {}; }
     bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
     void setUserInteractionEnabled(bool enabled) { userInteractionEnabled_ = enabled; }
 
@@ -204,6 +215,9 @@ private:
     LayerStyle layer_;
     int tag_ = 0;
     std::string accessibilityLabel_;
+    std::string accessibilityHint_;
+    std::string accessibilityValue_;
+    unsigned accessibilityTraits_ = TraitNone;
     bool userInteractionEnabled_ = true;
     unsigned autoresizingMask_ = AutoresizingNone;
     bool autoresizesSubviews_ = true;
@@ -224,6 +238,11 @@ protected:
     virtual Window* asWindow() const { return nullptr; }
     // Told, on the root of a tree, that its dirty region grew.
     virtual void didInvalidate() {}
+    // A value the view draws itself (a slider's position) moves from the
+    // one shown now to its new model value when changed in an animation
+    // block, as the view's own properties do.
+    void recordDrawnValueChange(double shownNow);
+    double presentationDrawnValue(double model) const;
 };
 
 }  // namespace hv

@@ -51,6 +51,8 @@ struct ViewAnimations {
     PropertyAnimation<double> alpha;
     PropertyAnimation<AffineTransform> transform;
     PropertyAnimation<Color> backgroundColor;
+    // A value the view draws itself (a slider's position).
+    PropertyAnimation<double> drawnValue;
 
     // When the first running animation ends; infinity when none runs.
     double nextEnd() const {
@@ -59,6 +61,7 @@ struct ViewAnimations {
             if (animation.active && animation.end() < next) next = animation.end();
         };
         consider(center), consider(size), consider(alpha), consider(transform), consider(backgroundColor);
+        consider(drawnValue);
         return next;
     }
 
@@ -70,6 +73,7 @@ struct ViewAnimations {
             running = running || animation.active;
         };
         finish(center), finish(size), finish(alpha), finish(transform), finish(backgroundColor);
+        finish(drawnValue);
         return running;
     }
 };

@@ -8,6 +8,7 @@
 #include "PanGestureRecognizer.h"
 #include "ScrollView.h"
 #include "SegmentedControl.h"
+#include "Slider.h"
 #include "Switch.h"
 #include "TableView.h"
 #include "Window.h"
@@ -61,6 +62,17 @@ View* ViewDriver::findByTagPath(const std::vector<int>& tags) const {
         view = view->viewWithTag(tag);
     }
     return view;
+}
+
+View* ViewDriver::findByNamePath(const std::vector<std::string>& names) const {
+    View* view = &window_;
+    for (const std::string& name : names) {
+        if (!view) return nullptr;
+        View* within = view;
+        view = findFirst(*within, [&](const View& v) { return v.accessibilityLabel() == name; });
+        if (!view) view = findFirst(*within, [&](const View& v) { return v.displayedText() == name; });
+    }
+    return view == &window_ ? nullptr : view;
 }
 
 void ViewDriver::settle() {
@@ -168,6 +180,16 @@ bool ViewDriver::drag(Point from, Point distance) {
         return false;
     }
     stroke(from, distance, kDragDuration, kHoldBeforeLifting);
+    return true;
+}
+
+bool ViewDriver::slide(Slider& slider, double value) {
+    double from = slider.positionOfValue(slider.value());
+    Rect thumb{from - 1, slider.bounds().minY(), 2, slider.bounds().height()};
+    Point start;
+    if (!reachablePoint(slider, thumb, start)) return false;
+    double to = slider.positionOfValue(std::clamp(value, slider.minimumValue(), slider.maximumValue()));
+    stroke(start, {to - from, 0}, kDragDuration, 0);
     return true;
 }
 

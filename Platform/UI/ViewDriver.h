@@ -11,6 +11,7 @@ namespace hv {
 
 class ScrollView;
 class SegmentedControl;
+class Slider;
 class Switch;
 class TableView;
 class View;
@@ -37,6 +38,9 @@ public:
     View* findByText(const std::string& text) const;
     // Each tag looked up inside the view found for the one before.
     View* findByTagPath(const std::vector<int>& tags) const;
+    // Each name (a label, else a shown text) looked up inside the view
+    // found for the one before: "Players" > "Volume".
+    View* findByNamePath(const std::vector<std::string>& names) const;
 
     bool tap(View& view);
     // A finger held on the view for 0.6 s, then lifted.
@@ -62,6 +66,9 @@ public:
     // A touch on the title in the table's section index.
     bool touchIndexTitle(TableView& table, const std::string& title);
     bool toggleSwitch(Switch& control);
+    // A finger put on the thumb, moved along the track to where the value
+    // lies (in steps, over 0.3 s) and lifted there, inside the slider.
+    bool slide(Slider& slider, double value);
     bool chooseSegment(SegmentedControl& control, int index);
     // Text for the first responder; fails when there is none.
     bool typeText(const std::string& text);

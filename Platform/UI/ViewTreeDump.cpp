@@ -96,6 +96,8 @@ void dumpView(const View& view, int depth, std::string& out, const std::string& 
     Rect f = view.frame();
     out += " (" + number(f.minX()) + " " + number(f.minY()) + " " + number(f.width()) + " " + number(f.height()) + ")";
     if (view.alpha() != 1) out += " alpha=" + number(view.alpha());
+    if (std::string state = view.dumpedState(); !state.empty()) out += " " + state;
+    if (std::string value = view.accessibilityValue(); !value.empty()) out += " says " + quoted(value);
     out += suffix;
     if (view.isHidden()) {
         out += " hidden\n";

@@ -16,4 +16,19 @@ enum AutoresizingMask : unsigned {
     FlexibleBottomMargin = 1 << 5,
 };
 
+// What a screen reader says a view is, combinable (the platform's bits).
+enum AccessibilityTrait : unsigned {
+    TraitNone = 0,
+    TraitButton = 1 << 0,
+    TraitLink = 1 << 1,
+    TraitImage = 1 << 2,
+    TraitSelected = 1 << 3,
+    TraitPlaysSound = 1 << 4,
+    TraitStaticText = 1 << 6,
+    TraitNotEnabled = 1 << 8,
+    TraitUpdatesFrequently = 1 << 9,
+    TraitStartsMediaSession = 1 << 11,
+    TraitAdjustable = 1 << 12,
+};
+
 }  // namespace hv

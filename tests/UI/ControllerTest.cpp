@@ -5,6 +5,7 @@
 #include "Platform/UI/AlertView.h"
 #include "Platform/UI/Animator.h"
 #include "Platform/UI/BarButtonItem.h"
+#include "Platform/UI/Button.h"
 #include "Platform/UI/NavigationBar.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/Pasteboard.h"
@@ -36,16 +37,8 @@ private:
     std::vector<std::string>& log_;
 };
 
-class ControllerTest : public UITest {
+class ControllerTest : public DrivenUITest {
 protected:
-    void SetUp() override {
-        UITest::SetUp();
-        driver = std::make_unique<ViewDriver>(*window, [this](TimeInterval t) { advance(t); });
-    }
-    void TearDown() override {
-        driver.reset();
-        UITest::TearDown();
-    }
     std::shared_ptr<LoggingController> screen(const std::string& name) {
         return std::make_shared<LoggingController>(name, log);
     }
@@ -61,7 +54,6 @@ protected:
     }
 
     std::vector<std::string> log;
-    std::unique_ptr<ViewDriver> driver;
 };
 
 TEST_F(ControllerTest, PushAndPopSendTheAppearanceCallsInOrderAndShowTheTopTitle) {
@@ -169,6 +161,31 @@ TEST_F(ControllerTest, APopoverSitsOnAnAllowedSideAndTellsOnlyTheUsersDismissal)
     ASSERT_NE(catcher, nullptr);
     ASSERT_TRUE(driver->tap(*catcher)) << driver->problem();
     EXPECT_EQ(dismissed, 1);
+    EXPECT_FALSE(popover.isPopoverVisible());
+}
+
+// The panel beside a popover stays usable: a tap on a passthrough view
+// reaches it and leaves the popover open; a tap elsewhere dismisses it.
+TEST_F(ControllerTest, APopoversPassthroughViewsTakeTouchesWhileItStaysOpen) {
+    auto panel = std::make_shared<View>(Rect{0, 0, 300, 768});
+    auto play = std::make_shared<Button>(Rect{20, 700, 60, 40});
+    play->setAccessibilityLabel("Play");
+    int plays = 0;
+    play->addTarget(this, [&](Control&) { ++plays; }, TouchUpInside);
+    panel->addSubview(play);
+    window->addSubview(panel);
+    auto elsewhere = std::make_shared<Button>(Rect{900, 700, 60, 40});
+    window->addSubview(elsewhere);
+    PopoverController popover(screen("players"));
+    popover.setPopoverContentSize({300, 400});
+    popover.setPassthroughViews({panel});
+    popover.presentPopoverFromRect({100, 100, 10, 10}, *panel, PopoverArrowAny, false);
+
+    ASSERT_TRUE(driver->tap(*play)) << driver->problem();
+    EXPECT_EQ(plays, 1);
+    EXPECT_TRUE(popover.isPopoverVisible());
+    EXPECT_FALSE(driver->tap(*elsewhere)) << "covered by the catcher";
+    ASSERT_TRUE(driver->tap(*driver->findByLabel("PopoverDismiss"))) << driver->problem();
     EXPECT_FALSE(popover.isPopoverVisible());
 }
 

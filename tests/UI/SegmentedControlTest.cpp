@@ -13,12 +13,6 @@
 namespace hv {
 namespace {
 
-std::shared_ptr<DrawableImage> solidImage(uint8_t r, uint8_t g, uint8_t b, int size = 10) {
-    std::vector<uint8_t> rgba;
-    for (int i = 0; i < size * size; ++i) rgba.insert(rgba.end(), {r, g, b, 255});
-    return std::make_shared<DrawableImage>(std::make_shared<Image>(size, size, std::move(rgba)));
-}
-
 double brightness(const Color& color) { return color.red + color.green + color.blue; }
 
 class SegmentedControlTest : public UITest {

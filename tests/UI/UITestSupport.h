@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/UI/CairoSurface.h"
+#include "Platform/Image/Image.h"
 #include "Platform/UI/Color.h"
+#include "Platform/UI/DrawableImage.h"
+#include "Platform/UI/ViewDriver.h"
 #include "Platform/UI/Window.h"
 
 namespace hv {
@@ -41,6 +46,27 @@ protected:
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<Window> window;
 };
+
+// The same with a driver that lets time pass on the test's clock.
+class DrivenUITest : public UITest {
+protected:
+    void SetUp() override {
+        UITest::SetUp();
+        driver = std::make_unique<ViewDriver>(*window, [this](TimeInterval t) { advance(t); });
+    }
+    void TearDown() override {
+        driver.reset();
+        UITest::TearDown();
+    }
+    std::unique_ptr<ViewDriver> driver;
+};
+
+// A picture of one colour.
+inline std::shared_ptr<DrawableImage> solidImage(uint8_t r, uint8_t g, uint8_t b, int width = 10, int height = 10) {
+    std::vector<uint8_t> rgba;
+    for (int i = 0; i < width * height; ++i) rgba.insert(rgba.end(), {r, g, b, 255});
+    return std::make_shared<DrawableImage>(std::make_shared<Image>(width, height, std::move(rgba)));
+}
 
 // Colours read back from pixels match to within one step of 8 bits (and a
 // little for rounding of premultiplied values).

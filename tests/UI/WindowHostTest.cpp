@@ -86,6 +86,21 @@ TEST_F(WindowHostTest, AClickThroughTheXServerFiresTheButtonOnceAndTheScreenShow
     EXPECT_EQ(different, 0);
 }
 
+// The media keys are known by the names the desktop gives them, though
+// GDK leaves the vendor prefix off.
+TEST(GtkWindowHostKeys, KeysAreNamedAsTheDesktopNamesThem) {
+    // The keys' X keysyms.
+    struct Case {
+        unsigned keyval;
+        const char* name;
+    };
+    for (const Case& c : {Case{0x1008FF14, "XF86AudioPlay"}, Case{0x1008FF17, "XF86AudioNext"},
+                          Case{0x1008FF13, "XF86AudioRaiseVolume"}, Case{0x1008FF12, "XF86AudioMute"}, Case{0x61, "a"},
+                          Case{0xFF50, "Home"}}) {
+        EXPECT_EQ(GtkWindowHost::desktopKeyName(c.keyval), c.name);
+    }
+}
+
 // A person on a desktop scrolls the list under the pointer with the wheel
 // and by dragging it; a small change is shown again, and nothing else.
 TEST_F(WindowHostTest, TheWheelAndADragScrollTheListUnderThePointerAndOnlyChangesAreShownAgain) {

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "Classes/shell/app/HovraScript.h"
+#include "Platform/UI/Button.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/LongPressGestureRecognizer.h"
 #include "Platform/UI/ScrollView.h"
+#include "Platform/UI/SharedApplication.h"
+#include "Platform/UI/Slider.h"
 #include "tests/UI/TableTestSupport.h"
 #include "tests/UI/UITestSupport.h"
 
@@ -72,6 +75,56 @@ TEST_F(HovraScriptTest, LongPressesSwipesIndexTouchesAndScrollsDriveATable) {
               "script line 4: swipe takes left or right, then \"label\"\n"
               "script line 6: cannot touch \"Ä\": no index title \"Ä\"\n"
               "script line 8: scroll takes DY\n");
+}
+
+// A script slides a slider by a path of names, double-taps with a gap a
+// finger leaves and presses media keys; what it cannot do says why.
+TEST_F(HovraScriptTest, SlidesByNamePathsDoubleTapsAndPressesMediaKeys) {
+    auto makeVolume = [](double y) {
+        auto slider = std::make_shared<Slider>(Rect{20, y, 300, 40});
+        slider->setRange(0, 100);
+        slider->setValue(50);
+        slider->setAccessibilityLabel("Volume");
+        return slider;
+    };
+    auto outer = makeVolume(20);
+    window->addSubview(outer);
+    auto players = std::make_shared<View>(Rect{0, 100, 400, 200});
+    players->setAccessibilityLabel("Players");
+    auto inner = makeVolume(20);
+    players->addSubview(inner);
+    window->addSubview(players);
+    auto mute = std::make_shared<Button>(Rect{20, 400, 80, 40});
+    mute->setAccessibilityLabel("Mute");
+    std::vector<TimeInterval> taps;
+    mute->addTarget(this, [&](Control&) { taps.push_back(Clock::shared().now()); }, TouchUpInside);
+    window->addSubview(mute);
+    std::vector<int> remote;
+    Registration receiver =
+        SharedApplication::shared().setRemoteControlReceiver([&](const RemoteControlEvent& e) { remote.push_back(e.subtype); });
+
+    HovraScript script(*window,
+                       {R"(slide "Players" > "Volume" 30)", R"(slide "Volume" 80)", R"(doubletap "Mute")",
+                        "key XF86AudioNext", "key F5", R"(slide "Mute" 3)", R"(slide "Players" > "Nothing" 3)",
+                        R"(slide "Volume")"},
+                       stdout);
+    bool finished = false;
+    script.whenFinished([&] { finished = true; });
+    testing::internal::CaptureStderr();
+    script.run();
+    advance(1);
+    std::string problems = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(finished);
+    EXPECT_NEAR(inner->value(), 30, 1e-9);
+    EXPECT_NEAR(outer->value(), 80, 1e-9);
+    ASSERT_EQ(taps.size(), 2u);
+    EXPECT_NEAR(taps[1] - taps[0], 0.1, 1e-6);
+    EXPECT_EQ(remote, std::vector<int>{RemoteControlNextTrack});
+    EXPECT_EQ(problems,
+              "script line 5: no key \"F5\"\n"
+              "script line 6: \"Mute\" is no slider\n"
+              "script line 7: nothing shows \"Players\" > \"Nothing\"\n"
+              "script line 8: slide takes \"label\" VALUE\n");
 }
 
 }  // namespace

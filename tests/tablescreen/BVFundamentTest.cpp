@@ -52,16 +52,11 @@ public:
     void backOut() override { ++backOuts; }
 };
 
-class BVFundamentTest : public UITest {
+class BVFundamentTest : public DrivenUITest {
 protected:
-    void SetUp() override {
-        UITest::SetUp();
-        driver = std::make_unique<ViewDriver>(*window, [this](TimeInterval t) { advance(t); });
-    }
     void TearDown() override {
-        driver.reset();
         navigation.reset();
-        UITest::TearDown();
+        DrivenUITest::TearDown();
     }
     // The screen in a navigation controller on the window, appeared.
     void show(const std::shared_ptr<NavigationController>& container) {
@@ -81,7 +76,6 @@ protected:
 
     std::shared_ptr<RowsScreen> screen = std::make_shared<RowsScreen>();
     std::shared_ptr<NavigationController> navigation;
-    std::unique_ptr<ViewDriver> driver;
 };
 
 struct SizeCase {

@@ -9,8 +9,10 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/UI/Animator.h"
 #include "Platform/UI/CairoSurface.h"
+#include "Platform/UI/MediaKeys.h"
 #include "Platform/UI/ScrollView.h"
 #include "Platform/UI/SharedApplication.h"
+#include "Platform/UI/Slider.h"
 #include "Platform/UI/SwipeGestureRecognizer.h"
 #include "Platform/UI/TableView.h"
 #include "Platform/UI/View.h"
@@ -39,6 +41,23 @@ std::string argument(std::istringstream& in) {
     return text;
 }
 
+// A path of names: "a", or "a" > "b" (b inside a); false when it is no such path.
+bool readNamePath(std::istream& in, std::vector<std::string>& path) {
+    path.clear();
+    do {
+        std::string name;
+        if (!(in >> std::ws).good() || in.peek() != '"' || !(in >> std::quoted(name))) return false;
+        path.push_back(name);
+    } while ((in >> std::ws).peek() == '>' && in.get());
+    return true;
+}
+
+std::string describePath(const std::vector<std::string>& path) {
+    std::string text;
+    for (const std::string& name : path) text += (text.empty() ? "\"" : " > \"") + name + "\"";
+    return text;
+}
+
 // The first table shown, depth first, that the test accepts.
 TableView* firstTable(View& view, bool (*accepts)(const TableView&)) {
     if (view.isHidden() || view.alpha() <= 0) return nullptr;
@@ -52,6 +71,8 @@ TableView* firstTable(View& view, bool (*accepts)(const TableView&)) {
 
 // How long a long press holds the finger down.
 constexpr TimeInterval kLongPressHold = 0.6;
+// From the first tap of a double tap to the second.
+constexpr TimeInterval kDoubleTapGap = 0.1;
 
 }  // namespace
 
@@ -74,7 +95,7 @@ bool HovraScript::snapshot(Window& window, const std::string& path) {
 
 // As a person would, each command waits until the screen is at rest.
 void HovraScript::run() {
-    if (std::exchange(holding_, false)) driver_.release();
+    if (auto finishStep = std::exchange(resumeWith_, nullptr)) finishStep();
     while (next_ < lines_.size()) {
         if (Animator::shared().isBusy()) return resume_.schedule(kRestCheck);
         if (!execute(lines_[next_++])) return;
@@ -87,50 +108,84 @@ void HovraScript::fail(const std::string& problem) {
     std::fprintf(stderr, "script line %zu: %s\n", next_, problem.c_str());
 }
 
-View* HovraScript::find(const std::string& text) {
-    View* view = driver_.findByLabel(text);
-    if (!view) view = driver_.findByText(text);
-    if (!view) fail("nothing shows \"" + text + "\"");
+View* HovraScript::find(const std::vector<std::string>& path) {
+    View* view = driver_.findByNamePath(path);
+    if (!view) fail("nothing shows " + describePath(path));
     return view;
+}
+
+// The view a command names: a path of quoted names, or the rest of the line.
+View* HovraScript::findNamed(const std::string& arguments, const std::string& text) {
+    std::istringstream in(arguments);
+    std::vector<std::string> path;
+    if (!readNamePath(in, path) || !(in >> std::ws).eof()) path = {text};
+    return find(path);
+}
+
+// "label" VALUE, the label a path too.
+void HovraScript::slide(const std::string& arguments) {
+    std::istringstream in(arguments);
+    std::vector<std::string> path;
+    double value = 0;
+    if (!readNamePath(in, path) || !(in >> value) || !(in >> std::ws).eof()) return fail("slide takes \"label\" VALUE");
+    View* view = find(path);
+    if (!view) return;
+    auto* slider = dynamic_cast<Slider*>(view);
+    if (!slider) return fail(describePath(path) + " is no slider");
+    if (!driver_.slide(*slider, value)) fail("cannot slide " + describePath(path) + ": " + driver_.problem());
+}
+
+bool HovraScript::doubleTap(const std::string& arguments, const std::string& text) {
+    // The second tap comes a moment later, as a finger's does.
+    return touchInTwoSteps(arguments, text, &ViewDriver::tap, kDoubleTapGap, [this, arguments, text] {
+        View* again = findNamed(arguments, text);
+        if (again && !driver_.tap(*again)) fail("cannot tap \"" + text + "\" again: " + driver_.problem());
+    });
+}
+
+bool HovraScript::touchInTwoSteps(const std::string& arguments, const std::string& text,
+                                  bool (ViewDriver::*first)(View&), TimeInterval pause, std::function<void()> second) {
+    View* view = findNamed(arguments, text);
+    if (!view) return true;
+    if (!(driver_.*first)(*view)) {
+        fail("cannot touch \"" + text + "\": " + driver_.problem());
+        return true;
+    }
+    resumeWith_ = std::move(second);
+    resume_.schedule(pause);
+    return false;
 }
 
 // From a view: "label" DX DY; from a point of the window: X Y DX DY.
 void HovraScript::drag(const std::string& arguments) {
     std::istringstream in(arguments);
-    std::string label;
+    std::vector<std::string> path;
     Point from, by;
     bool fromView = arguments.starts_with('"');
-    bool read = fromView ? bool(in >> std::quoted(label) >> by.x >> by.y) : bool(in >> from.x >> from.y >> by.x >> by.y);
+    bool read = fromView ? readNamePath(in, path) && bool(in >> by.x >> by.y) : bool(in >> from.x >> from.y >> by.x >> by.y);
     if (!read || !(in >> std::ws).eof()) return fail("drag takes \"label\" DX DY, or X Y DX DY");
     if (!fromView) {
         if (!driver_.drag(from, by)) fail("cannot drag from " + arguments + ": " + driver_.problem());
         return;
     }
-    View* view = find(label);
-    if (view && !driver_.drag(*view, by)) fail("cannot drag \"" + label + "\": " + driver_.problem());
+    View* view = find(path);
+    if (view && !driver_.drag(*view, by)) fail("cannot drag " + describePath(path) + ": " + driver_.problem());
 }
 
-bool HovraScript::longPress(const std::string& label) {
-    View* view = find(label);
-    if (!view) return true;
-    if (!driver_.press(*view)) {
-        fail("cannot press \"" + label + "\": " + driver_.problem());
-        return true;
-    }
-    holding_ = true;
-    resume_.schedule(kLongPressHold);
-    return false;
+bool HovraScript::longPress(const std::string& arguments, const std::string& label) {
+    return touchInTwoSteps(arguments, label, &ViewDriver::press, kLongPressHold, [this] { driver_.release(); });
 }
 
 // left|right "label"
 void HovraScript::swipe(const std::string& arguments) {
     std::istringstream in(arguments);
-    std::string direction, label;
-    bool read = bool(in >> direction >> std::quoted(label)) && (in >> std::ws).eof();
+    std::string direction;
+    std::vector<std::string> path;
+    bool read = bool(in >> direction) && readNamePath(in, path) && (in >> std::ws).eof();
     if (!read || (direction != "left" && direction != "right")) return fail("swipe takes left or right, then \"label\"");
-    View* view = find(label);
+    View* view = find(path);
     if (view && !driver_.swipe(*view, direction == "left" ? SwipeLeft : SwipeRight)) {
-        fail("cannot swipe \"" + label + "\": " + driver_.problem());
+        fail("cannot swipe " + describePath(path) + ": " + driver_.problem());
     }
 }
 
@@ -159,17 +214,26 @@ bool HovraScript::execute(const std::string& line) {
     std::string command;
     in >> command;
     if (command.empty() || command[0] == '#') return true;
-    std::string text = argument(in);
+    std::string arguments;
+    std::getline(in >> std::ws, arguments);
+    std::istringstream rest(arguments);
+    std::string text = argument(rest);
     if (command == "tree") {
         // The tree as the next frame shows it.
         window_.layoutIfNeeded();
         std::fputs(dumpTree(window_).c_str(), out_);
         std::fflush(out_);
     } else if (command == "tap") {
-        View* view = find(text);
+        View* view = findNamed(arguments, text);
         if (view && !driver_.tap(*view)) fail("cannot tap \"" + text + "\": " + driver_.problem());
+    } else if (command == "doubletap") {
+        return doubleTap(arguments, text);
     } else if (command == "longpress") {
-        return longPress(text);
+        return longPress(arguments, text);
+    } else if (command == "slide") {
+        slide(arguments);
+    } else if (command == "key") {
+        if (!MediaKeys::press(text)) fail("no key \"" + text + "\"");
     } else if (command == "swipe") {
         swipe(text);
     } else if (command == "drag") {

@@ -18,7 +18,11 @@ class Window;
 
 // Drives the program's window from a file of commands, one a line, as a
 // person would: `tree` (prints the view tree), `tap "label"` (by label,
-// else by shown text), `longpress "label"` (held 0.6 s), `swipe left|right
+// else by shown text; a path `"a" > "b"` names b inside a, wherever a
+// label is taken), `doubletap "label"` (two taps 0.1 s apart), `longpress
+// "label"` (held 0.6 s), `slide "label" VALUE` (the slider's thumb dragged
+// to the value and let go there), `key NAME` (a media key, as the desktop
+// names it: XF86AudioPlay, XF86AudioRaiseVolume, ...), `swipe left|right
 // "label"`, `drag "label" DX DY` or `drag X Y DX DY` (a finger from the
 // view or the point, moved by the distance and held still before it
 // lifts), `scroll DY` (drags the scroll view under the window's middle, else
@@ -50,11 +54,20 @@ public:
 private:
     // False when the script pauses (a wait).
     bool execute(const std::string& line);
-    // The view with the label, else the text; says so when there is none.
-    View* find(const std::string& text);
+    // The view with the label, else the text (each name of a path inside
+    // the one before); says so when there is none.
+    View* find(const std::vector<std::string>& path);
+    // By the command's arguments when they are a path, else by its text.
+    View* findNamed(const std::string& arguments, const std::string& text);
     void drag(const std::string& arguments);
-    // False when the script pauses while the finger is held.
-    bool longPress(const std::string& label);
+    void slide(const std::string& arguments);
+    // False when the script pauses while the finger is held, or between taps.
+    bool longPress(const std::string& arguments, const std::string& label);
+    bool doubleTap(const std::string& arguments, const std::string& text);
+    // The first step of a touch on the named view now, the second when the
+    // script resumes after the pause.
+    bool touchInTwoSteps(const std::string& arguments, const std::string& text, bool (ViewDriver::*first)(View&),
+                         TimeInterval pause, std::function<void()> second);
     void swipe(const std::string& arguments);
     void scroll(const std::string& arguments);
     void touchIndex(const std::string& title);
@@ -70,8 +83,9 @@ private:
     size_t next_ = 0;
     std::FILE* out_;
     TimerEvent resume_;
-    // A long press lifts its finger when the script resumes.
-    bool holding_ = false;
+    // What the command that paused does when the script resumes: a long
+    // press lifts its finger, a double tap taps again.
+    std::function<void()> resumeWith_;
     std::function<void()> finish_;
     TabOpener openTab_;
     std::unique_ptr<LogCapture> log_ = std::make_unique<LogCapture>(false);
