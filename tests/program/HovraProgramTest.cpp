@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -62,8 +63,23 @@ public:
 
     // Reads the log until a line holds the text; false after the timeout.
     bool waitForLine(const std::string& text, std::chrono::seconds timeout = std::chrono::seconds(10)) {
+        return waitForLog([&] { return log_.find(text) != std::string::npos; }, timeout);
+    }
+    // Reads the log until the text is in it that many times.
+    bool waitForTimes(const std::string& text, size_t times, std::chrono::seconds timeout = std::chrono::seconds(10)) {
+        return waitForLog(
+            [&] {
+                size_t found = 0;
+                for (size_t at = log_.find(text); at != std::string::npos; at = log_.find(text, at + 1)) ++found;
+                return found >= times;
+            },
+            timeout);
+    }
+    // Reads the log until it satisfies the condition; false after the timeout
+    // or once the log has ended without it.
+    bool waitForLog(const std::function<bool()>& satisfied, std::chrono::seconds timeout) {
         auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (log_.find(text) == std::string::npos) {
+        while (!satisfied()) {
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) return false;
             pollfd fd{output_, POLLIN, 0};
@@ -71,7 +87,7 @@ public:
             char buffer[4096];
             ssize_t got = read(output_, buffer, sizeof buffer);
             if (got > 0) log_.append(buffer, size_t(got));
-            if (got == 0) return log_.find(text) != std::string::npos;
+            if (got == 0) return satisfied();
         }
         return true;
     }
@@ -479,7 +495,7 @@ TEST(HovraProgramTest, AClickThroughTheXServerClosesTheSplashAndShowsTheTabConta
     ASSERT_TRUE(startWithFivePlayers(fake));
     std::string data = dataDirectory();
     Program program({"--server", fake.baseURL(), "--data", data, "--script",
-                     writeScript(data, "tree\nwaitfor \"Skip Help\"\ntree\nwaitgone \"Skip Help\"\ntree\nquit\n")});
+                     writeScript(data, "tree\nwaitfor \"Skip Help\"\ntree\nwaitgone \"Skip Help\"\ntree\n")});
     ASSERT_TRUE(program.waitForLine("Welcome to Hovra")) << program.log();
     unsigned long window = 0;
     for (int attempt = 0; attempt < 100 && !window; ++attempt) {
@@ -506,7 +522,10 @@ TEST(HovraProgramTest, AClickThroughTheXServerClosesTheSplashAndShowsTheTabConta
     EXPECT_TRUE(showsColor(120, 400, kMenuColumn));
     EXPECT_EQ(x.pixelAt(window, 900, 10), kHeader);
     EXPECT_TRUE(program.waitForLine("Connected: ")) << program.log();
-    EXPECT_EQ(program.wait(), 0);
+    // The script stays at its end, the window shown, until the test is done
+    // looking; then the program is ended as a person would.
+    EXPECT_TRUE(program.waitForTimes("Window (", 3)) << program.log();
+    EXPECT_EQ(program.terminate(), 0);
     auto trees = printedTrees(program.readToEnd());
     ASSERT_EQ(trees.size(), 3u) << program.log();
     EXPECT_EQ(trees[2].find("Welcome to Hovra"), std::string::npos) << trees[2];
