@@ -18,7 +18,11 @@ FakeAudioServer::FakeAudioServer(AudioReply reply) : reply_(std::move(reply)) {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
     bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(listenFd_, 8);
+    // Connections wait here while an earlier one is answered: a player that
+    // replaces its stream many times in a row must find room, as a real
+    // server that answers them all at once has (a full queue drops the
+    // connect, which the player then takes for an unreachable server).
+    listen(listenFd_, SOMAXCONN);
     getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length);
     port_ = ntohs(address.sin_port);
     wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
