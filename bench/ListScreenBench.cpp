@@ -97,8 +97,10 @@ public:
     ManualClock& clock() { return world_.clock(); }
 
 private:
-    bool hasRows() { return screen_->isViewLoaded() && !table().indexPathsForVisibleRows().empty() && list(); }
-    bool list() { return screen_->list() && screen_->list()->count() > 0; }
+    bool hasRows() {
+        HVBaseList* list = screen_->list();
+        return list && list->count() > 0 && screen_->isViewLoaded() && !table().indexPathsForVisibleRows().empty();
+    }
     void close() {
         tabs_->setViewControllers({});
         screen_.reset();
