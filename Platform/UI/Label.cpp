@@ -5,6 +5,16 @@
 
 namespace hv {
 
+namespace {
+
+// A one-line label shows its text up to the first line break, as the rest
+// would have to go on lines it does not have.
+std::string_view labelFirstLine(std::string_view text) {
+    return text.substr(0, text.find_first_of("\r\n"));
+}
+
+}  // namespace
+
 Label::Label(const Rect& frame) : View(frame), font_(Font::systemFontOfSize(17)) {
     setUserInteractionEnabled(false);
 }
@@ -61,13 +71,14 @@ void Label::setMinimumFontSize(double size) {
 }
 
 Size Label::sizeThatFits(Size size) const {
-    if (numberOfLines_ == 1) return sizeWithFont(text_, *font_);
+    if (numberOfLines_ == 1) return sizeWithFont(std::string(labelFirstLine(text_)), *font_);
     double height = numberOfLines_ > 0 ? font_->lineHeight() * numberOfLines_ : 1e9;
     return sizeWithFont(text_, *font_, {size.width > 0 ? size.width : 1e9, height}, LineBreakMode::WordWrap);
 }
 
 void Label::drawRect(GraphicsContext& context, const Rect&) {
     if (text_.empty()) return;
+    std::string text = numberOfLines_ == 1 ? std::string(labelFirstLine(text_)) : text_;
     Rect box = bounds();
     auto font = font_;
     LineBreakMode mode = lineBreakMode_;
@@ -75,20 +86,20 @@ void Label::drawRect(GraphicsContext& context, const Rect&) {
     if (numberOfLines_ == 1) {
         double fontSize = font_->pointSize();
         if (adjustsFontSizeToFitWidth_) {
-            size = sizeWithFont(text_, *font_, minimumFontSize_, &fontSize, box.width(), mode);
+            size = sizeWithFont(text, *font_, minimumFontSize_, &fontSize, box.width(), mode);
             font = font_->fontWithSize(fontSize);
         } else {
-            size = sizeWithFont(text_, *font_, {box.width(), font_->lineHeight()}, mode);
+            size = sizeWithFont(text, *font_, {box.width(), font_->lineHeight()}, mode);
         }
         if (wrapsLines(mode)) mode = LineBreakMode::Clip;
     } else {
         double maxHeight = numberOfLines_ > 0 ? font_->lineHeight() * numberOfLines_ : box.height();
-        size = sizeWithFont(text_, *font_, {box.width(), std::min(maxHeight, box.height())}, LineBreakMode::WordWrap);
+        size = sizeWithFont(text, *font_, {box.width(), std::min(maxHeight, box.height())}, LineBreakMode::WordWrap);
         mode = LineBreakMode::WordWrap;
     }
     Rect textRect{box.minX(), box.minY() + (box.height() - size.height) / 2, box.width(), size.height};
     context.setFillColor(highlighted_ ? highlightedTextColor_ : textColor_);
-    drawInRect(context, text_, textRect, *font, mode, alignment_);
+    drawInRect(context, text, textRect, *font, mode, alignment_);
 }
 
 }  // namespace hv

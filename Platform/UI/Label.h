@@ -10,7 +10,8 @@
 namespace hv {
 
 // The platform's label: text in a font and colour, on as many lines as
-// numberOfLines allows (0: any), centred vertically; on one line it can
+// numberOfLines allows (0: any), centred vertically; on one line it shows
+// the text up to its first line break and can
 // shrink its font down to a minimum to fit its width.
 class Label : public View, public Highlightable {
 public:

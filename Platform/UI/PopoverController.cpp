@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Animator.h"
+#include "NavigationController.h"
 #include "PopoverDismissCatcher.h"
 #include "View.h"
 #include "ViewController.h"
@@ -90,7 +91,8 @@ void PopoverController::presentPopoverFromRect(const Rect& rect, View& inView, u
     anchor_ = inView.window() ? inView.convertRectTo(rect, window) : rect;
     directions_ = arrowDirections;
     frame_ = std::make_shared<View>(placement(anchor_, window->bounds(), directions_));
-    frame_->setBackgroundColor(Color::white(0.1));
+    frame_->setBackgroundColor(frameColor());
+    dressNavigationBar();
     frame_->setClipsToBounds(true);
     frame_->setAutoresizesSubviews(true);
     content_->view().setFrame(frame_->bounds());
@@ -109,6 +111,18 @@ void PopoverController::presentPopoverFromRect(const Rect& rect, View& inView, u
                           if (shown && shown->window() && content->view().superview() == shown.get())
                               content->viewDidAppear(true);
                       });
+}
+
+Color PopoverController::frameColor() {
+    return Color::white(0.1);
+}
+
+// As the platform's popovers do, the bar of a navigation stack shown in a
+// popover takes the popover's colour, unless it was given one of its own.
+void PopoverController::dressNavigationBar() {
+    auto* navigation = dynamic_cast<NavigationController*>(content_.get());
+    if (navigation && navigation->navigationBar().tintColor() == NavigationBar::defaultTintColor())
+        navigation->navigationBar().setTintColor(frameColor());
 }
 
 void PopoverController::setPassthroughViews(std::vector<std::weak_ptr<View>> views) {

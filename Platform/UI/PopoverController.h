@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "Color.h"
 #include "Geometry.h"
 #include "Platform/Foundation/Registration.h"
 #include "Platform/Foundation/Selector.h"
@@ -57,6 +58,8 @@ public:
 private:
     Size shownSize() const;
     Rect placement(const Rect& anchor, const Rect& area, unsigned directions);
+    static Color frameColor();
+    void dressNavigationBar();
     // Places the shown popover again for the size it shows now.
     void fitToContent(bool animated);
 

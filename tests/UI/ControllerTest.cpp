@@ -250,6 +250,20 @@ TEST_F(ControllerTest, APopoverWithANavigationStackTakesTheSizeOfItsTopScreen) {
     EXPECT_EQ(shown(), (Size{300, 400}));
 }
 
+// The stack's bar takes the popover's dark colour, as the platform's does,
+// unless the bar has a colour of its own.
+TEST_F(ControllerTest, APopoverDressesTheBarOfItsNavigationStackUnlessItHasItsOwnColour) {
+    const Color own = Color::rgb255(36, 93, 160);
+    for (bool coloured : {false, true}) {
+        auto navigation = std::make_shared<NavigationController>(screen("root"));
+        if (coloured) navigation->navigationBar().setTintColor(own);
+        PopoverController popover(navigation);
+        popover.presentPopoverFromRect({500, 100, 10, 10}, *window, PopoverArrowUp, false);
+        EXPECT_EQ(navigation->navigationBar().tintColor(), coloured ? own : Color::white(0.1));
+        popover.dismissPopoverAnimated(false);
+    }
+}
+
 TEST_F(ControllerTest, TheStackPopsToAGivenScreenAndShowsAToolbarAndTheBackItemWhenAsked) {
     auto root = screen("root");
     auto navigation = shownNavigation(root);

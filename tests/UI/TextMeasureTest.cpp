@@ -150,5 +150,30 @@ TEST(TextMeasureTest, ALabelsDrawingIsRecordedWhereItIsDrawn) {
     EXPECT_FALSE(label.drawnStrings()[0].bold);
 }
 
+// A one-line label shows its text up to the first line break (a section
+// header given an album's title over its artist's name must not spill out
+// of its row); with more lines it shows every line.
+TEST(TextMeasureTest, AOneLineLabelShowsItsTextUpToTheFirstLineBreak) {
+    struct Case {
+        int lines;
+        const char* text;
+        const char* drawn;
+        double height;
+    };
+    for (const Case& c : {Case{1, "Hello\nWorld", "Hello", 19}, Case{1, "Hello\r\nWorld", "Hello", 19},
+                          Case{2, "Hello\nWorld", "Hello\nWorld", 38}, Case{0, "Hello\nWorld", "Hello\nWorld", 38}}) {
+        Label label(Rect{0, 0, 200, 40});
+        label.setNumberOfLines(c.lines);
+        label.setFont(Font::systemFontOfSize(17));
+        label.setText(c.text);
+        ViewRenderer::renderToImage(label);
+        ASSERT_EQ(label.drawnStrings().size(), 1u) << c.text;
+        EXPECT_EQ(label.drawnStrings()[0].text, c.drawn);
+        EXPECT_EQ(label.drawnStrings()[0].rect.height(), c.height) << c.lines << " " << c.text;
+        EXPECT_EQ(label.sizeThatFits({200, 0}).height, c.height) << c.lines << " " << c.text;
+        EXPECT_EQ(label.displayedText(), c.text);
+    }
+}
+
 }  // namespace
 }  // namespace hv
