@@ -324,6 +324,39 @@ TEST(HovraProgramTest, AScriptClosesTheSplashAndShowsTheTabContainerWithoutADisp
 }
 
 // The fake with its recorded library and home menu and the player Kitchen.
+// A snapshot's pixel at (x, y), as RGB.
+std::array<int, 3> rgbAt(const Image& image, int x, int y) {
+    const uint8_t* pixel = &image.pixels()[(size_t(y) * image.width() + x) * 4];
+    return std::array<int, 3>{pixel[0], pixel[1], pixel[2]};
+}
+
+// The lines of text drawn between x0 and x1 from y0 to y1: runs of pixel
+// rows holding ink (far from the colour at x background of that row), each
+// given by its darkest ink (the sum of its RGB).
+std::vector<int> textLinesIn(const Image& image, int x0, int x1, int y0, int y1, int background) {
+    std::vector<int> lines;
+    bool inLine = false;
+    for (int y = y0; y < y1; ++y) {
+        std::array<int, 3> paper = rgbAt(image, background, y);
+        int darkest = -1;
+        for (int x = x0; x < x1; ++x) {
+            std::array<int, 3> pixel = rgbAt(image, x, y);
+            int distance = 0;
+            for (int c = 0; c < 3; ++c) distance += std::abs(pixel[c] - paper[c]);
+            int sum = pixel[0] + pixel[1] + pixel[2];
+            if (distance > 60 && (darkest < 0 || sum < darkest)) darkest = sum;
+        }
+        if (darkest < 0) {
+            inLine = false;
+            continue;
+        }
+        if (!inLine) lines.push_back(darkest);
+        lines.back() = std::min(lines.back(), darkest);
+        inLine = true;
+    }
+    return lines;
+}
+
 bool startWithRecordedMenus(FakeMusicServer& fake) {
     fake.playerModel().addPlayer(FakePlayer::kitchen());
     fake.library().activate();
@@ -358,7 +391,16 @@ TEST(HovraProgramTest, AScriptBrowsesTheMenusToATrackAndPlaysItFromItsContextMen
     EXPECT_NE(trees[2].find("Study in A"), std::string::npos);
     EXPECT_NE(trees[3].find("Add to End"), std::string::npos);
     EXPECT_EQ(trees[4].find("Add to End"), std::string::npos);
-    EXPECT_TRUE(isPNG(albums));
+    // Each album's row shows its title over its artist's name, lighter.
+    auto shot = Image::imageWithContentsOfFile(albums);
+    ASSERT_NE(shot, nullptr);
+    for (int row = 0; row < 3; ++row) {
+        // Under the header (44), the bar (44) and the section header (28), rows of 53.
+        int top = 44 + 44 + 28 + 53 * row;
+        std::vector<int> lines = textLinesIn(*shot, 250, 600, top, top + 53, 700);
+        ASSERT_EQ(lines.size(), 2u) << "row " << row;
+        EXPECT_LT(lines[0], lines[1]) << "row " << row;
+    }
 
     std::vector<Value> loads;
     for (const FakeBayeuxMessage& message : fake.cometdMessages()) {
@@ -469,13 +511,9 @@ TEST(HovraProgramTest, TheArtistsScreenShowsLetterSectionsAndItsIndexLeadsToM) {
     // The rows alternate white and a pale blue, by their place in the list.
     auto image = Image::imageWithContentsOfFile(shot);
     ASSERT_NE(image, nullptr);
-    auto rgb = [&](int x, int y) {
-        const uint8_t* pixel = &image->pixels()[(size_t(y) * image->width() + x) * 4];
-        return std::array<int, 3>{pixel[0], pixel[1], pixel[2]};
-    };
     // Under the header (44) and the bar (44), M's header (28), then rows of 50.
-    EXPECT_EQ(rgb(900, 141), (std::array<int, 3>{243, 247, 252}));
-    EXPECT_EQ(rgb(900, 191), (std::array<int, 3>{255, 255, 255}));
+    EXPECT_EQ(rgbAt(*image, 900, 141), (std::array<int, 3>{243, 247, 252}));
+    EXPECT_EQ(rgbAt(*image, 900, 191), (std::array<int, 3>{255, 255, 255}));
 }
 
 // The window against a server: a click through the X server on the splash's
