@@ -124,6 +124,21 @@ TEST_F(BVMenuWindowsTest, AWindowIdReturnsToTheScreenOfThatId) {
     EXPECT_EQ(column().viewControllers().size(), 2u);
 }
 
+// Going to the grandparent that is the now-playing controller shows now
+// playing, where the platform's stack would have popped to it.
+TEST_F(BVMenuWindowsTest, AGrandparentThatIsNowPlayingShowsNowPlaying) {
+    showInTab(level(0));
+    column().pushViewController(shared.nowPlaying, false);
+    column().pushViewController(level(2), false);
+    auto acting = level(3);
+    column().pushViewController(acting, false);
+    advance(0.5);
+    acting->performNextWindow("grandparent");
+    advance(1);
+    EXPECT_EQ(shared.nowPlaying->screenSavers, 1);
+    EXPECT_EQ(column().viewControllers().size(), 4u);
+}
+
 // A refresh reloads a command menu from the server; a node menu stays.
 TEST_F(BVMenuWindowsTest, RefreshReloadsACommandMenuAndLeavesANodeMenu) {
     fakeMenus.serveMenu({"radios"}, menuData(words({item({{"text", "Radio One"}})})));
