@@ -2,6 +2,7 @@
 // is resolved and completed, and what goes to the player.
 
 #include "Classes/browse/BrowseScreens.h"
+#include "Classes/library/HVSlideshowMenu.h"
 #include "Classes/shell/views/HVSplashImage.h"
 #include "Classes/shell/views/HVUINoTabBarController.h"
 #include "tests/browse/MenuScreenTestSupport.h"
@@ -27,7 +28,8 @@ std::vector<Value> none() { return {}; }
 std::string kindOf(ViewController* screen) {
     if (!screen) return "";
     if (dynamic_cast<BVContextMenu*>(screen)) return "BVContextMenu";
-    if (dynamic_cast<BVMenuPad*>(screen)) return "BVMenuPad";
+    if (auto* menu = dynamic_cast<BVMenuPad*>(screen))
+        return dynamic_cast<HVSlideshowMenu*>(menu->list()) ? "slideshow BVMenuPad" : "BVMenuPad";
     if (dynamic_cast<HVSplashImage*>(screen)) return "HVSplashImage";
     if (dynamic_cast<StubScreen*>(screen)) return "StubScreen";
     if (dynamic_cast<BVArtists*>(screen)) return "BVArtists";
@@ -92,6 +94,13 @@ TEST_F(BVMenuActionsTest, ARowSelectionTakesTheFirstRuleThatApplies) {
         {"do", actions({{"do", favorite}}), "", {words({"jivefavorites", "add", "title:T"})}},
         {"go", with(actions({{"go", command({"radios"}, item({{"menu", "radio"}}))}}), {{"text", "Radio"}}),
          "BVMenuPad", {words({"radios", 0, 100, "menu:radio", "useContextMenu:1", "userInterfaceIdiom:Hovra"})}},
+        {"a slideshow by the item's type",
+         with(actions({{"go", command({"flickr", "items"}, item({{"id", "p1"}}))}}), {{"type", "slideshow"}}),
+         "slideshow BVMenuPad", {words({"flickr", "items", 0, 100, "id:p1", "useContextMenu:1", "userInterfaceIdiom:Hovra"})}},
+        {"a slideshow by its parameters",
+         actions({{"go", command({"flickr", "items"}, item({{"type", "slideshow"}}))}}), "slideshow BVMenuPad",
+         {words({"flickr", "items", 0, 100, "type:slideshow", "slideshow:1", "useContextMenu:1",
+                "userInterfaceIdiom:Hovra"})}},
         {"a known command opens its library screen",
          actions({{"go", command({"artists"}, item({{"genre_id", 2}, {"menu", "artists"}}))}}), "BVArtists",
          {words({"artists", 0, 100, "tags:s", "genre_id:2"})}},
