@@ -279,6 +279,25 @@ TEST_F(BVMenuWindowsTest, ALevelOfOneAlbumOpensItAtOnce) {
     }
 }
 
+// Coming back from the album a one-album level opened goes past that level
+// too, 0.1 s after it shows again.
+TEST_F(BVMenuWindowsTest, ComingBackFromAPushedOutAlbumStepsPastItsLevel) {
+    Value album = item({{"text", "Sine Studies"}, {"type", "album"},
+                        {"actions", item({{"go", item({{"cmd", words({"browselibrary", "items"})},
+                                                       {"params", item({{"mode", "tracks"}, {"album_id", "2"}})}})}})}});
+    showInTab(level(0));
+    auto single = BVMenu::initWithData<BVMenuPad>("One", menuData(words({album})), BVMenu::kCommandSort);
+    column().pushViewController(single, false);
+    ASSERT_TRUE(loaded(*single));
+    advance(0.5);
+    ASSERT_EQ(column().viewControllers().size(), 3u);
+    column().popViewControllerAnimated(false);
+    advance(0.05);
+    EXPECT_EQ(top(), single.get());
+    advance(0.1);
+    EXPECT_EQ(column().viewControllers().size(), 1u);
+}
+
 // The reply of a command comes after its screen has gone: nothing runs.
 TEST_F(BVMenuWindowsTest, AReplyForAScreenThatHasGoneRunsNothing) {
     BVMenuPad& acting = stack(2, Place::Column);
