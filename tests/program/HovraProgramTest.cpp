@@ -387,6 +387,7 @@ TEST(HovraProgramTest, AScriptBrowsesTheMenusToATrackAndPlaysItFromItsContextMen
     auto trees = printedTrees(program.readToEnd());
     ASSERT_EQ(trees.size(), 5u) << program.log();
     EXPECT_NE(trees[0].find("Random Albums"), std::string::npos);
+    EXPECT_NE(trees[0].find("Button \"Home\""), std::string::npos) << trees[0];  // the menu column's tab
     EXPECT_NE(trees[1].find("Label \"Peer Tone Ensemble\""), std::string::npos) << trees[1];
     EXPECT_NE(trees[2].find("Study in A"), std::string::npos);
     EXPECT_NE(trees[3].find("Add to End"), std::string::npos);

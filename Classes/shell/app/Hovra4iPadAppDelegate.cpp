@@ -188,6 +188,7 @@ void Hovra4iPadAppDelegate::makeMainMenu(const std::string& openTab) {
     HVLog("Main menu opens '%s'.", openTab.c_str());
     auto home = BVMenu::initWithRootTitle<BVMenuPad>(StringTable::text("HOME", "Home"), Value());
     auto navigation = std::make_shared<NavigationController>(home);
+    navigation->tabBarItem().title = home->title();
     tabBarController().setViewControllers({navigation});
     tabBarController().setSelectedViewController(navigation);
 }
