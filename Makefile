@@ -1,11 +1,12 @@
 # make run   installs what is missing, builds and starts the program
-# make test  installs what is missing, builds and runs every test
+# make test  installs what is missing, builds and runs every test, under
+#            AddressSanitizer and UndefinedBehaviorSanitizer
 # make demo  the same as run, against a fake music server on loopback
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: deps build test run demo sanitize fuzz bench clean
+.PHONY: deps build test-build test run demo fuzz bench clean
 
 deps:
 	@tools/install-deps
@@ -14,8 +15,16 @@ build: deps
 	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
-test: build
-	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure
+# The tests run in one clang build with the sanitizers everywhere, which
+# also makes the fuzz targets: one build, every test under the sanitizers.
+TEST_BUILD = build-sanitize
+TEST_FLAGS = -DCMAKE_BUILD_TYPE=Debug -DHOVRA_SANITIZE=ON -DHOVRA_FUZZ=ON
+test-build: deps
+	CC=clang CXX=clang++ cmake -S . -B $(TEST_BUILD) -G Ninja $(TEST_FLAGS)
+	cmake --build $(TEST_BUILD) -j $(JOBS)
+
+test: test-build
+	cd $(TEST_BUILD) && ctest -j $(JOBS) --output-on-failure
 
 run: build
 	$(BUILD)/hovra $(ARGS)
@@ -26,19 +35,10 @@ run: build
 demo: build
 	tools/demo $(BUILD) $(DEMO_ARGS) -- $(ARGS)
 
-# Every test again under AddressSanitizer and UndefinedBehaviorSanitizer, in
-# one clang build that also makes the fuzz targets.
-SANITIZE_BUILD = build-sanitize
-SANITIZE_FLAGS = -DCMAKE_BUILD_TYPE=Debug -DHOVRA_SANITIZE=ON -DHOVRA_FUZZ=ON
-sanitize: deps
-	CC=clang CXX=clang++ $(MAKE) test BUILD=$(SANITIZE_BUILD) CMAKE_FLAGS="$(SANITIZE_FLAGS)"
-
-# A short run of every fuzz target (clang's libFuzzer), from the sanitizer build.
+# A short run of every fuzz target (clang's libFuzzer), from the tests' build.
 FUZZ_SECONDS ?= 30
-fuzz: deps
-	CC=clang CXX=clang++ cmake -S . -B $(SANITIZE_BUILD) -G Ninja $(SANITIZE_FLAGS)
-	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	tools/run-fuzzers $(SANITIZE_BUILD) $(FUZZ_SECONDS)
+fuzz: test-build
+	tools/run-fuzzers $(TEST_BUILD) $(FUZZ_SECONDS)
 
 bench: deps
 	cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DHOVRA_BENCH=ON -DHOVRA_TESTS=OFF
