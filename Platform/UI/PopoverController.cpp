@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Animator.h"
+#include "NavigationBar.h"
 #include "NavigationController.h"
 #include "PopoverDismissCatcher.h"
 #include "View.h"
