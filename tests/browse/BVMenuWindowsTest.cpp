@@ -54,6 +54,9 @@ protected:
         advance(0.5);
         auto* acting = dynamic_cast<BVMenuPad*>(navigation->topViewController());
         if (place == Place::Modal) acting->setIsModal(true);
+        // Its rows are sorted off the main thread; their late arrival would
+        // clear the commands the test is about to wait for.
+        EXPECT_TRUE(loaded(*acting));
         return *acting;
     }
     bool popoverShown() const {
