@@ -356,6 +356,39 @@ TEST_F(FakePlayerModelTest, ANewTrackStartsFromItsBeginning) {
     EXPECT_EQ(model().player(kitchen.id)->time, 2.0);
 }
 
+// Two servers on two loopback hosts: a player told to connect to the
+// other's host answers, then leaves its group and this server and shows up
+// there; told a host no server has, it only leaves.
+TEST_F(FakePlayerModelTest, APlayerToldToConnectGoesToTheServerOfThatHost) {
+    FakeMusicServer other;
+    other.setHost("127.0.0.2");
+    ASSERT_TRUE(other.start());
+    EXPECT_EQ(other.baseURL(), "http://127.0.0.2:" + std::to_string(other.port()) + "/");
+    FakePlayer garden("00:04:20:aa:bb:cc", "Garden");
+    other.playerModel().addPlayer(garden);
+    server.handsPlayersTo({&other});
+    FakePlayer kitchen = FakePlayer::kitchen();
+    FakePlayer study = FakePlayer::study();
+    study.volume = 35;
+    model().addPlayer(kitchen);
+    model().addPlayer(study);
+    ASSERT_TRUE(model().sync(kitchen.id, study.id));
+
+    EXPECT_EQ(command(study.id, Value::array({"connect", "127.0.0.2"})), Value::dictionary());
+    ASSERT_TRUE(server.waitFor([&] { return other.playerModel().players().size() == 2; }));
+    EXPECT_FALSE(model().player(study.id));
+    EXPECT_EQ(model().player(kitchen.id)->syncMaster, "");
+    auto arrived = other.playerModel().player(study.id);
+    ASSERT_TRUE(arrived);
+    EXPECT_EQ(arrived->name, "Study");
+    EXPECT_EQ(arrived->volume, 35);
+    EXPECT_EQ(arrived->syncMaster, "");
+
+    EXPECT_EQ(command(kitchen.id, Value::array({"connect", "127.0.0.9"})), Value::dictionary());
+    ASSERT_TRUE(server.waitFor([&] { return model().players().empty(); }));
+    EXPECT_EQ(other.playerModel().players().size(), 2u);
+}
+
 TEST_F(FakePlayerModelTest, ServerStatusIsPushedOnChangesAndAgainOnTheClock) {
     auto clock = std::make_shared<ManualClock>();
     Clock::install(clock);
