@@ -149,6 +149,24 @@ void FakeMusicServer::handsPlayersTo(std::vector<FakeMusicServer*> servers) {
     });
 }
 
+uint16_t FakeMusicServer::listenForWakeOnLan(uint16_t port) {
+    if (!isRunning()) return 0;
+    uint16_t heard = 0;
+    runOnServer([&] {
+        wakeListener_ = std::make_unique<FakeWakeListener>(host_, port);
+        heard = wakeListener_->port();
+    });
+    return heard;
+}
+
+std::vector<std::string> FakeMusicServer::wakeOnLanMACs() {
+    std::vector<std::string> woken;
+    runOnServer([&] {
+        if (wakeListener_) woken = wakeListener_->wokenMACs();
+    });
+    return woken;
+}
+
 void FakeMusicServer::serve(int listenFd, std::promise<void>& ready) {
     RunLoop& loop = RunLoop::current();
     {
@@ -201,6 +219,7 @@ void FakeMusicServer::acceptConnections() {
 
 void FakeMusicServer::closeEverything() {
     listenWatch_.reset();
+    wakeListener_.reset();
     if (listenFd_ >= 0) ::close(listenFd_);
     listenFd_ = -1;
     auto connections = connections_;

@@ -25,6 +25,7 @@
 #include "tests/support/FakeLibrary.h"
 #include "tests/support/FakePlayerModel.h"
 #include "tests/support/FakeSlimServer.h"
+#include "tests/support/FakeWakeListener.h"
 
 namespace hv {
 
@@ -154,6 +155,13 @@ public:
     // The handshake's advice {"interval", "reconnect", "timeout":60000}.
     void setReconnectAdvice(const std::string& reconnect, int interval);
 
+    // --- Wake-on-LAN: magic packets sent to a UDP port of the host (0: an
+    // ephemeral one) are heard while the server runs. Returns the port; 0
+    // when it cannot listen or the server is not running.
+    uint16_t listenForWakeOnLan(uint16_t port = 0);
+    // The MAC each magic packet heard wakes ("02:FC:00:00:00:01"), in order.
+    std::vector<std::string> wakeOnLanMACs();
+
     // --- HTTP Basic authentication of every request, streaming connection included.
     void requireBasicAuth(const std::string& user, const std::string& password,
                           const std::string& realm = "Logitech Media Server");
@@ -222,6 +230,7 @@ private:
     uint16_t port_ = 0;
     std::string host_ = "127.0.0.1";
     std::unique_ptr<FdWatch> listenWatch_;
+    std::unique_ptr<FakeWakeListener> wakeListener_;
     std::map<int, std::shared_ptr<FakeHttpConnection>> connections_;
     int accepted_ = 0;
 

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include "Classes/JSON/NSObject_ZBJSON.h"
 #include "Classes/JSON/NSString_ZBJSON.h"
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/UniqueFd.h"
 #include "tests/support/FakeServerFixture.h"
 
 namespace hv {
@@ -220,6 +224,34 @@ TEST_F(FakeMusicServerTest, RestartKeepsThePortAndForgetsTheClients) {
     Value reply = JSONValue(again.readResponse().body);
     EXPECT_EQ(reply.objectAtIndex(0)["error"].stringValue(), "invalid clientId");
     EXPECT_EQ(reply.objectAtIndex(0)["advice"]["reconnect"].stringValue(), "handshake");
+}
+
+// Magic packets to the server's wake port are heard with the MAC they
+// wake; other datagrams, and a packet whose MAC does not repeat, are not.
+TEST_F(FakeMusicServerTest, HearsWakeOnLanPacketsOnLoopback) {
+    EXPECT_EQ(FakeMusicServer().listenForWakeOnLan(), 0);
+    uint16_t port = server.listenForWakeOnLan();
+    ASSERT_NE(port, 0);
+    auto magic = [](std::vector<uint8_t> mac) {
+        std::vector<uint8_t> packet(6, 0xFF);
+        for (int i = 0; i < 16; ++i) packet.insert(packet.end(), mac.begin(), mac.end());
+        return packet;
+    };
+    std::vector<uint8_t> broken = magic({0x02, 0xfc, 0, 0, 0, 1});
+    broken.back() = 0x02;
+    const std::vector<std::vector<uint8_t>> sent = {
+        {'h', 'e', 'l', 'l', 'o'}, magic({0x02, 0xfc, 0, 0, 0, 1}), broken, magic({0x00, 0x04, 0x20, 0x12, 0x34, 0x56})};
+    UniqueFd sender(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    sockaddr_in target = {};
+    target.sin_family = AF_INET;
+    target.sin_port = htons(port);
+    target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (const auto& bytes : sent) {
+        ASSERT_EQ(sendto(sender.get(), bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&target), sizeof target),
+                  ssize_t(bytes.size()));
+    }
+    ASSERT_TRUE(server.waitFor([&] { return server.wakeOnLanMACs().size() == 2; }));
+    EXPECT_EQ(server.wakeOnLanMACs(), (std::vector<std::string>{"02:FC:00:00:00:01", "00:04:20:12:34:56"}));
 }
 
 // ---- the player model ----
