@@ -73,7 +73,11 @@ void BarButtonItem::trigger() {
 }
 
 std::shared_ptr<View> BarButtonItem::makeView() {
-    if (customView_) return customView_;
+    if (customView_) {
+        // A control in the item follows the item's state.
+        if (auto* control = dynamic_cast<Control*>(customView_.get())) control->setEnabled(enabled_);
+        return customView_;
+    }
     if (space_) return std::make_shared<View>(Rect{0, 0, width_, kBarItemHeight});
     auto button = std::make_shared<Button>(Rect{0, 0, 0, kBarItemHeight},
                                            style_ == BarButtonItemStyle::Plain ? ButtonType::Custom

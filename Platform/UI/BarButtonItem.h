@@ -61,8 +61,9 @@ public:
 
     // What a tap on the item does (nothing while disabled).
     void trigger();
-    // The view a bar shows for the item: the custom view, else a button
-    // drawn by the style, or an empty view for a space.
+    // The view a bar shows for the item: the custom view (a control in it
+    // enabled as the item is), else a button drawn by the style, or an
+    // empty view for a space.
     std::shared_ptr<View> makeView();
     // Called by the bar showing the item.
     void setChangeHandler(std::function<void()> handler) { changed_ = std::move(handler); }

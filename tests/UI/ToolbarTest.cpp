@@ -31,7 +31,11 @@ public:
                       "");
         done = std::make_shared<BarButtonItem>(BarButtonSystemItem::Done, this,
                                                [this](BarButtonItem&) { heard.push_back("done"); });
-        items = {sync, BarButtonItem::space(BarButtonSystemItem::FixedSpace, 10), unsync,
+        selectButton = std::make_shared<Button>(Rect{0, 0, 28, 28});
+        selectButton->setAccessibilityLabel("Select all players");
+        selectButton->addTarget(this, [this](Control&) { heard.push_back("select"); }, TouchUpInside);
+        select = std::make_shared<BarButtonItem>(selectButton);
+        items = {select, sync, BarButtonItem::space(BarButtonSystemItem::FixedSpace, 10), unsync,
                  BarButtonItem::space(BarButtonSystemItem::FlexibleSpace),
                  BarButtonItem::space(BarButtonSystemItem::FlexibleSpace), done};
         setToolbarItems(items, false);
@@ -42,7 +46,8 @@ public:
         heard.push_back(std::string(editing ? "editing" : "not editing") + (animated ? " animated" : ""));
     }
 
-    std::shared_ptr<BarButtonItem> sync, unsync, done;
+    std::shared_ptr<Button> selectButton;
+    std::shared_ptr<BarButtonItem> select, sync, unsync, done;
     std::vector<std::shared_ptr<BarButtonItem>> items;
     std::vector<std::string> heard;
 
@@ -75,15 +80,17 @@ TEST_F(ToolbarTest, TheToolbarShowsTheTopScreensItemsSpacedByTheirKindAndFollows
     window->layoutIfNeeded();
     const double width = window->bounds().size.width;
     Toolbar& bar = navigation->toolbar();
-    ASSERT_EQ(bar.items().size(), 6u);
+    ASSERT_EQ(bar.items().size(), 7u);
+    View* select = shown("Select all players");
     View* sync = shown("Synchronize");
     View* unsync = shown("Unsync");
     View* done = shown("Done");
-    ASSERT_TRUE(sync && unsync && done);
-    EXPECT_EQ(sync->frame().minX(), 6);
+    ASSERT_TRUE(select && sync && unsync && done);
+    EXPECT_EQ(select->frame(), (Rect{6, 8, 28, 28}));
+    EXPECT_EQ(sync->frame().minX(), 34);
     EXPECT_EQ(unsync->frame().minX(), sync->frame().maxX() + 10);
     EXPECT_EQ(done->frame().maxX(), width - 6);
-    EXPECT_EQ(bar.viewForItem(*page->items[3])->frame().width(), bar.viewForItem(*page->items[4])->frame().width());
+    EXPECT_EQ(bar.viewForItem(*page->items[4])->frame().width(), bar.viewForItem(*page->items[5])->frame().width());
 
     // Plain shows the image alone, bordered a rounded button, done the blue one.
     EXPECT_EQ(static_cast<Button*>(sync)->buttonType(), ButtonType::Custom);
@@ -91,14 +98,18 @@ TEST_F(ToolbarTest, TheToolbarShowsTheTopScreensItemsSpacedByTheirKindAndFollows
     EXPECT_NE(done->backgroundColor(), unsync->backgroundColor());
 
     page->unsync->setEnabled(false);
+    page->select->setEnabled(false);
     EXPECT_FALSE(driver->tap(*shown("Unsync")));
+    EXPECT_FALSE(driver->tap(*shown("Select all players")));
+    page->select->setEnabled(true);
+    EXPECT_TRUE(driver->tap(*shown("Select all players")));
     EXPECT_TRUE(driver->tap(*shown("Synchronize")));
     page->unsync->setEnabled(true);
     page->unsync->setTitle("Unsync all");
     ASSERT_TRUE(shown("Unsync all"));
     EXPECT_TRUE(driver->tap(*shown("Unsync all")));
     EXPECT_TRUE(driver->tap(*shown("Done")));
-    EXPECT_EQ(page->heard, (std::vector<std::string>{"sync", "unsync", "done"}));
+    EXPECT_EQ(page->heard, (std::vector<std::string>{"select", "sync", "unsync", "done"}));
 
     auto picker = std::make_shared<ViewController>();
     navigation->pushViewController(picker, false);
