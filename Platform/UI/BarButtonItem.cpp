@@ -40,29 +40,13 @@ std::shared_ptr<BarButtonItem> BarButtonItem::space(BarButtonSystemItem kind, do
     return item;
 }
 
-void BarButtonItem::setTitle(std::string title) {
-    if (title == title_) return;
-    title_ = std::move(title);
-    announce();
-}
+void BarButtonItem::setTitle(std::string title) { change(title_, std::move(title)); }
 
-void BarButtonItem::setStyle(BarButtonItemStyle style) {
-    if (style == style_) return;
-    style_ = style;
-    announce();
-}
+void BarButtonItem::setStyle(BarButtonItemStyle style) { change(style_, style); }
 
-void BarButtonItem::setEnabled(bool enabled) {
-    if (enabled == enabled_) return;
-    enabled_ = enabled;
-    announce();
-}
+void BarButtonItem::setEnabled(bool enabled) { change(enabled_, enabled); }
 
-void BarButtonItem::setAccessibilityLabel(std::string label) {
-    if (label == label_) return;
-    label_ = std::move(label);
-    announce();
-}
+void BarButtonItem::setAccessibilityLabel(std::string label) { change(label_, std::move(label)); }
 
 void BarButtonItem::announce() {
     if (changed_) changed_();

@@ -74,6 +74,13 @@ private:
     BarButtonItem(std::shared_ptr<DrawableImage> image, BarButtonItemStyle style,
                   Selector<void(BarButtonItem&)> action);
     void announce();
+    // Sets the member and tells the bar, when the value is new.
+    template <class T>
+    void change(T& member, T value) {
+        if (member == value) return;
+        member = std::move(value);
+        announce();
+    }
 
     std::string title_;
     std::string label_;

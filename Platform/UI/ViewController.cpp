@@ -79,18 +79,22 @@ void ViewController::setToolbarItems(std::vector<std::shared_ptr<BarButtonItem>>
 
 void ViewController::setEditing(bool editing, bool) {
     editing_ = editing;
-    if (!editButtonItem_) return;
-    editButtonItem_->setTitle(editing ? "Done" : "Edit");
-    editButtonItem_->setStyle(editing ? BarButtonItemStyle::Done : BarButtonItemStyle::Bordered);
+    showEditingOnButton();
 }
 
 const std::shared_ptr<BarButtonItem>& ViewController::editButtonItem() {
     if (!editButtonItem_) {
-        editButtonItem_ = std::make_shared<BarButtonItem>(
-            editing_ ? "Done" : "Edit", editing_ ? BarButtonItemStyle::Done : BarButtonItemStyle::Bordered, this,
-            [this](BarButtonItem&) { setEditing(!editing_, true); });
+        editButtonItem_ = std::make_shared<BarButtonItem>("Edit", BarButtonItemStyle::Bordered, this,
+                                                          [this](BarButtonItem&) { setEditing(!editing_, true); });
+        showEditingOnButton();
     }
     return editButtonItem_;
+}
+
+void ViewController::showEditingOnButton() {
+    if (!editButtonItem_) return;
+    editButtonItem_->setTitle(editing_ ? "Done" : "Edit");
+    editButtonItem_->setStyle(editing_ ? BarButtonItemStyle::Done : BarButtonItemStyle::Bordered);
 }
 
 void ViewController::setContentSizeForViewInPopover(Size size) {

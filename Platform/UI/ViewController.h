@@ -112,6 +112,8 @@ protected:
     void contentSizeForViewInPopoverDidChange();
 
 private:
+    // The edit button reads as the editing state says.
+    void showEditingOnButton();
     std::string interfaceFileName_;
     std::shared_ptr<View> view_;
     ViewController* parent_ = nullptr;

@@ -13,6 +13,7 @@
 #include "Platform/UI/Toolbar.h"
 #include "Platform/UI/View.h"
 #include "Platform/UI/ViewDriver.h"
+#include "Platform/UI/ViewTreeDump.h"
 #include "UITestSupport.h"
 
 namespace hv {
@@ -101,6 +102,13 @@ TEST_F(ToolbarTest, TheToolbarShowsTheTopScreensItemsSpacedByTheirKindAndFollows
     page->select->setEnabled(false);
     EXPECT_FALSE(driver->tap(*shown("Unsync")));
     EXPECT_FALSE(driver->tap(*shown("Select all players")));
+    // The printed tree tells a disabled item, for scripted runs.
+    auto lineOf = [tree = dumpTree(bar)](const std::string& label) {
+        size_t at = tree.find("\"" + label + "\"");
+        return at == std::string::npos ? std::string() : tree.substr(at, tree.find('\n', at) - at);
+    };
+    EXPECT_TRUE(lineOf("Unsync").ends_with(" disabled")) << lineOf("Unsync");
+    EXPECT_FALSE(lineOf("Synchronize").ends_with(" disabled")) << lineOf("Synchronize");
     page->select->setEnabled(true);
     EXPECT_TRUE(driver->tap(*shown("Select all players")));
     EXPECT_TRUE(driver->tap(*shown("Synchronize")));
