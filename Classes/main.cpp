@@ -53,6 +53,8 @@ constexpr const char* kUsage =
     "                         drag X Y DX DY     the same from the point X, Y of the window\n"
     "                         scroll DY          drag the list under the window's middle (else the first\n"
     "                                            table) until its content has moved by DY points\n"
+    "                         move \"label\" to \"label\"  drag the first row by its reorder control onto the\n"
+    "                                            second row, taking its place (the table editing)\n"
     "                         index \"M\"          touch M in the section index of the first table showing one\n"
     "                         tab ID             open the tab of the menu entry ID\n"
     "                         type \"text\"        type into the focused field\n"

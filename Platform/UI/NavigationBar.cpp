@@ -1,7 +1,6 @@
 #include "NavigationBar.h"
 
 #include "BarButtonItem.h"
-#include "Button.h"
 #include "Font.h"
 #include "Label.h"
 #include "NavigationItem.h"
@@ -12,17 +11,7 @@ namespace hv {
 namespace {
 
 constexpr double kItemMargin = 6;
-constexpr double kItemHeight = 32;
 constexpr double kTitleWidth = 400;
-
-std::shared_ptr<Button> barButton(NavigationBar* bar, const std::string& title, std::function<void()> tapped) {
-    auto button = std::make_shared<Button>(Rect{0, 0, 0, kItemHeight}, ButtonType::RoundedRect);
-    button->setTitle(title, StateNormal);
-    button->setAccessibilityLabel(title);
-    button->setFrame({0, 0, std::max(60.0, button->sizeThatFits({400, kItemHeight}).width + 16), kItemHeight});
-    button->addTarget(bar, [tapped = std::move(tapped)](Control&) { tapped(); }, TouchUpInside);
-    return button;
-}
 
 }  // namespace
 
@@ -57,11 +46,10 @@ const std::string& NavigationBar::title() const { return titleLabel_->text(); }
 
 std::shared_ptr<View> NavigationBar::viewForItem(const std::shared_ptr<BarButtonItem>& item) {
     if (!item) return nullptr;
-    if (item->customView()) return item->customView();
-    std::weak_ptr<BarButtonItem> weak = item;
-    return barButton(this, item->title(), [weak] {
-        if (auto shown = weak.lock()) shown->trigger();
+    item->setChangeHandler([life = watch(this), this] {
+        if (!life.isGone()) rebuild();
     });
+    return item->makeView();
 }
 
 void NavigationBar::rebuild() {
@@ -74,7 +62,11 @@ void NavigationBar::rebuild() {
         left_ = viewForItem(item_->leftBarButtonItem());
         right_ = viewForItem(item_->rightBarButtonItem());
     }
-    if (!left_ && !backTitle_.empty() && back_) left_ = barButton(this, backTitle_, back_);
+    if (!left_ && !backTitle_.empty() && back_) {
+        backItem_ = std::make_shared<BarButtonItem>(backTitle_, BarButtonItemStyle::Bordered, this,
+                                                    [back = back_](BarButtonItem&) { back(); });
+        left_ = backItem_->makeView();
+    }
     for (auto* side : {&left_, &right_}) {
         if (*side) addSubview(*side);
     }

@@ -46,6 +46,7 @@ private:
     std::string backTitle_;
     std::function<void()> back_;
     std::shared_ptr<Label> titleLabel_;
+    std::shared_ptr<BarButtonItem> backItem_;
     std::shared_ptr<View> left_;
     std::shared_ptr<View> right_;
 };

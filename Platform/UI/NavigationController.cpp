@@ -5,6 +5,7 @@
 #include "Animator.h"
 #include "BarButtonItem.h"
 #include "NavigationBar.h"
+#include "Toolbar.h"
 #include "View.h"
 
 namespace hv {
@@ -28,9 +29,7 @@ void NavigationController::loadView() {
     content_->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
     content_->setAutoresizesSubviews(true);
     content_->setClipsToBounds(true);
-    toolbar_ = std::make_shared<View>();
-    toolbar_->setBackgroundColor(bar_->tintColor());
-    toolbar_->setAccessibilityLabel("Toolbar");
+    toolbar_ = std::make_shared<Toolbar>();
     container->addSubview(content_);
     container->addSubview(bar_);
     container->addSubview(toolbar_);
@@ -48,7 +47,7 @@ void NavigationController::setNavigationBarHidden(bool hidden, bool) {
     if (isViewLoaded()) layoutContent();
 }
 
-View& NavigationController::toolbar() {
+Toolbar& NavigationController::toolbar() {
     view();
     return *toolbar_;
 }
@@ -56,14 +55,28 @@ View& NavigationController::toolbar() {
 void NavigationController::setToolbarHidden(bool hidden, bool animated) {
     if (hidden == toolbarHidden_) return;
     toolbarHidden_ = hidden;
+    if (!stack_.empty()) contentSizeForViewInPopoverDidChange();
     if (!isViewLoaded()) return;
     if (!animated || !onWindow()) return layoutContent();
     Animator::animate(Animator::kTransitionDuration, [this] { layoutContent(); });
 }
 
+void NavigationController::showToolbarItems(ViewController& top, bool animated) {
+    if (!isViewLoaded() || &top != topViewController()) return;
+    if (!animated || !onWindow()) return toolbar_->setItems(top.toolbarItems());
+    toolbar_->setAlpha(0);
+    toolbar_->setItems(top.toolbarItems());
+    Animator::animate(Animator::kTransitionDuration, [this] { toolbar_->setAlpha(1); });
+}
+
 Size NavigationController::contentSizeForViewInPopover() const {
     Size topSize = stack_.empty() ? Size{} : stack_.back()->contentSizeForViewInPopover();
-    return topSize == Size{} ? ViewController::contentSizeForViewInPopover() : topSize;
+    if (topSize == Size{}) return ViewController::contentSizeForViewInPopover();
+    return {topSize.width, topSize.height + (toolbarHidden_ ? 0 : kToolbarHeight)};
+}
+
+bool NavigationController::isModalInPopover() const {
+    return ViewController::isModalInPopover() || (!stack_.empty() && stack_.back()->isModalInPopover());
 }
 
 void NavigationController::layoutContent() {
@@ -90,6 +103,7 @@ void NavigationController::show(ViewController* top) {
         if (backTitle.empty()) backTitle = "Back";
     }
     bar_->showItem(top ? &top->navigationItem() : nullptr, backTitle, [this] { popViewControllerAnimated(true); });
+    toolbar_->setItems(top ? top->toolbarItems() : std::vector<std::shared_ptr<BarButtonItem>>{});
     if (top) {
         top->view().setAutoresizingMask(FlexibleWidth | FlexibleHeight);
         content_->addSubview(top->viewPointer());

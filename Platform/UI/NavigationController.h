@@ -9,6 +9,7 @@
 namespace hv {
 
 class NavigationBar;
+class Toolbar;
 
 // The platform's navigation controller: a stack of screens, the top one
 // shown under a bar with its title and items, a back button popping it.
@@ -36,13 +37,19 @@ public:
     NavigationBar& navigationBar();
     bool isNavigationBarHidden() const { return barHidden_; }
     void setNavigationBarHidden(bool hidden, bool animated);
-    // A bar at the bottom, under the content; hidden until asked for.
+    // A bar at the bottom, under the content, showing the top screen's
+    // toolbar items; hidden until asked for.
     static constexpr double kToolbarHeight = 44;
-    View& toolbar();
+    Toolbar& toolbar();
     bool isToolbarHidden() const { return toolbarHidden_; }
     void setToolbarHidden(bool hidden, bool animated);
-    // The top screen's size in a popover, else the controller's own.
+    // Called by a screen whose toolbar items changed while it is on top.
+    void showToolbarItems(ViewController& top, bool animated);
+    // The top screen's size in a popover (with the toolbar's height while
+    // it shows), else the controller's own.
     Size contentSizeForViewInPopover() const override;
+    // The top screen's, or the controller's own.
+    bool isModalInPopover() const override;
     // Told after each change of the top screen (the platform's delegate).
     void setDidShowHandler(DidShow handler) { didShow_ = std::move(handler); }
 
@@ -65,7 +72,7 @@ private:
     std::vector<std::shared_ptr<ViewController>> stack_;
     std::shared_ptr<NavigationBar> bar_;
     std::shared_ptr<View> content_;
-    std::shared_ptr<View> toolbar_;
+    std::shared_ptr<Toolbar> toolbar_;
     bool barHidden_ = false;
     bool toolbarHidden_ = true;
     DidShow didShow_;

@@ -86,6 +86,7 @@ void PopoverController::presentPopoverFromRect(const Rect& rect, View& inView, u
     catcher_->setAccessibilityLabel("PopoverDismiss");
     catcher_->setPassthroughViews(passthrough_);
     catcher_->addTarget(this, [this](Control&) {
+        if (content_->isModalInPopover()) return;
         dismissPopoverAnimated(true);
         if (didDismiss_) didDismiss_(*this);
     }, TouchUpInside);

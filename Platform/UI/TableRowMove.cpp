@@ -5,7 +5,7 @@
 namespace hv {
 
 TableRowMove::TableRowMove(const TableLayout& layout, IndexPath from, double fingerY)
-    : from_(std::move(from)), proposed_(from_) {
+    : from_(std::move(from)), proposed_(from_), target_(from_) {
     TableLayout::Span span = layout.row(from_);
     fromTop_ = top_ = span.top;
     height_ = span.height;

@@ -7,8 +7,9 @@ namespace hv {
 
 // A row dragged by its reorder control. The row follows the finger; the
 // place it proposes is where the other rows of the target section that
-// have their middle above its top would stay before it, and those rows (and
-// the headers between) are shown moved to make room. Places are the row's
+// have their middle above its top would stay before it. The table's
+// delegate turns each new proposal into the target, and the rows (and the
+// headers between) are shown moved to make room there. Places are the row's
 // place once moved (the platform's destination path); offsets are from the
 // rows' places in the layout before the move.
 class TableRowMove {
@@ -17,6 +18,9 @@ public:
 
     const IndexPath& from() const { return from_; }
     const IndexPath& proposed() const { return proposed_; }
+    // Where the row goes when it is let go now; its own place at first.
+    const IndexPath& target() const { return target_; }
+    void setTarget(IndexPath target) { target_ = std::move(target); }
     double height() const { return height_; }
     // The dragged row's top as the finger puts it.
     double top() const { return top_; }
@@ -35,6 +39,7 @@ private:
 
     IndexPath from_;
     IndexPath proposed_;
+    IndexPath target_;
     double fromTop_;
     double height_;
     double grabOffset_;

@@ -371,12 +371,12 @@ Rect TableView::cellFrame(const IndexPath& path) const {
     Rect frame = rectForRowAtIndexPath(path);
     if (!move_) return frame;
     if (path == move_->from()) return {frame.origin.x, move_->top(), frame.width(), frame.height()};
-    return frame.offsetBy(0, move_->rowOffset(path, move_->proposed()));
+    return frame.offsetBy(0, move_->rowOffset(path, move_->target()));
 }
 
 Rect TableView::headerFrame(int section) const {
     Rect frame = rectForHeaderInSection(section);
-    double offset = move_ ? move_->headerOffset(section, move_->proposed()) : 0;
+    double offset = move_ ? move_->headerOffset(section, move_->target()) : 0;
     frame.origin.y += offset;
     // A grouped header's title lines up with its group.
     if (style_ != TableViewStyle::Plain) return frame.insetBy(groupInset(), 0);
@@ -686,9 +686,22 @@ void TableView::rowMoveFollowed(TableViewCell& cell, Point location) {
     move_->follow(layout_, location.y);
     if (auto moving = movingCell_.lock()) moving->setFrame(cellFrame(move_->from()));
     if (move_->proposed() != proposed) {
-        Animator::animate(kMakeRoomDuration, [this] { placeRows(); });
+        IndexPath target = moveTarget(move_->from(), move_->proposed());
+        // The delegate may have ended the move itself.
+        if (!move_) return;
+        if (target != move_->target()) {
+            move_->setTarget(target);
+            Animator::animate(kMakeRoomDuration, [this] { placeRows(); });
+        }
     }
     tile();
+}
+
+IndexPath TableView::moveTarget(const IndexPath& from, const IndexPath& proposed) {
+    auto keep = weak_from_this().lock();
+    auto delegate = delegate_.lock();
+    return checkedMoveTarget(
+        from, delegate ? delegate->targetIndexPathForMoveFromRowAtIndexPath(*this, from, proposed) : proposed);
 }
 
 void TableView::placeRows() {
@@ -710,13 +723,8 @@ IndexPath TableView::checkedMoveTarget(const IndexPath& from, const IndexPath& t
 void TableView::rowMoveEnded() {
     if (!move_) return;
     auto keep = weak_from_this().lock();
-    auto delegate = delegate_.lock();
     IndexPath from = move_->from();
-    IndexPath to = delegate ? delegate->targetIndexPathForMoveFromRowAtIndexPath(*this, from, move_->proposed())
-                            : move_->proposed();
-    // The delegate may have ended the move itself.
-    if (!move_) return;
-    to = checkedMoveTarget(from, to);
+    IndexPath to = move_->target();
     TableRowMove move = *std::exchange(move_, std::nullopt);
     movingCell_.reset();
     if (to != from) {
@@ -733,6 +741,13 @@ void TableView::rowMoveEnded() {
         if (auto dataSource = dataSource_.lock()) dataSource->moveRowAtIndexPath(*this, from, to);
     }
     tile();
+}
+
+void TableView::cancelRowMove() {
+    if (!move_) return;
+    move_.reset();
+    movingCell_.reset();
+    placeRows();
 }
 
 // --- Inserted, deleted and reloaded rows
@@ -781,7 +796,9 @@ void TableView::applyUpdates(const TableRowUpdates& updates) {
         HVLog("TableView: %s; reloading every row", problem.c_str());
         return reloadData();
     }
-    if (move_) rowMoveEnded();
+    // The changes name the rows as they were before the drag: a row still
+    // being dragged goes back to its place, its move not made.
+    cancelRowMove();
     auto isChanged = [&](const IndexPath& path) {
         return std::binary_search(updates.deleted().begin(), updates.deleted().end(), path) ||
                std::binary_search(updates.reloaded().begin(), updates.reloaded().end(), path);

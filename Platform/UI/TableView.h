@@ -191,6 +191,9 @@ private:
     void swiped();
     void rowMoveFollowed(TableViewCell& cell, Point location);
     void rowMoveEnded();
+    void cancelRowMove();
+    // The delegate's place for the row at the proposal, kept inside the table.
+    IndexPath moveTarget(const IndexPath& from, const IndexPath& proposed);
     IndexPath checkedMoveTarget(const IndexPath& from, const IndexPath& target) const;
     void placeRows();
 

@@ -121,6 +121,10 @@ void TableViewCell::setIndentationWidth(double width) {
     setNeedsLayout();
 }
 
+View* TableViewCell::reorderControl() const {
+    return showsReorderControl_ && reorderControl_ && reorderControl_->superview() ? reorderControl_.get() : nullptr;
+}
+
 void TableViewCell::setShowsReorderControl(bool shows) {
     showsReorderControl_ = shows;
     updateParts(false);

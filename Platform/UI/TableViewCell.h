@@ -70,6 +70,8 @@ public:
     void setIndentationWidth(double width);
     bool showsReorderControl() const { return showsReorderControl_; }
     void setShowsReorderControl(bool shows);
+    // The control a finger drags the row by; nullptr while it is not shown.
+    View* reorderControl() const;
     // The Delete button is showing (a delete control was tapped, or the row
     // was swiped to the left).
     bool showingDeleteConfirmation() const { return showingDeleteConfirmation_; }

@@ -1,6 +1,7 @@
 #include "ViewController.h"
 
 #include "Animator.h"
+#include "BarButtonItem.h"
 #include "InterfaceFile.h"
 #include "NavigationController.h"
 #include "View.h"
@@ -68,6 +69,32 @@ NavigationController* ViewController::navigationController() const {
         if (auto* navigation = dynamic_cast<NavigationController*>(container)) return navigation;
     }
     return nullptr;
+}
+
+void ViewController::setToolbarItems(std::vector<std::shared_ptr<BarButtonItem>> items, bool animated) {
+    toolbarItems_ = std::move(items);
+    NavigationController* navigation = navigationController();
+    if (navigation && navigation->topViewController() == this) navigation->showToolbarItems(*this, animated);
+}
+
+void ViewController::setEditing(bool editing, bool) {
+    editing_ = editing;
+    showEditingOnButton();
+}
+
+const std::shared_ptr<BarButtonItem>& ViewController::editButtonItem() {
+    if (!editButtonItem_) {
+        editButtonItem_ = std::make_shared<BarButtonItem>("Edit", BarButtonItemStyle::Bordered, this,
+                                                          [this](BarButtonItem&) { setEditing(!editing_, true); });
+        showEditingOnButton();
+    }
+    return editButtonItem_;
+}
+
+void ViewController::showEditingOnButton() {
+    if (!editButtonItem_) return;
+    editButtonItem_->setTitle(editing_ ? "Done" : "Edit");
+    editButtonItem_->setStyle(editing_ ? BarButtonItemStyle::Done : BarButtonItemStyle::Bordered);
 }
 
 void ViewController::setContentSizeForViewInPopover(Size size) {

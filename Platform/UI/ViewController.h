@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "InterfaceFileOwner.h"
 #include "NavigationItem.h"
@@ -11,6 +12,7 @@
 
 namespace hv {
 
+class BarButtonItem;
 class NavigationController;
 class View;
 
@@ -62,6 +64,9 @@ public:
     NavigationItem& navigationItem() { return navigationItem_; }
     TabBarItem& tabBarItem() { return tabBarItem_; }
     const TabBarItem& tabBarItem() const { return tabBarItem_; }
+    // What the navigation controller's toolbar shows while this screen is on top.
+    const std::vector<std::shared_ptr<BarButtonItem>>& toolbarItems() const { return toolbarItems_; }
+    void setToolbarItems(std::vector<std::shared_ptr<BarButtonItem>> items, bool animated);
     bool hidesBottomBarWhenPushed() const { return hidesBottomBarWhenPushed_; }
     void setHidesBottomBarWhenPushed(bool hides) { hidesBottomBarWhenPushed_ = hides; }
 
@@ -73,6 +78,18 @@ public:
     void dismissModalViewControllerAnimated(bool animated);
     const std::shared_ptr<ViewController>& modalViewController() const { return modal_; }
     ViewController* presentingViewController() const { return presenter_; }
+
+    // Editing mode; a screen extends setEditing to put its views in it
+    // (calling this one). The edit button item toggles it and reads
+    // "Edit" (bordered), or "Done" (done style) while editing.
+    bool isEditing() const { return editing_; }
+    virtual void setEditing(bool editing, bool animated);
+    const std::shared_ptr<BarButtonItem>& editButtonItem();
+
+    // A screen modal in its popover keeps it open when the user touches
+    // outside it; a container is as its shown screen asks.
+    virtual bool isModalInPopover() const { return modalInPopover_; }
+    void setModalInPopover(bool modal) { modalInPopover_ = modal; }
 
     // The size the screen asks for inside a popover; none (zero, the
     // default) leaves the popover at its own size.
@@ -95,6 +112,8 @@ protected:
     void contentSizeForViewInPopoverDidChange();
 
 private:
+    // The edit button reads as the editing state says.
+    void showEditingOnButton();
     std::string interfaceFileName_;
     std::shared_ptr<View> view_;
     ViewController* parent_ = nullptr;
@@ -102,6 +121,10 @@ private:
     NavigationItem navigationItem_;
     TabBarItem tabBarItem_;
     bool hidesBottomBarWhenPushed_ = false;
+    std::vector<std::shared_ptr<BarButtonItem>> toolbarItems_;
+    bool editing_ = false;
+    std::shared_ptr<BarButtonItem> editButtonItem_;
+    bool modalInPopover_ = false;
     ModalPresentationStyle modalStyle_ = ModalPresentationStyle::FullScreen;
     std::shared_ptr<ViewController> modal_;
     std::shared_ptr<View> modalBackdrop_;

@@ -11,11 +11,21 @@
 #include "Slider.h"
 #include "Switch.h"
 #include "TableView.h"
+#include "TableViewCell.h"
 #include "Window.h"
 
 namespace hv {
 
 namespace {
+
+// The view itself or the nearest view holding it that is a T.
+template <class T>
+T* enclosing(View& view) {
+    for (View* at = &view; at; at = at->superview()) {
+        if (auto* found = dynamic_cast<T*>(at)) return found;
+    }
+    return nullptr;
+}
 
 constexpr TimeInterval kDragDuration = 0.3;
 constexpr TimeInterval kFlickDuration = 0.1;
@@ -190,6 +200,34 @@ bool ViewDriver::slide(Slider& slider, double value) {
     if (!reachablePoint(slider, thumb, start)) return false;
     double to = slider.positionOfValue(std::clamp(value, slider.minimumValue(), slider.maximumValue()));
     stroke(start, {to - from, 0}, kDragDuration, 0);
+    return true;
+}
+
+bool ViewDriver::moveRow(View& row, View& onto) {
+    settle();
+    problem_.clear();
+    TableViewCell* moved = enclosing<TableViewCell>(row);
+    TableViewCell* target = enclosing<TableViewCell>(onto);
+    if (!moved || !target) {
+        problem_ = "not in a table row";
+        return false;
+    }
+    View* control = moved->reorderControl();
+    if (!control) {
+        problem_ = "the row shows no reorder control";
+        return false;
+    }
+    Point start;
+    if (!reachablePoint(*control, control->bounds(), start)) return false;
+    // Its top where the target's top is puts it in the target's place; going
+    // down into another section, the rows there have moved up by its height
+    // once it left its own.
+    double dy = target->convertPointTo({0, 0}, nullptr).y - moved->convertPointTo({0, 0}, nullptr).y;
+    TableView* table = enclosing<TableView>(*moved);
+    auto from = table ? table->indexPathForCell(*moved) : std::nullopt;
+    auto to = table ? table->indexPathForCell(*target) : std::nullopt;
+    if (from && to && (*from)[0] < (*to)[0]) dy -= moved->bounds().height();
+    stroke(start, {0, dy}, kDragDuration, kHoldBeforeLifting);
     return true;
 }
 

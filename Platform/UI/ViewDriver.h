@@ -59,6 +59,9 @@ public:
     // The same stroke in a tenth of a second, let go while moving: what it
     // scrolls glides on.
     bool flick(View& view, Point distance);
+    // The row holding the view dragged by its reorder control onto the row
+    // holding the other view, and let go there: it takes that row's place.
+    bool moveRow(View& row, View& onto);
     // Drags within the scroll view (several strokes where one does not
     // reach) until its content has moved by dy, or as far as it can go
     // towards it, each stroke held still before it lifts.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <set>
 
+#include "Control.h"
 #include "TableHeaderView.h"
 #include "TableSectionIndexView.h"
 #include "TableView.h"
@@ -96,6 +97,7 @@ void dumpView(const View& view, int depth, std::string& out, const std::string& 
     Rect f = view.frame();
     out += " (" + number(f.minX()) + " " + number(f.minY()) + " " + number(f.width()) + " " + number(f.height()) + ")";
     if (view.alpha() != 1) out += " alpha=" + number(view.alpha());
+    if (auto* control = dynamic_cast<const Control*>(&view); control && !control->isEnabled()) out += " disabled";
     if (std::string state = view.dumpedState(); !state.empty()) out += " " + state;
     if (std::string value = view.accessibilityValue(); !value.empty()) out += " says " + quoted(value);
     out += suffix;

@@ -13,6 +13,7 @@
 #include "Platform/UI/SharedApplication.h"
 #include "Platform/UI/TabBarController.h"
 #include "Platform/UI/TabBarControllerDelegate.h"
+#include "Platform/UI/Toolbar.h"
 #include "Platform/UI/View.h"
 #include "Platform/UI/ViewDriver.h"
 #include "UITestSupport.h"

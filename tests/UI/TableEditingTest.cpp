@@ -1,3 +1,4 @@
+#include "Platform/Foundation/Log.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/SwipeGestureRecognizer.h"
 #include "TableTestSupport.h"
@@ -85,7 +86,7 @@ TEST_F(TableEditingTest, ARowDraggedByItsReorderControlMovesWhereTheDelegateSays
     EXPECT_EQ(second->frame().minY(), 0);
     EXPECT_EQ(table->contentOffset().y, 0);
     window->touchUp(1, {start.x, start.y + 100});
-    EXPECT_EQ(log->heard, (std::vector<std::string>{"proposed 0.2"}));
+    EXPECT_EQ(log->heard, (std::vector<std::string>{"proposed 0.1", "proposed 0.2"}));
     EXPECT_EQ(rows->heard, (std::vector<std::string>{"move 0.0 to 0.2"}));
     EXPECT_EQ(table->cellForRowAtIndexPath({0, 2}), moved);
     advance(0.35);
@@ -99,6 +100,75 @@ TEST_F(TableEditingTest, ARowDraggedByItsReorderControlMovesWhereTheDelegateSays
     advance(0.35);
     EXPECT_EQ(texts(), (std::vector<std::string>{"Row 2", "Row 0", "Row 3", "Row 1", "Row 4"}));
     EXPECT_FALSE(part(cell({0, 0}), "Reorder") == nullptr);
+}
+
+// The delegate's target for each new proposal is where the rows make room
+// while the finger holds the row, and where it goes: here a row of the
+// first section may not leave it, as on the players page.
+TEST_F(TableEditingTest, RowsMakeRoomWhereTheDelegateTargetsTheDraggedRow) {
+    rows = Rows::lettered(3, 3);
+    rows->movable = true;
+    log->moveTarget = [](const IndexPath& proposed) { return proposed[0] == 0 ? proposed : IndexPath{0, 2}; };
+    build();
+    table->setEditing(true, false);
+    window->layoutIfNeeded();
+    // Headers 22, rows 44: section B's rows start at 176.
+    Point start = part(cell({0, 0}), "Reorder")->convertPointTo({19, 22}, nullptr);
+    window->touchDown(1, start);
+    window->touchMove(1, {start.x, start.y + 60});
+    window->touchMove(1, {start.x, start.y + 150});
+    advance(0.35);
+    EXPECT_EQ(log->heard, (std::vector<std::string>{"proposed 0.1", "proposed 1.1"}));
+    EXPECT_EQ(cell({1, 1}).presentationFrame().minY(), 220);
+    EXPECT_EQ(cell({0, 1}).presentationFrame().minY(), 22);
+    window->touchUp(1, {start.x, start.y + 150});
+    EXPECT_EQ(rows->heard, (std::vector<std::string>{"move 0.0 to 0.2"}));
+    advance(0.35);
+    EXPECT_EQ(texts(), (std::vector<std::string>{"A 1", "A 2", "A 0", "B 0", "B 1", "B 2", "C 0", "C 1", "C 2"}));
+}
+
+// After a move the table counts the row where it was let go; a screen that
+// keeps its rows puts the row back with changes, checked against what the
+// data source says then. Changes arriving while a row is dragged name the
+// rows as they are: the drag ends, the move not made.
+TEST_F(TableEditingTest, ChangesRightAfterAMoveAreCheckedAgainstTheDataSourceAndOnesDuringADragEndIt) {
+    rows = Rows::lettered(3, 3);
+    rows->movable = true;
+    rows->appliesMoves = false;
+    build();
+    table->setEditing(true, false);
+    window->layoutIfNeeded();
+    const auto original = texts();
+    ASSERT_TRUE(driver->drag(*part(cell({1, 0}), "Reorder"), {0, 150}));
+    ASSERT_EQ(rows->heard, (std::vector<std::string>{"move 1.0 to 2.1"}));
+    EXPECT_EQ(table->numberOfRowsInSection(1), 2);
+
+    LogCapture logged;
+    table->beginUpdates();
+    table->deleteRowsAtIndexPaths({{2, 1}}, TableViewRowAnimation::Fade);
+    table->insertRowsAtIndexPaths({{1, 0}}, TableViewRowAnimation::Fade);
+    table->endUpdates();
+    advance(0.35);
+    EXPECT_TRUE(logged.lines().empty()) << testing::PrintToString(logged.lines());
+    EXPECT_EQ(texts(), original);
+
+    // A change that leaves the moved row where the data source has none is a mismatch.
+    ASSERT_TRUE(driver->drag(*part(cell({1, 0}), "Reorder"), {0, 150}));
+    table->reloadRowsAtIndexPaths({{0, 0}}, TableViewRowAnimation::None);
+    EXPECT_TRUE(logged.contains("reloading every row")) << testing::PrintToString(logged.lines());
+    EXPECT_EQ(texts(), original);
+
+    rows->heard.clear();
+    TableViewCell* dragged = &cell({0, 0});
+    Point start = part(*dragged, "Reorder")->convertPointTo({19, 22}, nullptr);
+    window->touchDown(1, start);
+    window->touchMove(1, {start.x, start.y + 60});
+    window->touchMove(1, {start.x, start.y + 120});
+    table->reloadRowsAtIndexPaths({{2, 0}}, TableViewRowAnimation::None);
+    EXPECT_EQ(dragged->frame().minY(), 22);
+    window->touchUp(1, {start.x, start.y + 120});
+    EXPECT_TRUE(rows->heard.empty()) << testing::PrintToString(rows->heard);
+    EXPECT_EQ(texts(), original);
 }
 
 // Outside editing a swipe to the left on a row that can be deleted shows

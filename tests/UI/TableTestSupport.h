@@ -26,6 +26,9 @@ struct Rows : TableViewDataSource {
     // Rows of odd index are made with another identifier.
     bool twoKinds = false;
     bool movable = false;
+    // False: a move is heard but the rows stay as they are, as a screen does
+    // that puts the rows back itself once its server answers.
+    bool appliesMoves = true;
     std::function<bool(const IndexPath&)> editable;
     TableViewCellAccessoryType accessory = TableViewCellAccessoryType::None;
     // A deleted row is taken out of the table with this animation.
@@ -91,6 +94,7 @@ struct Rows : TableViewDataSource {
     bool canMoveRowAtIndexPath(TableView&, const IndexPath&) override { return movable; }
     void moveRowAtIndexPath(TableView&, const IndexPath& from, const IndexPath& to) override {
         heard.push_back("move " + pathText(from) + " to " + pathText(to));
+        if (!appliesMoves) return;
         std::string moved = sections[size_t(from[0])][size_t(from[1])];
         sections[size_t(from[0])].erase(sections[size_t(from[0])].begin() + from[1]);
         sections[size_t(to[0])].insert(sections[size_t(to[0])].begin() + to[1], moved);

@@ -598,6 +598,20 @@ TEST_F(UdapSetupTest, AReceiverIsPointedAtALocalServer) {
     expectSetData({0, 0, 0, 0}, {0xC0, 0xA8, 0x01, 0x0A});
 }
 
+// The receiver takes the set-up once, though it comes three times: it
+// connects to the server named and waits no more.
+TEST_F(UdapSetupTest, TheReceiverConnectsOnceToTheServerItIsPointedAt) {
+    std::vector<std::pair<std::string, std::string>> connected;
+    receiver.setConnectHandler([&](const FakeUdapDevice& device, const std::string& address) {
+        connected.emplace_back(device.name, address);
+    });
+    auto other = HVServer::dummyServer("http://127.0.0.2:9000");
+    waiting->udapConnectTo(other.get());
+    ASSERT_TRUE(receiver.waitForDatagrams(3, FakeUdapReceiver::MethodSetData));
+    EXPECT_EQ(connected, (std::vector<std::pair<std::string, std::string>>{{"Receiver", "127.0.0.2"}}));
+    EXPECT_EQ(receiver.devices()[0].deviceStatus, "connected");
+}
+
 TEST_F(UdapSetupTest, AGrabbedReceiverJoinsTheGroupWhenItShowsUp) {
     waiting->udapGrab(group);
     expectSetData({0, 0, 0, 0}, {127, 0, 0, 1});

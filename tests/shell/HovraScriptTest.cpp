@@ -77,6 +77,44 @@ TEST_F(HovraScriptTest, LongPressesSwipesIndexTouchesAndScrollsDriveATable) {
               "script line 8: scroll takes DY\n");
 }
 
+// A script moves a row of an editing table by its reorder control onto
+// another row, whose place it takes, within a section and across one, up
+// and down; a move it cannot read or make says why.
+TEST_F(HovraScriptTest, MovesRowsByTheirReorderControlOntoAnotherRowsPlace) {
+    auto rows = Rows::lettered(2, 4);
+    rows->movable = true;
+    auto table = std::make_shared<TableView>(window->bounds());
+    table->setDataSource(rows);
+    window->addSubview(table);
+    table->setEditing(true, false);
+    window->layoutIfNeeded();
+    auto runScript = [&](std::vector<std::string> lines) {
+        HovraScript script(*window, std::move(lines), stdout);
+        bool finished = false;
+        script.whenFinished([&] { finished = true; });
+        testing::internal::CaptureStderr();
+        script.run();
+        // Each command waits for the row's move to settle.
+        advance(5);
+        EXPECT_TRUE(finished);
+        return testing::internal::GetCapturedStderr();
+    };
+    std::string problems = runScript({"move \"A 0\" to \"A 2\"", "move \"B 3\" to \"B 0\"", "move \"A 1\" to \"B 1\"",
+                                      "move \"B 2\" to \"A 2\"", "move \"A 3\" \"A 2\"",
+                                      "move \"No Such Row\" to \"A 2\""});
+    EXPECT_EQ(rows->heard, (std::vector<std::string>{"move 0.0 to 0.2", "move 1.3 to 1.0", "move 0.0 to 1.2",
+                                                     "move 1.4 to 0.0"}));
+    EXPECT_EQ(rows->sections, (std::vector<std::vector<std::string>>{{"B 2", "A 2", "A 0", "A 3"},
+                                                                     {"B 3", "B 0", "A 1", "B 1"}}));
+    EXPECT_EQ(problems,
+              "script line 5: move takes \"label\" to \"label\"\n"
+              "script line 6: nothing shows \"No Such Row\"\n");
+
+    table->setEditing(false, false);
+    EXPECT_EQ(runScript({"move \"A 0\" to \"A 3\""}),
+              "script line 1: cannot move \"A 0\" to \"A 3\": the row shows no reorder control\n");
+}
+
 // A script slides a slider by a path of names, double-taps with a gap a
 // finger leaves and presses media keys; what it cannot do says why.
 TEST_F(HovraScriptTest, SlidesByNamePathsDoubleTapsAndPressesMediaKeys) {

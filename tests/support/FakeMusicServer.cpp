@@ -100,11 +100,11 @@ bool FakeMusicServer::start(uint16_t port) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 64) != 0 ||
+    if (inet_pton(AF_INET, host_.c_str(), &address.sin_addr) != 1 ||
+        ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 64) != 0 ||
         getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        HVLog("FakeMusicServer: cannot listen on 127.0.0.1:%u: %s", unsigned(port), strerror(errno));
+        HVLog("FakeMusicServer: cannot listen on %s:%u: %s", host_.c_str(), unsigned(port), strerror(errno));
         ::close(fd);
         return false;
     }
@@ -138,7 +138,34 @@ bool FakeMusicServer::isRunning() const { return thread_.joinable(); }
 
 uint16_t FakeMusicServer::port() const { return port_; }
 
-std::string FakeMusicServer::baseURL() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+std::string FakeMusicServer::baseURL() const { return "http://" + host_ + ":" + std::to_string(port_) + "/"; }
+
+void FakeMusicServer::handsPlayersTo(std::vector<FakeMusicServer*> servers) {
+    players_.setConnectHandler([servers = std::move(servers)](const FakePlayer& player, const std::string& host) {
+        for (FakeMusicServer* other : servers) {
+            // Queued, so that two servers handing players to each other never wait for each other.
+            if (other->host() == host) other->runOnServerLater([other, player] { other->players_.addPlayer(player); });
+        }
+    });
+}
+
+uint16_t FakeMusicServer::listenForWakeOnLan(uint16_t port) {
+    if (!isRunning()) return 0;
+    uint16_t heard = 0;
+    runOnServer([&] {
+        wakeListener_ = std::make_unique<FakeWakeListener>(host_, port);
+        heard = wakeListener_->port();
+    });
+    return heard;
+}
+
+std::vector<std::string> FakeMusicServer::wakeOnLanMACs() {
+    std::vector<std::string> woken;
+    runOnServer([&] {
+        if (wakeListener_) woken = wakeListener_->wokenMACs();
+    });
+    return woken;
+}
 
 void FakeMusicServer::serve(int listenFd, std::promise<void>& ready) {
     RunLoop& loop = RunLoop::current();
@@ -192,6 +219,7 @@ void FakeMusicServer::acceptConnections() {
 
 void FakeMusicServer::closeEverything() {
     listenWatch_.reset();
+    wakeListener_.reset();
     if (listenFd_ >= 0) ::close(listenFd_);
     listenFd_ = -1;
     auto connections = connections_;

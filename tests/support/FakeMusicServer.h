@@ -25,6 +25,7 @@
 #include "tests/support/FakeLibrary.h"
 #include "tests/support/FakePlayerModel.h"
 #include "tests/support/FakeSlimServer.h"
+#include "tests/support/FakeWakeListener.h"
 
 namespace hv {
 
@@ -36,7 +37,7 @@ struct FakeBayeuxMessage {
     Value message;         // the whole message
 };
 
-// A music server of the family (7.9.1) on 127.0.0.1, in-process, on its own
+// A music server of the family (7.9.1) on loopback (127.0.0.1 unless told another address), in-process, on its own
 // thread and run loop, speaking the real wire: JSON-RPC on "/jsonrpc.js",
 // CometD batches and one chunked streaming connection per client on
 // "/cometd", HTTP Basic authentication on demand, and files on GET. Tests
@@ -55,8 +56,12 @@ public:
     FakeMusicServer& operator=(const FakeMusicServer&) = delete;
 
     // --- Life cycle
-    // Listens on 127.0.0.1:port (0: an ephemeral port). False when it cannot.
+    // Listens on the host's port (0: an ephemeral port). False when it cannot.
     bool start(uint16_t port = 0);
+    // The loopback address it listens on, 127.0.0.1 unless set before the
+    // start: a second server at 127.0.0.2 is another host to its clients.
+    void setHost(std::string address) { host_ = std::move(address); }
+    const std::string& host() const { return host_; }
     // Kills the server: every connection closed, every CometD client
     // forgotten. Scripts, records and settings stay.
     void stop();
@@ -64,7 +69,7 @@ public:
     bool restart();
     bool isRunning() const;
     uint16_t port() const;
-    std::string baseURL() const;  // "http://127.0.0.1:PORT/"
+    std::string baseURL() const;  // "http://HOST:PORT/"
 
     // --- What the server received
     std::vector<FakeHttpRequest> requests() const;
@@ -116,6 +121,12 @@ public:
     // what no script answers once switched on (FakePlayerModel.h).
     FakePlayerModel& playerModel() { return players_; }
 
+    // A player told ["connect", host] leaves; told the host of one of these
+    // servers, it shows up in that one's player list as it was (out of its
+    // group), as a player handed from one server to another does. The
+    // servers must outlive this one's running.
+    void handsPlayersTo(std::vector<FakeMusicServer*> servers);
+
     // --- The music library: its queries, menus, covers and faults
     // (FakeLibrary.h), answering what no script answers once switched on.
     // With both on, a player's "playlistcontrol" puts the library's tracks
@@ -146,6 +157,13 @@ public:
     bool sendRawOnStream(std::string_view bytes, const std::string& clientId = "");
     // The handshake's advice {"interval", "reconnect", "timeout":60000}.
     void setReconnectAdvice(const std::string& reconnect, int interval);
+
+    // --- Wake-on-LAN: magic packets sent to a UDP port of the host (0: an
+    // ephemeral one) are heard while the server runs. Returns the port; 0
+    // when it cannot listen or the server is not running.
+    uint16_t listenForWakeOnLan(uint16_t port = 0);
+    // The MAC each magic packet heard wakes ("02:FC:00:00:00:01"), in order.
+    std::vector<std::string> wakeOnLanMACs();
 
     // --- HTTP Basic authentication of every request, streaming connection included.
     void requireBasicAuth(const std::string& user, const std::string& password,
@@ -213,7 +231,9 @@ private:
 
     int listenFd_ = -1;
     uint16_t port_ = 0;
+    std::string host_ = "127.0.0.1";
     std::unique_ptr<FdWatch> listenWatch_;
+    std::unique_ptr<FakeWakeListener> wakeListener_;
     std::map<int, std::shared_ptr<FakeHttpConnection>> connections_;
     int accepted_ = 0;
 

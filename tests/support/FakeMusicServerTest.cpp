@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include "Classes/JSON/NSObject_ZBJSON.h"
 #include "Classes/JSON/NSString_ZBJSON.h"
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/UniqueFd.h"
 #include "tests/support/FakeServerFixture.h"
 
 namespace hv {
@@ -222,6 +226,34 @@ TEST_F(FakeMusicServerTest, RestartKeepsThePortAndForgetsTheClients) {
     EXPECT_EQ(reply.objectAtIndex(0)["advice"]["reconnect"].stringValue(), "handshake");
 }
 
+// Magic packets to the server's wake port are heard with the MAC they
+// wake; other datagrams, and a packet whose MAC does not repeat, are not.
+TEST_F(FakeMusicServerTest, HearsWakeOnLanPacketsOnLoopback) {
+    EXPECT_EQ(FakeMusicServer().listenForWakeOnLan(), 0);
+    uint16_t port = server.listenForWakeOnLan();
+    ASSERT_NE(port, 0);
+    auto magic = [](std::vector<uint8_t> mac) {
+        std::vector<uint8_t> packet(6, 0xFF);
+        for (int i = 0; i < 16; ++i) packet.insert(packet.end(), mac.begin(), mac.end());
+        return packet;
+    };
+    std::vector<uint8_t> broken = magic({0x02, 0xfc, 0, 0, 0, 1});
+    broken.back() = 0x02;
+    const std::vector<std::vector<uint8_t>> sent = {
+        {'h', 'e', 'l', 'l', 'o'}, magic({0x02, 0xfc, 0, 0, 0, 1}), broken, magic({0x00, 0x04, 0x20, 0x12, 0x34, 0x56})};
+    UniqueFd sender(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    sockaddr_in target = {};
+    target.sin_family = AF_INET;
+    target.sin_port = htons(port);
+    target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (const auto& bytes : sent) {
+        ASSERT_EQ(sendto(sender.get(), bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&target), sizeof target),
+                  ssize_t(bytes.size()));
+    }
+    ASSERT_TRUE(server.waitFor([&] { return server.wakeOnLanMACs().size() == 2; }));
+    EXPECT_EQ(server.wakeOnLanMACs(), (std::vector<std::string>{"02:FC:00:00:00:01", "00:04:20:12:34:56"}));
+}
+
 // ---- the player model ----
 
 class FakePlayerModelTest : public FakeMusicServerTest {
@@ -354,6 +386,39 @@ TEST_F(FakePlayerModelTest, ANewTrackStartsFromItsBeginning) {
     EXPECT_EQ(model().player(kitchen.id)->time, 0.0);
     clock->advance(2.0);
     EXPECT_EQ(model().player(kitchen.id)->time, 2.0);
+}
+
+// Two servers on two loopback hosts: a player told to connect to the
+// other's host answers, then leaves its group and this server and shows up
+// there; told a host no server has, it only leaves.
+TEST_F(FakePlayerModelTest, APlayerToldToConnectGoesToTheServerOfThatHost) {
+    FakeMusicServer other;
+    other.setHost("127.0.0.2");
+    ASSERT_TRUE(other.start());
+    EXPECT_EQ(other.baseURL(), "http://127.0.0.2:" + std::to_string(other.port()) + "/");
+    FakePlayer garden("00:04:20:aa:bb:cc", "Garden");
+    other.playerModel().addPlayer(garden);
+    server.handsPlayersTo({&other});
+    FakePlayer kitchen = FakePlayer::kitchen();
+    FakePlayer study = FakePlayer::study();
+    study.volume = 35;
+    model().addPlayer(kitchen);
+    model().addPlayer(study);
+    ASSERT_TRUE(model().sync(kitchen.id, study.id));
+
+    EXPECT_EQ(command(study.id, Value::array({"connect", "127.0.0.2"})), Value::dictionary());
+    ASSERT_TRUE(server.waitFor([&] { return other.playerModel().players().size() == 2; }));
+    EXPECT_FALSE(model().player(study.id));
+    EXPECT_EQ(model().player(kitchen.id)->syncMaster, "");
+    auto arrived = other.playerModel().player(study.id);
+    ASSERT_TRUE(arrived);
+    EXPECT_EQ(arrived->name, "Study");
+    EXPECT_EQ(arrived->volume, 35);
+    EXPECT_EQ(arrived->syncMaster, "");
+
+    EXPECT_EQ(command(kitchen.id, Value::array({"connect", "127.0.0.9"})), Value::dictionary());
+    ASSERT_TRUE(server.waitFor([&] { return model().players().empty(); }));
+    EXPECT_EQ(other.playerModel().players().size(), 2u);
 }
 
 TEST_F(FakePlayerModelTest, ServerStatusIsPushedOnChangesAndAgainOnTheClock) {

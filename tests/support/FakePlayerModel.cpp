@@ -165,13 +165,22 @@ bool FakePlayerModel::removePlayer(const std::string& playerID) {
     run_([&] {
         Entry* entry = find(playerID);
         if (!entry) return;
-        leaveGroup(*entry);
-        std::erase_if(entries_, [&](const Entry& other) { return other.player.id == playerID; });
-        dirtyPlayers_.erase(playerID);
-        changedServerStatus();
+        forget(*entry);
         removed = true;
     });
     return removed;
+}
+
+void FakePlayerModel::forget(Entry& entry) {
+    std::string id = entry.player.id;
+    leaveGroup(entry);
+    std::erase_if(entries_, [&](const Entry& other) { return other.player.id == id; });
+    dirtyPlayers_.erase(id);
+    changedServerStatus();
+}
+
+void FakePlayerModel::setConnectHandler(ConnectHandler handler) {
+    run_([&] { connectHandler_ = std::move(handler); });
 }
 
 bool FakePlayerModel::changePlayer(const std::string& playerID, const std::function<void(FakePlayer&)>& change) {
@@ -377,6 +386,7 @@ const std::vector<FakePlayerModel::PlayerCommand>& FakePlayerModel::playerComman
         {{"playerpref"}, &FakePlayerModel::playerpref},
         {{"alarms"}, &FakePlayerModel::alarms},
         {{"trackstat"}, &FakePlayerModel::trackStat},
+        {{"connect"}, &FakePlayerModel::connect},
     };
     return commands;
 }
@@ -824,6 +834,23 @@ FakeReply FakePlayerModel::name(Entry& entry, const FakeCommand& command) {
     if (text.empty() || text == "?" || text == entry.player.name) return emptyResult();
     entry.player.name = text;
     changed(entry.player.id, true);
+    return emptyResult();
+}
+
+FakeReply FakePlayerModel::connect(Entry& entry, const FakeCommand& command) {
+    std::string host = command.word(1);
+    if (host.empty()) return FakeReply::notDispatchable();
+    // The player leaves once the reply is out, as a real one does when it
+    // goes to the other server.
+    post_([this, id = entry.player.id, host] {
+        Entry* leaving = find(id);
+        if (!leaving) return;
+        leaveGroup(*leaving);
+        FakePlayer player = copied(leaving->player);
+        player.time = elapsed(*leaving);
+        forget(*leaving);
+        if (connectHandler_) connectHandler_(player, host);
+    });
     return emptyResult();
 }
 

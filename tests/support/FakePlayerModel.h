@@ -106,7 +106,8 @@ struct FakeServerInfo {
 //            "playlist delete" <index>, "playlist move" <from> <to>,
 //            "button jump_fwd"/"jump_rew", "sync" <id>|"-"|"?", "name" <text>,
 //            "mode ?", "time" <s|?>, "sleep" <s|?>, "playerpref" <name>
-//            <value|?>, "alarms" ..., "trackstat" (see setTrackStat)
+//            <value|?>, "alarms" ..., "trackstat" (see setTrackStat),
+//            "connect" <host>
 //   Unknown players and commands are not dispatchable.
 //
 // A command that changes a player pushes its new status to every
@@ -118,6 +119,11 @@ struct FakeServerInfo {
 // is pushed again every serverStatusInterval seconds of the installed clock
 // (a Timer on the server's run loop, made when the first subscription is
 // answered: install a ManualClock before that and advance it).
+//
+// ["connect", host] sent for a player answers at once; then the player
+// leaves its group and the server (the server status is pushed) and goes
+// to the connect handler with the host, as a player that went to another
+// server.
 //
 // ["sync", X] sent for player P makes P the master of a group that X joins,
 // adopting P's playlist; ["sync","-"] takes the player out, keeping a copy of
@@ -177,6 +183,11 @@ public:
     void setTrackStat(bool on);
     // Seconds between the repeated server status pushes; 0 stops them.
     void setServerStatusInterval(TimeInterval seconds);
+    // Where a player told to connect to a host goes: the handler gets it as
+    // it left (out of its group) and the host, on the server's thread. None:
+    // it just leaves.
+    using ConnectHandler = std::function<void(const FakePlayer&, const std::string& host)>;
+    void setConnectHandler(ConnectHandler handler);
     // Pushes now, as after a change.
     void pushServerStatus();
     void pushPlayerStatus(const std::string& playerID);
@@ -238,6 +249,7 @@ private:
     FakeReply playerpref(Entry& entry, const FakeCommand& command);
     FakeReply alarms(Entry& entry, const FakeCommand& command);
     FakeReply trackStat(Entry& entry, const FakeCommand& command);
+    FakeReply connect(Entry& entry, const FakeCommand& command);
 
     // Playback.
     Value playerStatus(const Entry& entry, const FakeCommand& command) const;
@@ -251,6 +263,8 @@ private:
     bool leaveGroup(Entry& entry);
 
     Entry* find(const std::string& playerID);
+    // Takes the player out of its group and the list, pushing the server status.
+    void forget(Entry& entry);
     const Entry* find(const std::string& playerID) const;
     // Marks a player's status (and the server status) as changed; the
     // pushes follow on the server's next turn.
@@ -261,6 +275,7 @@ private:
 
     Runner run_;
     Poster post_;
+    ConnectHandler connectHandler_;
     Pusher push_;
     bool active_ = false;
     std::vector<Entry> entries_;

@@ -22,6 +22,11 @@ constexpr size_t kSeqnoAt = 16;
 constexpr size_t kFlagAt = 20;
 constexpr size_t kMethodAt = 25;
 constexpr size_t kHeaderLength = 27;
+// A set-up's items follow the credentials and their count.
+constexpr size_t kSetupCountAt = kHeaderLength + 32;
+// The "slimserver_address" item: the server's IPv4 address.
+constexpr uint16_t kServerAddressOffset = 79;
+constexpr uint16_t kServerAddressLength = 4;
 
 // Discovery reply field codes.
 constexpr uint8_t kFieldName = 2;
@@ -132,9 +137,10 @@ void FakeUdapReceiver::answer(const FakeUdapDatagram& datagram) {
     // Replies (flag 0) and fragments are not for a receiver to answer.
     if (datagram.method() < 0 || request[kFlagAt] != 1) return;
     std::vector<std::vector<uint8_t>> replies;
+    std::vector<std::function<void()>> connections;
     {
         std::lock_guard lock(mutex_);
-        for (const FakeUdapDevice& device : devices_) {
+        for (FakeUdapDevice& device : devices_) {
             if (!device.answers || !isFor(device, request)) continue;
             std::vector<uint8_t> reply = replyHeader(device, request);
             switch (datagram.method()) {
@@ -153,6 +159,7 @@ void FakeUdapReceiver::answer(const FakeUdapDatagram& datagram) {
                 break;
             case MethodSetData:
                 if (request[0] == 1) continue;  // set-up goes to one receiver only
+                if (auto connect = connectIfToldServer(device, request)) connections.push_back(std::move(connect));
                 break;
             default: continue;
             }
@@ -160,6 +167,34 @@ void FakeUdapReceiver::answer(const FakeUdapDatagram& datagram) {
         }
     }
     for (const auto& reply : replies) send(reply, datagram);
+    for (const auto& connect : connections) connect();
+}
+
+std::function<void()> FakeUdapReceiver::connectIfToldServer(FakeUdapDevice& device,
+                                                             const std::vector<uint8_t>& request) {
+    if (device.deviceStatus != "wait_slimserver" || request.size() < kSetupCountAt + 2) return nullptr;
+    size_t at = kSetupCountAt + 2;
+    for (int item = 0; item < number16(request, kSetupCountAt) && at + 4 <= request.size(); ++item) {
+        uint16_t offset = number16(request, at), length = number16(request, at + 2);
+        at += 4;
+        if (at + length > request.size()) return nullptr;
+        if (offset == kServerAddressOffset && length == kServerAddressLength) {
+            char address[INET_ADDRSTRLEN] = {};
+            inet_ntop(AF_INET, request.data() + at, address, sizeof address);
+            FakeUdapDevice before = device;
+            device.deviceStatus = "connected";
+            return [handler = connectHandler_, before, server = std::string(address)] {
+                if (handler) handler(before, server);
+            };
+        }
+        at += length;
+    }
+    return nullptr;
+}
+
+void FakeUdapReceiver::setConnectHandler(ConnectHandler handler) {
+    std::lock_guard lock(mutex_);
+    connectHandler_ = std::move(handler);
 }
 
 void FakeUdapReceiver::send(const std::vector<uint8_t>& bytes, const FakeUdapDatagram& to) {

@@ -45,7 +45,9 @@ struct FakeUdapDatagram {
 // 127.0.0.1, on their own thread: each device answers the discoveries
 // ("discover", "adv_discover") sent to every receiver or to its MAC with its
 // name, type, device id and status, answers "get_uuid" with its UUID, and
-// acknowledges "set_data" (which it records). The replies go back to the
+// acknowledges "set_data" (which it records). Told a server's address by
+// "set_data" ("slimserver_address") while it waits, a device connects: its
+// status becomes "connected" and the connect handler hears of it, once. The replies go back to the
 // sender's address and port, built here byte by byte as receivers send them.
 // Every method may be called from the test's thread.
 class FakeUdapReceiver {
@@ -71,6 +73,11 @@ public:
     void setDevices(std::vector<FakeUdapDevice> devices);
     void updateDevice(size_t index, const std::function<void(FakeUdapDevice&)>& change);
 
+    // A device connecting to the server at the address ("127.0.0.2"), as it
+    // was before; on the receiver's thread.
+    using ConnectHandler = std::function<void(const FakeUdapDevice&, const std::string& serverAddress)>;
+    void setConnectHandler(ConnectHandler handler);
+
     // --- What it received, in order
     std::vector<FakeUdapDatagram> received() const;
     std::vector<FakeUdapDatagram> received(uint16_t method) const;
@@ -90,11 +97,15 @@ public:
 private:
     void serve();
     void answer(const FakeUdapDatagram& datagram);
+    // The device waits no more once a set-up names its server; the
+    // handler's call to make, else nothing.
+    std::function<void()> connectIfToldServer(FakeUdapDevice& device, const std::vector<uint8_t>& request);
     void send(const std::vector<uint8_t>& bytes, const FakeUdapDatagram& to);
 
     mutable std::mutex mutex_;
     std::vector<FakeUdapDevice> devices_;
     std::vector<FakeUdapDatagram> received_;
+    ConnectHandler connectHandler_;
     int fd_ = -1;
     int wakeFd_ = -1;
     uint16_t port_ = 0;

@@ -172,6 +172,21 @@ void HovraScript::drag(const std::string& arguments) {
     if (view && !driver_.drag(*view, by)) fail("cannot drag " + describePath(path) + ": " + driver_.problem());
 }
 
+// "label" to "label", each a path too.
+void HovraScript::moveRow(const std::string& arguments) {
+    std::istringstream in(arguments);
+    std::vector<std::string> from, onto;
+    std::string to;
+    if (!readNamePath(in, from) || !(in >> to) || to != "to" || !readNamePath(in, onto) || !(in >> std::ws).eof()) {
+        return fail("move takes \"label\" to \"label\"");
+    }
+    View* row = find(from);
+    View* target = row ? find(onto) : nullptr;
+    if (target && !driver_.moveRow(*row, *target)) {
+        fail("cannot move " + describePath(from) + " to " + describePath(onto) + ": " + driver_.problem());
+    }
+}
+
 bool HovraScript::longPress(const std::string& arguments, const std::string& label) {
     return touchInTwoSteps(arguments, label, &ViewDriver::press, kLongPressHold, [this] { driver_.release(); });
 }
@@ -238,6 +253,8 @@ bool HovraScript::execute(const std::string& line) {
         swipe(text);
     } else if (command == "drag") {
         drag(text);
+    } else if (command == "move") {
+        moveRow(arguments);
     } else if (command == "scroll") {
         scroll(text);
     } else if (command == "index") {

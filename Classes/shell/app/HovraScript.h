@@ -26,7 +26,9 @@ class Window;
 // "label"`, `drag "label" DX DY` or `drag X Y DX DY` (a finger from the
 // view or the point, moved by the distance and held still before it
 // lifts), `scroll DY` (drags the scroll view under the window's middle, else
-// the first table, until its content has moved by DY), `index "M"` (touches
+// the first table, until its content has moved by DY), `move "label" to
+// "label"` (the row holding the first dragged by its reorder control onto
+// the row holding the second, taking its place), `index "M"` (touches
 // the title in the first table's section index), `tab ID` (opens the tab of
 // the menu entry ID), `type "text"`, `return`,
 // `wait SECONDS`, `waitfor "text"` (until a view shows it, or a line logged
@@ -61,6 +63,7 @@ private:
     View* findNamed(const std::string& arguments, const std::string& text);
     void drag(const std::string& arguments);
     void slide(const std::string& arguments);
+    void moveRow(const std::string& arguments);
     // False when the script pauses while the finger is held, or between taps.
     bool longPress(const std::string& arguments, const std::string& label);
     bool doubleTap(const std::string& arguments, const std::string& text);
