@@ -85,7 +85,7 @@ void PopoverController::presentPopoverFromRect(const Rect& rect, View& inView, u
     catcher_->setPassthroughViews(passthrough_);
     catcher_->addTarget(this, [this](Control&) {
         dismissPopoverAnimated(true);
-        if (didDismiss_) didDismiss_(*this);
+        tellDidDismiss();
     }, TouchUpInside);
     anchor_ = inView.window() ? inView.convertRectTo(rect, window) : rect;
     directions_ = arrowDirections;
@@ -134,6 +134,10 @@ void PopoverController::dismissPopoverAnimated(bool animated) {
     if (!animated) return gone(true);
     frame->setUserInteractionEnabled(false);
     Animator::animate(Animator::kTransitionDuration, [&] { frame->setAlpha(0); }, gone);
+}
+
+void PopoverController::tellDidDismiss() {
+    if (didDismiss_) didDismiss_(*this);
 }
 
 }  // namespace hv
