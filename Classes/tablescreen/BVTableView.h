@@ -28,6 +28,7 @@ public:
     std::string className() const override { return "BVTableView"; }
 
     void setBaseDelegate(std::weak_ptr<BVBaseDelegate> delegate) { baseDelegate_ = std::move(delegate); }
+    std::shared_ptr<BVBaseDelegate> baseDelegate() const { return baseDelegate_.lock(); }
     View* spinner() const { return spinner_; }
     // A slot for the screens; the table never reads it.
     const std::optional<IndexPath>& selectedIndex() const { return selectedIndex_; }

@@ -70,7 +70,9 @@ public:
     // Identity.
     int tag() const { return tag_; }
     void setTag(int tag) { tag_ = tag; }
-    const std::string& accessibilityLabel() const { return accessibilityLabel_; }
+    // What the view is called: the one set, unless the view works it out
+    // itself (a view speaking its labels as one).
+    virtual std::string accessibilityLabel() const { return accessibilityLabel_; }
     void setAccessibilityLabel(std::string label) { accessibilityLabel_ = std::move(label); }
     const std::string& accessibilityHint() const { return accessibilityHint_; }
     void setAccessibilityHint(std::string hint) { accessibilityHint_ = std::move(hint); }

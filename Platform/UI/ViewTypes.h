@@ -29,6 +29,8 @@ enum AccessibilityTrait : unsigned {
     TraitUpdatesFrequently = 1 << 9,
     TraitStartsMediaSession = 1 << 11,
     TraitAdjustable = 1 << 12,
+    // Its value sums up the state of what it belongs to (a rating).
+    TraitSummaryElement = 1 << 15,
 };
 
 }  // namespace hv
