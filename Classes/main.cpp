@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "Classes/browse/BVPlaylistItemContextMenu.h"
 #include "Classes/browse/BrowseScreens.h"
 #include "Classes/localplayer/NetworkUtilities.h"
 #include "Classes/localplayer/SqueezeController.h"
@@ -105,6 +106,11 @@ std::vector<hv::Registration> installHooks() {
     hooks.push_back(hv::HovraAppAppDelegate::setNowPlayingTextsHook([] {
         if (hv::NowPlayingViewController* panel = nowPlayingPanel()) panel->reInit();
     }));
+    hooks.push_back(hv::NowPlayingViewController::setContextMenuMaker(
+        [](const std::string& title, const hv::Value& command, const hv::Value& context, const hv::Value& track) {
+            return std::shared_ptr<hv::ViewController>(
+                hv::BVPlaylistItemContextMenu::initWithTitle(hv::Value(title), "", command, hv::Value(), context, track));
+        }));
     hooks.push_back(hv::HovraMenuItems::installAsMenuItemsHook());
     hv::BrowseScreens::registerAll();
     for (hv::Registration& hook : hv::BrowseScreens::installHooks()) hooks.push_back(std::move(hook));

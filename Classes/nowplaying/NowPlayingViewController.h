@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 
 namespace hv {
 
+class ActionSheet;
 class Button;
 class Control;
 class DrawableImage;
@@ -61,12 +63,20 @@ public:
     // Has the player model block the next notification whenever it changes
     // the device's volume itself (start-up).
     [[nodiscard]] static Registration installVolumeChangeHook();
+    // Makes the context-menu screen of a playlist track from its title, the
+    // command, the context and the track (installed at start-up by the
+    // program; without it no context menu opens).
+    using ContextMenuMaker = std::function<std::shared_ptr<ViewController>(
+        const std::string& title, const Value& command, const Value& context, const Value& track)>;
+    [[nodiscard]] static Registration setContextMenuMaker(ContextMenuMaker maker);
     // The run's volume-key state (last system volume, throttle and restart
     // times, the block) back to its start.
     static void resetClassStateForTesting();
 
-    // Time texts: "m:ss" up to 3600 s, "h:mm:ss" above.
-    static std::string timeText(int seconds);
+    // The spoken labels of the repeat and shuffle buttons: a custom
+    // button's tooltip, else the text of the value (0, 1, 2; "" otherwise).
+    static std::string accLabelRepeat(int value, const Value& customItem);
+    static std::string accLabelShuffle(int value, const Value& customItem);
 
     explicit NowPlayingViewController(std::string interfaceFileName = {});
     ~NowPlayingViewController() override;
@@ -196,6 +206,8 @@ protected:
     // Sets the button's accessibility value and tells the screen reader,
     // only when the text differs.
     static void setAccessibilityValueIfChanged(View& view, const std::string& value);
+    // "Turn Off %@" or "Turn On %@" with the power subject.
+    std::string powerText(bool turnsOff, HVPlayer* player) const;
     HVNowPlayingDelegate* delegate() const;
     void setPowerIconName(std::string name) { powerIconName_ = std::move(name); }
 
@@ -246,7 +258,6 @@ private:
     void unregisterObservers();
     void observe(ObservedSet& set, Observable* object, const std::vector<KeyHandler>& keys);
     void dispatch(const Observable* object, Handler handler, const KeyChange& change);
-    void runHandlers(std::initializer_list<std::string_view> keys);
     Observable* syncObservable(HVPlayer* player) const;
     Observable* masterObservable(HVPlayer* player) const;
 
@@ -280,7 +291,7 @@ private:
     void showArtwork(const std::shared_ptr<DrawableImage>& image);
     void updateRepeatShuffle(HVPlayer* player, bool isRepeat);
     void customRepeatShuffle(const Value& item, bool isRepeat);
-    void customImageArrived(const std::shared_ptr<Image>& image, bool isRepeat);
+    void customImageArrived(const std::shared_ptr<Image>& image, bool isRepeat, const std::string& icon);
     void applyCustomImage(const std::shared_ptr<DrawableImage>& image, bool isRepeat);
     void startSecondsTimer();
     void secondsTrigger();
@@ -291,7 +302,7 @@ private:
     HVSyncedFeatures* volumeKeyReceiver() const;
     void sendVolume(Control& slider);
     void stepVolume(Control& button, bool up);
-    bool reviveConnection(const Notification& notification);
+    void sendPendingVolumeKeys();
     void applyVolumeKey(HVSyncedFeatures* receiver, float systemVolume);
 
     HVPlayer* visiblePlayer_ = nullptr;
@@ -305,11 +316,10 @@ private:
     std::shared_ptr<HVImageLoader> imageRequest_;
     int artworkRetries_ = 0;
     TimerEvent artworkRetry_;
-    // "repeat" / "shuffle": the server icon path last requested, "" for a built-in image.
+    // By button (true: repeat): the server icon path last requested, "" for a built-in image.
     std::map<bool, std::string> customIconPaths_;
     // Loaded server icons by path, so a rerun with the same icon keeps its image.
     std::map<std::string, std::shared_ptr<DrawableImage>> customIcons_;
-    std::vector<std::shared_ptr<HVImageLoader>> customIconRequests_;
     std::unique_ptr<Timer> secondsTimer_;
     std::weak_ptr<HVNowPlayingDelegate> delegate_;
     std::weak_ptr<NPUIMultiStateButton> landscapeMode_;
@@ -319,7 +329,7 @@ private:
     std::weak_ptr<NPUIArtworkView> mirrorImage_;
     std::shared_ptr<ViewController> playersPage_;
     std::shared_ptr<ViewController> playlistPage_;
-    std::shared_ptr<View> powerOffAllSheet_;
+    std::shared_ptr<ActionSheet> powerOffAllSheet_;
     // Throttled volume sends, held step buttons and re-handled volume keys.
     DelayedCalls delayedCalls_;
     Registration playerEvents_;

@@ -141,6 +141,13 @@ bool HovraAppAppDelegate::reloadAppData() {
 
 std::string HovraAppAppDelegate::UUID() { return DeviceIdentity::UUID(); }
 
+void HovraAppAppDelegate::rcWakeMe() {
+    HVLog("wake App RC");
+    sleepState_ = 2;
+}
+
+void HovraAppAppDelegate::rcSleepMe() { HVLog("sleep RC"); }
+
 std::string HovraAppAppDelegate::MAC() { return DeviceIdentity::MAC(); }
 
 void HovraAppAppDelegate::setMAC(const std::string& mac) { DeviceIdentity::setMAC(mac); }

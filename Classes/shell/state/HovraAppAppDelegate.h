@@ -93,6 +93,11 @@ public:
     void setSleepState(int state) { sleepState_ = state; }
     // Asleep, or going to sleep when the running tasks end.
     bool shouldBeSleeping() const { return sleepState_ == -1 || sleepState_ == 1; }
+    // After a remote-control play, next, previous or toggle to play: the
+    // application is kept running. After a pause, stop or toggle to pause:
+    // the sleep rules decide (they have nothing to re-check yet).
+    virtual void rcWakeMe();
+    virtual void rcSleepMe();
 
     // Running tasks (RunningTasks) keep the application alive while work is
     // under way.
