@@ -18,9 +18,8 @@ namespace hv {
 
 namespace {
 
-const Color kPanelBackground = Color::rgb255(28, 30, 36);
-const Color kPanelText = Color::rgb255(235, 235, 240);
-const Color kPanelDimText = Color::rgb255(160, 165, 175);
+const Color kPanelText = Color::rgb255(20, 30, 45);
+const Color kPanelDimText = Color::rgb255(80, 90, 105);
 
 template <class V>
 std::shared_ptr<V> padOutlet(InterfaceFileOwner& owner, View& parent, const char* name, std::shared_ptr<V> view) {
@@ -67,7 +66,7 @@ void padCover(InterfaceFileOwner& owner, View& panel) {
     level->setBackgroundColor(Color::white(0, 0.75));
     level->layer().cornerRadius = 8;
     level->setHidden(true);
-    padOutlet(owner, *level, "levelText", padLabel({0, 0, 100, 40}, 18, kPanelText, true));
+    padOutlet(owner, *level, "levelText", padLabel({0, 0, 100, 40}, 18, Color::whiteColor(), true));
 }
 
 void padTexts(InterfaceFileOwner& owner, View& panel) {
@@ -88,7 +87,8 @@ void padControls(InterfaceFileOwner& owner, View& panel) {
     padOutlet(owner, panel, "skipNext", padImageButton({152, 318, 40, 40}, "pad_next.png"));
     padOutlet(owner, panel, "shuffleButton", std::make_shared<NPUIMultiStateButton>(Rect{202, 322, 32, 32}));
     padOutlet(owner, panel, "powerButton", std::make_shared<NPUIMultiStateButton>(Rect{6, 362, 30, 30}));
-    padOutlet(owner, panel, "volumeControl", std::make_shared<NPUISliderPad>(Rect{44, 364, 188, 28}));
+    auto volume = padOutlet(owner, panel, "volumeControl", std::make_shared<NPUISliderPad>(Rect{44, 364, 188, 28}));
+    volume->setRange(0, 100);
     padOutlet(owner, panel, "multiPlayerButton",
               padTextButton({10, 398, 106, 26}, "Players", "MultiPlayer Control"));
     padOutlet(owner, panel, "playlistButton", padTextButton({124, 398, 106, 26}, "Playlist", "Current Playlist"));
@@ -97,7 +97,6 @@ void padControls(InterfaceFileOwner& owner, View& panel) {
 std::shared_ptr<View> nowPlayingPad(InterfaceFileOwner& owner) {
     using Files = NowPlayingInterfaceFiles;
     auto panel = std::make_shared<View>(Rect{0, 0, Files::kPanelWidth, Files::kPanelHeight});
-    panel->setBackgroundColor(kPanelBackground);
     panel->setClipsToBounds(true);
     padCover(owner, *panel);
     padTexts(owner, *panel);

@@ -9,6 +9,7 @@
 #include "Platform/UI/InterfaceFileOwner.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/TextField.h"
+#include "Platform/UI/ViewController.h"
 
 namespace hv {
 
