@@ -50,13 +50,6 @@ std::shared_ptr<DrawableImage> padPowerIcon(const std::string& name, const std::
     return cache[fallback];
 }
 
-// The first "%@" of a server text's template replaced.
-std::string padFormatted(std::string format, const std::string& subject) {
-    size_t at = format.find("%@");
-    if (at != std::string::npos) format.replace(at, 2, subject);
-    return format;
-}
-
 const Color kGroupIconShadow = Color::rgb255(117, 163, 217);
 
 }  // namespace
@@ -331,9 +324,7 @@ void HVNowPlayingPad::update_power(HVPlayer* player, const KeyChange*) {
     int power = source ? source->power() : SwitchOff;
     bool on = power == SwitchMixed || power == SwitchOn;
     powerButton_->setMode(on ? "on" : "off");
-    std::string format = on ? StringTable::text("TURN_PLAYER_OFF", "Turn Off %@")
-                            : StringTable::text("TURN_PLAYER_ON", "Turn On %@");
-    setAccessibilityValueIfChanged(*powerButton_, padFormatted(format, powerSubject(player)));
+    setAccessibilityValueIfChanged(*powerButton_, powerText(on, player));
 }
 
 void HVNowPlayingPad::applyPowerIconFamily(const std::string& family) {
