@@ -6,18 +6,9 @@
 
 namespace hv {
 
-NPUISlider::NPUISlider(const Rect& frame, SkinChooser skins) : Slider(frame), skins_(skins) {
+NPUISlider::NPUISlider(const Rect& frame, SkinChooser skins) : Slider(frame), NPUISliderLook(skins) {
     visualize(0, false);
-    addTarget(this, &NPUISlider::startSlide, TouchDown);
-    addTarget(this, &NPUISlider::stopSlide, TouchUpInside | TouchUpOutside | TouchCancel);
-    addTarget(this, &NPUISlider::updateValueText, ValueChanged);
-}
-
-void NPUISlider::visualize(int muteState, bool dark) {
-    if (muteState == muteState_ && dark == dark_) return;
-    muteState_ = muteState;
-    dark_ = dark;
-    skins_(muteState, dark).applyTo(*this);
+    addOverlayActions();
 }
 
 std::string NPUISlider::valueText() const {
@@ -26,17 +17,8 @@ std::string NPUISlider::valueText() const {
     return text;
 }
 
-void NPUISlider::startSlide() {
-    overlay_.show(*this);
-    updateValueText();
-}
-
-void NPUISlider::stopSlide() { overlay_.hide(); }
-
-void NPUISlider::updateValueText() { overlay_.showValue(valueText()); }
-
 void NPUISlider::touchesBegan(const TouchList& touches) {
-    // The slider's own touch down (startSlide) comes first, as on the platform.
+    // The slider's own touch down (the overlay) comes first, as on the platform.
     Slider::touchesBegan(touches);
     TimeInterval now = Clock::shared().now();
     if (!lastTouch_ || now - *lastTouch_ > kDoubleTapInterval || now <= *lastTouch_) {

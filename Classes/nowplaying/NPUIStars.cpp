@@ -35,7 +35,9 @@ NPUIStars::NPUIStars(const Rect& frame) : Control(frame) {
     setAccessibilityLabel("Rating -");
     setAccessibilityHint("Double tap and hold. Then move left or right to change rating");
     setAccessibilityTraits(TraitSummaryElement);
-    addTarget(this, &NPUIStars::enter, TouchDown | TouchDragInside | TouchDragEnter);
+    // The finger is followed past the ends too, so dragging off either end
+    // sets no stars or all five.
+    addTarget(this, &NPUIStars::enter, TouchDown | TouchDragInside | TouchDragOutside | TouchDragEnter);
     addTarget(this, &NPUIStars::exit, TouchDragExit | TouchUpInside);
 }
 
