@@ -407,7 +407,11 @@ void NowPlayingViewController::applyVolumeKey(HVSyncedFeatures* receiver, float 
     } else if (systemVolume > last || (systemVolume == last && systemVolume > 0.95f)) {
         receiver->doVolumeUp(kNowPlayingKeyStep);
         if (precise) receiver->setVolume(std::min(volume + 5, 100.0f));
+    } else {
+        return;
     }
+    // The model may have taken the step quietly: the slider shows it anyway.
+    update_volume(HVPlayer::currentPlayer(), nullptr);
 }
 
 }  // namespace hv

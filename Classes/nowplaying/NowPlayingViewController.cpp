@@ -41,8 +41,8 @@ constexpr double kNowPlayingBarWidth = 480;
 
 // A track field as text: a number as its digits, anything else but a text as nothing.
 std::string nowPlayingTrackText(const Value& track, const char* key) {
-    Value text = stringForKey(track, key);
-    return text.isString() ? text.stringValue() : std::string();
+    Value field = nonNullObjextForKey(track, key);
+    return field.isString() || field.isNumber() ? field.stringValue() : std::string();
 }
 
 std::string nowPlayingFormat(const std::string& format, const std::string& argument) {

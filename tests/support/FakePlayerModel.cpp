@@ -101,6 +101,14 @@ Value FakePlayer::sampleAlbum() {
                          track(6, "Study in E", "03%20-%20Study%20in%20E.flac", 18)});
 }
 
+Value FakePlayer::withButtons(Value track, const Value& repeat, const Value& shuffle) {
+    Value buttons = Value::dictionary();
+    if (repeat) buttons.setObject(repeat, "repeat");
+    if (shuffle) buttons.setObject(shuffle, "shuffle");
+    track.setObject(buttons, "buttons");
+    return track;
+}
+
 // ---- life ----
 
 FakePlayerModel::FakePlayerModel(Runner run, Poster post, Pusher push)
@@ -255,6 +263,10 @@ void FakePlayerModel::setCan(const std::vector<std::string>& words, bool can) {
     run_([&] { can_[query] = can; });
 }
 
+void FakePlayerModel::setTrackStat(bool on) {
+    run_([&] { trackStat_ = on; });
+}
+
 void FakePlayerModel::setServerStatusInterval(TimeInterval seconds) {
     run_([&] {
         serverStatusInterval_ = seconds;
@@ -364,6 +376,7 @@ const std::vector<FakePlayerModel::PlayerCommand>& FakePlayerModel::playerComman
         {{"sleep"}, &FakePlayerModel::sleepCommand},
         {{"playerpref"}, &FakePlayerModel::playerpref},
         {{"alarms"}, &FakePlayerModel::alarms},
+        {{"trackstat"}, &FakePlayerModel::trackStat},
     };
     return commands;
 }
@@ -870,6 +883,14 @@ const FakePlayerModel::Entry* FakePlayerModel::find(const std::string& playerID)
     for (const Entry& entry : entries_)
         if (entry.player.id == playerID) return &entry;
     return nullptr;
+}
+
+FakeReply FakePlayerModel::trackStat(Entry&, const FakeCommand& command) {
+    if (!trackStat_) return FakeReply::notDispatchable();
+    if (command.word(1) == "getrating") return answerOf("rating", ratings_[command.word(2)]);
+    if (command.word(1) != "setrating") return FakeReply::notDispatchable();
+    ratings_[command.word(2)] = wordInt(command, 3);
+    return emptyResult();
 }
 
 }  // namespace hv

@@ -35,7 +35,9 @@ struct FakePlayer {
     bool muted = false;         // reported as a negative "mixer volume"
     // Track dictionaries as the "playlist_loop" entries (the model adds
     // "playlist index"; a "duration" is the status's "duration" and stays in
-    // the entries only when the status asks for tag "d").
+    // the entries only when the status asks for tag "d"). Every other key
+    // goes out as it stands, such as a track's "buttons" (the server's own
+    // repeat and shuffle buttons: withButtons).
     Value playlist = Value::array();
     int index = 0;    // the current track
     int shuffle = 0;  // "playlist shuffle": 0 off, 1 songs, 2 albums
@@ -64,6 +66,9 @@ struct FakePlayer {
     static FakePlayer numbered(int n);
     // The captured album "Sine Studies" (track ids 4, 5, 6) as playlist entries.
     static Value sampleAlbum();
+    // The track with the server's custom buttons: {"repeat": repeat,
+    // "shuffle": shuffle}, each left out when nil.
+    static Value withButtons(Value track, const Value& repeat, const Value& shuffle);
 };
 
 // What the server status reports about the server and its library.
@@ -101,7 +106,7 @@ struct FakeServerInfo {
 //            "playlist delete" <index>, "playlist move" <from> <to>,
 //            "button jump_fwd"/"jump_rew", "sync" <id>|"-"|"?", "name" <text>,
 //            "mode ?", "time" <s|?>, "sleep" <s|?>, "playerpref" <name>
-//            <value|?>, "alarms" ...
+//            <value|?>, "alarms" ..., "trackstat" (see setTrackStat)
 //   Unknown players and commands are not dispatchable.
 //
 // A command that changes a player pushes its new status to every
@@ -165,6 +170,11 @@ public:
     // "can" <words> "?" answers {"_can": 1 or 0}; unknown queries 0. Known at
     // the start: "globalsearch items" 1 and "playlist playtrackalbum" 0, as captured.
     void setCan(const std::vector<std::string>& words, bool can);
+    // The track-statistics plugin: off at the start, as on a server without
+    // it, which never answers "trackstat". On, "trackstat getrating <id>"
+    // answers {"rating": n} (0 until set) and "trackstat setrating <id> <n>"
+    // stores n.
+    void setTrackStat(bool on);
     // Seconds between the repeated server status pushes; 0 stops them.
     void setServerStatusInterval(TimeInterval seconds);
     // Pushes now, as after a change.
@@ -227,6 +237,7 @@ private:
     FakeReply sleepCommand(Entry& entry, const FakeCommand& command);
     FakeReply playerpref(Entry& entry, const FakeCommand& command);
     FakeReply alarms(Entry& entry, const FakeCommand& command);
+    FakeReply trackStat(Entry& entry, const FakeCommand& command);
 
     // Playback.
     Value playerStatus(const Entry& entry, const FakeCommand& command) const;
@@ -256,6 +267,8 @@ private:
     FakeServerInfo info_;
     std::map<std::string, std::string> strings_;
     std::map<std::string, bool> can_;
+    bool trackStat_ = false;
+    std::map<std::string, int> ratings_;
     TimeInterval serverStatusInterval_ = DefaultServerStatusInterval;
     std::unique_ptr<Timer> repeatTimer_;
     std::set<std::string> dirtyPlayers_;
