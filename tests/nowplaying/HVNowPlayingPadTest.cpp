@@ -326,6 +326,8 @@ TEST_F(HVNowPlayingPadTest, ADismissalReleasesOnlyTheContextMenuPopover) {
     ASSERT_TRUE(panel->contextMenuPopover());
 
     panel->popoverControllerDidDismissPopover(*players);
+    advance(0.1);
+    ASSERT_TRUE(panel->contextMenuPopover()) << "the open context menu stays";
     auto* wrapper = dynamic_cast<MPRootIpad*>(panel->contextMenuPopover()->contentViewController().get());
     ASSERT_TRUE(wrapper);
     wrapper->dismissPopover();
