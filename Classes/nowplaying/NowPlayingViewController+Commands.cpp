@@ -235,32 +235,26 @@ void NowPlayingViewController::finalizePowerOffAll() {
 
 // ---- repeat, shuffle, rating ----
 
-void NowPlayingViewController::doRepeat(Control& sender) {
-    HVPlayer* player = HVPlayer::currentPlayer();
-    if (!player) return;
-    std::string shown = nowPlayingShownMode(sender).stringValue();
-    if (shown == "custom") {
-        if (Value command = arrayForKey(player->useCustomRepeat(), "command"))
-            player->requestCMD(command, this, nullptr, nullptr);
-        return;
-    }
-    int value = shown == "none" ? 2 : shown == "playlist" ? 1 : 0;
-    player->requestCMD(Value::array({"playlist", "repeat", value}), this, nullptr, nullptr);
-    sender.setAccessibilityLabel(accLabelRepeat(value, Value()));
-}
+void NowPlayingViewController::doRepeat(Control& sender) { sendRepeatShuffle(sender, true); }
 
-void NowPlayingViewController::doShuffle(Control& sender) {
+void NowPlayingViewController::doShuffle(Control& sender) { sendRepeatShuffle(sender, false); }
+
+// The tap cycles: repeat off, whole playlist, one song; shuffle off, by
+// song, by album. A server's own button sends its command unchanged; the
+// next status tells the new state either way.
+void NowPlayingViewController::sendRepeatShuffle(Control& sender, bool isRepeat) {
     HVPlayer* player = HVPlayer::currentPlayer();
     if (!player) return;
     std::string shown = nowPlayingShownMode(sender).stringValue();
     if (shown == "custom") {
-        if (Value command = arrayForKey(player->useCustomShuffle(), "command"))
-            player->requestCMD(command, this, nullptr, nullptr);
+        const Value& custom = isRepeat ? player->useCustomRepeat() : player->useCustomShuffle();
+        if (Value command = arrayForKey(custom, "command")) player->requestCMD(command, this, nullptr, nullptr);
         return;
     }
-    int value = shown == "none" ? 1 : shown == "songs" ? 2 : 0;
-    player->requestCMD(Value::array({"playlist", "shuffle", value}), this, nullptr, nullptr);
-    sender.setAccessibilityLabel(accLabelShuffle(value, Value()));
+    int value = isRepeat ? (shown == "none" ? 2 : shown == "playlist" ? 1 : 0)
+                         : (shown == "none" ? 1 : shown == "songs" ? 2 : 0);
+    player->requestCMD(Value::array({"playlist", isRepeat ? "repeat" : "shuffle", value}), this, nullptr, nullptr);
+    sender.setAccessibilityLabel(isRepeat ? accLabelRepeat(value, Value()) : accLabelShuffle(value, Value()));
 }
 
 void NowPlayingViewController::starsSelected(Control& sender) {

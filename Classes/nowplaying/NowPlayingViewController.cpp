@@ -14,9 +14,11 @@
 #include "Classes/server/HVServer.h"
 #include "Classes/server/HVSyncedPlaylist.h"
 #include "Classes/server/helpers/NSDictionaryHovra.h"
+#include "Classes/server/helpers/SharedNames.h"
 #include "Classes/shell/state/AppState.h"
 #include "Classes/shell/state/StringTable.h"
 #include "Classes/shell/views/HVImageControl.h"
+#include "Platform/Audio/SystemVolume.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Timer.h"
 #include "Platform/Image/Image.h"
@@ -33,6 +35,7 @@ namespace hv {
 
 namespace {
 
+constexpr const char* kNoSyncControlKey = "noSyncControl";
 constexpr double kNowPlayingSecondsInterval = 1.0;
 constexpr double kNowPlayingArtworkRetryDelay = 2.0;
 constexpr int kNowPlayingArtworkRetries = 5;
@@ -158,11 +161,11 @@ void NowPlayingViewController::registerForUpdates() {
     playerEvents_ = HVPlayer::registerPlayerNotifier(this, PlayerEventChange | PlayerEventRemoved);
     serverEvents_ = HVServer::registerServerNotifier(this, 0x100);
     startSecondsTimer();
-    useSyncedControls_ = !AppState::get(Value("noSyncControl")).boolValue();
+    useSyncedControls_ = !AppState::get(Value(kNoSyncControlKey)).boolValue();
     NotificationCenter& center = NotificationCenter::defaultCenter();
-    settingObserver_ = center.addObserver(this, "HovraBoolSettingChanged", nullptr,
+    settingObserver_ = center.addObserver(this, kSettingChangedNotification, nullptr,
                                           [this](const Notification& note) { hvSettingChanged(note); });
-    volumeObserver_ = center.addObserver(this, "AVSystemController_SystemVolumeDidChangeNotification", nullptr,
+    volumeObserver_ = center.addObserver(this, SystemVolume::kDidChangeNotification, nullptr,
                                          [this](const Notification& note) { avVolumeChanged(note); });
     remoteControlReceiver_ = SharedApplication::shared().setRemoteControlReceiver(
         [this](const RemoteControlEvent& event) { remoteControlReceivedWithEvent(event); });
@@ -351,8 +354,8 @@ void NowPlayingViewController::notifyServerChange(const Notification& notificati
 }
 
 void NowPlayingViewController::hvSettingChanged(const Notification& notification) {
-    if (stringForKey(notification.userInfo, "HovraSettingName").stringValue() != "noSyncControl") return;
-    bool synced = !notification.userInfo["HovraSettingValue"].boolValue();
+    if (stringForKey(notification.userInfo, kSettingNameKey).stringValue() != kNoSyncControlKey) return;
+    bool synced = !notification.userInfo[kSettingValueKey].boolValue();
     if (synced == useSyncedControls_) return;
     unregisterSyncObservers();
     useSyncedControls_ = synced;

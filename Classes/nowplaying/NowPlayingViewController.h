@@ -302,6 +302,7 @@ private:
     HVSyncedFeatures* volumeKeyReceiver() const;
     void sendVolume(Control& slider);
     void stepVolume(Control& button, bool up);
+    void sendRepeatShuffle(Control& sender, bool isRepeat);
     void sendPendingVolumeKeys();
     void applyVolumeKey(HVSyncedFeatures* receiver, float systemVolume);
 

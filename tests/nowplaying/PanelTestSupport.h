@@ -20,6 +20,8 @@
 #include "Classes/server/HVPlayer.h"
 #include "Classes/server/HVServer.h"
 #include "Classes/server/HVSyncedPlaylist.h"
+#include "Classes/server/helpers/SharedNames.h"
+#include "Classes/shell/state/AppState.h"
 #include "Classes/shell/views/HVImageControl.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Label.h"
@@ -79,6 +81,8 @@ class PanelTest : public ServerTest {
 protected:
     void SetUp() override {
         ServerTest::SetUp();
+        // No current player remembered from an earlier test.
+        AppState::remove(Value(kCurrentPlayerKey));
         NowPlayingViewController::resetClassStateForTesting();
         ASSERT_TRUE(fake.start());
         server = HVServer::initWithURLString(fake.baseURL());
@@ -170,22 +174,7 @@ protected:
 
     // The command words the fake server received for the player, space
     // separated, in the order they were sent.
-    std::vector<std::string> sent(const HVPlayer* to) const {
-        std::vector<std::pair<int, std::string>> found;
-        for (const FakeBayeuxMessage& bayeux : fake.cometdMessages()) {
-            if (bayeux.channel != "/slim/request") continue;
-            Value request = bayeux.message["data"]["request"];
-            if (request.objectAtIndex(0).stringValue() != to->playerID()) continue;
-            std::string words;
-            for (const Value& word : request.objectAtIndex(1).items())
-                words += (words.empty() ? "" : " ") + word.stringValue();
-            found.emplace_back(bayeux.message["id"].intValue(), words);
-        }
-        std::sort(found.begin(), found.end());
-        std::vector<std::string> texts;
-        for (const auto& entry : found) texts.push_back(entry.second);
-        return texts;
-    }
+    std::vector<std::string> sent(const HVPlayer* to) const { return fake.commandTextsFor(to->playerID()); }
     // Those that begin with the prefix.
     std::vector<std::string> sent(const HVPlayer* to, const std::string& prefix) const {
         std::vector<std::string> matching;

@@ -84,22 +84,7 @@ protected:
 
     // The command words the fake server received for a player, space
     // separated, in the order they were sent.
-    std::vector<std::string> commandsFor(const HVPlayer* to) const {
-        std::vector<std::pair<int, std::string>> found;
-        for (const FakeBayeuxMessage& bayeux : fake.cometdMessages()) {
-            if (bayeux.channel != "/slim/request") continue;
-            Value request = bayeux.message["data"]["request"];
-            if (request.objectAtIndex(0).stringValue() != to->playerID()) continue;
-            std::string words;
-            for (const Value& word : request.objectAtIndex(1).items())
-                words += (words.empty() ? "" : " ") + word.stringValue();
-            found.emplace_back(bayeux.message["id"].intValue(), words);
-        }
-        std::sort(found.begin(), found.end());
-        std::vector<std::string> texts;
-        for (const auto& entry : found) texts.push_back(entry.second);
-        return texts;
-    }
+    std::vector<std::string> commandsFor(const HVPlayer* to) const { return fake.commandTextsFor(to->playerID()); }
     // Every command of these players that starts with the prefix, in the
     // order they were sent, as "n:words" with n the player's place.
     std::vector<std::string> sentInOrder(const std::vector<HVPlayer*>& to, const std::string& prefix) const {

@@ -399,6 +399,23 @@ std::vector<FakeBayeuxMessage> FakeMusicServer::cometdMessages() const {
     return copies;
 }
 
+std::vector<std::string> FakeMusicServer::commandTextsFor(const std::string& playerId) const {
+    std::vector<std::pair<int, std::string>> found;
+    for (const FakeBayeuxMessage& bayeux : cometdMessages()) {
+        if (bayeux.channel != "/slim/request") continue;
+        Value request = bayeux.message["data"]["request"];
+        if (request.objectAtIndex(0).stringValue() != playerId) continue;
+        std::string words;
+        for (const Value& word : request.objectAtIndex(1).items())
+            words += (words.empty() ? "" : " ") + word.stringValue();
+        found.emplace_back(bayeux.message["id"].intValue(), words);
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> texts;
+    for (const auto& entry : found) texts.push_back(entry.second);
+    return texts;
+}
+
 void FakeMusicServer::clearRecords() {
     std::lock_guard lock(mutex_);
     requests_.clear();

@@ -69,6 +69,9 @@ public:
     // --- What the server received
     std::vector<FakeHttpRequest> requests() const;
     std::vector<FakeBayeuxMessage> cometdMessages() const;
+    // The words of the player's /slim/request commands, space separated, in
+    // the order the client numbered them.
+    std::vector<std::string> commandTextsFor(const std::string& playerId) const;
     void clearRecords();
     int acceptedConnections() const;  // since construction
     int openConnections() const;
