@@ -9,13 +9,14 @@
 #include "Classes/browse/BrowseScreens.h"
 #include "Classes/localplayer/NetworkUtilities.h"
 #include "Classes/localplayer/SqueezeController.h"
-#include "Classes/nowplaying/NowPlayingViewController.h"
+#include "Classes/nowplaying/HVNowPlayingPad.h"
 #include "Classes/server/HVServer.h"
 #include "Classes/server/HVUDAP.h"
 #include "Classes/shell/app/Hovra4iPadAppDelegate.h"
 #include "Classes/shell/app/HovraConsole.h"
 #include "Classes/shell/app/HovraMenuItems.h"
 #include "Classes/shell/app/HovraScript.h"
+#include "Classes/tablescreen/SharedScreens.h"
 #include "Platform/Foundation/Application.h"
 #include "Platform/Foundation/DeferEvent.h"
 #include "Platform/Foundation/Log.h"
@@ -89,6 +90,12 @@ struct Options {
 
 enum class Parsed { Run, Help, Error };
 
+// The now-playing panel the main window shows, once made.
+hv::NowPlayingViewController* nowPlayingPanel() {
+    hv::SharedScreens* shared = hv::SharedScreens::installed();
+    return shared ? dynamic_cast<hv::NowPlayingViewController*>(shared->NPviewController()) : nullptr;
+}
+
 // The server model reaches the layers above it (the local player, the
 // now-playing screen) only through hooks, installed here before anything runs
 // and uninstalled when the tokens go.
@@ -96,6 +103,11 @@ std::vector<hv::Registration> installHooks() {
     std::vector<hv::Registration> hooks;
     hooks.push_back(hv::SqueezeController::installAsLocalPlayer());
     hooks.push_back(hv::NowPlayingViewController::installVolumeChangeHook());
+    hooks.push_back(hv::Hovra4iPadAppDelegate::setNowPlayingMaker([] { return std::make_shared<hv::HVNowPlayingPad>(); }));
+    // New server texts: the panel's pages redraw theirs.
+    hooks.push_back(hv::HovraAppAppDelegate::setNowPlayingTextsHook([] {
+        if (hv::NowPlayingViewController* panel = nowPlayingPanel()) panel->reInit();
+    }));
     hooks.push_back(hv::NowPlayingViewController::setContextMenuMaker(
         [](const std::string& title, const hv::Value& command, const hv::Value& context, const hv::Value& track) {
             return std::shared_ptr<hv::ViewController>(

@@ -12,7 +12,6 @@
 #include "Classes/tablescreen/NowPlayingScreen.h"
 #include "Classes/tablescreen/SharedScreens.h"
 #include "Platform/UI/NavigationController.h"
-#include "Platform/UI/PopoverController.h"
 
 namespace hv {
 
@@ -36,28 +35,6 @@ bool answersIntValue(const Value& id) { return id.isNumber() || id.isString(); }
 ViewController* nowPlayingController() {
     SharedScreens* shared = SharedScreens::installed();
     return shared ? shared->NPviewController() : nullptr;
-}
-
-// The popover goes, and the screen that opened it hears so.
-void closePopover(MPRootIpad& wrapper) {
-    PopoverController* popover = wrapper.popoverController();
-    if (!popover) return;
-    popover->dismissPopoverAnimated(true);
-    NavigationController* opener = wrapper.parentNavigationController();
-    if (!opener) return;
-    for (const auto& screen : opener->viewControllers()) {
-        auto* list = dynamic_cast<BVBase*>(screen.get());
-        if (list && list->contextMenuPopover() == popover) return list->popoverControllerDidDismissPopover();
-    }
-}
-
-// A wrapper that is the main column itself returns to its root.
-void closeWrapper(MPRootIpad& wrapper) {
-    if (wrapper.parentNavigationController() == &wrapper) {
-        wrapper.popToRootViewControllerAnimated(true);
-        return;
-    }
-    closePopover(wrapper);
 }
 
 }  // namespace
@@ -144,7 +121,7 @@ void BVMenu::nextWindowhome() {
     if (isModal()) return dismissMe();
     MPRootIpad* wrapper = popoverWrapper();
     if (NavigationController* navigation = navigationController()) navigation->popToRootViewControllerAnimated(true);
-    if (wrapper) closeWrapper(*wrapper);
+    if (wrapper) wrapper->leave();
 }
 
 void BVMenu::nextWindowparent() {
@@ -225,7 +202,7 @@ void BVMenu::showInMainView(const std::shared_ptr<ViewController>& screen) {
     if (!screen) return;
     NavigationController* own = navigationController();
     MPRootIpad* wrapper = popoverWrapper();
-    NavigationController* target = wrapper ? wrapper->parentNavigationController() : own;
+    NavigationController* target = wrapper ? wrapper->mainViewNavigationController() : own;
     if (!target) return;
     auto stack = target->viewControllers();
     if (std::find(stack.begin(), stack.end(), screen) != stack.end()) {
@@ -240,11 +217,11 @@ void BVMenu::showInMainView(const std::shared_ptr<ViewController>& screen) {
         for (const auto& tab : tabs->viewControllers())
             if (tab.get() == target) tabs->setSelectedViewController(tab);
     }
-    if (wrapper) closePopover(*wrapper);
+    if (wrapper) wrapper->dismissPopover();
 }
 
 void BVMenu::dismissIfInPopover() {
-    if (MPRootIpad* wrapper = popoverWrapper()) closeWrapper(*wrapper);
+    if (MPRootIpad* wrapper = popoverWrapper()) wrapper->leave();
 }
 
 // A level holding one album or playlist opens it at once.

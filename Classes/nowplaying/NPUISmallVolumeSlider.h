@@ -8,6 +8,8 @@ namespace hv {
 class NPUISmallVolumeSlider : public NPUISlider {
 public:
     explicit NPUISmallVolumeSlider(const Rect& frame = {}) : NPUISlider(frame, &NPUISliderSkin::small) {}
+    // Another family of skins (the iPad panel's progress slider).
+    NPUISmallVolumeSlider(const Rect& frame, SkinChooser skins) : NPUISlider(frame, skins) {}
     std::string className() const override { return "NPUISmallVolumeSlider"; }
 };
 

@@ -1,5 +1,8 @@
 #include "MPRootIpad.h"
 
+#include "SharedScreens.h"
+#include "Classes/shell/views/HVUINoTabBarController.h"
+#include "Platform/UI/PopoverController.h"
 #include "Platform/UI/View.h"
 
 namespace hv {
@@ -16,6 +19,29 @@ std::string MPRootIpad::pageTitle() const { return rootPage() ? rootPage()->page
 
 std::optional<std::string> MPRootIpad::universalPageTitle() const {
     return rootPage() ? rootPage()->universalPageTitle() : std::nullopt;
+}
+
+void MPRootIpad::leave() {
+    if (parentNavigationController() == this) {
+        popToRootViewControllerAnimated(true);
+        return;
+    }
+    dismissPopover();
+}
+
+void MPRootIpad::dismissPopover() {
+    PopoverController* popover = popoverController();
+    if (!popover) return;
+    popover->dismissPopoverAnimated(true);
+    popover->tellDidDismiss();
+}
+
+NavigationController* MPRootIpad::mainViewNavigationController() const {
+    NavigationController* parent = parentNavigationController();
+    if (parent && parent != this) return parent;
+    SharedScreens* shared = SharedScreens::installed();
+    HVUINoTabBarController* tabs = shared ? shared->tabBarController() : nullptr;
+    return tabs ? dynamic_cast<NavigationController*>(tabs->selectedViewController()) : nullptr;
 }
 
 // A wrapper the opener keeps starts at its root the next time it shows.

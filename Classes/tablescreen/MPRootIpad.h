@@ -18,7 +18,8 @@ class PopoverController;
 // that shows it: the opener owns the popover, which owns the wrapper. Either
 // may go first (the opener's screen closed while a reply for the popover's
 // screen is on its way): the wrapper then answers none. When the popover
-// goes, the wrapper returns to its root. Main thread only.
+// goes, the wrapper returns to its root. The wrapper answers none of the
+// page's optional back, home and edit members. Main thread only.
 class MPRootIpad : public NavigationController, public HVNowPlayingPage {
 public:
     explicit MPRootIpad(std::shared_ptr<ViewController> root);
@@ -31,6 +32,19 @@ public:
     }
     PopoverController* popoverController() const { return popover_.lock().get(); }
     void setPopoverController(const std::shared_ptr<PopoverController>& popover) { popover_ = popover; }
+
+    // Leaving the popover from a screen inside it: a wrapper that is its
+    // own parent (a page whose pushed levels return to its list) goes back
+    // to its root and stays open; any other closes its popover.
+    void leave();
+    // The popover goes, and its delegate hears it once: a dismissal in code
+    // tells it nothing by itself. Nothing happens without a popover.
+    void dismissPopover();
+    // Where a screen inside shows a result in the main view: the opener's
+    // navigation controller; for a wrapper opened from no column (none, or
+    // itself) the selected tab's, so the result is not lost with the
+    // popover. nullptr when there is no such tab.
+    NavigationController* mainViewNavigationController() const;
 
     // The root's, when it is a page.
     std::string pageName() const override;

@@ -88,7 +88,7 @@ void PopoverController::presentPopoverFromRect(const Rect& rect, View& inView, u
     catcher_->addTarget(this, [this](Control&) {
         if (content_->isModalInPopover()) return;
         dismissPopoverAnimated(true);
-        if (didDismiss_) didDismiss_(*this);
+        tellDidDismiss();
     }, TouchUpInside);
     anchor_ = inView.window() ? inView.convertRectTo(rect, window) : rect;
     directions_ = arrowDirections;
@@ -150,6 +150,10 @@ void PopoverController::dismissPopoverAnimated(bool animated) {
     if (!animated) return gone(true);
     frame->setUserInteractionEnabled(false);
     Animator::animate(Animator::kTransitionDuration, [&] { frame->setAlpha(0); }, gone);
+}
+
+void PopoverController::tellDidDismiss() {
+    if (didDismiss_) didDismiss_(*this);
 }
 
 }  // namespace hv

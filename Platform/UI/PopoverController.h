@@ -54,6 +54,9 @@ public:
     void setDidDismissHandler(Target* target, std::function<void(PopoverController&)> handler) {
         didDismiss_ = Selector<void(PopoverController&)>(std::move(handler), watch(target));
     }
+    // Tells the handler of a dismissal in code that stands for the user's,
+    // as when a screen inside closes its own popover.
+    void tellDidDismiss();
 
 private:
     Size shownSize() const;

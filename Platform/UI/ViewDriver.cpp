@@ -44,13 +44,28 @@ bool visibleInTree(const View& view) {
     return true;
 }
 
+// Every visible view that matches, depth first.
+void collectMatches(View& view, const std::function<bool(const View&)>& matches, std::vector<View*>& found) {
+    if (view.isHidden()) return;
+    if (matches(view)) found.push_back(&view);
+    for (auto& sub : view.subviews()) collectMatches(*sub, matches, found);
+}
+
+// The first match a finger at its middle reaches now, else the first: a
+// control covered by a popover gives way to one of the same name on it, as
+// a person taps what shows.
 View* findFirst(View& view, const std::function<bool(const View&)>& matches) {
-    if (view.isHidden()) return nullptr;
-    if (matches(view)) return &view;
-    for (auto& sub : view.subviews()) {
-        if (View* found = findFirst(*sub, matches)) return found;
+    std::vector<View*> found;
+    collectMatches(view, matches, found);
+    Window* window = dynamic_cast<Window*>(&view);
+    if (!window) window = view.window();
+    for (View* candidate : found) {
+        if (!window) break;
+        Point middle = candidate->convertPointTo({candidate->bounds().midX(), candidate->bounds().midY()}, nullptr);
+        View* hit = window->hitTest(middle);
+        if (hit && hit->isDescendantOf(candidate)) return candidate;
     }
-    return nullptr;
+    return found.empty() ? nullptr : found.front();
 }
 
 }  // namespace

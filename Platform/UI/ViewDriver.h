@@ -33,7 +33,8 @@ public:
     using Wait = std::function<void(TimeInterval)>;
     explicit ViewDriver(Window& window, Wait wait);
 
-    // The first visible view, depth first, with the label or text.
+    // The first visible view, depth first, with the label or text; one a
+    // finger reaches before one that something covers.
     View* findByLabel(const std::string& label) const;
     View* findByText(const std::string& text) const;
     // Each tag looked up inside the view found for the one before.

@@ -255,6 +255,34 @@ TEST_F(BVMenuWindowsTest, AGoActionInAPopoverOpensInTheColumnAndAContextActionSt
     EXPECT_NE(top(), opener);
 }
 
+// A popover opened from no column (the now-playing panel's) or whose pages
+// return to their own list (the players page) has no opener to show a
+// result in: the selected tab shows it, and the popover closes.
+TEST_F(BVMenuWindowsTest, AGoActionInAPopoverWithoutAnOpenerColumnOpensInTheSelectedTab) {
+    Value go = item({{"cmd", words({"radios"})}});
+    for (bool ownParent : {false, true}) {
+        SCOPED_TRACE(ownParent ? "its own parent" : "no parent");
+        stack(1, Place::Column);
+        auto context = BVContextMenu::initWithData(
+            "Context", menuData(words({item({{"text", "Radio"}, {"actions", item({{"go", go}})}})})),
+            BVMenu::kCommandSort);
+        auto wrapper = std::make_shared<MPRootIpad>(context);
+        if (ownParent) wrapper->setParentNavigationController(wrapper.get());
+        auto popover = std::make_shared<PopoverController>(wrapper);
+        wrapper->setPopoverController(popover);
+        popover->presentPopoverFromRect({0, 0, 10, 10}, *window, PopoverArrowAny, false);
+        ASSERT_TRUE(loaded(*context));
+
+        select(*context, 0);
+        advance(0.5);
+        EXPECT_FALSE(popover->isPopoverVisible());
+        EXPECT_EQ(wrapper->viewControllers().size(), 1u);
+        ASSERT_EQ(column().viewControllers().size(), 2u);
+        EXPECT_NE(dynamic_cast<BVMenuPad*>(top()), nullptr);
+        EXPECT_NE(top(), opener);
+    }
+}
+
 // A level whose only row opens an album opens the album at once, unless
 // "inhibitPushout" is set; any other single row is shown.
 TEST_F(BVMenuWindowsTest, ALevelOfOneAlbumOpensItAtOnce) {

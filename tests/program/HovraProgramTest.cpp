@@ -8,12 +8,14 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -420,6 +422,65 @@ TEST(HovraProgramTest, AScriptBrowsesTheMenusToATrackAndPlaysItFromItsContextMen
     EXPECT_EQ(kitchen->playlist.objectAtIndex(0)["title"], Value("Study in A"));
 }
 
+// The now-playing panel at the bottom of the menu column follows Kitchen
+// playing "Sine Studies" (its tracks with covers) and drives it: pause,
+// next, the volume slider and the media key for the next track reach the
+// fake as commands; the snapshot shows the first track's cover.
+TEST(HovraProgramTest, TheNowPlayingPanelFollowsAndDrivesThePlayingPlayer) {
+    ScopedDisplay none(nullptr);
+    FakeMusicServer fake;
+    FakePlayer kitchen = FakePlayer::kitchen();
+    kitchen.playlist = FakePlayer::sampleAlbum();
+    for (Value track : kitchen.playlist.items()) track.setObject(Value("1"), Value("coverart"));
+    kitchen.mode = "play";
+    fake.playerModel().addPlayer(kitchen);
+    const std::string cover = "/music/4/cover_768x768_F_000000";
+    fake.library().serveImage(cover, FakeImageFormat::Png, 300);
+    ASSERT_TRUE(fake.start());
+    std::string data = dataDirectory();
+    std::string shot = data + "/panel.png";
+    std::string script = writeScript(
+        data, "tap \"Close\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitfor \"1 of 3\"\ntree\nwait 2.5\n"
+              "snapshot " + shot + "\ntree\ntap \"Pause\"\ntap \"Next\"\nslide \"Volume\" 30\nwait 0.5\n"
+              "key XF86AudioNext\nwait 0.5\nquit\n");
+    Program program({"--server", fake.baseURL(), "--data", data, "--script", script});
+    EXPECT_EQ(program.wait(), 0);
+    auto trees = printedTrees(program.readToEnd());
+    ASSERT_EQ(trees.size(), 2u) << program.log();
+    for (const char* shown : {"Label \"Study in A\"", "Label \"1 of 3\"", "Label \"Kitchen\""})
+        EXPECT_NE(trees[0].find(shown), std::string::npos) << shown << "\n" << trees[0];
+    auto elapsed = [](const std::string& tree) {
+        size_t slider = tree.find("NPUIProgressSliderPad");
+        size_t says = tree.find("says \"", slider);
+        return slider == std::string::npos ? std::string() : tree.substr(says, tree.find('\n', says) - says);
+    };
+    EXPECT_NE(elapsed(trees[0]), elapsed(trees[1])) << "the elapsed time moves";
+
+    std::vector<std::string> sent;
+    for (const FakeBayeuxMessage& message : fake.cometdMessages()) {
+        Value request = message.message["data"]["request"];
+        if (request.objectAtIndex(0) != Value(kitchen.id)) continue;
+        std::string words;
+        for (const Value& word : request.objectAtIndex(1).items()) words += (words.empty() ? "" : " ") + word.description();
+        sent.push_back(words);
+    }
+    auto count = [&](const std::string& words) { return std::count(sent.begin(), sent.end(), words); };
+    EXPECT_EQ(count("pause 1"), 1) << program.log();
+    EXPECT_EQ(count("button jump_fwd"), 2) << "Next, then the media key";
+    std::optional<FakePlayer> after = fake.playerModel().player(kitchen.id);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->volume, 30);
+
+    auto picture = Image::imageWithContentsOfFile(shot);
+    ASSERT_TRUE(picture);
+    // The cover's middle: the panel sits at the bottom of the menu column,
+    // 430 high under the 44 of the header in a window 768 high.
+    size_t at = (size_t(768 - 430 + 96) * size_t(picture->width()) + 119) * 4;
+    FakeImages::Color expected = FakeLibrary::imageColor(cover);
+    for (size_t channel = 0; channel < 3; ++channel)
+        EXPECT_NEAR(int(picture->pixels()[at + channel]), int(expected[channel]), 3) << "channel " << channel;
+}
+
 // `tab` opens a server entry of the home menu as a tab of its own, and
 // says so when there is no such entry.
 TEST(HovraProgramTest, AScriptOpensAServerEntryAsATab) {
@@ -551,14 +612,16 @@ TEST(HovraProgramTest, AClickThroughTheXServerClosesTheSplashAndShowsTheTabConta
         }
         return false;
     };
-    EXPECT_NE(x.pixelAt(window, 120, 400), kMenuColumn);  // dimmed under the splash
+    // Beside the cover of the now-playing panel, the menu column's bottom item.
+    constexpr int kColumnX = 230, kColumnY = 508;
+    EXPECT_NE(x.pixelAt(window, kColumnX, kColumnY), kMenuColumn);  // dimmed under the splash
     // The sheets' origin is (242, 74): the splash's close control is at
     // (510, 30) in it, the tutorial's Skip Help at (90, 580).
     x.clickAt(window, 752, 104);
     ASSERT_TRUE(program.waitForLine("Button tag=11 \"Skip Help\"")) << program.log();
     ASSERT_TRUE(showsColor(300, 120, kTutorial));
     x.clickAt(window, 332, 654);
-    EXPECT_TRUE(showsColor(120, 400, kMenuColumn));
+    EXPECT_TRUE(showsColor(kColumnX, kColumnY, kMenuColumn));
     EXPECT_EQ(x.pixelAt(window, 900, 10), kHeader);
     EXPECT_TRUE(program.waitForLine("Connected: ")) << program.log();
     // The script stays at its end, the window shown, until the test is done

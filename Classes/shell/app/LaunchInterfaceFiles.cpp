@@ -1,6 +1,7 @@
 #include "LaunchInterfaceFiles.h"
 
 #include "Classes/tablescreen/BVTableView.h"
+#include "Classes/tablescreen/SharedScreens.h"
 #include "Platform/UI/ActivityIndicatorView.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Font.h"
@@ -8,6 +9,7 @@
 #include "Platform/UI/InterfaceFileOwner.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/TextField.h"
+#include "Platform/UI/ViewController.h"
 
 namespace hv {
 
@@ -95,7 +97,8 @@ std::shared_ptr<View> mainTutorial(InterfaceFileOwner& owner) {
     return view;
 }
 
-// The header over the main screen; the tab container fills the rest.
+// The header over the main screen; the tab container fills the rest, the
+// now-playing panel (when the program has one) at the menu column's bottom.
 std::shared_ptr<View> mainWindow(InterfaceFileOwner& owner) {
     auto view = std::make_shared<View>(Rect{0, 0, 1024, 748});
     auto header = std::make_shared<View>(Rect{0, 0, 1024, 44});
@@ -110,6 +113,9 @@ std::shared_ptr<View> mainWindow(InterfaceFileOwner& owner) {
     view->addSubview(header);
     owner.connectOutlet("view", view);
     owner.connectOutlet("headerView", header);
+    SharedScreens* shared = SharedScreens::installed();
+    if (std::shared_ptr<ViewController> panel = shared ? shared->getNowPlaying() : nullptr)
+        owner.connectOutlet("menuBottomItem", panel->viewPointer());
     return view;
 }
 

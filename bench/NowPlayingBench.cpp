@@ -1,0 +1,110 @@
+// The now-playing panel on a window: a player status that changes the
+// track, the elapsed time and the playlist index, from the player model
+// through the panel's handlers to the repainted frame.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "Classes/nowplaying/HVNowPlayingPad.h"
+#include "Classes/server/HVPlayer.h"
+#include "Classes/server/HVServer.h"
+#include "Classes/server/HVSyncedPlaylist.h"
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/UI/Label.h"
+#include "Platform/UI/Window.h"
+
+namespace hv {
+namespace {
+
+// Nothing listens there: the player's commands and status subscription
+// stay unsent, so only the status handed over below reaches the player.
+constexpr const char* kClosedServer = "127.0.0.1:1";
+
+// A status in the recorded shape of a playing player's ("status - 1"), at
+// the track of the index.
+Value playingStatus(int index) {
+    static const char* titles[] = {"Study in A", "Study in B", "Study in C"};
+    Value track = Value::dictionary({{"playlist index", index},
+                                     {"id", 4 + index},
+                                     {"title", titles[index]},
+                                     {"album", "Sine Studies"},
+                                     {"artist", "Peer Tone Ensemble"},
+                                     {"coverart", "0"},
+                                     {"remote", "0"},
+                                     {"type", "flc"}});
+    return Value::dictionary({{"player_name", "Kitchen"},
+                              {"mode", "play"},
+                              {"power", 1},
+                              {"mixer volume", 50},
+                              {"playlist_tracks", 3},
+                              {"playlist_cur_index", std::to_string(index)},
+                              {"time", 4.02 + index},
+                              {"duration", 15 + index},
+                              {"playlist_loop", Value::array({track})}});
+}
+
+// Whether a label of the tree shows the text.
+bool showsText(View& view, const std::string& text) {
+    if (auto* label = dynamic_cast<Label*>(&view); label && label->text() == text) return true;
+    for (auto& child : view.subviews())
+        if (showsText(*child, text)) return true;
+    return false;
+}
+
+// The panel alone on a window, following the current player.
+struct PanelWorld {
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<Window> window;
+    std::shared_ptr<HVServer> server;
+    std::shared_ptr<HVNowPlayingPad> panel;
+    HVPlayer* player = nullptr;
+
+    PanelWorld() {
+        Clock::install(clock);
+        window = std::make_shared<Window>();
+        server = HVServer::initWithURLString(kClosedServer);
+        player = HVPlayer::HVPlayerWithID("00:04:20:12:34:56", server.get());
+        HVSyncedPlaylist::syncedPlaylistWithMaster(player, {});
+        panel = std::make_shared<HVNowPlayingPad>();
+        panel->view().setFrame({0, 318, 240, 430});
+        window->addSubview(panel->viewPointer());
+        HVPlayer::setCurrentPlayer(player);
+        RunLoop::main().drain();
+        window->display();
+    }
+    ~PanelWorld() {
+        panel.reset();
+        window.reset();
+        HVSyncedPlaylist::resetClassStateForTesting();
+        HVPlayer::resetClassStateForTesting();
+        HVServer::resetClassStateForTesting();
+        RunLoop::main().drain();
+        RunLoop::main().discardPending();
+        Clock::install(nullptr);
+    }
+};
+
+void BM_NowPlayingStatusToFrame(benchmark::State& state) {
+    PanelWorld world;
+    Value statuses[] = {playingStatus(0), playingStatus(1), playingStatus(2)};
+    world.player->playerUpdate(statuses[1]);
+    world.window->display();
+    if (!showsText(*world.window, "Study in B") || !showsText(*world.window, "2 of 3")) {
+        state.SkipWithError("the panel does not show the player's status");
+        return;
+    }
+    int next = 0;
+    for (auto _ : state) {
+        world.player->playerUpdate(statuses[next]);
+        benchmark::DoNotOptimize(world.window->display());
+        next = (next + 1) % 3;
+    }
+}
+
+BENCHMARK(BM_NowPlayingStatusToFrame)->Unit(benchmark::kMillisecond)->Iterations(2000);
+
+}  // namespace
+}  // namespace hv
