@@ -167,6 +167,11 @@ void BVAlbumsPad::announceImageLoaded(const std::shared_ptr<Image>& image, int r
     }
 }
 
+void BVAlbumsPad::directPlayWithIndexPath(const IndexPath& path) {
+    if (isCoverMode() && !(offsetItem() && path[0] == 0)) return;
+    BVAlbums::directPlayWithIndexPath(path);
+}
+
 // In the grid the popover points at the album's cover.
 Rect BVAlbumsPad::contextMenuAnchor(const std::optional<IndexPath>& path) {
     if (!path || !isCoverMode() || (offsetItem() && (*path)[0] == 0)) return BVAlbums::contextMenuAnchor(path);

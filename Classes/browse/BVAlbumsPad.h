@@ -49,6 +49,10 @@ public:
     void willDisplayCell(TableView& table, TableViewCell& cell, const IndexPath& path) override;
     void announceImageLoaded(const std::shared_ptr<Image>& image, int row, const Value& albumId) override;
     Rect contextMenuAnchor(const std::optional<IndexPath>& path) override;
+    // A row held in the table: in the grid only the special row's menu (the
+    // covers open their own).
+    void directPlayWithIndexPath(const IndexPath& path) override;
+    void contextMenuForContentRow(const IndexPath& path) override { BVAlbums::directPlayWithIndexPath(path); }
     void viewWillAppear(bool animated) override;
     void willAnimateRotationToInterfaceOrientation(InterfaceOrientation orientation, double duration) override;
 
