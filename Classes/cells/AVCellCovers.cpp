@@ -41,6 +41,12 @@ int& avCellCoversSize() {
     return size;
 }
 
+// At least a point, whatever width a table reports.
+float avCellCoversUsableWidth(double tableWidth) {
+    float usable = float(tableWidth) - kAVCellCoversMargins;
+    return usable >= 1 ? usable : 1;
+}
+
 std::string avCellCoversIdText(const Value& id) { return id.isString() || id.isNumber() ? id.stringValue() : ""; }
 
 }  // namespace
@@ -61,7 +67,7 @@ void AVCellCovers::setCoverSize(int size) {
 
 // Single precision, as the grid has always been computed.
 Size AVCellCovers::itemSize(double tableWidth) {
-    float usable = std::max(float(tableWidth) - kAVCellCoversMargins, 1.0f);
+    float usable = avCellCoversUsableWidth(tableWidth);
     float cover = float(coverSize());
     float pitch = std::max(cover + kAVCellCoversGap, kAVCellCoversLeastPitch);
     int perRow = std::max(int(usable / pitch), 1);
@@ -69,7 +75,7 @@ Size AVCellCovers::itemSize(double tableWidth) {
 }
 
 int AVCellCovers::itemsPerRow(double tableWidth) {
-    float usable = std::max(float(tableWidth) - kAVCellCoversMargins, 1.0f);
+    float usable = avCellCoversUsableWidth(tableWidth);
     return std::max(int(usable / float(itemSize(tableWidth).width)), 1);
 }
 
