@@ -95,11 +95,12 @@ protected:
     // Only screens of exactly the class release the album master on a
     // server change and arm its timer again.
     virtual bool releasesMasterOnServerChange() const;
+    // The title, the navigation title and the back button's.
+    void setTitles(const std::string& title);
 
 private:
     enum class Kind { Root, Criterion, Sorted };
 
-    void setTitles(const std::string& title);
     // The screen's list when it has none: the master, or its own again.
     void takeList();
     void openTracks(const std::string& title, const Value& criterion, int sortOrder);

@@ -6,7 +6,6 @@
 #include "Classes/cells/SBCellBase.h"
 #include "Classes/library/HVIndexElement.h"
 #include "Classes/shell/state/AppState.h"
-#include "Platform/UI/PinchGestureRecognizer.h"
 #include "Platform/UI/TableView.h"
 
 namespace hv {
@@ -47,9 +46,8 @@ void BVAlbumsPad::resetClassStateForTesting() {
 }
 
 BVAlbumsPad::BVAlbumsPad()
-    : scrollToAnchor_([this] {
-          if (hasTableView()) tableView().scrollToRowAtIndexPath(anchorRow_, TableViewScrollPosition::None, false);
-      }) {}
+    : grid_(coverGrid(), {[this] { return hasTableView() ? &tableView() : nullptr; }, [this] { return isCoverMode(); },
+                          [this] { return itemsPerRow(); }, [this] { return minRowsForIndex(); }}) {}
 
 bool BVAlbumsPad::releasesMasterOnServerChange() const { return typeid(*this) == typeid(BVAlbumsPad); }
 
@@ -66,50 +64,18 @@ void BVAlbumsPad::createRightBarButton() {
 }
 
 void BVAlbumsPad::changeViewMode(Control& control) {
-    auto* modes = dynamic_cast<NPUISegmentedControl*>(&control);
-    Value mode = modes ? modes->mode() : Value();
-    if (!mode.isString() || mode.string() == viewMode()) return;
-    setViewMode(mode.string());
-    AppState::add(mode, Value(kModeKey));
+    std::optional<std::string> mode = CoverGridTable::newMode(control, viewMode(), kModeKey);
+    if (!mode) return;
+    setViewMode(*mode);
     tableView().setSeparatorStyle(separatorStyle());
-    reloadGrid();
-    addPinchRecognizer();
-}
-
-void BVAlbumsPad::addPinchRecognizer() {
-    std::weak_ptr<ViewController> self = weak_from_this();
-    CoverGrid::showPinchRecognizer(tableView(), isCoverMode(), [this, self](GestureRecognizer& recognizer) {
-        if (self.lock()) doPinch(recognizer);
-    });
-}
-
-void BVAlbumsPad::setIndexMinimum() { tableView().setSectionIndexMinimumDisplayRowCount(minRowsForIndex() / itemsPerRow()); }
-
-void BVAlbumsPad::reloadGrid() {
-    setIndexMinimum();
-    tableView().reloadData();
-}
-
-void BVAlbumsPad::doPinch(GestureRecognizer& recognizer) {
-    auto* pinch = dynamic_cast<PinchGestureRecognizer*>(&recognizer);
-    if (!pinch || !hasTableView()) return;
-    coverGrid().pinch(*pinch, tableView(),
-                      {[this] { return itemsPerRow(); }, [this] { reloadGrid(); },
-                       [this](const IndexPath& row) {
-                           anchorRow_ = row;
-                           scrollToAnchor_.schedule(0);
-                       }});
+    grid_.reload();
+    grid_.showPinchRecognizer(weak_from_this());
 }
 
 void BVAlbumsPad::viewWillAppear(bool animated) {
-    CoverGrid::restoreCoverSize();
-    Value stored = AppState::get(kModeKey);
-    if (stored.isString()) {
-        setViewMode(stored.string());
-        if (playModeButton()) playModeButton()->setMode(stored);
-    }
-    addPinchRecognizer();
-    setIndexMinimum();
+    if (auto stored = CoverGridTable::restore(kModeKey, playModeButton())) setViewMode(*stored);
+    grid_.showPinchRecognizer(weak_from_this());
+    grid_.setIndexMinimum();
     BVAlbums::viewWillAppear(animated);
 }
 

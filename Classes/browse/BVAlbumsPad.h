@@ -5,6 +5,7 @@
 
 #include "BVAlbums.h"
 #include "CoverGrid.h"
+#include "CoverGridTable.h"
 
 namespace hv {
 
@@ -38,7 +39,6 @@ public:
     bool isCoverMode() const { return viewMode() == kCoverMode; }
     int itemsPerRow();
     void changeViewMode(Control& control);
-    void doPinch(GestureRecognizer& recognizer);
 
     std::string cellIdentifier() const override { return viewMode(); }
     void createRightBarButton() override;
@@ -63,12 +63,8 @@ protected:
 
 private:
     static void setViewMode(const std::string& mode);
-    void addPinchRecognizer();
-    void setIndexMinimum();
-    void reloadGrid();
 
-    TimerEvent scrollToAnchor_;
-    IndexPath anchorRow_;
+    CoverGridTable grid_;
 };
 
 }  // namespace hv

@@ -1,14 +1,12 @@
 #include "BVMenuPad.h"
 
 #include <algorithm>
-#include <climits>
 
 #include "Classes/cells/AVCellCovers.h"
 #include "Classes/cells/SBCellCovers.h"
 #include "Classes/library/HVAlbums.h"
 #include "Classes/shell/state/AppState.h"
 #include "MenuValues.h"
-#include "Platform/UI/PinchGestureRecognizer.h"
 #include "Platform/UI/TableView.h"
 
 namespace hv {
@@ -39,9 +37,8 @@ std::shared_ptr<BVMenuPad> BVMenuPad::initWithSetupWindow(const HVSqueezeNetwork
 }
 
 BVMenuPad::BVMenuPad()
-    : scrollToAnchor_([this] {
-          if (hasTableView()) tableView().scrollToRowAtIndexPath(anchorRow_, TableViewScrollPosition::None, false);
-      }) {}
+    : grid_(coverGrid(), {[this] { return hasTableView() ? &tableView() : nullptr; }, [this] { return isCoverMode(); },
+                          [this] { return itemsPerRow(); }, [this] { return minRowsForIndex(); }}) {}
 
 const std::string& BVMenuPad::cellMode() { return bvMenuPadCellMode(); }
 
@@ -85,52 +82,17 @@ void BVMenuPad::createViewModeControl() {
 }
 
 void BVMenuPad::changeViewMode(Control& control) {
-    auto* modes = dynamic_cast<NPUISegmentedControl*>(&control);
-    Value mode = modes ? modes->mode() : Value();
-    if (!mode.isString() || mode.string() == cellMode()) return;
-    setCellMode(mode.string());
-    AppState::add(mode, Value(kModeKey));
-    reloadGrid();
-    addPinchRecognizer();
-}
-
-void BVMenuPad::addPinchRecognizer() {
-    std::weak_ptr<ViewController> self = weak_from_this();
-    CoverGrid::showPinchRecognizer(tableView(), isCoverMode(), [this, self](GestureRecognizer& recognizer) {
-        if (self.lock()) doPinch(recognizer);
-    });
-}
-
-void BVMenuPad::setIndexMinimum() {
-    int minimum = minRowsForIndex();
-    tableView().setSectionIndexMinimumDisplayRowCount(minimum == INT_MAX ? minimum : minimum / itemsPerRow());
-}
-
-void BVMenuPad::reloadGrid() {
-    setIndexMinimum();
-    tableView().reloadData();
-}
-
-void BVMenuPad::doPinch(GestureRecognizer& recognizer) {
-    auto* pinch = dynamic_cast<PinchGestureRecognizer*>(&recognizer);
-    if (!pinch || !hasTableView()) return;
-    coverGrid().pinch(*pinch, tableView(),
-                      {[this] { return itemsPerRow(); }, [this] { reloadGrid(); },
-                       [this](const IndexPath& row) {
-                           anchorRow_ = row;
-                           scrollToAnchor_.schedule(0);
-                       }});
+    std::optional<std::string> mode = CoverGridTable::newMode(control, cellMode(), kModeKey);
+    if (!mode) return;
+    setCellMode(*mode);
+    grid_.reload();
+    grid_.showPinchRecognizer(weak_from_this());
 }
 
 void BVMenuPad::viewWillAppear(bool animated) {
-    CoverGrid::restoreCoverSize();
-    Value stored = AppState::get(kModeKey);
-    if (stored.isString()) {
-        setCellMode(stored.string());
-        if (playModeButton()) playModeButton()->setMode(stored);
-    }
-    addPinchRecognizer();
-    setIndexMinimum();
+    if (auto stored = CoverGridTable::restore(kModeKey, playModeButton())) setCellMode(*stored);
+    grid_.showPinchRecognizer(weak_from_this());
+    grid_.setIndexMinimum();
     BVMenu::viewWillAppear(animated);
 }
 

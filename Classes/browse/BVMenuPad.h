@@ -8,7 +8,7 @@
 #include "BVMenu.h"
 #include "Classes/server/HVSqueezeNetwork.h"
 #include "CoverGrid.h"
-#include "Platform/Foundation/TimerEvent.h"
+#include "CoverGridTable.h"
 
 namespace hv {
 
@@ -41,7 +41,6 @@ public:
     bool isCoverMode() const;
     int itemsPerRow();
     void changeViewMode(Control& control);
-    void doPinch(GestureRecognizer& recognizer);
 
     // A table row of the grid: its first item (in the section) and how
     // many covers it holds (0 for an item's own row).
@@ -81,14 +80,10 @@ public:
 private:
     static void setCellMode(const std::string& mode);
     void createViewModeControl();
-    void addPinchRecognizer();
-    void setIndexMinimum();
-    void reloadGrid();
     // The content path of a table path (itself outside cover mode).
     IndexPath contentPath(const IndexPath& tablePath);
 
-    TimerEvent scrollToAnchor_;
-    IndexPath anchorRow_;
+    CoverGridTable grid_;
 };
 
 }  // namespace hv

@@ -7,7 +7,6 @@
 #include "Classes/library/HVIndexElement.h"
 #include "Classes/library/HVNewMusic.h"
 #include "Classes/shell/state/StringTable.h"
-#include "Platform/UI/BarButtonItem.h"
 
 namespace hv {
 
@@ -22,11 +21,7 @@ std::vector<BVNewMusicPad*>& bvNewMusicPadLive() {
 
 BVNewMusicPad::BVNewMusicPad(const std::string& title, const Value&) {
     setMasterRegistration(HVAlbums::catalogue().listeners().registerNotifier(this, ListEventImageLoaded));
-    std::string shown = title.empty() ? StringTable::text("BROWSE_NEW_MUSIC", "New Music") : title;
-    setTitle(shown);
-    navigationItem().setTitle(shown);
-    navigationItem().setBackBarButtonItem(
-        std::make_shared<BarButtonItem>(shown, BarButtonItemStyle::Plain, this, [](BarButtonItem&) {}));
+    setTitles(title.empty() ? StringTable::text("BROWSE_NEW_MUSIC", "New Music") : title);
     bvNewMusicPadLive().push_back(this);
     serverEvents_ = HVServer::registerServerNotifier(this, HVServer::EventServerInvalidCache);
 }

@@ -185,22 +185,23 @@ void AVCellCovers::createShadowForCover(HVImageControl& cover, const std::shared
 
 // ---- filling
 
-void AVCellCovers::setDrawn(int count, int first) {
+// A grid row has no row of its own: no item, no accessory.
+int AVCellCovers::beginRow(int count, int first, const std::shared_ptr<HVBaseList>& list,
+                           const std::shared_ptr<MenuCellScreen>& screen) {
     numItems_ = count;
     firstItem_ = first;
+    makeAlbumStates(Value(), list, screen);
+    setHasItems(false);
+    setAccessoryType(TableViewCellAccessoryType::None);
+    setAccessoryView(nullptr);
+    return itemsPerRow(screen->cellTableView());
 }
 
 void AVCellCovers::drawItems(int count, int first, const std::shared_ptr<HVBaseList>& list,
                              const std::shared_ptr<MenuCellScreen>& screen) {
     if (!screen) return;
-    setDrawn(count, first);
-    makeAlbumStates(Value(), list, screen);
-    setHasItems(false);
-    setAccessoryType(TableViewCellAccessoryType::None);
-    setAccessoryView(nullptr);
-    TableView& table = screen->cellTableView();
-    int perRow = itemsPerRow(table);
-    layoutItems(perRow, itemSize(table), screen->bvBackgroundColor());
+    int perRow = beginRow(count, first, list, screen);
+    layoutItems(perRow, itemSize(screen->cellTableView()), screen->bvBackgroundColor());
     std::string by = StringTable::text("BY", "by");
     for (int slot = 0; slot < perRow; ++slot) {
         HVImageControl& cover = *covers_[size_t(slot)];

@@ -66,7 +66,10 @@ protected:
     virtual double shadowSize() const { return 4; }
     virtual bool useShadowPath() const { return false; }
     virtual std::shared_ptr<Font> textFont() const;
-    void setDrawn(int count, int first);
+    // Keeps which albums the row shows and clears the cell's own row; the
+    // covers a row of the screen's table holds.
+    int beginRow(int count, int first, const std::shared_ptr<HVBaseList>& list,
+                 const std::shared_ptr<MenuCellScreen>& screen);
     // Makes or removes slots to hold count and places them for the size.
     void layoutItems(int count, Size size, const Color& background);
     void createShadowForCover(HVImageControl& cover, const std::shared_ptr<DrawableImage>& image);

@@ -58,14 +58,9 @@ std::shared_ptr<Font> SBCellCovers::textFont() const {
 void SBCellCovers::drawItems(int count, int first, const std::shared_ptr<HVBaseList>& list,
                              const std::shared_ptr<MenuCellScreen>& screen) {
     if (!screen) return;
-    setDrawn(count, first);
     auto menuList = std::dynamic_pointer_cast<HVMenu>(list);
-    makeAlbumStates(Value(), list, screen);
-    setHasItems(false);
-    setAccessoryType(TableViewCellAccessoryType::None);
-    setAccessoryView(nullptr);
+    int perRow = beginRow(count, first, list, screen);
     TableView& table = screen->cellTableView();
-    int perRow = itemsPerRow(table);
     if (size_t(perRow) != coverImages().size() || coverImages().empty() ||
         coverImages().front()->frame().width() != coverSize()) {
         layoutItems(perRow, itemSize(table), screen->bvBackgroundColor());
