@@ -134,6 +134,26 @@ TEST_F(AlbumScreensTest, TheFirstStartShowsTheAlbumsAsCoversOfTheirOwnColours) {
     }
 }
 
+// HTML where a picture should be.
+TEST_F(AlbumScreensTest, ABrokenCoverKeepsThePlaceholder) {
+    fake.library().setArtworkBroken(fake.library().content().albums[1].artworkTrackId);
+    auto screen = shownRoot();
+    AVCellCovers* row = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        window->layoutIfNeeded();
+        row = gridRow(*screen, 0);
+        const auto& first = row->coverImages()[0]->image();
+        return first && first->image() != HVAlbums::coverImage();
+    }));
+    advance(1);
+    RunLoop::main().runUntil([] { return false; }, 0.3);
+    window->layoutIfNeeded();
+    row = gridRow(*screen, 0);
+    ASSERT_TRUE(row->coverImages()[1]->image());
+    EXPECT_EQ(row->coverImages()[1]->image()->image(), HVAlbums::coverImage());
+    EXPECT_NE(row->coverImages()[2]->image()->image(), HVAlbums::coverImage());
+}
+
 TEST_F(AlbumScreensTest, ACoverTapOpensItsAlbumAndTheRoomBetweenCoversNothing) {
     auto screen = shownRoot();
     HVImageControl* sine = cover(kSineStudies);
