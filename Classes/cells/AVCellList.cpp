@@ -1,6 +1,7 @@
 #include "AVCellList.h"
 
 #include "Classes/library/HVAlbums.h"
+#include "Classes/server/helpers/NSDictionaryHovra.h"
 #include "Classes/shell/state/StringTable.h"
 #include "MenuCellScreen.h"
 #include "Platform/Image/Image.h"
@@ -70,8 +71,7 @@ void AVCellList::drawAlbum(const Value& row, const std::shared_ptr<HVBaseList>& 
     if (!screen || !hasParts()) return;
     makeAlbumStates(row, list, screen);
     configureAlbumAccessory(*screen);
-    Value id = row.isDictionary() ? row.objectForKey("id") : Value();
-    mutableElements().imagePath = id.isString() || id.isNumber() ? Value(id.doubleValue()) : Value();
+    mutableElements().imagePath = row.isDictionary() ? numericalForKey(row, "id") : Value();
     double width = tableWidth() - kAVCellListMargins;
     if (hasAccessory()) {
         width -= kAVCellListAccessoryRoom;
