@@ -19,6 +19,7 @@ class NavigationBar;
 class NavigationController : public ViewController {
 public:
     using DidShow = std::function<void(NavigationController&, ViewController&)>;
+    using WillShow = DidShow;
 
     explicit NavigationController(std::shared_ptr<ViewController> root = nullptr);
     ~NavigationController() override;
@@ -45,6 +46,8 @@ public:
     Size contentSizeForViewInPopover() const override;
     // Told after each change of the top screen (the platform's delegate).
     void setDidShowHandler(DidShow handler) { didShow_ = std::move(handler); }
+    // Told before a new top screen is shown (the platform's delegate).
+    void setWillShowHandler(WillShow handler) { willShow_ = std::move(handler); }
 
     void loadView() override;
     void viewWillAppear(bool animated) override;
@@ -69,6 +72,7 @@ private:
     bool barHidden_ = false;
     bool toolbarHidden_ = true;
     DidShow didShow_;
+    WillShow willShow_;
 };
 
 }  // namespace hv

@@ -1,6 +1,7 @@
 #include "ViewController.h"
 
 #include "Animator.h"
+#include "DrawableImage.h"
 #include "InterfaceFile.h"
 #include "NavigationController.h"
 #include "View.h"
@@ -34,6 +35,10 @@ Rect modalFrame(const Rect& area, ModalPresentationStyle style) {
 }
 
 }  // namespace
+
+std::shared_ptr<DrawableImage> TabBarItem::drawableImage() const {
+    return image ? std::make_shared<DrawableImage>(image) : nullptr;
+}
 
 ViewController::ViewController(std::string interfaceFileName) : interfaceFileName_(std::move(interfaceFileName)) {}
 
