@@ -2,6 +2,7 @@
 
 #include "Classes/shell/app/Hovra4iPadAppDelegate.h"
 #include "Classes/shell/app/HVHPadMain.h"
+#include "Classes/shell/app/HovraMenuItems.h"
 #include "Classes/shell/views/HVUINoTabBarController.h"
 #include "Platform/UI/Device.h"
 #include "Platform/UI/SharedApplication.h"
@@ -139,6 +140,28 @@ TEST_F(LaunchTest, ALaterStartChecksTheRatingOpensTheStoredTabAndKeepsSleepAway)
     advance(1, 0.1);
     EXPECT_EQ(delegate->count("makeMainMenu albums"), 1u);
     EXPECT_EQ(delegate->count("tutorial"), 0u);
+}
+
+// Going to the background or ending stores the selected tab for the next
+// start; coming back refills the new-music menus.
+TEST_F(LaunchTest, TheSelectedTabIsStoredAtTheBackgroundAndNewMusicRefillsOnReturn) {
+    Registration ownEntries = HovraMenuItems::installAsMenuItemsHook();
+    int refills = 0;
+    Registration repopulator = Hovra4iPadAppDelegate::setNewMusicRepopulator([&] { ++refills; });
+    launch();
+    SharedApplication::shared().setDelegate(delegate.get());
+    delegate->mainMenuTabs().makeMainMenu("settings");
+    ASSERT_EQ(delegate->tabBarController().viewControllers().size(), 2u);  // Extras, Settings
+    delegate->tabBarController().setSelectedIndex(1);
+    SharedApplication::shared().enterBackground();
+    EXPECT_EQ(HovraAppAppDelegate::getAppStateForKey("openTab").stringValue(), "settings");
+    EXPECT_EQ(refills, 0);
+    SharedApplication::shared().enterForeground();
+    EXPECT_EQ(refills, 1);
+    delegate->tabBarController().setSelectedIndex(0);
+    SharedApplication::shared().terminate();
+    EXPECT_EQ(HovraAppAppDelegate::getAppStateForKey("openTab").stringValue(), "extras");
+    SharedApplication::shared().setDelegate(nullptr);
 }
 
 TEST_F(LaunchTest, TheLastServerIsLookedForAndStaysStoredWhenItIsNotFound) {

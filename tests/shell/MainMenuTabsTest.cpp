@@ -347,6 +347,14 @@ TEST_F(MainMenuTabsTest, TheMoreListGetsItsTintAndNowPlayingButton) {
     EXPECT_EQ(more->topViewController(), nowPlaying.get());
     EXPECT_TRUE(nowPlaying->hidesBottomBarWhenPushed());
     EXPECT_FALSE(more->navigationBar().isTranslucent());
+
+    // Back on the list, a lost button is put back.
+    list.navigationItem().setRightBarButtonItem(nullptr);
+    list.view().setBackgroundColor(Color::white(1));
+    more->popToRootViewControllerAnimated(false);
+    ASSERT_TRUE(list.navigationItem().rightBarButtonItem());
+    EXPECT_EQ(list.navigationItem().rightBarButtonItem()->customView().get(), home->brannt4more());
+    EXPECT_EQ(list.view().backgroundColor(), Color::rgb255(243, 247, 252));
 }
 
 // A change under "myMusic" or "home" rebuilds and keeps the current tab and
