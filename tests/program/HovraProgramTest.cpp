@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -375,6 +376,51 @@ TEST(HovraProgramTest, AScriptBrowsesTheMenusToATrackAndPlaysItFromItsContextMen
     EXPECT_EQ(kitchen->mode, "play");
     ASSERT_EQ(kitchen->playlist.count(), 1u);
     EXPECT_EQ(kitchen->playlist.objectAtIndex(0)["title"], Value("Study in A"));
+}
+
+// The titles of the menu column's rows a printed tree shows, top down: the
+// buttons right inside the 240-point column.
+std::vector<std::string> menuColumn(const std::string& tree) {
+    std::vector<std::string> rows;
+    std::istringstream lines(tree);
+    std::string line;
+    size_t column = std::string::npos;
+    auto indentOf = [](const std::string& text) { return text.find_first_not_of(' '); };
+    while (std::getline(lines, line)) {
+        if (column == std::string::npos) {
+            if (line.find("View (0 0 240 ") != std::string::npos) column = indentOf(line);
+            continue;
+        }
+        if (indentOf(line) <= column) break;
+        const std::string row = "Button \"";
+        if (indentOf(line) == column + 2 && line.compare(column + 2, row.size(), row) == 0)
+            rows.push_back(line.substr(column + 2 + row.size(), line.find('"', column + 2 + row.size()) -
+                                                                     (column + 2 + row.size())));
+    }
+    return rows;
+}
+
+// A first start opens on the home menu: the menu column lists a tab per
+// entry of "myMusic" and "home" in weight order, the own ones among the
+// server's, the settings open.
+TEST(HovraProgramTest, AFirstStartOpensOnTheHomeTabsWithTheSettingsOpen) {
+    ScopedDisplay none(nullptr);
+    FakeMusicServer fake;
+    ASSERT_TRUE(startWithRecordedMenus(fake));
+    std::string data = dataDirectory();
+    std::string script = writeScript(data, std::string(kToTheHomeMenu) + "waitfor \"Player Settings\"\ntree\nquit\n");
+    Program program({"--server", fake.baseURL(), "--data", data, "--script", script});
+    EXPECT_EQ(program.wait(), 0);
+    auto trees = printedTrees(program.readToEnd());
+    ASSERT_EQ(trees.size(), 1u) << program.log();
+    EXPECT_EQ(menuColumn(trees[0]),
+              (std::vector<std::string>{"Album Artists", "Artists", "All Artists", "Composers", "Jazz Composers",
+                                        "Classical Music by Conductor", "Audiobooks", "Random Albums", "Compilations",
+                                        "Genres", "Years", "Random Mix", "Top Tracks", "Flop Tracks",
+                                        "Disks and folders", "Library Views", "My Apps", "Extras", "Settings"}))
+        << trees[0];
+    for (const char* shown : {"Label \"Hovra Settings\"", "Label \"Player Settings\"", "Label \"Advanced Settings\""})
+        EXPECT_NE(trees[0].find(shown), std::string::npos) << shown;
 }
 
 // `tab` opens a server entry of the home menu as a tab of its own, and

@@ -281,6 +281,15 @@ TEST_F(MainMenuTabsTest, AStartOpensTheStoredTabAmongSixOrMore) {
         HovraAppAppDelegate::removeAppStateForKey(Value("openTab"));
     }
 
+    // A start among few tabs opens the first; once the server's entries
+    // make more, the tab of the start opens.
+    HVMenu::removeMenuItem(entry("extra0", "home", "", Value()));
+    home->makeStartMenu("settings");
+    EXPECT_EQ(selectedTitle(), "Artists");
+    addHomeEntries(1);
+    home->announceMenuChanged(Value::array({"home"}));
+    EXPECT_EQ(selectedTitle(), "Settings");
+
     // The user's choice: the stored tab is gone, later builds keep the current one.
     HovraAppAppDelegate::addAppState(Value("extras"), Value("openTab"));
     tabs->view();

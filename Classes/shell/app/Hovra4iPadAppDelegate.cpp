@@ -156,7 +156,7 @@ void Hovra4iPadAppDelegate::presentMainTutorial() {
 
 void Hovra4iPadAppDelegate::makeMainMenu(const std::string& openTab) {
     HVLog("Main menu opens '%s'.", openTab.c_str());
-    mainMenuTabs().makeMainMenu(openTab);
+    mainMenuTabs().makeStartMenu(openTab);
 }
 
 void Hovra4iPadAppDelegate::announceMenuChanged(const Value& nodes) {

@@ -94,9 +94,19 @@ Value MainMenuTabs::sortedItems() const {
     return Value::arrayOf(std::move(items));
 }
 
+void MainMenuTabs::makeStartMenu(const std::string& openTab) {
+    startTab_ = openTab;
+    makeMainMenu(openTab);
+}
+
 void MainMenuTabs::makeMainMenu(const std::string& openTab) {
     Value stored = AppState::get("openTab");
-    std::string toOpen = !openTab.empty() && stored.isString() ? stored.string() : openTab;
+    std::string toOpen = openTab;
+    if (!openTab.empty() && stored.isString()) {
+        toOpen = stored.string();
+    } else if (!openTab.empty() && !startTab_.empty()) {
+        toOpen = startTab_;
+    }
     Value items = sortedItems();
     size_t position = items.count();
     std::vector<std::shared_ptr<ViewController>> controllers;
@@ -305,6 +315,7 @@ bool MainMenuTabs::tabBarControllerShouldSelectViewController(ViewController&, V
 
 void MainMenuTabs::tabBarControllerDidSelectViewController(ViewController&, ViewController&) {
     AppState::remove("openTab");
+    startTab_.clear();
 }
 
 // The user's new order: the first tabs' ids, remembered for the next builds.

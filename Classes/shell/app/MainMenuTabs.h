@@ -43,6 +43,10 @@ public:
     // Builds the tabs from the tree and, with a tab to open ("" for none:
     // the selection stays as it is), selects it (a stored "openTab" wins).
     void makeMainMenu(const std::string& openTab);
+    // The first build of a start: the tab it opens also stands in for a
+    // stored one until the user chooses a tab, so the menu arriving from
+    // the server later still opens it.
+    void makeStartMenu(const std::string& openTab);
     // The tab of an entry; nullptr when it makes none.
     std::shared_ptr<NavigationController> makeMainMenuEntryFromNode(const Value& item);
     // The entry's screen; nullptr with the reason in problem.
@@ -86,6 +90,7 @@ private:
     std::map<std::string, std::shared_ptr<NavigationController>> tabCache_;
     std::map<std::string, std::shared_ptr<ViewController>> ownScreens_;
     std::shared_ptr<HVBranntButton> brannt4more_;
+    std::string startTab_;
 };
 
 }  // namespace hv
