@@ -61,7 +61,8 @@ protected:
         listening.reset();
         home.reset();
         // The local player's address is stored too.
-        for (const char* key : {"openTab", "tabOrder", "MAC"}) HovraAppAppDelegate::removeAppStateForKey(Value(key));
+        for (const char* key : {"openTab", "tabOrder", "MAC", "webBookmarks"})
+            HovraAppAppDelegate::removeAppStateForKey(Value(key));
         ViewControllerRegistry::resetForTesting();
         MenuTest::TearDown();
     }
@@ -167,6 +168,32 @@ TEST_F(MainMenuTabsTest, RemovingABitTakesOutItsEntriesOnly) {
         EXPECT_FALSE(HVMenu::allMenus()[gone]) << gone;
     for (const char* kept : {"settingsAudio", "advancedSettings", "HovraSettings", "extras"})
         EXPECT_TRUE(HVMenu::allMenus()[kept]) << kept;
+}
+
+// "My Apps" takes the web bookmarks the user chose for it, numbered in
+// their order, each opening its address, with its own icon or the web
+// app's picture.
+TEST_F(MainMenuTabsTest, MyAppsTakesTheChosenWebBookmarks) {
+    auto bookmark = [](const char* title, const Value& url, bool inMyApps, const char* iconUrl) {
+        Value made = Value::dictionary({{"title", title}, {"url", url}, {"inMyApps", Value::boolean(inMyApps)}});
+        if (iconUrl) made.setObject(iconUrl, "iconUrl");
+        return made;
+    };
+    HovraAppAppDelegate::addAppState(Value::array({bookmark("News", "https://news.example/", true, nullptr),
+                                                   bookmark("Hidden", "https://hidden.example/", false, nullptr),
+                                                   bookmark("No Address", Value(), true, nullptr), Value("broken"),
+                                                   bookmark("Maps", "https://maps.example/", true, "https://maps.example/i.png")}),
+                                     Value("webBookmarks"));
+    HovraMenuItems::initHovraMenuItems(HovraMenuItems::Apps);
+    Value news = HVMenu::allMenus()["hvwebapp0"], maps = HVMenu::allMenus()["hvwebapp1"];
+    EXPECT_FALSE(HVMenu::allMenus()["hvwebapp2"]);
+    EXPECT_EQ(news["text"].stringValue(), "News");
+    EXPECT_EQ(news["classCMD"].stringValue(), "https://news.example/");
+    EXPECT_EQ(news["node"].stringValue(), "opmlmyapps");
+    EXPECT_EQ(news["weight"].intValue(), 900);
+    EXPECT_EQ(news["icon"].objectAs<Image>(), Image::imageNamed("icon_webapp.png"));
+    EXPECT_EQ(maps["weight"].intValue(), 901);
+    EXPECT_EQ(maps["icon"].stringValue(), "https://maps.example/i.png");
 }
 
 // A stored order moves its ids to the front in its order; what it names

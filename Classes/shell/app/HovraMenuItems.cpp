@@ -5,7 +5,6 @@
 #include "Classes/library/HVMenu.h"
 #include "Classes/server/HVPlayer.h"
 #include "Classes/shell/state/AppState.h"
-#include "Classes/shell/state/HovraAppAppDelegate.h"
 #include "Classes/shell/state/StringTable.h"
 #include "Platform/Image/Image.h"
 
@@ -16,8 +15,6 @@ namespace {
 // When an entry is in the tree at all.
 enum class Presence {
     Always,
-    Multitasking,
-    NotMultitasking,
     // The bit-rate limit concerns the device's own player alone.
     LocalPlayer,
     // Entered by the sharing services (not built); their bit still takes them out.
@@ -36,12 +33,7 @@ struct OwnEntry {
     Presence presence = Presence::Always;
     bool removedByFlag = true;
     const char* iconImage = nullptr;  // a picture of the program's own
-    const char* menuIconID = nullptr;
 };
-
-// A search engine's start page, for the browser of a device that runs one
-// program at a time.
-constexpr const char* kSearchStartPage = "https://duckduckgo.com/";
 
 using Own = HovraMenuItems;
 
@@ -52,10 +44,9 @@ const std::vector<OwnEntry>& ownEntries() {
         {Own::Settings, "advancedSettings", "settings", nullptr, nullptr, "ADVANCED_SETTINGS", "Advanced Settings", 900,
          Presence::Always, false},
         {Own::Extras, "extras", "home", nullptr, nullptr, "EXTRAS", "Extras", 800},
-        {Own::Extras, "hovrabrowser", "extras", "BVWebView", nullptr, nullptr, "Web Browser", 102,
-         Presence::Multitasking},
-        {Own::Extras, "hovrabrowser", "extras", "BVWebView", kSearchStartPage, nullptr, "Browser", 102,
-         Presence::NotMultitasking, true, nullptr, "hovragoogle"},
+        // The desktop always runs many programs at once: the browser opens
+        // without a start page of its own.
+        {Own::Extras, "hovrabrowser", "extras", "BVWebView", nullptr, nullptr, "Web Browser", 102},
         {Own::PlayerSettings, "settingsPlayer", "settings", nullptr, nullptr, "PLAYER_SETTINGS", "Player Settings", 36},
         {Own::PlayerSettings, "bitrateSettings", "settingsPlayer", "BVSPlaybackSettings", nullptr, "SETUP_MAXBITRATE",
          "Bitrate Limiting", 0, Presence::LocalPlayer},
@@ -91,10 +82,6 @@ bool isPresent(const OwnEntry& own) {
     switch (own.presence) {
         case Presence::Always:
             return true;
-        case Presence::Multitasking:
-            return HovraAppAppDelegate::doesMultitask();
-        case Presence::NotMultitasking:
-            return !HovraAppAppDelegate::doesMultitask();
         case Presence::LocalPlayer: {
             HVPlayer* player = HVPlayer::currentPlayer();
             return player && player->isMyself();
@@ -129,7 +116,6 @@ Value menuItemOf(const OwnEntry& own, const Value& original) {
     }
     if (own.classCMD) item.setObject(own.classCMD, "classCMD");
     if (own.iconImage) item.setObject(imageValue(own.iconImage), "icon");
-    if (own.menuIconID) item.setObject(own.menuIconID, "menuIconID");
     return item;
 }
 
