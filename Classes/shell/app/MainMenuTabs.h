@@ -71,6 +71,8 @@ public:
     void showNowPlaying();
     void showNowPlayingOnController(NavigationController& navigation, bool animated);
     HVBranntButton* brannt4more() const { return brannt4more_.get(); }
+    // What the now-playing button's action watches: it does nothing once the tabs are gone.
+    std::weak_ptr<const void> watchedLife() const { return life_; }
 
 private:
     Value sortedItems() const;
@@ -91,6 +93,7 @@ private:
     std::map<std::string, std::shared_ptr<ViewController>> ownScreens_;
     std::shared_ptr<HVBranntButton> brannt4more_;
     std::string startTab_;
+    std::shared_ptr<const int> life_ = std::make_shared<const int>(0);
 };
 
 }  // namespace hv
