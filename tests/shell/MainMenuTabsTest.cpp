@@ -393,6 +393,24 @@ TEST_F(MainMenuTabsTest, TheMoreListGetsItsTintAndNowPlayingButton) {
     EXPECT_EQ(list.view().backgroundColor(), Color::rgb255(243, 247, 252));
 }
 
+// Choosing a tab readies the now-playing screen in it: on top it hides the
+// bottom bar; further down it stops hiding it, with the navigation bar shown.
+TEST_F(MainMenuTabsTest, ChoosingATabReadiesTheNowPlayingScreenInIt) {
+    nowPlaying = std::make_shared<StubScreen>("Now Playing");
+    home->makeMainMenu("");
+    auto* artists = dynamic_cast<NavigationController*>(tabTitled("Artists"));
+    ASSERT_TRUE(artists);
+    artists->pushViewController(nowPlaying, false);
+    EXPECT_TRUE(home->tabBarControllerShouldSelectViewController(*tabs, *artists));
+    EXPECT_TRUE(nowPlaying->hidesBottomBarWhenPushed());
+
+    artists->pushViewController(std::make_shared<StubScreen>("Deeper"), false);
+    artists->setNavigationBarHidden(true, false);
+    EXPECT_TRUE(home->tabBarControllerShouldSelectViewController(*tabs, *artists));
+    EXPECT_FALSE(nowPlaying->hidesBottomBarWhenPushed());
+    EXPECT_FALSE(artists->isNavigationBarHidden());
+}
+
 // A change under "myMusic" or "home" rebuilds and keeps the current tab and
 // what it shows; a tab whose entry left the tree goes; a change elsewhere
 // builds nothing.
