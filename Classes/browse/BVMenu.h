@@ -6,9 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "Classes/cells/MenuCellScreen.h"
+#include "BVCellScreen.h"
 #include "Classes/library/HVMenu.h"
-#include "Classes/tablescreen/BVBase.h"
 #include "Classes/tablescreen/BVTableView.h"
 
 namespace hv {
@@ -27,7 +26,7 @@ class SBCellBase;
 // menu (rows already received), a root menu (the first screen of a
 // main-menu entry; with no command the nodes "myMusic" and "home") and a
 // node menu (the main-menu tree's children of its nodes). Main thread only.
-class BVMenu : public BVBase, public MenuCellScreen {
+class BVMenu : public BVCellScreen {
 public:
     static constexpr int kCommandSort = 0x20000;
     static constexpr int kRootSort = 0x200000;
@@ -106,28 +105,13 @@ public:
     bool shouldAutorotateToInterfaceOrientation(InterfaceOrientation) const override { return true; }
 
     // ---- what the cells ask of the screen
-    TableView& cellTableView() override { return tableView(); }
-    int count() const override { return BVBase::count(); }
     int minRowsForIndex() const override;
-    bool offsetItem() const override { return BVBase::offsetItem(); }
-    int rowsInSection(int section) override { return numberOfRowsInSection(tableView(), section); }
-    void selectRow(const IndexPath& path) override { didSelectRowAtIndexPath(tableView(), path); }
+    // A grid's cover reports its item's own path.
+    void selectContentRow(const IndexPath& path) override { didSelectRowAtContentIndexPath(path); }
     // The first call registers with the album artwork; later calls do nothing.
     void setImageLoader(bool trackImages) override;
     void queueLinkCheck(const std::string& link, const Value& item) override;
     bool isMenu() const override { return nodes_.isArray(); }
-    bool isContextMenu() const override { return false; }
-    bool useTouchToPlay() const override { return false; }
-    Color bvTextColor() const override { return BVBase::bvTextColor(); }
-    Color bvLightTextColor() const override { return BVBase::bvLightTextColor(); }
-    Color bvBackgroundColor() const override { return BVBase::bvBackgroundColor(); }
-    std::shared_ptr<View> bvAccessoryView() const override { return BVBase::bvAccessoryView(); }
-    std::shared_ptr<DrawableImage> bvMenuImage(const std::shared_ptr<DrawableImage>& image) const override {
-        return BVBase::bvMenuImage(image);
-    }
-    Value playMode() const override { return BVBase::playMode(); }
-    std::string specialItemTrackText(bool play) const override { return BVBase::specialItemTrackText(play); }
-    bool usePlayShuffled() const override { return BVBase::usePlayShuffled(); }
 
     // Rows of the system's own (a share entry, a note), merged into the list's.
     void addCustomItems(const Value& items);

@@ -1,8 +1,10 @@
 #include "BrowseScreens.h"
 
+#include "BVAlbumsPad.h"
 #include "BVArtists.h"
 #include "BVGenres.h"
 #include "BVMenuPad.h"
+#include "BVNewMusicPad.h"
 #include "MenuContextScreens.h"
 #include "MenuSetupWindows.h"
 #include "Platform/UI/ViewControllerRegistry.h"
@@ -23,6 +25,18 @@ void registerRoot(const char* className) {
 void BrowseScreens::registerAll() {
     registerRoot<BVArtists>("BVArtists");
     registerRoot<BVGenres>("BVGenres");
+    registerRoot<BVNewMusicPad>("BVNewMusicPad");
+    // Every album screen is the tablet's, whichever name makes it.
+    for (const char* albums : {"BVAlbums", "BVAlbumsPad"}) {
+        ViewControllerRegistry::registerRootMaker(albums, [](const std::string& title, const Value& command) {
+            return BVAlbums::initWithRootTitle<BVAlbumsPad>(title, command);
+        });
+        // A server menu's parameters: the screen keeps the criterion keys.
+        ViewControllerRegistry::registerCriterionMaker(
+            albums, [](const std::string& title, const Value& criterion, int sortOrder) {
+                return BVAlbums::initWithTitle<BVAlbumsPad>(title, criterion, sortOrder, true);
+            });
+    }
     ViewControllerRegistry::registerCriterionMaker(
         "BVArtists", [](const std::string& title, const Value& criterion, int sortOrder) {
             return std::make_shared<BVArtists>(title, criterion, sortOrder);

@@ -2,10 +2,16 @@
 
 #include <map>
 
+#include "AVCellCovers.h"
+#include "AVCellList.h"
+#include "MenuCellScreen.h"
 #include "SBCellBase.h"
+#include "SBCellCovers.h"
 #include "SBCellDual.h"
 #include "SBCellImage.h"
+#include "SBCellSmallImage.h"
 #include "SBSpecialCell.h"
+#include "Platform/UI/TableView.h"
 
 namespace hv {
 
@@ -13,8 +19,17 @@ namespace {
 
 using CellClasses = std::map<std::string, MenuCellRegistry::CellClass>;
 
+// A grid row is as high as an item for the screen's table.
+double gridRowHeight(const Value&, const HVMenu*, MenuCellScreen& menu) {
+    return AVCellCovers::itemSize(menu.cellTableView()).height;
+}
+
 CellClasses ownCellClasses() {
     return {
+        {AVCellList::cellIdentifier(), {&AVCellList::produceCell, SBCellImage::kCellHeight, nullptr}},
+        {AVCellCovers::cellIdentifier(), {&AVCellCovers::produceCell, 0, &gridRowHeight}},
+        {SBCellCovers::cellIdentifier(), {&SBCellCovers::produceCell, 0, &gridRowHeight}},
+        {SBCellSmallImage::cellIdentifier(), {&SBCellSmallImage::produceCell, SBCellSmallImage::kCellHeight, nullptr}},
         {SBCellBase::cellIdentifier(), {&SBCellBase::produceCell, SBCellBase::kCellHeight, nullptr}},
         {SBCellDual::cellIdentifier(), {&SBCellDual::produceCell, SBCellDual::kCellHeight, nullptr}},
         {SBCellImage::cellIdentifier(), {&SBCellImage::produceCell, SBCellImage::kCellHeight, nullptr}},

@@ -13,7 +13,8 @@ class Value;
 
 // Menu-item cells by class name, as the menu screens choose them: this
 // library's cells ("SBCellBase", "SBCellDual", "SBCellImage",
-// "SBSpecialCell") are known from the start, others register as their
+// "SBCellSmallImage", "SBSpecialCell", "SBCellCovers" and the album cells
+// "AVCellList", "AVCellCovers") are known from the start, others register as their
 // libraries start. A name not registered makes nothing; the screens draw
 // such rows with "SBCellBase" (classNameOrBase). Registering a name again
 // replaces its class; registering an empty maker removes it. Main thread

@@ -30,6 +30,11 @@ public:
     virtual int rowsInSection(int section) = 0;
     // As if the row had been tapped.
     virtual void selectRow(const IndexPath& path) = 0;
+    // A cover of a grid row was tapped: the item's path in the list's own
+    // sections (one item per row), which a grid screen maps to its rows.
+    virtual void selectContentRow(const IndexPath& path) { selectRow(path); }
+    // A cover was held: the item's context menu (or its direct play).
+    virtual void contextMenuForContentRow(const IndexPath& path) = 0;
 
     // The cells need artwork: the screen listens for arriving album (and,
     // with track images, track) artwork from now on.

@@ -55,7 +55,7 @@ public:
     void findImageForElements(SBCElementContainer& elements, const Value& item, const HVMenu* list);
     // The image for the row's source: cached artwork at once, else the
     // artwork service's placeholder while it loads; nil without a source.
-    std::shared_ptr<Image> getImage();
+    virtual std::shared_ptr<Image> getImage();
     std::shared_ptr<Image> getImageForElements(SBCElementContainer& elements);
     // The image of a server icon path, asked for unscaled and without a
     // placeholder.
@@ -106,6 +106,9 @@ public:
 
 protected:
     void setHasArtwork(bool has) { hasArtwork_ = has; }
+    void setHasItems(bool has) { hasItems_ = has; }
+    void setHasIndex(bool has) { hasIndex_ = has; }
+    void setHasLoop(bool has) { hasLoop_ = has; }
     void setHasBigArtwork(bool has) { hasBigArtwork_ = has; }
     void setHasRadio(bool has) { hasRadio_ = has; }
     SBCElementContainer& mutableElements() { return elements_; }

@@ -30,6 +30,8 @@ public:
     void setImage(const std::shared_ptr<Image>& image) override;
 
     HVImageControl& artwork() const { return *artwork_; }
+    // The artwork and text view are made (produceCell).
+    bool hasParts() const { return textView_ != nullptr; }
     SBCellImageText& textView() const { return *textView_; }
 
 protected:

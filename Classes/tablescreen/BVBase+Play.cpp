@@ -301,11 +301,7 @@ std::shared_ptr<ViewController> BVBase::createTrackInfoMenu(const IndexPath& pat
 // In a popover at the row's first 200 points, arrows left or right.
 void BVBase::showContextMenu(const std::shared_ptr<ViewController>& menu, const std::optional<IndexPath>& path) {
     if (!menu) return;
-    Rect anchor = view().frame();
-    if (path) {
-        TableViewCell* cell = tableView().cellForRowAtIndexPath(*path);
-        anchor = cell ? cell->frame() : Rect{};
-    }
+    Rect anchor = contextMenuAnchor(path);
     anchor.size.width = std::min(anchor.size.width, kMenuAnchorWidth);
     auto wrapper = std::make_shared<MPRootIpad>(menu);
     wrapper->setParentNavigationController(navigationController());
@@ -313,6 +309,12 @@ void BVBase::showContextMenu(const std::shared_ptr<ViewController>& menu, const 
     wrapper->setPopoverController(popover_);
     popover_->setDidDismissHandler(this, [this](PopoverController&) { popoverControllerDidDismissPopover(); });
     popover_->presentPopoverFromRect(anchor, tableView(), PopoverArrowLeft | PopoverArrowRight, true);
+}
+
+Rect BVBase::contextMenuAnchor(const std::optional<IndexPath>& path) {
+    if (!path) return view().frame();
+    TableViewCell* cell = tableView().cellForRowAtIndexPath(*path);
+    return cell ? cell->frame() : Rect{};
 }
 
 // Released on the next turn, not from inside its own call.

@@ -148,6 +148,9 @@ public:
     virtual void createContextMenu(const Value& item, const Value& itemType, const Value& itemName,
                                    const std::optional<IndexPath>& path);
     virtual void showContextMenu(const std::shared_ptr<ViewController>& menu, const std::optional<IndexPath>& path);
+    // Where in the table a context menu's popover points: the row's cell
+    // (an empty rectangle when it is out of view), else the screen's view.
+    virtual Rect contextMenuAnchor(const std::optional<IndexPath>& path);
     void directPlayWithIndexPath(const IndexPath& path) override;
     void backOut() override;
 

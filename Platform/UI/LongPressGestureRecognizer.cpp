@@ -21,7 +21,7 @@ void LongPressGestureRecognizer::touchesMoved(const TouchList& touches) {
         return;
     }
     for (Touch* touch : touches) {
-        if (distanceBetween(touch->locationInWindow, touch->startLocationInWindow) > kAllowableMovement) {
+        if (distanceBetween(touch->locationInWindow, touch->startLocationInWindow) > allowableMovement_) {
             pressed_.cancel();
             setState(GestureState::Failed);
         }

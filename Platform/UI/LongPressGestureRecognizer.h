@@ -5,13 +5,17 @@
 
 namespace hv {
 
-// A press held still for the minimum duration (0.5 s); it begins then,
-// changes as the finger moves and ends when it lifts.
+// A press held still for the minimum duration (0.5 s): a finger moving
+// further than the allowable movement (10 points) before then fails it.
+// It begins then, changes as the finger moves and ends when it lifts (or is
+// cancelled); every change reaches the actions.
 class LongPressGestureRecognizer : public GestureRecognizer {
 public:
     LongPressGestureRecognizer();
     double minimumPressDuration() const { return minimumPressDuration_; }
     void setMinimumPressDuration(double seconds) { minimumPressDuration_ = seconds; }
+    double allowableMovement() const { return allowableMovement_; }
+    void setAllowableMovement(double points) { allowableMovement_ = points; }
     void touchesBegan(const TouchList& touches) override;
     void touchesMoved(const TouchList& touches) override;
     void touchesEnded(const TouchList& touches) override;
@@ -19,6 +23,7 @@ public:
 
 private:
     double minimumPressDuration_ = 0.5;
+    double allowableMovement_ = kAllowableMovement;
     TimerEvent pressed_;
 };
 

@@ -739,9 +739,31 @@ void TableView::rowMoveEnded() {
 
 void TableView::beginUpdates() { ++updateDepth_; }
 
+// A block without changes asks the heights again and lays the rows in view
+// out anew, as rows whose content changed size need.
 void TableView::endUpdates() {
     if (updateDepth_ > 0) --updateDepth_;
+    if (updateDepth_ == 0 && pendingUpdates_.isEmpty()) return relayVisibleRows();
     addUpdates([](TableRowUpdates&) {});
+}
+
+void TableView::relayVisibleRows() {
+    auto keep = weak_from_this().lock();
+    if (needsReload_) return reloadData();
+    rebuildLayout();
+    std::vector<std::shared_ptr<TableViewCell>> gone;
+    std::erase_if(visibleRows_, [&](const VisibleRow& row) {
+        if (layout_.contains(row.path)) return false;
+        gone.push_back(row.cell);
+        return true;
+    });
+    for (auto& cell : gone) recycle(cell);
+    updateContentSize();
+    for (auto& row : visibleRows_) {
+        configureCell(*row.cell, row.path);
+        row.cell->setNeedsLayout();
+    }
+    tile();
 }
 
 void TableView::insertRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation animation) {

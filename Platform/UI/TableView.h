@@ -109,7 +109,8 @@ public:
 
     // Changes to the rows the data source already answers for; the rows
     // around move to make room or close the gap. Between beginUpdates and
-    // endUpdates the changes are taken together.
+    // endUpdates the changes are taken together; a block without changes
+    // asks every row's height again and lays the visible rows out anew.
     void beginUpdates();
     void endUpdates();
     void insertRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation animation);
@@ -197,6 +198,7 @@ private:
     // Inserted, deleted and reloaded rows.
     void addUpdates(const std::function<void(TableRowUpdates&)>& add);
     void applyUpdates(const TableRowUpdates& updates);
+    void relayVisibleRows();
     void updateLayout(const TableRowUpdates& updates);
     void animateUpdates(const TableRowUpdates& updates, const TableLayout& before,
                         std::vector<std::pair<std::shared_ptr<TableViewCell>, TableViewRowAnimation>> leaving);

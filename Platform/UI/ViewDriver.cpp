@@ -21,7 +21,6 @@ constexpr TimeInterval kDragDuration = 0.3;
 constexpr TimeInterval kFlickDuration = 0.1;
 // Long enough for the finger to lift without velocity.
 constexpr TimeInterval kHoldBeforeLifting = 2 * PanGestureRecognizer::kVelocityWindow;
-constexpr TimeInterval kLongPressHold = 0.6;
 // How far from a scroll view's edges a scrolling stroke stays.
 constexpr double kStrokeMargin = 20;
 // More strokes than any content asks for: a scroll view that stops moving ends them sooner.
@@ -121,10 +120,35 @@ bool ViewDriver::tapAt(View& view, const Rect& area) {
 
 bool ViewDriver::tap(View& view) { return tapAt(view, view.bounds()); }
 
-bool ViewDriver::longPress(View& view) {
+bool ViewDriver::longPress(View& view, TimeInterval hold) {
     if (!press(view)) return false;
-    wait_(kLongPressHold);
+    wait_(hold);
     release();
+    return true;
+}
+
+bool ViewDriver::pinch(View& view, double scale) {
+    constexpr double kHalfSpan = 50;
+    constexpr int kSteps = 10;
+    Point middle;
+    if (!(scale > 0) || !std::isfinite(scale)) {
+        problem_ = "no such scale";
+        return false;
+    }
+    if (!reachablePoint(view, view.bounds(), middle)) return false;
+    int first = nextTouchId_++, second = nextTouchId_++;
+    auto finger = [&](double side, double span) { return Point{middle.x + side * span, middle.y}; };
+    window_.touchDown(first, finger(-1, kHalfSpan));
+    window_.touchDown(second, finger(1, kHalfSpan));
+    double span = kHalfSpan;
+    for (int step = 1; step <= kSteps; ++step) {
+        wait_(kDragDuration / kSteps);
+        span = kHalfSpan * (1 + (scale - 1) * step / kSteps);
+        window_.touchMove(first, finger(-1, span));
+        window_.touchMove(second, finger(1, span));
+    }
+    window_.touchUp(first, finger(-1, span));
+    window_.touchUp(second, finger(1, span));
     return true;
 }
 
@@ -255,6 +279,14 @@ bool ViewDriver::chooseSegment(SegmentedControl& control, int index) {
         return false;
     }
     return tapAt(control, control.segmentRect(index));
+}
+
+bool ViewDriver::chooseSegment(SegmentedControl& control, const std::string& label) {
+    for (int index = 0; index < control.numberOfSegments(); ++index) {
+        if (control.accessibilityLabelForSegment(index) == label) return chooseSegment(control, index);
+    }
+    problem_ = "no segment \"" + label + "\"";
+    return false;
 }
 
 bool ViewDriver::typeText(const std::string& text) {

@@ -31,6 +31,7 @@ public:
     // How the driver lets time pass (a long press holds for 0.6 s): tests
     // advance their ManualClock and run the loop.
     using Wait = std::function<void(TimeInterval)>;
+    static constexpr TimeInterval kLongPressHold = 0.6;
     explicit ViewDriver(Window& window, Wait wait);
 
     // The first visible view, depth first, with the label or text.
@@ -43,8 +44,12 @@ public:
     View* findByNamePath(const std::vector<std::string>& names) const;
 
     bool tap(View& view);
-    // A finger held on the view for 0.6 s, then lifted.
-    bool longPress(View& view);
+    // A finger held on the view for 0.6 s (or as long as asked), then lifted.
+    bool longPress(View& view, TimeInterval hold = kLongPressHold);
+    // Two fingers on the view's middle, 50 points either side, moved apart
+    // (or together) over 0.3 s until their distance is scale times what it
+    // was, then lifted.
+    bool pinch(View& view, double scale);
     // The same in two steps, for callers that let the time pass themselves:
     // a finger put down on the view and kept there, lifted by release().
     bool press(View& view);
@@ -70,6 +75,8 @@ public:
     // lies (in steps, over 0.3 s) and lifted there, inside the slider.
     bool slide(Slider& slider, double value);
     bool chooseSegment(SegmentedControl& control, int index);
+    // The segment whose accessibility label is given.
+    bool chooseSegment(SegmentedControl& control, const std::string& label);
     // Text for the first responder; fails when there is none.
     bool typeText(const std::string& text);
     const std::string& problem() const { return problem_; }

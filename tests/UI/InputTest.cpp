@@ -1,3 +1,4 @@
+#include <cmath>
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Value.h"
 #include "Platform/UI/Animator.h"
@@ -175,6 +176,45 @@ TEST_F(InputTest, ALongPressBeginsAfterHalfASecondHeldStill) {
     EXPECT_EQ(pressed, 2);
     EXPECT_TRUE(driver->longPress(*panel));
     EXPECT_EQ(pressed, 4);
+}
+
+// A press may wander within its allowable movement; every change after it
+// began reaches the actions; the driver holds as long as asked.
+TEST_F(InputTest, ALongPressAllowsItsMovementAndReportsEveryState) {
+    int pressed = 0;
+    auto press = recognizerOn<LongPressGestureRecognizer>(*panel, pressed);
+    press->setAllowableMovement(15);
+    std::vector<GestureState> states;
+    press->addTarget([&](GestureRecognizer& recognizer) { states.push_back(recognizer.state()); });
+    Point at = panel->convertPointTo({200, 200}, nullptr);
+    window->touchDown(1, at);
+    window->touchMove(1, {at.x + 14, at.y});
+    advance(0.6);
+    window->touchMove(1, {at.x + 30, at.y});
+    window->touchUp(1, {at.x + 30, at.y});
+    EXPECT_EQ(states, (std::vector<GestureState>{GestureState::Began, GestureState::Changed, GestureState::Ended}));
+    window->touchDown(2, at);
+    window->touchMove(2, {at.x + 16, at.y});
+    advance(0.6);
+    window->touchUp(2, {at.x + 16, at.y});
+    EXPECT_EQ(states.size(), 3u);
+    EXPECT_TRUE(driver->longPress(*panel, 0.4));
+    EXPECT_EQ(states.size(), 3u);
+    EXPECT_TRUE(driver->longPress(*panel, 2.0));
+    EXPECT_EQ(states.size(), 5u);
+}
+
+TEST_F(InputTest, TheDriverPinchesAViewToAScale) {
+    int pinched = 0;
+    auto pinch = recognizerOn<PinchGestureRecognizer>(*panel, pinched);
+    double last = 0;
+    pinch->addTarget([&](GestureRecognizer&) { last = pinch->scale(); });
+    EXPECT_TRUE(driver->pinch(*panel, 2.5));
+    EXPECT_DOUBLE_EQ(last, 2.5);
+    EXPECT_TRUE(driver->pinch(*panel, 0.6));
+    EXPECT_DOUBLE_EQ(last, 0.6);
+    EXPECT_FALSE(driver->pinch(*panel, 0));
+    EXPECT_FALSE(driver->pinch(*panel, std::nan("")));
 }
 
 TEST_F(InputTest, SwipesRecogniseOnlyTheirDirection) {

@@ -75,6 +75,33 @@ TEST_F(TableViewTest, HeightsAreAskedOncePerRowAtEachReloadOnlyWhenTheDelegateHa
     EXPECT_EQ(log->heightsAsked, 1000);
 }
 
+// An update block without changes asks the heights again and lays the
+// rows in view out anew, as rows whose content grew need.
+TEST_F(TableViewTest, AnEmptyUpdateBlockLaysTheVisibleRowsOutAgain) {
+    rows = Rows::plain(100);
+    double height = 40;
+    log->rowHeight = [&](const IndexPath&) { return height; };
+    build();
+    window->layoutIfNeeded();
+    size_t shown = table->visibleCells().size();
+    height = 80;
+    table->beginUpdates();
+    table->endUpdates();
+    EXPECT_EQ(table->contentSize().height, 100 * 80);
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 3})->frame(), (Rect{0, 240, table->bounds().width(), 80}));
+    EXPECT_LT(table->visibleCells().size(), shown);
+    // The index's least row count changes while the table is shown.
+    rows = Rows::lettered(26, 1);
+    log->rowHeight = nullptr;
+    build();
+    table->setSectionIndexMinimumDisplayRowCount(27);
+    window->layoutIfNeeded();
+    EXPECT_FALSE(table->showsSectionIndex());
+    table->setSectionIndexMinimumDisplayRowCount(26 / 4);
+    window->layoutIfNeeded();
+    EXPECT_TRUE(table->showsSectionIndex());
+}
+
 TEST_F(TableViewTest, ScrollingToARowPutsItWhereThePositionSaysUnderTheInsetAndThePinnedHeader) {
     rows = Rows::lettered(5, 20);
     build();

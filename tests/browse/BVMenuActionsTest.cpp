@@ -1,6 +1,7 @@
 // The menu screen's row actions: what selecting a row does, how an action
 // is resolved and completed, and what goes to the player.
 
+#include "Classes/browse/BVAlbumsPad.h"
 #include "Classes/browse/BrowseScreens.h"
 #include "Classes/shell/views/HVSplashImage.h"
 #include "Classes/shell/views/HVUINoTabBarController.h"
@@ -31,6 +32,7 @@ std::string kindOf(ViewController* screen) {
     if (dynamic_cast<HVSplashImage*>(screen)) return "HVSplashImage";
     if (dynamic_cast<StubScreen*>(screen)) return "StubScreen";
     if (dynamic_cast<BVArtists*>(screen)) return "BVArtists";
+    if (dynamic_cast<BVAlbumsPad*>(screen)) return "BVAlbumsPad";
     return "other";
 }
 
@@ -96,8 +98,13 @@ TEST_F(BVMenuActionsTest, ARowSelectionTakesTheFirstRuleThatApplies) {
          actions({{"go", command({"artists"}, item({{"genre_id", 2}, {"menu", "artists"}}))}}), "BVArtists",
          {words({"artists", 0, 100, "tags:s", "genre_id:2"})}},
         {"a known command without its screen opens the server's menu",
-         actions({{"go", command({"albums"}, item({{"menu", "albums"}}))}}), "BVMenuPad",
-         {words({"albums", 0, 100, "menu:albums", "useContextMenu:1", "userInterfaceIdiom:Hovra"})}},
+         actions({{"go", command({"musicfolder"}, item({{"menu", "musicfolder"}}))}}), "BVMenuPad",
+         {words({"musicfolder", 0, 100, "menu:musicfolder", "useContextMenu:1", "userInterfaceIdiom:Hovra"})}},
+        // The criterion's list follows the album master, made at once.
+        {"albums open the album screen", actions({{"go", command({"albums"}, item({{"genre_id", 2}, {"menu", "albums"}}))}}),
+         "BVAlbumsPad",
+         {words({"albums", 0, 100, "sort:album", "tags:ljywags"}),
+          words({"albums", 0, 100, "sort:album", "tags:ljywags", "genre_id:2"})}},
         {"action none plays", with(actions({{"do", favorite}, {"play", play}}), {{"action", "none"}}), "",
          {words({"playlistcontrol", "cmd:load", "track_id:4"})}},
         {"an action that is no text plays", with(actions({{"do", favorite}, {"play", play}}), {{"action", 3}}), "",

@@ -107,7 +107,8 @@ TEST_F(MenuScreenTest, EachRowGetsTheCellClassItsKeysCallFor) {
         EXPECT_EQ(context->findCellIdentifierForIndexPath({0, row + 1}),
                   inContext == "SBCellImage" ? "SBCellBase" : inContext);
     }
-    EXPECT_EQ(images->findCellIdentifierForIndexPath({0, 0}), "SBCellVar");
+    // The tablet's menu draws big artwork as an image row.
+    EXPECT_EQ(images->findCellIdentifierForIndexPath({0, 0}), "SBCellImage");
 }
 
 // A class not registered yet draws its rows as the base cell.
@@ -123,7 +124,8 @@ TEST_F(MenuScreenTest, CellsAreMadeByTheirClassNameAndDrawTheirRowsItem) {
     EXPECT_EQ(second->reuseIdentifier(), "SBCellBase");
     EXPECT_EQ(second->dataset()["text"], Value("Switch"));
     EXPECT_EQ(second->tag(), 1);
-    EXPECT_EQ(screen->heightForRowAtIndexPath(screen->tableView(), {0, 1}), BVMenu::kRowHeight);
+    // The tablet's rows are a point higher than their cells.
+    EXPECT_EQ(screen->heightForRowAtIndexPath(screen->tableView(), {0, 1}), BVMenu::kRowHeight + 1);
 }
 
 TEST_F(MenuScreenTest, OnlyARootMenuLeavesItsFirstSectionWithoutHeader) {

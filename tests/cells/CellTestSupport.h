@@ -36,6 +36,7 @@ public:
     bool offsetItem() const override { return false; }
     int rowsInSection(int) override { return rows; }
     void selectRow(const IndexPath& path) override { selected.push_back(path); }
+    void contextMenuForContentRow(const IndexPath& path) override { contextMenus.push_back(path); }
     void setImageLoader(bool) override { ++imageLoaderCalls; }
     void queueLinkCheck(const std::string& link, const Value&) override { checkedLinks.push_back(link); }
     bool isMenu() const override { return false; }
@@ -59,6 +60,7 @@ public:
     int imageLoaderCalls = 0;
     std::vector<std::string> checkedLinks;
     std::vector<IndexPath> selected;
+    std::vector<IndexPath> contextMenus;
 };
 
 // A menu of a track level with its number of playable tracks.

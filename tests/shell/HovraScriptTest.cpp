@@ -4,6 +4,7 @@
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/LongPressGestureRecognizer.h"
+#include "Platform/UI/PinchGestureRecognizer.h"
 #include "Platform/UI/ScrollView.h"
 #include "Platform/UI/SharedApplication.h"
 #include "Platform/UI/Slider.h"
@@ -125,6 +126,41 @@ TEST_F(HovraScriptTest, SlidesByNamePathsDoubleTapsAndPressesMediaKeys) {
               "script line 6: \"Mute\" is no slider\n"
               "script line 7: nothing shows \"Players\" > \"Nothing\"\n"
               "script line 8: slide takes \"label\" VALUE\n");
+}
+
+// A script pinches a view to a scale and holds a press as long as it says.
+TEST_F(HovraScriptTest, PinchesAndHoldsPressesAsLongAsAsked) {
+    auto panel = std::make_shared<View>(Rect{0, 0, 600, 600});
+    panel->setAccessibilityLabel("Covers");
+    window->addSubview(panel);
+    auto pinch = std::make_shared<PinchGestureRecognizer>();
+    double scale = 0;
+    pinch->addTarget([&](GestureRecognizer&) { scale = pinch->scale(); });
+    panel->addGestureRecognizer(pinch);
+    auto press = std::make_shared<LongPressGestureRecognizer>();
+    press->setMinimumPressDuration(1.0);
+    std::vector<GestureState> states;
+    press->addTarget([&](GestureRecognizer& recognizer) { states.push_back(recognizer.state()); });
+    panel->addGestureRecognizer(press);
+
+    HovraScript script(*window,
+                       {R"(pinch "Covers" 2.5)", R"(longpress "Covers")", R"(longpress "Covers" 1.5)",
+                        R"(pinch "Covers")", R"(longpress "Covers" soon)", R"(pinch "Nothing" 2)"},
+                       stdout);
+    bool finished = false;
+    script.whenFinished([&] { finished = true; });
+    testing::internal::CaptureStderr();
+    script.run();
+    advance(3);
+    std::string problems = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(finished);
+    EXPECT_DOUBLE_EQ(scale, 2.5);
+    // Held 0.6 s the press never began; held 1.5 s it began and ended.
+    EXPECT_EQ(states, (std::vector<GestureState>{GestureState::Began, GestureState::Ended}));
+    EXPECT_EQ(problems,
+              "script line 4: pinch takes \"label\" SCALE\n"
+              "script line 5: longpress takes \"label\", then SECONDS if held other than 0.6 s\n"
+              "script line 6: nothing shows \"Nothing\"\n");
 }
 
 }  // namespace

@@ -116,6 +116,21 @@ FakeLibraryContent FakeLibraryContent::captured() {
     return content;
 }
 
+// An odd factor makes it one to one, and the ids look like the server's cover ids.
+std::string FakeLibraryContent::coverIdOf(int album) {
+    char id[16];
+    snprintf(id, sizeof id, "%08x", unsigned(uint32_t(album) * 2654435761u));
+    return id;
+}
+
+void FakeLibraryContent::addCovers() {
+    for (FakeAlbum& album : albums) {
+        if (!album.artworkTrackId.empty()) continue;
+        album.artworkTrackId = coverIdOf(album.id);
+        album.artworkFormat = FakeImageFormat::Png;
+    }
+}
+
 FakeAlbum FakeLibraryContent::generatedAlbum(int i) {
     FakeAlbum album;
     album.id = i;
@@ -124,12 +139,7 @@ FakeAlbum FakeLibraryContent::generatedAlbum(int i) {
     album.genreId = 1 + i % 12;
     album.year = 1960 + (i * 13) % 60;
     album.compilation = i % 25 == 0;
-    if (i % 10 != 9) {
-        char id[16];
-        // An odd factor makes it one to one, and the ids look like the server's cover ids.
-        snprintf(id, sizeof id, "%08x", unsigned(uint32_t(i) * 2654435761u));
-        album.artworkTrackId = id;
-    }
+    if (i % 10 != 9) album.artworkTrackId = coverIdOf(i);
     album.artworkFormat = i % 2 == 0 ? FakeImageFormat::Jpeg : FakeImageFormat::Png;
     // 100003 is a prime above every album count, so no two albums share a time.
     album.added = ScanTime - double((int64_t(i) * 7919) % 100003) * 60.0;

@@ -116,6 +116,11 @@ struct FakeLibraryContent {
     static FakeLibraryContent generated(int albumCount);
     // Album i as generated() makes it, and its artist and tracks.
     static FakeAlbum generatedAlbum(int i);
+    // The cover id ("artwork_track_id") of an album: eight hex digits.
+    static std::string coverIdOf(int album);
+    // Every album without a cover gets one (by coverIdOf, a PNG of the id's
+    // own colour): the recorded albums have none.
+    void addCovers();
     static FakeArtist generatedArtist(int id);
     static std::vector<FakeTrack> generatedTracks(const FakeAlbum& album);
 };

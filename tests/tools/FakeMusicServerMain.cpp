@@ -30,7 +30,8 @@ constexpr const char* kUsage =
     "Usage: fake-music-server [--port N] [--albums N | --recorded] [--players N] [--help]\n"
     "  --port N      the HTTP port on 127.0.0.1 (default 0: any free port)\n"
     "  --albums N    the size of the generated library, 1 to 100000 (default 300)\n"
-    "  --recorded    the recorded library instead: three albums, \"Sine Studies\" among them\n"
+    "  --recorded    the recorded library instead: three albums, \"Sine Studies\" among them,\n"
+    "                each with a cover of its own colour\n"
     "  --players N   how many players, 0 to 9 (default 3); the first one plays\n"
     "Prints \"http://127.0.0.1:PORT/ slimproto=PORT\" once it listens; ends on Ctrl-C or SIGTERM.\n";
 
@@ -184,6 +185,8 @@ int main(int argc, char** argv) {
     hv::FakeMusicServer server;
     hv::FakeLibraryContent content = options.recorded ? hv::FakeLibraryContent::captured()
                                                       : hv::FakeLibraryContent::generated(options.albums);
+    // The recorded albums have no covers: the grids show one of each album's colour.
+    if (options.recorded) content.addCovers();
     server.library().setContent(content);
     server.playerModel().setServerInfo(libraryInfo(content));
     addPlayers(server.playerModel(), options.players, playlistOf(content));

@@ -69,8 +69,6 @@ TableView* firstTable(View& view, bool (*accepts)(const TableView&)) {
     return nullptr;
 }
 
-// How long a long press holds the finger down.
-constexpr TimeInterval kLongPressHold = 0.6;
 // From the first tap of a double tap to the second.
 constexpr TimeInterval kDoubleTapGap = 0.1;
 
@@ -172,8 +170,38 @@ void HovraScript::drag(const std::string& arguments) {
     if (view && !driver_.drag(*view, by)) fail("cannot drag " + describePath(path) + ": " + driver_.problem());
 }
 
+// "label", held 0.6 s, or "label" SECONDS.
 bool HovraScript::longPress(const std::string& arguments, const std::string& label) {
-    return touchInTwoSteps(arguments, label, &ViewDriver::press, kLongPressHold, [this] { driver_.release(); });
+    std::istringstream in(arguments);
+    std::vector<std::string> path;
+    TimeInterval hold = ViewDriver::kLongPressHold;
+    if (readNamePath(in, path) && !(in >> std::ws).eof()) {
+        if (!(in >> hold) || !(in >> std::ws).eof() || !(hold >= 0)) {
+            fail("longpress takes \"label\", then SECONDS if held other than 0.6 s");
+            return true;
+        }
+        std::string named = describePath(path);
+        View* view = find(path);
+        if (!view) return true;
+        if (!driver_.press(*view)) {
+            fail("cannot touch " + named + ": " + driver_.problem());
+            return true;
+        }
+        resumeWith_ = [this] { driver_.release(); };
+        resume_.schedule(hold);
+        return false;
+    }
+    return touchInTwoSteps(arguments, label, &ViewDriver::press, hold, [this] { driver_.release(); });
+}
+
+// "label" SCALE
+void HovraScript::pinch(const std::string& arguments) {
+    std::istringstream in(arguments);
+    std::vector<std::string> path;
+    double scale = 0;
+    if (!readNamePath(in, path) || !(in >> scale) || !(in >> std::ws).eof()) return fail("pinch takes \"label\" SCALE");
+    View* view = find(path);
+    if (view && !driver_.pinch(*view, scale)) fail("cannot pinch " + describePath(path) + ": " + driver_.problem());
 }
 
 // left|right "label"
@@ -232,6 +260,8 @@ bool HovraScript::execute(const std::string& line) {
         return longPress(arguments, text);
     } else if (command == "slide") {
         slide(arguments);
+    } else if (command == "pinch") {
+        pinch(arguments);
     } else if (command == "key") {
         if (!MediaKeys::press(text)) fail("no key \"" + text + "\"");
     } else if (command == "swipe") {

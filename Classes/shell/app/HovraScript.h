@@ -20,7 +20,8 @@ class Window;
 // person would: `tree` (prints the view tree), `tap "label"` (by label,
 // else by shown text; a path `"a" > "b"` names b inside a, wherever a
 // label is taken), `doubletap "label"` (two taps 0.1 s apart), `longpress
-// "label"` (held 0.6 s), `slide "label" VALUE` (the slider's thumb dragged
+// "label"` (held 0.6 s) or `longpress "label" SECONDS`, `pinch "label"
+// SCALE` (two fingers spread, or closed, to that scale), `slide "label" VALUE` (the slider's thumb dragged
 // to the value and let go there), `key NAME` (a media key, as the desktop
 // names it: XF86AudioPlay, XF86AudioRaiseVolume, ...), `swipe left|right
 // "label"`, `drag "label" DX DY` or `drag X Y DX DY` (a finger from the
@@ -61,6 +62,7 @@ private:
     View* findNamed(const std::string& arguments, const std::string& text);
     void drag(const std::string& arguments);
     void slide(const std::string& arguments);
+    void pinch(const std::string& arguments);
     // False when the script pauses while the finger is held, or between taps.
     bool longPress(const std::string& arguments, const std::string& label);
     bool doubleTap(const std::string& arguments, const std::string& text);
