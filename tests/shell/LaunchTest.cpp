@@ -1,6 +1,7 @@
 #include <mutex>
 
 #include "Classes/shell/app/Hovra4iPadAppDelegate.h"
+#include "Classes/browse/BVNewMusicPad.h"
 #include "Classes/shell/app/HVHPadMain.h"
 #include "Classes/shell/app/HovraMenuItems.h"
 #include "Classes/shell/views/HVUINoTabBarController.h"
@@ -146,8 +147,7 @@ TEST_F(LaunchTest, ALaterStartChecksTheRatingOpensTheStoredTabAndKeepsSleepAway)
 // start; coming back refills the new-music menus.
 TEST_F(LaunchTest, TheSelectedTabIsStoredAtTheBackgroundAndNewMusicRefillsOnReturn) {
     Registration ownEntries = HovraMenuItems::installAsMenuItemsHook();
-    int refills = 0;
-    Registration repopulator = Hovra4iPadAppDelegate::setNewMusicRepopulator([&] { ++refills; });
+    auto newMusic = std::make_shared<BVNewMusicPad>("", Value());
     launch();
     SharedApplication::shared().setDelegate(delegate.get());
     delegate->mainMenuTabs().makeMainMenu("settings");
@@ -155,9 +155,9 @@ TEST_F(LaunchTest, TheSelectedTabIsStoredAtTheBackgroundAndNewMusicRefillsOnRetu
     delegate->tabBarController().setSelectedIndex(1);
     SharedApplication::shared().enterBackground();
     EXPECT_EQ(HovraAppAppDelegate::getAppStateForKey("openTab").stringValue(), "settings");
-    EXPECT_EQ(refills, 0);
+    EXPECT_FALSE(newMusic->list());
     SharedApplication::shared().enterForeground();
-    EXPECT_EQ(refills, 1);
+    EXPECT_TRUE(newMusic->list());
     delegate->tabBarController().setSelectedIndex(0);
     SharedApplication::shared().terminate();
     EXPECT_EQ(HovraAppAppDelegate::getAppStateForKey("openTab").stringValue(), "extras");

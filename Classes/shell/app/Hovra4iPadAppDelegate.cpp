@@ -22,6 +22,7 @@
 #include "Platform/UI/InterfaceFile.h"
 #include "Platform/UI/Label.h"
 #include "Classes/browse/BVMenuPad.h"
+#include "Classes/browse/BVNewMusicPad.h"
 #include "Classes/shell/state/StringTable.h"
 #include "Platform/UI/NavigationBar.h"
 #include "Platform/UI/NavigationController.h"
@@ -389,20 +390,9 @@ HookSlot<std::function<std::shared_ptr<ViewController>()>>& nowPlayingMaker() {
     return maker;
 }
 
-HookSlot<std::function<void()>>& newMusicRepopulator() {
-    static HookSlot<std::function<void()>> repopulate;
-    return repopulate;
-}
-
 }  // namespace
 
-Registration Hovra4iPadAppDelegate::setNewMusicRepopulator(std::function<void()> repopulate) {
-    return newMusicRepopulator().install(std::move(repopulate));
-}
-
-void Hovra4iPadAppDelegate::willEnterForeground() {
-    if (newMusicRepopulator()) newMusicRepopulator().get()();
-}
+void Hovra4iPadAppDelegate::willEnterForeground() { BVNewMusicPad::rePopulateMenus(); }
 
 Registration Hovra4iPadAppDelegate::setNowPlayingMaker(std::function<std::shared_ptr<ViewController>()> maker) {
     return nowPlayingMaker().install(std::move(maker));

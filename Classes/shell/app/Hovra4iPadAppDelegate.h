@@ -127,9 +127,6 @@ public:
     // The new music may have changed meanwhile.
     void willEnterForeground() override;
     void storeTabState() { mainMenuTabs().storeTabState(); }
-    // What refills the new-music screens' menus on a return to the
-    // foreground; the library screens install it.
-    [[nodiscard]] static Registration setNewMusicRepopulator(std::function<void()> repopulate);
 
 protected:
     // The launch's steps that reach beyond the shell, one call each, so
