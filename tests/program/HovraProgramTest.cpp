@@ -492,7 +492,7 @@ TEST(HovraProgramTest, AlbumsShowAsCoversAndAListAndACoversContextMenuPlaysTheAl
         data, std::string(kToTheHomeMenu) + "waitfor \"Player Settings\"\ntree\n"
               "tap \"Albums\"\nwaitfor \"" + sine + "\"\nwait 2\ntree\nsnapshot " + covers + "\n"
               "tap \"Show in list view\"\ntree\ntap \"Show in cover view\"\nwaitfor \"" + sine + "\"\n"
-              "longpress \"" + sine + "\"\nwaitfor \"Play Next\"\ntree\ntap \"Play\"\nwaitgone \"Play Next\"\nquit\n");
+              "longpress \"" + sine + "\" 0.7\nwaitfor \"Play Next\"\ntree\ntap \"Play\"\nwaitgone \"Play Next\"\nquit\n");
     Program program({"--server", fake.baseURL(), "--data", data, "--script", script});
     EXPECT_EQ(program.wait(), 0);
     auto trees = printedTrees(program.readToEnd());
