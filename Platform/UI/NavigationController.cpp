@@ -121,6 +121,7 @@ void NavigationController::replaceStack(std::vector<std::shared_ptr<ViewControll
     if (oldTop != newTop) contentSizeForViewInPopoverDidChange();
     if (!isViewLoaded()) return;
     if (newTop) newTop->view();
+    if (newTop && willShow_ && oldTop != newTop) willShow_(*this, *newTop);
     bool appearing = onWindow() && oldTop != newTop;
     if (appearing && oldTop) oldTop->viewWillDisappear(animated);
     if (appearing && newTop) newTop->viewWillAppear(animated);

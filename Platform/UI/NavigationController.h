@@ -20,6 +20,7 @@ class Toolbar;
 class NavigationController : public ViewController {
 public:
     using DidShow = std::function<void(NavigationController&, ViewController&)>;
+    using WillShow = DidShow;
 
     explicit NavigationController(std::shared_ptr<ViewController> root = nullptr);
     ~NavigationController() override;
@@ -52,6 +53,8 @@ public:
     bool isModalInPopover() const override;
     // Told after each change of the top screen (the platform's delegate).
     void setDidShowHandler(DidShow handler) { didShow_ = std::move(handler); }
+    // Told before a new top screen is shown (the platform's delegate).
+    void setWillShowHandler(WillShow handler) { willShow_ = std::move(handler); }
 
     void loadView() override;
     void viewWillAppear(bool animated) override;
@@ -76,6 +79,7 @@ private:
     bool barHidden_ = false;
     bool toolbarHidden_ = true;
     DidShow didShow_;
+    WillShow willShow_;
 };
 
 }  // namespace hv

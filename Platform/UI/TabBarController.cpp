@@ -79,6 +79,7 @@ void TabBarController::buildMoreList() {
         auto row = std::make_shared<Button>(
             Rect{0, kMoreRowHeight * double(index - (kMaxTabs - 1)), list->view().bounds().size.width, kMoreRowHeight});
         row->setTitle(viewControllers_[index]->tabBarItem().title, StateNormal);
+        row->setImage(viewControllers_[index]->tabBarItem().drawableImage(), StateNormal);
         row->setTitleColor(Color::black(), StateNormal);
         row->setAccessibilityLabel(viewControllers_[index]->tabBarItem().title);
         row->setAutoresizingMask(FlexibleWidth);
@@ -162,6 +163,7 @@ void TabBarController::rebuildTabs() {
         auto button = std::make_shared<Button>(Rect{width * double(tab), 0, width, kBarHeight});
         std::string title = tabController(tab)->tabBarItem().title;
         button->setTitle(title, StateNormal);
+        button->setImage(tabController(tab)->tabBarItem().drawableImage(), StateNormal);
         button->setAccessibilityLabel(title);
         button->addTarget(this, [this, tab](Control&) { userSelectedTab(tab); }, TouchUpInside);
         bar_->addSubview(button);
@@ -208,6 +210,7 @@ void TabBarController::showInMore(size_t index) {
 
 void TabBarController::userSelectedTab(size_t tab) {
     if (isCustomizing()) return moveToTab(tab);
+    if (delegate_ && !delegate_->tabBarControllerShouldSelectViewController(*this, *tabController(tab))) return;
     if (hasMore() && tab == kMaxTabs - 1) {
         selectedIndex_ = tab;
         showTab(tab);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "TabContainer.h"
 #include "ViewController.h"
 
 namespace hv {
@@ -20,7 +21,7 @@ class TabBarControllerDelegate;
 // the content, a customisable screen picked and then a tab of the bar trade
 // places; Done ends it and tells the delegate the order. Screens get their
 // appearance calls while the controller is on a window. Main thread only.
-class TabBarController : public ViewController {
+class TabBarController : public ViewController, public TabContainer {
 public:
     static constexpr size_t kMaxTabs = 5;
     static constexpr double kBarHeight = 49;
@@ -28,20 +29,21 @@ public:
     TabBarController();
     ~TabBarController() override;
 
+    ViewController& tabSide() override { return *this; }
     TabBarControllerDelegate* delegate() const { return delegate_; }
-    void setDelegate(TabBarControllerDelegate* delegate) { delegate_ = delegate; }
-    const std::vector<std::shared_ptr<ViewController>>& viewControllers() const { return viewControllers_; }
-    void setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers);
+    void setDelegate(TabBarControllerDelegate* delegate) override { delegate_ = delegate; }
+    const std::vector<std::shared_ptr<ViewController>>& viewControllers() const override { return viewControllers_; }
+    void setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers) override;
     // An index past the fourth, with a More tab, is shown inside More.
     size_t selectedIndex() const { return selectedIndex_; }
     void setSelectedIndex(size_t index);
-    ViewController* selectedViewController() const;
-    void setSelectedViewController(const std::shared_ptr<ViewController>& controller);
+    ViewController* selectedViewController() const override;
+    void setSelectedViewController(const std::shared_ptr<ViewController>& controller) override;
     // The More tab's controller; nullptr with five screens or fewer.
-    NavigationController* moreNavigationController() const;
+    NavigationController* moreNavigationController() const override;
     // The screens the user may rearrange; a new list of screens makes it all of them.
     const std::vector<std::shared_ptr<ViewController>>& customizableViewControllers() const { return customizable_; }
-    void setCustomizableViewControllers(std::vector<std::shared_ptr<ViewController>> controllers) {
+    void setCustomizableViewControllers(std::vector<std::shared_ptr<ViewController>> controllers) override {
         customizable_ = std::move(controllers);
     }
     View& tabBar();

@@ -7,11 +7,13 @@ namespace hv {
 
 class ViewController;
 
-// Told when the user picks a tab of a tab container, and when the user ends
+// Asked before the user's pick of a tab takes effect (true lets it), told
+// when the user picked a tab of a tab container, and when the user ends
 // rearranging its tabs (with the order then, and whether it changed).
 class TabBarControllerDelegate {
 public:
     virtual ~TabBarControllerDelegate() = default;
+    virtual bool tabBarControllerShouldSelectViewController(ViewController&, ViewController&) { return true; }
     virtual void tabBarControllerDidSelectViewController(ViewController& tabSide, ViewController& selected) = 0;
     virtual void tabBarControllerDidEndCustomizing(ViewController&, const std::vector<std::shared_ptr<ViewController>>&,
                                                    bool) {}

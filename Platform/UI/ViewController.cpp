@@ -2,6 +2,7 @@
 
 #include "Animator.h"
 #include "BarButtonItem.h"
+#include "DrawableImage.h"
 #include "InterfaceFile.h"
 #include "NavigationController.h"
 #include "View.h"
@@ -35,6 +36,10 @@ Rect modalFrame(const Rect& area, ModalPresentationStyle style) {
 }
 
 }  // namespace
+
+std::shared_ptr<DrawableImage> TabBarItem::drawableImage() const {
+    return image ? std::make_shared<DrawableImage>(image) : nullptr;
+}
 
 ViewController::ViewController(std::string interfaceFileName) : interfaceFileName_(std::move(interfaceFileName)) {}
 

@@ -13,6 +13,8 @@
 namespace hv {
 
 class BarButtonItem;
+class DrawableImage;
+class Image;
 class NavigationController;
 class View;
 
@@ -20,11 +22,13 @@ class View;
 // 540 by 620 points in the middle over a dimmed window.
 enum class ModalPresentationStyle { FullScreen, FormSheet };
 
-// What a tab container shows for a screen.
+// What a tab container shows for a screen: its title and icon.
 struct TabBarItem {
     std::string title;
-    std::string imageName;
+    std::shared_ptr<const Image> image;
     int tag = 0;
+    // The icon as a button shows it; nullptr without one.
+    std::shared_ptr<DrawableImage> drawableImage() const;
 };
 
 // The platform's view controller: a view made on first use (from the

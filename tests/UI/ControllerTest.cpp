@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Image/Image.h"
 #include "Platform/UI/ActionSheet.h"
 #include "Platform/UI/AlertView.h"
 #include "Platform/UI/Animator.h"
@@ -462,6 +463,9 @@ TEST_F(ControllerTest, TransitionsMoveOnTheClockAndAppearWhenTheyEnd) {
 
 class PickRecorder : public TabBarControllerDelegate {
 public:
+    bool tabBarControllerShouldSelectViewController(ViewController&, ViewController& selected) override {
+        return &selected != refused;
+    }
     void tabBarControllerDidSelectViewController(ViewController&, ViewController& selected) override {
         picks.push_back(&selected);
     }
@@ -471,6 +475,7 @@ public:
     }
     std::vector<ViewController*> picks;
     std::vector<std::pair<std::vector<std::shared_ptr<ViewController>>, bool>> ends;
+    ViewController* refused = nullptr;
 };
 
 // Six titled screens in a tab controller on the window: the sixth is past the fifth tab.
@@ -523,6 +528,33 @@ TEST_F(TabsTest, TabsPastTheFifthLiveInTheMoreListAndTheUsersPicksAreTold) {
 
 // Edit in the More list: a screen picked in the sheet and a tab of the bar
 // trade places; Done tells the order and whether it changed.
+// A tab's icon shows on its tab and in its More row; a pick the delegate
+// refuses changes nothing.
+TEST_F(TabsTest, TabIconsShowAndTheDelegateMayRefuseAPick) {
+    auto icon = Image::imageNamed("barplay.png");
+    ASSERT_TRUE(icon);
+    screens[1]->tabBarItem().image = icon;
+    screens[5]->tabBarItem().image = icon;
+    tabs.setViewControllers(screens);
+    for (const char* title : {"Two", "Six", "One"}) {
+        auto* shown = dynamic_cast<Button*>(driver->findByLabel(title));
+        if (std::string(title) == "Six") {
+            ASSERT_TRUE(driver->tap(*driver->findByLabel("More"))) << driver->problem();
+            shown = dynamic_cast<Button*>(driver->findByLabel(title));
+        }
+        ASSERT_TRUE(shown) << title;
+        auto image = shown->imageForState(StateNormal);
+        EXPECT_EQ(image ? image->image() : nullptr, std::string(title) == "One" ? nullptr : icon) << title;
+    }
+
+    tabs.setSelectedIndex(0);
+    delegate.picks.clear();
+    delegate.refused = screens[2].get();
+    ASSERT_TRUE(driver->tap(*driver->findByLabel("Three"))) << driver->problem();
+    EXPECT_EQ(tabs.selectedViewController(), screens[0].get());
+    EXPECT_TRUE(delegate.picks.empty());
+}
+
 TEST_F(TabsTest, TheUserRearrangesTheTabsFromTheMoreList) {
     ASSERT_TRUE(driver->tap(*driver->findByLabel("More"))) << driver->problem();
     View* edit = driver->findByLabel("Edit");

@@ -16,6 +16,7 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,9 @@
 #include "Platform/Storage/UserDefaults.h"
 #include "tests/UI/XConnection.h"
 #include "tests/UI/XvfbDisplay.h"
+#include "tests/support/FakeImages.h"
 #include "tests/support/FakeLibrary.h"
+#include "tests/support/FakeLibraryContent.h"
 #include "tests/support/FakeMenus.h"
 #include "tests/support/FakeMusicServer.h"
 #include "tests/support/FakePlayerModel.h"
@@ -479,6 +482,164 @@ TEST(HovraProgramTest, TheNowPlayingPanelFollowsAndDrivesThePlayingPlayer) {
     FakeImages::Color expected = FakeLibrary::imageColor(cover);
     for (size_t channel = 0; channel < 3; ++channel)
         EXPECT_NEAR(int(picture->pixels()[at + channel]), int(expected[channel]), 3) << "channel " << channel;
+// The titles of the menu column's rows a printed tree shows, top down: the
+// buttons right inside the 240-point column.
+std::vector<std::string> menuColumn(const std::string& tree) {
+    std::vector<std::string> rows;
+    std::istringstream lines(tree);
+    std::string line;
+    size_t column = std::string::npos;
+    auto indentOf = [](const std::string& text) { return text.find_first_not_of(' '); };
+    while (std::getline(lines, line)) {
+        if (column == std::string::npos) {
+            if (line.find("View (0 0 240 ") != std::string::npos) column = indentOf(line);
+            continue;
+        }
+        if (indentOf(line) <= column) break;
+        const std::string row = "Button \"";
+        if (indentOf(line) == column + 2 && line.compare(column + 2, row.size(), row) == 0)
+            rows.push_back(line.substr(column + 2 + row.size(), line.find('"', column + 2 + row.size()) -
+                                                                     (column + 2 + row.size())));
+    }
+    return rows;
+}
+
+// A first start opens on the home menu: the menu column lists a tab per
+// entry of "myMusic" and "home" in weight order, the own ones among the
+// server's, the settings open.
+TEST(HovraProgramTest, AFirstStartOpensOnTheHomeTabsWithTheSettingsOpen) {
+    ScopedDisplay none(nullptr);
+    FakeMusicServer fake;
+    ASSERT_TRUE(startWithRecordedMenus(fake));
+    std::string data = dataDirectory();
+    std::string script = writeScript(data, std::string(kToTheHomeMenu) + "waitfor \"Player Settings\"\ntree\nquit\n");
+    Program program({"--server", fake.baseURL(), "--data", data, "--script", script});
+    EXPECT_EQ(program.wait(), 0);
+    auto trees = printedTrees(program.readToEnd());
+    ASSERT_EQ(trees.size(), 1u) << program.log();
+    EXPECT_EQ(menuColumn(trees[0]),
+              (std::vector<std::string>{"Album Artists", "Artists", "All Artists", "Composers", "Jazz Composers",
+                                        "Classical Music by Conductor", "Audiobooks", "Albums", "Random Albums",
+                                        "Compilations", "Genres", "Years", "New Music", "Random Mix", "Top Tracks", "Flop Tracks",
+                                        "Disks and folders", "Library Views", "My Apps", "Extras", "Settings"}))
+        << trees[0];
+    for (const char* shown : {"Label \"Hovra Settings\"", "Label \"Player Settings\"", "Label \"Advanced Settings\""})
+        EXPECT_NE(trees[0].find(shown), std::string::npos) << shown;
+}
+
+// The frame in the window of the view with the label in a printed tree:
+// its own frame moved by those of the views it is in. Empty when none shows it.
+std::optional<std::array<double, 4>> windowFrame(const std::string& tree, const std::string& label) {
+    std::vector<std::pair<size_t, std::array<double, 2>>> enclosing;  // indentation, origin in the window
+    std::istringstream lines(tree);
+    std::string line;
+    while (std::getline(lines, line)) {
+        size_t indent = line.find_first_not_of(' ');
+        size_t open = line.rfind(" (");
+        std::array<double, 4> frame{};
+        if (indent == std::string::npos || open == std::string::npos ||
+            std::sscanf(line.c_str() + open, " (%lf %lf %lf %lf)", &frame[0], &frame[1], &frame[2], &frame[3]) != 4)
+            continue;
+        while (!enclosing.empty() && enclosing.back().first >= indent) enclosing.pop_back();
+        std::array<double, 2> origin{frame[0], frame[1]};
+        if (!enclosing.empty()) {
+            origin[0] += enclosing.back().second[0];
+            origin[1] += enclosing.back().second[1];
+        }
+        enclosing.emplace_back(indent, origin);
+        if (line.find("\"" + label + "\" (") != std::string::npos)
+            return std::array<double, 4>{origin[0], origin[1], frame[2], frame[3]};
+    }
+    return std::nullopt;
+}
+
+// The frame of the popover a printed tree shows: the view the window holds
+// right after the popover's dismissal catcher.
+std::optional<std::array<double, 4>> popoverFrame(const std::string& tree) {
+    size_t catcher = tree.find("PopoverDismissCatcher");
+    if (catcher == std::string::npos) return std::nullopt;
+    size_t next = tree.find('\n', catcher);
+    if (next == std::string::npos) return std::nullopt;
+    std::string line = tree.substr(next + 1, tree.find('\n', next + 1) - next - 1);
+    std::array<double, 4> frame{};
+    size_t open = line.find(" (");
+    if (open == std::string::npos ||
+        std::sscanf(line.c_str() + open, " (%lf %lf %lf %lf)", &frame[0], &frame[1], &frame[2], &frame[3]) != 4)
+        return std::nullopt;
+    return frame;
+}
+
+// The colour of a pixel of a PNG, 0 to 255 each.
+std::array<int, 3> pixelAt(const Image& image, double x, double y) {
+    size_t at = (size_t(y) * size_t(image.width()) + size_t(x)) * 4;
+    return {image.pixels()[at], image.pixels()[at + 1], image.pixels()[at + 2]};
+}
+
+// The program as the issue tells it: a first start opens on the tabs, the
+// albums show as covers, each of its album's colour once it arrived, then
+// as a list and as covers again; a long press on a cover shows the album's
+// context menu in a popover beside it, and Play loads the album.
+TEST(HovraProgramTest, AlbumsShowAsCoversAndAListAndACoversContextMenuPlaysTheAlbum) {
+    ScopedDisplay none(nullptr);
+    FakeMusicServer fake;
+    FakeLibraryContent content = FakeLibraryContent::captured();
+    content.addCovers();
+    fake.library().setContent(content);
+    ASSERT_TRUE(startWithRecordedMenus(fake));
+    std::string data = dataDirectory();
+    std::string covers = data + "/covers.png";
+    const std::string sine = "Sine Studies, by Peer Tone Ensemble";
+    std::string script = writeScript(
+        data, std::string(kToTheHomeMenu) + "waitfor \"Player Settings\"\ntree\n"
+              "tap \"Albums\"\nwaitfor \"" + sine + "\"\nwait 2\ntree\nsnapshot " + covers + "\n"
+              "tap \"Show in list view\"\ntree\ntap \"Show in cover view\"\nwaitfor \"" + sine + "\"\n"
+              "longpress \"" + sine + "\" 0.7\nwaitfor \"Play Next\"\ntree\ntap \"Play\"\nwaitgone \"Play Next\"\nquit\n");
+    Program program({"--server", fake.baseURL(), "--data", data, "--script", script});
+    EXPECT_EQ(program.wait(), 0);
+    auto trees = printedTrees(program.readToEnd());
+    ASSERT_EQ(trees.size(), 4u) << program.log();
+    EXPECT_EQ(program.log().find("did not show"), std::string::npos) << program.log();
+    // Settings open first; then three covers, each of its album's colour.
+    EXPECT_NE(trees[0].find("Label \"Player Settings\""), std::string::npos);
+    auto shot = Image::imageWithContentsOfFile(covers);
+    ASSERT_TRUE(shot);
+    std::optional<std::array<double, 4>> sineCover;
+    for (const FakeAlbum& album : content.albums) {
+        std::string label = album.title + ", by " + (album.id == 1 ? "Noise Collective" : "Peer Tone Ensemble");
+        std::optional<std::array<double, 4>> cover = windowFrame(trees[1], label);
+        ASSERT_TRUE(cover) << label << trees[1];
+        if (album.id == 2) sineCover = cover;
+        FakeImages::Color expected = FakeImages::colorOf(FakeLibraryContent::coverIdOf(album.id));
+        std::array<int, 3> shown = pixelAt(*shot, (*cover)[0] + (*cover)[2] / 2, (*cover)[1] + (*cover)[3] / 2);
+        for (size_t channel = 0; channel < 3; ++channel)
+            EXPECT_NEAR(shown[channel], expected[channel], 3) << label << " channel " << channel;
+    }
+    // As a list: three album rows.
+    size_t rows = 0;
+    for (size_t at = trees[2].find("AVCellList \""); at != std::string::npos; at = trees[2].find("AVCellList \"", at + 1))
+        ++rows;
+    EXPECT_EQ(rows, 3u) << trees[2];
+    // The album's context menu in a popover beside the pressed cover.
+    std::optional<std::array<double, 4>> popover = popoverFrame(trees[3]);
+    ASSERT_TRUE(popover && sineCover) << trees[3];
+    EXPECT_NE(trees[3].find("Add to End"), std::string::npos);
+    bool beside = (*popover)[0] >= (*sineCover)[0] + (*sineCover)[2] || (*popover)[0] + (*popover)[2] <= (*sineCover)[0];
+    EXPECT_TRUE(beside) << trees[3];
+    EXPECT_LT((*popover)[1], (*sineCover)[1] + (*sineCover)[3]);
+    EXPECT_GT((*popover)[1] + (*popover)[3], (*sineCover)[1]);
+
+    // Play loads the album on the player, which plays it.
+    std::vector<Value> loads;
+    for (const FakeBayeuxMessage& message : fake.cometdMessages()) {
+        Value request = message.message["data"]["request"];
+        if (request.objectAtIndex(1).objectAtIndex(0) == Value("playlistcontrol")) loads.push_back(request);
+    }
+    ASSERT_EQ(loads.size(), 1u) << program.log();
+    for (const char* word : {"cmd:load", "album_id:2"})
+        EXPECT_TRUE(loads[0].objectAtIndex(1).containsObject(Value(word))) << loads[0].description();
+    std::optional<FakePlayer> kitchen = fake.playerModel().player(FakePlayer::kitchen().id);
+    ASSERT_TRUE(kitchen);
+    EXPECT_EQ(kitchen->mode, "play");
 }
 
 // `tab` opens a server entry of the home menu as a tab of its own, and

@@ -1,7 +1,9 @@
 #include <mutex>
 
 #include "Classes/shell/app/Hovra4iPadAppDelegate.h"
+#include "Classes/browse/BVNewMusicPad.h"
 #include "Classes/shell/app/HVHPadMain.h"
+#include "Classes/shell/app/HovraMenuItems.h"
 #include "Classes/shell/views/HVUINoTabBarController.h"
 #include "Platform/UI/Device.h"
 #include "Platform/UI/SharedApplication.h"
@@ -139,6 +141,27 @@ TEST_F(LaunchTest, ALaterStartChecksTheRatingOpensTheStoredTabAndKeepsSleepAway)
     advance(1, 0.1);
     EXPECT_EQ(delegate->count("makeMainMenu albums"), 1u);
     EXPECT_EQ(delegate->count("tutorial"), 0u);
+}
+
+// Going to the background or ending stores the selected tab for the next
+// start; coming back refills the new-music menus.
+TEST_F(LaunchTest, TheSelectedTabIsStoredAtTheBackgroundAndNewMusicRefillsOnReturn) {
+    Registration ownEntries = HovraMenuItems::installAsMenuItemsHook();
+    auto newMusic = std::make_shared<BVNewMusicPad>("", Value());
+    launch();
+    SharedApplication::shared().setDelegate(delegate.get());
+    delegate->mainMenuTabs().makeMainMenu("settings");
+    ASSERT_EQ(delegate->tabBarController().viewControllers().size(), 2u);  // Extras, Settings
+    delegate->tabBarController().setSelectedIndex(1);
+    SharedApplication::shared().enterBackground();
+    EXPECT_EQ(HovraAppAppDelegate::getAppStateForKey("openTab").stringValue(), "settings");
+    EXPECT_FALSE(newMusic->list());
+    SharedApplication::shared().enterForeground();
+    EXPECT_TRUE(newMusic->list());
+    delegate->tabBarController().setSelectedIndex(0);
+    SharedApplication::shared().terminate();
+    EXPECT_EQ(HovraAppAppDelegate::getAppStateForKey("openTab").stringValue(), "extras");
+    SharedApplication::shared().setDelegate(nullptr);
 }
 
 TEST_F(LaunchTest, TheLastServerIsLookedForAndStaysStoredWhenItIsNotFound) {

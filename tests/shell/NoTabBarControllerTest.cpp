@@ -7,6 +7,8 @@
 #include "Classes/shell/views/HVUISplitMenuMenuController.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Image/Image.h"
+#include "Platform/UI/Button.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/TabBarControllerDelegate.h"
 #include "Platform/UI/View.h"
@@ -99,6 +101,20 @@ TEST_F(NoTabBarControllerTest, ANewListKeepsTheSelectionByIdentityElseIndexElseT
     EXPECT_EQ(container->selectedViewController(), nullptr);
     EXPECT_EQ(container->selectedIndex(), HVUINoTabBarController::kNotFound);
     EXPECT_NE(container->shownViewController(), nullptr);  // the placeholder
+}
+
+// A tab's icon shows beside its title in the menu column.
+TEST_F(NoTabBarControllerTest, ARowShowsItsTabsIcon) {
+    auto icon = Image::imageNamed("barplay.png");
+    ASSERT_TRUE(icon);
+    tabs[1]->tabBarItem().image = icon;
+    container->setViewControllers(asList(tabs));
+    auto* radio = dynamic_cast<Button*>(driver->findByLabel("Radio"));
+    auto* music = dynamic_cast<Button*>(driver->findByLabel("Music"));
+    ASSERT_TRUE(radio && music);
+    ASSERT_TRUE(radio->imageForState(StateNormal));
+    EXPECT_EQ(radio->imageForState(StateNormal)->image(), icon);
+    EXPECT_FALSE(music->imageForState(StateNormal));
 }
 
 TEST_F(NoTabBarControllerTest, TappingARowSelectsItsTabAndTellsTheDelegate) {

@@ -22,6 +22,7 @@
 #include "Platform/UI/InterfaceFile.h"
 #include "Platform/UI/Label.h"
 #include "Classes/browse/BVMenuPad.h"
+#include "Classes/browse/BVNewMusicPad.h"
 #include "Classes/shell/state/StringTable.h"
 #include "Platform/UI/NavigationBar.h"
 #include "Platform/UI/NavigationController.h"
@@ -88,12 +89,12 @@ bool Hovra4iPadAppDelegate::didFinishLaunching() {
     reloadAppData();
     getPreferences();
     parseTXT2GlobalDict4CurrentLanguage();
-    tabBarController().setDelegate(this);
+    mainMenuTabs();
     tabBarController().view().setFrame(window().bounds());
     tabBarController().viewWillAppear(false);
     window().addSubview(tabBarController().viewPointer());
     tabBarController().viewDidAppear(false);
-    initHovraMenuItems(kLaunchMenuMask);
+    initHovraMenuItems(HovraMenuItems::kLaunchMask);
     if (HVServer* current = HVServer::currentServer()) initHovraMenuItems(current->getHovraMenuItems());
     HVMenu::menusMaster();
     Value openTab = stateString("openTab");
@@ -113,52 +114,24 @@ bool Hovra4iPadAppDelegate::didFinishLaunching() {
     return true;
 }
 
+MainMenuTabs& Hovra4iPadAppDelegate::mainMenuTabs() {
+    if (!mainMenuTabs_)
+        mainMenuTabs_ = std::make_unique<MainMenuTabs>(tabBarController(), [this] { return NPviewController_; }, false);
+    return *mainMenuTabs_;
+}
+
 std::string Hovra4iPadAppDelegate::openOwnTab(const std::string& menuId) {
-    if (auto opened = ownTabs_.find(menuId); opened != ownTabs_.end()) {
-        tabBarController().setSelectedViewController(opened->second);
+    if (auto tab = mainMenuTabs().tabFor(menuId)) {
+        tabBarController().setSelectedViewController(tab);
         return "";
     }
     Value item = HVMenu::allMenus().objectForKey(menuId);
     if (!item.isDictionary()) return "no menu entry '" + menuId + "'";
     std::string problem;
-    std::shared_ptr<ViewController> screen = tabScreen(item, problem);
+    std::shared_ptr<ViewController> screen = mainMenuTabs().screenForEntry(item, problem);
     if (!screen) return problem;
-    std::string title = item["text"].stringValue();
-    auto navigation = std::make_shared<NavigationController>(screen);
-    navigation->tabBarItem() = TabBarItem{title, "", 1};
-    navigation->navigationBar().setTintColor(Color::rgb255(145, 181, 225));
-    ownTabs_[menuId] = navigation;
-    auto tabs = tabBarController().viewControllers();
-    tabs.push_back(navigation);
-    tabBarController().setViewControllers(std::move(tabs));
-    tabBarController().setSelectedViewController(navigation);
+    tabBarController().setSelectedViewController(std::make_shared<NavigationController>(screen));
     return "";
-}
-
-// A node shows its children, an own entry its screen, a server entry the
-// menu of its "go" action.
-std::shared_ptr<ViewController> Hovra4iPadAppDelegate::tabScreen(const Value& item, std::string& problem) {
-    std::string title = item["text"].stringValue();
-    Value window = item["window"].isDictionary() ? item["window"] : Value();
-    if (item["isANode"]) {
-        Value nodes = item["id"];
-        if (Value others = item["otherNodes"]; others.isArray()) {
-            nodes = Value::array({item["id"]});
-            for (const Value& id : others.items()) nodes.addObject(id);
-        }
-        return BVMenu::initWithNodeTitle<BVMenuPad>(title, nodes, window);
-    }
-    if (item["HovraItemType"].intValue() == MenuItemOwn) {
-        std::string className = item["class"].stringValue();
-        auto screen = ViewControllerRegistry::makeWithRootTitle(className, title, item["classCMD"]);
-        if (!screen) problem = "no screen class '" + className + "'";
-        return screen;
-    }
-    if (!item["actions"].isDictionary()) {
-        problem = "'" + item["id"].stringValue() + "' has no actions";
-        return nullptr;
-    }
-    return BVMenu::initWithRootTitle<BVMenuPad>(title, item["actions"]["go"], window, item["id"], BVMenu::kCommandSort);
 }
 
 void Hovra4iPadAppDelegate::presentSplash() {
@@ -182,15 +155,14 @@ void Hovra4iPadAppDelegate::presentMainTutorial() {
     tabBarController().presentModalViewController(tutorial, true);
 }
 
-// Until the home menu has its tabs: one tab, the root menu of the nodes
-// "myMusic" and "home".
 void Hovra4iPadAppDelegate::makeMainMenu(const std::string& openTab) {
     HVLog("Main menu opens '%s'.", openTab.c_str());
-    auto home = BVMenu::initWithRootTitle<BVMenuPad>(StringTable::text("HOME", "Home"), Value());
-    auto navigation = std::make_shared<NavigationController>(home);
-    navigation->tabBarItem().title = home->title();
-    tabBarController().setViewControllers({navigation});
-    tabBarController().setSelectedViewController(navigation);
+    mainMenuTabs().makeStartMenu(openTab);
+}
+
+void Hovra4iPadAppDelegate::announceMenuChanged(const Value& nodes) {
+    setGlobalSearchButton();
+    mainMenuTabs().announceMenuChanged(nodes);
 }
 
 void Hovra4iPadAppDelegate::getPreferences() {
@@ -419,6 +391,8 @@ HookSlot<std::function<std::shared_ptr<ViewController>()>>& nowPlayingMaker() {
 }
 
 }  // namespace
+
+void Hovra4iPadAppDelegate::willEnterForeground() { BVNewMusicPad::rePopulateMenus(); }
 
 Registration Hovra4iPadAppDelegate::setNowPlayingMaker(std::function<std::shared_ptr<ViewController>()> maker) {
     return nowPlayingMaker().install(std::move(maker));

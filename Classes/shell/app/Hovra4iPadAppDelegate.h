@@ -13,13 +13,13 @@
 #include "Classes/server/HVServer.h"
 #include "AppSharedScreens.h"
 #include "HVLinkOpener.h"
+#include "MainMenuTabs.h"
 #include "Classes/shell/state/HovraAppAppDelegate.h"
 #include "Platform/Foundation/DeferEvent.h"
 #include "Platform/Foundation/InjectEvent.h"
 #include "Platform/Foundation/Registration.h"
 #include "Platform/Foundation/TimerEvent.h"
 #include "Platform/UI/SharedApplication.h"
-#include "Platform/UI/TabBarControllerDelegate.h"
 
 namespace hv {
 
@@ -40,12 +40,9 @@ class Window;
 // threads, which only read string keys and probe servers.
 class Hovra4iPadAppDelegate : public HovraAppAppDelegate,
                               public ApplicationDelegate,
-                              public TabBarControllerDelegate,
                               public ServerAnnounce,
                               public ListListener {
 public:
-    static constexpr int kLaunchMenuMask = 0x400 | 0x800 | 0x1000 | 0x2000 | 0x4000 | 0x8000 | 0x10000 | 0x80000;
-
     Hovra4iPadAppDelegate();
     ~Hovra4iPadAppDelegate() override;
 
@@ -53,6 +50,8 @@ public:
     bool didFinishLaunching() override;
     Window& window();
     HVUINoTabBarController& tabBarController();
+    // The home menu's tabs on the tab container; the container's delegate.
+    MainMenuTabs& mainMenuTabs();
 
     // The prompt when one can be shown now: nullptr while a modal screen is
     // up or the prompt is on the screen. It is presented 0.5 s later; it
@@ -107,11 +106,10 @@ public:
     const std::shared_ptr<ViewController>& NPviewController() const { return NPviewController_; }
     void setNPviewController(std::shared_ptr<ViewController> controller) { NPviewController_ = std::move(controller); }
     [[nodiscard]] static Registration setNowPlayingMaker(std::function<std::shared_ptr<ViewController>()> maker);
-    // Opens the tab of an entry of the main-menu tree (a node's menu, an
-    // own entry's screen made by class name, a server entry's menu; the
-    // root of a navigation controller with a tab item) and selects it; a
-    // tab opened before is selected again. The problem when there is none
-    // such, else "".
+    // Selects the tab of an entry of the home menu; an entry of the tree
+    // that is no tab (a node's menu, an own entry's screen made by class
+    // name, a server entry's menu) shows alone in the content area. The
+    // problem when there is none such, else "".
     std::string openOwnTab(const std::string& menuId);
 
     // Whether now playing is the top screen; the now-playing views set it.
@@ -121,8 +119,14 @@ public:
     void announcePlayerChange() { npOnTop_ = npOnTop_ || npVisible(); }
 
     void notifyServerChange(const Notification&) override;
-    void announceMenuChanged(const Value&) override { setGlobalSearchButton(); }
-    void tabBarControllerDidSelectViewController(ViewController&, ViewController&) override {}
+    // The search is chosen again, then the tabs follow the tree.
+    void announceMenuChanged(const Value& nodes) override;
+    // The selected tab is the one to open at the next start.
+    void didEnterBackground() override { storeTabState(); }
+    void willTerminate() override { storeTabState(); }
+    // The new music may have changed meanwhile.
+    void willEnterForeground() override;
+    void storeTabState() { mainMenuTabs().storeTabState(); }
 
 protected:
     // The launch's steps that reach beyond the shell, one call each, so
@@ -141,8 +145,6 @@ protected:
     virtual void reachSNThread();
 
 private:
-    // The screen of a tab for the entry; nullptr with the problem told.
-    std::shared_ptr<ViewController> tabScreen(const Value& item, std::string& problem);
     void startThread(std::function<void()> body);
     // The now-playing screen is the top of its navigation stack (or of the
     // selected tab's, when it is in none).
@@ -151,6 +153,7 @@ private:
 
     std::shared_ptr<Window> window_;
     std::shared_ptr<HVUINoTabBarController> mainViewController_;
+    std::unique_ptr<MainMenuTabs> mainMenuTabs_;
     std::shared_ptr<View> spinner_;
     std::shared_ptr<ViewController> NPviewController_;
     bool npOnTop_ = false;
@@ -171,7 +174,6 @@ private:
     Registration serverRegistration_;
     AppSharedScreens sharedScreens_{*this};
     Registration sharedScreensInstalled_;
-    std::map<std::string, std::shared_ptr<NavigationController>> ownTabs_;
     std::mutex threadsMutex_;
     std::vector<std::thread> threads_;
     // Set when the threads are told to stop: they start nothing more.

@@ -6,11 +6,13 @@
 #include "BVSettings.h"
 #include "DeviceIdentity.h"
 #include "DocumentFiles.h"
+#include "MainMenuIcons.h"
 #include "OwnMenuEntries.h"
 #include "ReplacementImages.h"
 #include "StringTable.h"
 #include "Platform/Foundation/HookSlot.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Image/Image.h"
 #include "Platform/Storage/PropertyList.h"
 #include "Platform/Storage/UserDefaults.h"
 
@@ -82,6 +84,15 @@ void HovraAppAppDelegate::removeHovraMenuItems(int mask) { OwnMenuEntries::takeO
 Registration HovraAppAppDelegate::setOwnMenuEntries(OwnMenuEntries* entries) { return OwnMenuEntries::install(entries); }
 
 void HovraAppAppDelegate::invalidateMenu4Key(const Value& key) { OwnMenuEntries::invalidateIcon(key); }
+
+Value HovraAppAppDelegate::getMainMenuIcon(const Value& menuId) {
+    std::shared_ptr<Image> icon = MainMenuIcons::icon(menuId);
+    return icon ? Value::object(icon) : Value();
+}
+
+void HovraAppAppDelegate::setMainMenuIcon(const Value& image, const Value& menuId) {
+    MainMenuIcons::setIcon(image, menuId);
+}
 
 const std::vector<std::string>& HovraAppAppDelegate::invalidatedMenuKeys() { return OwnMenuEntries::invalidatedIcons(); }
 
@@ -202,6 +213,7 @@ void HovraAppAppDelegate::resetClassStateForTesting() {
     StringTable::resetForTesting();
     DeviceIdentity::resetForTesting();
     OwnMenuEntries::resetForTesting();
+    MainMenuIcons::resetForTesting();
 }
 
 }  // namespace hv

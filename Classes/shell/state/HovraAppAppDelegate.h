@@ -59,6 +59,9 @@ public:
     static void removeHovraMenuItems(int mask);
     [[nodiscard]] static Registration setOwnMenuEntries(OwnMenuEntries* entries);
     static void invalidateMenu4Key(const Value& key);
+    // The home menu's icons (MainMenuIcons): an image object, or nil.
+    static Value getMainMenuIcon(const Value& menuId);
+    static void setMainMenuIcon(const Value& image, const Value& menuId);
     static const std::vector<std::string>& invalidatedMenuKeys();
 
     // Whole files in the documents directory (DocumentFiles).

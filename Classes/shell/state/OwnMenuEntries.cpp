@@ -38,6 +38,8 @@ void OwnMenuEntries::invalidateIcon(const Value& key) {
 
 const std::vector<std::string>& OwnMenuEntries::invalidatedIcons() { return entries().invalidatedIcons; }
 
+bool OwnMenuEntries::takeInvalidatedIcon(const std::string& key) { return std::erase(entries().invalidatedIcons, key) > 0; }
+
 void OwnMenuEntries::resetForTesting() { entries() = Entries(); }
 
 }  // namespace hv

@@ -24,7 +24,13 @@ public:
         Radios = 0x80,
         Podcasts = 0x100,
         Favorites = 0x200,
+        Settings = 0x400,
+        Extras = 0x800,
+        HovraSettings = 0x1000,
+        Help = 0x2000,
+        AudioSettings = 0x4000,
         PlayerSettings = 0x10000,
+        Apps = 0x80000,
     };
 
     virtual ~OwnMenuEntries() = default;
@@ -43,6 +49,8 @@ public:
     // icon again; nil is ignored. The marks, each once, in the order made.
     static void invalidateIcon(const Value& key);
     static const std::vector<std::string>& invalidatedIcons();
+    // Takes the entry's mark off; whether it was marked.
+    static bool takeInvalidatedIcon(const std::string& key);
 
     // Forgets the installed entries and the marks, as a restart does.
     static void resetForTesting();

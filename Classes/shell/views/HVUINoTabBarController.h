@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "Platform/UI/TabContainer.h"
 #include "Platform/UI/ViewController.h"
 
 namespace hv {
@@ -18,7 +19,7 @@ class TabBarControllerDelegate;
 // come from the interface file (outlets "headerView", "mainView",
 // "menuTopItem", "menuBottomItem"); without them a plain layout is made.
 // Main thread only.
-class HVUINoTabBarController : public ViewController {
+class HVUINoTabBarController : public ViewController, public TabContainer {
 public:
     static constexpr size_t kNotFound = static_cast<size_t>(-1);
     static constexpr double kMenuWidth = 240;
@@ -26,17 +27,21 @@ public:
     explicit HVUINoTabBarController(std::string interfaceFileName = {});
     ~HVUINoTabBarController() override;
 
+    ViewController& tabSide() override { return *this; }
     TabBarControllerDelegate* delegate() const { return delegate_; }
-    void setDelegate(TabBarControllerDelegate* delegate) { delegate_ = delegate; }
+    void setDelegate(TabBarControllerDelegate* delegate) override { delegate_ = delegate; }
 
-    const std::vector<std::shared_ptr<ViewController>>& viewControllers() const { return viewControllers_; }
-    void setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers, bool animated = false);
+    const std::vector<std::shared_ptr<ViewController>>& viewControllers() const override { return viewControllers_; }
+    void setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers) override {
+        setViewControllers(std::move(controllers), false);
+    }
+    void setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers, bool animated);
     size_t selectedIndex() const { return hvSelectedIndex_; }
     void setSelectedIndex(size_t index) { setSelectedIndex(index, false); }
     // pop is true for the user's choice in the menu.
     void setSelectedIndex(size_t index, bool popIfDuplicate);
-    ViewController* selectedViewController() const;
-    void setSelectedViewController(const std::shared_ptr<ViewController>& controller);
+    ViewController* selectedViewController() const override;
+    void setSelectedViewController(const std::shared_ptr<ViewController>& controller) override;
 
     void setupPortraitMode() { layout(false); }
     void setupLandscapeMode() { layout(true); }

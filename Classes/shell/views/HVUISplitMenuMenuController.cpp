@@ -38,6 +38,7 @@ void HVUISplitMenuMenuController::reloadData() {
     for (size_t index = 0; index < tabs.size(); ++index) {
         auto row = std::make_shared<Button>(Rect{0, kRowHeight * double(index), width, kRowHeight});
         row->setTitle(tabs[index]->tabBarItem().title, StateNormal);
+        row->setImage(tabs[index]->tabBarItem().drawableImage(), StateNormal);
         row->setTitleColor(Color::black(), StateNormal);
         row->titleLabel().setFont(rowFont());
         row->setAccessibilityLabel(tabs[index]->tabBarItem().title);

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+namespace hv {
+
+class NavigationController;
+class TabBarControllerDelegate;
+class ViewController;
+
+// What the application asks of the main screen's tab side, whichever holds
+// it: the platform's tab controller (a bar and the More list) or a container
+// that lists its tabs in another way. A side without a More list or
+// rearranging answers nullptr and ignores the customisable screens. Main
+// thread only.
+class TabContainer {
+public:
+    virtual ~TabContainer() = default;
+    // The container itself, as its delegate's calls name it.
+    virtual ViewController& tabSide() = 0;
+    virtual void setDelegate(TabBarControllerDelegate* delegate) = 0;
+    virtual const std::vector<std::shared_ptr<ViewController>>& viewControllers() const = 0;
+    virtual void setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers) = 0;
+    virtual ViewController* selectedViewController() const = 0;
+    virtual void setSelectedViewController(const std::shared_ptr<ViewController>& controller) = 0;
+    virtual NavigationController* moreNavigationController() const { return nullptr; }
+    virtual void setCustomizableViewControllers(std::vector<std::shared_ptr<ViewController>>) {}
+};
+
+}  // namespace hv
