@@ -482,6 +482,8 @@ TEST(HovraProgramTest, TheNowPlayingPanelFollowsAndDrivesThePlayingPlayer) {
     FakeImages::Color expected = FakeLibrary::imageColor(cover);
     for (size_t channel = 0; channel < 3; ++channel)
         EXPECT_NEAR(int(picture->pixels()[at + channel]), int(expected[channel]), 3) << "channel " << channel;
+}
+
 // The titles of the menu column's rows a printed tree shows, top down: the
 // buttons right inside the 240-point column.
 std::vector<std::string> menuColumn(const std::string& tree) {
