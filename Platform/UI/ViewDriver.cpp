@@ -118,11 +118,26 @@ bool ViewDriver::shown(const View& view) {
     return true;
 }
 
+// A person first scrolls to a view that a scrolling list holds out of
+// sight, as far as it takes to see the part to touch.
+void ViewDriver::scrollIntoSight(View& view, const Rect& area) {
+    for (View* holder = view.superview(); holder; holder = holder->superview()) {
+        auto* list = dynamic_cast<ScrollView*>(holder);
+        if (!list) continue;
+        Rect inList = view.convertRectTo(area, list);
+        Point middle{inList.midX(), inList.midY()};
+        if (list->bounds().contains(middle)) continue;
+        list->scrollRectToVisible(inList, false);
+        window_.layoutIfNeeded();
+    }
+}
+
 bool ViewDriver::reachablePoint(View& view, const Rect& area, Point& point, bool toHolder) {
     settle();
     if (!shown(view)) return false;
     // A person touches what the last frame showed, which was laid out.
     window_.layoutIfNeeded();
+    scrollIntoSight(view, area);
     point = view.convertPointTo({area.midX(), area.midY()}, nullptr);
     View* hit = window_.hitTest(point);
     bool reached = hit && (hit->isDescendantOf(&view) || (toHolder && view.isDescendantOf(hit)));

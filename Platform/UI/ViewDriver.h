@@ -91,6 +91,7 @@ private:
     // drag may start on a view that takes no touches: they go to what holds
     // it (a label in a list drags the list).
     bool reachablePoint(View& view, const Rect& area, Point& point, bool toHolder = false);
+    void scrollIntoSight(View& view, const Rect& area);
     bool tapAt(View& view, const Rect& area);
     // A finger down at start, moved by the distance in even steps over the
     // time, held still for hold, then lifted.

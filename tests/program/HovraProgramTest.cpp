@@ -392,7 +392,7 @@ TEST(HovraProgramTest, AScriptBrowsesTheMenusToATrackAndPlaysItFromItsContextMen
     auto trees = printedTrees(program.readToEnd());
     ASSERT_EQ(trees.size(), 5u) << program.log();
     EXPECT_NE(trees[0].find("Random Albums"), std::string::npos);
-    EXPECT_NE(trees[0].find("Button \"Home\""), std::string::npos) << trees[0];  // the menu column's tab
+    EXPECT_NE(trees[0].find("Button \"Random Albums\""), std::string::npos) << trees[0];  // the menu column's tab
     EXPECT_NE(trees[1].find("Label \"Peer Tone Ensemble\""), std::string::npos) << trees[1];
     EXPECT_NE(trees[2].find("Study in A"), std::string::npos);
     EXPECT_NE(trees[3].find("Add to End"), std::string::npos);
@@ -401,8 +401,8 @@ TEST(HovraProgramTest, AScriptBrowsesTheMenusToATrackAndPlaysItFromItsContextMen
     auto shot = Image::imageWithContentsOfFile(albums);
     ASSERT_NE(shot, nullptr);
     for (int row = 0; row < 3; ++row) {
-        // Under the header (44), the bar (44) and the section header (28), rows of 53.
-        int top = 44 + 44 + 28 + 53 * row;
+        // The tab's root level: under the header (44) and the bar (44), rows of 53.
+        int top = 44 + 44 + 53 * row;
         std::vector<int> lines = textLinesIn(*shot, 250, 600, top, top + 53, 700);
         ASSERT_EQ(lines.size(), 2u) << "row " << row;
         EXPECT_LT(lines[0], lines[1]) << "row " << row;

@@ -437,13 +437,16 @@ TEST_F(MainMenuTabsTest, MenuChangesRebuildTheTabsKeepingTheCurrentOne) {
     auto* albums = dynamic_cast<NavigationController*>(tabTitled("Albums"));
     ASSERT_TRUE(albums);
     ViewController* albumsScreen = albums->topViewController();
+    // The old tab is gone (its address may well be the new one's).
+    std::weak_ptr<ViewController> oldTab = albums->weak_from_this();
+    albums = nullptr;
     HovraMenuItems::removeHovraMenuItems(HovraMenuItems::Albums);
     HVMenu::notifyMenus(Value::array({"myMusic"}));
     ASSERT_TRUE(runUntil([&] { return !tabTitled("Albums"); }));
     HovraMenuItems::initHovraMenuItems(HovraMenuItems::Albums);
     HVMenu::notifyMenus(Value::array({"myMusic"}));
     ASSERT_TRUE(runUntil([&] { return tabTitled("Albums") != nullptr; }));
-    EXPECT_NE(tabTitled("Albums"), albums);
+    EXPECT_TRUE(oldTab.expired());
     EXPECT_EQ(dynamic_cast<NavigationController*>(tabTitled("Albums"))->topViewController(), albumsScreen);
 }
 

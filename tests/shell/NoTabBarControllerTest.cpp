@@ -10,6 +10,7 @@
 #include "Platform/Image/Image.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/NavigationController.h"
+#include "Platform/UI/ScrollView.h"
 #include "Platform/UI/TabBarControllerDelegate.h"
 #include "Platform/UI/View.h"
 #include "Platform/UI/ViewDriver.h"
@@ -127,6 +128,29 @@ TEST_F(NoTabBarControllerTest, TappingARowSelectsItsTabAndTellsTheDelegate) {
     EXPECT_EQ(delegate.picks.size(), 1u);
     container->setSelectedIndex(3);
     EXPECT_EQ(container->selectedIndex(), 2u);
+}
+
+// More tabs than the column shows: the list scrolls, a row selected out of
+// sight comes to the middle, and a tap reaches a row below the fold once the
+// list is scrolled to it, as a person would.
+TEST_F(NoTabBarControllerTest, ALongColumnScrollsToItsSelectedRowAndToARowTapped) {
+    std::vector<std::shared_ptr<CountingController>> many;
+    for (int index = 0; index < 60; ++index)
+        many.push_back(std::make_shared<CountingController>("Tab " + std::to_string(index)));
+    container->setViewControllers(asList(many));
+    auto& column = dynamic_cast<ScrollView&>(container->menuController().view());
+    const double shown = column.bounds().height();
+    ASSERT_LT(shown, 60 * HVUISplitMenuMenuController::kRowHeight);
+    EXPECT_EQ(column.contentSize().height, 60 * HVUISplitMenuMenuController::kRowHeight);
+
+    container->setSelectedIndex(40);
+    clock->advance(1);
+    RunLoop::main().drain();
+    EXPECT_DOUBLE_EQ(column.contentOffset().y + shown / 2, 40.5 * HVUISplitMenuMenuController::kRowHeight);
+
+    container->setSelectedIndex(0);
+    tapRow("Tab 59");
+    EXPECT_EQ(container->selectedIndex(), 59u);
 }
 
 TEST_F(NoTabBarControllerTest, ReTappingTheSelectedTabPopsToItsRootElseResendsTheAppearance) {

@@ -4,7 +4,7 @@
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Font.h"
 #include "Platform/UI/Label.h"
-#include "Platform/UI/View.h"
+#include "Platform/UI/ScrollView.h"
 
 namespace hv {
 
@@ -20,6 +20,14 @@ const std::shared_ptr<Font>& rowFont() {
 }
 
 }  // namespace
+
+void HVUISplitMenuMenuController::loadView() {
+    auto list = std::make_shared<ScrollView>();
+    list->setClipsToBounds(true);
+    setView(std::move(list));
+}
+
+ScrollView& HVUISplitMenuMenuController::list() { return static_cast<ScrollView&>(view()); }
 
 void HVUISplitMenuMenuController::viewDidLoad() {
     view().setBackgroundColor(kMenuBackground);
@@ -47,6 +55,7 @@ void HVUISplitMenuMenuController::reloadData() {
         view().addSubview(row);
         rows_.push_back(row);
     }
+    list().setContentSize({width, kRowHeight * double(tabs.size())});
     int kept = selectedRow_;
     selectedRow_ = kNoRow;
     setSelectionForRow(kept);
@@ -57,6 +66,14 @@ void HVUISplitMenuMenuController::setSelectionForRow(int row) {
     deselectRow();
     selectedRow_ = row;
     rows_[size_t(row)]->setBackgroundColor(kSelectedRow);
+    scrollToMiddleIfHidden(*rows_[size_t(row)]);
+}
+
+void HVUISplitMenuMenuController::scrollToMiddleIfHidden(const View& row) {
+    const Rect shown = list().bounds();
+    const Rect frame = row.frame();
+    if (frame.minY() >= shown.minY() && frame.maxY() <= shown.maxY()) return;
+    list().setContentOffset({0, frame.midY() - shown.height() / 2}, true);
 }
 
 void HVUISplitMenuMenuController::deselectRow() {

@@ -9,9 +9,12 @@ namespace hv {
 
 class Button;
 class HVUINoTabBarController;
+class ScrollView;
+class View;
 
-// The menu column of the tab container: one row of 40 points per tab, with
-// the tab's title; a tap selects the tab. Main thread only.
+// The menu column of the tab container: a scrolling list of one row of 40
+// points per tab, with the tab's icon and title; a tap selects the tab.
+// Main thread only.
 class HVUISplitMenuMenuController : public ViewController {
 public:
     static constexpr double kRowHeight = 40;
@@ -20,16 +23,21 @@ public:
     explicit HVUISplitMenuMenuController(HVUINoTabBarController* container) : delegate_(container) {}
 
     HVUINoTabBarController* delegate() const { return delegate_; }
+    void loadView() override;
     void viewDidLoad() override;
     void willAnimateRotationToInterfaceOrientation(InterfaceOrientation orientation, double duration) override;
     // Rows for the container's current tabs.
     void reloadData();
-    // A row beyond the list does nothing.
+    // A row beyond the list does nothing; a row out of sight is scrolled to
+    // the middle of the column.
     void setSelectionForRow(int row);
     void deselectRow();
     int selectedRow() const { return selectedRow_; }
 
 private:
+    ScrollView& list();
+    void scrollToMiddleIfHidden(const View& row);
+
     HVUINoTabBarController* delegate_;
     std::vector<std::shared_ptr<Button>> rows_;
     int selectedRow_ = kNoRow;
