@@ -135,18 +135,18 @@ void HovraScript::slide(const std::string& arguments) {
 
 bool HovraScript::doubleTap(const std::string& arguments, const std::string& text) {
     // The second tap comes a moment later, as a finger's does.
-    return touchInTwoSteps(arguments, text, &ViewDriver::tap, kDoubleTapGap, [this, arguments, text] {
+    return touchInTwoSteps(findNamed(arguments, text), "\"" + text + "\"", &ViewDriver::tap, kDoubleTapGap,
+                           [this, arguments, text] {
         View* again = findNamed(arguments, text);
         if (again && !driver_.tap(*again)) fail("cannot tap \"" + text + "\" again: " + driver_.problem());
     });
 }
 
-bool HovraScript::touchInTwoSteps(const std::string& arguments, const std::string& text,
-                                  bool (ViewDriver::*first)(View&), TimeInterval pause, std::function<void()> second) {
-    View* view = findNamed(arguments, text);
+bool HovraScript::touchInTwoSteps(View* view, const std::string& named, bool (ViewDriver::*first)(View&),
+                                  TimeInterval pause, std::function<void()> second) {
     if (!view) return true;
     if (!(driver_.*first)(*view)) {
-        fail("cannot touch \"" + text + "\": " + driver_.problem());
+        fail("cannot touch " + named + ": " + driver_.problem());
         return true;
     }
     resumeWith_ = std::move(second);
@@ -190,23 +190,15 @@ bool HovraScript::longPress(const std::string& arguments, const std::string& lab
     std::istringstream in(arguments);
     std::vector<std::string> path;
     TimeInterval hold = ViewDriver::kLongPressHold;
+    auto release = [this] { driver_.release(); };
     if (readNamePath(in, path) && !(in >> std::ws).eof()) {
         if (!(in >> hold) || !(in >> std::ws).eof() || !(hold >= 0)) {
             fail("longpress takes \"label\", then SECONDS if held other than 0.6 s");
             return true;
         }
-        std::string named = describePath(path);
-        View* view = find(path);
-        if (!view) return true;
-        if (!driver_.press(*view)) {
-            fail("cannot touch " + named + ": " + driver_.problem());
-            return true;
-        }
-        resumeWith_ = [this] { driver_.release(); };
-        resume_.schedule(hold);
-        return false;
+        return touchInTwoSteps(find(path), describePath(path), &ViewDriver::press, hold, release);
     }
-    return touchInTwoSteps(arguments, label, &ViewDriver::press, hold, [this] { driver_.release(); });
+    return touchInTwoSteps(findNamed(arguments, label), "\"" + label + "\"", &ViewDriver::press, hold, release);
 }
 
 // "label" SCALE

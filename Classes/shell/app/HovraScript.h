@@ -69,10 +69,10 @@ private:
     // False when the script pauses while the finger is held, or between taps.
     bool longPress(const std::string& arguments, const std::string& label);
     bool doubleTap(const std::string& arguments, const std::string& text);
-    // The first step of a touch on the named view now, the second when the
-    // script resumes after the pause.
-    bool touchInTwoSteps(const std::string& arguments, const std::string& text, bool (ViewDriver::*first)(View&),
-                         TimeInterval pause, std::function<void()> second);
+    // The first step of a touch on the view (found, else already reported)
+    // now, the second when the script resumes after the pause.
+    bool touchInTwoSteps(View* view, const std::string& named, bool (ViewDriver::*first)(View&), TimeInterval pause,
+                         std::function<void()> second);
     void swipe(const std::string& arguments);
     void scroll(const std::string& arguments);
     void touchIndex(const std::string& title);
