@@ -42,7 +42,6 @@ public:
     static Size itemSize(const TableView& table);
     static int itemsPerRow(const TableView& table);
     // The height of a grid row (without the screens' extra point).
-    static double cellHeightForWidth(double tableWidth) { return itemSize(tableWidth).height; }
 
     // Shows count albums from the list's row first on, in a row laid out
     // for the screen's table.
@@ -55,7 +54,6 @@ public:
     Rect itemFrame(int slot) const;
 
     int numItems() const { return numItems_; }
-    int firstItem() const { return firstItem_; }
     const std::vector<std::shared_ptr<HVImageControl>>& coverImages() const { return covers_; }
     const std::vector<std::shared_ptr<Label>>& albumLabels() const { return albumLabels_; }
     const std::vector<std::shared_ptr<Label>>& artistLabels() const { return artistLabels_; }

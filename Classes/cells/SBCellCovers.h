@@ -31,7 +31,6 @@ public:
     void willDisplayCellforRowAtIndexPath(const IndexPath&) override {}
 
     // One element container per slot.
-    const std::vector<SBCElementContainer>& elementArray() const { return elementArray_; }
 
 protected:
     double shadowSize() const override { return 5; }

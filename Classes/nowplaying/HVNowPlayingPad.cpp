@@ -86,8 +86,6 @@ void HVNowPlayingPad::viewDidLoad() {
     registerForUpdates();
     if (ratingStars_) ratingStars_->setInverted(true);
     setUpArtworkGestures();
-    setDoneLoading();
-    NowPlayingViewController::viewDidLoad();
     HovraAppAppDelegate::setFinishedLaunchingInPortrait();
     layoutMainArtwork();
 }

@@ -216,9 +216,7 @@ void NowPlayingViewController::doPowerOffAll(Control& sender) {
     std::vector<HVPlayer*> players = HVPlayer::playersForServer(HVServer::currentServer());
     if (std::none_of(players.begin(), players.end(), [](HVPlayer* player) { return player->power() != SwitchOff; }))
         return;
-    std::string title = StringTable::text("TURN_PLAYER_OFF", "Turn Off %@");
-    size_t at = title.find("%@");
-    if (at != std::string::npos) title.replace(at, 2, StringTable::text("ALL", "All"));
+    std::string title = formatted(StringTable::text("TURN_PLAYER_OFF", "Turn Off %@"), StringTable::text("ALL", "All"));
     powerOffAllSheet_ = std::make_shared<ActionSheet>(title, StringTable::text("CANCEL", "CANCEL"),
                                                       StringTable::text("OFF", "Off"), std::vector<std::string>());
     powerOffAllSheet_->setClickedHandler(this, [this](ActionSheet&, int index) {

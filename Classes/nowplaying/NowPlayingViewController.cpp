@@ -1,6 +1,5 @@
 #include "Classes/nowplaying/NowPlayingViewController.h"
 
-#include <cstdio>
 
 #include "Classes/nowplaying/HVNowPlayingDelegate.h"
 #include "Classes/nowplaying/NPUIArtworkView.h"
@@ -46,12 +45,6 @@ constexpr double kNowPlayingBarWidth = 480;
 std::string nowPlayingTrackText(const Value& track, const char* key) {
     Value field = nonNullObjextForKey(track, key);
     return field.isString() || field.isNumber() ? field.stringValue() : std::string();
-}
-
-std::string nowPlayingFormat(const std::string& format, const std::string& argument) {
-    size_t at = format.find("%@");
-    if (at == std::string::npos) return format;
-    return format.substr(0, at) + argument + format.substr(at + 2);
 }
 
 std::shared_ptr<DrawableImage> nowPlayingStretchable(const std::string& name) {
@@ -149,10 +142,12 @@ void NowPlayingViewController::connectOutlet(const std::string& name, const std:
     else ViewController::connectOutlet(name, view);
 }
 
-void NowPlayingViewController::viewDidLoad() {
-    // Only the iPad panel exists; it registers during its own start-up.
-    if (doneLoading_) return;
-    registerForUpdates();
+void NowPlayingViewController::viewDidLoad() { registerForUpdates(); }
+
+std::string NowPlayingViewController::formatted(const std::string& format, const std::string& argument) {
+    size_t at = format.find("%@");
+    if (at == std::string::npos) return format;
+    return format.substr(0, at) + argument + format.substr(at + 2);
 }
 
 void NowPlayingViewController::viewWillAppear(bool) { layoutMainArtwork(); }
@@ -371,7 +366,7 @@ std::string NowPlayingViewController::displayedName(HVPlayer* player) const {
         std::string names;
         for (HVPlayer* member : group->players())
             if (!member->name().empty()) names += (names.empty() ? "" : ", ") + member->name();
-        return names.empty() ? "Group of Players" : nowPlayingFormat("Group (%@)", names);
+        return names.empty() ? "Group of Players" : formatted("Group (%@)", names);
     }
     if (player && !player->name().empty()) return player->name();
     return StringTable::text("NO_PLAYER_FOUND", "no player connected");
@@ -477,9 +472,9 @@ void nowPlayingSetText(Label* label, const std::string& text) {
 std::string nowPlayingArtworkPath(const Value& track) {
     static const std::string format = "/music/%@/cover_768x768_F_000000";
     std::string trackID = nowPlayingTrackText(track, "id");
-    if (intForKey(track, "coverart") != 0 && !trackID.empty()) return nowPlayingFormat(format, trackID);
+    if (intForKey(track, "coverart") != 0 && !trackID.empty()) return NowPlayingViewController::formatted(format, trackID);
     std::string artworkID = nowPlayingTrackText(track, "artwork_track_id");
-    if (!artworkID.empty()) return nowPlayingFormat(format, artworkID);
+    if (!artworkID.empty()) return NowPlayingViewController::formatted(format, artworkID);
     return nowPlayingTrackText(track, "artwork_url");
 }
 
@@ -755,7 +750,7 @@ std::string NowPlayingViewController::powerSubject(HVPlayer* player) const {
 std::string NowPlayingViewController::powerText(bool turnsOff, HVPlayer* player) const {
     std::string format = turnsOff ? StringTable::text("TURN_PLAYER_OFF", "Turn Off %@")
                                   : StringTable::text("TURN_PLAYER_ON", "Turn On %@");
-    return nowPlayingFormat(format, powerSubject(player));
+    return formatted(format, powerSubject(player));
 }
 
 void NowPlayingViewController::setAccessibilityValueIfChanged(View& view, const std::string& value) {

@@ -51,6 +51,9 @@ class NowPlayingViewController : public ViewController,
                                  public ServerAnnounce,
                                  public NowPlayingScreen {
 public:
+    // The format with its "%@" replaced by the argument.
+    static std::string formatted(const std::string& format, const std::string& argument);
+
     // ---- class side: the volume-update block ----
 
     // The next system-volume notification is ignored (its handler lowers
@@ -184,10 +187,8 @@ protected:
 
     // The registrations of loading: player and server events, the seconds
     // timer, the sync setting, the notifications and the observers of the
-    // current player. The iPad class runs it itself during its start-up.
+    // current player, when the panel has loaded.
     void registerForUpdates();
-    // Set by a subclass before the base viewDidLoad runs: no phone layout.
-    void setDoneLoading() { doneLoading_ = true; }
     void setPages(std::shared_ptr<ViewController> players, std::shared_ptr<ViewController> playlist);
 
     // Handlers the iPad class replaces or extends.
@@ -308,7 +309,6 @@ private:
 
     HVPlayer* visiblePlayer_ = nullptr;
     bool useSyncedControls_ = true;
-    bool doneLoading_ = false;
     std::string powerIconName_;
     ObservedSet playerObservations_;
     ObservedSet groupObservations_;

@@ -54,10 +54,7 @@ public:
     // What a screen reader says of the item; the title when empty.
     const std::string& accessibilityLabel() const { return label_.empty() ? title_ : label_; }
     void setAccessibilityLabel(std::string label);
-    bool isSpace() const { return space_.has_value(); }
     bool isFlexibleSpace() const { return space_ == BarButtonSystemItem::FlexibleSpace; }
-    // A fixed space's width; 0 for the other items (their view's width).
-    double width() const { return width_; }
 
     // What a tap on the item does (nothing while disabled).
     void trigger();

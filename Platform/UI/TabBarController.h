@@ -29,7 +29,6 @@ public:
     TabBarController();
     ~TabBarController() override;
 
-    ViewController& tabSide() override { return *this; }
     TabBarControllerDelegate* delegate() const { return delegate_; }
     void setDelegate(TabBarControllerDelegate* delegate) override { delegate_ = delegate; }
     const std::vector<std::shared_ptr<ViewController>>& viewControllers() const override { return viewControllers_; }

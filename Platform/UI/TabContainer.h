@@ -17,8 +17,6 @@ class ViewController;
 class TabContainer {
 public:
     virtual ~TabContainer() = default;
-    // The container itself, as its delegate's calls name it.
-    virtual ViewController& tabSide() = 0;
     virtual void setDelegate(TabBarControllerDelegate* delegate) = 0;
     virtual const std::vector<std::shared_ptr<ViewController>>& viewControllers() const = 0;
     virtual void setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers) = 0;

@@ -21,12 +21,8 @@
 #include "Platform/UI/PopoverController.h"
 #include "Platform/UI/InterfaceFile.h"
 #include "Platform/UI/Label.h"
-#include "Classes/browse/BVMenuPad.h"
 #include "Classes/browse/BVNewMusicPad.h"
-#include "Classes/shell/state/StringTable.h"
-#include "Platform/UI/NavigationBar.h"
 #include "Platform/UI/NavigationController.h"
-#include "Platform/UI/ViewControllerRegistry.h"
 #include "Platform/UI/Window.h"
 
 namespace hv {

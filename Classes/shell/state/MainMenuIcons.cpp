@@ -119,8 +119,6 @@ void MainMenuIcons::create() {
     }
 }
 
-bool MainMenuIcons::exists() { return table().has_value(); }
-
 std::shared_ptr<Image> MainMenuIcons::icon(const Value& menuId) {
     if (!table() || !(menuId.isString() || menuId.isNumber())) return nullptr;
     auto found = table()->find(menuId.stringValue());

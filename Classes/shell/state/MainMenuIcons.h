@@ -18,7 +18,6 @@ class MainMenuIcons {
 public:
     // Makes the table once; later calls leave it as it is.
     static void create();
-    static bool exists();
     // The icon under the id's text form (a number finds the entry under its
     // digits); nullptr for none.
     static std::shared_ptr<Image> icon(const Value& menuId);

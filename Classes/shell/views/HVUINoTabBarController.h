@@ -27,7 +27,6 @@ public:
     explicit HVUINoTabBarController(std::string interfaceFileName = {});
     ~HVUINoTabBarController() override;
 
-    ViewController& tabSide() override { return *this; }
     TabBarControllerDelegate* delegate() const { return delegate_; }
     void setDelegate(TabBarControllerDelegate* delegate) override { delegate_ = delegate; }
 
