@@ -159,7 +159,10 @@ IndexPath BVMenuPad::contentPath(const IndexPath& tablePath) {
 // ---- cells
 
 std::string BVMenuPad::findCellIdentifierForIndexPath(const IndexPath& path) {
-    Value item = itemAt(contentPath(path));
+    return cellIdentifierForItem(itemAt(contentPath(path)));
+}
+
+std::string BVMenuPad::cellIdentifierForItem(const Value& item) {
     if (MenuValues::holdsValue(item, MenuValues::keyInAnyCase(item, "textarea"))) return "SBCellVar";
     if (std::string control = MenuValues::controlCellClass(item); !control.empty()) return control;
     HVMenu* menu = menuList();
@@ -181,7 +184,9 @@ void BVMenuPad::configureCell(TableViewCell& cell, const IndexPath& path) {
 }
 
 double BVMenuPad::heightForRowAtIndexPath(TableView&, const IndexPath& path) {
-    return cellHeight(findCellIdentifierForIndexPath(path), itemAt(contentPath(path))) + kBVMenuPadRowGap;
+    // The grid is worked out once for the row, not once for its class and again for its item.
+    Value item = itemAt(contentPath(path));
+    return cellHeight(cellIdentifierForItem(item), item) + kBVMenuPadRowGap;
 }
 
 // ---- artwork

@@ -78,6 +78,7 @@ public:
     Rect contextMenuAnchor(const std::optional<IndexPath>& path) override;
 
 private:
+    std::string cellIdentifierForItem(const Value& item);
     static void setCellMode(const std::string& mode);
     void createViewModeControl();
     // The content path of a table path (itself outside cover mode).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 
 #include "Classes/browse/BVMenuPad.h"
 #include "Classes/library/HVMenu.h"
@@ -282,12 +283,9 @@ void MainMenuTabs::announceMenuChanged(const Value& nodes) {
         HovraMenuItems::initHovraMenuItems(HovraMenuItems::kLaunchMask);
         if (HVServer* server = HVServer::currentServer()) HovraMenuItems::initHovraMenuItems(server->getHovraMenuItems());
     }
-    Value present = HVMenu::menuForNodes({"myMusic", "home"});
-    std::erase_if(tabCache_, [&](const auto& entry) {
-        for (const Value& item : present.items())
-            if (idOf(item) == entry.first) return false;
-        return true;
-    });
+    std::set<std::string> present;
+    for (const Value& item : HVMenu::menuForNodes({"myMusic", "home"}).items()) present.insert(idOf(item));
+    std::erase_if(tabCache_, [&](const auto& entry) { return !present.contains(entry.first); });
     bool homeChanged = nodes.isArray() && (nodes.containsObject(Value("myMusic")) || nodes.containsObject(Value("home")));
     if (fullReset || homeChanged) makeMainMenu(current);
 }
