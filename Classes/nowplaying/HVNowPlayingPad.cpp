@@ -1,7 +1,5 @@
 #include "HVNowPlayingPad.h"
 
-#include <map>
-
 #include "HVNowPlayingScreenSaver.h"
 #include "NPUIMultiPlayer.h"
 #include "NPUIMultiStateButton.h"
@@ -33,21 +31,6 @@ namespace {
 bool& padArtworkIsLarge() {
     static bool large = true;
     return large;
-}
-
-// The power and group icons by file name, looked up once for the run; the
-// generic power icons are there from the start as the fallbacks.
-std::shared_ptr<DrawableImage> padPowerIcon(const std::string& name, const std::string& fallback) {
-    static std::map<std::string, std::shared_ptr<DrawableImage>> cache = [] {
-        std::map<std::string, std::shared_ptr<DrawableImage>> icons;
-        for (const char* seeded : {"pad_power_off.png", "pad_power_on.png", "powermixed.png", "groupMixed.png"})
-            icons[seeded] = DrawableImage::imageNamed(seeded);
-        return icons;
-    }();
-    auto found = cache.find(name);
-    if (found != cache.end() && found->second) return found->second;
-    if (auto loaded = DrawableImage::imageNamed(name)) return cache[name] = loaded;
-    return cache[fallback];
 }
 
 const Color kGroupIconShadow = Color::rgb255(117, 163, 217);
@@ -136,8 +119,8 @@ void HVNowPlayingPad::setUpButtonModes() {
     }
     if (powerButton_) {
         auto power = [this](Control& sender) { doPower(sender); };
-        powerButton_->addStateWithMode("off", this, power, padPowerIcon("pad_power_off.png", "pad_power_off.png"));
-        powerButton_->addStateWithMode("on", this, power, padPowerIcon("pad_power_on.png", "pad_power_on.png"));
+        powerButton_->addStateWithMode("off", this, power, powerImage("pad_power_off.png", "pad_power_off.png"));
+        powerButton_->addStateWithMode("on", this, power, powerImage("pad_power_on.png", "pad_power_on.png"));
         powerButton_->setHoldTarget(this, [this](Control& sender) { doPowerOffAll(sender); });
         powerButton_->setMode("off");
         powerButton_->setAccessibilityLabel(StringTable::text("POWER", "Power"));
@@ -327,8 +310,8 @@ void HVNowPlayingPad::update_power(HVPlayer* player, const KeyChange*) {
 
 void HVNowPlayingPad::applyPowerIconFamily(const std::string& family) {
     auto power = [this](Control& sender) { doPower(sender); };
-    powerButton_->addStateWithMode("off", this, power, padPowerIcon(family + "_off.png", "pad_power_off.png"));
-    powerButton_->addStateWithMode("on", this, power, padPowerIcon(family + "_on.png", "pad_power_on.png"));
+    powerButton_->addStateWithMode("off", this, power, powerImage(family + "_off.png", "pad_power_off.png"));
+    powerButton_->addStateWithMode("on", this, power, powerImage(family + "_on.png", "pad_power_on.png"));
     setPowerIconName(family);
 }
 
@@ -349,7 +332,7 @@ void HVNowPlayingPad::showGroupIcons(HVPlayer* grouped) {
 
 void HVNowPlayingPad::makeIcon4Player(HVPlayer* player, ImageView& icon) {
     std::string name = "i_" + player->model() + (player->power() != SwitchOff ? "_on.png" : "_off.png");
-    icon.setImage(padPowerIcon(name, "pad_power_off.png"));
+    icon.setImage(powerImage(name, "pad_power_off.png"));
     icon.setHidden(false);
     LayerStyle& layer = icon.layer();
     layer.shadowOpacity = 0.9;

@@ -90,16 +90,6 @@ std::string nowPlayingShuffleMode(int value) {
     }
 }
 
-std::shared_ptr<DrawableImage> nowPlayingPowerImage(const std::string& name, const std::string& fallback) {
-    static std::map<std::string, std::shared_ptr<DrawableImage>> cache;
-    auto known = cache.find(name);
-    if (known != cache.end()) return known->second;
-    std::shared_ptr<DrawableImage> image = DrawableImage::imageNamed(name);
-    if (!image) image = fallback.empty() ? nullptr : nowPlayingPowerImage(fallback, {});
-    cache.emplace(name, image);
-    return image;
-}
-
 }  // namespace
 
 // ---- construction and loading ----
@@ -143,6 +133,19 @@ void NowPlayingViewController::connectOutlet(const std::string& name, const std:
 }
 
 void NowPlayingViewController::viewDidLoad() { registerForUpdates(); }
+
+// Power and group icons by file name, looked up once for the run; a name
+// the resources lack takes the fallback.
+std::shared_ptr<DrawableImage> NowPlayingViewController::powerImage(const std::string& name,
+                                                                    const std::string& fallback) {
+    static std::map<std::string, std::shared_ptr<DrawableImage>> cache;
+    auto known = cache.find(name);
+    if (known != cache.end()) return known->second;
+    std::shared_ptr<DrawableImage> image = DrawableImage::imageNamed(name);
+    if (!image) image = fallback.empty() ? nullptr : powerImage(fallback, {});
+    cache.emplace(name, image);
+    return image;
+}
 
 std::string NowPlayingViewController::formatted(const std::string& format, const std::string& argument) {
     size_t at = format.find("%@");
@@ -766,10 +769,10 @@ void NowPlayingViewController::update_power(HVPlayer* player, const KeyChange*) 
     std::string family = isGroup ? "group" : (player ? player->model() : std::string());
     if (family != powerIconName_) {
         auto action = [this](Control& sender) { doPower(sender); };
-        powerButton_->addStateWithMode(Value("off"), this, action, nowPlayingPowerImage(family + "Off.png", "defaultOff.png"));
-        powerButton_->addStateWithMode(Value("on"), this, action, nowPlayingPowerImage(family + "On.png", "defaultOn.png"));
+        powerButton_->addStateWithMode(Value("off"), this, action, powerImage(family + "Off.png", "defaultOff.png"));
+        powerButton_->addStateWithMode(Value("on"), this, action, powerImage(family + "On.png", "defaultOn.png"));
         powerButton_->addStateWithMode(Value("undef"), this, action,
-                                       nowPlayingPowerImage(isGroup ? "groupMixed.png" : "powermixed.png", {}));
+                                       powerImage(isGroup ? "groupMixed.png" : "powermixed.png", {}));
         powerIconName_ = family;
     }
     powerButton_->setEnabled(useSyncedControls_ || (player && player->isplayer()));

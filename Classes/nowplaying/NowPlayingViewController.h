@@ -178,6 +178,8 @@ public:
     void viewWillAppear(bool animated) override;
 
 protected:
+    // Power and group icons by file name; a name the resources lack gives the fallback.
+    static std::shared_ptr<DrawableImage> powerImage(const std::string& name, const std::string& fallback);
     // A key's change; a handler given none (a refresh) moves no observers.
     struct KeyChange {
         Value oldValue;
