@@ -283,8 +283,9 @@ void MainMenuTabs::announceMenuChanged(const Value& nodes) {
         HovraMenuItems::initHovraMenuItems(HovraMenuItems::kLaunchMask);
         if (HVServer* server = HVServer::currentServer()) HovraMenuItems::initHovraMenuItems(server->getHovraMenuItems());
     }
+    Value found = HVMenu::menuForNodes({"myMusic", "home"});
     std::set<std::string> present;
-    for (const Value& item : HVMenu::menuForNodes({"myMusic", "home"}).items()) present.insert(idOf(item));
+    for (const Value& item : found.items()) present.insert(idOf(item));
     std::erase_if(tabCache_, [&](const auto& entry) { return !present.contains(entry.first); });
     bool homeChanged = nodes.isArray() && (nodes.containsObject(Value("myMusic")) || nodes.containsObject(Value("home")));
     if (fullReset || homeChanged) makeMainMenu(current);
