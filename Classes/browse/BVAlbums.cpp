@@ -6,6 +6,7 @@
 #include "Classes/cells/MenuCellRegistry.h"
 #include "Classes/library/HVAlbums.h"
 #include "Classes/library/HVSortedAlbums.h"
+#include "Classes/server/helpers/NSDictionaryHovra.h"
 #include "Classes/shell/state/AppState.h"
 #include "Classes/shell/state/StringTable.h"
 #include "Platform/UI/BarButtonItem.h"
@@ -20,8 +21,6 @@ namespace {
 constexpr int kBVAlbumsCriterionCapacity = 10;
 constexpr int kBVAlbumsListCapacity = 750;
 constexpr const char* kBVAlbumsTrackScreen = "BVTracksPad";
-
-std::string bvAlbumsIdText(const Value& id) { return id.isString() || id.isNumber() ? id.stringValue() : ""; }
 
 }  // namespace
 
@@ -157,7 +156,7 @@ double BVAlbums::heightForRowAtIndexPath(TableView&, const IndexPath& path) {
 
 std::string BVAlbums::getElementForIndexPath(const IndexPath& path) {
     Value album = albumAt(path);
-    std::string id = bvAlbumsIdText(album.isDictionary() ? album.objectForKey("id") : Value());
+    std::string id = idText(album.isDictionary() ? album.objectForKey("id") : Value());
     return id.empty() ? "" : "album_id:" + id;
 }
 
@@ -175,7 +174,7 @@ Value BVAlbums::itemName4IndexPath(const IndexPath& path) {
 // The first visible row waiting for that album takes it; ids are
 // compared as text, since replies mix 2 and "2".
 void BVAlbums::announceImageLoaded(const std::shared_ptr<Image>& image, int, const Value& albumId) {
-    std::string id = bvAlbumsIdText(albumId);
+    std::string id = idText(albumId);
     if (id.empty() || !hasTableView()) return;
     for (TableViewCell* cell : tableView().visibleCells()) {
         auto* album = dynamic_cast<AVCellList*>(cell);

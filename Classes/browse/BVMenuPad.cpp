@@ -5,6 +5,7 @@
 #include "Classes/cells/AVCellCovers.h"
 #include "Classes/cells/SBCellCovers.h"
 #include "Classes/library/HVAlbums.h"
+#include "Classes/server/helpers/NSDictionaryHovra.h"
 #include "Classes/shell/state/AppState.h"
 #include "MenuValues.h"
 #include "Platform/UI/TableView.h"
@@ -204,7 +205,7 @@ void BVMenuPad::announceTrackImageLoaded(const std::shared_ptr<Image>& image, co
                                          const Value& albumId) {
     if (!isCoverMode()) return BVMenu::announceTrackImageLoaded(image, trackId, albumId);
     HVAlbums::setTrackToAlbum(trackId, albumId);
-    Value track(trackId.isString() || trackId.isNumber() ? trackId.stringValue() : std::string());
+    Value track(idText(trackId));
     for (TableViewCell* cell : tableView().visibleCells()) {
         if (auto* covers = dynamic_cast<SBCellCovers*>(cell)) covers->tryTrackImage(image, track, albumId);
     }

@@ -47,8 +47,6 @@ float avCellCoversUsableWidth(double tableWidth) {
     return usable >= 1 ? usable : 1;
 }
 
-std::string avCellCoversIdText(const Value& id) { return id.isString() || id.isNumber() ? id.stringValue() : ""; }
-
 }  // namespace
 
 AVCellCovers::AVCellCovers(std::string reuseIdentifier)
@@ -224,12 +222,12 @@ void AVCellCovers::drawItems(int count, int first, const std::shared_ptr<HVBaseL
 
 bool AVCellCovers::tryImage(const std::shared_ptr<Image>& image, int, const Value& id) {
     auto list = albumList();
-    std::string wanted = avCellCoversIdText(id);
+    std::string wanted = idText(id);
     if (!list || wanted.empty()) return false;
     for (int slot = 0; slot < numItems_ && size_t(slot) < covers_.size(); ++slot) {
         int row = firstItem_ + slot;
         if (row < 0 || row >= list->count()) continue;
-        if (avCellCoversIdText(numericalForKey(list->entryForRow(row), "id")) != wanted) continue;
+        if (idText(numericalForKey(list->entryForRow(row), "id")) != wanted) continue;
         HVImageControl& cover = *covers_[size_t(slot)];
         cover.setImage(drawable(image, cover.image()));
         createShadowForCover(cover, cover.image());

@@ -27,8 +27,7 @@ std::shared_ptr<SBCellBase> AVCellList::produceCell() {
 }
 
 std::string AVCellList::rowText(const Value& row, const char* key) {
-    Value value = row.isDictionary() ? row.objectForKey(key) : Value();
-    return value.isString() || value.isNumber() ? value.stringValue() : "";
+    return idText(row.isDictionary() ? row.objectForKey(key) : Value());
 }
 
 std::string AVCellList::yearText(const Value& row) {

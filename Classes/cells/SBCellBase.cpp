@@ -6,6 +6,7 @@
 #include "Classes/library/HVAlbums.h"
 #include "Classes/library/HVMenu.h"
 #include "Classes/server/HVServer.h"
+#include "Classes/server/helpers/NSDictionaryHovra.h"
 #include "Classes/shell/state/StringTable.h"
 #include "MenuCellScreen.h"
 #include "Platform/Foundation/TextScan.h"
@@ -59,9 +60,6 @@ bool sbCellBaseHasActionDictionary(const Value& fields, const char* word) {
 std::string sbCellBaseReplacing(const std::string& text, const char* pattern, const char* replacement) {
     return stringByReplacingOccurrencesOfRegex(Value(text), Value(pattern), Value(replacement)).string();
 }
-
-// An artwork id as text: a number as its digits, a string as itself.
-std::string sbCellBaseIdText(const Value& id) { return id.isString() || id.isNumber() ? id.stringValue() : ""; }
 
 }  // namespace
 
@@ -319,29 +317,29 @@ void SBCellBase::setImage(const std::shared_ptr<Image>& image) {
     setNeedsDisplay();
 }
 
-std::string SBCellBase::currentArtworkString() const { return sbCellBaseIdText(elements_.imagePath); }
+std::string SBCellBase::currentArtworkString() const { return idText(elements_.imagePath); }
 
 bool SBCellBase::awaitsTrackImage(const Value& trackId) const {
     std::string waited = currentArtworkString();
-    return !waited.empty() && sbCellBaseIdText(trackId) == waited;
+    return !waited.empty() && idText(trackId) == waited;
 }
 
 bool SBCellBase::awaitsAlbumImage(const Value& albumId) const {
-    std::string id = sbCellBaseIdText(albumId);
+    std::string id = idText(albumId);
     if (id.empty()) return false;
     Value params = sbCellBaseValue(elements_.dataset, "params");
     Value album = sbCellBaseHasValue(params, "album_id") ? params.objectForKey("album_id")
                                                          : sbCellBaseValue(params, "album");
-    if (album && sbCellBaseIdText(album) == id) return true;
+    if (album && idText(album) == id) return true;
     Value iconId = sbCellBaseValue(elements_.dataset, "icon-id");
-    return iconId && sbCellBaseIdText(HVAlbums::getAlbum4Track(Value(sbCellBaseIdText(iconId)))) == id;
+    return iconId && idText(HVAlbums::getAlbum4Track(Value(idText(iconId)))) == id;
 }
 
 bool SBCellBase::awaitsLinkedImage(const Value& link) const {
     if (!elements_.imagePath.isString() || elements_.imagePath.str().empty()) return false;
-    std::string text = sbCellBaseIdText(link);
+    std::string text = idText(link);
     if (text.ends_with(elements_.imagePath.str())) return true;
-    std::string album = sbCellBaseIdText(HVAlbums::getAlbum4Track(elements_.imagePath));
+    std::string album = idText(HVAlbums::getAlbum4Track(elements_.imagePath));
     return !album.empty() && text.ends_with(album);
 }
 

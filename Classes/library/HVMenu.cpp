@@ -32,9 +32,6 @@ std::string withLineBreaks(const std::string& text) { return replaceAll(text, "\
 
 int lineCount(const std::string& text) { return int(std::count(text.begin(), text.end(), '\n')) + 1; }
 
-// A text or a number as text; "" for anything else.
-std::string textOf(const Value& value) { return value.isString() || value.isNumber() ? value.stringValue() : ""; }
-
 bool hasKey(const Value& entry, const char* key) { return bool(entry.objectForKey(key)); }
 
 bool hasIcon(const Value& entry) { return hasKey(entry, "icon") || hasKey(entry, "icon-id"); }
@@ -286,7 +283,7 @@ void HVMenu::analyzeList(const Value& entries) {
     for (const Value& entry : entries.items()) {
         if (!entry.isDictionary()) continue;
         if (sort() != SortServerIndexed && sort() != SortWeight && sort() != SortUnsorted) {
-            std::string letter = firstCharacter(textOf(entry.objectForKey(indexKey())));
+            std::string letter = firstCharacter(idText(entry.objectForKey(indexKey())));
             if (!letter.empty() && compareStrings(previous, letter, compareOptions()) > 0) {
                 // The server did not deliver the rows in index order.
                 setSort(SortUnsorted);
@@ -428,7 +425,7 @@ void HVMenu::letterWalk(int total, int rows, bool serverIndexed) {
             Value key = textkeyOf(entry);
             if (key.isString()) text = key.string();
         } else {
-            std::string value = textOf(entry.objectForKey(indexKey()));
+            std::string value = idText(entry.objectForKey(indexKey()));
             text = value.substr(0, value.find(' '));
         }
         bool looked = serverIndexed || row > 0;

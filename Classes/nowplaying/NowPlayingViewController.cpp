@@ -43,8 +43,7 @@ constexpr double kNowPlayingBarWidth = 480;
 
 // A track field as text: a number as its digits, anything else but a text as nothing.
 std::string nowPlayingTrackText(const Value& track, const char* key) {
-    Value field = nonNullObjextForKey(track, key);
-    return field.isString() || field.isNumber() ? field.stringValue() : std::string();
+    return idText(nonNullObjextForKey(track, key));
 }
 
 std::shared_ptr<DrawableImage> nowPlayingStretchable(const std::string& name) {

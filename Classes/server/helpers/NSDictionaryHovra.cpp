@@ -113,6 +113,8 @@ bool isNumberOrDecimalText(const Value& value) {
     return digits;
 }
 
+std::string idText(const Value& value) { return value.isString() || value.isNumber() ? value.stringValue() : ""; }
+
 bool answersIntValue(const Value& value) { return value.isNumber() || value.isString(); }
 
 Value nonNullObjextForKey(const Value& dictionary, const DictionaryKey& key) {

@@ -60,6 +60,9 @@ std::optional<int> listNumberForKey(const Value& dictionary, const DictionaryKey
 std::string listPageFault(const Value& page, const DictionaryKey& countKey, const DictionaryKey& loopKey);
 
 // What a loose reply value can be read as.
+// An id or a field that comes as a text or a number, as text: a number as
+// its digits, anything else as "".
+std::string idText(const Value& value);
 // A number, or a text that reads wholly as a decimal number: an optional sign,
 // digits and at most one point ("-2.5", "7.", ".5"); "", "12abc" and " 3" do not.
 bool isNumberOrDecimalText(const Value& value);
