@@ -63,7 +63,9 @@ TEST_F(NPUIPlaylistLoadTest, TheReloadDecision) {
         }
         EXPECT_EQ(asked, c.reloads);
         if (c.inhibited) c.current->resetInhibit(true);
-        if (c.reloads && c.current == kitchenPlayer) ASSERT_TRUE(loadedAll(30));
+        if (c.reloads && c.current == kitchenPlayer) {
+            ASSERT_TRUE(loadedAll(30));
+        }
     }
 }
 
