@@ -62,7 +62,10 @@ Registration NPUIPlaylist::registerPlaylistNotifier(NPUIPlaylistListener* target
 }
 
 NPUIPlaylist::NPUIPlaylist()
-    : theList_(Value::arrayWithCapacity(100)), updateTimer_([this] { scrollHome(); }) {
+    : theList_(Value::arrayWithCapacity(100)), updateTimer_([this] {
+          updateTimer_.schedule(kScrollHomeInterval);
+          scrollHome();
+      }) {
     navigationItem().setTitle(pageTitle());
     startUpdateTimer();
 }

@@ -13,6 +13,7 @@
 #include "Classes/tablescreen/MPRootIpad.h"
 #include "Classes/tablescreen/SharedScreens.h"
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/UI/PopoverController.h"
 #include "Platform/UI/TableViewCell.h"
 #include "Platform/UI/ViewDriver.h"
 #include "Platform/UI/Window.h"
@@ -48,16 +49,22 @@ protected:
     void SetUp() override {
         PanelTest::SetUp();
         if (HasFatalFailure()) return;
+        // Made on the test's clock, which its timer runs on.
+        page = std::make_shared<NPUIPlaylistPad>();
+        wrapper = std::make_shared<MPRootIpad>(page);
+        popover = std::make_shared<PopoverController>(wrapper);
         shared.panel = panel.get();
         panel->setPages(nullptr, page);
         window->makeKeyAndVisible();
-        wrapper->view().setFrame({0, 0, NPUIPlaylistPad::kPlaylistWidth, 700});
-        window->addSubview(wrapper->viewPointer());
+        wrapper->setPopoverController(popover);
+        popover->presentPopoverFromRect({500, 0, 40, 40}, *window, PopoverArrowAny, false);
         RunLoop::main().drain();
     }
     void TearDown() override {
         advance(1);
         driver.reset();
+        if (popover) popover->dismissPopoverAnimated(false);
+        popover.reset();
         wrapper.reset();
         page.reset();
         window.reset();
@@ -149,8 +156,9 @@ protected:
     PlaylistSharedScreens shared;
     Registration sharedHook = SharedScreens::install(&shared);
     std::shared_ptr<Window> window = std::make_shared<Window>();
-    std::shared_ptr<NPUIPlaylistPad> page = std::make_shared<NPUIPlaylistPad>();
-    std::shared_ptr<MPRootIpad> wrapper = std::make_shared<MPRootIpad>(page);
+    std::shared_ptr<NPUIPlaylistPad> page;
+    std::shared_ptr<MPRootIpad> wrapper;
+    std::shared_ptr<PopoverController> popover;
     std::unique_ptr<ViewDriver> driver = std::make_unique<ViewDriver>(*window, [this](TimeInterval t) { advance(t, 0.05); });
     HVPlayer* kitchenPlayer = nullptr;
 };
