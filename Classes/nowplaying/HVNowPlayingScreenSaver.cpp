@@ -204,8 +204,8 @@ void HVNowPlayingScreenSaver::viewDidLoad() {
     playlistButton_->addTarget(this, [this](Control& sender) { showPlaylistScreen(sender); }, TouchUpInside);
     playersButton_->addTarget(this, [this](Control& sender) { showMultiPlayerScreen(sender); }, TouchUpInside);
     if (panel) panel->setDelegate(std::weak_ptr<HVNowPlayingDelegate>(self));
-    loadPagesView();
     layoutPagedArea();
+    loadPagesView();
     update_artwork(bigImage_->image(), true);
     if (panel) panel->update_all();
 }

@@ -100,6 +100,10 @@ public:
     NPUIMultiStateButton* repeatButton() const { return repeatButton_.get(); }
     NPUIMultiStateButton* shuffleButton() const { return shuffleButton_.get(); }
     NPUIMultiStateButton* modeButton() const { return modeButton_.get(); }
+    Label* elapsed() const { return elapsed_.get(); }
+    Label* duration() const { return duration_.get(); }
+    Label* track() const { return track_.get(); }
+    NPUIProgressSliderPad* progressBar() const { return progressBar_.get(); }
     const std::vector<std::shared_ptr<ViewController>>& pageViewControllers() const { return pages_; }
 
 private:

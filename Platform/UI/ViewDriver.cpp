@@ -223,9 +223,10 @@ bool ViewDriver::swipe(View& view, SwipeDirection direction) {
     Point start;
     if (!reachablePoint(view, view.bounds(), start)) return false;
     constexpr double kDistance = 80;
+    constexpr TimeInterval kSwipeDuration = 0.1;
     double dx = direction == SwipeRight ? 1 : direction == SwipeLeft ? -1 : 0;
     double dy = direction == SwipeDown ? 1 : direction == SwipeUp ? -1 : 0;
-    stroke(start, {dx * kDistance, dy * kDistance}, 0, 0);
+    stroke(start, {dx * kDistance, dy * kDistance}, kSwipeDuration, 0);
     return true;
 }
 
