@@ -119,14 +119,16 @@ void HVNPSaverLyrics::processTrackLyrics(const Value& reply, const Value& askedF
     setText();
 }
 
-// A short text stands in the middle of the visible height.
+double HVNPSaverLyrics::insetForHeight(double height) {
+    return height > kVisibleHeight ? kLeastInset : (kVisibleHeight - height) / 2 + kLeastInset;
+}
+
 void HVNPSaverLyrics::setText() {
     if (!textView_) return;
     const std::string& text = trackLyrics_ ? *trackLyrics_ : songInfoLyrics_ ? *songInfoLyrics_ : lyricsSearchingText();
     if (text == textView_->text()) return;
     textView_->setText(text);
-    double height = textView_->contentSize().height;
-    double inset = height > kVisibleHeight ? kLeastInset : (kVisibleHeight - height) / 2 + kLeastInset;
+    double inset = insetForHeight(textView_->contentSize().height);
     textView_->setContentInset({inset, 0, inset, 0});
     scrollHome();
 }

@@ -40,6 +40,10 @@ public:
     void notifyPlaylistChange(const Notification&) override;
     void notifyCurrentTrackChanged(const Notification&) override;
 
+    // The top and bottom inset of a text of that height: a short one stands
+    // in the middle of the visible height.
+    static double insetForHeight(double height);
+
     void requestLyrics();
     void scrollHomeAnimated(bool animated, bool enforce);
     void scrollHome() { scrollHomeAnimated(true, false); }
