@@ -114,6 +114,7 @@ void NPUIPlaylistPad::schedulePopoverSizing() {
 void NPUIPlaylistPad::setPopoverSizeForContent() {
     BVTableView* table = tableView();
     if (!table) return;
+    table->layoutIfNeeded();
     const EdgeInsets& inset = table->contentInset();
     double height = table->contentSize().height + inset.top + inset.bottom;
     setContentSizeForViewInPopover({kPlaylistWidth, std::min(height, kMaxPopoverHeight)});
