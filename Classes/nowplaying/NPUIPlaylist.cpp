@@ -151,7 +151,10 @@ void NPUIPlaylist::popCometdTracks(const Value& message, HVPlayer*) {
     if (!data.isDictionary()) return;
     Value loop = data.objectForKey("playlist_loop");
     int start = playlistIndexOf(dictionaryAtIndex(loop, 0)).value_or(0);
-    if (!loop.isArray() || start + int(loop.count()) >= intForKey(data, "playlist_tracks")) loadUnderWay_ = false;
+    // An empty page is past the end of a playlist that shrank meanwhile: the
+    // load is over as well, or no later change could start another.
+    if (!loop.isArray() || loop.count() == 0 || start + int(loop.count()) >= intForKey(data, "playlist_tracks"))
+        loadUnderWay_ = false;
     popTracks(data);
 }
 

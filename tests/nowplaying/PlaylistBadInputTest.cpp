@@ -58,20 +58,25 @@ TEST_F(PlaylistBadInputTest, MalformedPagesLeaveNoRowOutOfPlaceAndTheNextLoadRep
 }
 
 // The server's playlist shrinks while the pages come: the load ends with
-// what the server holds, without rows past its end.
+// what the server holds, without rows past its end, even when the last
+// page asked for lies past the new end and comes back empty.
 TEST_F(PlaylistBadInputTest, ATotalShrinkingMidLoadEndsWithTheServersTracks) {
     FakePlayer kitchen = FakePlayer::kitchen();
     kitchen.playlist = generatedPlaylist(80);
     fake.playerModel().addPlayer(kitchen);
+    // Two pages in, the playlist shrinks to 30 just before the third is answered.
+    fake.scriptCommand([](const FakeCommand& command) { return command.startsWith({"status", "50"}); },
+                       [this, id = kitchen.id](const FakeCommand& command) {
+                           fake.playerModel().changePlayer(id, [](FakePlayer& player) {
+                               Value shorter = Value::array();
+                               for (int i = 0; i < 30; ++i) shorter.addObject(player.playlist.objectAtIndex(size_t(i)));
+                               player.playlist = shorter;
+                           });
+                           return fake.playerModel().answer(command);
+                       });
     ASSERT_TRUE(runUntil([&] { return HVPlayer::findPlayer(kitchen.id) != nullptr; }));
     kitchenPlayer = HVPlayer::findPlayer(kitchen.id);
     HVPlayer::setCurrentPlayer(kitchenPlayer);
-    ASSERT_TRUE(runUntil([&] { return quiet() && page->heldCount() >= 25; }));
-    fake.playerModel().changePlayer(kitchen.id, [](FakePlayer& player) {
-        Value shorter = Value::array();
-        for (int i = 0; i < 30; ++i) shorter.addObject(player.playlist.objectAtIndex(size_t(i)));
-        player.playlist = shorter;
-    });
     ASSERT_TRUE(loadedAll(30));
     EXPECT_EQ(heldTitles(), serverTitles());
     EXPECT_EQ(table().numberOfSections(), 2);
