@@ -156,6 +156,7 @@ void NPUIPlaylist::popCometdTracks(const Value& message, HVPlayer*) {
 }
 
 void NPUIPlaylist::popTracks(const Value& data) {
+    int heldBefore = heldCount();
     int total = std::max(0, intForKey(data, "playlist_tracks"));
     Value loop = data.objectForKey("playlist_loop");
     if (loop.isArray()) {
@@ -169,7 +170,13 @@ void NPUIPlaylist::popTracks(const Value& data) {
     }
     numTracks_ = total;
     launchNotifications(kPlaylistChanged);
-    reloadTable();
+    // Rows replaced in place leave the sections as they were: only the
+    // rows in view are drawn again, not the whole table laid out anew.
+    if (heldCount() == heldBefore && !beingDeletedTotal_) {
+        reconfigureVisibleCells();
+    } else {
+        reloadTable();
+    }
     didMerge();
 }
 
@@ -338,7 +345,8 @@ void NPUIPlaylist::configureCell(TableViewCell& cell, const IndexPath& path) {
     bool checked = isChecked(track);
     if (auto* check = dynamic_cast<ImageView*>(cell.contentView().viewWithTag(kPlaylistCheckTag))) {
         check->setAlpha(editing ? 1 : 0);
-        check->setImage(checked ? checkedImage() : unCheckedImage());
+        std::shared_ptr<DrawableImage> mark = checked ? checkedImage() : unCheckedImage();
+        if (check->image() != mark) check->setImage(std::move(mark));
         check->setAccessibilityTraits(checked ? TraitSelected : TraitNone);
     }
     cell.setAccessibilityTraits(checked ? TraitSelected : TraitNone);
