@@ -22,6 +22,7 @@
 #include "Platform/UI/PopoverController.h"
 #include "Platform/UI/TableViewCell.h"
 #include "Platform/UI/Window.h"
+#include "bench/PlayerWorldTeardown.h"
 
 namespace hv {
 namespace {
@@ -82,12 +83,7 @@ struct PlaylistWorld {
         wrapper.reset();
         page.reset();
         window.reset();
-        HVSyncedPlaylist::resetClassStateForTesting();
-        HVPlayer::resetClassStateForTesting();
-        HVServer::resetClassStateForTesting();
-        RunLoop::main().drain();
-        RunLoop::main().discardPending();
-        Clock::install(nullptr);
+        tearDownPlayerWorld();
     }
     void settle() {
         for (int frame = 0; frame < 30; ++frame) {

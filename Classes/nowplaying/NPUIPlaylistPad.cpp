@@ -13,6 +13,7 @@
 #include "Classes/shell/state/StringTable.h"
 #include "Classes/tablescreen/BVTableView.h"
 #include "Classes/tablescreen/MPRootIpad.h"
+#include "Classes/tablescreen/SharedScreens.h"
 #include "Platform/UI/BarButtonItem.h"
 #include "Platform/UI/DrawableImage.h"
 #include "Platform/UI/Font.h"
@@ -34,6 +35,12 @@ std::shared_ptr<DrawableImage> drawableCover(const std::shared_ptr<Image>& image
     if (!image) return nullptr;
     const std::shared_ptr<DrawableImage>& shown = view.image();
     return shown && shown->image() == image ? shown : std::make_shared<DrawableImage>(image);
+}
+
+// The panel the running application made, if any.
+NowPlayingViewController* nowPlayingPanel() {
+    SharedScreens* shared = SharedScreens::installed();
+    return shared ? dynamic_cast<NowPlayingViewController*>(shared->NPviewController()) : nullptr;
 }
 
 bool isAccountService() { return dynamic_cast<HVSqueezeNetwork*>(HVServer::currentServer()) != nullptr; }

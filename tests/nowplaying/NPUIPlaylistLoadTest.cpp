@@ -109,7 +109,7 @@ TEST_F(NPUIPlaylistLoadTest, MergingPages) {
     cases[6].pages[0].setObject(Value("2"), Value("playlist_tracks"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto fresh = std::make_shared<NPUIPlaylist>();
+        auto fresh = std::make_shared<NPUIPlaylistPad>();
         for (const Value& data : c.pages) fresh->popTracks(data);
         std::vector<std::string> titles;
         for (const Value& track : fresh->theList().items())
