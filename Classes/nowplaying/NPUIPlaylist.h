@@ -95,7 +95,7 @@ public:
     // ---- the panel's calls
     void checkPlaylistWithTimestamp(double timestamp, int tracks) override;
     void updateCurrentTrack(int index) override;
-    virtual void popCurrentTrack(const Value& track) override;
+    void popCurrentTrack(const Value& track) override;
     void scrollHome() override { scrollHomeAnimated(true, false); }
     void suspend() override;
     void wakeup() override { startUpdateTimer(); }
@@ -168,9 +168,8 @@ public:
     ActionSheet* confirmationSheet() const { return confirmation_.get(); }
 
 protected:
-    // The view of the page: the table, its colours and behaviour set.
+    // The page's table, its colours and behaviour set, the page its delegates.
     std::shared_ptr<BVTableView> makeTable(double rowHeight);
-    void setTableView(std::shared_ptr<BVTableView> table) { tableView_ = std::move(table); }
     // A new cell of the page's kind, and its filling for a row.
     virtual std::shared_ptr<TableViewCell> tableviewCellWithReuseIdentifier(const std::string& identifier) = 0;
     virtual void configureCell(TableViewCell& cell, const IndexPath& path);
@@ -189,7 +188,6 @@ protected:
     static std::shared_ptr<DrawableImage> unCheckedImage();
     // Shows the confirmation in a view, its destructive button clearing.
     void showClearConfirmation(View& inView);
-    DelayedCalls& delayedCalls() { return delayed_; }
 
 private:
     HVPlayer* player() const;
