@@ -15,6 +15,7 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/Window.h"
+#include "bench/PlayerWorldTeardown.h"
 
 namespace hv {
 namespace {
@@ -78,12 +79,7 @@ struct PanelWorld {
     ~PanelWorld() {
         panel.reset();
         window.reset();
-        HVSyncedPlaylist::resetClassStateForTesting();
-        HVPlayer::resetClassStateForTesting();
-        HVServer::resetClassStateForTesting();
-        RunLoop::main().drain();
-        RunLoop::main().discardPending();
-        Clock::install(nullptr);
+        tearDownPlayerWorld();
     }
 };
 

@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "NPSmallPlaylistCellContent.h"
-#include "NowPlayingViewController.h"
 #include "Classes/server/HVCometdLoader.h"
 #include "Classes/server/HVPlayer.h"
 #include "Classes/server/HVServer.h"
@@ -14,7 +13,6 @@
 #include "Classes/shell/state/BVSPartyMode.h"
 #include "Classes/shell/state/StringTable.h"
 #include "Classes/tablescreen/BVTableView.h"
-#include "Classes/tablescreen/SharedScreens.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UI/ActionSheet.h"
@@ -28,9 +26,6 @@ namespace hv {
 namespace {
 
 constexpr const char* kPlaylistCellIdentifier = "PlaylistCell";
-constexpr int kPlaylistDurationTag = 1;
-constexpr int kPlaylistCheckTag = 3;
-constexpr int kPlaylistContentTag = 6;
 
 void setCheckMark(Value track, bool checked) {
     track.setObject(checked ? Value::boolean(true) : Value(), Value(NPUIPlaylist::kSelectedKey));
@@ -159,6 +154,7 @@ void NPUIPlaylist::popCometdTracks(const Value& message, HVPlayer*) {
 }
 
 void NPUIPlaylist::popTracks(const Value& data) {
+    int heldBefore = heldCount();
     int total = std::max(0, intForKey(data, "playlist_tracks"));
     Value loop = data.objectForKey("playlist_loop");
     if (loop.isArray()) {
@@ -172,7 +168,13 @@ void NPUIPlaylist::popTracks(const Value& data) {
     }
     numTracks_ = total;
     launchNotifications(kPlaylistChanged);
-    reloadTable();
+    // Rows replaced in place leave the sections as they were: only the
+    // rows in view are drawn again, not the whole table laid out anew.
+    if (heldCount() == heldBefore && !beingDeletedTotal_) {
+        reconfigureVisibleCells();
+    } else {
+        reloadTable();
+    }
     didMerge();
 }
 
@@ -293,21 +295,6 @@ std::shared_ptr<TableViewCell> NPUIPlaylist::cellForRowAtIndexPath(TableView& ta
     return cell;
 }
 
-std::shared_ptr<TableViewCell> NPUIPlaylist::tableviewCellWithReuseIdentifier(const std::string& identifier) {
-    auto cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, identifier);
-    auto content = std::make_shared<NPSmallPlaylistCellContent>();
-    content->setTag(kPlaylistContentTag);
-    cell->contentView().addSubview(content);
-    auto duration = std::make_shared<Label>();
-    duration->setTag(kPlaylistDurationTag);
-    cell->contentView().addSubview(duration);
-    auto check = std::make_shared<ImageView>(unCheckedImage());
-    check->setTag(kPlaylistCheckTag);
-    cell->contentView().addSubview(check);
-    cell->setShowsReorderControl(true);
-    return cell;
-}
-
 std::string NPUIPlaylist::durationText(const Value& track) const {
     int seconds = std::max(0, intForKey(track, "duration"));
     char text[32];
@@ -326,22 +313,23 @@ void NPUIPlaylist::configureCell(TableViewCell& cell, const IndexPath& path) {
     int index = indexOf(path);
     Value track = trackAt(index);
     bool editing = tableView_ && tableView_->isEditing();
-    if (auto* content = dynamic_cast<NPSmallPlaylistCellContent*>(cell.contentView().viewWithTag(kPlaylistContentTag))) {
+    if (auto* content = dynamic_cast<NPSmallPlaylistCellContent*>(cell.contentView().viewWithTag(kContentTag))) {
         content->setDataset(track);
         content->setRow(index);
         content->setCurrent(index == currentTrack_);
         content->setNeedsDisplay();
     }
     std::string duration = durationText(track);
-    if (auto* label = dynamic_cast<Label*>(cell.contentView().viewWithTag(kPlaylistDurationTag))) {
+    if (auto* label = dynamic_cast<Label*>(cell.contentView().viewWithTag(kDurationTag))) {
         label->setText(duration);
         label->setAlpha(editing ? 0 : 1);
     }
     cell.setAccessibilityHint(editing ? "Double tap to select or unselect" : "");
     bool checked = isChecked(track);
-    if (auto* check = dynamic_cast<ImageView*>(cell.contentView().viewWithTag(kPlaylistCheckTag))) {
+    if (auto* check = dynamic_cast<ImageView*>(cell.contentView().viewWithTag(kCheckTag))) {
         check->setAlpha(editing ? 1 : 0);
-        check->setImage(checked ? checkedImage() : unCheckedImage());
+        std::shared_ptr<DrawableImage> mark = checked ? checkedImage() : unCheckedImage();
+        if (check->image() != mark) check->setImage(std::move(mark));
         check->setAccessibilityTraits(checked ? TraitSelected : TraitNone);
     }
     cell.setAccessibilityTraits(checked ? TraitSelected : TraitNone);
@@ -384,15 +372,6 @@ void NPUIPlaylist::directPlayWithIndexPath(const IndexPath& path) {
         if (tableView_) tableView_->deselectRowAtIndexPath(path, true);
     });
     showContextMenu(trackAt(indexOf(path)), indexOf(path));
-}
-
-void NPUIPlaylist::showContextMenu(const Value& track, int index) {
-    if (NowPlayingViewController* panel = nowPlayingPanel()) panel->contextMenu4Track(track, index);
-}
-
-NowPlayingViewController* NPUIPlaylist::nowPlayingPanel() {
-    SharedScreens* shared = SharedScreens::installed();
-    return shared ? dynamic_cast<NowPlayingViewController*>(shared->NPviewController()) : nullptr;
 }
 
 // ---- moving
@@ -565,11 +544,6 @@ void NPUIPlaylist::endOfEdit(HVPlayer* replying) {
 }
 
 // ---- clearing
-
-void NPUIPlaylist::trashList() {
-    if (BVSPartyMode::blockPlay()) return;
-    if (NowPlayingViewController* panel = nowPlayingPanel()) showClearConfirmation(panel->view());
-}
 
 void NPUIPlaylist::showClearConfirmation(View& inView) {
     std::string title = StringTable::text("CLEAR_PLAYLIST", "Clear Playlist") + "?";

@@ -27,7 +27,6 @@ class HVCometdLoader;
 class HVJSONRPCRequest;
 class HVPlayer;
 class Image;
-class NowPlayingViewController;
 class TableViewCell;
 
 // The current player's whole playlist: loaded in pages of 25 tracks, laid
@@ -36,8 +35,9 @@ class TableViewCell;
 // track, and the edits: checked tracks deleted together, a track dragged
 // to a new place, the playlist cleared. The panel tells it of the player's
 // changes (NowPlayingPlaylistPage); other views follow it through its two
-// notifications and read its rows. Refinements give the view and the cells
-// (NPUIPlaylistPad). Shared-owned; main thread only.
+// notifications and read its rows. A layout's refinement gives the view,
+// the cells, the clear question and the context menu (NPUIPlaylistPad).
+// Shared-owned; main thread only.
 class NPUIPlaylist : public ViewController,
                      public NowPlayingPlaylistPage,
                      public HVNowPlayingPage,
@@ -61,6 +61,10 @@ public:
     static constexpr unsigned kCurrentTrackChanged = 0x20000;
     static constexpr const char* kPlaylistChangedName = "HovraPlaylistChanged";
     static constexpr const char* kCurrentTrackChangedName = "HovraPlaylistTrackChange";
+    // The tags of a row's views.
+    static constexpr int kDurationTag = 1;
+    static constexpr int kCheckTag = 3;
+    static constexpr int kContentTag = 6;
     // The key a checked track carries.
     static constexpr const char* kSelectedKey = "HVPL_selected";
 
@@ -91,7 +95,7 @@ public:
     // ---- the panel's calls
     void checkPlaylistWithTimestamp(double timestamp, int tracks) override;
     void updateCurrentTrack(int index) override;
-    virtual void popCurrentTrack(const Value& track) override;
+    void popCurrentTrack(const Value& track) override;
     void scrollHome() override { scrollHomeAnimated(true, false); }
     void suspend() override;
     void wakeup() override { startUpdateTimer(); }
@@ -155,8 +159,8 @@ public:
     bool allChecked() const;
     // Deletes the checked tracks (clears when every track is checked).
     virtual void doTrashItems();
-    // Asks before clearing.
-    virtual void trashList();
+    // Asks before clearing, where the layout shows the question.
+    virtual void trashList() = 0;
     void doTrashList();
     virtual void doSavePlaylist() {}
     void actionSheetClickedButtonAtIndex(ActionSheet& sheet, int index);
@@ -164,11 +168,10 @@ public:
     ActionSheet* confirmationSheet() const { return confirmation_.get(); }
 
 protected:
-    // The view of the page: the table, its colours and behaviour set.
+    // The page's table, its colours and behaviour set, the page its delegates.
     std::shared_ptr<BVTableView> makeTable(double rowHeight);
-    void setTableView(std::shared_ptr<BVTableView> table) { tableView_ = std::move(table); }
     // A new cell of the page's kind, and its filling for a row.
-    virtual std::shared_ptr<TableViewCell> tableviewCellWithReuseIdentifier(const std::string& identifier);
+    virtual std::shared_ptr<TableViewCell> tableviewCellWithReuseIdentifier(const std::string& identifier) = 0;
     virtual void configureCell(TableViewCell& cell, const IndexPath& path);
     // The table's editing mode and the edit controls follow the request.
     virtual void finalizeEditingTransition(bool editing);
@@ -177,9 +180,7 @@ protected:
     void reloadTable();
     void reloadTableLater(TimeInterval delay);
     // The context menu of a long-pressed track (nil past the held rows).
-    virtual void showContextMenu(const Value& track, int index);
-    // The panel the running application made, if any.
-    static NowPlayingViewController* nowPlayingPanel();
+    virtual void showContextMenu(const Value& track, int index) = 0;
     // What a refinement does after a merged page or current track.
     virtual void didMerge() {}
     // The check-mark images, made once.
@@ -187,7 +188,6 @@ protected:
     static std::shared_ptr<DrawableImage> unCheckedImage();
     // Shows the confirmation in a view, its destructive button clearing.
     void showClearConfirmation(View& inView);
-    DelayedCalls& delayedCalls() { return delayed_; }
 
 private:
     HVPlayer* player() const;

@@ -13,6 +13,7 @@
 #include "Classes/shell/state/StringTable.h"
 #include "Classes/tablescreen/BVTableView.h"
 #include "Classes/tablescreen/MPRootIpad.h"
+#include "Classes/tablescreen/SharedScreens.h"
 #include "Platform/UI/BarButtonItem.h"
 #include "Platform/UI/DrawableImage.h"
 #include "Platform/UI/Font.h"
@@ -29,8 +30,17 @@ namespace hv {
 
 namespace {
 
-std::shared_ptr<DrawableImage> drawableCover(const std::shared_ptr<Image>& image) {
-    return image ? std::make_shared<DrawableImage>(image) : nullptr;
+// The cover as the view shows it: the one shown already when it is the same picture.
+std::shared_ptr<DrawableImage> drawableCover(const std::shared_ptr<Image>& image, const ImageView& view) {
+    if (!image) return nullptr;
+    const std::shared_ptr<DrawableImage>& shown = view.image();
+    return shown && shown->image() == image ? shown : std::make_shared<DrawableImage>(image);
+}
+
+// The panel the running application made, if any.
+NowPlayingViewController* nowPlayingPanel() {
+    SharedScreens* shared = SharedScreens::installed();
+    return shared ? dynamic_cast<NowPlayingViewController*>(shared->NPviewController()) : nullptr;
 }
 
 bool isAccountService() { return dynamic_cast<HVSqueezeNetwork*>(HVServer::currentServer()) != nullptr; }
@@ -163,8 +173,10 @@ void NPUIPlaylistPad::configureCell(TableViewCell& cell, const IndexPath& path) 
     NPUIPlaylist::configureCell(cell, path);
     int index = indexOf(path);
     cell.setBackgroundColor(rowColor(index));
-    if (auto* artwork = dynamic_cast<ImageView*>(cell.contentView().viewWithTag(kArtworkTag)))
-        artwork->setImage(drawableCover(NPPlaylistTrackArtwork::imageForTrack(trackAt(index))));
+    auto* artwork = dynamic_cast<ImageView*>(cell.contentView().viewWithTag(kArtworkTag));
+    if (!artwork) return;
+    std::shared_ptr<DrawableImage> cover = drawableCover(NPPlaylistTrackArtwork::imageForTrack(trackAt(index)), *artwork);
+    if (cover != artwork->image()) artwork->setImage(std::move(cover));
 }
 
 void NPUIPlaylistPad::announceImageLoaded(const std::shared_ptr<Image>& image, int row, const Value& albumId) {
@@ -176,7 +188,7 @@ void NPUIPlaylistPad::announceImageLoaded(const std::shared_ptr<Image>& image, i
         if (!path || !NPPlaylistTrackArtwork::announcementMatches(trackAt(indexOf(*path)), row, albumId)) continue;
         auto* artwork = dynamic_cast<ImageView*>(cell->contentView().viewWithTag(kArtworkTag));
         if (!artwork) continue;
-        if (!cover) cover = drawableCover(image);
+        if (!cover) cover = drawableCover(image, *artwork);
         artwork->setImage(cover);
     }
 }

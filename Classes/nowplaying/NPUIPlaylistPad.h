@@ -24,11 +24,8 @@ public:
     static constexpr double kPlaylistWidth = 480;
     static constexpr double kRowHeight = 75;
     static constexpr double kMaxPopoverHeight = 1100;
-    // The tags of the cell's views.
-    static constexpr int kDurationTag = 1;
-    static constexpr int kCheckTag = 3;
+    // The tag of a row's cover, beside the page's row views.
     static constexpr int kArtworkTag = 5;
-    static constexpr int kContentTag = 6;
 
     NPUIPlaylistPad();
 

@@ -147,7 +147,7 @@ TEST_F(NPUIPlaylistEditTest, OnlyEveryTrackCheckedClearsThePlaylist) {
     EXPECT_TRUE(deleteRequests().empty());
     EXPECT_EQ(page->heldCount(), 0);
 
-    auto partial = std::make_shared<NPUIPlaylist>();
+    auto partial = std::make_shared<NPUIPlaylistPad>();
     Value loop = Value::array();
     for (int i = 0; i < 25; ++i) loop.addObject(Value::dictionary({{"playlist index", i}, {"title", "T"}}));
     partial->popTracks(Value::dictionary({{"playlist_tracks", 60}, {"playlist_loop", loop}}));

@@ -97,13 +97,23 @@ TEST_F(NPUIPlaylistLoadTest, MergingPages) {
          {statusPage(0, 4, 4, "A", 7), Value::dictionary({{"playlist_tracks", 0}})},
          {},
          7},
+        {"a count as text", {statusPage(0, 2, 2, "A", 7).copy()}, {"A0", "A1"}, 7},
+        {"entries past the total are left out", {statusPage(0, 4, 2, "A", 7)}, {"A0", "A1"}, 7},
+        {"a page wholly past the total is ignored",
+         {statusPage(0, 2, 2, "A", 7), statusPage(5, 2, 2, "B", 8)},
+         {"A0", "A1"},
+         7},
+        {"an entry that is no dictionary keeps its place", {statusPage(0, 3, 3, "A", 7)}, {"-", "A1", "A2"}, 7},
     };
+    cases[9].pages[0]["playlist_loop"].replaceObjectAtIndex(0, Value("junk"));
+    cases[6].pages[0].setObject(Value("2"), Value("playlist_tracks"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto fresh = std::make_shared<NPUIPlaylist>();
+        auto fresh = std::make_shared<NPUIPlaylistPad>();
         for (const Value& data : c.pages) fresh->popTracks(data);
         std::vector<std::string> titles;
-        for (const Value& track : fresh->theList().items()) titles.push_back(track["title"].stringValue());
+        for (const Value& track : fresh->theList().items())
+            titles.push_back(track.isDictionary() ? track["title"].stringValue() : "-");
         EXPECT_EQ(titles, c.titles);
         EXPECT_EQ(fresh->timestamp(), c.timestamp);
     }

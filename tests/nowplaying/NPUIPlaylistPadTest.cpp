@@ -6,6 +6,7 @@
 #include "Classes/library/HVAlbums.h"
 #include "Classes/nowplaying/NPBigPlaylistCellContent.h"
 #include "Classes/nowplaying/NPDlgSavePlaylist.h"
+#include "Classes/nowplaying/NPPlaylistTrackArtwork.h"
 #include "Classes/shell/state/AppState.h"
 #include "Platform/Image/Image.h"
 #include "Platform/UI/BarButtonItem.h"
@@ -56,18 +57,19 @@ TEST_F(NPUIPlaylistPadTest, CoversByAlbumThenAddressThenThePlaceholder) {
                                  trackWith(3, {}),
                                  trackWith(4, {{"album_id", "3"}})});
     kitchenPlays(tracks, 0);
-    auto fetched = [&](const std::string& part) {
-        for (const FakeHttpRequest& request : fake.requests())
-            if (request.target.find(part) != std::string::npos) return true;
-        return false;
+    struct Address {
+        const char* artworkUrl;
+        std::string absolute;
+    } addresses[] = {
+        {"imageproxy/radio/image.png", fake.baseURL() + "imageproxy/radio/image.png"},
+        {"/music/7/cover.jpg", fake.baseURL() + "music/7/cover.jpg"},
+        {"http://covers.example/big.jpg", "http://covers.example/big.jpg"},
+        {"https://covers.example/big.jpg", "https://covers.example/big.jpg"},
     };
-    for (int index = 0; index < 5; ++index) ASSERT_TRUE(cellAt(index));
-    for (int step = 0; step < 100 && !fetched("/imageproxy/radio/image"); ++step) {
-        ASSERT_TRUE(quiet());
-        advance(0.1, 0.1);
-    }
-    EXPECT_TRUE(fetched("/imageproxy/radio/image"));
-    EXPECT_FALSE(fetched("covers.example"));
+    for (const Address& address : addresses)
+        EXPECT_EQ(NPPlaylistTrackArtwork::absoluteArtworkAddress(address.artworkUrl), address.absolute);
+    // A track with an address shows the fetched picture's stand-in, one with neither the placeholder.
+    EXPECT_NE(coverImageOf(1), HVAlbums::coverImage().get());
     EXPECT_EQ(coverImageOf(0), HVAlbums::coverImage().get());
     EXPECT_EQ(coverImageOf(3), HVAlbums::coverImage().get());
 
