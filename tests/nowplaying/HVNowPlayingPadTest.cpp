@@ -25,22 +25,12 @@
 #include "Platform/UI/ViewRenderer.h"
 #include "Platform/UI/Window.h"
 #include "tests/UI/UITestSupport.h"
+#include "tests/nowplaying/TabsSharedScreens.h"
 #include "tests/server/ServerTestSupport.h"
 #include "tests/support/FakeMusicServer.h"
 
 namespace hv {
 namespace {
-
-// The tab container the screen saver is presented on.
-class PadSharedScreens : public SharedScreens {
-public:
-    View* spinner() override { return nullptr; }
-    HVUINoTabBarController* tabBarController() override { return tabs.get(); }
-    std::shared_ptr<ViewController> getNowPlaying() override { return nullptr; }
-    ViewController* NPviewController() override { return nullptr; }
-
-    std::shared_ptr<HVUINoTabBarController> tabs = std::make_shared<HVUINoTabBarController>();
-};
 
 std::string padTestId(int n) {
     char text[32];
@@ -122,7 +112,7 @@ protected:
     FakeMusicServer fake;
     std::shared_ptr<HVServer> server;
     std::shared_ptr<Window> window = std::make_shared<Window>();
-    PadSharedScreens shared;
+    TabsSharedScreens shared;
     Registration sharedHook = SharedScreens::install(&shared);
     std::shared_ptr<HVNowPlayingPad> panel = std::make_shared<HVNowPlayingPad>();
     std::unique_ptr<ViewDriver> driver = std::make_unique<ViewDriver>(*window, [this](TimeInterval t) { advance(t); });

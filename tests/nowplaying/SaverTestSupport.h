@@ -13,8 +13,6 @@
 #include "Classes/server/HVPlayer.h"
 #include "Classes/server/HVSyncedPlaylist.h"
 #include "Classes/shell/state/AppState.h"
-#include "Classes/shell/views/HVUINoTabBarController.h"
-#include "Classes/tablescreen/SharedScreens.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Image/Image.h"
 #include "Platform/UI/DrawableImage.h"
@@ -24,20 +22,10 @@
 #include "Platform/UI/Window.h"
 #include "tests/server/QuietClient.h"
 #include "tests/server/ServerTestSupport.h"
+#include "tests/nowplaying/TabsSharedScreens.h"
 #include "tests/support/FakeMusicServer.h"
 
 namespace hv {
-
-// The tab container the screen saver is presented on.
-class SaverSharedScreens : public SharedScreens {
-public:
-    View* spinner() override { return nullptr; }
-    HVUINoTabBarController* tabBarController() override { return tabs.get(); }
-    std::shared_ptr<ViewController> getNowPlaying() override { return nullptr; }
-    ViewController* NPviewController() override { return nullptr; }
-
-    std::shared_ptr<HVUINoTabBarController> tabs = std::make_shared<HVUINoTabBarController>();
-};
 
 // The iPad panel in a landscape window beside a tab container, on a current
 // server on the fake music server, whose player "Kitchen" holds 30 tracks
@@ -137,7 +125,7 @@ protected:
     std::shared_ptr<HVServer> server;
     HVPlayer* player = nullptr;
     std::shared_ptr<Window> window = std::make_shared<Window>();
-    SaverSharedScreens shared;
+    TabsSharedScreens shared;
     Registration sharedHook = SharedScreens::install(&shared);
     std::shared_ptr<HVNowPlayingPad> panel = std::make_shared<HVNowPlayingPad>();
     std::unique_ptr<ViewDriver> driver = std::make_unique<ViewDriver>(*window, [this](TimeInterval t) { advance(t); });
