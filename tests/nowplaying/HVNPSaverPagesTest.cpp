@@ -98,6 +98,22 @@ TEST_F(HVNPSaverPagesTest, TheRowsStandBetweenSpacersAndThePlayingOneIsTallAndSa
     EXPECT_NE(playing.viewWithTag(HVNPSaverPlaylist::kStripeTag)->backgroundColor(), Color::clear());
 }
 
+// A scroll holds the list for 15 s: the 21 s re-centring skips a tick that
+// comes sooner and centres the playing track on the next one.
+TEST_F(HVNPSaverPagesTest, AScrollHoldsTheListUntilATickAfterFifteenSeconds) {
+    HVNowPlayingScreenSaver& saver = present();
+    TableView& table = *playlist(saver).tableView();
+    advance(14);
+    showRow(saver, 20);
+    double held = table.contentOffset().y;
+    advance(8);
+    EXPECT_EQ(table.contentOffset().y, held);
+    advance(21);
+    Rect playing = table.rectForRowAtIndexPath(IndexPath{1, kPlaying});
+    EXPECT_NE(table.contentOffset().y, held);
+    EXPECT_LT(table.contentOffset().y, playing.minY());
+}
+
 // The page may know a playing track past the rows it has loaded; a later
 // change of track then reloads only rows that exist.
 TEST_F(HVNPSaverPagesTest, APlayingTrackChangeReloadsOnlyRowsThatExist) {
@@ -141,7 +157,8 @@ TEST_F(HVNPSaverPagesTest, CoversComeByAlbumOrAddressAndAnHttpsAddressIsTakenAsI
     // Each announcement brings a cover of a size of its own.
     auto coverSizeOf = [&](int row) {
         TableViewCell* cell = list.tableView()->cellForRowAtIndexPath(IndexPath{1, row});
-        auto* view = cell ? dynamic_cast<ImageView*>(cell->contentView().viewWithTag(HVNPSaverPlaylist::kArtworkTag)) : nullptr;
+        View* tagged = cell ? cell->contentView().viewWithTag(HVNPSaverPlaylist::kArtworkTag) : nullptr;
+        auto* view = dynamic_cast<ImageView*>(tagged);
         return view && view->image() ? view->image()->size() : Size{};
     };
     struct Announcement {
@@ -214,8 +231,8 @@ TEST_F(HVNPSaverPagesTest, RepliesForAnEarlierTrackAreNotShownForTheNewOne) {
     fake.scriptCommand([](const FakeCommand& command) { return command.startsWith({"songinfoitems", "songlyrics"}); },
                        [asked](const FakeCommand&) {
                            if ((*asked)++ > 0) return FakeReply::result(Value::dictionary({{"count", 0}}));
-                           return FakeReply::result(Value::dictionary(
-                               {{"count", 1}, {"item_loop", Value::array({Value::dictionary({{"text", "Earlier"}})})}}));
+                           Value item = Value::dictionary({{"text", "Earlier"}});
+                           return FakeReply::result(Value::dictionary({{"count", 1}, {"item_loop", Value::array({item})}}));
                        });
     auto status = std::make_shared<std::atomic<int>>(0);
     fake.scriptCommand([](const FakeCommand& command) { return command.startsWith({"status", "-", "1", "tags:w"}); },
