@@ -11,6 +11,7 @@ public:
     using NPSmallPlaylistCellContent::NPSmallPlaylistCellContent;
     std::string className() const override { return "NPBigPlaylistCellContent"; }
 
+    bool drawsContent() const override { return true; }
     void drawRect(GraphicsContext& context, const Rect& rect) override;
 };
 

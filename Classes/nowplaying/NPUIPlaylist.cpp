@@ -62,7 +62,10 @@ Registration NPUIPlaylist::registerPlaylistNotifier(NPUIPlaylistListener* target
 }
 
 NPUIPlaylist::NPUIPlaylist()
-    : theList_(Value::arrayWithCapacity(100)), updateTimer_([this] { scrollHome(); }) {
+    : theList_(Value::arrayWithCapacity(100)), updateTimer_([this] {
+          updateTimer_.schedule(kScrollHomeInterval);
+          scrollHome();
+      }) {
     navigationItem().setTitle(pageTitle());
     startUpdateTimer();
 }
@@ -111,28 +114,45 @@ void NPUIPlaylist::ensureLoader() {
     std::string playerID = current ? current->playerID() : std::string();
     // A load under way for another player would finish with that player's
     // playlist: it is dropped and the load starts over.
-    if (requestor_ && (!requestor_->busy() || playerID == loadingPlayerID_)) return;
+    if (requestor_ && (!loadUnderWay_ || playerID == loadingPlayerID_)) return;
     if (requestor_) requestor_->cancel();
+    loadUnderWay_ = false;
     requestor_ = HVCometdLoader::initWithServer(HVServer::currentServer(), current);
     if (!requestor_) return;
     requestor_->setJiveCommand(cmdLoadDict());
     requestor_->setStartIncrement(kPageSize, kPageSize);
     requestor_->setCountKey("playlist_tracks", "playlist_loop");
-    requestor_->setTarget(this, HV_SELECTOR(this, NPUIPlaylist, popCometdTracks), nullptr);
+    requestor_->setTarget(this, HV_SELECTOR(this, NPUIPlaylist, popCometdTracks),
+                          HV_SELECTOR(this, NPUIPlaylist, loadFailed));
 }
 
 void NPUIPlaylist::populate() {
     ensureLoader();
-    if (!requestor_ || requestor_->busy()) return;
+    if (!requestor_ || loadUnderWay_) return;
     HVPlayer* current = player();
     loadingPlayerID_ = current ? current->playerID() : std::string();
+    loadUnderWay_ = true;
     requestor_->startLoading();
 }
+
+void NPUIPlaylist::restartLoad() {
+    if (requestor_) requestor_->cancel();
+    requestor_.reset();
+    loadUnderWay_ = false;
+    populate();
+}
+
+// A failed page ends the load; the next change the panel reports loads again.
+void NPUIPlaylist::loadFailed(const std::string&, HVJSONRPCRequest*) { loadUnderWay_ = false; }
 
 void NPUIPlaylist::popCometdTracks(const Value& message, HVPlayer*) {
     if (!message.isDictionary()) return;
     Value data = message.objectForKey("data");
-    if (data.isDictionary()) popTracks(data);
+    if (!data.isDictionary()) return;
+    Value loop = data.objectForKey("playlist_loop");
+    int start = playlistIndexOf(dictionaryAtIndex(loop, 0)).value_or(0);
+    if (!loop.isArray() || start + int(loop.count()) >= intForKey(data, "playlist_tracks")) loadUnderWay_ = false;
+    popTracks(data);
 }
 
 void NPUIPlaylist::popTracks(const Value& data) {
@@ -161,11 +181,7 @@ void NPUIPlaylist::mergeRows(const Value& loop, int total) {
     // would stand at another track's place: it is refused and the playlist
     // loaded again from the start.
     if (start > held) {
-        if (start < total) {
-            if (requestor_) requestor_->cancel();
-            requestor_.reset();
-            populate();
-        }
+        if (start < total) restartLoad();
         return;
     }
     int index = start;

@@ -103,6 +103,8 @@ public:
     virtual Value cmdLoadDict() const;
     // One reply message of the loader; its "data" dictionary is merged.
     void popCometdTracks(const Value& message, HVPlayer* player);
+    // A load is under way: a page on its way or due.
+    bool isLoading() const { return loadUnderWay_; }
     // Merges one page (a reply's "data").
     virtual void popTracks(const Value& data);
 
@@ -192,6 +194,8 @@ private:
     int sectionRowCount(int section) const;
     void setCheckMarks(bool checked);
     void ensureLoader();
+    void restartLoad();
+    void loadFailed(const std::string& text, HVJSONRPCRequest* request);
     void mergeRows(const Value& loop, int total);
     void moveCurrentTrackMark(int oldIndex);
     void deleteChecked(const std::vector<int>& indexes);
@@ -206,6 +210,7 @@ private:
     int currentTrack_ = 0;
     HVPlayer* currentPlayer_ = nullptr;
     std::string loadingPlayerID_;
+    bool loadUnderWay_ = false;
     std::shared_ptr<HVCometdLoader> requestor_;
     std::optional<TimeInterval> lastScroll_;
     // Rows of a delete under way, by section, until the next turn.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "NPBigPlaylistCellContent.h"
+#include "NPDlgSavePlaylist.h"
 #include "NPPlaylistTrackArtwork.h"
 #include "NowPlayingViewController.h"
 #include "Classes/library/HVAlbums.h"
@@ -202,7 +203,9 @@ void NPUIPlaylistPad::trashList() {
     if (isViewLoaded()) showClearConfirmation(view());
 }
 
-void NPUIPlaylistPad::doSavePlaylist() {}
+void NPUIPlaylistPad::doSavePlaylist() {
+    pushIntoPopover(std::make_shared<NPDlgSavePlaylist>(NPDlgSavePlaylist::kPadInterfaceFile));
+}
 
 void NPUIPlaylistPad::showContextMenu(const Value& track, int index) {
     NowPlayingViewController* panel = nowPlayingPanel();
