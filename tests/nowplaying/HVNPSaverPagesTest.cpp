@@ -136,15 +136,21 @@ TEST_F(HVNPSaverPagesTest, APlayingTrackChangeReloadsOnlyRowsThatExist) {
 }
 
 TEST_F(HVNPSaverPagesTest, CoversComeByAlbumOrAddressAndAnHttpsAddressIsTakenAsItIs) {
-    Value loop = Value::array();
+    // The server's playlist too, so that a reload brings the same rows.
+    Value tracks = Value::array(), loop = Value::array();
     const char* artwork[] = {"https://covers.example/a.jpg", "/music/5/cover.jpg", nullptr};
     for (int n = 0; n < 3; ++n) {
         Value entry = track(n);
-        entry.setObject(Value(n), Value("playlist index"));
         if (artwork[n]) entry.setObject(Value(artwork[n]), Value("artwork_url"));
         else entry.setObject(Value(7), Value("album_id"));
+        tracks.addObject(entry.deepCopy());
+        entry.setObject(Value(n), Value("playlist index"));
         loop.addObject(entry);
     }
+    fake.playerModel().changePlayer(kKitchen, [&](FakePlayer& kitchen) {
+        kitchen.playlist = tracks;
+        kitchen.index = 0;
+    });
     HVNowPlayingScreenSaver& saver = present();
     page().popTracks(Value::dictionary(
         {{"playlist_tracks", 3}, {"playlist_cur_index", 0}, {"playlist_timestamp", 3.0}, {"playlist_loop", loop}}));
