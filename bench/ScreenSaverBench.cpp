@@ -11,73 +11,43 @@
 #include <vector>
 
 #include "Classes/nowplaying/HVNPSaverPlaylist.h"
-#include "Classes/nowplaying/HVNowPlayingPad.h"
 #include "Classes/nowplaying/HVNowPlayingScreenSaver.h"
 #include "Classes/nowplaying/NPUIPlaylist.h"
-#include "Classes/server/HVPlayer.h"
-#include "Classes/server/HVServer.h"
-#include "Classes/server/HVSyncedPlaylist.h"
-#include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Image/Image.h"
 #include "Platform/UI/DrawableImage.h"
 #include "Platform/UI/ScrollView.h"
 #include "Platform/UI/TableView.h"
 #include "Platform/UI/Window.h"
+#include "bench/PanelWorld.h"
 #include "tests/nowplaying/TabsSharedScreens.h"
 
 namespace hv {
 namespace {
 
-// Nothing listens there: the commands stay unsent.
-constexpr const char* kSaverClosedServer = "127.0.0.1:1";
 constexpr int kSaverTracks = 1000;
 constexpr double kSaverScrollStep = 40;
 
 // The panel beside the tabs on a window, the saver presented over them.
 struct SaverWorld {
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    std::shared_ptr<Window> window;
-    std::shared_ptr<HVServer> server;
-    std::shared_ptr<HVNowPlayingPad> panel;
+    PanelWorld base;
     TabsSharedScreens screens;
-    Registration screensHook;
+    Registration screensHook = SharedScreens::install(&screens);
     HVNowPlayingScreenSaver* saver = nullptr;
 
     SaverWorld() {
-        Clock::install(clock);
-        window = std::make_shared<Window>();
-        window->makeKeyAndVisible();
-        screensHook = SharedScreens::install(&screens);
-        screens.tabs->view().setFrame(window->bounds());
-        window->addSubview(screens.tabs->viewPointer());
-        server = HVServer::initWithURLString(kSaverClosedServer);
-        HVPlayer* player = HVPlayer::HVPlayerWithID("00:04:20:12:34:56", server.get());
-        HVSyncedPlaylist::syncedPlaylistWithMaster(player, {});
-        panel = std::make_shared<HVNowPlayingPad>();
-        panel->view().setFrame({0, 318, 240, 430});
-        window->addSubview(panel->viewPointer());
-        HVPlayer::setCurrentPlayer(player);
+        screens.tabs->view().setFrame(base.window->bounds());
+        base.window->insertSubview(screens.tabs->viewPointer(), 0);
         fillPlaylist();
-        panel->presentScreenSaver();
+        base.panel->presentScreenSaver();
         pass(1);
-        saver = panel->screenSaver();
+        saver = base.panel->screenSaver();
         std::vector<uint8_t> pixels(size_t(600 * 600 * 4), 180);
         saver->update_artwork(std::make_shared<DrawableImage>(std::make_shared<Image>(600, 600, std::move(pixels))));
         pass(1);
-        window->display();
+        base.window->display();
     }
-    ~SaverWorld() {
-        screens.tabs->dismissModalViewControllerAnimated(false);
-        panel.reset();
-        window.reset();
-        HVSyncedPlaylist::resetClassStateForTesting();
-        HVPlayer::resetClassStateForTesting();
-        HVServer::resetClassStateForTesting();
-        RunLoop::main().drain();
-        RunLoop::main().discardPending();
-        Clock::install(nullptr);
-    }
+    ~SaverWorld() { screens.tabs->dismissModalViewControllerAnimated(false); }
     void fillPlaylist() {
         Value loop = Value::array();
         for (int n = 0; n < kSaverTracks; ++n) {
@@ -88,7 +58,7 @@ struct SaverWorld {
                                               {"album", "Sine Studies"},
                                               {"duration", 180 + n % 60}}));
         }
-        auto& page = dynamic_cast<NPUIPlaylist&>(*panel->playlistPage());
+        auto& page = dynamic_cast<NPUIPlaylist&>(*base.panel->playlistPage());
         page.popTracks(Value::dictionary({{"playlist_tracks", kSaverTracks},
                                           {"playlist_cur_index", 2},
                                           {"playlist_timestamp", 1.0},
@@ -96,7 +66,7 @@ struct SaverWorld {
     }
     void pass(double seconds) {
         for (double passed = 0; passed < seconds; passed += Window::kFrameInterval) {
-            clock->advance(Window::kFrameInterval);
+            base.clock->advance(Window::kFrameInterval);
             RunLoop::main().drain();
         }
     }
@@ -110,7 +80,7 @@ void BM_SaverPlaylistScrollFrame(benchmark::State& state) {
     SaverWorld world;
     // To the playlist page.
     world.saver->scrollView()->setContentOffset({2 * HVNowPlayingScreenSaver::kSquare, 0});
-    world.window->display();
+    world.base.window->display();
     TableView* table = world.playlistTable();
     if (!table || table->numberOfRowsInSection(HVNPSaverPlaylist::kTracksSection) != kSaverTracks)
         return state.SkipWithError("the saver's playlist does not hold the tracks");
@@ -121,7 +91,7 @@ void BM_SaverPlaylistScrollFrame(benchmark::State& state) {
         y = y + kSaverScrollStep > end ? 0 : y + kSaverScrollStep;
         auto start = std::chrono::steady_clock::now();
         table->setContentOffset({0, y});
-        world.window->display();
+        world.base.window->display();
         frames.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     std::sort(frames.begin(), frames.end());
@@ -134,8 +104,8 @@ void BM_SaverFullFrame(benchmark::State& state) {
     SaverWorld world;
     if (!world.saver || !world.saver->view().window()) return state.SkipWithError("the saver is not shown");
     for (auto _ : state) {
-        world.window->setNeedsDisplay();
-        benchmark::DoNotOptimize(world.window->display());
+        world.base.window->setNeedsDisplay();
+        benchmark::DoNotOptimize(world.base.window->display());
     }
 }
 BENCHMARK(BM_SaverFullFrame)->Unit(benchmark::kMillisecond);
