@@ -238,7 +238,8 @@ TEST_F(HVNPSaverPagesTest, RepliesForAnEarlierTrackAreNotShownForTheNewOne) {
                        [asked](const FakeCommand&) {
                            if ((*asked)++ > 0) return FakeReply::result(Value::dictionary({{"count", 0}}));
                            Value item = Value::dictionary({{"text", "Earlier"}});
-                           return FakeReply::result(Value::dictionary({{"count", 1}, {"item_loop", Value::array({item})}}));
+                           Value found = Value::dictionary({{"count", 1}, {"item_loop", Value::array({item})}});
+                           return FakeReply::result(found);
                        });
     auto status = std::make_shared<std::atomic<int>>(0);
     fake.scriptCommand([](const FakeCommand& command) { return command.startsWith({"status", "-", "1", "tags:w"}); },

@@ -23,7 +23,7 @@ protected:
         ServerTest::SetUp();
         ASSERT_TRUE(fake.start());
         server = HVServer::initWithURLString(fake.baseURL());
-        ASSERT_TRUE(runUntil([&] { return server->notificationStream()->sState() == HVNotificationStream::StateSubscribed; }));
+        ASSERT_TRUE(runUntil([&] { return server->notificationStream()->isSubscribed(); }));
         window->makeKeyAndVisible();
         shared.tabs->view().setFrame(window->bounds());
         window->addSubview(shared.tabs->viewPointer());
