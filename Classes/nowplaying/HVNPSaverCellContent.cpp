@@ -41,7 +41,8 @@ void HVNPSaverCellContent::drawRect(GraphicsContext& context, const Rect& rect) 
     }
     std::string number = std::to_string(row() + 1);
     auto numberFont = Font::boldSystemFontOfSize(look.numberSize);
-    if (sizeWithFont(number, *numberFont).width > kSaverNumberWidth) numberFont = Font::boldSystemFontOfSize(look.smallNumberSize);
+    if (sizeWithFont(number, *numberFont).width > kSaverNumberWidth)
+        numberFont = Font::boldSystemFontOfSize(look.smallNumberSize);
     double numberTop = current() ? 91 - sizeWithFont(number, *numberFont).height : 26;
     drawInRect(context, number, {0, numberTop, kSaverNumberWidth, look.numberHeight}, *numberFont,
                LineBreakMode::HeadTruncation, TextAlignment::Right);

@@ -61,8 +61,10 @@ HVNPSaverPlaylist::HVNPSaverPlaylist(std::weak_ptr<NPUIPlaylist> playlistView)
     myCurrentTrack_ = pageCurrentTrack();
     startUpdateTimer();
     NotificationCenter& center = NotificationCenter::defaultCenter();
-    suspendObservation_ = center.addObserver(this, kSuspendNotification, nullptr, [this](const Notification&) { suspend(); });
-    wakeupObservation_ = center.addObserver(this, kWakeupNotification, nullptr, [this](const Notification&) { wakeup(); });
+    suspendObservation_ =
+        center.addObserver(this, kSuspendNotification, nullptr, [this](const Notification&) { suspend(); });
+    wakeupObservation_ =
+        center.addObserver(this, kWakeupNotification, nullptr, [this](const Notification&) { wakeup(); });
 }
 
 HVNPSaverPlaylist::~HVNPSaverPlaylist() = default;
@@ -105,7 +107,8 @@ void HVNPSaverPlaylist::scrollHomeAnimated(bool animated, bool enforce) {
     if (!table_) return;
     if (!enforce && lastscroll_ && saverNow() - *lastscroll_ < kScrollHold) return;
     if (myCurrentTrack_ < 0 || myCurrentTrack_ >= table_->numberOfRowsInSection(kTracksSection)) return;
-    table_->scrollToRowAtIndexPath(IndexPath{kTracksSection, myCurrentTrack_}, TableViewScrollPosition::Middle, animated);
+    IndexPath playing{kTracksSection, myCurrentTrack_};
+    table_->scrollToRowAtIndexPath(playing, TableViewScrollPosition::Middle, animated);
 }
 
 void HVNPSaverPlaylist::scrollViewDidScroll(ScrollView&) { lastscroll_ = saverNow(); }

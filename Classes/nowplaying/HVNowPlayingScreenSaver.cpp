@@ -144,7 +144,8 @@ void HVNowPlayingScreenSaver::makeTopOverlay() {
 void HVNowPlayingScreenSaver::makeBottomOverlay() {
     Rect screen = Screen::mainScreen().bounds();
     double width = screen.width(), middle = width / 2;
-    bottomOverlay_ = std::make_shared<View>(Rect{0, screen.height() - kBottomOverlayHeight, width, kBottomOverlayHeight});
+    double top = screen.height() - kBottomOverlayHeight;
+    bottomOverlay_ = std::make_shared<View>(Rect{0, top, width, kBottomOverlayHeight});
     bottomOverlay_->setAutoresizingMask(FlexibleWidth | FlexibleTopMargin);
     elapsed_ = saverLabel({120, 8, 70, 30}, 15, true, TextAlignment::Right);
     progressBar_ = std::make_shared<NPUIProgressSliderPad>(Rect{200, 8, width - 400, 30});
@@ -159,7 +160,8 @@ void HVNowPlayingScreenSaver::makeBottomOverlay() {
     for (View* centred : {static_cast<View*>(skipPrev_.get()), static_cast<View*>(modeButton_.get()),
                           static_cast<View*>(skipNext_.get())})
         centred->setAutoresizingMask(FlexibleLeftMargin | FlexibleRightMargin);
-    volumeDown_ = saverButton({width - 330, 60, 40, 40}, StringTable::text("VOLUME_DOWN", "Volume Down"), "volume_low.png");
+    volumeDown_ =
+        saverButton({width - 330, 60, 40, 40}, StringTable::text("VOLUME_DOWN", "Volume Down"), "volume_low.png");
     volumeSlider_ = std::make_shared<NPUISliderPad>(Rect{width - 285, 64, 200, 30});
     volumeUp_ = saverButton({width - 80, 60, 40, 40}, StringTable::text("VOLUME_UP", "Volume Up"), "volume_high.png");
     playerName_ = saverLabel({150, 90, 200, 24}, 15, false, TextAlignment::Left);
@@ -313,14 +315,16 @@ void HVNowPlayingScreenSaver::dismissMe() {
 
 void HVNowPlayingScreenSaver::showPlaylistScreen(View& sender) {
     auto* pad = dynamic_cast<HVNowPlayingPad*>(panel().get());
-    if (pad && sender.superview()) pad->showPlaylistScreenInView(view(), sender.superview()->convertRectTo(sender.frame(), &view()));
+    if (pad) pad->showPlaylistScreenInView(view(), frameInView(sender));
 }
 
 void HVNowPlayingScreenSaver::showMultiPlayerScreen(View& sender) {
     auto* pad = dynamic_cast<HVNowPlayingPad*>(panel().get());
-    if (pad && sender.superview()) {
-        pad->showMultiPlayerScreenInView(view(), sender.superview()->convertRectTo(sender.frame(), &view()));
-    }
+    if (pad) pad->showMultiPlayerScreenInView(view(), frameInView(sender));
+}
+
+Rect HVNowPlayingScreenSaver::frameInView(View& sender) {
+    return sender.superview() ? sender.superview()->convertRectTo(sender.frame(), &view()) : sender.frame();
 }
 
 bool HVNowPlayingScreenSaver::landscape() const { return isLandscape(interfaceOrientation()); }

@@ -124,6 +124,8 @@ private:
     void layoutCover(const std::shared_ptr<DrawableImage>& image);
     void layoutPagedArea();
     bool landscape() const;
+    // Where a control of an overlay lies in the main view.
+    Rect frameInView(View& sender);
 
     std::weak_ptr<NowPlayingViewController> panel_;
     std::shared_ptr<View> topOverlay_;

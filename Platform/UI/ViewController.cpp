@@ -172,7 +172,8 @@ void ViewController::followRotationsOfModal() {
             InterfaceOrientation turned = Screen::mainScreen().orientation();
             if (!shown || !shown->shouldAutorotateToInterfaceOrientation(turned)) return;
             if (View* host = modalBackdrop_->superview()) modalBackdrop_->setFrame(host->bounds());
-            if (shown->modalStyle_ == ModalPresentationStyle::FullScreen) shown->view().setFrame(modalBackdrop_->bounds());
+            bool fullScreen = shown->modalStyle_ == ModalPresentationStyle::FullScreen;
+            if (fullScreen) shown->view().setFrame(modalBackdrop_->bounds());
             shown->willAnimateRotationToInterfaceOrientation(turned, Screen::kRotationDuration);
         });
 }

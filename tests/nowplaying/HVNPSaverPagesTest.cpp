@@ -98,6 +98,22 @@ TEST_F(HVNPSaverPagesTest, TheRowsStandBetweenSpacersAndThePlayingOneIsTallAndSa
     EXPECT_NE(playing.viewWithTag(HVNPSaverPlaylist::kStripeTag)->backgroundColor(), Color::clear());
 }
 
+// A scroll holds the list for 15 s: the 21 s re-centring skips a tick that
+// comes sooner and centres the playing track on the next one.
+TEST_F(HVNPSaverPagesTest, AScrollHoldsTheListUntilATickAfterFifteenSeconds) {
+    HVNowPlayingScreenSaver& saver = present();
+    TableView& table = *playlist(saver).tableView();
+    advance(14);
+    showRow(saver, 20);
+    double held = table.contentOffset().y;
+    advance(8);
+    EXPECT_EQ(table.contentOffset().y, held);
+    advance(21);
+    Rect playing = table.rectForRowAtIndexPath(IndexPath{1, kPlaying});
+    EXPECT_NE(table.contentOffset().y, held);
+    EXPECT_LT(table.contentOffset().y, playing.minY());
+}
+
 // The page may know a playing track past the rows it has loaded; a later
 // change of track then reloads only rows that exist.
 TEST_F(HVNPSaverPagesTest, APlayingTrackChangeReloadsOnlyRowsThatExist) {
@@ -120,15 +136,21 @@ TEST_F(HVNPSaverPagesTest, APlayingTrackChangeReloadsOnlyRowsThatExist) {
 }
 
 TEST_F(HVNPSaverPagesTest, CoversComeByAlbumOrAddressAndAnHttpsAddressIsTakenAsItIs) {
-    Value loop = Value::array();
+    // The server's playlist too, so that a reload brings the same rows.
+    Value tracks = Value::array(), loop = Value::array();
     const char* artwork[] = {"https://covers.example/a.jpg", "/music/5/cover.jpg", nullptr};
     for (int n = 0; n < 3; ++n) {
         Value entry = track(n);
-        entry.setObject(Value(n), Value("playlist index"));
         if (artwork[n]) entry.setObject(Value(artwork[n]), Value("artwork_url"));
         else entry.setObject(Value(7), Value("album_id"));
+        tracks.addObject(entry.deepCopy());
+        entry.setObject(Value(n), Value("playlist index"));
         loop.addObject(entry);
     }
+    fake.playerModel().changePlayer(kKitchen, [&](FakePlayer& kitchen) {
+        kitchen.playlist = tracks;
+        kitchen.index = 0;
+    });
     HVNowPlayingScreenSaver& saver = present();
     page().popTracks(Value::dictionary(
         {{"playlist_tracks", 3}, {"playlist_cur_index", 0}, {"playlist_timestamp", 3.0}, {"playlist_loop", loop}}));
@@ -141,7 +163,8 @@ TEST_F(HVNPSaverPagesTest, CoversComeByAlbumOrAddressAndAnHttpsAddressIsTakenAsI
     // Each announcement brings a cover of a size of its own.
     auto coverSizeOf = [&](int row) {
         TableViewCell* cell = list.tableView()->cellForRowAtIndexPath(IndexPath{1, row});
-        auto* view = cell ? dynamic_cast<ImageView*>(cell->contentView().viewWithTag(HVNPSaverPlaylist::kArtworkTag)) : nullptr;
+        View* tagged = cell ? cell->contentView().viewWithTag(HVNPSaverPlaylist::kArtworkTag) : nullptr;
+        auto* view = dynamic_cast<ImageView*>(tagged);
         return view && view->image() ? view->image()->size() : Size{};
     };
     struct Announcement {
@@ -214,8 +237,9 @@ TEST_F(HVNPSaverPagesTest, RepliesForAnEarlierTrackAreNotShownForTheNewOne) {
     fake.scriptCommand([](const FakeCommand& command) { return command.startsWith({"songinfoitems", "songlyrics"}); },
                        [asked](const FakeCommand&) {
                            if ((*asked)++ > 0) return FakeReply::result(Value::dictionary({{"count", 0}}));
-                           return FakeReply::result(Value::dictionary(
-                               {{"count", 1}, {"item_loop", Value::array({Value::dictionary({{"text", "Earlier"}})})}}));
+                           Value item = Value::dictionary({{"text", "Earlier"}});
+                           Value found = Value::dictionary({{"count", 1}, {"item_loop", Value::array({item})}});
+                           return FakeReply::result(found);
                        });
     auto status = std::make_shared<std::atomic<int>>(0);
     fake.scriptCommand([](const FakeCommand& command) { return command.startsWith({"status", "-", "1", "tags:w"}); },

@@ -152,7 +152,8 @@ TEST_F(HVNowPlayingScreenSaverTest, ATapTogglesTheOverlaysOfTheOrientationButNot
     }
     ASSERT_TRUE(quiet());
     size_t playPause = 0;
-    for (const std::string& words : fake.commandTextsFor(kKitchen)) playPause += words == "play" || words.rfind("pause", 0) == 0;
+    for (const std::string& words : fake.commandTextsFor(kKitchen))
+        playPause += words == "play" || words.rfind("pause", 0) == 0;
     EXPECT_EQ(playPause, 2u);
 }
 

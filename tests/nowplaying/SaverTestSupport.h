@@ -1,48 +1,28 @@
 #pragma once
 
-#include <cstdio>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "Classes/nowplaying/HVNowPlayingPad.h"
 #include "Classes/nowplaying/HVNowPlayingScreenSaver.h"
 #include "Classes/nowplaying/NPUIPlaylist.h"
-#include "Classes/server/HVNotificationStream.h"
 #include "Classes/server/HVPlayer.h"
 #include "Classes/server/HVSyncedPlaylist.h"
 #include "Classes/shell/state/AppState.h"
-#include "Classes/shell/views/HVUINoTabBarController.h"
-#include "Classes/tablescreen/SharedScreens.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Image/Image.h"
 #include "Platform/UI/DrawableImage.h"
 #include "Platform/UI/Screen.h"
 #include "Platform/UI/SharedApplication.h"
-#include "Platform/UI/ViewDriver.h"
-#include "Platform/UI/Window.h"
 #include "tests/server/QuietClient.h"
-#include "tests/server/ServerTestSupport.h"
-#include "tests/support/FakeMusicServer.h"
+#include "tests/nowplaying/PadWindowTest.h"
 
 namespace hv {
-
-// The tab container the screen saver is presented on.
-class SaverSharedScreens : public SharedScreens {
-public:
-    View* spinner() override { return nullptr; }
-    HVUINoTabBarController* tabBarController() override { return tabs.get(); }
-    std::shared_ptr<ViewController> getNowPlaying() override { return nullptr; }
-    ViewController* NPviewController() override { return nullptr; }
-
-    std::shared_ptr<HVUINoTabBarController> tabs = std::make_shared<HVUINoTabBarController>();
-};
 
 // The iPad panel in a landscape window beside a tab container, on a current
 // server on the fake music server, whose player "Kitchen" holds 30 tracks
 // and plays the third; the panel's playlist page holds them all.
-class SaverTest : public ServerTest {
+class SaverTest : public PadWindowTest {
 protected:
     static constexpr const char* kKitchen = "00:04:20:00:00:26";
     static constexpr int kTracks = 30;
@@ -57,21 +37,13 @@ protected:
     }
 
     void SetUp() override {
-        ServerTest::SetUp();
+        PadWindowTest::SetUp();
         AppState::remove(Value(HVNowPlayingScreenSaver::kScaleKey));
         Screen::mainScreen().setOrientation(InterfaceOrientation::LandscapeLeft);
         FakePlayer kitchen(kKitchen, "Kitchen");
         for (int n = 0; n < kTracks; ++n) kitchen.playlist.addObject(track(n));
         kitchen.index = kPlaying;
         fake.playerModel().addPlayer(kitchen);
-        ASSERT_TRUE(fake.start());
-        server = HVServer::initWithURLString(fake.baseURL());
-        ASSERT_TRUE(runUntil([&] { return server->notificationStream()->sState() == HVNotificationStream::StateSubscribed; }));
-        window->makeKeyAndVisible();
-        shared.tabs->view().setFrame(window->bounds());
-        window->addSubview(shared.tabs->viewPointer());
-        panel->view().setFrame({0, 300, 240, 430});
-        window->addSubview(panel->viewPointer());
         player = HVPlayer::HVPlayerWithID(kKitchen, server.get());
         player->setName("Kitchen");
         player->setIsplayer(true);
@@ -82,20 +54,10 @@ protected:
         fillPlaylist(kTracks, kPlaying);
     }
     void TearDown() override {
-        advance(1);
-        driver.reset();
-        panel.reset();
-        window.reset();
+        PadWindowTest::TearDown();
         Screen::mainScreen().setOrientation(InterfaceOrientation::LandscapeLeft);
         SharedApplication::shared().setStatusBarHidden(false, false);
-        HVNowPlayingPad::resetClassStateForTesting();
-        NowPlayingViewController::resetClassStateForTesting();
-        HVSyncedPlaylist::resetClassStateForTesting();
-        HVPlayer::resetClassStateForTesting();
-        ServerTest::TearDown();
-        fake.stop();
     }
-    void advance(TimeInterval seconds) { ServerTest::advance(seconds, 0.05); }
 
     NPUIPlaylist& page() { return dynamic_cast<NPUIPlaylist&>(*panel->playlistPage()); }
     // The page holds the first `count` tracks, as a loaded page gives them.
@@ -133,14 +95,7 @@ protected:
     }
     bool quiet() { return waitUntilQuiet(fake, *server); }
 
-    FakeMusicServer fake;
-    std::shared_ptr<HVServer> server;
     HVPlayer* player = nullptr;
-    std::shared_ptr<Window> window = std::make_shared<Window>();
-    SaverSharedScreens shared;
-    Registration sharedHook = SharedScreens::install(&shared);
-    std::shared_ptr<HVNowPlayingPad> panel = std::make_shared<HVNowPlayingPad>();
-    std::unique_ptr<ViewDriver> driver = std::make_unique<ViewDriver>(*window, [this](TimeInterval t) { advance(t); });
 };
 
 }  // namespace hv
