@@ -9,6 +9,7 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/UI/Window.h"
+#include "bench/PlayerWorldTeardown.h"
 
 namespace hv {
 
@@ -40,12 +41,7 @@ struct PanelWorld {
     ~PanelWorld() {
         panel.reset();
         window.reset();
-        HVSyncedPlaylist::resetClassStateForTesting();
-        HVPlayer::resetClassStateForTesting();
-        HVServer::resetClassStateForTesting();
-        RunLoop::main().drain();
-        RunLoop::main().discardPending();
-        Clock::install(nullptr);
+        tearDownPlayerWorld();
     }
 };
 

@@ -22,7 +22,7 @@
 #include "Platform/UI/PopoverController.h"
 #include "Platform/UI/TableViewCell.h"
 #include "Platform/UI/Window.h"
-#include "bench/PlayerWorldTeardown.h"
+#include "bench/PanelWorld.h"
 
 namespace hv {
 namespace {
@@ -32,8 +32,6 @@ constexpr double kPlaylistScrollStep = 40;
 // The popover is scrolled over the first rows: its frames do not depend on
 // how far down they are.
 constexpr double kPlaylistScrolledRows = 2000;
-// Nothing listens there: the page's commands stay unsent.
-constexpr const char* kPlaylistClosedServer = "127.0.0.1:1";
 
 // A status reply's "data" holding the tracks from start, their titles
 // marked with the round, so that a merged page changes what rows show.
@@ -64,7 +62,7 @@ struct PlaylistWorld {
         Clock::install(clock);
         window = std::make_shared<Window>();
         window->makeKeyAndVisible();
-        server = HVServer::initWithURLString(kPlaylistClosedServer);
+        server = HVServer::initWithURLString(kPanelWorldServer);
         HVPlayer* player = HVPlayer::HVPlayerWithID("00:04:20:12:34:56", server.get());
         HVSyncedPlaylist::syncedPlaylistWithMaster(player, {});
         HVPlayer::setCurrentPlayer(player);
