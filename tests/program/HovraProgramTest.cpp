@@ -796,5 +796,93 @@ TEST(HovraProgramTest, AClickThroughTheXServerClosesTheSplashAndShowsTheTabConta
     EXPECT_EQ(trees[2].find("Welcome to Hovra"), std::string::npos) << trees[2];
 }
 
+// The words of the commands the program sent for the player, in order.
+std::vector<std::string> commandsSentFor(FakeMusicServer& fake, const std::string& playerId) {
+    std::vector<std::string> sent;
+    for (const FakeBayeuxMessage& message : fake.cometdMessages()) {
+        Value request = message.message["data"]["request"];
+        if (request.objectAtIndex(0) != Value(playerId)) continue;
+        std::string words;
+        for (const Value& word : request.objectAtIndex(1).items()) words += (words.empty() ? "" : " ") + word.description();
+        sent.push_back(words);
+    }
+    return sent;
+}
+
+// A playlist row's spoken label: ". 5. Track 5. ..." ("Now Playing. 3. ..." for the playing one).
+std::string playlistRow(int number, bool playing = false) {
+    return std::string(playing ? "Now Playing" : "") + ". " + std::to_string(number) + ". Track " +
+           std::to_string(number) + ". Peer Tone Ensemble from Evening Light. 1:" + std::to_string(30 + number);
+}
+
+// Kitchen plays the third of 30 tracks: the playlist popover shows it, a
+// row tap plays its track, two checked rows go highest first, the playlist
+// is saved over the existing "Evening" once that is confirmed, and the
+// screen saver shows the lyrics page.
+TEST(HovraProgramTest, ThePlaylistPopoverPlaysDeletesAndSavesAndTheScreenSaverShowsTheLyrics) {
+    ScopedDisplay none(nullptr);
+    FakeMusicServer fake;
+    FakePlayer kitchen = FakePlayer::kitchen();
+    for (int n = 1; n <= 30; ++n)
+        kitchen.playlist.addObject(Value::dictionary({{"id", 1000 + n},
+                                                      {"title", "Track " + std::to_string(n)},
+                                                      {"artist", "Peer Tone Ensemble"},
+                                                      {"album", "Evening Light"},
+                                                      {"duration", 90 + n}}));
+    kitchen.index = 2;
+    kitchen.mode = "play";
+    fake.playerModel().addPlayer(kitchen);
+    fake.playerModel().setSongLyrics("1005", "Evening words", "Lyrics Archive");
+    fake.library().activate();
+    ASSERT_TRUE(fake.start());
+    std::string data = dataDirectory();
+    std::string shot = data + "/saver.png";
+    std::string script = writeScript(
+        data, "tap \"Close\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitfor \"3 of 30\"\n"
+              "tap \"Current Playlist\"\nwait 1\ntree\n"
+              "tap \"" + playlistRow(5) + "\"\nwait 0.5\n"
+              "tap \"Edit\"\nwait 0.5\ntap \"" + playlistRow(6) + "\"\ntap \"" + playlistRow(8) + "\"\ntap \"Trash\"\n"
+              "wait 1\ntree\n"
+              "tap \"Save Playlist\"\ntap \"Playlist Name\"\ntype \"Evening\"\ntap \"Save\"\nwaitfor \"Confirm Overwrite\"\n"
+              "tree\ntap \"Confirm Overwrite\"\ntap \"Save\"\nwait 1\n"
+              "tap \"PopoverDismiss\"\ntap \"Cover\"\nwait 1\nswipe left \"Screen Saver Pages\"\n"
+              "swipe left \"Screen Saver Pages\"\nwait 1\npinch \"Screen Saver Pages\" 1.2\nwait 1\ntree\n"
+              "snapshot " + shot + "\nquit\n");
+    Program program({"--server", fake.baseURL(), "--data", data, "--script", script});
+    EXPECT_EQ(program.wait(), 0);
+    const std::string& log = program.readToEnd();
+    EXPECT_EQ(log.find("script line"), std::string::npos) << log;
+    auto trees = printedTrees(log);
+    ASSERT_EQ(trees.size(), 4u) << log;
+    std::string popover = trees[0].substr(trees[0].find("PopoverDismissCatcher"));
+    EXPECT_NE(popover.find("section 0"), std::string::npos) << popover;
+    EXPECT_NE(trees[0].find(playlistRow(3, true)), std::string::npos) << trees[0];
+
+    std::vector<std::string> sent = commandsSentFor(fake, kitchen.id);
+    auto position = [&](const std::string& words) { return std::find(sent.begin(), sent.end(), words) - sent.begin(); };
+    EXPECT_LT(position("playlist delete 7"), position("playlist delete 5"));
+    EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [](const std::string& words) {
+                  return words.rfind("playlist delete", 0) == 0;
+              }),
+              2);
+    std::optional<FakePlayer> after = fake.playerModel().player(kitchen.id);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->playlist.count(), 28u) << ::testing::PrintToString(sent);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "playlist index 4"), 1);
+    EXPECT_NE(trees[2].find("Confirm Overwrite"), std::string::npos);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "playlist save Evening"), 1) << log;
+
+    // The saver on its lyrics page, which asked for both sources, with the
+    // pinch's cover size kept.
+    EXPECT_NE(trees[3].find("TextView \"Lyrics\""), std::string::npos) << trees[3];
+    EXPECT_NE(trees[3].find("page=3/3"), std::string::npos) << trees[3];
+    EXPECT_GE(std::count(sent.begin(), sent.end(), "songinfoitems songlyrics currentTrack:1"), 1);
+    EXPECT_GE(std::count(sent.begin(), sent.end(), "status - 1 tags:w"), 1);
+    bool scaleKept = false;
+    for (const auto& [path, contents] : filesUnder(data)) scaleKept = scaleKept || contents.find("screenSaverScale") != std::string::npos;
+    EXPECT_TRUE(scaleKept);
+    EXPECT_TRUE(isPNG(shot));
+}
+
 }  // namespace
 }  // namespace hv
