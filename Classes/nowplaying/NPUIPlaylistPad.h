@@ -10,7 +10,7 @@
 namespace hv {
 
 class BarButtonItem;
-class Color;
+struct Color;
 
 // The current-playlist page as the iPad shows it, in the panel's playlist
 // popover (inside an MPRootIpad): a 480-point table of 75-point rows with
