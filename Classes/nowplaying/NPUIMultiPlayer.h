@@ -1,21 +1,208 @@
 #pragma once
 
+#include <array>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "MPBase.h"
 #include "NowPlayingPlayersPage.h"
+#include "fwdMultiPlayerParams.h"
+#include "Classes/server/HVPlayer.h"
+#include "Classes/server/HVServer.h"
 #include "Classes/tablescreen/HVNowPlayingPage.h"
-#include "Platform/UI/ViewController.h"
+#include "Platform/Foundation/DeferEvent.h"
+#include "Platform/Foundation/Registration.h"
+#include "Platform/Foundation/TimerEvent.h"
 
 namespace hv {
 
-// The players page the panel opens in its players popover. So far it holds
-// only what the panel and its popover wrapper ask of it: its page names.
-// Main thread only.
-class NPUIMultiPlayer : public ViewController, public NowPlayingPlayersPage, public HVNowPlayingPage {
+class NowPlayingViewController;
+class View;
+
+// The players page of the now-playing panel's players popover: in section
+// 0 the current server's sync groups (a spacer, a title row with what the
+// master plays, one row per player with its controls), in section 1 the
+// receivers waiting for set-up, in section 2 the other servers with their
+// players (hidden at the user's wish, kept in "hideServers"). It follows
+// player and server events and ten keys of every player of the current
+// server; a key change redraws the visible rows it concerns. A tap makes
+// a player current or opens a picker, a long press on the current
+// player's row its settings. Main thread only.
+class NPUIMultiPlayer : public MPBase,
+                        public PlayerAnnounce,
+                        public ServerAnnounce,
+                        public NowPlayingPlayersPage,
+                        public HVNowPlayingPage {
 public:
+    // Row heights.
+    static constexpr double kSpacerHeight = 2;
+    static constexpr double kTitleHeight = 24;
+    static constexpr double kPlayerHeight = 64;
+    static constexpr double kEditingPlayerHeight = 53;
+    static constexpr double kClosingHeight = 13;
+    static constexpr double kServerPlayerHeight = 53;
+    static constexpr double kEditingEndHeight = 38;
+    static constexpr double kHeaderHeight = 36;
+    // The volume steps of the softer and louder buttons, and their repeat.
+    static constexpr float kVolumeStep = 5;
+    static constexpr double kStepRepeat = 0.2;
+    // The help overlay: asked for this long after the page first shows,
+    // and again at this interval while a modal screen is up.
+    static constexpr double kHelpDelay = 0.2;
+    static constexpr double kHelpRetry = 0.5;
+
     NPUIMultiPlayer();
+    ~NPUIMultiPlayer() override;
+
+    // ---- page ----
 
     std::string pageName() const override { return "Multi Player"; }
     std::string pageTitle() const override { return "MultiPlayer Control"; }
-    std::optional<std::string> universalPageTitle() const override { return std::nullopt; }
+    // The name of what the page opened settings for last: the current
+    // player's for a player, the server's for a server; none once it is gone.
+    std::optional<std::string> universalPageTitle() const override;
+    void reloadPlayers() override { reload(); }
+    // The panel whose sync source and level display the rows use.
+    void setNowPlayingController(std::weak_ptr<NowPlayingViewController> panel) override;
+
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+
+    // ---- table ----
+
+    int numberOfSectionsInTableView(TableView& table) override;
+    int numberOfRowsInSection(TableView& table, int section) override;
+    std::string titleForHeaderInSection(TableView& table, int section) override;
+    std::shared_ptr<View> viewForHeaderInSection(TableView& table, int section) override;
+    double heightForHeaderInSection(TableView& table, int section) override;
+    std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& table, const IndexPath& path) override;
+    bool hasRowHeights(TableView&) override { return true; }
+    double heightForRowAtIndexPath(TableView& table, const IndexPath& path) override;
+    void didSelectRowAtIndexPath(TableView& table, const IndexPath& path) override;
+    void accessoryButtonTappedForRowWithIndexPath(TableView& table, const IndexPath& path) override;
+    void directPlayWithIndexPath(const IndexPath& path) override;
+    // The reuse identifier of a table row.
+    std::string identifierForRow(const IndexPath& tablePath) const;
+
+    // ---- row hooks ----
+
+    HVPlayer* serverPlayer4IndexPath(const std::optional<IndexPath>& rowPath) const override;
+    HVServer* server4IndexPath(const std::optional<IndexPath>& rowPath) const override;
+    HVPlayer* listPlayer4IndexPath(const std::optional<IndexPath>& rowPath) const override;
+    HVPlayer* unconPlayer4IndexPath(const std::optional<IndexPath>& rowPath) const override;
+    void lendLevelDisplay(NPUISliderLook& slider) override;
+    double serverHeight() const override { return 38; }
+    double serverHeaderHeight() const override { return 37; }
+    bool supportsServerConfig() const override { return true; }
+
+    // ---- controls ----
+
+    void doPower(Control& sender) override;
+    void doVolume(Control& sender) override;
+    void cancelVolume(Control& sender) override;
+    void doMute(Control& sender) override;
+    void doVolumeDown(Control& sender) override;
+    void doVolumeUp(Control& sender) override;
+    void doMPVolume(Control& sender) override;
+    bool answersPlayPause() const override { return true; }
+    void doPlayPause(Control& sender) override;
+    bool answersSelectWol() const override { return true; }
+    void doSelectWol(Control& sender) override;
+    // The player of a section-0 row holding the view (a title row: the
+    // master); the server of a section-2 row. nullptr elsewhere.
+    HVPlayer* player4Subview(View* view);
+    HVServer* server4Subview(View* view);
+
+    // ---- selection and settings ----
+
+    void selectPlayerAtIndexPath(const IndexPath& tablePath);
+    void selectUnconPlayerAtIndexPath(const IndexPath& tablePath);
+    void doSelectServerAtIndexPath(const IndexPath& tablePath);
+    // The current player's settings menu ("settingsPlayer").
+    void doContextMenuAtIndexPath(const IndexPath& tablePath);
+    // The current server's settings (the section-0 header's detail button).
+    void configMenu4CurrentServer(Control& sender);
+    // Shows or hides the other servers (section 2's header).
+    void toggleServerDisplay(Control& sender);
+    bool showsServers() const { return showServers_; }
+    void showSplashHelp();
+
+    // ---- events ----
+
+    void notifyServerChange(const Notification& notification) override;
+    void notifyServerAdded(const Notification&) override { reload(); }
+    void notifyServerRemoved(const Notification&) override { reload(); }
+    void notifyServerNameChanged(const Notification&) override { reload(); }
+    void notifyPlayersCheckNumber(const Notification& notification) override;
+    void announcePlayerChange(HVPlayer* player) override { announcePlayerUpdated(player); }
+    void announcePlayerAdded(HVPlayer* player) override;
+    void announcePlayerRemoved(HVPlayer* player) override;
+    void announcePlayersReordered() override { reload(); }
+    // Every visible player row of that player is configured again.
+    void announcePlayerUpdated(HVPlayer* player) override;
+
+    // The table reloads on the next turn, when the view is loaded.
+    void reload();
+
+private:
+    using KeyHandler = void (NPUIMultiPlayer::*)(const fwdMultiPlayerParams& params);
+    struct ObservedKey {
+        std::string_view key;
+        KeyHandler handler;
+    };
+    static const std::vector<ObservedKey>& observedKeys();
+
+    void observePlayer(HVPlayer* player);
+    void observeCurrentServerPlayers();
+    void stopObserving(HVPlayer* player);
+    void playerKeyChanged(HVPlayer* player, KeyHandler handler);
+
+    // ---- key handlers (each checks the row it is given) ----
+    void update_volume(const fwdMultiPlayerParams& params);
+    void update_digitalVolumeControl(const fwdMultiPlayerParams& params);
+    void update_volFeatures(const fwdMultiPlayerParams& params);
+    void update_power(const fwdMultiPlayerParams& params);
+    void update_mute(const fwdMultiPlayerParams& params);
+    void update_name(const fwdMultiPlayerParams& params);
+    void update_sleep(const fwdMultiPlayerParams& params);
+    void update_alarm_state(const fwdMultiPlayerParams& params);
+    void update_mode(const fwdMultiPlayerParams& params);
+    void update_currentTrack(const fwdMultiPlayerParams& params);
+    static bool isPlayerRowOf(const fwdMultiPlayerParams& params);
+
+    double sectionZeroHeight(const std::optional<IndexPath>& rowPath) const;
+    double sectionTwoHeight(const std::optional<IndexPath>& rowPath) const;
+    std::shared_ptr<View> makeHeader(int section);
+    void refreshHeader(View& header, int section);
+    void showServerToggle(View& header);
+    void stepVolume(Control& button, bool up);
+    NowPlayingViewController* nowPlaying() const;
+    void pushSettings(std::shared_ptr<ViewController> screen);
+    void askForHelpOnce();
+
+    std::array<std::shared_ptr<View>, 3> sectionHeaders_;
+    bool showServers_ = true;
+    std::weak_ptr<HVPlayer> lastOpenedPlayer_;
+    std::weak_ptr<HVServer> lastOpenedServer_;
+    std::weak_ptr<NowPlayingViewController> nowPlaying_;
+    // The observations of each observed player's keys.
+    std::map<const HVPlayer*, std::vector<Registration>> observations_;
+    Registration serverEvents_;
+    Registration playerEvents_;
+    DeferEvent reload_;
+    TimerEvent stepRepeat_;
+    std::weak_ptr<View> heldStepButton_;
+    bool stepUp_ = false;
+    DeferEvent mpVolume_;
+    float mpVolumeValue_ = 0;
+    std::weak_ptr<HVPlayer> mpVolumePlayer_;
+    TimerEvent help_;
 };
 
 }  // namespace hv
