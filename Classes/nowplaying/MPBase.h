@@ -99,7 +99,7 @@ public:
     // Enables the subclass's toolbar items for the present marks.
     virtual void checkToolbarItems() {}
     // Every known player checked, or none; the table shows it.
-    void doSelectAll();
+    virtual void doSelectAll();
     void doUnselectAll();
 
     // ---- rows ----

@@ -63,7 +63,7 @@ std::shared_ptr<Label> multiPlayerHeaderLabel(double x, double size, TextAlignme
 
 NPUIMultiPlayer::NPUIMultiPlayer()
     : reload_([this] {
-          if (isViewLoaded()) tableView().reloadData();
+          if (isViewLoaded() && !holdsReloads()) tableView().reloadData();
       }),
       stepRepeat_([this] {
           if (auto button = std::dynamic_pointer_cast<Control>(heldStepButton_.lock())) stepVolume(*button, stepUp_);
@@ -109,6 +109,7 @@ void NPUIMultiPlayer::loadView() {
     MPBase::loadView();
     view().setBackgroundColor(cellBackgroundColor());
     tableView().setAllowsSelectionDuringEditing(true);
+    makeToolbarItems();
 }
 
 void NPUIMultiPlayer::viewDidLoad() {
@@ -124,6 +125,8 @@ void NPUIMultiPlayer::viewWillAppear(bool animated) {
     if (auto selected = tableView().indexPathForSelectedRow()) tableView().deselectRowAtIndexPath(*selected, false);
     MPBase::viewWillAppear(animated);
     navigationItem().setRightBarButtonItem(BVSPartyMode::blockPlayerManagement() ? nullptr : editButtonItem());
+    // A picker popped off the page leaves its toolbar shown.
+    if (NavigationController* navigation = navigationController()) navigation->setToolbarHidden(!tableIsEditing(), false);
     askForHelpOnce();
 }
 
@@ -431,10 +434,6 @@ void NPUIMultiPlayer::selectPlayerAtIndexPath(const IndexPath& tablePath) {
     HVPlayer::setCurrentPlayer(player);
     if (previous && previous != player) announcePlayerUpdated(previous);
 }
-
-void NPUIMultiPlayer::selectUnconPlayerAtIndexPath(const IndexPath&) {}
-
-void NPUIMultiPlayer::doSelectServerAtIndexPath(const IndexPath&) {}
 
 void NPUIMultiPlayer::directPlayWithIndexPath(const IndexPath& path) {
     if (path[0] == 0) {

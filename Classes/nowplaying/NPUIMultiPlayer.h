@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -15,11 +16,16 @@
 #include "Classes/server/HVServer.h"
 #include "Classes/tablescreen/HVNowPlayingPage.h"
 #include "Platform/Foundation/DeferEvent.h"
+#include "Platform/Foundation/DelayedCalls.h"
 #include "Platform/Foundation/Registration.h"
 #include "Platform/Foundation/TimerEvent.h"
 
 namespace hv {
 
+class ActionSheet;
+class MPAVSelectBase;
+class BarButtonItem;
+class NPUIMultiStateButton;
 class NowPlayingViewController;
 class View;
 
@@ -152,6 +158,52 @@ public:
     // The table reloads on the next turn, when the view is loaded.
     void reload();
 
+    // ---- editing: check marks, the toolbar, the pickers and dragging ----
+    // Entering or leaving clears the marks, shows or hides the toolbar,
+    // takes the panel's controls away or gives them back, and reloads
+    // every row 0.3 s later.
+    void setEditing(bool editing, bool animated) override;
+    // No editing while party mode keeps players as they are.
+    bool answersToggleEdit() const override;
+    void doToggleEdit() override;
+    // "Edit", or "Done Editing" while editing (the edit button's label).
+    std::optional<std::string> getEditLabel() const override;
+    bool isChecked(const std::string& playerID) const override;
+    bool setCheckedState(bool checked, const std::string& playerID) override;
+    // Enables the toolbar's items for the checked players and steps the
+    // select button past a step with nothing to select.
+    void checkToolbarItems() override;
+    void doSelectAll() override;
+    // The current server's players; then those of the other servers and
+    // the receivers.
+    void doSelectTop();
+    void doSelectBottom();
+    // The pickers get the marks; the page starts afresh.
+    void doSyncAll();
+    void doMoveAll();
+    void _doMoveSelection(const Value& selections);
+    // Asks before unsynchronising the checked players.
+    void doUnsyncAll();
+    void finalizeUnsyncAll(const Value& selections);
+    // Moves the player (over UDAP for a receiver) to the server: at once
+    // when the server's stream is connected, else after the user agrees.
+    void prepareMove(HVPlayer* player, HVServer* server, bool useUdap);
+    // What the confirmation sheet on show runs on OK; empty without one.
+    ActionSheet* pendingConfirmation() const { return confirmation_.get(); }
+    // True while a dragged row waits for its drop: a reload then would move
+    // the rows under the drop's update, so it waits until after it.
+    bool holdsReloads();
+
+    bool canEditRowAtIndexPath(TableView& table, const IndexPath& path) override;
+    bool canMoveRowAtIndexPath(TableView& table, const IndexPath& path) override;
+    void moveRowAtIndexPath(TableView& table, const IndexPath& from, const IndexPath& to) override;
+    bool shouldIndentWhileEditingRowAtIndexPath(TableView& table, const IndexPath& path) override;
+    TableViewCellEditingStyle editingStyleForRowAtIndexPath(TableView& table, const IndexPath& path) override;
+    std::optional<IndexPath> willSelectRowAtIndexPath(TableView& table, const IndexPath& path) override;
+    IndexPath targetIndexPathForMoveFromRowAtIndexPath(TableView& table, const IndexPath& from,
+                                                       const IndexPath& proposed) override;
+
+
 private:
     using KeyHandler = void (NPUIMultiPlayer::*)(const fwdMultiPlayerParams& params);
     struct ObservedKey {
@@ -205,6 +257,37 @@ private:
     float mpVolumeValue_ = 0;
     std::weak_ptr<HVPlayer> mpVolumePlayer_;
     TimerEvent help_;
+
+    // ---- editing ----
+    void makeToolbarItems();
+    void addSelectMode(const char* mode, const char* image, const char* label, void (NPUIMultiPlayer::*action)());
+    std::shared_ptr<BarButtonItem> imageItem(const char* image, const std::string& label,
+                                             void (NPUIMultiPlayer::*action)());
+    void showEditingOnRows(TableView& table, bool editing);
+    void showCheckMark(TableViewCell& cell, bool checked);
+    void checkOnly(const std::function<bool(const HVPlayer*)>& wanted, const char* nextMode);
+    void openPicker(const std::shared_ptr<MPAVSelectBase>& picker);
+    void confirm(const std::string& title, std::function<void()> action);
+    // A player row of the groups or the other servers, or a receiver.
+    bool playerCellAtIndexPath(const IndexPath& path) const;
+    HVPlayer* checkablePlayer(const IndexPath& path) const;
+    void doMoveRow(const IndexPath& from, const IndexPath& to);
+    HVServer* dropServer(const IndexPath& from, const IndexPath& to, const std::optional<IndexPath>& destination);
+    void undoTableMove(TableView& table, const IndexPath& from, const IndexPath& to,
+                       const std::function<void()>& command);
+    void doSyncPlayer(TableView& table, const std::optional<IndexPath>& source,
+                      const std::optional<IndexPath>& destination, const IndexPath& from, const IndexPath& to);
+
+    std::shared_ptr<NPUIMultiStateButton> barSelect_;
+    std::shared_ptr<BarButtonItem> barSelectItem_;
+    std::shared_ptr<BarButtonItem> barUnselect_;
+    std::shared_ptr<BarButtonItem> barSync_;
+    std::shared_ptr<BarButtonItem> barUnsync_;
+    std::shared_ptr<BarButtonItem> barMove_;
+    std::shared_ptr<ActionSheet> confirmation_;
+    int pendingDrops_ = 0;
+    bool reloadHeld_ = false;
+    DelayedCalls editingCalls_;
 };
 
 }  // namespace hv
