@@ -22,6 +22,7 @@
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/NavigationBar.h"
+#include "Platform/UI/Screen.h"
 #include "Platform/UI/Toolbar.h"
 
 namespace hv {
@@ -112,7 +113,9 @@ void MPBase::loadView() {
     auto table = makeTable(TableViewStyle::Plain);
     table->setBackgroundColor(Color::clear());
     table->setSeparatorStyle(TableViewCellSeparatorStyle::None);
-    setTableView(std::move(table), std::make_shared<View>());
+    // Screen-sized at first, as the navigation controller's own views are:
+    // a container of no size would shrink the table below zero on its way in.
+    setTableView(std::move(table), std::make_shared<View>(Screen::mainScreen().bounds()));
     if (inPopoverWrapper()) schedulePopoverSizing();
 }
 

@@ -1,0 +1,440 @@
+// The players page's editing mode: check marks and the toolbar's rules, the
+// unsynchronise confirmation, and what a dragged row sends, on players of
+// the fake music server, with the table in a window on the driven clock.
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Classes/nowplaying/NPUIMultiPlayer.h"
+#include "Classes/nowplaying/NPUIMultiStateButton.h"
+#include "Classes/nowplaying/NowPlayingViewController.h"
+#include "Classes/server/HVNotificationStream.h"
+#include "Classes/server/HVPlayer.h"
+#include "Classes/server/HVServer.h"
+#include "Classes/server/HVSyncedPlaylist.h"
+#include "Classes/shell/state/AppState.h"
+#include "Classes/tablescreen/BVTableView.h"
+#include "Classes/tablescreen/MPRootIpad.h"
+#include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/UI/ActionSheet.h"
+#include "Platform/UI/BarButtonItem.h"
+#include "Platform/UI/TableView.h"
+#include "Platform/UI/TableViewCell.h"
+#include "Platform/UI/Toolbar.h"
+#include "Platform/UI/ViewDriver.h"
+#include "Platform/UI/Window.h"
+#include "tests/server/QuietClient.h"
+#include "tests/server/ServerTestSupport.h"
+#include "tests/support/FakeMusicServer.h"
+
+namespace hv {
+namespace {
+
+std::string editingTestId(int n) {
+    char text[32];
+    std::snprintf(text, sizeof text, "aa:00:00:00:00:%02x", n);
+    return text;
+}
+
+// The page at the root of its popover wrapper in a window, tall enough for
+// every row, over a current server on the fake music server.
+class MultiPlayerEditingTest : public ServerTest {
+protected:
+    void SetUp() override {
+        ServerTest::SetUp();
+        AppState::remove(Value("hideServers"));
+        ASSERT_TRUE(fake.start());
+        server = HVServer::initWithURLString(fake.baseURL());
+        ASSERT_EQ(HVServer::currentServer(), server.get());
+        ASSERT_TRUE(runUntil([&] { return server->notificationStream()->isConnected(); }));
+        window->makeKeyAndVisible();
+    }
+    void TearDown() override {
+        advance(1);
+        driver.reset();
+        wrapper.reset();
+        page.reset();
+        window.reset();
+        HVSyncedPlaylist::resetClassStateForTesting();
+        HVPlayer::resetClassStateForTesting();
+        ServerTest::TearDown();
+        fake.stop();
+        if (other) other->stop();
+    }
+    void advance(TimeInterval seconds) { ServerTest::advance(seconds, 0.05); }
+
+    // A switched-on player of precise volume, alone in its group.
+    HVPlayer* player(int n, const std::string& name, HVServer* on = nullptr) {
+        HVPlayer* made = HVPlayer::HVPlayerWithID(editingTestId(n), on ? on : server.get());
+        made->setName(name);
+        made->setIsplayer(true);
+        made->setPower(SwitchOn);
+        made->setVolFeatures(8);
+        if (!on || on == server.get()) HVSyncedPlaylist::syncedPlaylistWithMaster(made, {});
+        return made;
+    }
+    static void group(const std::vector<HVPlayer*>& members) {
+        HVSyncedPlaylist::syncedPlaylistWithMaster(members.front(),
+                                                   std::vector<HVPlayer*>(members.begin() + 1, members.end()));
+    }
+    // The page shown, in editing mode when asked.
+    void show(bool editing = true) {
+        page = std::make_shared<NPUIMultiPlayer>();
+        page->setNowPlayingController(panel);
+        wrapper = std::make_shared<MPRootIpad>(page);
+        wrapper->view().setFrame({0, 0, 347, 700});
+        window->addSubview(wrapper->viewPointer());
+        wrapper->viewWillAppear(false);
+        wrapper->viewDidAppear(false);
+        advance(0.3);
+        if (editing) {
+            page->setEditing(true, false);
+            advance(0.5);
+        }
+    }
+    TableView& table() { return page->tableView(); }
+    TableViewCell* cell(int section, int row) {
+        table().scrollToRowAtIndexPath({section, row}, TableViewScrollPosition::None, false);
+        return table().cellForRowAtIndexPath({section, row});
+    }
+    // The names of the groups in order, members joined by "+".
+    static std::vector<std::string> groups() {
+        std::vector<std::string> names;
+        for (HVSyncedPlaylist* each : HVSyncedPlaylist::allSyncedPlaylists()) {
+            std::string text;
+            for (HVPlayer* member : each->players()) text += (text.empty() ? "" : "+") + member->name();
+            names.push_back(text);
+        }
+        return names;
+    }
+    // The player's row dragged by its reorder control onto the row at the index path.
+    void drag(const IndexPath& from, const IndexPath& onto) {
+        TableViewCell* moved = cell(from[0], from[1]);
+        TableViewCell* target = cell(onto[0], onto[1]);
+        ASSERT_TRUE(moved && target);
+        ASSERT_TRUE(driver->moveRow(*moved, *target)) << driver->problem();
+    }
+    // The table row of the player's row in the groups.
+    static int rowOf(const HVPlayer* wanted) {
+        for (int row = 0; row < HVSyncedPlaylist::rows(); ++row) {
+            IndexPath path = HVSyncedPlaylist::indexPath4Row(row);
+            if (path.size() == 3 && HVSyncedPlaylist::player4IndexPath(path) == wanted) return row;
+        }
+        return -1;
+    }
+    BarButtonItem* item(const std::string& label) {
+        for (const auto& each : wrapper->toolbar().items())
+            if (each->accessibilityLabel() == label) return each.get();
+        return nullptr;
+    }
+    // Move, unselect, synchronise, unsynchronise: "1" enabled, "0" not.
+    std::string enabledItems() {
+        std::string text;
+        for (const char* label : {"Move Players to different server", "Unselect all", "Synchronize", "Unsync"})
+            text += item(label) && item(label)->isEnabled() ? "1" : "0";
+        return text;
+    }
+    NPUIMultiStateButton& selectButton() {
+        return dynamic_cast<NPUIMultiStateButton&>(*wrapper->toolbar().items().front()->customView());
+    }
+    bool tapRow(int section, int row) {
+        TableViewCell* shown = cell(section, row);
+        return shown && driver->tap(*shown);
+    }
+    // Another server on a second fake, with one player.
+    HVServer* addOtherServer() {
+        other = std::make_unique<FakeMusicServer>();
+        EXPECT_TRUE(other->start());
+        otherServer = HVServer::initWithURLString(other->baseURL());
+        EXPECT_TRUE(runUntil([&] { return !otherServer->name().empty(); }));
+        player(40, "Patio", otherServer.get());
+        return otherServer.get();
+    }
+
+    std::vector<std::string> sent(const HVPlayer* to) const { return fake.commandTextsFor(to->playerID()); }
+    void forgetSent() {
+        ASSERT_TRUE(waitUntilQuiet(fake, *server));
+        fake.clearRecords();
+    }
+    // The table shows the model's rows: every section's count.
+    void expectRowsOfModel() {
+        EXPECT_EQ(table().numberOfRowsInSection(0), HVSyncedPlaylist::rows());
+        EXPECT_EQ(table().numberOfRowsInSection(1), HVPlayer::unconRows());
+    }
+
+    FakeMusicServer fake;
+    std::unique_ptr<FakeMusicServer> other;
+    std::shared_ptr<HVServer> server;
+    std::shared_ptr<HVServer> otherServer;
+    std::shared_ptr<Window> window = std::make_shared<Window>();
+    std::shared_ptr<NowPlayingViewController> panel = std::make_shared<NowPlayingViewController>();
+    std::shared_ptr<NPUIMultiPlayer> page;
+    std::shared_ptr<MPRootIpad> wrapper;
+    std::unique_ptr<ViewDriver> driver =
+        std::make_unique<ViewDriver>(*window, [this](TimeInterval t) { advance(t); });
+};
+
+TEST_F(MultiPlayerEditingTest, EditingClearsTheMarksHandsThePanelItsStateAndReloadsLater) {
+    HVPlayer* kitchen = player(1, "Kitchen");
+    player(2, "Study");
+    show(false);
+    page->setCheckedState(true, kitchen->playerID());
+
+    page->doToggleEdit();
+    EXPECT_FALSE(page->isChecked(kitchen->playerID()));
+    EXPECT_TRUE(table().isEditing());
+    EXPECT_TRUE(panel->isEditing());
+    EXPECT_EQ(page->editButtonItem()->accessibilityLabel(), "Done Editing");
+    EXPECT_FALSE(wrapper->isToolbarHidden());
+
+    page->setCheckedState(true, kitchen->playerID());
+    page->doToggleEdit();
+    EXPECT_FALSE(page->isChecked(kitchen->playerID()));
+    EXPECT_FALSE(table().isEditing());
+    EXPECT_FALSE(panel->isEditing());
+    EXPECT_EQ(page->editButtonItem()->accessibilityLabel(), "Edit");
+    EXPECT_TRUE(wrapper->isToolbarHidden());
+}
+
+TEST_F(MultiPlayerEditingTest, LeavingThePageOrComingBackToItShowsNoToolbarOutsideEditing) {
+    player(1, "Kitchen");
+    show(true);
+    wrapper->viewWillDisappear(false);
+    EXPECT_FALSE(table().isEditing());
+    EXPECT_TRUE(wrapper->isToolbarHidden());
+
+    // A screen pushed over the page shows its own toolbar, and leaves it.
+    show(false);
+    wrapper->pushViewController(std::make_shared<ViewController>(), false);
+    wrapper->setToolbarHidden(false, false);
+    advance(0.5);
+    wrapper->popViewControllerAnimated(false);
+    advance(0.5);
+    EXPECT_TRUE(wrapper->isToolbarHidden());
+}
+
+TEST_F(MultiPlayerEditingTest, TheCheckedPlayersEnableTheToolbarItems) {
+    HVPlayer* kitchen = player(1, "Kitchen");
+    HVPlayer* study = player(2, "Study");
+    HVPlayer* garden = player(3, "Garden");
+    HVPlayer* bath = player(4, "Bath");
+    group({kitchen, study});
+    struct Case {
+        std::vector<HVPlayer*> checked;
+        const char* enabled;  // move, unselect, synchronise, unsynchronise
+    };
+    const std::vector<Case> cases = {
+        {{}, "0000"},
+        {{garden}, "1100"},
+        {{kitchen}, "1101"},
+        {{kitchen, study}, "1101"},
+        {{garden, bath}, "1110"},
+        {{study, garden}, "1111"},
+    };
+    show(true);
+    for (const Case& each : cases) {
+        page->doUnselectAll();
+        for (HVPlayer* checked : each.checked) ASSERT_TRUE(tapRow(0, rowOf(checked)));
+        for (HVPlayer* checked : each.checked) EXPECT_TRUE(page->isChecked(checked->playerID()));
+        EXPECT_EQ(enabledItems(), each.enabled) << each.checked.size() << " checked";
+    }
+    EXPECT_FALSE(table().indexPathForSelectedRow()) << "a tap while editing checks, it does not select";
+}
+
+TEST_F(MultiPlayerEditingTest, TheSelectButtonStepsThroughWhatThereIsToSelect) {
+    HVPlayer* kitchen = player(1, "Kitchen");
+    addOtherServer();
+    HVPlayer* patio = HVPlayer::findPlayer(editingTestId(40));
+    show(true);
+    NPUIMultiStateButton& select = selectButton();
+    EXPECT_EQ(select.mode().str(), "top");
+
+    ASSERT_TRUE(driver->tap(select)) << driver->problem();
+    EXPECT_TRUE(page->isChecked(kitchen->playerID()));
+    EXPECT_FALSE(page->isChecked(patio->playerID()));
+    EXPECT_EQ(select.mode().str(), "bottom");
+
+    ASSERT_TRUE(driver->tap(select)) << driver->problem();
+    EXPECT_FALSE(page->isChecked(kitchen->playerID()));
+    EXPECT_TRUE(page->isChecked(patio->playerID()));
+    EXPECT_EQ(select.mode().str(), "all");
+
+    ASSERT_TRUE(driver->tap(select)) << driver->problem();
+    EXPECT_TRUE(page->isChecked(kitchen->playerID()));
+    EXPECT_TRUE(page->isChecked(patio->playerID()));
+    EXPECT_EQ(select.mode().str(), "top");
+}
+
+TEST_F(MultiPlayerEditingTest, WithNothingToSelectTheSelectButtonRestsOnTop) {
+    AppState::add(Value::boolean(true), Value("hideServers"));
+    addOtherServer();
+    show(true);
+    EXPECT_FALSE(wrapper->toolbar().items().front()->isEnabled());
+    EXPECT_EQ(selectButton().mode().str(), "top");
+    EXPECT_EQ(enabledItems(), "0000");
+}
+
+TEST_F(MultiPlayerEditingTest, UnsynchronisingAsksWithTheNamesThenSendsForEachCheckedPlayer) {
+    HVPlayer* kitchen = player(1, "Kitchen");
+    HVPlayer* study = player(2, "Study");
+    HVPlayer* bath = player(3, "Bath");
+    group({kitchen, study, bath});
+    show(true);
+    forgetSent();
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_TRUE(tapRow(0, rowOf(kitchen)));
+        ASSERT_TRUE(tapRow(0, rowOf(study)));
+        item("Unsync")->trigger();
+        ActionSheet* sheet = page->pendingConfirmation();
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(sheet->title(), "Do you want to unsync the following players?\nKitchen\nStudy");
+        EXPECT_FALSE(page->isChecked(kitchen->playerID()));
+        EXPECT_EQ(enabledItems(), "0000");
+        // Cancel first, then OK.
+        sheet->dismissWithClickedButtonIndex(pass == 0 ? sheet->cancelButtonIndex() : 0, false);
+        advance(0.1);
+        ASSERT_TRUE(waitUntilQuiet(fake, *server));
+    }
+    EXPECT_EQ(sent(kitchen), std::vector<std::string>{"sync -"});
+    EXPECT_EQ(sent(study), std::vector<std::string>{"sync -"});
+    EXPECT_TRUE(sent(bath).empty());
+    EXPECT_EQ(groups(), (std::vector<std::string>{"Bath", "Kitchen", "Study"}));
+    expectRowsOfModel();
+}
+
+// Groups, in order: Garden alone; Kitchen with Study; Bath alone.
+//   row 0 spacer, 1 title, 2 Garden (last)
+//   row 3 spacer, 4 title, 5 Kitchen, 6 Study (last)
+//   row 7 spacer, 8 title, 9 Bath (last); row 10 closing
+TEST_F(MultiPlayerEditingTest, ADropWithinTheGroupsJoinsOrLeavesAGroupByWhereItLands) {
+    struct Case {
+        const char* what;
+        const char* dragged;
+        int from, onto;
+        std::vector<std::string> groupsAfter;
+        const char* sender;  // who sends the command
+        const char* command;
+    };
+    const std::vector<Case> cases = {
+        {"up onto another group's spacer", "Study", 6, 0, {"Study", "Garden", "Kitchen", "Bath"}, "Study", "sync -"},
+        {"up onto a player row", "Study", 6, 2, {"Garden+Study", "Kitchen", "Bath"}, "Garden", "sync @Study"},
+        {"down onto a title row", "Garden", 2, 4, {"Kitchen+Study+Garden", "Bath"}, "Kitchen", "sync @Garden"},
+        {"down onto a spacer", "Kitchen", 5, 7, {"Garden", "Kitchen", "Study", "Bath"}, "Kitchen", "sync -"},
+        {"the only player up onto a title row", "Bath", 9, 4, {"Garden", "Bath", "Kitchen+Study"}, "", ""},
+        {"the only player down onto group k's last player", "Garden", 2, 6, {"Kitchen+Study", "Bath", "Garden"}, "",
+         ""},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.what);
+        HVPlayer* garden = player(1, "Garden");
+        HVPlayer* kitchen = player(2, "Kitchen");
+        HVPlayer* study = player(3, "Study");
+        player(4, "Bath");
+        group({kitchen, study});
+        ASSERT_EQ(groups(), (std::vector<std::string>{"Garden", "Kitchen+Study", "Bath"}));
+        (void)garden;
+        show(true);
+        forgetSent();
+        LogCapture log;
+        drag({0, each.from}, {0, each.onto});
+        advance(0.6);
+        ASSERT_TRUE(waitUntilQuiet(fake, *server));
+        EXPECT_EQ(groups(), each.groupsAfter);
+        for (HVPlayer* sender : HVPlayer::allPlayers()) {
+            std::vector<std::string> expected;
+            std::string command = each.command;
+            if (size_t at = command.find('@'); at != std::string::npos)
+                command = command.substr(0, at) + HVPlayer::findPlayerWithName(command.substr(at + 1))->playerID();
+            if (sender->name() == each.sender) expected.push_back(command);
+            EXPECT_EQ(sent(sender), expected) << sender->name();
+        }
+        EXPECT_FALSE(log.contains("TableView:"));
+        expectRowsOfModel();
+        wrapper->view().removeFromSuperview();
+        HVSyncedPlaylist::resetClassStateForTesting();
+        HVPlayer::resetClassStateForTesting();
+    }
+}
+
+TEST_F(MultiPlayerEditingTest, ADropOnItsOwnGroupSendsNothingAndPutsTheRowBack) {
+    HVPlayer* kitchen = player(1, "Kitchen");
+    HVPlayer* study = player(2, "Study");
+    HVPlayer* bath = player(3, "Bath");
+    group({kitchen, study, bath});
+    show(true);
+    forgetSent();
+    LogCapture log;
+    // The master down onto a member, a member up onto another.
+    drag({0, rowOf(kitchen)}, {0, rowOf(study)});
+    advance(0.6);
+    drag({0, rowOf(bath)}, {0, rowOf(study)});
+    advance(0.6);
+    ASSERT_TRUE(waitUntilQuiet(fake, *server));
+    for (HVPlayer* each : {kitchen, study, bath}) EXPECT_TRUE(sent(each).empty()) << each->name();
+    EXPECT_EQ(groups(), std::vector<std::string>{"Kitchen+Study+Bath"});
+    EXPECT_FALSE(log.contains("TableView:"));
+    expectRowsOfModel();
+    EXPECT_EQ(cell(0, rowOf(kitchen))->accessibilityLabel().rfind("Kitchen", 0), 0u);
+}
+
+TEST_F(MultiPlayerEditingTest, ADropOnAnotherServerMovesAtOnceOnlyOverAConnectedStream) {
+    HVPlayer* kitchen = player(1, "Kitchen");
+    player(2, "Study");
+    HVServer* b = addOtherServer();
+    ASSERT_TRUE(runUntil([&] { return b->notificationStream()->isConnected(); }));
+    b->notificationStream()->disconnect(true);
+    show(true);
+    forgetSent();
+    LogCapture log;
+
+    // The first row of the other servers has no server above it.
+    drag({0, rowOf(kitchen)}, {2, 0});
+    advance(0.6);
+    EXPECT_FALSE(page->pendingConfirmation());
+
+    drag({0, rowOf(kitchen)}, {2, 1});
+    advance(0.6);
+    ActionSheet* sheet = page->pendingConfirmation();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->title(), "Do you want to connect the player \"Kitchen\" to " + b->name() +
+                                  "?\nIf you don't have access to " + b->name() +
+                                  " you may not be able to pull it back.\nNote: It may take up to a few minutes "
+                                  "until your player disappears.");
+    sheet->dismissWithClickedButtonIndex(sheet->cancelButtonIndex(), false);
+    ASSERT_TRUE(waitUntilQuiet(fake, *server));
+    EXPECT_TRUE(sent(kitchen).empty());
+
+    b->notificationStream()->createStream();
+    ASSERT_TRUE(runUntil([&] { return b->notificationStream()->isConnected(); }));
+    drag({0, rowOf(kitchen)}, {2, 1});
+    advance(0.6);
+    EXPECT_FALSE(page->pendingConfirmation());
+    ASSERT_TRUE(waitUntilQuiet(fake, *server));
+    EXPECT_EQ(sent(kitchen), std::vector<std::string>{"connect " + b->host()});
+    EXPECT_FALSE(log.contains("TableView:"));
+    expectRowsOfModel();
+}
+
+TEST_F(MultiPlayerEditingTest, AnEventBetweenTheMoveAndItsDropWaitsForTheDrop) {
+    HVPlayer* kitchen = player(1, "Kitchen");
+    player(2, "Study");
+    HVServer* b = addOtherServer();
+    ASSERT_TRUE(runUntil([&] { return b->notificationStream()->isConnected(); }));
+    b->notificationStream()->disconnect(true);
+    show(true);
+    LogCapture log;
+    drag({0, rowOf(kitchen)}, {2, 1});
+    page->announcePlayersReordered();
+    advance(0.1);
+    EXPECT_EQ(table().numberOfRowsInSection(0), HVSyncedPlaylist::rows() - 1) << "the moved row stays until the drop";
+    advance(0.5);
+    EXPECT_TRUE(page->pendingConfirmation());
+    EXPECT_FALSE(log.contains("TableView:"));
+    expectRowsOfModel();
+}
+
+}  // namespace
+}  // namespace hv
