@@ -90,8 +90,6 @@ std::optional<std::string> NPUIMultiPlayer::universalPageTitle() const {
     return std::nullopt;
 }
 
-bool NPUIMultiPlayer::answersToggleEdit() const { return !BVSPartyMode::blockPlayerManagement(); }
-
 void NPUIMultiPlayer::setNowPlayingController(std::weak_ptr<NowPlayingViewController> panel) {
     nowPlaying_ = std::move(panel);
 }

@@ -72,8 +72,6 @@ public:
     // player's for a player, the server's for a server; none once it is gone.
     std::optional<std::string> universalPageTitle() const override;
     void reloadPlayers() override { reload(); }
-    // Not while party mode blocks player management.
-    bool answersToggleEdit() const override;
     // The panel whose sync source and level display the rows use.
     void setNowPlayingController(std::weak_ptr<NowPlayingViewController> panel) override;
 
