@@ -243,8 +243,14 @@ private:
     std::weak_ptr<HVPlayer> lastOpenedPlayer_;
     std::weak_ptr<HVServer> lastOpenedServer_;
     std::weak_ptr<NowPlayingViewController> nowPlaying_;
-    // The observations of each observed player's keys.
-    std::map<const HVPlayer*, std::vector<Registration>> observations_;
+    // The observations of each observed player's keys; the player is
+    // watched, so one gone unannounced is observed anew should its address
+    // come back.
+    struct Observation {
+        std::weak_ptr<HVPlayer> player;
+        std::vector<Registration> tokens;
+    };
+    std::map<const HVPlayer*, Observation> observations_;
     Registration serverEvents_;
     Registration playerEvents_;
     DeferEvent reload_;
