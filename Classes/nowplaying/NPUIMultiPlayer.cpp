@@ -325,7 +325,7 @@ HVPlayer* NPUIMultiPlayer::unconPlayer4IndexPath(const std::optional<IndexPath>&
 
 HVPlayer* NPUIMultiPlayer::player4Subview(View* view) {
     TableViewCell* cell = cellForSubview(view);
-    if (!cell || !isViewLoaded()) return nullptr;
+    if (!cell || !isViewLoaded() || rowsLagBehindModel()) return nullptr;
     std::optional<IndexPath> path = tableView().indexPathForCell(*cell);
     if (!path || (*path)[0] != 0) return nullptr;
     return HVSyncedPlaylist::player4IndexPath(playerIndexForTableIndex(*path));
@@ -333,7 +333,7 @@ HVPlayer* NPUIMultiPlayer::player4Subview(View* view) {
 
 HVServer* NPUIMultiPlayer::server4Subview(View* view) {
     TableViewCell* cell = cellForSubview(view);
-    if (!cell || !isViewLoaded()) return nullptr;
+    if (!cell || !isViewLoaded() || rowsLagBehindModel()) return nullptr;
     std::optional<IndexPath> path = tableView().indexPathForCell(*cell);
     if (!path || (*path)[0] != 2) return nullptr;
     return HVServer::server4IndexPath(playerIndexForTableIndex(*path));
@@ -416,6 +416,7 @@ void NPUIMultiPlayer::doSelectWol(Control& sender) {
 
 void NPUIMultiPlayer::didSelectRowAtIndexPath(TableView& table, const IndexPath& path) {
     table.deselectRowAtIndexPath(path, true);
+    if (rowsLagBehindModel()) return;
     switch (path[0]) {
     case 0: selectPlayerAtIndexPath(path); break;
     case 1: selectUnconPlayerAtIndexPath(path); break;
@@ -434,6 +435,7 @@ void NPUIMultiPlayer::selectPlayerAtIndexPath(const IndexPath& tablePath) {
 }
 
 void NPUIMultiPlayer::directPlayWithIndexPath(const IndexPath& path) {
+    if (rowsLagBehindModel()) return;
     if (path[0] == 0) {
         HVPlayer* player = HVSyncedPlaylist::player4IndexPath(playerIndexForTableIndex(path));
         if (!player) return;

@@ -232,8 +232,10 @@ TEST_F(PlayersPickerTest, DoneMovesTheCheckedPlayersAndRegroupsThemThere) {
     EXPECT_EQ(HVPlayer::currentPlayer(), garden);
     EXPECT_TRUE(popped());
 
-    // There the master's group takes its members back as they show up; Hall's
-    // master stayed behind, so Hall stays alone.
+    // There, once its stream is back as the current server's, the master's
+    // group takes its members back as they show up; Hall's master stayed
+    // behind, so Hall stays alone.
+    ASSERT_TRUE(runUntil([&] { return subscribed(*away); }));
     showsUpThere(kitchen);
     HVSyncedPlaylist* group = groupOf({kitchen});
     for (HVPlayer* member : {study, office, hall}) showsUpThere(member);
