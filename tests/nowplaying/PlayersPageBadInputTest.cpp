@@ -39,10 +39,10 @@ protected:
         for (int section = 0; section < 3; ++section)
             EXPECT_EQ(table.numberOfRowsInSection(section), page->numberOfRowsInSection(table, section)) << section;
     }
-    // The cell showing the player's row (labelled by its name first).
-    TableViewCell* rowOf(const HVPlayer* player) {
+    // The cell showing the row of the player of that name (its label starts with it).
+    TableViewCell* rowOf(const std::string& name) {
         for (TableViewCell* cell : shown().visibleCells())
-            if (cell->accessibilityLabel().rfind(player->name() + ".", 0) == 0) return cell;
+            if (cell->accessibilityLabel().rfind(name + ".", 0) == 0) return cell;
         return nullptr;
     }
     HVPlayer* alone(HVPlayer* player) {
@@ -85,7 +85,7 @@ TEST_F(PlayersPageBadInputTest, TwoHundredPlayersShowToTheLastRow) {
     EXPECT_EQ(table.numberOfRowsInSection(0), 1 + 200 * 3);
     EXPECT_EQ(table.numberOfRowsInSection(2), 1 + 202);
     table.scrollToRowAtIndexPath({2, 200}, TableViewScrollPosition::Bottom, false);
-    EXPECT_NE(rowOf(HVPlayer::findPlayer(pickerPlayerID(398))), nullptr);
+    EXPECT_NE(rowOf("Player 398"), nullptr);
     auto& picker = push(std::make_shared<MPAVSelectPlayers>(Value::dictionary(), *page, *away, nullptr));
     picker.doSelectAll();
     EXPECT_TRUE(picker.isChecked(pickerPlayerID(399)));
@@ -100,7 +100,7 @@ TEST_F(PlayersPageBadInputTest, APlayerRemovedWhileItsRowShowsIsNotMistakenForAn
     HVPlayer* office = alone(playerOn(current.get(), 3, "Office"));
     for (HVPlayer* player : {kitchen, study, office}) player->setPower(SwitchOn);
     page->reload();
-    TableViewCell* row = rowOf(study);
+    TableViewCell* row = rowOf("Study");
     ASSERT_NE(row, nullptr);
     auto* power = dynamic_cast<Control*>(row->viewWithTag(MPBase::kPowerTag));
     ASSERT_NE(power, nullptr);
@@ -111,7 +111,7 @@ TEST_F(PlayersPageBadInputTest, APlayerRemovedWhileItsRowShowsIsNotMistakenForAn
     EXPECT_EQ(sentHere(office), Sent{});
     EXPECT_EQ(sentHere(kitchen), Sent{});
     expectRowsMatchTheModel();
-    EXPECT_EQ(rowOf(study), nullptr);
+    EXPECT_EQ(rowOf("Study"), nullptr);
 }
 
 TEST_F(PlayersPageBadInputTest, APlayerRemovedWhileItsDropIsPendingSendsNothing) {
