@@ -49,12 +49,6 @@ protected:
         groupOf({player});
         return player;
     }
-    bool quietAndCleared() {
-        bool done = quiet();
-        fake.clearRecords();
-        other.clearRecords();
-        return done;
-    }
 };
 
 TEST_F(PlayersPageBadInputTest, PlayersWithoutNameOrModelAndAServerWithoutPlayersShowAsRows) {
