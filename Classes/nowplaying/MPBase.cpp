@@ -140,6 +140,8 @@ void MPBase::setPopoverSizeForContent() {
 
 // ---- class side ----
 
+std::shared_ptr<DrawableImage> MPBase::namedImage(const std::string& name) { return mpBaseImage(name); }
+
 std::shared_ptr<DrawableImage> MPBase::checkedImage() { return mpBaseImage("redChecked.png"); }
 
 std::shared_ptr<DrawableImage> MPBase::unCheckedImage() { return mpBaseImage("unchecked.png"); }
