@@ -323,21 +323,19 @@ HVPlayer* NPUIMultiPlayer::unconPlayer4IndexPath(const std::optional<IndexPath>&
 
 // ---- controls ----
 
-HVPlayer* NPUIMultiPlayer::player4Subview(View* view) {
+std::optional<IndexPath> NPUIMultiPlayer::rowPathOfSubview(View* view, int section) {
     TableViewCell* cell = cellForSubview(view);
-    if (!cell || !isViewLoaded()) return nullptr;
+    if (!cell || !isViewLoaded()) return std::nullopt;
     std::optional<IndexPath> path = tableView().indexPathForCell(*cell);
-    if (!path || (*path)[0] != 0) return nullptr;
-    return HVSyncedPlaylist::player4IndexPath(playerIndexForTableIndex(*path));
+    if (!path || (*path)[0] != section) return std::nullopt;
+    return playerIndexForTableIndex(*path);
 }
 
-HVServer* NPUIMultiPlayer::server4Subview(View* view) {
-    TableViewCell* cell = cellForSubview(view);
-    if (!cell || !isViewLoaded()) return nullptr;
-    std::optional<IndexPath> path = tableView().indexPathForCell(*cell);
-    if (!path || (*path)[0] != 2) return nullptr;
-    return HVServer::server4IndexPath(playerIndexForTableIndex(*path));
+HVPlayer* NPUIMultiPlayer::player4Subview(View* view) {
+    return HVSyncedPlaylist::player4IndexPath(rowPathOfSubview(view, 0));
 }
+
+HVServer* NPUIMultiPlayer::server4Subview(View* view) { return HVServer::server4IndexPath(rowPathOfSubview(view, 2)); }
 
 void NPUIMultiPlayer::doPower(Control& sender) {
     HVPlayer* player = player4Subview(&sender);
