@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <string_view>
 
+#include "Classes/nowplaying/MPAVSelectPlayers.h"
+#include "Classes/nowplaying/MPAVSelectPlaylist.h"
+#include "Classes/nowplaying/MPAVSelectServer.h"
 #include "Classes/nowplaying/NPUIMultiStateButton.h"
 #include "Classes/nowplaying/NowPlayingViewController.h"
 #include "Classes/server/HVNotificationStream.h"
@@ -14,7 +17,6 @@
 #include "Classes/server/HVServer.h"
 #include "Classes/server/HVSyncedPlaylist.h"
 #include "Classes/server/helpers/NSDictionaryHovra.h"
-#include "Classes/shell/state/BVSPartyMode.h"
 #include "Classes/shell/state/StringTable.h"
 #include "Platform/Foundation/DeferredRelease.h"
 #include "Platform/UI/Accessibility.h"
@@ -135,8 +137,6 @@ void NPUIMultiPlayer::showEditingOnRows(TableView& table, bool editing) {
     }
     if (!playerRows.empty()) table.reloadRowsAtIndexPaths(playerRows, TableViewRowAnimation::Fade);
 }
-
-bool NPUIMultiPlayer::answersToggleEdit() const { return !BVSPartyMode::blockPlayerManagement(); }
 
 void NPUIMultiPlayer::doToggleEdit() { setEditing(!tableIsEditing(), true); }
 
@@ -273,20 +273,54 @@ void NPUIMultiPlayer::checkOnly(const std::function<bool(const HVPlayer*)>& want
     checkToolbarItems();
 }
 
-void NPUIMultiPlayer::doSyncAll() { doUnselectAll(); }
+void NPUIMultiPlayer::doSyncAll() {
+    openPicker(std::make_shared<MPAVSelectPlaylist>(getAllSelections(), *this));
+    doUnselectAll();
+}
 
 void NPUIMultiPlayer::doMoveAll() {
     _doMoveSelection(getAllSelections());
     doUnselectAll();
 }
 
-void NPUIMultiPlayer::_doMoveSelection(const Value&) {}
+void NPUIMultiPlayer::_doMoveSelection(const Value& selections) {
+    openPicker(std::make_shared<MPAVSelectServer>(selections, *this));
+}
 
-void NPUIMultiPlayer::selectUnconPlayerAtIndexPath(const IndexPath&) {}
+void NPUIMultiPlayer::selectUnconPlayerAtIndexPath(const IndexPath& tablePath) {
+    HVPlayer* receiver = HVPlayer::unconPlayer4IndexPath(tablePath);
+    if (receiver) _doMoveSelection(Value::dictionary({{Value(receiver->playerID()), Value::boolean(true)}}));
+}
 
-void NPUIMultiPlayer::doSelectServerAtIndexPath(const IndexPath&) {}
+// The players picker starts from the page's marks, else from the tapped
+// player, else from the current player's group.
+void NPUIMultiPlayer::doSelectServerAtIndexPath(const IndexPath& tablePath) {
+    std::optional<IndexPath> rowPath = playerIndexForTableIndex(tablePath);
+    HVServer* target = HVServer::server4IndexPath(rowPath);
+    if (!target) return;
+    HVPlayer* tapped = HVServer::player4IndexPath(rowPath);
+    Value selections = getAllSelections();
+    if (!hasSelectedBoolEntry(selections) && !tapped) {
+        selections = Value::dictionary();
+        HVPlayer* current = HVPlayer::currentPlayer();
+        if (HVSyncedPlaylist* group = current ? current->syncedPlaylist() : nullptr)
+            for (HVPlayer* member : group->players()) selections.setObject(Value::boolean(true), Value(member->playerID()));
+    }
+    auto picker = std::make_shared<MPAVSelectPlayers>(selections, *this, *target, tapped);
+    picker->navigationItem().setRightBarButtonItem(std::make_shared<BarButtonItem>(
+        BarButtonSystemItem::Done, picker.get(), [picker = picker.get()](BarButtonItem&) { picker->dismissDone(); }));
+    openPicker(picker);
+    doUnselectAll();
+}
 
-void NPUIMultiPlayer::openPicker(const std::shared_ptr<MPAVSelectBase>&) {}
+void NPUIMultiPlayer::openPicker(const std::shared_ptr<MPAVSelectBase>& picker) {
+    NavigationController* navigation = navigationController();
+    if (!navigation) return;
+    picker->setModalInPopover(true);
+    picker->navigationItem().setLeftBarButtonItem(std::make_shared<BarButtonItem>(
+        BarButtonSystemItem::Cancel, picker.get(), [picker = picker.get()](BarButtonItem&) { picker->dismissMe(); }));
+    navigation->pushViewController(picker, true);
+}
 
 // ---- unsynchronising ----
 

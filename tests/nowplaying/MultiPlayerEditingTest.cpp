@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "Classes/nowplaying/MPAVSelectPlayers.h"
+#include "Classes/nowplaying/MPAVSelectPlaylist.h"
+#include "Classes/nowplaying/MPAVSelectServer.h"
 #include "Classes/nowplaying/NPUIMultiPlayer.h"
 #include "Classes/nowplaying/NPUIMultiStateButton.h"
 #include "Classes/nowplaying/NowPlayingViewController.h"
@@ -49,7 +52,10 @@ protected:
         ASSERT_TRUE(fake.start());
         server = HVServer::initWithURLString(fake.baseURL());
         ASSERT_EQ(HVServer::currentServer(), server.get());
-        ASSERT_TRUE(runUntil([&] { return server->notificationStream()->isConnected(); }));
+        // Commands then go over the stream, where the fake records them.
+        ASSERT_TRUE(runUntil([&] {
+            return server->notificationStream()->sState() == HVNotificationStream::StateSubscribed;
+        }));
         window->makeKeyAndVisible();
     }
     void TearDown() override {
@@ -89,11 +95,14 @@ protected:
         window->addSubview(wrapper->viewPointer());
         wrapper->viewWillAppear(false);
         wrapper->viewDidAppear(false);
+        // Laid out as a display would.
+        window->layoutIfNeeded();
         advance(0.3);
         if (editing) {
             page->setEditing(true, false);
             advance(0.5);
         }
+        window->layoutIfNeeded();
     }
     TableView& table() { return page->tableView(); }
     TableViewCell* cell(int section, int row) {
@@ -140,9 +149,10 @@ protected:
     NPUIMultiStateButton& selectButton() {
         return dynamic_cast<NPUIMultiStateButton&>(*wrapper->toolbar().items().front()->customView());
     }
-    bool tapRow(int section, int row) {
+    void tapRow(int section, int row) {
         TableViewCell* shown = cell(section, row);
-        return shown && driver->tap(*shown);
+        ASSERT_TRUE(shown) << "no row " << section << "," << row;
+        ASSERT_TRUE(driver->tap(*shown)) << driver->problem();
     }
     // Another server on a second fake, with one player.
     HVServer* addOtherServer() {
@@ -237,7 +247,7 @@ TEST_F(MultiPlayerEditingTest, TheCheckedPlayersEnableTheToolbarItems) {
     show(true);
     for (const Case& each : cases) {
         page->doUnselectAll();
-        for (HVPlayer* checked : each.checked) ASSERT_TRUE(tapRow(0, rowOf(checked)));
+        for (HVPlayer* checked : each.checked) ASSERT_NO_FATAL_FAILURE(tapRow(0, rowOf(checked)));
         for (HVPlayer* checked : each.checked) EXPECT_TRUE(page->isChecked(checked->playerID()));
         EXPECT_EQ(enabledItems(), each.enabled) << each.checked.size() << " checked";
     }
@@ -285,8 +295,8 @@ TEST_F(MultiPlayerEditingTest, UnsynchronisingAsksWithTheNamesThenSendsForEachCh
     show(true);
     forgetSent();
     for (int pass = 0; pass < 2; ++pass) {
-        ASSERT_TRUE(tapRow(0, rowOf(kitchen)));
-        ASSERT_TRUE(tapRow(0, rowOf(study)));
+        ASSERT_NO_FATAL_FAILURE(tapRow(0, rowOf(kitchen)));
+        ASSERT_NO_FATAL_FAILURE(tapRow(0, rowOf(study)));
         item("Unsync")->trigger();
         ActionSheet* sheet = page->pendingConfirmation();
         ASSERT_TRUE(sheet);
@@ -434,6 +444,61 @@ TEST_F(MultiPlayerEditingTest, AnEventBetweenTheMoveAndItsDropWaitsForTheDrop) {
     EXPECT_TRUE(page->pendingConfirmation());
     EXPECT_FALSE(log.contains("TableView:"));
     expectRowsOfModel();
+}
+
+TEST_F(MultiPlayerEditingTest, APickerKeepsTheMarksItWasGivenWhileThePageClearsItsOwn) {
+    HVPlayer* kitchen = player(1, "Kitchen");
+    HVPlayer* study = player(2, "Study");
+    HVPlayer* receiver = HVPlayer::HVPlayerWithID(editingTestId(9), nullptr);
+    receiver->setName("Receiver");
+    show(true);
+    ASSERT_NO_FATAL_FAILURE(tapRow(0, rowOf(kitchen)));
+    ASSERT_NO_FATAL_FAILURE(tapRow(0, rowOf(study)));
+    item("Synchronize")->trigger();
+    advance(0.5);
+    auto* syncPicker = dynamic_cast<MPAVSelectPlaylist*>(wrapper->topViewController());
+    ASSERT_TRUE(syncPicker);
+    EXPECT_TRUE(syncPicker->isModalInPopover());
+    EXPECT_TRUE(syncPicker->getAllSelections().objectForKey(kitchen->playerID()).boolValue());
+    EXPECT_TRUE(syncPicker->getAllSelections().objectForKey(study->playerID()).boolValue());
+    EXPECT_FALSE(page->isChecked(kitchen->playerID()));
+    syncPicker->navigationItem().leftBarButtonItem()->trigger();
+    advance(0.5);
+    ASSERT_EQ(wrapper->topViewController(), page.get());
+
+    // Outside editing a receiver's row hands the move picker that receiver
+    // alone; the page's marks stay.
+    page->setEditing(false, false);
+    advance(0.5);
+    page->setCheckedState(true, kitchen->playerID());
+    ASSERT_NO_FATAL_FAILURE(tapRow(1, 0));
+    advance(0.5);
+    auto* movePicker = dynamic_cast<MPAVSelectServer*>(wrapper->topViewController());
+    ASSERT_TRUE(movePicker);
+    EXPECT_EQ(movePicker->getAllSelections().entries().size(), 1u);
+    EXPECT_TRUE(movePicker->getAllSelections().objectForKey(receiver->playerID()).boolValue());
+    EXPECT_TRUE(page->isChecked(kitchen->playerID()));
+}
+
+TEST_F(MultiPlayerEditingTest, AnotherServersRowOpensThePlayersPickerWithTheCurrentGroup) {
+    HVPlayer* kitchen = player(1, "Kitchen");
+    HVPlayer* study = player(2, "Study");
+    player(3, "Bath");
+    group({kitchen, study});
+    HVPlayer::setCurrentPlayer(study);
+    HVServer* b = addOtherServer();
+    show(false);
+    ASSERT_NO_FATAL_FAILURE(tapRow(2, 0));
+    advance(0.5);
+    auto* picker = dynamic_cast<MPAVSelectPlayers*>(wrapper->topViewController());
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->targetServer(), b);
+    EXPECT_EQ(picker->targetPlayer(), nullptr);
+    EXPECT_TRUE(picker->navigationItem().rightBarButtonItem());
+    const Value& given = picker->getAllSelections();
+    EXPECT_EQ(given.entries().size(), 2u);
+    EXPECT_TRUE(given.objectForKey(kitchen->playerID()).boolValue());
+    EXPECT_TRUE(given.objectForKey(study->playerID()).boolValue());
 }
 
 }  // namespace
