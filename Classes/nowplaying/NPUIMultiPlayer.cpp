@@ -90,8 +90,6 @@ std::optional<std::string> NPUIMultiPlayer::universalPageTitle() const {
     return std::nullopt;
 }
 
-bool NPUIMultiPlayer::answersToggleEdit() const { return !BVSPartyMode::blockPlayerManagement(); }
-
 void NPUIMultiPlayer::setNowPlayingController(std::weak_ptr<NowPlayingViewController> panel) {
     nowPlaying_ = std::move(panel);
 }
@@ -590,8 +588,12 @@ const std::vector<NPUIMultiPlayer::ObservedKey>& NPUIMultiPlayer::observedKeys()
 }
 
 void NPUIMultiPlayer::observePlayer(HVPlayer* player) {
-    if (!player || observations_.count(player)) return;
-    auto& tokens = observations_[player];
+    if (!player) return;
+    auto known = observations_.find(player);
+    if (known != observations_.end() && !known->second.player.expired()) return;
+    Observation& observation = observations_[player];
+    observation = Observation{player->weak_from_this(), {}};
+    auto& tokens = observation.tokens;
     for (const ObservedKey& observed : observedKeys()) {
         KeyHandler handler = observed.handler;
         tokens.push_back(player->addObserver(observed.key, this, [this, player, handler](std::string_view, const Value&,

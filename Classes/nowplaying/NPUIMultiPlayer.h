@@ -72,8 +72,6 @@ public:
     // player's for a player, the server's for a server; none once it is gone.
     std::optional<std::string> universalPageTitle() const override;
     void reloadPlayers() override { reload(); }
-    // Not while party mode blocks player management.
-    bool answersToggleEdit() const override;
     // The panel whose sync source and level display the rows use.
     void setNowPlayingController(std::weak_ptr<NowPlayingViewController> panel) override;
 
@@ -243,8 +241,14 @@ private:
     std::weak_ptr<HVPlayer> lastOpenedPlayer_;
     std::weak_ptr<HVServer> lastOpenedServer_;
     std::weak_ptr<NowPlayingViewController> nowPlaying_;
-    // The observations of each observed player's keys.
-    std::map<const HVPlayer*, std::vector<Registration>> observations_;
+    // The observations of each observed player's keys; the player is
+    // watched, so one gone unannounced is observed anew should its address
+    // come back.
+    struct Observation {
+        std::weak_ptr<HVPlayer> player;
+        std::vector<Registration> tokens;
+    };
+    std::map<const HVPlayer*, Observation> observations_;
     Registration serverEvents_;
     Registration playerEvents_;
     DeferEvent reload_;
