@@ -17,6 +17,7 @@
 #include "Classes/server/HVServer.h"
 #include "Classes/server/HVSyncedPlaylist.h"
 #include "Classes/server/helpers/NSDictionaryHovra.h"
+#include "Classes/shell/state/BVSPartyMode.h"
 #include "Classes/shell/state/StringTable.h"
 #include "Platform/Foundation/DeferredRelease.h"
 #include "Platform/UI/Accessibility.h"
@@ -122,21 +123,23 @@ void NPUIMultiPlayer::setEditing(bool editing, bool animated) {
         editButtonItem()->setAccessibilityLabel(*getEditLabel());
         showEditingOnRows(table, editing);
     });
-    editingCalls_.perform("reloadData", kEditingReloadDelay, [this] { tableView().reloadData(); });
+    editingCalls_.perform("reload", kEditingReloadDelay, [this] { reload(); });
 }
 
 void NPUIMultiPlayer::showEditingOnRows(TableView& table, bool editing) {
     std::vector<IndexPath> playerRows;
     for (TableViewCell* cell : table.visibleCells()) {
-        if (cell->reuseIdentifier() == "PlayerCell") {
+        if (cell->reuseIdentifier() == kPlayerCell) {
             if (auto path = table.indexPathForCell(*cell)) playerRows.push_back(*path);
-        } else if (cell->reuseIdentifier() == "ServerPlayerCell") {
+        } else if (cell->reuseIdentifier() == kServerPlayerCell) {
             cell->setIndentationLevel(editing ? 2 : 1);
             if (View* check = cell->viewWithTag(kCheckTag)) check->setAlpha(editing ? 1 : 0);
         }
     }
     if (!playerRows.empty()) table.reloadRowsAtIndexPaths(playerRows, TableViewRowAnimation::Fade);
 }
+
+bool NPUIMultiPlayer::answersToggleEdit() const { return !BVSPartyMode::blockPlayerManagement(); }
 
 void NPUIMultiPlayer::doToggleEdit() { setEditing(!tableIsEditing(), true); }
 
@@ -480,7 +483,7 @@ void NPUIMultiPlayer::doSyncPlayer(TableView& table, const std::optional<IndexPa
     table.insertRowsAtIndexPaths(inserted, TableViewRowAnimation::Top);
     table.endUpdates();
     for (TableViewCell* cell : table.visibleCells()) {
-        if (cell->reuseIdentifier() != "PlayerCell" && cell->reuseIdentifier() != "EmptyCell") continue;
+        if (cell->reuseIdentifier() != kPlayerCell && cell->reuseIdentifier() != kEmptyCell) continue;
         if (auto path = table.indexPathForCell(*cell)) configureCell(*cell, *path);
     }
 }

@@ -161,6 +161,8 @@ public:
     // takes the panel's controls away or gives them back, and reloads
     // every row 0.3 s later.
     void setEditing(bool editing, bool animated) override;
+    // No editing while party mode keeps the players as they are.
+    bool answersToggleEdit() const override;
     void doToggleEdit() override;
     // "Edit", or "Done Editing" while editing (the edit button's label).
     std::optional<std::string> getEditLabel() const override;
