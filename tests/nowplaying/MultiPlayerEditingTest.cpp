@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "Classes/server/HVPlayer.h"
 #include "Classes/server/HVServer.h"
 #include "Classes/server/HVSyncedPlaylist.h"
+#include "Classes/server/HVUDAP.h"
 #include "Classes/shell/state/AppState.h"
 #include "Classes/tablescreen/BVTableView.h"
 #include "Classes/tablescreen/MPRootIpad.h"
@@ -32,9 +34,12 @@
 #include "tests/server/QuietClient.h"
 #include "tests/server/ServerTestSupport.h"
 #include "tests/support/FakeMusicServer.h"
+#include "tests/support/FakeUdapReceiver.h"
 
 namespace hv {
 namespace {
+
+constexpr const char* kEditingReceiverID = "02:00:00:0a:0b:0c";
 
 std::string editingTestId(int n) {
     char text[32];
@@ -499,6 +504,57 @@ TEST_F(MultiPlayerEditingTest, AnotherServersRowOpensThePlayersPickerWithTheCurr
     EXPECT_EQ(given.entries().size(), 2u);
     EXPECT_TRUE(given.objectForKey(kitchen->playerID()).boolValue());
     EXPECT_TRUE(given.objectForKey(study->playerID()).boolValue());
+}
+
+// A receiver's row dragged into the groups points it at the current server;
+// dropped on a player row it also joins that player's group once it shows up.
+TEST_F(MultiPlayerEditingTest, AReceiverDroppedInTheGroupsConnectsAndJoinsOnlyAPlayersGroup) {
+    FakeUdapReceiver udap;
+    std::mutex connectedMutex;
+    std::vector<std::string> connectedTo;
+    udap.setConnectHandler([&](const FakeUdapDevice&, const std::string& address) {
+        std::lock_guard lock(connectedMutex);
+        connectedTo.push_back(address);
+    });
+    ASSERT_TRUE(udap.start());
+    HVUDAP::setPort(udap.port());
+    struct Case {
+        const char* what;
+        int onto;  // rows: 0 spacer, 1 title, 2 Kitchen (last); 3 closing
+        bool joins;
+    };
+    for (const Case& each : {Case{"a title row", 1, false}, Case{"a player row", 2, true}}) {
+        SCOPED_TRACE(each.what);
+        // The device waits for a server again.
+        udap.updateDevice(0, [](FakeUdapDevice& device) { device.deviceStatus = "wait_slimserver"; });
+        HVPlayer* kitchen = player(1, "Kitchen");
+        HVPlayer* receiver = HVPlayer::HVPlayerWithID(kEditingReceiverID, nullptr);
+        receiver->setName("Receiver");
+        show(true);
+        forgetSent();
+        drag({1, 0}, {0, each.onto});
+        advance(0.6);
+        udap.waitFor([&] {
+            std::lock_guard lock(connectedMutex);
+            return !connectedTo.empty();
+        }, 1.0);
+        {
+            std::lock_guard lock(connectedMutex);
+            EXPECT_EQ(connectedTo, std::vector<std::string>{"127.0.0.1"});
+            connectedTo.clear();
+        }
+        expectRowsOfModel();
+        HVPlayer::HVPlayerWithID(kEditingReceiverID, server.get());
+        EXPECT_EQ(kitchen->syncedPlaylist()->isMember(receiver), each.joins);
+        ASSERT_TRUE(waitUntilQuiet(fake, *server));
+        EXPECT_EQ(sent(kitchen).size(), each.joins ? 1u : 0u);
+        wrapper.reset();
+        page.reset();
+        HVSyncedPlaylist::resetClassStateForTesting();
+        HVPlayer::resetClassStateForTesting();
+    }
+    HVUDAP::resetClassStateForTesting();
+    udap.stop();
 }
 
 }  // namespace
