@@ -170,7 +170,9 @@ void MPAVSelectPlayers::moveCheckedPlayersTo(HVServer& target) {
     HVServer::setCurrentServer(&target);
     for (const auto& [playerID, masterID] : resynced)
         HVPlayer::addShowupCmd("syncPlayer:toPlayerID:", playerID, &kPlayersResyncTag,
-                               [masterID](HVPlayer* player, HVSyncedPlaylist*) { HVPlayer::syncPlayer(player, masterID); });
+                               [master = masterID](HVPlayer* player, HVSyncedPlaylist*) {
+                                   HVPlayer::syncPlayer(player, master);
+                               });
 }
 
 }  // namespace hv

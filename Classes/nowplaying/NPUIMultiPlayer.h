@@ -161,7 +161,7 @@ public:
     // takes the panel's controls away or gives them back, and reloads
     // every row 0.3 s later.
     void setEditing(bool editing, bool animated) override;
-    // No editing while party mode keeps players as they are.
+    // No editing while party mode keeps the players as they are.
     bool answersToggleEdit() const override;
     void doToggleEdit() override;
     // "Edit", or "Done Editing" while editing (the edit button's label).
