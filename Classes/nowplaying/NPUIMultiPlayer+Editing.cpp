@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <string_view>
 
+#include "Classes/nowplaying/MPAVSelectPlayers.h"
+#include "Classes/nowplaying/MPAVSelectPlaylist.h"
+#include "Classes/nowplaying/MPAVSelectServer.h"
 #include "Classes/nowplaying/NPUIMultiStateButton.h"
 #include "Classes/nowplaying/NowPlayingViewController.h"
 #include "Classes/server/HVNotificationStream.h"
@@ -140,15 +143,15 @@ void NPUIMultiPlayer::setEditing(bool editing, bool animated) {
         editButtonItem()->setAccessibilityLabel(*getEditLabel());
         showEditingOnRows(table, editing);
     });
-    editingCalls_.perform("reloadData", kEditingReloadDelay, [this] { tableView().reloadData(); });
+    editingCalls_.perform("reload", kEditingReloadDelay, [this] { reload(); });
 }
 
 void NPUIMultiPlayer::showEditingOnRows(TableView& table, bool editing) {
     std::vector<IndexPath> playerRows;
     for (TableViewCell* cell : table.visibleCells()) {
-        if (cell->reuseIdentifier() == "PlayerCell") {
+        if (cell->reuseIdentifier() == kPlayerCell) {
             if (auto path = table.indexPathForCell(*cell)) playerRows.push_back(*path);
-        } else if (cell->reuseIdentifier() == "ServerPlayerCell") {
+        } else if (cell->reuseIdentifier() == kServerPlayerCell) {
             cell->setIndentationLevel(editing ? 2 : 1);
             if (View* check = cell->viewWithTag(kCheckTag)) check->setAlpha(editing ? 1 : 0);
         }
@@ -293,20 +296,54 @@ void NPUIMultiPlayer::checkOnly(const std::function<bool(const HVPlayer*)>& want
     checkToolbarItems();
 }
 
-void NPUIMultiPlayer::doSyncAll() { doUnselectAll(); }
+void NPUIMultiPlayer::doSyncAll() {
+    openPicker(std::make_shared<MPAVSelectPlaylist>(getAllSelections(), *this));
+    doUnselectAll();
+}
 
 void NPUIMultiPlayer::doMoveAll() {
     _doMoveSelection(getAllSelections());
     doUnselectAll();
 }
 
-void NPUIMultiPlayer::_doMoveSelection(const Value&) {}
+void NPUIMultiPlayer::_doMoveSelection(const Value& selections) {
+    openPicker(std::make_shared<MPAVSelectServer>(selections, *this));
+}
 
-void NPUIMultiPlayer::selectUnconPlayerAtIndexPath(const IndexPath&) {}
+void NPUIMultiPlayer::selectUnconPlayerAtIndexPath(const IndexPath& tablePath) {
+    HVPlayer* receiver = HVPlayer::unconPlayer4IndexPath(tablePath);
+    if (receiver) _doMoveSelection(Value::dictionary({{Value(receiver->playerID()), Value::boolean(true)}}));
+}
 
-void NPUIMultiPlayer::doSelectServerAtIndexPath(const IndexPath&) {}
+// The players picker starts from the page's marks, else from the tapped
+// player, else from the current player's group.
+void NPUIMultiPlayer::doSelectServerAtIndexPath(const IndexPath& tablePath) {
+    std::optional<IndexPath> rowPath = playerIndexForTableIndex(tablePath);
+    HVServer* target = HVServer::server4IndexPath(rowPath);
+    if (!target) return;
+    HVPlayer* tapped = HVServer::player4IndexPath(rowPath);
+    Value selections = getAllSelections();
+    if (!hasSelectedBoolEntry(selections) && !tapped) {
+        selections = Value::dictionary();
+        HVPlayer* current = HVPlayer::currentPlayer();
+        if (HVSyncedPlaylist* group = current ? current->syncedPlaylist() : nullptr)
+            for (HVPlayer* member : group->players()) selections.setObject(Value::boolean(true), Value(member->playerID()));
+    }
+    auto picker = std::make_shared<MPAVSelectPlayers>(selections, *this, *target, tapped);
+    picker->navigationItem().setRightBarButtonItem(std::make_shared<BarButtonItem>(
+        BarButtonSystemItem::Done, picker.get(), [picker = picker.get()](BarButtonItem&) { picker->dismissDone(); }));
+    openPicker(picker);
+    doUnselectAll();
+}
 
-void NPUIMultiPlayer::openPicker(const std::shared_ptr<MPAVSelectBase>&) {}
+void NPUIMultiPlayer::openPicker(const std::shared_ptr<MPAVSelectBase>& picker) {
+    NavigationController* navigation = navigationController();
+    if (!navigation) return;
+    picker->setModalInPopover(true);
+    picker->navigationItem().setLeftBarButtonItem(std::make_shared<BarButtonItem>(
+        BarButtonSystemItem::Cancel, picker.get(), [picker = picker.get()](BarButtonItem&) { picker->dismissMe(); }));
+    navigation->pushViewController(picker, true);
+}
 
 // ---- unsynchronising ----
 
@@ -473,7 +510,7 @@ void NPUIMultiPlayer::doSyncPlayer(TableView& table, const std::optional<IndexPa
     table.insertRowsAtIndexPaths(inserted, TableViewRowAnimation::Top);
     table.endUpdates();
     for (TableViewCell* cell : table.visibleCells()) {
-        if (cell->reuseIdentifier() != "PlayerCell" && cell->reuseIdentifier() != "EmptyCell") continue;
+        if (cell->reuseIdentifier() != kPlayerCell && cell->reuseIdentifier() != kEmptyCell) continue;
         if (auto path = table.indexPathForCell(*cell)) configureCell(*cell, *path);
     }
 }

@@ -161,7 +161,7 @@ public:
     // takes the panel's controls away or gives them back, and reloads
     // every row 0.3 s later.
     void setEditing(bool editing, bool animated) override;
-    // No editing while party mode keeps players as they are.
+    // No editing while party mode keeps the players as they are.
     bool answersToggleEdit() const override;
     void doToggleEdit() override;
     // "Edit", or "Done Editing" while editing (the edit button's label).
@@ -232,6 +232,8 @@ private:
     void update_currentTrack(const fwdMultiPlayerParams& params);
     static bool isPlayerRowOf(const fwdMultiPlayerParams& params);
 
+    // The row path of the row of that section holding the view; nullopt elsewhere.
+    std::optional<IndexPath> rowPathOfSubview(View* view, int section);
     double sectionZeroHeight(const std::optional<IndexPath>& rowPath) const;
     double sectionTwoHeight(const std::optional<IndexPath>& rowPath) const;
     std::shared_ptr<View> makeHeader(int section);

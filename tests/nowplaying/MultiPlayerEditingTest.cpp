@@ -1,101 +1,39 @@
 // The players page's editing mode: check marks and the toolbar's rules, the
-// unsynchronise confirmation, and what a dragged row sends, on players of
-// the fake music server, with the table in a window on the driven clock.
+// unsynchronise confirmation, the pickers it hands the marks to, and what a
+// dragged row sends, on players of the fake music server, with the page in
+// the panel's popover on the driven clock.
 
-#include <cstdio>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
-#include "Classes/nowplaying/NPUIMultiPlayer.h"
+#include "Classes/nowplaying/MPAVSelectPlayers.h"
+#include "Classes/nowplaying/MPAVSelectPlaylist.h"
+#include "Classes/nowplaying/MPAVSelectServer.h"
 #include "Classes/nowplaying/NPUIMultiStateButton.h"
-#include "Classes/nowplaying/NowPlayingViewController.h"
-#include "Classes/server/HVNotificationStream.h"
-#include "Classes/server/HVPlayer.h"
-#include "Classes/server/HVServer.h"
-#include "Classes/server/HVSyncedPlaylist.h"
-#include "Classes/shell/state/AppState.h"
-#include "Classes/tablescreen/BVTableView.h"
-#include "Classes/tablescreen/MPRootIpad.h"
+#include "Classes/server/HVUDAP.h"
 #include "Platform/Foundation/Log.h"
-#include "Platform/Foundation/RunLoop.h"
 #include "Platform/UI/ActionSheet.h"
 #include "Platform/UI/BarButtonItem.h"
 #include "Platform/UI/TableView.h"
-#include "Platform/UI/TableViewCell.h"
 #include "Platform/UI/Toolbar.h"
-#include "Platform/UI/ViewDriver.h"
-#include "Platform/UI/Window.h"
-#include "tests/server/QuietClient.h"
-#include "tests/server/ServerTestSupport.h"
-#include "tests/support/FakeMusicServer.h"
+#include "tests/nowplaying/MultiPlayerTestSupport.h"
+#include "tests/support/FakeUdapReceiver.h"
 
 namespace hv {
 namespace {
 
-std::string editingTestId(int n) {
-    char text[32];
-    std::snprintf(text, sizeof text, "aa:00:00:00:00:%02x", n);
-    return text;
-}
+constexpr const char* kEditingReceiverID = "02:00:00:0a:0b:0c";
 
-// The page at the root of its popover wrapper in a window, tall enough for
-// every row, over a current server on the fake music server.
-class MultiPlayerEditingTest : public ServerTest {
+// The page open in the panel's popover, in editing mode when asked.
+class MultiPlayerEditingTest : public MultiPlayerTest {
 protected:
-    void SetUp() override {
-        ServerTest::SetUp();
-        AppState::remove(Value("hideServers"));
-        ASSERT_TRUE(fake.start());
-        server = HVServer::initWithURLString(fake.baseURL());
-        ASSERT_EQ(HVServer::currentServer(), server.get());
-        ASSERT_TRUE(runUntil([&] { return server->notificationStream()->isConnected(); }));
-        window->makeKeyAndVisible();
-    }
-    void TearDown() override {
-        advance(1);
-        driver.reset();
-        wrapper.reset();
-        page.reset();
-        window.reset();
-        HVSyncedPlaylist::resetClassStateForTesting();
-        HVPlayer::resetClassStateForTesting();
-        ServerTest::TearDown();
-        fake.stop();
-        if (other) other->stop();
-    }
-    void advance(TimeInterval seconds) { ServerTest::advance(seconds, 0.05); }
-
-    // A switched-on player of precise volume, alone in its group.
-    HVPlayer* player(int n, const std::string& name, HVServer* on = nullptr) {
-        HVPlayer* made = HVPlayer::HVPlayerWithID(editingTestId(n), on ? on : server.get());
-        made->setName(name);
-        made->setIsplayer(true);
-        made->setPower(SwitchOn);
-        made->setVolFeatures(8);
-        if (!on || on == server.get()) HVSyncedPlaylist::syncedPlaylistWithMaster(made, {});
-        return made;
-    }
-    static void group(const std::vector<HVPlayer*>& members) {
-        HVSyncedPlaylist::syncedPlaylistWithMaster(members.front(),
-                                                   std::vector<HVPlayer*>(members.begin() + 1, members.end()));
-    }
-    // The page shown, in editing mode when asked.
     void show(bool editing = true) {
-        page = std::make_shared<NPUIMultiPlayer>();
-        page->setNowPlayingController(panel);
-        wrapper = std::make_shared<MPRootIpad>(page);
-        wrapper->view().setFrame({0, 0, 347, 700});
-        window->addSubview(wrapper->viewPointer());
-        wrapper->viewWillAppear(false);
-        wrapper->viewDidAppear(false);
-        advance(0.3);
-        if (editing) {
-            page->setEditing(true, false);
-            advance(0.5);
-        }
+        openPage();
+        if (editing) page().setEditing(true, false);
+        settle();
     }
-    TableView& table() { return page->tableView(); }
     TableViewCell* cell(int section, int row) {
         table().scrollToRowAtIndexPath({section, row}, TableViewScrollPosition::None, false);
         return table().cellForRowAtIndexPath({section, row});
@@ -110,7 +48,7 @@ protected:
         }
         return names;
     }
-    // The player's row dragged by its reorder control onto the row at the index path.
+    // The row at one index path dragged by its reorder control onto the row at the other.
     void drag(const IndexPath& from, const IndexPath& onto) {
         TableViewCell* moved = cell(from[0], from[1]);
         TableViewCell* target = cell(onto[0], onto[1]);
@@ -126,7 +64,7 @@ protected:
         return -1;
     }
     BarButtonItem* item(const std::string& label) {
-        for (const auto& each : wrapper->toolbar().items())
+        for (const auto& each : wrapper()->toolbar().items())
             if (each->accessibilityLabel() == label) return each.get();
         return nullptr;
     }
@@ -138,82 +76,58 @@ protected:
         return text;
     }
     NPUIMultiStateButton& selectButton() {
-        return dynamic_cast<NPUIMultiStateButton&>(*wrapper->toolbar().items().front()->customView());
+        return dynamic_cast<NPUIMultiStateButton&>(*wrapper()->toolbar().items().front()->customView());
     }
-    bool tapRow(int section, int row) {
+    void tapRow(int section, int row) {
         TableViewCell* shown = cell(section, row);
-        return shown && driver->tap(*shown);
+        ASSERT_TRUE(shown) << "no row " << section << "," << row;
+        ASSERT_TRUE(driver->tap(*shown)) << driver->problem();
     }
-    // Another server on a second fake, with one player.
+    // Server B with one player, Patio.
     HVServer* addOtherServer() {
-        other = std::make_unique<FakeMusicServer>();
-        EXPECT_TRUE(other->start());
-        otherServer = HVServer::initWithURLString(other->baseURL());
-        EXPECT_TRUE(runUntil([&] { return !otherServer->name().empty(); }));
-        player(40, "Patio", otherServer.get());
-        return otherServer.get();
+        b = otherServer();
+        player(40, "Patio", b.get());
+        return b.get();
     }
-
-    std::vector<std::string> sent(const HVPlayer* to) const { return fake.commandTextsFor(to->playerID()); }
-    void forgetSent() {
-        ASSERT_TRUE(waitUntilQuiet(fake, *server));
-        fake.clearRecords();
-    }
-    // The table shows the model's rows: every section's count.
+    // The table shows the model's rows.
     void expectRowsOfModel() {
         EXPECT_EQ(table().numberOfRowsInSection(0), HVSyncedPlaylist::rows());
         EXPECT_EQ(table().numberOfRowsInSection(1), HVPlayer::unconRows());
     }
 
-    FakeMusicServer fake;
-    std::unique_ptr<FakeMusicServer> other;
-    std::shared_ptr<HVServer> server;
-    std::shared_ptr<HVServer> otherServer;
-    std::shared_ptr<Window> window = std::make_shared<Window>();
-    std::shared_ptr<NowPlayingViewController> panel = std::make_shared<NowPlayingViewController>();
-    std::shared_ptr<NPUIMultiPlayer> page;
-    std::shared_ptr<MPRootIpad> wrapper;
-    std::unique_ptr<ViewDriver> driver =
-        std::make_unique<ViewDriver>(*window, [this](TimeInterval t) { advance(t); });
+    std::shared_ptr<HVServer> b;
 };
 
-TEST_F(MultiPlayerEditingTest, EditingClearsTheMarksHandsThePanelItsStateAndReloadsLater) {
+TEST_F(MultiPlayerEditingTest, EditingClearsTheMarksAndHandsThePanelItsState) {
     HVPlayer* kitchen = player(1, "Kitchen");
     player(2, "Study");
     show(false);
-    page->setCheckedState(true, kitchen->playerID());
-
-    page->doToggleEdit();
-    EXPECT_FALSE(page->isChecked(kitchen->playerID()));
-    EXPECT_TRUE(table().isEditing());
-    EXPECT_TRUE(panel->isEditing());
-    EXPECT_EQ(page->editButtonItem()->accessibilityLabel(), "Done Editing");
-    EXPECT_FALSE(wrapper->isToolbarHidden());
-
-    page->setCheckedState(true, kitchen->playerID());
-    page->doToggleEdit();
-    EXPECT_FALSE(page->isChecked(kitchen->playerID()));
-    EXPECT_FALSE(table().isEditing());
-    EXPECT_FALSE(panel->isEditing());
-    EXPECT_EQ(page->editButtonItem()->accessibilityLabel(), "Edit");
-    EXPECT_TRUE(wrapper->isToolbarHidden());
+    for (bool editing : {true, false}) {
+        SCOPED_TRACE(editing ? "entering" : "leaving");
+        page().setCheckedState(true, kitchen->playerID());
+        page().doToggleEdit();
+        EXPECT_FALSE(page().isChecked(kitchen->playerID()));
+        EXPECT_EQ(table().isEditing(), editing);
+        EXPECT_EQ(panel->isEditing(), editing) << "the panel's own controls wait while the page edits";
+        EXPECT_EQ(page().editButtonItem()->accessibilityLabel(), editing ? "Done Editing" : "Edit");
+        EXPECT_EQ(wrapper()->isToolbarHidden(), !editing);
+    }
 }
 
 TEST_F(MultiPlayerEditingTest, LeavingThePageOrComingBackToItShowsNoToolbarOutsideEditing) {
     player(1, "Kitchen");
     show(true);
-    wrapper->viewWillDisappear(false);
+    page().viewWillDisappear(false);
     EXPECT_FALSE(table().isEditing());
-    EXPECT_TRUE(wrapper->isToolbarHidden());
+    EXPECT_TRUE(wrapper()->isToolbarHidden());
 
     // A screen pushed over the page shows its own toolbar, and leaves it.
-    show(false);
-    wrapper->pushViewController(std::make_shared<ViewController>(), false);
-    wrapper->setToolbarHidden(false, false);
+    wrapper()->pushViewController(std::make_shared<ViewController>(), false);
+    wrapper()->setToolbarHidden(false, false);
     advance(0.5);
-    wrapper->popViewControllerAnimated(false);
+    wrapper()->popViewControllerAnimated(false);
     advance(0.5);
-    EXPECT_TRUE(wrapper->isToolbarHidden());
+    EXPECT_TRUE(wrapper()->isToolbarHidden());
 }
 
 TEST_F(MultiPlayerEditingTest, TheCheckedPlayersEnableTheToolbarItems) {
@@ -221,7 +135,7 @@ TEST_F(MultiPlayerEditingTest, TheCheckedPlayersEnableTheToolbarItems) {
     HVPlayer* study = player(2, "Study");
     HVPlayer* garden = player(3, "Garden");
     HVPlayer* bath = player(4, "Bath");
-    group({kitchen, study});
+    groupOf({kitchen, study});
     struct Case {
         std::vector<HVPlayer*> checked;
         const char* enabled;  // move, unselect, synchronise, unsynchronise
@@ -236,9 +150,9 @@ TEST_F(MultiPlayerEditingTest, TheCheckedPlayersEnableTheToolbarItems) {
     };
     show(true);
     for (const Case& each : cases) {
-        page->doUnselectAll();
-        for (HVPlayer* checked : each.checked) ASSERT_TRUE(tapRow(0, rowOf(checked)));
-        for (HVPlayer* checked : each.checked) EXPECT_TRUE(page->isChecked(checked->playerID()));
+        page().doUnselectAll();
+        for (HVPlayer* checked : each.checked) ASSERT_NO_FATAL_FAILURE(tapRow(0, rowOf(checked)));
+        for (HVPlayer* checked : each.checked) EXPECT_TRUE(page().isChecked(checked->playerID()));
         EXPECT_EQ(enabledItems(), each.enabled) << each.checked.size() << " checked";
     }
     EXPECT_FALSE(table().indexPathForSelectedRow()) << "a tap while editing checks, it does not select";
@@ -247,32 +161,35 @@ TEST_F(MultiPlayerEditingTest, TheCheckedPlayersEnableTheToolbarItems) {
 TEST_F(MultiPlayerEditingTest, TheSelectButtonStepsThroughWhatThereIsToSelect) {
     HVPlayer* kitchen = player(1, "Kitchen");
     addOtherServer();
-    HVPlayer* patio = HVPlayer::findPlayer(editingTestId(40));
+    HVPlayer* patio = HVPlayer::findPlayer(idOf(40));
     show(true);
     NPUIMultiStateButton& select = selectButton();
     EXPECT_EQ(select.mode().str(), "top");
 
     ASSERT_TRUE(driver->tap(select)) << driver->problem();
-    EXPECT_TRUE(page->isChecked(kitchen->playerID()));
-    EXPECT_FALSE(page->isChecked(patio->playerID()));
+    EXPECT_TRUE(page().isChecked(kitchen->playerID()));
+    EXPECT_FALSE(page().isChecked(patio->playerID()));
     EXPECT_EQ(select.mode().str(), "bottom");
 
     ASSERT_TRUE(driver->tap(select)) << driver->problem();
-    EXPECT_FALSE(page->isChecked(kitchen->playerID()));
-    EXPECT_TRUE(page->isChecked(patio->playerID()));
+    EXPECT_FALSE(page().isChecked(kitchen->playerID()));
+    EXPECT_TRUE(page().isChecked(patio->playerID()));
     EXPECT_EQ(select.mode().str(), "all");
 
     ASSERT_TRUE(driver->tap(select)) << driver->problem();
-    EXPECT_TRUE(page->isChecked(kitchen->playerID()));
-    EXPECT_TRUE(page->isChecked(patio->playerID()));
+    EXPECT_TRUE(page().isChecked(kitchen->playerID()));
+    EXPECT_TRUE(page().isChecked(patio->playerID()));
     EXPECT_EQ(select.mode().str(), "top");
 }
 
 TEST_F(MultiPlayerEditingTest, WithNothingToSelectTheSelectButtonRestsOnTop) {
-    AppState::add(Value::boolean(true), Value("hideServers"));
     addOtherServer();
     show(true);
-    EXPECT_FALSE(wrapper->toolbar().items().front()->isEnabled());
+    // The other servers hidden by their header's Details button.
+    auto header = page().viewForHeaderInSection(table(), 2);
+    ASSERT_TRUE(header);
+    page().toggleServerDisplay(dynamic_cast<Control&>(*header->viewWithTag(MPBase::kDetailsTag)));
+    EXPECT_FALSE(wrapper()->toolbar().items().front()->isEnabled());
     EXPECT_EQ(selectButton().mode().str(), "top");
     EXPECT_EQ(enabledItems(), "0000");
 }
@@ -281,17 +198,17 @@ TEST_F(MultiPlayerEditingTest, UnsynchronisingAsksWithTheNamesThenSendsForEachCh
     HVPlayer* kitchen = player(1, "Kitchen");
     HVPlayer* study = player(2, "Study");
     HVPlayer* bath = player(3, "Bath");
-    group({kitchen, study, bath});
+    groupOf({kitchen, study, bath});
     show(true);
     forgetSent();
     for (int pass = 0; pass < 2; ++pass) {
-        ASSERT_TRUE(tapRow(0, rowOf(kitchen)));
-        ASSERT_TRUE(tapRow(0, rowOf(study)));
+        ASSERT_NO_FATAL_FAILURE(tapRow(0, rowOf(kitchen)));
+        ASSERT_NO_FATAL_FAILURE(tapRow(0, rowOf(study)));
         item("Unsync")->trigger();
-        ActionSheet* sheet = page->pendingConfirmation();
+        ActionSheet* sheet = page().pendingConfirmation();
         ASSERT_TRUE(sheet);
         EXPECT_EQ(sheet->title(), "Do you want to unsync the following players?\nKitchen\nStudy");
-        EXPECT_FALSE(page->isChecked(kitchen->playerID()));
+        EXPECT_FALSE(page().isChecked(kitchen->playerID()));
         EXPECT_EQ(enabledItems(), "0000");
         // Cancel first, then OK.
         sheet->dismissWithClickedButtonIndex(pass == 0 ? sheet->cancelButtonIndex() : 0, false);
@@ -305,65 +222,66 @@ TEST_F(MultiPlayerEditingTest, UnsynchronisingAsksWithTheNamesThenSendsForEachCh
     expectRowsOfModel();
 }
 
+// A drop within the groups: the player dragged, from and onto which rows,
+// the groups afterwards, and who sends which command ("@Name": that
+// player's id; none for an empty sender).
+struct GroupDrop {
+    const char* what;
+    int from, onto;
+    std::vector<std::string> groupsAfter;
+    const char* sender;
+    const char* command;
+};
+
+class GroupDropTest : public MultiPlayerEditingTest, public testing::WithParamInterface<GroupDrop> {};
+
 // Groups, in order: Garden alone; Kitchen with Study; Bath alone.
 //   row 0 spacer, 1 title, 2 Garden (last)
 //   row 3 spacer, 4 title, 5 Kitchen, 6 Study (last)
 //   row 7 spacer, 8 title, 9 Bath (last); row 10 closing
-TEST_F(MultiPlayerEditingTest, ADropWithinTheGroupsJoinsOrLeavesAGroupByWhereItLands) {
-    struct Case {
-        const char* what;
-        const char* dragged;
-        int from, onto;
-        std::vector<std::string> groupsAfter;
-        const char* sender;  // who sends the command
-        const char* command;
-    };
-    const std::vector<Case> cases = {
-        {"up onto another group's spacer", "Study", 6, 0, {"Study", "Garden", "Kitchen", "Bath"}, "Study", "sync -"},
-        {"up onto a player row", "Study", 6, 2, {"Garden+Study", "Kitchen", "Bath"}, "Garden", "sync @Study"},
-        {"down onto a title row", "Garden", 2, 4, {"Kitchen+Study+Garden", "Bath"}, "Kitchen", "sync @Garden"},
-        {"down onto a spacer", "Kitchen", 5, 7, {"Garden", "Kitchen", "Study", "Bath"}, "Kitchen", "sync -"},
-        {"the only player up onto a title row", "Bath", 9, 4, {"Garden", "Bath", "Kitchen+Study"}, "", ""},
-        {"the only player down onto group k's last player", "Garden", 2, 6, {"Kitchen+Study", "Bath", "Garden"}, "",
-         ""},
-    };
-    for (const Case& each : cases) {
-        SCOPED_TRACE(each.what);
-        HVPlayer* garden = player(1, "Garden");
-        HVPlayer* kitchen = player(2, "Kitchen");
-        HVPlayer* study = player(3, "Study");
-        player(4, "Bath");
-        group({kitchen, study});
-        ASSERT_EQ(groups(), (std::vector<std::string>{"Garden", "Kitchen+Study", "Bath"}));
-        (void)garden;
-        show(true);
-        forgetSent();
-        LogCapture log;
-        drag({0, each.from}, {0, each.onto});
-        advance(0.6);
-        ASSERT_TRUE(waitUntilQuiet(fake, *server));
-        EXPECT_EQ(groups(), each.groupsAfter);
-        for (HVPlayer* sender : HVPlayer::allPlayers()) {
-            std::vector<std::string> expected;
-            std::string command = each.command;
-            if (size_t at = command.find('@'); at != std::string::npos)
-                command = command.substr(0, at) + HVPlayer::findPlayerWithName(command.substr(at + 1))->playerID();
-            if (sender->name() == each.sender) expected.push_back(command);
-            EXPECT_EQ(sent(sender), expected) << sender->name();
-        }
-        EXPECT_FALSE(log.contains("TableView:"));
-        expectRowsOfModel();
-        wrapper->view().removeFromSuperview();
-        HVSyncedPlaylist::resetClassStateForTesting();
-        HVPlayer::resetClassStateForTesting();
+TEST_P(GroupDropTest, JoinsOrLeavesAGroupByWhereItLands) {
+    const GroupDrop& drop = GetParam();
+    player(1, "Garden");
+    HVPlayer* kitchen = player(2, "Kitchen");
+    HVPlayer* study = player(3, "Study");
+    player(4, "Bath");
+    groupOf({kitchen, study});
+    ASSERT_EQ(groups(), (std::vector<std::string>{"Garden", "Kitchen+Study", "Bath"}));
+    show(true);
+    forgetSent();
+    LogCapture log;
+    drag({0, drop.from}, {0, drop.onto});
+    advance(0.6);
+    EXPECT_EQ(groups(), drop.groupsAfter);
+    for (HVPlayer* sender : HVPlayer::allPlayers()) {
+        std::vector<std::string> expected;
+        std::string command = drop.command;
+        if (size_t at = command.find('@'); at != std::string::npos)
+            command = command.substr(0, at) + HVPlayer::findPlayerWithName(command.substr(at + 1))->playerID();
+        if (sender->name() == drop.sender) expected.push_back(command);
+        EXPECT_EQ(sent(sender), expected) << sender->name();
     }
+    EXPECT_FALSE(log.contains("TableView:")) << "the drop's update matches the rows";
+    expectRowsOfModel();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Drops, GroupDropTest,
+    testing::Values(
+        GroupDrop{"up onto another group's spacer", 6, 0, {"Study", "Garden", "Kitchen", "Bath"}, "Study", "sync -"},
+        GroupDrop{"up onto a player row", 6, 2, {"Garden+Study", "Kitchen", "Bath"}, "Garden", "sync @Study"},
+        GroupDrop{"down onto a title row", 2, 4, {"Kitchen+Study+Garden", "Bath"}, "Kitchen", "sync @Garden"},
+        GroupDrop{"down onto a spacer", 5, 7, {"Garden", "Kitchen", "Study", "Bath"}, "Kitchen", "sync -"},
+        GroupDrop{"the only player up onto a title row", 9, 4, {"Garden", "Bath", "Kitchen+Study"}, "", ""},
+        GroupDrop{"the only player down onto group k's last player", 2, 6, {"Kitchen+Study", "Bath", "Garden"}, "",
+                  ""}),
+    [](const testing::TestParamInfo<GroupDrop>& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(MultiPlayerEditingTest, ADropOnItsOwnGroupSendsNothingAndPutsTheRowBack) {
     HVPlayer* kitchen = player(1, "Kitchen");
     HVPlayer* study = player(2, "Study");
     HVPlayer* bath = player(3, "Bath");
-    group({kitchen, study, bath});
+    groupOf({kitchen, study, bath});
     show(true);
     forgetSent();
     LogCapture log;
@@ -393,11 +311,11 @@ TEST_F(MultiPlayerEditingTest, ADropOnAnotherServerMovesAtOnceOnlyOverAConnected
     // The first row of the other servers has no server above it.
     drag({0, rowOf(kitchen)}, {2, 0});
     advance(0.6);
-    EXPECT_FALSE(page->pendingConfirmation());
+    EXPECT_FALSE(page().pendingConfirmation());
 
     drag({0, rowOf(kitchen)}, {2, 1});
     advance(0.6);
-    ActionSheet* sheet = page->pendingConfirmation();
+    ActionSheet* sheet = page().pendingConfirmation();
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->title(), "Do you want to connect the player \"Kitchen\" to " + b->name() +
                                   "?\nIf you don't have access to " + b->name() +
@@ -411,7 +329,7 @@ TEST_F(MultiPlayerEditingTest, ADropOnAnotherServerMovesAtOnceOnlyOverAConnected
     ASSERT_TRUE(runUntil([&] { return b->notificationStream()->isConnected(); }));
     drag({0, rowOf(kitchen)}, {2, 1});
     advance(0.6);
-    EXPECT_FALSE(page->pendingConfirmation());
+    EXPECT_FALSE(page().pendingConfirmation());
     ASSERT_TRUE(waitUntilQuiet(fake, *server));
     EXPECT_EQ(sent(kitchen), std::vector<std::string>{"connect " + b->host()});
     EXPECT_FALSE(log.contains("TableView:"));
@@ -427,14 +345,120 @@ TEST_F(MultiPlayerEditingTest, AnEventBetweenTheMoveAndItsDropWaitsForTheDrop) {
     show(true);
     LogCapture log;
     drag({0, rowOf(kitchen)}, {2, 1});
-    page->announcePlayersReordered();
+    page().announcePlayersReordered();
     advance(0.1);
     EXPECT_EQ(table().numberOfRowsInSection(0), HVSyncedPlaylist::rows() - 1) << "the moved row stays until the drop";
     advance(0.5);
-    EXPECT_TRUE(page->pendingConfirmation());
+    EXPECT_TRUE(page().pendingConfirmation());
     EXPECT_FALSE(log.contains("TableView:"));
     expectRowsOfModel();
 }
+
+TEST_F(MultiPlayerEditingTest, APickerKeepsTheMarksItWasGivenWhileThePageClearsItsOwn) {
+    HVPlayer* kitchen = player(1, "Kitchen");
+    HVPlayer* study = player(2, "Study");
+    HVPlayer* waiting = receiver(9, "Receiver");
+    show(true);
+    ASSERT_NO_FATAL_FAILURE(tapRow(0, rowOf(kitchen)));
+    ASSERT_NO_FATAL_FAILURE(tapRow(0, rowOf(study)));
+    item("Synchronize")->trigger();
+    advance(0.5);
+    auto* syncPicker = dynamic_cast<MPAVSelectPlaylist*>(wrapper()->topViewController());
+    ASSERT_TRUE(syncPicker);
+    EXPECT_TRUE(syncPicker->isModalInPopover());
+    EXPECT_TRUE(syncPicker->getAllSelections().objectForKey(kitchen->playerID()).boolValue());
+    EXPECT_TRUE(syncPicker->getAllSelections().objectForKey(study->playerID()).boolValue());
+    EXPECT_FALSE(page().isChecked(kitchen->playerID()));
+    syncPicker->navigationItem().leftBarButtonItem()->trigger();
+    advance(0.5);
+    ASSERT_EQ(wrapper()->topViewController(), &page());
+
+    // Outside editing a receiver's row hands the move picker that receiver
+    // alone; the page's marks stay.
+    page().setEditing(false, false);
+    advance(0.5);
+    page().setCheckedState(true, kitchen->playerID());
+    ASSERT_NO_FATAL_FAILURE(tapRow(1, 0));
+    advance(0.5);
+    auto* movePicker = dynamic_cast<MPAVSelectServer*>(wrapper()->topViewController());
+    ASSERT_TRUE(movePicker);
+    EXPECT_EQ(movePicker->getAllSelections().entries().size(), 1u);
+    EXPECT_TRUE(movePicker->getAllSelections().objectForKey(waiting->playerID()).boolValue());
+    EXPECT_TRUE(page().isChecked(kitchen->playerID()));
+}
+
+TEST_F(MultiPlayerEditingTest, AnotherServersRowOpensThePlayersPickerWithTheCurrentGroup) {
+    HVPlayer* kitchen = player(1, "Kitchen");
+    HVPlayer* study = player(2, "Study");
+    player(3, "Bath");
+    groupOf({kitchen, study});
+    HVPlayer::setCurrentPlayer(study);
+    HVServer* b = addOtherServer();
+    show(false);
+    ASSERT_NO_FATAL_FAILURE(tapRow(2, 0));
+    advance(0.5);
+    auto* picker = dynamic_cast<MPAVSelectPlayers*>(wrapper()->topViewController());
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->targetServer(), b);
+    EXPECT_EQ(picker->targetPlayer(), nullptr);
+    EXPECT_TRUE(picker->navigationItem().rightBarButtonItem());
+    const Value& given = picker->getAllSelections();
+    EXPECT_EQ(given.entries().size(), 2u);
+    EXPECT_TRUE(given.objectForKey(kitchen->playerID()).boolValue());
+    EXPECT_TRUE(given.objectForKey(study->playerID()).boolValue());
+}
+
+// A receiver's row dragged into the groups points it at the current server
+// by UDAP; dropped on a player row it also joins that player's group once it
+// shows up there. Rows: 0 spacer, 1 title, 2 Kitchen (last), 3 closing.
+class ReceiverDropTest : public MultiPlayerEditingTest, public testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        MultiPlayerEditingTest::SetUp();
+        udap.setConnectHandler([this](const FakeUdapDevice&, const std::string& address) {
+            std::lock_guard lock(connectedMutex);
+            connectedTo.push_back(address);
+        });
+        ASSERT_TRUE(udap.start());
+        HVUDAP::setPort(udap.port());
+    }
+    void TearDown() override {
+        MultiPlayerEditingTest::TearDown();
+        HVUDAP::resetClassStateForTesting();
+        udap.stop();
+    }
+    std::vector<std::string> connections() {
+        udap.waitFor([&] {
+            std::lock_guard lock(connectedMutex);
+            return !connectedTo.empty();
+        }, 1.0);
+        std::lock_guard lock(connectedMutex);
+        return connectedTo;
+    }
+
+    FakeUdapReceiver udap;
+    std::mutex connectedMutex;
+    std::vector<std::string> connectedTo;
+};
+
+TEST_P(ReceiverDropTest, ConnectsToTheCurrentServerAndJoinsOnlyAPlayersGroup) {
+    int onto = GetParam();
+    bool joins = onto == 2;
+    HVPlayer* kitchen = player(1, "Kitchen");
+    HVPlayer* waiting = HVPlayer::HVPlayerWithID(kEditingReceiverID, nullptr);
+    waiting->setName("Receiver");
+    show(true);
+    forgetSent();
+    drag({1, 0}, {0, onto});
+    advance(0.6);
+    EXPECT_EQ(connections(), std::vector<std::string>{"127.0.0.1"});
+    expectRowsOfModel();
+    HVPlayer::HVPlayerWithID(kEditingReceiverID, server.get());
+    EXPECT_EQ(kitchen->syncedPlaylist()->isMember(waiting), joins);
+    EXPECT_EQ(sent(kitchen).size(), joins ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(TitleOrPlayerRow, ReceiverDropTest, testing::Values(1, 2));
 
 }  // namespace
 }  // namespace hv
