@@ -3,6 +3,7 @@
 // dragged row sends, on players of the fake music server, with the page in
 // the panel's popover on the driven clock.
 
+#include <array>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -88,6 +89,12 @@ protected:
         b = otherServer();
         player(40, "Patio", b.get());
         return b.get();
+    }
+    // Kitchen, Study and Bath in one group, Kitchen its master.
+    std::array<HVPlayer*, 3> groupOfThree() {
+        std::array<HVPlayer*, 3> members = {player(1, "Kitchen"), player(2, "Study"), player(3, "Bath")};
+        groupOf({members.begin(), members.end()});
+        return members;
     }
     // The table shows the model's rows.
     void expectRowsOfModel() {
@@ -195,10 +202,7 @@ TEST_F(MultiPlayerEditingTest, WithNothingToSelectTheSelectButtonRestsOnTop) {
 }
 
 TEST_F(MultiPlayerEditingTest, UnsynchronisingAsksWithTheNamesThenSendsForEachCheckedPlayer) {
-    HVPlayer* kitchen = player(1, "Kitchen");
-    HVPlayer* study = player(2, "Study");
-    HVPlayer* bath = player(3, "Bath");
-    groupOf({kitchen, study, bath});
+    auto [kitchen, study, bath] = groupOfThree();
     show(true);
     forgetSent();
     for (int pass = 0; pass < 2; ++pass) {
@@ -278,10 +282,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<GroupDrop>& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(MultiPlayerEditingTest, ADropOnItsOwnGroupSendsNothingAndPutsTheRowBack) {
-    HVPlayer* kitchen = player(1, "Kitchen");
-    HVPlayer* study = player(2, "Study");
-    HVPlayer* bath = player(3, "Bath");
-    groupOf({kitchen, study, bath});
+    auto [kitchen, study, bath] = groupOfThree();
     show(true);
     forgetSent();
     LogCapture log;
