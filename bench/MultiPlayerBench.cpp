@@ -105,12 +105,16 @@ struct MultiPlayerWorld {
 };
 
 // Each iteration opens the popover and runs the frames of its fade, then
-// closes it (untimed). Reported: the mean and the slowest opening frame.
+// closes it (untimed). Reported: the mean frame, the slowest frame of the
+// run's first opening (images decoded and drawn for the first time) and
+// the slowest of the later ones.
 void BM_MultiPlayerPageOpening(benchmark::State& state) {
     MultiPlayerWorld world;
+    double firstSlowest = 0;
     double slowest = 0;
     double total = 0;
     int frames = 0;
+    bool first = true;
     for (auto _ : state) {
         double elapsed = 0;
         auto start = std::chrono::steady_clock::now();
@@ -119,7 +123,8 @@ void BM_MultiPlayerPageOpening(benchmark::State& state) {
         elapsed += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         for (int f = 0; f < 24; ++f) {
             double took = world.frame();
-            slowest = std::max(slowest, took);
+            double& worst = first ? firstSlowest : slowest;
+            worst = std::max(worst, took);
             elapsed += took;
             ++frames;
         }
@@ -131,7 +136,9 @@ void BM_MultiPlayerPageOpening(benchmark::State& state) {
         }
         world.panel->showMultiPlayerScreen();
         for (int f = 0; f < 24; ++f) world.frame();
+        first = false;
     }
+    state.counters["first_opening_slowest_ms"] = firstSlowest * 1000;
     state.counters["slowest_frame_ms"] = slowest * 1000;
     state.counters["mean_frame_ms"] = frames ? total / frames * 1000 : 0;
 }

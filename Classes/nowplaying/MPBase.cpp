@@ -90,6 +90,18 @@ std::shared_ptr<ImageView> mpBaseIcon(const std::string& name, Point origin, int
     return icon;
 }
 
+// A softer or louder button: its image, pressed image and spoken label.
+std::shared_ptr<Button> mpBaseStepButton(const std::string& image, Point origin, int tag, const char* token,
+                                         const char* english) {
+    auto button = std::make_shared<Button>(Rect{origin, mpBaseImageSize(image + ".png")});
+    button->setTag(tag);
+    button->setImage(mpBaseImage(image + ".png"), StateNormal);
+    button->setImage(mpBaseImage(image + "Pressed.png"), StateHighlighted);
+    button->setAccessibilityLabel(StringTable::text(token, english));
+    button->setAccessibilityTraits(TraitButton);
+    return button;
+}
+
 std::string mpBaseSpoken(const std::string& name, const char* token, const char* english) {
     return name + ". " + StringTable::text(token, english);
 }
@@ -139,6 +151,8 @@ void MPBase::setPopoverSizeForContent() {
 }
 
 // ---- class side ----
+
+std::shared_ptr<DrawableImage> MPBase::namedImage(const std::string& name) { return mpBaseImage(name); }
 
 std::shared_ptr<DrawableImage> MPBase::checkedImage() { return mpBaseImage("redChecked.png"); }
 
@@ -464,22 +478,12 @@ std::shared_ptr<TableViewCell> MPBase::createPlayerCell(const std::string& ident
     auto steps = std::make_shared<View>(kStepsFrame);
     steps->setTag(kStepsTag);
     steps->setHidden(true);
-    auto softer = std::make_shared<Button>(Rect{{0, 0}, mpBaseImageSize("voldownButton.png")});
-    softer->setTag(kSofterTag);
-    softer->setImage(mpBaseImage("voldownButton.png"), StateNormal);
-    softer->setImage(mpBaseImage("voldownButtonPressed.png"), StateHighlighted);
+    auto softer = mpBaseStepButton("voldownButton", {0, 0}, kSofterTag, "VOLUME_SOFTER", "Softer");
     softer->addTarget(this, &MPBase::doVolumeDown, TouchDown);
-    softer->setAccessibilityLabel(StringTable::text("VOLUME_SOFTER", "Softer"));
-    softer->setAccessibilityTraits(TraitButton);
     steps->addSubview(softer);
-    Size louderSize = mpBaseImageSize("volupButton.png");
-    auto louder = std::make_shared<Button>(Rect{{kStepsFrame.width() - louderSize.width, 0}, louderSize});
-    louder->setTag(kLouderTag);
-    louder->setImage(mpBaseImage("volupButton.png"), StateNormal);
-    louder->setImage(mpBaseImage("volupButtonPressed.png"), StateHighlighted);
+    double louderX = kStepsFrame.width() - mpBaseImageSize("volupButton.png").width;
+    auto louder = mpBaseStepButton("volupButton", {louderX, 0}, kLouderTag, "VOLUME_LOUDER", "Louder");
     louder->addTarget(this, &MPBase::doVolumeUp, TouchDown);
-    louder->setAccessibilityLabel(StringTable::text("VOLUME_LOUDER", "Louder"));
-    louder->setAccessibilityTraits(TraitButton);
     steps->addSubview(louder);
     auto ramp = std::make_shared<ImageView>(mpBaseImage("volumeRamp.png"));
     ramp->setFrame({87, 8, 40, 16});

@@ -72,6 +72,9 @@ public:
 
     // ---- class side ----
 
+    // A named image of the resources, looked up once for the run and made
+    // drawable once (nullptr when the resources lack it).
+    static std::shared_ptr<DrawableImage> namedImage(const std::string& name);
     static std::shared_ptr<DrawableImage> checkedImage();
     static std::shared_ptr<DrawableImage> unCheckedImage();
     // RGB 117/163/217: every cell, background and the page.

@@ -181,7 +181,7 @@ double NPUIMultiPlayer::heightForHeaderInSection(TableView&, int section) {
 std::shared_ptr<View> NPUIMultiPlayer::makeHeader(int section) {
     auto header = std::make_shared<View>(Rect{0, 0, kPopoverWidth, kHeaderHeight});
     if (section == 0) {
-        auto background = std::make_shared<ImageView>(DrawableImage::imageNamed("MPserverhead_blauer_hg.png"));
+        auto background = std::make_shared<ImageView>(namedImage("MPserverhead_blauer_hg.png"));
         background->setFrame({0, 0, kPopoverWidth, kHeaderHeight});
         header->addSubview(background);
         header->addSubview(multiPlayerHeaderLabel(11, 14, TextAlignment::Left));
@@ -196,7 +196,7 @@ std::shared_ptr<View> NPUIMultiPlayer::makeHeader(int section) {
         wol->setTag(kHeaderWolTag);
         for (const char* mode : {"WOL_ON", "WOL_OFF"})
             wol->addStateWithMode(Value(mode), this, [this](Control& sender) { doSelectWol(sender); },
-                                  DrawableImage::imageNamed(mode == std::string("WOL_ON") ? "smallOn.png"
+                                  namedImage(mode == std::string("WOL_ON") ? "smallOn.png"
                                                                                           : "smallOff.png"));
         wol->setAccessibilityLabelForMode("Suspend server", Value("WOL_ON"));
         wol->setAccessibilityLabelForMode("Wake up server", Value("WOL_OFF"));
@@ -206,20 +206,20 @@ std::shared_ptr<View> NPUIMultiPlayer::makeHeader(int section) {
     }
     Rect band{0, 0, kPopoverWidth, 39};
     if (section == 1) {
-        auto background = std::make_shared<ImageView>(DrawableImage::imageNamed("MPhg_blau_verlauf4.png"));
+        auto background = std::make_shared<ImageView>(namedImage("MPhg_blau_verlauf4.png"));
         background->setFrame(band);
         header->addSubview(background);
         header->addSubview(multiPlayerHeaderLabel(45, 18, TextAlignment::Right));
         return header;
     }
     auto background = std::make_shared<HVImageControl>(band);
-    background->setImage(DrawableImage::imageNamed("MPhg_blau_verlauf4.png"));
+    background->setImage(namedImage("MPhg_blau_verlauf4.png"));
     background->addTarget(this, &NPUIMultiPlayer::toggleServerDisplay, TouchUpInside);
     header->addSubview(background);
     auto label = multiPlayerHeaderLabel(45, 18, TextAlignment::Right);
     label->setAccessibilityTraits(TraitButton);
     header->addSubview(label);
-    auto image = DrawableImage::imageNamed("DetailsUp.png");
+    auto image = namedImage("DetailsUp.png");
     auto details = std::make_shared<Button>(Rect{{10, 4}, image ? image->size() : Size{}});
     details->setTag(kDetailsTag);
     details->addTarget(this, &NPUIMultiPlayer::toggleServerDisplay, TouchUpInside);
@@ -253,7 +253,7 @@ void NPUIMultiPlayer::showServerToggle(View& header) {
         label->setAccessibilityLabel(showServers_ ? "Other Music Sources. Shown" : "Other Music Sources. Hidden");
     }
     if (auto* details = dynamic_cast<Button*>(header.viewWithTag(kDetailsTag))) {
-        details->setImage(DrawableImage::imageNamed(showServers_ ? "DetailsUp.png" : "DetailsDown.png"), StateNormal);
+        details->setImage(namedImage(showServers_ ? "DetailsUp.png" : "DetailsDown.png"), StateNormal);
         details->setAccessibilityLabel(showServers_ ? "Hide other Music Sources" : "Show other Music Sources");
     }
 }
@@ -323,21 +323,19 @@ HVPlayer* NPUIMultiPlayer::unconPlayer4IndexPath(const std::optional<IndexPath>&
 
 // ---- controls ----
 
-HVPlayer* NPUIMultiPlayer::player4Subview(View* view) {
+std::optional<IndexPath> NPUIMultiPlayer::rowPathOfSubview(View* view, int section) {
     TableViewCell* cell = cellForSubview(view);
-    if (!cell || !isViewLoaded()) return nullptr;
+    if (!cell || !isViewLoaded()) return std::nullopt;
     std::optional<IndexPath> path = tableView().indexPathForCell(*cell);
-    if (!path || (*path)[0] != 0) return nullptr;
-    return HVSyncedPlaylist::player4IndexPath(playerIndexForTableIndex(*path));
+    if (!path || (*path)[0] != section) return std::nullopt;
+    return playerIndexForTableIndex(*path);
 }
 
-HVServer* NPUIMultiPlayer::server4Subview(View* view) {
-    TableViewCell* cell = cellForSubview(view);
-    if (!cell || !isViewLoaded()) return nullptr;
-    std::optional<IndexPath> path = tableView().indexPathForCell(*cell);
-    if (!path || (*path)[0] != 2) return nullptr;
-    return HVServer::server4IndexPath(playerIndexForTableIndex(*path));
+HVPlayer* NPUIMultiPlayer::player4Subview(View* view) {
+    return HVSyncedPlaylist::player4IndexPath(rowPathOfSubview(view, 0));
 }
+
+HVServer* NPUIMultiPlayer::server4Subview(View* view) { return HVServer::server4IndexPath(rowPathOfSubview(view, 2)); }
 
 void NPUIMultiPlayer::doPower(Control& sender) {
     HVPlayer* player = player4Subview(&sender);

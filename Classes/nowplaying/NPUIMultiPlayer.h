@@ -228,6 +228,8 @@ private:
     void update_currentTrack(const fwdMultiPlayerParams& params);
     static bool isPlayerRowOf(const fwdMultiPlayerParams& params);
 
+    // The row path of the row of that section holding the view; nullopt elsewhere.
+    std::optional<IndexPath> rowPathOfSubview(View* view, int section);
     double sectionZeroHeight(const std::optional<IndexPath>& rowPath) const;
     double sectionTwoHeight(const std::optional<IndexPath>& rowPath) const;
     std::shared_ptr<View> makeHeader(int section);

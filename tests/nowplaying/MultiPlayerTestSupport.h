@@ -27,21 +27,9 @@
 #include "Platform/UI/ViewDriver.h"
 #include "Platform/UI/Window.h"
 #include "tests/server/QuietClient.h"
-#include "tests/server/ServerTestSupport.h"
-#include "tests/support/FakeMusicServer.h"
+#include "tests/nowplaying/PadTestSupport.h"
 
 namespace hv {
-
-// The tab container modal screens go on; no now-playing controller.
-class MultiPlayerSharedScreens : public SharedScreens {
-public:
-    View* spinner() override { return nullptr; }
-    HVUINoTabBarController* tabBarController() override { return tabs.get(); }
-    std::shared_ptr<ViewController> getNowPlaying() override { return nullptr; }
-    ViewController* NPviewController() override { return nullptr; }
-
-    std::shared_ptr<HVUINoTabBarController> tabs = std::make_shared<HVUINoTabBarController>();
-};
 
 // The screens the page asks other subsystems for, made as plain screens and
 // recorded as "what:argument".
@@ -73,47 +61,20 @@ private:
 // streaming connection subscribed (commands reach the wire). Players are
 // made by id and given their state as a status would; the fake's own player
 // model stays off, so nothing it pushes changes them.
-class MultiPlayerTest : public ServerTest {
+class MultiPlayerTest : public PadTest {
 protected:
     void SetUp() override {
-        ServerTest::SetUp();
         AppState::remove(Value("hideServers"));
         // The help overlay seen: it would cover the page (its test asks for it).
         AppState::add(Value("1.0"), Value(MultiPlayerScreens::kHelpKey));
-        ASSERT_TRUE(fake.start());
-        server = HVServer::initWithURLString(fake.baseURL());
-        ASSERT_EQ(HVServer::currentServer(), server.get());
-        ASSERT_TRUE(runUntil([&] { return subscribed(*server); }));
-        window->makeKeyAndVisible();
-        shared.tabs->view().setFrame(window->bounds());
-        window->addSubview(shared.tabs->viewPointer());
-        panel->view().setFrame({0, 300, 240, 430});
-        window->addSubview(panel->viewPointer());
+        PadTest::SetUp();
     }
     void TearDown() override {
-        advance(1);
-        driver.reset();
-        panel.reset();
-        window.reset();
+        PadTest::TearDown();
         MPBase::resetClassStateForTesting();
-        HVNowPlayingPad::resetClassStateForTesting();
-        NowPlayingViewController::resetClassStateForTesting();
-        HVSyncedPlaylist::resetClassStateForTesting();
-        HVPlayer::resetClassStateForTesting();
-        ServerTest::TearDown();
-        fake.stop();
         other.stop();
     }
-    void advance(TimeInterval seconds) { ServerTest::advance(seconds, 0.05); }
 
-    static bool subscribed(HVServer& known) {
-        return known.notificationStream()->sState() == HVNotificationStream::StateSubscribed;
-    }
-    static std::string idOf(int n) {
-        char text[32];
-        std::snprintf(text, sizeof text, "aa:00:00:00:00:%02x", n);
-        return text;
-    }
     // A real player of precise volume, switched on; on server A, alone in
     // its group, unless another server is given.
     HVPlayer* player(int n, const std::string& name, HVServer* on = nullptr) {
@@ -185,16 +146,9 @@ protected:
         fake.clearRecords();
     }
 
-    FakeMusicServer fake;
     FakeMusicServer other;
-    std::shared_ptr<HVServer> server;
-    std::shared_ptr<Window> window = std::make_shared<Window>();
-    MultiPlayerSharedScreens shared;
-    Registration sharedHook = SharedScreens::install(&shared);
     RecordingMultiPlayerScreens screens;
     Registration screensHook = MultiPlayerScreens::install(&screens);
-    std::shared_ptr<HVNowPlayingPad> panel = std::make_shared<HVNowPlayingPad>();
-    std::unique_ptr<ViewDriver> driver = std::make_unique<ViewDriver>(*window, [this](TimeInterval t) { advance(t); });
 
 private:
     HVPlayer* dressed(HVPlayer* made, const std::string& name, bool grouped) {
