@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "Classes/nowplaying/MPAVSelectPlayers.h"
+#include "Classes/nowplaying/MPAVSelectServer.h"
 #include "Classes/nowplaying/NPUIMultiStateButton.h"
 #include "Classes/nowplaying/NPUISmallMPVolumeSlider.h"
 #include "Classes/nowplaying/NPUISmallVolumeSlider.h"
@@ -251,6 +253,29 @@ TEST_F(NPUIMultiPlayerRowsTest, ALongPressOpensTheCurrentPlayersSettingsAndElsew
     EXPECT_EQ(screens.asked, std::vector<std::string>{"menu:Study/settingsPlayer"});
     EXPECT_EQ(wrapper()->topViewController(), screens.last.get());
     EXPECT_EQ(page().universalPageTitle(), std::optional<std::string>("Study"));
+}
+
+TEST_F(NPUIMultiPlayerRowsTest, AReceiverOpensTheMovePickerAndAnotherServersRowThePlayersPicker) {
+    HVPlayer* porch = receiver(20, "Porch");
+    auto b = otherServer();
+    HVPlayer* garden = player(10, "Garden", b.get());
+    kitchenAndStudy();
+
+    ASSERT_TRUE(driver->tap(*row("Porch. Player"))) << driver->problem();
+    settle();
+    auto* move = dynamic_cast<MPAVSelectServer*>(wrapper()->topViewController());
+    ASSERT_TRUE(move) << "the move picker";
+    EXPECT_TRUE(move->getAllSelections().isEqual(Value::dictionary({{Value(porch->playerID()), Value::boolean(true)}})));
+    EXPECT_EQ(HVPlayer::currentPlayer(), kitchen);
+    wrapper()->popToRootViewControllerAnimated(false);
+    settle();
+
+    ASSERT_TRUE(driver->tap(*row("Garden. Player"))) << driver->problem();
+    settle();
+    auto* players = dynamic_cast<MPAVSelectPlayers*>(wrapper()->topViewController());
+    ASSERT_TRUE(players) << "the players picker";
+    EXPECT_EQ(players->targetServer(), b.get());
+    EXPECT_EQ(players->targetPlayer(), garden);
 }
 
 // What the page opened last is not kept alive by it: once gone, it names nothing.
