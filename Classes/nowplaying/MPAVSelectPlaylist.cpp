@@ -37,11 +37,6 @@ double playlistRowHeight(int kind) {
     }
 }
 
-bool playlistIsListed(const HVSyncedPlaylist* group) {
-    auto all = HVSyncedPlaylist::allSyncedPlaylists();
-    return std::find(all.begin(), all.end(), group) != all.end();
-}
-
 }  // namespace
 
 MPAVSelectPlaylist::MPAVSelectPlaylist(Value selections, NPUIMultiPlayer& multiplayer)
@@ -50,16 +45,22 @@ MPAVSelectPlaylist::MPAVSelectPlaylist(Value selections, NPUIMultiPlayer& multip
                          "Please select the Playlist/Player to sync to.\nNote: If you have selected players "
                          "currently connected to a different server, these will first be connected to %@.",
                          currentServerName())) {
+    std::vector<HVSyncedPlaylist*> listed;
     for (HVPlayer* player : checkedPlayers()) {
         HVSyncedPlaylist* group = player->syncedPlaylist();
-        if (group && std::find(playlists_.begin(), playlists_.end(), group) == playlists_.end())
-            playlists_.push_back(group);
+        if (!group || std::find(listed.begin(), listed.end(), group) != listed.end()) continue;
+        listed.push_back(group);
+        groupMemberIDs_.push_back(player->playerID());
     }
 }
 
 std::vector<HVSyncedPlaylist*> MPAVSelectPlaylist::playlists() const {
     std::vector<HVSyncedPlaylist*> listed;
-    std::copy_if(playlists_.begin(), playlists_.end(), std::back_inserter(listed), playlistIsListed);
+    for (const std::string& playerID : groupMemberIDs_) {
+        HVPlayer* member = HVPlayer::findPlayer(playerID);
+        HVSyncedPlaylist* group = member ? member->syncedPlaylist() : nullptr;
+        if (group && std::find(listed.begin(), listed.end(), group) == listed.end()) listed.push_back(group);
+    }
     return listed;
 }
 

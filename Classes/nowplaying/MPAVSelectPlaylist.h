@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "MPAVSelectBase.h"
@@ -30,7 +31,8 @@ public:
     double serverHeight() const override { return 0; }
     double serverHeaderHeight() const override { return 0; }
 
-    // The groups listed, those that ended meanwhile left out.
+    // The groups listed: those of the checked players, each once, in the
+    // order of the marks; a player gone meanwhile is left out.
     std::vector<HVSyncedPlaylist*> playlists() const;
 
 private:
@@ -38,7 +40,9 @@ private:
     // Every checked player not yet in the group is brought into it.
     void joinGroup(HVSyncedPlaylist* group);
 
-    std::vector<HVSyncedPlaylist*> playlists_;
+    // A checked player of each group listed at the start: the group is
+    // found through it, as the model may make a group anew meanwhile.
+    std::vector<std::string> groupMemberIDs_;
 };
 
 }  // namespace hv

@@ -601,6 +601,7 @@ TEST(HovraProgramTest, AlbumsShowAsCoversAndAListAndACoversContextMenuPlaysTheAl
     Program program({"--server", fake.baseURL(), "--data", data, "--script", script});
     EXPECT_EQ(program.wait(), 0);
     auto trees = printedTrees(program.readToEnd());
+    EXPECT_EQ(program.log().find("script line"), std::string::npos) << program.log();
     ASSERT_EQ(trees.size(), 4u) << program.log();
     EXPECT_EQ(program.log().find("did not show"), std::string::npos) << program.log();
     // Settings open first; then three covers, each of its album's colour.
@@ -831,17 +832,16 @@ TEST(HovraProgramTest, ThePlayersPageMakesAPlayerCurrentDrivesItAndSynchronisesT
               // The panel's Play, under the popover while it shows.
               "tap \"PopoverDismiss\"\nwaitgone \"Study. Current player:\"\ntap \"Play\"\n"
               "tap \"MultiPlayer Control\"\nwaitfor \"Study. Current player:\"\nwait 1\ntree\nsnapshot " + shot + "\n"
-              "tap \"Edit\"\ntap \"Kitchen. Player\"\ntap \"Study. Current player:\"\ntap \"Synchronize\"\n"
-              "waitfor \"Please select the Playlist/Player to sync to.\"\ntap \"Kitchen. Player\"\n"
-              "waitgone \"Please select the Playlist/Player to sync to.\"\nwait 1\ntree\nquit\n");
+              "tap \"Edit\"\nwait 0.5\ntap \"Kitchen. Player\"\ntap \"Study. Current player:\"\ntap \"Synchronize\"\n"
+              "waitfor \"Cancel\"\ntree\ntap \"Kitchen. Player\"\nwaitgone \"Cancel\"\nwait 1\ntree\nquit\n");
     setenv("HOVRA_SLIMPROTO_PORT", std::to_string(fake.slimProto().port()).c_str(), 1);
     Program program({"--server", fake.baseURL(), "--data", data, "--script", script, "--audio-out", "null", "--mac",
                      "02:04:20:AB:CD:EF"});
     unsetenv("HOVRA_SLIMPROTO_PORT");
     EXPECT_EQ(program.wait(), 0);
     auto trees = printedTrees(program.readToEnd());
-    std::filesystem::copy_file(shot, "/tmp/mpp/players.png", std::filesystem::copy_options::overwrite_existing); std::ofstream("/tmp/mpp/program.log") << program.log(); // DEBUG
-    ASSERT_EQ(trees.size(), 4u) << program.log();
+    EXPECT_EQ(program.log().find("script line"), std::string::npos) << program.log();
+    ASSERT_EQ(trees.size(), 5u) << program.log();
     // Three groups of one, then B's row.
     for (const char* shown : {"\"Kitchen. Current player:\"", "\"Study. Player\"", "\"127.0.0.2. Server\""})
         EXPECT_NE(trees[0].find(shown), std::string::npos) << shown << "\n" << trees[0];
@@ -857,9 +857,19 @@ TEST(HovraProgramTest, ThePlayersPageMakesAPlayerCurrentDrivesItAndSynchronisesT
     EXPECT_EQ(after->volume, 40);
     EXPECT_TRUE(has(sent(kitchen.id), "sync " + study.id)) << program.log();
     EXPECT_EQ(fake.playerModel().player(study.id)->syncMaster, kitchen.id);
-    // One group of two now: Kitchen's title row, Kitchen, then Study.
-    size_t kitchenRow = trees[3].find("\"Kitchen. ");
-    EXPECT_LT(kitchenRow, trees[3].find("\"Study. ")) << trees[3];
+    // One group of two now beside the local player's: two title rows where
+    // there were three, Kitchen's row right before Study's.
+    auto titleRows = [](const std::string& tree) {
+        size_t count = 0;
+        for (size_t at = tree.find("TableViewCell \"Nothing currently playing\""); at != std::string::npos;
+             at = tree.find("TableViewCell \"Nothing currently playing\"", at + 1))
+            ++count;
+        return count;
+    };
+    EXPECT_EQ(titleRows(trees[0]), 3u) << trees[0];
+    EXPECT_EQ(titleRows(trees[4]), 2u) << trees[4];
+    size_t kitchenRow = trees[4].find("TableViewCell \"Kitchen. ");
+    EXPECT_EQ(trees[4].find("TableViewCell", kitchenRow + 1), trees[4].find("TableViewCell \"Study. ")) << trees[4];
 
     // Study's row, the current one, wears its own background: a corner of
     // the image, clear of the row's controls.
