@@ -262,7 +262,8 @@ std::shared_ptr<TableViewCell> MPBase::makeBaseCell(const std::string& identifie
     cell->setOpaque(true);
     cell->setBackgroundColor(cellBackgroundColor());
     cell->contentView().setBackgroundColor(Color::clear());
-    auto background = std::make_shared<ImageView>(Rect{0, 0, kRowWidth, kPlayerRowHeight});
+    // The cell's own size, so that it follows the row's height as the cell does.
+    auto background = std::make_shared<ImageView>(cell->bounds());
     background->setTag(kBackgroundTag);
     background->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
     cell->insertSubview(background, 0);
