@@ -139,6 +139,9 @@ void MPBase::viewDidAppear(bool animated) {
 void MPBase::setPopoverSizeForContent() {
     if (!hasTableView()) return;
     TableView& table = tableView();
+    // The rows' heights count only once the table has asked for them: a
+    // screen just pushed has not been laid out yet.
+    table.layoutIfNeeded();
     double height = table.contentSize().height + table.contentInset().top + table.contentInset().bottom;
     setContentSizeForViewInPopover({kPopoverWidth, std::min(height, kMaxPopoverHeight)});
     auto* wrapper = dynamic_cast<MPRootIpad*>(navigationController());

@@ -17,6 +17,7 @@
 #include "Platform/Foundation/Log.h"
 #include "Platform/UI/ActionSheet.h"
 #include "Platform/UI/BarButtonItem.h"
+#include "Platform/UI/NavigationBar.h"
 #include "Platform/UI/TableView.h"
 #include "Platform/UI/Toolbar.h"
 #include "tests/nowplaying/MultiPlayerTestSupport.h"
@@ -366,6 +367,10 @@ TEST_F(MultiPlayerEditingTest, APickerKeepsTheMarksItWasGivenWhileThePageClearsI
     advance(0.5);
     auto* syncPicker = dynamic_cast<MPAVSelectPlaylist*>(wrapper()->topViewController());
     ASSERT_TRUE(syncPicker);
+    // The popover grows to show the picker's rows under its navigation bar.
+    settle();
+    EXPECT_GE(wrapper()->view().frame().height(),
+              syncPicker->tableView().contentSize().height + wrapper()->navigationBar().frame().height());
     EXPECT_TRUE(syncPicker->isModalInPopover());
     EXPECT_TRUE(syncPicker->getAllSelections().objectForKey(kitchen->playerID()).boolValue());
     EXPECT_TRUE(syncPicker->getAllSelections().objectForKey(study->playerID()).boolValue());
