@@ -139,6 +139,9 @@ void MPBase::viewDidAppear(bool animated) {
 void MPBase::setPopoverSizeForContent() {
     if (!hasTableView()) return;
     TableView& table = tableView();
+    // The rows' heights count only once the table has asked for them: a
+    // screen just pushed has not been laid out yet.
+    table.layoutIfNeeded();
     double height = table.contentSize().height + table.contentInset().top + table.contentInset().bottom;
     setContentSizeForViewInPopover({kPopoverWidth, std::min(height, kMaxPopoverHeight)});
     auto* wrapper = dynamic_cast<MPRootIpad*>(navigationController());
@@ -259,7 +262,8 @@ std::shared_ptr<TableViewCell> MPBase::makeBaseCell(const std::string& identifie
     cell->setOpaque(true);
     cell->setBackgroundColor(cellBackgroundColor());
     cell->contentView().setBackgroundColor(Color::clear());
-    auto background = std::make_shared<ImageView>(Rect{0, 0, kRowWidth, kPlayerRowHeight});
+    // The cell's own size, so that it follows the row's height as the cell does.
+    auto background = std::make_shared<ImageView>(cell->bounds());
     background->setTag(kBackgroundTag);
     background->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
     cell->insertSubview(background, 0);

@@ -101,6 +101,26 @@ std::optional<IndexPath> editingRowPath(int section, int row) {
 
 int editingKind(const std::optional<IndexPath>& path) { return path && path->size() >= 2 ? (*path)[1] : -1; }
 
+// What a table row stands for, to tell whether the model still shows it
+// there: a player's id, a server's address, a group by its master, else
+// the row's own path.
+std::string editingRowIdentity(const IndexPath& tablePath) {
+    std::optional<IndexPath> rowPath = editingRowPath(tablePath[0], tablePath[1]);
+    HVPlayer* player = tablePath[0] == 1   ? HVPlayer::unconPlayer4IndexPath(tablePath)
+                       : tablePath[0] == 0 ? HVSyncedPlaylist::player4IndexPath(rowPath)
+                                           : HVServer::player4IndexPath(rowPath);
+    if (player) return player->playerID();
+    if (HVServer* server = tablePath[0] == 2 ? HVServer::server4IndexPath(rowPath) : nullptr)
+        return server->urlIdentity();
+    if (HVPlayer* master = tablePath[0] == 0 && rowPath && !rowPath->empty()
+                               ? HVSyncedPlaylist::player4IndexPath(IndexPath{(*rowPath)[0], HVSyncedPlaylist::kRowGroup})
+                               : nullptr)
+        return "group " + master->playerID();
+    std::string identity;
+    for (int index : rowPath.value_or(tablePath)) identity += std::to_string(index) + " ";
+    return identity;
+}
+
 }  // namespace
 
 // ---- editing mode ----
@@ -372,9 +392,16 @@ IndexPath NPUIMultiPlayer::targetIndexPathForMoveFromRowAtIndexPath(TableView& t
 
 void NPUIMultiPlayer::moveRowAtIndexPath(TableView&, const IndexPath& from, const IndexPath& to) {
     ++pendingDrops_;
-    editingCalls_.perform("doMoveRow", kEditingDropDelay, [this, from, to] {
+    std::string dragged = editingRowIdentity(from), target = editingRowIdentity(to);
+    editingCalls_.perform("doMoveRow", kEditingDropDelay, [this, from, to, dragged, target] {
         --pendingDrops_;
-        doMoveRow(from, to);
+        // A player that went, or rows the model moved meanwhile, make the
+        // drop mean something else: nothing is sent, and the rows follow
+        // the model again.
+        if (editingRowIdentity(from) == dragged && editingRowIdentity(to) == target)
+            doMoveRow(from, to);
+        else
+            reloadHeld_ = true;
         if (pendingDrops_ == 0 && std::exchange(reloadHeld_, false)) reload();
     });
 }

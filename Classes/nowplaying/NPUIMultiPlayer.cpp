@@ -324,7 +324,7 @@ HVPlayer* NPUIMultiPlayer::unconPlayer4IndexPath(const std::optional<IndexPath>&
 
 std::optional<IndexPath> NPUIMultiPlayer::rowPathOfSubview(View* view, int section) {
     TableViewCell* cell = cellForSubview(view);
-    if (!cell || !isViewLoaded()) return std::nullopt;
+    if (!cell || !isViewLoaded() || rowsLagBehindModel()) return std::nullopt;
     std::optional<IndexPath> path = tableView().indexPathForCell(*cell);
     if (!path || (*path)[0] != section) return std::nullopt;
     return playerIndexForTableIndex(*path);
@@ -413,6 +413,7 @@ void NPUIMultiPlayer::doSelectWol(Control& sender) {
 
 void NPUIMultiPlayer::didSelectRowAtIndexPath(TableView& table, const IndexPath& path) {
     table.deselectRowAtIndexPath(path, true);
+    if (rowsLagBehindModel()) return;
     switch (path[0]) {
     case 0: selectPlayerAtIndexPath(path); break;
     case 1: selectUnconPlayerAtIndexPath(path); break;
@@ -431,6 +432,7 @@ void NPUIMultiPlayer::selectPlayerAtIndexPath(const IndexPath& tablePath) {
 }
 
 void NPUIMultiPlayer::directPlayWithIndexPath(const IndexPath& path) {
+    if (rowsLagBehindModel()) return;
     if (path[0] == 0) {
         HVPlayer* player = HVSyncedPlaylist::player4IndexPath(playerIndexForTableIndex(path));
         if (!player) return;

@@ -203,6 +203,10 @@ public:
 
 
 private:
+    // The model changed and the table has not reloaded yet: a row may show
+    // a player that is gone or has moved, so its touches act on nobody.
+    bool rowsLagBehindModel() const { return reload_.isPending() || reloadHeld_; }
+
     using KeyHandler = void (NPUIMultiPlayer::*)(const fwdMultiPlayerParams& params);
     struct ObservedKey {
         std::string_view key;

@@ -31,9 +31,7 @@ protected:
         garden = playerOn(away.get(), 4, "Garden");
         kitchens = groupOf({kitchen, study});
         groupOf({office});
-        ASSERT_TRUE(quiet());
-        fake.clearRecords();
-        other.clearRecords();
+        ASSERT_TRUE(quietAndCleared());
         picker = std::make_shared<MPAVSelectPlaylist>(
             checked({study->playerID(), office->playerID(), garden->playerID(), kReceiverID, pickerPlayerID(9)}),
             *page);
@@ -116,9 +114,7 @@ protected:
         study = playerOn(current.get(), 2, "Study");
         garden = playerOn(away.get(), 3, "Garden");
         empty = HVServer::initWithURLString("127.0.0.3:1");
-        ASSERT_TRUE(quiet());
-        fake.clearRecords();
-        other.clearRecords();
+        ASSERT_TRUE(quietAndCleared());
     }
     MPAVSelectServer& open() {
         auto picker = std::make_shared<MPAVSelectServer>(
@@ -186,8 +182,7 @@ TEST_F(MovePickerTest, TheCheckedPlayersGoToThePickedServerUnlessThere) {
         EXPECT_EQ(sentHere(study), Sent{});
         EXPECT_EQ(HVServer::currentServer(), current.get());
         EXPECT_TRUE(popped());
-        fake.clearRecords();
-        other.clearRecords();
+        ASSERT_TRUE(quietAndCleared());
     }
 }
 
@@ -207,9 +202,7 @@ protected:
         groupOf({kitchen, study, office});
         groupOf({bath, hall});
         HVPlayer::setCurrentPlayer(kitchen);
-        ASSERT_TRUE(quiet());
-        fake.clearRecords();
-        other.clearRecords();
+        ASSERT_TRUE(quietAndCleared());
     }
     MPAVSelectPlayers& open(const std::vector<std::string>& checkedIDs, HVServer& target, HVPlayer* tapped) {
         return push(std::make_shared<MPAVSelectPlayers>(checked(checkedIDs), *page, target, tapped));
@@ -232,8 +225,10 @@ TEST_F(PlayersPickerTest, DoneMovesTheCheckedPlayersAndRegroupsThemThere) {
     EXPECT_EQ(HVPlayer::currentPlayer(), garden);
     EXPECT_TRUE(popped());
 
-    // There the master's group takes its members back as they show up; Hall's
-    // master stayed behind, so Hall stays alone.
+    // There, once its stream is back as the current server's, the master's
+    // group takes its members back as they show up; Hall's master stayed
+    // behind, so Hall stays alone.
+    ASSERT_TRUE(runUntil([&] { return subscribed(*away); }));
     showsUpThere(kitchen);
     HVSyncedPlaylist* group = groupOf({kitchen});
     for (HVPlayer* member : {study, office, hall}) showsUpThere(member);

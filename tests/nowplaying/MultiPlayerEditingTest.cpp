@@ -3,6 +3,7 @@
 // dragged row sends, on players of the fake music server, with the page in
 // the panel's popover on the driven clock.
 
+#include <array>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -16,6 +17,7 @@
 #include "Platform/Foundation/Log.h"
 #include "Platform/UI/ActionSheet.h"
 #include "Platform/UI/BarButtonItem.h"
+#include "Platform/UI/NavigationBar.h"
 #include "Platform/UI/TableView.h"
 #include "Platform/UI/Toolbar.h"
 #include "tests/nowplaying/MultiPlayerTestSupport.h"
@@ -88,6 +90,12 @@ protected:
         b = otherServer();
         player(40, "Patio", b.get());
         return b.get();
+    }
+    // Kitchen, Study and Bath in one group, Kitchen its master.
+    std::array<HVPlayer*, 3> groupOfThree() {
+        std::array<HVPlayer*, 3> members = {player(1, "Kitchen"), player(2, "Study"), player(3, "Bath")};
+        groupOf({members.begin(), members.end()});
+        return members;
     }
     // The table shows the model's rows.
     void expectRowsOfModel() {
@@ -195,10 +203,7 @@ TEST_F(MultiPlayerEditingTest, WithNothingToSelectTheSelectButtonRestsOnTop) {
 }
 
 TEST_F(MultiPlayerEditingTest, UnsynchronisingAsksWithTheNamesThenSendsForEachCheckedPlayer) {
-    HVPlayer* kitchen = player(1, "Kitchen");
-    HVPlayer* study = player(2, "Study");
-    HVPlayer* bath = player(3, "Bath");
-    groupOf({kitchen, study, bath});
+    auto [kitchen, study, bath] = groupOfThree();
     show(true);
     forgetSent();
     for (int pass = 0; pass < 2; ++pass) {
@@ -278,10 +283,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<GroupDrop>& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(MultiPlayerEditingTest, ADropOnItsOwnGroupSendsNothingAndPutsTheRowBack) {
-    HVPlayer* kitchen = player(1, "Kitchen");
-    HVPlayer* study = player(2, "Study");
-    HVPlayer* bath = player(3, "Bath");
-    groupOf({kitchen, study, bath});
+    auto [kitchen, study, bath] = groupOfThree();
     show(true);
     forgetSent();
     LogCapture log;
@@ -365,6 +367,10 @@ TEST_F(MultiPlayerEditingTest, APickerKeepsTheMarksItWasGivenWhileThePageClearsI
     advance(0.5);
     auto* syncPicker = dynamic_cast<MPAVSelectPlaylist*>(wrapper()->topViewController());
     ASSERT_TRUE(syncPicker);
+    // The popover grows to show the picker's rows under its navigation bar.
+    settle();
+    EXPECT_GE(wrapper()->view().frame().height(),
+              syncPicker->tableView().contentSize().height + wrapper()->navigationBar().frame().height());
     EXPECT_TRUE(syncPicker->isModalInPopover());
     EXPECT_TRUE(syncPicker->getAllSelections().objectForKey(kitchen->playerID()).boolValue());
     EXPECT_TRUE(syncPicker->getAllSelections().objectForKey(study->playerID()).boolValue());

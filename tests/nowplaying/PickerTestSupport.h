@@ -113,6 +113,13 @@ protected:
 
     // Everything the client was going to send is on both servers' record.
     bool quiet() { return waitUntilQuiet(fake, *current) && waitUntilQuiet(other, *away); }
+    // Quiet, then both servers' records cleared.
+    bool quietAndCleared() {
+        bool done = quiet();
+        fake.clearRecords();
+        other.clearRecords();
+        return done;
+    }
     Sent sentHere(const HVPlayer* player) const { return fake.commandTextsFor(player->playerID()); }
     Sent sentThere(const HVPlayer* player) const { return other.commandTextsFor(player->playerID()); }
     std::vector<std::string> receiverConnections() {

@@ -11,6 +11,7 @@
 #include "Classes/nowplaying/MPAVSelectPlayers.h"
 #include "Classes/nowplaying/MPAVSelectPlaylist.h"
 #include "Classes/nowplaying/MPAVSelectServer.h"
+#include "Platform/UI/Control.h"
 #include "tests/nowplaying/PickerTestSupport.h"
 
 namespace hv {
@@ -38,21 +39,15 @@ protected:
         for (int section = 0; section < 3; ++section)
             EXPECT_EQ(table.numberOfRowsInSection(section), page->numberOfRowsInSection(table, section)) << section;
     }
-    // The cell showing the player's row (labelled by its name first).
-    TableViewCell* rowOf(const HVPlayer* player) {
+    // The cell showing the row of the player of that name (its label starts with it).
+    TableViewCell* rowOf(const std::string& name) {
         for (TableViewCell* cell : shown().visibleCells())
-            if (cell->accessibilityLabel().rfind(player->name() + ".", 0) == 0) return cell;
+            if (cell->accessibilityLabel().rfind(name + ".", 0) == 0) return cell;
         return nullptr;
     }
     HVPlayer* alone(HVPlayer* player) {
         groupOf({player});
         return player;
-    }
-    bool quietAndCleared() {
-        bool done = quiet();
-        fake.clearRecords();
-        other.clearRecords();
-        return done;
     }
 };
 
@@ -84,10 +79,52 @@ TEST_F(PlayersPageBadInputTest, TwoHundredPlayersShowToTheLastRow) {
     EXPECT_EQ(table.numberOfRowsInSection(0), 1 + 200 * 3);
     EXPECT_EQ(table.numberOfRowsInSection(2), 1 + 202);
     table.scrollToRowAtIndexPath({2, 200}, TableViewScrollPosition::Bottom, false);
-    EXPECT_NE(rowOf(HVPlayer::findPlayer(pickerPlayerID(398))), nullptr);
+    EXPECT_NE(rowOf("Player 398"), nullptr);
     auto& picker = push(std::make_shared<MPAVSelectPlayers>(Value::dictionary(), *page, *away, nullptr));
     picker.doSelectAll();
     EXPECT_TRUE(picker.isChecked(pickerPlayerID(399)));
+}
+
+// Removed, the player's row may still be on screen for a moment: its
+// controls then reach nobody, least of all the player that moved up into
+// its place.
+TEST_F(PlayersPageBadInputTest, APlayerRemovedWhileItsRowShowsIsNotMistakenForAnother) {
+    HVPlayer* kitchen = alone(playerOn(current.get(), 1, "Kitchen"));
+    HVPlayer* study = alone(playerOn(current.get(), 2, "Study"));
+    HVPlayer* office = alone(playerOn(current.get(), 3, "Office"));
+    for (HVPlayer* player : {kitchen, study, office}) player->setPower(SwitchOn);
+    page->reload();
+    TableViewCell* row = rowOf("Study");
+    ASSERT_NE(row, nullptr);
+    auto* power = dynamic_cast<Control*>(row->viewWithTag(MPBase::kPowerTag));
+    ASSERT_NE(power, nullptr);
+    ASSERT_TRUE(quietAndCleared());
+    study->removeFromPlayers();
+    power->sendActionsForControlEvents(TouchUpInside);
+    ASSERT_TRUE(quiet());
+    EXPECT_EQ(sentHere(office), Sent{});
+    EXPECT_EQ(sentHere(kitchen), Sent{});
+    expectRowsMatchTheModel();
+    EXPECT_EQ(rowOf("Study"), nullptr);
+}
+
+TEST_F(PlayersPageBadInputTest, APlayerRemovedWhileItsDropIsPendingSendsNothing) {
+    HVPlayer* kitchen = alone(playerOn(current.get(), 1, "Kitchen"));
+    HVPlayer* study = alone(playerOn(current.get(), 2, "Study"));
+    HVPlayer* office = alone(playerOn(current.get(), 3, "Office"));
+    page->reload();
+    page->setEditing(true, false);
+    advance(0.5);
+    TableView& table = shown();
+    ASSERT_TRUE(quietAndCleared());
+    // Study's row (5) onto Kitchen's (2): Study would join Kitchen's group.
+    page->moveRowAtIndexPath(table, {0, 5}, {0, 2});
+    study->removeFromPlayers();
+    advance(0.5);
+    ASSERT_TRUE(quiet());
+    EXPECT_EQ(sentHere(kitchen), Sent{});
+    EXPECT_EQ(sentHere(office), Sent{});
+    expectRowsMatchTheModel();
 }
 
 // A sync report may name players this client never heard of: they are left

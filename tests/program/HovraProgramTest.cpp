@@ -827,7 +827,10 @@ TEST(HovraProgramTest, ThePlayersPageMakesAPlayerCurrentDrivesItAndSynchronisesT
         data, "tap \"Close\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitfor \"Kitchen\"\n"
               "tap \"MultiPlayer Control\"\nwaitfor \"Study. Player\"\nwaitfor \"127.0.0.2. Server\"\ntree\n"
               "tap \"Study. Player\"\nwaitfor \"Study. Current player:\"\ntree\n"
-              "tap \"Play\"\nslide \"Study. Current player:\" > \"Volume\" 40\nwait 0.5\nsnapshot " + shot + "\n"
+              "slide \"Study. Current player:\" > \"Volume\" 40\nwait 0.5\n"
+              // The panel's Play, under the popover while it shows.
+              "tap \"PopoverDismiss\"\nwaitgone \"Study. Current player:\"\ntap \"Play\"\n"
+              "tap \"MultiPlayer Control\"\nwaitfor \"Study. Current player:\"\nwait 1\ntree\nsnapshot " + shot + "\n"
               "tap \"Edit\"\ntap \"Kitchen. Player\"\ntap \"Study. Current player:\"\ntap \"Synchronize\"\n"
               "waitfor \"Please select the Playlist/Player to sync to.\"\ntap \"Kitchen. Player\"\n"
               "waitgone \"Please select the Playlist/Player to sync to.\"\nwait 1\ntree\nquit\n");
@@ -837,7 +840,8 @@ TEST(HovraProgramTest, ThePlayersPageMakesAPlayerCurrentDrivesItAndSynchronisesT
     unsetenv("HOVRA_SLIMPROTO_PORT");
     EXPECT_EQ(program.wait(), 0);
     auto trees = printedTrees(program.readToEnd());
-    ASSERT_EQ(trees.size(), 3u) << program.log();
+    std::filesystem::copy_file(shot, "/tmp/mpp/players.png", std::filesystem::copy_options::overwrite_existing); std::ofstream("/tmp/mpp/program.log") << program.log(); // DEBUG
+    ASSERT_EQ(trees.size(), 4u) << program.log();
     // Three groups of one, then B's row.
     for (const char* shown : {"\"Kitchen. Current player:\"", "\"Study. Player\"", "\"127.0.0.2. Server\""})
         EXPECT_NE(trees[0].find(shown), std::string::npos) << shown << "\n" << trees[0];
@@ -853,6 +857,20 @@ TEST(HovraProgramTest, ThePlayersPageMakesAPlayerCurrentDrivesItAndSynchronisesT
     EXPECT_EQ(after->volume, 40);
     EXPECT_TRUE(has(sent(kitchen.id), "sync " + study.id)) << program.log();
     EXPECT_EQ(fake.playerModel().player(study.id)->syncMaster, kitchen.id);
+    // One group of two now: Kitchen's title row, Kitchen, then Study.
+    size_t kitchenRow = trees[3].find("\"Kitchen. ");
+    EXPECT_LT(kitchenRow, trees[3].find("\"Study. ")) << trees[3];
+
+    // Study's row, the current one, wears its own background: a corner of
+    // the image, clear of the row's controls.
+    auto picture = Image::imageWithContentsOfFile(shot);
+    auto active = Image::imageNamed("player_aktiv_01.png");
+    auto row = windowFrame(trees[2], "Study. Current player:");
+    ASSERT_TRUE(picture && active && row) << trees[2];
+    auto shown = pixelAt(*picture, (*row)[0] + 4, (*row)[1] + 4);
+    auto own = pixelAt(*active, 4, 4);
+    for (size_t channel = 0; channel < 3; ++channel)
+        EXPECT_NEAR(shown[channel], own[channel], 3) << "channel " << channel;
 }
 
 }  // namespace
