@@ -5,7 +5,6 @@
 #include "HVNowPlayingPad.h"
 #include "MultiPlayerScreens.h"
 #include "NPUIMultiStateButton.h"
-#include "NPUISmallMPVolumeSlider.h"
 #include "NPUISmallVolumeSlider.h"
 #include "NowPlayingViewController.h"
 #include "Classes/server/HVSyncedPlaylist.h"
