@@ -284,13 +284,15 @@ bool ViewDriver::moveRow(View& row, View& onto) {
     }
     Point start;
     if (!reachablePoint(*control, control->bounds(), start)) return false;
-    // Its top where the target's top is puts it in the target's place; going
-    // down into another section, the rows there have moved up by its height
-    // once it left its own.
+    // Its top where the target's top is puts it in the target's place going
+    // up; going down its bottom where the target's bottom is, so that no
+    // shorter row below the target counts as passed. Going down into another
+    // section, the rows there have moved up by its height once it left its own.
     double dy = target->convertPointTo({0, 0}, nullptr).y - moved->convertPointTo({0, 0}, nullptr).y;
     TableView* table = enclosing<TableView>(*moved);
     auto from = table ? table->indexPathForCell(*moved) : std::nullopt;
     auto to = table ? table->indexPathForCell(*target) : std::nullopt;
+    if (from && to && *from < *to) dy += target->bounds().height() - moved->bounds().height();
     if (from && to && (*from)[0] < (*to)[0]) dy -= moved->bounds().height();
     stroke(start, {0, dy}, kDragDuration, kHoldBeforeLifting);
     return true;

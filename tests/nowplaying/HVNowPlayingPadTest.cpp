@@ -3,8 +3,6 @@
 // the cover's gestures, the popovers), on players of a server on the fake
 // music server and on the driven clock.
 
-#include <cstdio>
-
 #include "Classes/nowplaying/HVNowPlayingPad.h"
 #include "Classes/nowplaying/HVNowPlayingScreenSaver.h"
 #include "Classes/nowplaying/NPUIMultiStateButton.h"
@@ -25,25 +23,17 @@
 #include "Platform/UI/ViewRenderer.h"
 #include "Platform/UI/Window.h"
 #include "tests/UI/UITestSupport.h"
-#include "tests/nowplaying/PadWindowTest.h"
-#include "tests/server/ServerTestSupport.h"
-#include "tests/support/FakeMusicServer.h"
+#include "tests/nowplaying/PadTestSupport.h"
 
 namespace hv {
 namespace {
 
-std::string padTestId(int n) {
-    char text[32];
-    std::snprintf(text, sizeof text, "aa:00:00:00:00:%02x", n);
-    return text;
-}
-
 // The panel in a window beside a tab container, on a current server on the
 // fake music server; players are made by id and set as a status would.
-class HVNowPlayingPadTest : public PadWindowTest {
+class HVNowPlayingPadTest : public PadTest {
 protected:
     HVPlayer* player(int n, int power = SwitchOn, const std::string& model = "squeezeplay") {
-        HVPlayer* made = HVPlayer::HVPlayerWithID(padTestId(n), server.get());
+        HVPlayer* made = HVPlayer::HVPlayerWithID(idOf(n), server.get());
         made->setName("P" + std::to_string(n));
         made->setModel(model);
         made->setIsplayer(true);
@@ -83,7 +73,6 @@ protected:
     }
     static const Image* imageOf(const std::shared_ptr<DrawableImage>& image) { return image ? image->image().get() : nullptr; }
     static const Image* named(const std::string& name) { return imageOf(DrawableImage::imageNamed(name)); }
-
 };
 
 // ---- power and the group icons

@@ -15,14 +15,14 @@
 #include "Platform/UI/Screen.h"
 #include "Platform/UI/SharedApplication.h"
 #include "tests/server/QuietClient.h"
-#include "tests/nowplaying/PadWindowTest.h"
+#include "tests/nowplaying/PadTestSupport.h"
 
 namespace hv {
 
 // The iPad panel in a landscape window beside a tab container, on a current
 // server on the fake music server, whose player "Kitchen" holds 30 tracks
 // and plays the third; the panel's playlist page holds them all.
-class SaverTest : public PadWindowTest {
+class SaverTest : public PadTest {
 protected:
     static constexpr const char* kKitchen = "00:04:20:00:00:26";
     static constexpr int kTracks = 30;
@@ -37,7 +37,7 @@ protected:
     }
 
     void SetUp() override {
-        PadWindowTest::SetUp();
+        PadTest::SetUp();
         AppState::remove(Value(HVNowPlayingScreenSaver::kScaleKey));
         Screen::mainScreen().setOrientation(InterfaceOrientation::LandscapeLeft);
         FakePlayer kitchen(kKitchen, "Kitchen");
@@ -54,7 +54,7 @@ protected:
         fillPlaylist(kTracks, kPlaying);
     }
     void TearDown() override {
-        PadWindowTest::TearDown();
+        PadTest::TearDown();
         Screen::mainScreen().setOrientation(InterfaceOrientation::LandscapeLeft);
         SharedApplication::shared().setStatusBarHidden(false, false);
     }

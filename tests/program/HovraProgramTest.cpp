@@ -21,7 +21,9 @@
 #include <vector>
 
 #include "Platform/Image/Image.h"
+#include "Platform/Foundation/Value.h"
 #include "Platform/Storage/FileSystem.h"
+#include "Platform/Storage/PropertyList.h"
 #include "Platform/Storage/UserDefaults.h"
 #include "tests/UI/XConnection.h"
 #include "tests/UI/XvfbDisplay.h"
@@ -599,6 +601,7 @@ TEST(HovraProgramTest, AlbumsShowAsCoversAndAListAndACoversContextMenuPlaysTheAl
     Program program({"--server", fake.baseURL(), "--data", data, "--script", script});
     EXPECT_EQ(program.wait(), 0);
     auto trees = printedTrees(program.readToEnd());
+    EXPECT_EQ(program.log().find("script line"), std::string::npos) << program.log();
     ASSERT_EQ(trees.size(), 4u) << program.log();
     EXPECT_EQ(program.log().find("did not show"), std::string::npos) << program.log();
     // Settings open first; then three covers, each of its album's colour.
@@ -882,6 +885,88 @@ TEST(HovraProgramTest, ThePlaylistPopoverPlaysDeletesAndSavesAndTheScreenSaverSh
     for (const auto& [path, contents] : filesUnder(data)) scaleKept = scaleKept || contents.find("screenSaverScale") != std::string::npos;
     EXPECT_TRUE(scaleKept);
     EXPECT_TRUE(isPNG(shot));
+// The players page against two servers: A holds Kitchen (current), Study
+// and the program's own player, B (stored from an earlier run) holds
+// Garden. The page shows A's three groups of one and B's row; a tap makes
+// Study current, its play and volume reach A, and in editing Kitchen and
+// Study are checked and synchronised into Kitchen's group.
+TEST(HovraProgramTest, ThePlayersPageMakesAPlayerCurrentDrivesItAndSynchronisesTwo) {
+    ScopedDisplay none(nullptr);
+    FakeMusicServer fake, other;
+    other.setHost("127.0.0.2");
+    FakePlayer kitchen = FakePlayer::kitchen(), study = FakePlayer::study();
+    fake.playerModel().addPlayer(kitchen);
+    fake.playerModel().addPlayer(study);
+    other.playerModel().addPlayer(FakePlayer("00:04:20:aa:bb:cc", "Garden"));
+    fake.handsPlayersTo({&other});
+    other.handsPlayersTo({&fake});
+    ASSERT_TRUE(fake.start());
+    ASSERT_TRUE(other.start());
+    std::string data = dataDirectory();
+    ASSERT_TRUE(std::filesystem::create_directories(data + "/Documents"));
+    Value stored = Value::dictionary({{"additionalServers", Value::array({Value(other.baseURL())})},
+                                      {"currentPlayer", Value(kitchen.id)}});
+    auto plist = PropertyList::dataFromValue(stored, PropertyList::Format::XML);
+    std::ofstream(data + "/Documents/HVCacheApp", std::ios::binary)
+        .write(reinterpret_cast<const char*>(plist.data()), std::streamsize(plist.size()));
+    std::string shot = data + "/players.png";
+    std::string script = writeScript(
+        data, "tap \"Close\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitfor \"Kitchen\"\n"
+              "tap \"MultiPlayer Control\"\nwaitfor \"Study. Player\"\nwaitfor \"127.0.0.2. Server\"\ntree\n"
+              "tap \"Study. Player\"\nwaitfor \"Study. Current player:\"\ntree\n"
+              "slide \"Study. Current player:\" > \"Volume\" 40\nwait 0.5\n"
+              // The panel's Play, under the popover while it shows.
+              "tap \"PopoverDismiss\"\nwaitgone \"Study. Current player:\"\ntap \"Play\"\n"
+              "tap \"MultiPlayer Control\"\nwaitfor \"Study. Current player:\"\nwait 1\ntree\nsnapshot " + shot + "\n"
+              "tap \"Edit\"\nwait 0.5\ntap \"Kitchen. Player\"\ntap \"Study. Current player:\"\ntap \"Synchronize\"\n"
+              "waitfor \"Cancel\"\ntree\ntap \"Kitchen. Player\"\nwaitgone \"Cancel\"\nwait 1\ntree\nquit\n");
+    setenv("HOVRA_SLIMPROTO_PORT", std::to_string(fake.slimProto().port()).c_str(), 1);
+    Program program({"--server", fake.baseURL(), "--data", data, "--script", script, "--audio-out", "null", "--mac",
+                     "02:04:20:AB:CD:EF"});
+    unsetenv("HOVRA_SLIMPROTO_PORT");
+    EXPECT_EQ(program.wait(), 0);
+    auto trees = printedTrees(program.readToEnd());
+    EXPECT_EQ(program.log().find("script line"), std::string::npos) << program.log();
+    ASSERT_EQ(trees.size(), 5u) << program.log();
+    // Three groups of one, then B's row.
+    for (const char* shown : {"\"Kitchen. Current player:\"", "\"Study. Player\"", "\"127.0.0.2. Server\""})
+        EXPECT_NE(trees[0].find(shown), std::string::npos) << shown << "\n" << trees[0];
+    EXPECT_NE(trees[1].find("Label \"Study\""), std::string::npos) << trees[1];
+
+    auto sent = [&](const std::string& playerID) { return fake.commandTextsFor(playerID); };
+    auto has = [](const std::vector<std::string>& words, const std::string& wanted) {
+        return std::find(words.begin(), words.end(), wanted) != words.end();
+    };
+    EXPECT_TRUE(has(sent(study.id), "play")) << program.log();
+    std::optional<FakePlayer> after = fake.playerModel().player(study.id);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->volume, 40);
+    EXPECT_TRUE(has(sent(kitchen.id), "sync " + study.id)) << program.log();
+    EXPECT_EQ(fake.playerModel().player(study.id)->syncMaster, kitchen.id);
+    // One group of two now beside the local player's: two title rows where
+    // there were three, Kitchen's row right before Study's.
+    auto titleRows = [](const std::string& tree) {
+        size_t count = 0;
+        for (size_t at = tree.find("TableViewCell \"Nothing currently playing\""); at != std::string::npos;
+             at = tree.find("TableViewCell \"Nothing currently playing\"", at + 1))
+            ++count;
+        return count;
+    };
+    EXPECT_EQ(titleRows(trees[0]), 3u) << trees[0];
+    EXPECT_EQ(titleRows(trees[4]), 2u) << trees[4];
+    size_t kitchenRow = trees[4].find("TableViewCell \"Kitchen. ");
+    EXPECT_EQ(trees[4].find("TableViewCell", kitchenRow + 1), trees[4].find("TableViewCell \"Study. ")) << trees[4];
+
+    // Study's row, the current one, wears its own background: a corner of
+    // the image, clear of the row's controls.
+    auto picture = Image::imageWithContentsOfFile(shot);
+    auto active = Image::imageNamed("player_aktiv_01.png");
+    auto row = windowFrame(trees[2], "Study. Current player:");
+    ASSERT_TRUE(picture && active && row) << trees[2];
+    auto shown = pixelAt(*picture, (*row)[0] + 4, (*row)[1] + 4);
+    auto own = pixelAt(*active, 4, 4);
+    for (size_t channel = 0; channel < 3; ++channel)
+        EXPECT_NEAR(shown[channel], own[channel], 3) << "channel " << channel;
 }
 
 }  // namespace

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cstdio>
 #include <memory>
+#include <string>
 
 #include "Classes/nowplaying/HVNowPlayingPad.h"
+#include "Classes/nowplaying/NowPlayingViewController.h"
 #include "Classes/server/HVNotificationStream.h"
 #include "Classes/server/HVPlayer.h"
 #include "Classes/server/HVServer.h"
@@ -16,14 +21,17 @@
 namespace hv {
 
 // The iPad panel in a window beside a tab container, on a current server
-// on the fake music server, on the driven clock.
-class PadWindowTest : public ServerTest {
+// on the fake music server whose streaming connection is subscribed (so
+// commands reach the wire), with a driver that lets time pass on the
+// test's clock.
+class PadTest : public ServerTest {
 protected:
     void SetUp() override {
         ServerTest::SetUp();
         ASSERT_TRUE(fake.start());
         server = HVServer::initWithURLString(fake.baseURL());
-        ASSERT_TRUE(runUntil([&] { return server->notificationStream()->isSubscribed(); }));
+        ASSERT_EQ(HVServer::currentServer(), server.get());
+        ASSERT_TRUE(runUntil([&] { return subscribed(*server); }));
         window->makeKeyAndVisible();
         shared.tabs->view().setFrame(window->bounds());
         window->addSubview(shared.tabs->viewPointer());
@@ -43,6 +51,15 @@ protected:
         fake.stop();
     }
     void advance(TimeInterval seconds) { ServerTest::advance(seconds, 0.05); }
+
+    static bool subscribed(HVServer& known) {
+        return known.notificationStream()->sState() == HVNotificationStream::StateSubscribed;
+    }
+    static std::string idOf(int n) {
+        char text[32];
+        std::snprintf(text, sizeof text, "aa:00:00:00:00:%02x", n);
+        return text;
+    }
 
     FakeMusicServer fake;
     std::shared_ptr<HVServer> server;
