@@ -885,6 +885,8 @@ TEST(HovraProgramTest, ThePlaylistPopoverPlaysDeletesAndSavesAndTheScreenSaverSh
     for (const auto& [path, contents] : filesUnder(data)) scaleKept = scaleKept || contents.find("screenSaverScale") != std::string::npos;
     EXPECT_TRUE(scaleKept);
     EXPECT_TRUE(isPNG(shot));
+}
+
 // The players page against two servers: A holds Kitchen (current), Study
 // and the program's own player, B (stored from an earlier run) holds
 // Garden. The page shows A's three groups of one and B's row; a tap makes
