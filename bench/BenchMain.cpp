@@ -1,5 +1,6 @@
 // The benchmarks' main: like the tests, nothing leaves loopback and the
-// stored state lives in a private, fresh home directory.
+// stored state lives in a private, fresh home directory; the program's log
+// is silenced, so that only the results are printed.
 
 #include <benchmark/benchmark.h>
 
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Storage/FileSystem.h"
 #include "bench/BenchChecks.h"
@@ -19,6 +21,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     setenv("HOVRA_HOME", home.c_str(), 1);
+    hv::silenceLog();
     hv::RunLoop::markCurrentThreadAsMain();
     if (!jsonBenchRepliesAreValid()) {
         std::fprintf(stderr, "benchmark replies do not read alike\n");

@@ -89,6 +89,9 @@ public:
     static constexpr int kNumAQBufsToStart = 23;
     static constexpr int kAQMaxPacketDescs = 512;
     static constexpr uint32_t kAQDefaultBufSize = 2048;
+    // What a reader takes from the connection at a time: whatever has come,
+    // up to this, in one call.
+    static constexpr size_t kNetworkReadSize = 65536;
 
     AudioStreamer();
     AudioStreamer(std::string host, int port);
@@ -211,6 +214,8 @@ private:
     void handlePropertyChange(AudioFileStream::Property property);
     void chooseFromFormatList();
     void createQueue(uint32_t numberPackets, uint32_t numberBytes);
+    uint32_t pcmBufferSize() const;
+    uint32_t compressedBufferSize(uint32_t numberPackets, uint32_t numberBytes);
     void copyCompressedPackets(const uint8_t* data, uint32_t numberPackets,
                                const AudioStreamPacketDescription* packetDescriptions);
     void copyPcm(const uint8_t* data, uint32_t numberBytes);
@@ -266,6 +271,7 @@ private:
     std::array<AudioStreamPacketDescription, kAQMaxPacketDescs> packetDescs_{};
     uint32_t fillBufferIndex_ = 0;
     uint32_t packetBufferSize_ = 0;
+    uint32_t packetsPerBuffer_ = kAQMaxPacketDescs;
     uint32_t bytesFilled_ = 0;
     uint32_t packetsFilled_ = 0;
     uint32_t buffersQueued_ = 0;
