@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -20,6 +21,13 @@ std::string benchAudioPath(const std::string& name) { return std::string(HOVRA_B
 std::string benchAudioBytes(const std::string& name) {
     std::ifstream file(benchAudioPath(name), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+std::unique_ptr<hv::test::FakeAudioServer> benchAudioServer(const std::string& name) {
+    hv::test::AudioReply reply;
+    reply.body = benchAudioBytes(name);
+    if (reply.body.empty()) return nullptr;
+    return std::make_unique<hv::test::FakeAudioServer>(std::move(reply));
 }
 
 double processCpuSeconds() {
@@ -131,6 +139,9 @@ bool playThrough(const hv::test::FakeAudioServer& server, const std::string& for
             idle = state == hv::AudioStreamer::StreamerIdle;
         });
     streamer.start();
-    return hv::RunLoop::main().runUntil([&] { return idle; }, timeout) && stopped;
+    // The notices that end it wake the loop: no need to look more often.
+    auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
+    while (!idle && std::chrono::steady_clock::now() < limit) hv::RunLoop::main().runOnce(1.0);
+    return idle && stopped;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,10 @@
 std::string benchAudioPath(const std::string& name);
 // The file's bytes; empty when it is missing.
 std::string benchAudioBytes(const std::string& name);
+
+// The fake audio server answering every request with the file; nothing
+// when the file is missing.
+std::unique_ptr<hv::test::FakeAudioServer> benchAudioServer(const std::string& name);
 
 // The process's CPU time so far, every thread.
 double processCpuSeconds();

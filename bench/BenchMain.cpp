@@ -4,14 +4,29 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Storage/FileSystem.h"
 #include "bench/BenchChecks.h"
+
+namespace {
+
+// The program logs to stderr; the results go to stdout, and a benchmark's
+// failure is told among them.
+void silenceTheProgramsLog() {
+    int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (nowhere < 0) return;
+    dup2(nowhere, STDERR_FILENO);
+    close(nowhere);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     setenv("HOVRA_LOOPBACK_ONLY", "1", 1);
@@ -21,7 +36,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     setenv("HOVRA_HOME", home.c_str(), 1);
-    hv::silenceLog();
     hv::RunLoop::markCurrentThreadAsMain();
     if (!jsonBenchRepliesAreValid()) {
         std::fprintf(stderr, "benchmark replies do not read alike\n");
@@ -29,6 +43,7 @@ int main(int argc, char** argv) {
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    silenceTheProgramsLog();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::string cleanup = "rm -rf '" + home + "'";

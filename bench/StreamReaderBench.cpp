@@ -3,12 +3,18 @@
 // an AudioStreamer into the instant sink. The time is the process's CPU time
 // for one stream (every thread, the fake server's sending one too); next to
 // it, in the same run, the reference decoder on the same file (flac -d,
-// Tremor's ov_read, ffmpeg) and the ratio of the two. The audio is made at
-// build time by sox, flac, oggenc and ffmpeg.
+// Tremor's ov_read, ffmpeg) and the ratio of the two. The long streams,
+// sixty seconds of Ogg Vorbis and of FLAC, go into the null sink, which takes
+// the audio at the pace it would be heard: what a stream costs while it is
+// heard, its context switches per second of audio besides. The audio is
+// made at build time by sox, flac, oggenc and ffmpeg.
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <cstdlib>
+#include <memory>
 #include <optional>
 
 #include "bench/BenchAudio.h"
@@ -17,31 +23,42 @@
 namespace {
 
 constexpr double kAudioSeconds = 10;
+constexpr double kLongAudioSeconds = 60;
 // A fixed count: each stream also runs a reference decoder, and ffmpeg's
 // start-up alone takes a third of a second of processor time.
 constexpr int kStreams = 20;
 
-void BM_StreamReader(benchmark::State& state, const char* file, const char* formatBytes, Reference reference) {
-    setenv("HOVRA_AUDIO_OUT", "instant", 1);
-    hv::test::AudioReply reply;
-    reply.body = benchAudioBytes(file);
-    if (reply.body.empty()) {
+long contextSwitches() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_nvcsw + usage.ru_nivcsw;
+}
+
+// Plays the file's stream into the sink once per iteration, turn about with
+// the reference decoder on the same file, so that both see the same
+// machine; the counters per second of audio.
+void measureStreams(benchmark::State& state, const char* file, const char* formatBytes, const Reference& reference,
+                    const char* sink, double audioSeconds) {
+    setenv("HOVRA_AUDIO_OUT", sink, 1);
+    std::unique_ptr<hv::test::FakeAudioServer> server = benchAudioServer(file);
+    if (!server) {
         state.SkipWithError("missing audio file");
         return;
     }
-    hv::test::FakeAudioServer server(reply);
     double ours = 0;
     double theirs = 0;
+    long switches = 0;
     for (auto _ : state) {
         double before = processCpuSeconds();
-        if (!playThrough(server, formatBytes)) {
+        long switchesBefore = contextSwitches();
+        if (!playThrough(*server, formatBytes, 2 * audioSeconds + 60)) {
             state.SkipWithError("the stream did not play through");
             return;
         }
         double spent = processCpuSeconds() - before;
+        switches += contextSwitches() - switchesBefore;
         state.SetIterationTime(spent);
         ours += spent;
-        // Taken turn about with ours, so that both see the same machine.
         std::optional<double> referenceSpent = referenceCpuSeconds(reference);
         if (!referenceSpent) {
             state.SkipWithError("the reference decoder failed");
@@ -49,10 +66,19 @@ void BM_StreamReader(benchmark::State& state, const char* file, const char* form
         }
         theirs += *referenceSpent;
     }
-    double perAudioSecond = 1000 / (kAudioSeconds * double(state.iterations()));
-    state.counters["cpuMsPerAudioSecond"] = ours * perAudioSecond;
-    state.counters["referenceCpuMsPerAudioSecond"] = theirs * perAudioSecond;
+    double heard = audioSeconds * double(state.iterations());
+    state.counters["cpuMsPerAudioSecond"] = 1000 * ours / heard;
+    state.counters["referenceCpuMsPerAudioSecond"] = 1000 * theirs / heard;
     state.counters["ratioToReference"] = ours / theirs;
+    state.counters["contextSwitchesPerAudioSecond"] = double(switches) / heard;
+}
+
+void BM_StreamReader(benchmark::State& state, const char* file, const char* formatBytes, Reference reference) {
+    measureStreams(state, file, formatBytes, reference, "instant", kAudioSeconds);
+}
+
+void BM_LongStream(benchmark::State& state, const char* file, const char* formatBytes, Reference reference) {
+    measureStreams(state, file, formatBytes, reference, "null", kLongAudioSeconds);
 }
 
 }  // namespace
@@ -82,3 +108,9 @@ BENCHMARK_CAPTURE(BM_StreamReader, AacAdts, "tone.aac", "a2???", ffmpegReference
     ->Unit(benchmark::kMillisecond)
     ->Iterations(kStreams)
     ->UseManualTime();
+BENCHMARK_CAPTURE(BM_LongStream, OggQ5, "long.ogg", "o????", tremorReference("long.ogg"))
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_LongStream, Flac16At44k, "long16.flac", "f????", flacReference("long16.flac"))
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);

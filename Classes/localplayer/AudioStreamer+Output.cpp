@@ -19,6 +19,10 @@ namespace hv {
 namespace {
 
 constexpr auto kBufferWait = std::chrono::seconds(15);
+// The producer refills the ring in batches: a full ring wakes it once this
+// many buffers are free again (they come back in order), not once per
+// buffer played.
+constexpr int kRefillBatch = 8;
 constexpr uint64_t kBitRateSampleLimit = 5000;
 constexpr uint64_t kBitRateMinimumPackets = 50;
 
@@ -309,8 +313,9 @@ void AudioStreamer::primeQueue() {
     RunLoop::main().post([this] { NotificationCenter::defaultCenter().post("Buffered", this); });
 }
 
-// The ring is full: wait until playback frees the next buffer or the
-// streamer stops (every stop signals; each wait is bounded besides).
+// The ring is full: wait until playback frees a batch of buffers, the next
+// one first, or the streamer stops (every stop signals; each wait is
+// bounded besides).
 void AudioStreamer::waitForFreeBuffer() {
     std::unique_lock buffers(queueBuffersMutex_);
     while (inuse_[fillBufferIndex_]) {
@@ -353,7 +358,7 @@ void AudioStreamer::handleBufferComplete(AudioQueueBuffer* buffer) {
     if (found != audioQueueBuffer_.end()) {
         inuse_[size_t(found - audioQueueBuffer_.begin())] = false;
         --buffersUsed_;
-        queueBufferReadyCondition_.notify_all();
+        if (buffersUsed_ <= kNumAQBufs - kRefillBatch) queueBufferReadyCondition_.notify_all();
         return;
     }
     buffers.unlock();

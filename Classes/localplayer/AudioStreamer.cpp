@@ -559,7 +559,7 @@ void AudioStreamer::handleBytesAvailable() {
     }
     // A parser that cannot be opened fails the stream before any byte is read.
     if (reader->needsFileReader() && !openAudioFileStream()) return;
-    reader->readFromStream(*stream_, kNetworkReadSize, *this);
+    reader->readFromStream(*stream_, readSize(), *this);
 }
 
 // Reads the response header byte by byte up to its blank line, so that the

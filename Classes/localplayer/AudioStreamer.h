@@ -185,6 +185,8 @@ protected:
     virtual bool openReadStream();
     // On the streaming thread, at every turn of its loop.
     virtual void checkSeek() {}
+    // How much a reader takes from the stream at a time.
+    virtual size_t readSize() const { return kNetworkReadSize; }
     // Reads the audio from a stream without a response header (a file),
     // whose events the refinement hands to handleInputEvent.
     void readFrom(std::unique_ptr<ReadStream> stream);

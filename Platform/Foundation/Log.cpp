@@ -14,7 +14,6 @@ struct LogState {
     std::mutex mutex;
     int captures = 0;
     bool quiet = false;
-    bool silenced = false;
     std::vector<std::string> captured;
 };
 
@@ -29,13 +28,7 @@ void HVLogLine(const std::string& line) {
     LogState& log = state();
     std::lock_guard<std::mutex> lock(log.mutex);
     if (log.captures > 0) log.captured.push_back(line);
-    if (!log.silenced && (log.captures == 0 || !log.quiet)) std::fprintf(stderr, "%s\n", line.c_str());
-}
-
-void silenceLog() {
-    LogState& log = state();
-    std::lock_guard<std::mutex> lock(log.mutex);
-    log.silenced = true;
+    if (log.captures == 0 || !log.quiet) std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 void HVLog(const char* format, ...) {

@@ -10,9 +10,6 @@ namespace hv {
 // log texts are part of its behaviour, so tests read them through LogCapture.
 void HVLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void HVLogLine(const std::string& line);
-// For programs whose output is their results only (the benchmarks): from
-// now on no line reaches stderr; LogCapture still collects them.
-void silenceLog();
 
 // Text from the network (names, titles, fields of replies) made safe for a
 // log line: control characters, backslashes and bytes that are not UTF-8 are

@@ -110,32 +110,19 @@ std::vector<int16_t> heard8(const std::string& bytes) {
     return samples;
 }
 
-// 24-bit samples are heard as their upper two bytes.
-std::vector<int16_t> heard24(const std::string& bytes) {
+// Wider samples, or samples in the other byte order, are heard as two of
+// their bytes: the most significant one at High, the next at Next.
+template <size_t Width, size_t High, size_t Next>
+std::vector<int16_t> heardAs(const std::string& bytes) {
     std::vector<int16_t> samples;
-    for (size_t i = 0; i + 3 <= bytes.size(); i += 3) {
-        samples.push_back(int16_t(uint16_t(uint8_t(bytes[i + 2]) << 8 | uint8_t(bytes[i + 1]))));
+    for (size_t i = 0; i + Width <= bytes.size(); i += Width) {
+        samples.push_back(int16_t(uint16_t(uint8_t(bytes[i + High]) << 8 | uint8_t(bytes[i + Next]))));
     }
     return samples;
 }
-
-// Big-endian 16-bit samples are heard with their bytes swapped.
-std::vector<int16_t> heardSwapped16(const std::string& bytes) {
-    std::vector<int16_t> samples;
-    for (size_t i = 0; i + 2 <= bytes.size(); i += 2) {
-        samples.push_back(int16_t(uint16_t(uint8_t(bytes[i]) << 8 | uint8_t(bytes[i + 1]))));
-    }
-    return samples;
-}
-
-// 32-bit samples are heard as their upper two bytes.
-std::vector<int16_t> heard32(const std::string& bytes) {
-    std::vector<int16_t> samples;
-    for (size_t i = 0; i + 4 <= bytes.size(); i += 4) {
-        samples.push_back(int16_t(uint16_t(uint8_t(bytes[i + 3]) << 8 | uint8_t(bytes[i + 2]))));
-    }
-    return samples;
-}
+const auto heard24 = heardAs<3, 2, 1>;
+const auto heardSwapped16 = heardAs<2, 0, 1>;
+const auto heard32 = heardAs<4, 3, 2>;
 
 class StreamReaderPlayTest : public AudioStreamerTest {
 protected:
