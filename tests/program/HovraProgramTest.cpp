@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -41,11 +43,14 @@ namespace {
 // The hovra program as a child process, its log read from its standard error.
 class Program {
 public:
-    explicit Program(std::vector<std::string> arguments) {
+    // loadTime: how long the new process takes before it runs the program,
+    // as loading a large program from a cold disk would.
+    explicit Program(std::vector<std::string> arguments, std::chrono::milliseconds loadTime = {}) {
         int pipeFds[2];
         if (pipe(pipeFds) != 0) return;
         pid_ = fork();
         if (pid_ == 0) {
+            if (loadTime.count() > 0) usleep(useconds_t(loadTime.count() * 1000));
             dup2(pipeFds[1], STDERR_FILENO);
             dup2(pipeFds[1], STDOUT_FILENO);
             close(pipeFds[0]);
@@ -679,11 +684,22 @@ TEST(HovraProgramTest, TheSnapshotIsWrittenOnceStartUpSettlesAndTheProgramEnds) 
     EXPECT_TRUE(isPNG(after)) << scripted.log();
 }
 
-TEST(HovraProgramTest, TheFirstFrameIsReportedAndTheProgramEnds) {
-    Program program({"--data", dataDirectory(), "--headless", "--first-frame"});
+// The time counts from the process's start, what happens before main()
+// included, and never beyond what the whole run took.
+TEST(HovraProgramTest, TheFirstFrameIsReportedFromTheProcesssStartAndTheProgramEnds) {
+    constexpr std::chrono::milliseconds kLoadTime(1500);
+    auto before = std::chrono::steady_clock::now();
+    Program program({"--data", dataDirectory(), "--headless", "--first-frame"}, kLoadTime);
     EXPECT_EQ(program.wait(), 0);
-    EXPECT_NE(program.readToEnd().find("First frame drawn "), std::string::npos) << program.log();
-    EXPECT_NE(program.log().find(" ms of processor time)."), std::string::npos) << program.log();
+    std::chrono::duration<double, std::milli> wholeRun = std::chrono::steady_clock::now() - before;
+    const std::string& log = program.readToEnd();
+    size_t at = log.find("First frame drawn ");
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_NE(log.find(" ms of processor time)."), std::string::npos) << log;
+    double reported = std::strtod(log.c_str() + at + std::strlen("First frame drawn "), nullptr);
+    // The kernel counts the start in clock ticks of 10 ms.
+    EXPECT_GE(reported, double(kLoadTime.count()) - 10) << log;
+    EXPECT_LE(reported, wholeRun.count() + 10) << log;
 }
 
 // A program that ends while its start-up still looks for the server it
