@@ -28,10 +28,10 @@ const Color kSaverArtistColor = Color::white(2.0 / 3);
 
 }  // namespace
 
-void HVNPSaverCellContent::drawRect(GraphicsContext& context, const Rect& rect) {
+void HVNPSaverCellContent::drawRect(GraphicsContext& context, const Rect&) {
     const SaverRowLook& look = current() ? kSaverPlayingRow : kSaverOrdinaryRow;
     const Value& track = dataset();
-    double width = rect.width() - kSaverTextLeft;
+    double width = bounds().width() - kSaverTextLeft;
     auto text = [&](const char* key) { return track[key].isString() ? track[key].stringValue() : std::string(); };
     context.setFillColor(Color::whiteColor());
     if (std::string title = text("title"); !title.empty()) {

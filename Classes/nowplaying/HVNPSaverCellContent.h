@@ -12,6 +12,7 @@ public:
     using NPSmallPlaylistCellContent::NPSmallPlaylistCellContent;
     std::string className() const override { return "HVNPSaverCellContent"; }
 
+    bool drawsContent() const override { return true; }
     void drawRect(GraphicsContext& context, const Rect& rect) override;
 };
 

@@ -12,6 +12,7 @@
 #include "Platform/UI/TableView.h"
 #include "Platform/UI/TableViewCell.h"
 #include "Platform/UI/TextView.h"
+#include "Platform/UI/ViewRenderer.h"
 #include "tests/nowplaying/SaverTestSupport.h"
 
 namespace hv {
@@ -91,6 +92,13 @@ TEST_F(HVNPSaverPagesTest, TheRowsStandBetweenSpacersAndThePlayingOneIsTallAndSa
     auto* duration = dynamic_cast<Label*>(playing.contentView().viewWithTag(HVNPSaverPlaylist::kDurationTag));
     ASSERT_TRUE(duration);
     EXPECT_EQ(duration->text(), "0:17");
+    // The row's texts are drawn: number, title, album and artist.
+    View* content = playing.contentView().viewWithTag(HVNPSaverPlaylist::kContentTag);
+    ASSERT_TRUE(content);
+    ViewRenderer::renderToImage(playing);
+    std::vector<std::string> drawn;
+    for (const DrawnString& string : content->drawnStrings()) drawn.push_back(string.text);
+    EXPECT_EQ(drawn, (std::vector<std::string>{"Study 2", "3", "Sine Studies", "Peer Tone Ensemble"}));
     TableViewCell& next = showRow(saver, kPlaying + 1);
     EXPECT_EQ(next.accessibilityLabel(), ". 4. Study 3. Peer Tone Ensemble from Sine Studies. 0:18");
     // Stripes on the even rows only.
