@@ -23,6 +23,7 @@
 #include "Platform/UI/PopoverController.h"
 #include "Platform/UI/TableViewCell.h"
 #include "Platform/UI/Window.h"
+#include "bench/PlayerWorldTeardown.h"
 
 namespace hv {
 namespace {
@@ -71,12 +72,7 @@ struct MultiPlayerWorld {
         panel.reset();
         window.reset();
         MPBase::resetClassStateForTesting();
-        HVSyncedPlaylist::resetClassStateForTesting();
-        HVPlayer::resetClassStateForTesting();
-        HVServer::resetClassStateForTesting();
-        RunLoop::main().drain();
-        RunLoop::main().discardPending();
-        Clock::install(nullptr);
+        tearDownPlayerWorld();
     }
     HVPlayer* player(int n, HVServer* server) {
         HVPlayer* made = HVPlayer::HVPlayerWithID(multiPlayerBenchId(n), server);
