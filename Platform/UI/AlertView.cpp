@@ -50,7 +50,13 @@ void AlertView::build() {
     panel_->addSubview(std::make_shared<ButtonColumn>(Point{kAlertViewMargin, kAlertViewMargin + kAlertViewTitleHeight + kMessageHeight}, width,
                                                       buttons_,
                                                       [this](int index) { dismissWithClickedButtonIndex(index); }));
+    for (auto& view : panelViews_) panel_->addSubview(view);
     addSubview(panel_);
+}
+
+void AlertView::addSubviewToPanel(std::shared_ptr<View> view) {
+    if (panel_) panel_->addSubview(view);
+    panelViews_.push_back(std::move(view));
 }
 
 void AlertView::show() {
@@ -63,6 +69,7 @@ void AlertView::show() {
 
 void AlertView::dismissWithClickedButtonIndex(int index) {
     auto keep = shared_from_this();
+    if (willDismiss_) willDismiss_(*this, index);
     removeFromSuperview();
     if (clicked_) clicked_(*this, index);
 }

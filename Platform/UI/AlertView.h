@@ -15,8 +15,10 @@ class Window;
 // The platform's alert: a title, a message and buttons (the cancel button
 // first, index 0, then the others from 1) in a panel over the dimmed key
 // window. A tap on a button closes it and tells the handler the button's
-// index, unless the handler's target (watched, see TargetWatch) is gone.
-// Main thread only.
+// index, unless the handler's target (watched, see TargetWatch) is gone;
+// a will-dismiss handler hears the index before the alert leaves the
+// window. Views added to the panel (a text field under the message) sit in
+// the panel's coordinates. Main thread only.
 class AlertView : public View {
 public:
     using Clicked = std::function<void(AlertView&, int buttonIndex)>;
@@ -31,6 +33,11 @@ public:
     void setClickedHandler(Target* target, Clicked handler) {
         clicked_ = Selector<void(AlertView&, int)>(std::move(handler), watch(target));
     }
+    template <class Target>
+    void setWillDismissHandler(Target* target, Clicked handler) {
+        willDismiss_ = Selector<void(AlertView&, int)>(std::move(handler), watch(target));
+    }
+    void addSubviewToPanel(std::shared_ptr<View> view);
     void show();
     bool isVisible() const { return superview() != nullptr; }
     // Closes the alert as a tap on the button would.
@@ -43,6 +50,8 @@ private:
     std::string message_;
     std::vector<std::string> buttons_;
     Selector<void(AlertView&, int)> clicked_;
+    Selector<void(AlertView&, int)> willDismiss_;
+    std::vector<std::shared_ptr<View>> panelViews_;
     std::shared_ptr<View> panel_;
 };
 

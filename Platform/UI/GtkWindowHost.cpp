@@ -12,6 +12,7 @@
 #include "CairoSurface.h"
 #include "MediaKeys.h"
 #include "Pasteboard.h"
+#include "SharedApplication.h"
 #include "Window.h"
 
 namespace hv {
@@ -90,6 +91,9 @@ GtkWindowHost::GtkWindowHost(Window& window) : window_(window) {
     gtk_widget_show(gtkWindow_);
     bridge_.contextChanged();
     Pasteboard::general().setDesktopClipboard(&clipboard_);
+    SharedApplication& application = SharedApplication::shared();
+    idleTimerFollower_ = application.setIdleTimerFollower([this](bool disabled) { screenSaver_.setInhibited(disabled); });
+    screenSaver_.setInhibited(application.isIdleTimerDisabled());
 }
 
 GtkWindowHost::~GtkWindowHost() {

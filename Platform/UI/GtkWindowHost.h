@@ -7,6 +7,8 @@
 
 #include "GlibLoopBridge.h"
 #include "GtkDesktopClipboard.h"
+#include "Platform/Foundation/Registration.h"
+#include "ScreenSaverInhibitor.h"
 
 typedef struct _GtkWidget GtkWidget;
 typedef struct _cairo cairo_t;
@@ -66,6 +68,9 @@ private:
     GlibLoopBridge bridge_;
     GtkWidget* gtkWindow_ = nullptr;
     GtkDesktopClipboard clipboard_;
+    // While the window shows with the idle timer disabled the screen stays awake.
+    ScreenSaverInhibitor screenSaver_;
+    Registration idleTimerFollower_;
     bool pressed_ = false;
     bool drawn_ = false;
     long lastDrawnArea_ = 0;

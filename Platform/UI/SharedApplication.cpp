@@ -52,4 +52,9 @@ bool SharedApplication::sendEvent(const RemoteControlEvent& event) {
     return true;
 }
 
+void SharedApplication::setIdleTimerDisabled(bool disabled) {
+    idleTimerDisabled_ = disabled;
+    if (const IdleTimerFollower& follower = idleTimerFollower_.get()) follower(disabled);
+}
+
 }  // namespace hv

@@ -61,8 +61,14 @@ public:
     // Hidden or shown, fading or not: only the state is kept.
     bool isStatusBarHidden() const { return statusBarHidden_; }
     void setStatusBarHidden(bool hidden, bool /*fade*/) { statusBarHidden_ = hidden; }
+    // Disabled, the screen is kept from blanking and locking: the window
+    // host that shows the window follows it (headless it is only kept).
     bool isIdleTimerDisabled() const { return idleTimerDisabled_; }
-    void setIdleTimerDisabled(bool disabled) { idleTimerDisabled_ = disabled; }
+    void setIdleTimerDisabled(bool disabled);
+    using IdleTimerFollower = std::function<void(bool disabled)>;
+    [[nodiscard]] Registration setIdleTimerFollower(IdleTimerFollower follower) {
+        return idleTimerFollower_.install(std::move(follower));
+    }
     // Another application would open these; here they are only kept.
     void openURL(const std::string& url) { openedURLs_.push_back(url); }
     const std::vector<std::string>& openedURLs() const { return openedURLs_; }
@@ -76,6 +82,7 @@ private:
     bool idleTimerDisabled_ = false;
     std::vector<std::string> openedURLs_;
     HookSlot<RemoteControlReceiver> remoteControlReceiver_;
+    HookSlot<IdleTimerFollower> idleTimerFollower_;
 };
 
 }  // namespace hv

@@ -90,6 +90,15 @@ void TableViewCell::setAccessoryView(std::shared_ptr<View> view) {
     updateParts(false);
 }
 
+void TableViewCell::setEditingAccessoryView(std::shared_ptr<View> view) {
+    if (editingAccessoryView_ && editingAccessoryView_ == shownAccessory_) {
+        editingAccessoryView_->removeFromSuperview();
+        shownAccessory_.reset();
+    }
+    editingAccessoryView_ = std::move(view);
+    updateParts(false);
+}
+
 void TableViewCell::setEditingAccessoryType(TableViewCellAccessoryType type) {
     editingAccessoryType_ = type;
     updateParts(false);
@@ -195,6 +204,7 @@ void TableViewCell::reorderTouched(Control& control) {
 std::shared_ptr<View> TableViewCell::wantedAccessory() {
     if (showingDeleteConfirmation_) return nullptr;
     if (!editing_ && accessoryView_) return accessoryView_;
+    if (editing_ && editingAccessoryView_) return editingAccessoryView_;
     TableViewCellAccessoryType type = editing_ ? editingAccessoryType_ : accessoryType_;
     if (type == TableViewCellAccessoryType::None) return nullptr;
     if (!standardAccessory_ || standardAccessoryType_ != type) {

@@ -50,6 +50,9 @@ public:
     // Shown in place of the accessory type's; nullptr for none.
     const std::shared_ptr<View>& accessoryView() const { return accessoryView_; }
     void setAccessoryView(std::shared_ptr<View> view);
+    // Shown in place of the editing accessory type while editing.
+    const std::shared_ptr<View>& editingAccessoryView() const { return editingAccessoryView_; }
+    void setEditingAccessoryView(std::shared_ptr<View> view);
     TableViewCellAccessoryType editingAccessoryType() const { return editingAccessoryType_; }
     void setEditingAccessoryType(TableViewCellAccessoryType type);
 
@@ -133,6 +136,7 @@ private:
     TableViewCellAccessoryType accessoryType_ = TableViewCellAccessoryType::None;
     TableViewCellAccessoryType editingAccessoryType_ = TableViewCellAccessoryType::None;
     std::shared_ptr<View> accessoryView_;
+    std::shared_ptr<View> editingAccessoryView_;
     TableViewCellSelectionStyle selectionStyle_ = TableViewCellSelectionStyle::Blue;
     bool selected_ = false;
     bool highlighted_ = false;

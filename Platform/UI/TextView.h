@@ -6,6 +6,7 @@
 #include "Font.h"
 #include "ScrollView.h"
 #include "TextInput.h"
+#include "TextStyle.h"
 
 namespace hv {
 

@@ -54,7 +54,11 @@ TEST_F(BVSettingsTest, DefaultsAreRegisteredNotStoredAndAnnounced) {
     EXPECT_EQ(Delegate::getAppStateForKey("autoNowPlaying"), Value("0"));
     EXPECT_TRUE(Delegate::getAppStateForKey("preventSleep").isNil());
     EXPECT_FALSE(UserDefaults::standard().boolForKey("partyModeEnabled"));
-    EXPECT_EQ(UserDefaults::standard().dictionaryRepresentation(), Value::dictionary({{"autoNowPlaying", "0"}}));
+    // The first launch's block list of party mode is the one setting written.
+    Value written = UserDefaults::standard().dictionaryRepresentation();
+    EXPECT_EQ(written["autoNowPlaying"], Value("0"));
+    EXPECT_EQ(written["partyModeIgnoreItems"].count(), 6u);
+    EXPECT_EQ(written.count(), 2u);
 }
 
 TEST_F(BVSettingsTest, LaunchAnnouncesTheStoredSettingsBeforeTheDefaults) {

@@ -20,7 +20,8 @@ inline constexpr const char* kConnectLastServerKey = "connectLastServer";
 inline constexpr const char* kBitrateLimitWiFiKey = "bitrateLimitWiFi";
 inline constexpr const char* kBitrateLimitCellKey = "bitrateLimitCell";
 
-// A setting changed: no object; userInfo {kSettingNameKey: the key,
+// A setting changed: the screen that applied it as object (none from a
+// class side); userInfo {kSettingNameKey: the key,
 // kSettingValueKey: the value as a number}.
 inline constexpr const char* kSettingChangedNotification = "HovraBoolSettingChanged";
 inline constexpr const char* kSettingNameKey = "HovraSettingName";

@@ -192,7 +192,7 @@ void Hovra4iPadAppDelegate::probeStoredServers() {
     auto known = [](const std::string& url) { return HVServer::findServer(Value(url)) != nullptr; };
     for (const std::string& url : serversToProbe(probeAgain_, getAppStateForKey("additionalServers"),
                                                  getAppStateForKey("serverconfigs"), known)) {
-        startThread([this, url] { reachSCThread(url); });
+        probeServer(url);
     }
     if (!probeAgain_) addDiscovery();
 }
@@ -244,6 +244,10 @@ void Hovra4iPadAppDelegate::reachSCThread(const std::string& url) {
     } else {
         HVServer::reachableServer(url, Value(), false);
     }
+}
+
+void Hovra4iPadAppDelegate::probeServer(const std::string& url) {
+    startThread([this, url] { reachSCThread(url); });
 }
 
 void Hovra4iPadAppDelegate::reachSNThread() { HVSqueezeNetwork::reachableSqueezeNetwork(); }

@@ -143,6 +143,7 @@ protected:
     virtual void restoreLastServer(const std::string& url);
     virtual void reachSCThread(const std::string& url);
     virtual void reachSNThread();
+    void probeServer(const std::string& url) override;
 
 private:
     void startThread(std::function<void()> body);

@@ -102,6 +102,11 @@ public:
     virtual void rcWakeMe();
     virtual void rcSleepMe();
 
+    // Looks up a server address the user added and, when it answers, the
+    // server joins the registry. The running delegate probes on a thread of
+    // its own, as the launch does; this one has no threads and probes nothing.
+    virtual void probeServer(const std::string&) {}
+
     // Running tasks (RunningTasks) keep the application alive while work is
     // under way.
     static void addRunningTask(const void* task);
