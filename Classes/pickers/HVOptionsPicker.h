@@ -54,7 +54,6 @@ public:
 
 private:
     class Rows;
-    static Size hostSize();
 
     std::vector<Option> options_;
     bool dictionary_;
