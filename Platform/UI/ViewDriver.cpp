@@ -100,13 +100,17 @@ View* ViewDriver::findByTagPath(const std::vector<int>& tags) const {
 
 View* ViewDriver::findByNamePath(const std::vector<std::string>& names) const {
     View* view = &window_;
+    const std::string* outer = nullptr;
     for (const std::string& name : names) {
         if (!view) return nullptr;
         View* within = view;
         view = findNamed(*within, name);
-        // A row's label names what else the row holds.
+        // A row's label names what else the row holds: "Row" > "Delete"
+        // is its editing control, "Delete Row".
         auto* row = view || within == &window_ ? nullptr : enclosing<TableViewCell>(*within);
         if (row) view = findNamed(*row, name);
+        if (row && !view) view = findNamed(*row, name + " " + *outer);
+        outer = &name;
     }
     return view == &window_ ? nullptr : view;
 }
