@@ -1,5 +1,6 @@
 #include "HVOptionsPicker.h"
 
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Value.h"
 #include "Platform/UI/PickerView.h"
 
@@ -31,7 +32,11 @@ private:
 // the window's full width.
 HVOptionsPicker::HVOptionsPicker(std::vector<Option> options, bool dictionary)
     : HVPicker("OptionsPickerPad"), options_(std::move(options)), dictionary_(dictionary),
-      rows_(std::make_shared<Rows>(options_)) {}
+      rows_(std::make_shared<Rows>(options_)),
+      rotation_(NotificationCenter::defaultCenter().addObserver(this, Screen::kDidRotateNotification, nullptr,
+                                                                [this](const Notification&) {
+          willAnimateRotationToInterfaceOrientation(Screen::mainScreen().orientation(), 0);
+      })) {}
 
 std::weak_ptr<HVOptionsPicker> HVOptionsPicker::initWithArray(const std::vector<std::string>& options) {
     std::vector<Option> rows;
