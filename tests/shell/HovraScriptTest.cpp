@@ -231,6 +231,21 @@ struct LetterWheel : PickerViewDataSource {
     std::string titleForRow(PickerView&, int row, int) override { return std::string(1, char('A' + row)); }
 };
 
+// Runs the script and lets the time pass until it has ended; what it said
+// went wrong.
+std::string runToTheEnd(HovraScript& script, ManualClock& clock) {
+    bool finished = false;
+    script.whenFinished([&] { finished = true; });
+    testing::internal::CaptureStderr();
+    script.run();
+    for (int turn = 0; turn < 100 && !finished; ++turn) {
+        clock.advance(0.05);
+        RunLoop::main().drain();
+    }
+    EXPECT_TRUE(finished);
+    return testing::internal::GetCapturedStderr();
+}
+
 // A script sets a row's switch by the row's label and turns the picker
 // shown to a title; what it cannot do says why.
 TEST_F(HovraScriptTest, SwitchesARowsSwitchAndPicksInThePickerShown) {
@@ -253,13 +268,7 @@ TEST_F(HovraScriptTest, SwitchesARowsSwitchAndPicksInThePickerShown) {
                        {"switch \"Enable Playback\" on", "switch \"Enable Playback\" on", "switch \"Enable Playback\" maybe",
                         "switch \"Row 0\" off", "pick \"F\"", "pick \"Z9\""},
                        stdout);
-    bool finished = false;
-    script.whenFinished([&] { finished = true; });
-    testing::internal::CaptureStderr();
-    script.run();
-    advance(2);
-    std::string problems = testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(finished);
+    std::string problems = runToTheEnd(script, *clock);
     EXPECT_TRUE(toggle->isOn());
     EXPECT_EQ(toggles, 1);
     EXPECT_EQ(picker->selectedRowInComponent(0), 5);
