@@ -15,6 +15,7 @@
 #include "Classes/nowplaying/HVNowPlayingPad.h"
 #include "Classes/server/HVServer.h"
 #include "Classes/server/HVUDAP.h"
+#include "Classes/settings/SettingsScreens.h"
 #include "Classes/shell/app/Hovra4iPadAppDelegate.h"
 #include "Classes/shell/app/HovraConsole.h"
 #include "Classes/shell/app/HovraMenuItems.h"
@@ -47,7 +48,8 @@ constexpr const char* kUsage =
     "  --mac XX:XX:XX:XX:XX:XX  the hardware address this machine announces, as a player and to the\n"
     "                       server (default: that of the interface toward the server, else the first\n"
     "                       network interface's, else one made up once and kept under the data directory)\n"
-    "  --tab ID             once start-up settles, open the tab of the menu entry ID (myMusicArtists, ...)\n"
+    "  --tab ID             once start-up settles, open the tab of the menu entry ID (myMusicArtists,\n"
+    "                       HovraSettings, ...)\n"
     "  --script FILE        once start-up settles, run the commands of FILE, one a line:\n"
     "                         tree               print the view tree\n"
     "                         tap \"label\"        tap the view with that label or text\n"
@@ -120,6 +122,8 @@ std::vector<hv::Registration> installHooks() {
     hooks.push_back(hv::HovraMenuItems::installAsMenuItemsHook());
     hv::BrowseScreens::registerAll();
     for (hv::Registration& hook : hv::BrowseScreens::installHooks()) hooks.push_back(std::move(hook));
+    hv::SettingsScreens::registerAll();
+    for (hv::Registration& hook : hv::SettingsScreens::installHooks()) hooks.push_back(std::move(hook));
     return hooks;
 }
 

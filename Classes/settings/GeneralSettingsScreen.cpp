@@ -1,0 +1,360 @@
+#include "GeneralSettingsScreen.h"
+
+#include <algorithm>
+#include <functional>
+#include <map>
+
+#include "BVSPlaybackSettings.h"
+#include "Classes/server/HVServer.h"
+#include "Classes/shell/state/AppState.h"
+#include "Classes/shell/state/BVSettings.h"
+#include "Classes/shell/state/HovraAppAppDelegate.h"
+#include "Classes/shell/state/StringTable.h"
+#include "Classes/tablescreen/BVTableView.h"
+#include "Classes/tablescreen/UIViewControllerHovra.h"
+#include "PartyModeGate.h"
+#include "PartyModeScreen.h"
+#include "Platform/Foundation/DeferredRelease.h"
+#include "Platform/UI/ActionSheet.h"
+#include "Platform/UI/Button.h"
+#include "Platform/UI/Device.h"
+#include "Platform/UI/DrawableImage.h"
+#include "Platform/UI/Font.h"
+#include "Platform/UI/Label.h"
+#include "Platform/UI/NavigationController.h"
+#include "Platform/UI/SharedApplication.h"
+#include "Platform/UI/Switch.h"
+#include "Platform/UI/TextField.h"
+#include "Platform/UI/ViewControllerRegistry.h"
+#include "SettingsRowViews.h"
+
+namespace hv {
+
+namespace {
+
+constexpr const char* kGeneralCell = "SCellGen";
+constexpr const char* kFlushCell = "SCellFlush";
+constexpr const char* kServerCell = "SCellServer";
+constexpr const char* kAdditionalServersKey = "additionalServers";
+constexpr double kServerFieldHeight = 26;
+
+// How a detail class applies its row's switch.
+using DetailSwitch = std::function<void(int value, ViewController& screen)>;
+
+const std::map<std::string, DetailSwitch>& detailSwitches() {
+    static const std::map<std::string, DetailSwitch> switches = {
+        {"BVSPlaybackSettings", [](int value, ViewController&) { BVSPlaybackSettings::executeSettingWithValue(value); }},
+        {"BVSPartyMode", [](int value, ViewController& screen) { PartyModeScreen::executeSettingWithValue(value, screen); }},
+    };
+    return switches;
+}
+
+// A detail class that exists: it makes its screen and applies its switch.
+bool detailClassExists(const std::string& className) {
+    return !className.empty() && detailSwitches().count(className) && ViewControllerRegistry::knows(className);
+}
+
+// The guarded action waiting for the password: one for every screen, as
+// the prompt is modal.
+struct GeneralSettingsPending {
+    std::string detailsClass;
+    bool value = false;
+    std::weak_ptr<TableViewCell> cell;
+};
+
+GeneralSettingsPending& pendingGuarded() {
+    static GeneralSettingsPending pending;
+    return pending;
+}
+
+double serverFieldTop(double rowHeight) { return ((rowHeight - 1) - kServerFieldHeight) / 2 + 1; }
+
+}  // namespace
+
+GeneralSettingsScreen::GeneralSettingsScreen(const std::string& title, const Value&) {
+    createRightBarButton();
+    navigationItem().setTitle(title.empty() ? StringTable::text("SETTINGS", "Settings") : title);
+    BVSettings::setDefaultTexts();
+    general_ = BVSettings::general();
+}
+
+void GeneralSettingsScreen::loadView() {
+    BVFundament::loadView();
+    tableView().setOpaque(true);
+}
+
+std::vector<std::string> GeneralSettingsScreen::additionalServers() {
+    std::vector<std::string> servers;
+    Value stored = AppState::get(Value(kAdditionalServersKey));
+    if (!stored.isArray()) return servers;
+    for (const Value& server : stored.items()) servers.push_back(server.stringValue());
+    return servers;
+}
+
+std::string GeneralSettingsScreen::titleForHeaderInSection(TableView&, int section) {
+    switch (section) {
+        case 0: return StringTable::text("General Settings", "General Settings");
+        case 1: {
+            const char* text = "Use \"Flush Cache\" if the information in Hovra gets out of sync with the server.";
+            return StringTable::text(text, text);
+        }
+        default: {
+            const char* text = "Additional Servers\nUse this to add servers that can not be found through the automatic "
+                               "server discovery, e.g. remote servers.";
+            return StringTable::text(text, text);
+        }
+    }
+}
+
+int GeneralSettingsScreen::numberOfRowsInSection(TableView&, int section) {
+    if (section == 0) return int(general_.size());
+    if (section == 1) return 1;
+    return int(additionalServers().size()) + 1;
+}
+
+std::shared_ptr<TableViewCell> GeneralSettingsScreen::cellForRowAtIndexPath(TableView& table, const IndexPath& path) {
+    const char* identifier = path[0] == 0 ? kGeneralCell : path[0] == 1 ? kFlushCell : kServerCell;
+    auto cell = table.dequeueReusableCellWithIdentifier(identifier);
+    if (!cell) cell = makeCell(identifier);
+    configureCell(*cell, path);
+    return cell;
+}
+
+std::shared_ptr<TableViewCell> GeneralSettingsScreen::makeCell(const std::string& identifier) {
+    auto cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, identifier);
+    double h = tableView().rowHeight();
+    cell->setBackgroundColor(Color::whiteColor());
+    if (identifier == kGeneralCell) {
+        cell->setEditingAccessoryType(TableViewCellAccessoryType::DetailDisclosureButton);
+        SettingsRowViews::addSwitchAndLabel(*cell, h, this, &GeneralSettingsScreen::doSwitch, 14, false);
+    } else if (identifier == kServerCell) {
+        auto field = std::make_shared<TextField>(Rect{6, serverFieldTop(h), 225, kServerFieldHeight});
+        field->setTag(SettingsRowViews::kFieldTag);
+        field->setHidden(true);
+        field->setBackgroundColor(Color::whiteColor());
+        field->setClearButtonMode(TextFieldViewMode::WhileEditing);
+        field->setAutocorrectionType(TextAutocorrectionType::No);
+        field->setKeyboardType(KeyboardType::URL);
+        field->setAutocapitalizationType(TextAutocapitalizationType::None);
+        TextFieldDelegate delegate;
+        delegate.didBeginEditing = [this](TextField& edited) { textFieldDidBeginEditing(edited); };
+        delegate.shouldReturn = [this](TextField& edited) { return textFieldShouldReturn(edited); };
+        delegate.didEndEditing = [this](TextField& edited) { textFieldDidEndEditing(edited); };
+        field->setDelegate(std::move(delegate));
+        cell->contentView().addSubview(field);
+    } else {
+        auto button = std::make_shared<Button>(Rect{-1, 0, 302, 44});
+        button->setTag(SettingsRowViews::kButtonTag);
+        button->setBackgroundImage(DrawableImage::imageNamed("celbutton_red.png")->stretchableImage(6, 0), StateNormal);
+        button->setBackgroundImage(DrawableImage::imageNamed("cellbutton_red.png")->stretchableImage(6, 0), StateSelected);
+        button->setTitle(StringTable::text("Flush Cache", "Flush Cache"), StateNormal);
+        button->setTitleColor(Color::whiteColor(), StateNormal);
+        button->titleLabel().setFont(Font::boldSystemFontOfSize(19));
+        button->setBackgroundColor(Color::clear());
+        button->addTarget(this, &GeneralSettingsScreen::askFlush, TouchUpInside);
+        cell->contentView().addSubview(button);
+    }
+    return cell;
+}
+
+void GeneralSettingsScreen::configureCell(TableViewCell& cell, const IndexPath& path) {
+    if (path[0] == 1) {
+        View* button = cell.viewWithTag(SettingsRowViews::kButtonTag);
+        // A new cell's content view is sized later: the button follows it.
+        button->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+        button->setFrame(cell.contentView().bounds());
+        return;
+    }
+    if (path[0] == 2) return configureServerCell(cell, path[1]);
+    if (path[1] >= int(general_.size())) {
+        static_cast<Label*>(cell.viewWithTag(SettingsRowViews::kLabelTag))->setText("");
+        return;
+    }
+    const SettingsRow& row = general_[size_t(path[1])];
+    SettingsRowViews::configureSwitchRow(cell, row, tableView().rowHeight(), false);
+    if (!row.detailsClass.empty()) {
+        cell.setEditingAccessoryView(nullptr);
+        cell.setAccessoryType(TableViewCellAccessoryType::DetailDisclosureButton);
+    } else if (!cell.editingAccessoryView()) {
+        cell.setEditingAccessoryView(
+            SettingsRowViews::infoButton(this, &GeneralSettingsScreen::accessoryButtonTapped));
+    }
+    if (View* info = cell.editingAccessoryView().get()) info->setAccessibilityLabel(SettingsRowViews::infoLabel(row.text));
+}
+
+void GeneralSettingsScreen::configureServerCell(TableViewCell& cell, int row) {
+    auto* field = static_cast<TextField*>(cell.viewWithTag(SettingsRowViews::kFieldTag));
+    std::vector<std::string> servers = additionalServers();
+    if (row < int(servers.size())) {
+        field->setHidden(true);
+        cell.textLabel().setText(servers[size_t(row)]);
+        cell.setEditingAccessoryType(TableViewCellAccessoryType::DetailDisclosureButton);
+        return;
+    }
+    double h = tableView().rowHeight();
+    field->setAutoresizingMask(FlexibleWidth);
+    field->setFrame({6, serverFieldTop(h), cell.contentView().bounds().size.width - 95, kServerFieldHeight});
+    field->setHidden(false);
+    field->setPlaceholder(StringTable::text("add new Server", "add new Server"));
+    cell.textLabel().setText("");
+    cell.setEditingAccessoryType(TableViewCellAccessoryType::None);
+}
+
+void GeneralSettingsScreen::reconfigureVisibleCells() {
+    for (TableViewCell* cell : tableView().visibleCells()) {
+        if (std::optional<IndexPath> path = tableView().indexPathForCell(*cell)) configureCell(*cell, *path);
+    }
+}
+
+void GeneralSettingsScreen::willAnimateRotationToInterfaceOrientation(InterfaceOrientation, double) {
+    reconfigureVisibleCells();
+}
+
+TableViewCellEditingStyle GeneralSettingsScreen::editingStyleForRowAtIndexPath(TableView&, const IndexPath& path) {
+    if (path[0] != 2) return TableViewCellEditingStyle::None;
+    return path[1] < int(additionalServers().size()) ? TableViewCellEditingStyle::Delete
+                                                       : TableViewCellEditingStyle::Insert;
+}
+
+// ---- the switches ----
+
+void GeneralSettingsScreen::doSwitch(Control& control) {
+    TableViewCell* cell = cellForSubview(&control);
+    std::optional<IndexPath> path = cell ? tableView().indexPathForCell(*cell) : std::nullopt;
+    if (!path || (*path)[0] != 0 || (*path)[1] >= int(general_.size())) return;
+    const SettingsRow& row = general_[size_t((*path)[1])];
+    bool on = static_cast<Switch&>(control).isOn();
+    if (detailClassExists(row.detailsClass) && row.usePassword) {
+        pendingGuarded() = {row.detailsClass, on, std::static_pointer_cast<TableViewCell>(cell->shared_from_this())};
+        PartyModeGate::shared().queryPassword(HV_SELECTOR(this, GeneralSettingsScreen, doSwitchKey),
+                                              HV_SELECTOR(this, GeneralSettingsScreen, cancelSwitchKey));
+        return;
+    }
+    if (detailClassExists(row.detailsClass)) {
+        applyDetailsSwitch(row, on);
+    } else {
+        AppState::add(Value(on ? "1" : "0"), Value(row.key), true);
+        executeSettingsKey(row.key, on);
+    }
+    SettingsRowViews::setSpokenState(*cell, on);
+}
+
+void GeneralSettingsScreen::applyDetailsSwitch(const SettingsRow& row, bool on) {
+    detailSwitches().at(row.detailsClass)(on, *this);
+}
+
+void GeneralSettingsScreen::doSwitchKey() {
+    GeneralSettingsPending pending = std::exchange(pendingGuarded(), {});
+    if (!detailClassExists(pending.detailsClass)) return;
+    detailSwitches().at(pending.detailsClass)(pending.value, *this);
+    if (auto cell = pending.cell.lock()) SettingsRowViews::setSpokenState(*cell, pending.value);
+}
+
+void GeneralSettingsScreen::cancelSwitchKey() {
+    GeneralSettingsPending pending = std::exchange(pendingGuarded(), {});
+    auto cell = pending.cell.lock();
+    if (auto* toggle = cell ? static_cast<Switch*>(cell->viewWithTag(SettingsRowViews::kSwitchTag)) : nullptr)
+        toggle->setOn(!pending.value);
+}
+
+void GeneralSettingsScreen::executeSettingsKey(const std::string& key, int value) {
+    if (key == "preventSleep") SharedApplication::shared().setIdleTimerDisabled(value != 0);
+    if (key == "useProximitySensing") Device::currentDevice().setProximityMonitoringEnabled(value != 0);
+    BVSettings::executeSettingsKey(key, value, this);
+}
+
+// ---- help and detail screens ----
+
+void GeneralSettingsScreen::accessoryButtonTapped(Control& control) {
+    TableViewCell* cell = cellForSubview(&control);
+    std::optional<IndexPath> path = cell ? tableView().indexPathForCell(*cell) : std::nullopt;
+    if (!path || (*path)[0] != 0 || (*path)[1] >= int(general_.size())) return;
+    SettingsRowViews::pushHelpPage(*this, general_[size_t((*path)[1])], true);
+}
+
+void GeneralSettingsScreen::accessoryButtonTappedForRowWithIndexPath(TableView&, const IndexPath& path) {
+    if (path[0] == 0 && path[1] < int(general_.size())) {
+        const SettingsRow& row = general_[size_t(path[1])];
+        if (!detailClassExists(row.detailsClass)) return;
+        if (!row.usePassword) return openDetails(row.detailsClass);
+        pendingGuarded() = {row.detailsClass, false, {}};
+        PartyModeGate::shared().queryPassword(HV_SELECTOR(this, GeneralSettingsScreen, doOpenTarget),
+                                              HV_SELECTOR(this, GeneralSettingsScreen, cancelOpenTarget));
+    }
+}
+
+void GeneralSettingsScreen::openDetails(const std::string& className) {
+    NavigationController* navigation = navigationController();
+    auto screen = ViewControllerRegistry::makeWithRootTitle(className, "", Value());
+    if (navigation && screen) navigation->pushViewController(screen, true);
+}
+
+void GeneralSettingsScreen::doOpenTarget() { openDetails(std::exchange(pendingGuarded(), {}).detailsClass); }
+
+void GeneralSettingsScreen::cancelOpenTarget() { pendingGuarded() = {}; }
+
+// ---- flushing ----
+
+void GeneralSettingsScreen::askFlush(Control&) {
+    setConfirmedAction([] {
+        if (HVServer* server = HVServer::currentServer()) server->flushCache();
+    });
+    auto sheet = std::make_shared<ActionSheet>(
+        StringTable::text("Do you want to flush the cache?", "Do you want to flush the cache?"),
+        StringTable::text("CANCEL", "CANCEL"), StringTable::text("OK", "OK"), std::vector<std::string>());
+    sheet->setClickedHandler(this, [this](ActionSheet& shown, int index) { actionSheetClickedButtonAtIndex(shown, index); });
+    sheet->showInView(view(), true);
+}
+
+// ---- the servers added by hand ----
+
+void GeneralSettingsScreen::commitEditingStyle(TableView&, TableViewCellEditingStyle style, const IndexPath& path) {
+    if (path[0] != 2) return;
+    if (style == TableViewCellEditingStyle::Insert) addServer(path);
+    if (style == TableViewCellEditingStyle::Delete) deleteServer(path);
+}
+
+void GeneralSettingsScreen::addServer(const IndexPath& path) {
+    TableViewCell* cell = tableView().cellForRowAtIndexPath(path);
+    auto* field = cell ? dynamic_cast<TextField*>(cell->viewWithTag(SettingsRowViews::kFieldTag)) : nullptr;
+    if (!field) return;
+    field->resignFirstResponder();
+    std::string text = field->text();
+    field->setText("");
+    std::vector<std::string> servers = additionalServers();
+    if (text.empty() || std::find(servers.begin(), servers.end(), text) != servers.end()) return;
+    Value stored = AppState::get(Value(kAdditionalServersKey));
+    Value list = stored.isArray() ? stored.copy() : Value::array();
+    list.addObject(text);
+    AppState::add(list, Value(kAdditionalServersKey), true);
+    tableView().insertRowsAtIndexPaths({{2, int(servers.size())}}, TableViewRowAnimation::Bottom);
+    // Looking the host up may take seconds: the launch's probe threads do it.
+    if (auto delegate = HovraAppAppDelegate::appDelegate()) delegate->probeServer(text);
+}
+
+void GeneralSettingsScreen::deleteServer(const IndexPath& path) {
+    std::vector<std::string> servers = additionalServers();
+    if (path[1] >= int(servers.size())) return;
+    const std::string& text = servers[size_t(path[1])];
+    if (auto server = HVServer::findServer(Value(text))) server->setUseWOL(0);
+    Value list = AppState::get(Value(kAdditionalServersKey)).copy();
+    list.removeObjectAtIndex(size_t(path[1]));
+    AppState::add(list, Value(kAdditionalServersKey), true);
+    tableView().deleteRowsAtIndexPaths({path}, TableViewRowAnimation::Right);
+}
+
+bool GeneralSettingsScreen::textFieldShouldReturn(TextField& field) {
+    TableViewCell* cell = cellForSubview(&field);
+    std::optional<IndexPath> path = cell ? tableView().indexPathForCell(*cell) : std::nullopt;
+    if (path && (*path)[0] == 2) commitEditingStyle(tableView(), TableViewCellEditingStyle::Insert, *path);
+    return false;
+}
+
+void GeneralSettingsScreen::textFieldDidEndEditing(TextField& field) {
+    BVFundament::textFieldDidEndEditing(field);
+    TableViewCell* cell = cellForSubview(&field);
+    std::optional<IndexPath> path = cell ? tableView().indexPathForCell(*cell) : std::nullopt;
+    if (path && (*path)[0] == 2) commitEditingStyle(tableView(), TableViewCellEditingStyle::Insert, *path);
+}
+
+}  // namespace hv

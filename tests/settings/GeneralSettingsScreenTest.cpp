@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include "Classes/server/HVServer.h"
+#include "Classes/settings/HVAlertPrompt.h"
+#include "Classes/settings/PartyModeGate.h"
+#include "Classes/shell/state/BVSPartyMode.h"
+#include "Platform/UI/ActionSheet.h"
+#include "Platform/UI/SharedApplication.h"
+#include "Platform/UI/TextField.h"
+#include "Platform/UI/TextView.h"
+#include "SettingsTestSupport.h"
+
+namespace hv {
+namespace {
+
+constexpr int kGeneral = 0;
+constexpr int kServers = 2;
+constexpr int kPreventSleep = 0;
+constexpr int kEnablePlayback = 2;
+constexpr int kPartyMode = 10;
+
+// The running delegate's part here: the addresses it was asked to probe.
+class ProbeRecorder : public HovraAppAppDelegate {
+public:
+    void probeServer(const std::string& url) override { probed.push_back(url); }
+    std::vector<std::string> probed;
+};
+
+class GeneralSettingsTest : public SettingsScreenTest {
+protected:
+    void SetUp() override {
+        SettingsScreenTest::SetUp();
+        if (!HasFatalFailure()) screen = showScreen();
+    }
+    void TearDown() override {
+        SharedApplication::shared().setIdleTimerDisabled(false);
+        SettingsScreenTest::TearDown();
+    }
+    TextField& addField() {
+        int row = int(GeneralSettingsScreen::additionalServers().size());
+        auto* field = dynamic_cast<TextField*>(cellAt(*screen, {kServers, row}).viewWithTag(-2));
+        EXPECT_NE(field, nullptr);
+        return *field;
+    }
+    void typeServer(const std::string& text) {
+        ASSERT_TRUE(driver->tap(addField())) << driver->problem();
+        ASSERT_TRUE(driver->typeText(text)) << driver->problem();
+    }
+    // The party-mode switch moved on with the password asked for.
+    HVAlertPrompt& askedForPartyMode() {
+        EXPECT_TRUE(setSwitch(switchAt(*screen, {kGeneral, kPartyMode}), true)) << driver->problem();
+        advance(0.1);
+        HVAlertPrompt* prompt = PartyModeGate::shared().prompt();
+        EXPECT_NE(prompt, nullptr);
+        return *prompt;
+    }
+
+    std::shared_ptr<GeneralSettingsScreen> screen;
+};
+
+// With nothing stored only "Enable Playback", "NowPlaying on Play" and
+// "Use Real PlayNext" are on; a switch stored as the text "1" or the number
+// 1 shows on alike.
+TEST_F(GeneralSettingsTest, SwitchesShowTheStoredSettingsAndTheDefaults) {
+    screen.reset();
+    AppState::add(Value("1"), Value("albumsortAlbum"));
+    AppState::add(Value(1), Value("inhibitPushout"));
+    screen = showScreen();
+    const std::vector<int> on = {2, 4, 5, 6, 7};
+    for (int row = 0; row < 11; ++row) {
+        bool expected = std::find(on.begin(), on.end(), row) != on.end();
+        EXPECT_EQ(switchAt(*screen, {kGeneral, row}).isOn(), expected) << BVSettings::general()[size_t(row)].text;
+    }
+    EXPECT_EQ(cellAt(*screen, {kGeneral, kEnablePlayback}).accessibilityLabel(), "Enable Playback. On");
+}
+
+TEST_F(GeneralSettingsTest, PreventSleepModeKeepsTheScreenAwakeAndIsAnnouncedByTheScreen) {
+    announced.clear();
+    ASSERT_TRUE(setSwitch(switchAt(*screen, {kGeneral, kPreventSleep}), true)) << driver->problem();
+    EXPECT_TRUE(SharedApplication::shared().isIdleTimerDisabled());
+    EXPECT_EQ(announced, (std::vector<SettingAnnouncement>{{"preventSleep", 1, screen.get(), Value("1")}}));
+    EXPECT_EQ(cellAt(*screen, {kGeneral, kPreventSleep}).accessibilityLabel(), "Prevent Sleep Mode. On");
+
+    ASSERT_TRUE(setSwitch(switchAt(*screen, {kGeneral, kPreventSleep}), false)) << driver->problem();
+    EXPECT_FALSE(SharedApplication::shared().isIdleTimerDisabled());
+}
+
+// The local player's class applies "Enable Playback": announced before it
+// is stored and once more after.
+TEST_F(GeneralSettingsTest, EnablePlaybackIsAnnouncedTwiceAroundItsStoring) {
+    announced.clear();
+    ASSERT_TRUE(setSwitch(switchAt(*screen, {kGeneral, kEnablePlayback}), false)) << driver->problem();
+    EXPECT_EQ(announced, (std::vector<SettingAnnouncement>{{"enablePlayback", 0, nullptr, Value(1)},
+                                                          {"enablePlayback", 0, nullptr, Value::boolean(false)}}));
+}
+
+TEST_F(GeneralSettingsTest, TheInfoButtonShowsTheRowsHelpReadOnly) {
+    View* info = inside(cellAt(*screen, {kGeneral, kPreventSleep}), "Prevent Sleep Mode Information");
+    ASSERT_NE(info, nullptr);
+    ASSERT_TRUE(driver->tap(*info)) << driver->problem();
+    ViewController* page = screen->navigationController()->topViewController();
+    ASSERT_NE(page, screen.get());
+    EXPECT_EQ(page->navigationItem().title(), "Prevent Sleep Mode");
+    auto* text = dynamic_cast<TextView*>(&page->view());
+    ASSERT_NE(text, nullptr);
+    EXPECT_FALSE(text->isEditable());
+    EXPECT_EQ(text->text(), BVSettings::general()[kPreventSleep].help);
+}
+
+// The host is looked up by the running delegate's probe threads, never on
+// the main thread; a text is kept once, an empty one not at all, and Return
+// adds it once although the field's editing ends as well.
+TEST_F(GeneralSettingsTest, AnAddedServerIsKeptOnceAndProbedOffTheMainThread) {
+    auto recorder = std::make_shared<ProbeRecorder>();
+    HovraAppAppDelegate::setAppDelegate(recorder);
+    std::string address = "127.0.0.1:" + std::to_string(fake.port() + 1);
+
+    typeServer(address);
+    ASSERT_TRUE(driver->typeText("\n")) << driver->problem();
+    EXPECT_EQ(GeneralSettingsScreen::additionalServers(), std::vector<std::string>{address});
+    EXPECT_EQ(recorder->probed, std::vector<std::string>{address});
+    EXPECT_EQ(HVServer::findServer(Value(address)), nullptr);
+    EXPECT_EQ(cellAt(*screen, {kServers, 0}).textLabel().text(), address);
+
+    for (const std::string& text : {address, std::string()}) {
+        typeServer(text);
+        View* insert = inside(cellAt(*screen, {kServers, 1}), "Insert");
+        ASSERT_NE(insert, nullptr);
+        ASSERT_TRUE(driver->tap(*insert)) << driver->problem();
+    }
+    EXPECT_EQ(GeneralSettingsScreen::additionalServers(), std::vector<std::string>{address});
+    EXPECT_EQ(screen->tableView().numberOfRowsInSection(kServers), 2);
+    EXPECT_EQ(recorder->probed.size(), 1u);
+}
+
+TEST_F(GeneralSettingsTest, DeletingAServerSwitchesItsWakeOnLanOffAndRemovesOnlyItsEntry) {
+    screen.reset();
+    std::string kept = "remote.example:9000";
+    AppState::add(Value::array({fake.baseURL(), kept}), Value("additionalServers"), true);
+    server->setUseWOL(HVServer::kWOLOn);
+    screen = showScreen();
+
+    View* remove = inside(cellAt(*screen, {kServers, 0}), "Delete");
+    ASSERT_NE(remove, nullptr);
+    ASSERT_TRUE(driver->tap(*remove)) << driver->problem();
+    View* confirm = inside(cellAt(*screen, {kServers, 0}), "Delete", true);
+    ASSERT_NE(confirm, nullptr);
+    ASSERT_TRUE(driver->tap(*confirm)) << driver->problem();
+
+    EXPECT_EQ(server->useWOL(), 0);
+    EXPECT_EQ(GeneralSettingsScreen::additionalServers(), std::vector<std::string>{kept});
+    EXPECT_EQ(defaultsOnDiskServers(), Value::array({kept}));
+    EXPECT_EQ(HVServer::findServer(Value(fake.baseURL())).get(), server.get());
+}
+
+struct PasswordCase {
+    const char* name;
+    const char* typed;
+    const char* button;
+    bool partyMode;
+};
+
+// Switching party mode asks for its password: only the right one switches.
+TEST_F(GeneralSettingsTest, APartyModeSwitchRefusedByThePasswordGoesBack) {
+    AppState::add(Value("secret"), Value("PartyModePassword"));
+    const PasswordCase cases[] = {
+        {"wrong", "Secret", "OK", false},
+        {"empty", "", "OK", false},
+        {"cancelled", "secret", "Cancel", false},
+        {"right", "secret", "OK", true},
+    };
+    for (const PasswordCase& c : cases) {
+        HVAlertPrompt& prompt = askedForPartyMode();
+        prompt.textField().setText(c.typed);
+        View* button = driver->findByText(c.button);
+        ASSERT_NE(button, nullptr) << c.name;
+        ASSERT_TRUE(driver->tap(*button)) << driver->problem();
+        advance(0.1);
+        EXPECT_EQ(BVSPartyMode::isEnabled(), c.partyMode) << c.name;
+        EXPECT_EQ(switchAt(*screen, {kGeneral, kPartyMode}).isOn(), c.partyMode) << c.name;
+    }
+}
+
+// Without a password party mode switches at once, and the menus are told
+// 0.7 s later that the current server changed.
+TEST_F(GeneralSettingsTest, PartyModeWithoutPasswordSwitchesAtOnce) {
+    int changes = 0;
+    Registration heard = NotificationCenter::defaultCenter().addObserver(
+        this, HVServer::kCurrentServerChanged, nullptr, [&](const Notification&) { ++changes; });
+    announced.clear();
+    ASSERT_TRUE(setSwitch(switchAt(*screen, {kGeneral, kPartyMode}), true)) << driver->problem();
+    EXPECT_EQ(PartyModeGate::shared().prompt(), nullptr);
+    advance(0.05);
+    EXPECT_TRUE(BVSPartyMode::isEnabled());
+    EXPECT_EQ(heardOf("partyModeEnabled").size(), 2u);
+    advance(0.6);
+    EXPECT_EQ(changes, 0);
+    advance(0.2);
+    EXPECT_EQ(changes, 1);
+}
+
+TEST_F(GeneralSettingsTest, AConfirmedFlushInvalidatesTheServersCaches) {
+    int invalidated = 0;
+    Registration heard = NotificationCenter::defaultCenter().addObserver(
+        this, HVServer::kServerInvalidCache, nullptr, [&](const Notification&) { ++invalidated; });
+    for (const char* answer : {"CANCEL", "OK"}) {
+        View* flush = inside(cellAt(*screen, {1, 0}), "Flush Cache");
+        ASSERT_NE(flush, nullptr);
+        ASSERT_TRUE(driver->tap(*flush)) << driver->problem();
+        ASSERT_NE(driver->findByText("Do you want to flush the cache?"), nullptr);
+        View* button = driver->findByText(answer);
+        ASSERT_NE(button, nullptr) << answer;
+        ASSERT_TRUE(driver->tap(*button)) << driver->problem();
+        advance(0.1);
+    }
+    EXPECT_EQ(invalidated, 1);
+}
+
+}  // namespace
+}  // namespace hv
