@@ -9,6 +9,10 @@
 #include "SBCellCovers.h"
 #include "SBCellDual.h"
 #include "SBCellImage.h"
+#include "SBCellSelection.h"
+#include "SBCellSlider.h"
+#include "SBCellSwitch.h"
+#include "SBCellVar.h"
 #include "SBCellSmallImage.h"
 #include "SBSpecialCell.h"
 #include "Platform/UI/TableView.h"
@@ -34,6 +38,10 @@ CellClasses ownCellClasses() {
         {SBCellDual::cellIdentifier(), {&SBCellDual::produceCell, SBCellDual::kCellHeight, nullptr}},
         {SBCellImage::cellIdentifier(), {&SBCellImage::produceCell, SBCellImage::kCellHeight, nullptr}},
         {SBSpecialCell::cellIdentifier(), {&SBSpecialCell::produceCell, SBCellImage::kCellHeight, nullptr}},
+        {SBCellSelection::cellIdentifier(), {&SBCellSelection::produceCell, SBCellSelection::kCellHeight, nullptr}},
+        {SBCellSlider::cellIdentifier(), {&SBCellSlider::produceCell, SBCellSlider::kCellHeight, nullptr}},
+        {SBCellSwitch::cellIdentifier(), {&SBCellSwitch::produceCell, SBCellSwitch::kCellHeight, nullptr}},
+        {SBCellVar::cellIdentifier(), {&SBCellVar::produceCell, 0, &SBCellVar::cellHeightForItem}},
     };
 }
 
