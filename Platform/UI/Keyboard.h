@@ -1,10 +1,14 @@
 #pragma once
 
+#include <memory>
+
 #include "Geometry.h"
 
 namespace hv {
 
 class Value;
+class View;
+class Window;
 
 // The on-screen keyboard: it shows while a text field or view is the first
 // responder and announces itself as the platform does, with
@@ -12,15 +16,21 @@ class Value;
 // "UIKeyboardWillHideNotification" and "UIKeyboardDidHideNotification";
 // their user info holds the keyboard's end frame in screen coordinates
 // (kFrameEndKey: [x, y, width, height]) and the animation duration
-// (kAnimationDurationKey). Main thread only.
+// (kAnimationDurationKey). A text field's input view shows in the
+// keyboard's place, at the bottom of the key window at the window's width
+// and its own height, and the notifications carry its frame. Main thread
+// only.
 class Keyboard {
 public:
     static Keyboard& shared();
     bool isVisible() const { return visible_; }
     // The keyboard's frame on the screen in its current orientation.
     static Rect frame();
-    void show();
+    // The keyboard, or the input view in its place in the window (the key
+    // window when none is given), replacing one shown.
+    void show(std::shared_ptr<View> inputView = nullptr, Window* window = nullptr);
     void hide();
+    View* inputView() const { return inputView_.get(); }
 
     static constexpr const char* kWillShow = "UIKeyboardWillShowNotification";
     static constexpr const char* kDidShow = "UIKeyboardDidShowNotification";
@@ -29,13 +39,28 @@ public:
     static constexpr const char* kFrameEndKey = "UIKeyboardFrameEndUserInfoKey";
     static constexpr const char* kAnimationDurationKey = "UIKeyboardAnimationDurationUserInfoKey";
     static constexpr double kAnimationDuration = 0.3;
+    // The keys of a notification that says where the keyboard's centre
+    // begins and ends and what its bounds are (points as [x, y],
+    // rectangles as [x, y, width, height]), and its curve (0: ease in and out).
+    static constexpr const char* kAnimationCurveKey = "UIKeyboardAnimationCurveUserInfoKey";
+    static constexpr const char* kCenterBeginKey = "UIKeyboardCenterBeginUserInfoKey";
+    static constexpr const char* kCenterEndKey = "UIKeyboardCenterEndUserInfoKey";
+    static constexpr const char* kBoundsKey = "UIKeyboardBoundsUserInfoKey";
+    static Value pointValue(Point point);
+    static Value rectValue(const Rect& rect);
+    static Point point(const Value& value);
+    static Rect rect(const Value& value);
 
     // The user info of a notification: the frame at the end.
     static Value userInfo(const Rect& endFrame);
     static Rect endFrame(const Value& userInfo);
 
 private:
+    // The frame the keyboard (or the input view) takes now.
+    Rect shownFrame() const;
+    void removeInputView();
     bool visible_ = false;
+    std::shared_ptr<View> inputView_;
 };
 
 }  // namespace hv

@@ -10,6 +10,7 @@ namespace {
 
 constexpr double kClearButtonSize = 19;
 constexpr double kTextFieldMargin = 6;
+constexpr double kRoundedBorderRadius = 7;
 
 // One bullet per character (not per UTF-8 byte).
 std::string bullets(const std::string& text) {
@@ -49,6 +50,18 @@ void TextField::setTextColor(const Color& color) {
     setNeedsDisplay();
 }
 
+void TextField::setBorderStyle(TextBorderStyle style) {
+    borderStyle_ = style;
+    setNeedsDisplay();
+}
+
+std::string TextField::dumpedState() const {
+    static const char* const kBorderNames[] = {"None", "Line", "Bezel", "RoundedRect"};
+    std::string state = traits_.described();
+    if (borderStyle_ == TextBorderStyle::None) return state;
+    return state + (state.empty() ? "" : " ") + "border=" + kBorderNames[int(borderStyle_)];
+}
+
 std::string TextField::shownText() const { return secure_ ? bullets(text_) : text_; }
 
 bool TextField::isClearButtonShown() const {
@@ -79,7 +92,7 @@ void TextField::endTracking(const Touch& touch) {
 bool TextField::becomeFirstResponder() {
     if (editing_) return true;
     if (delegate_.shouldBeginEditing && !delegate_.shouldBeginEditing(*this)) return false;
-    if (!takeFocus(*this)) return false;
+    if (!takeFocus(*this, inputView_)) return false;
     editing_ = true;
     setNeedsDisplay();
     if (delegate_.didBeginEditing) delegate_.didBeginEditing(*this);
@@ -89,11 +102,16 @@ bool TextField::becomeFirstResponder() {
 bool TextField::resignFirstResponder() {
     if (!editing_) return true;
     if (delegate_.shouldEndEditing && !delegate_.shouldEndEditing(*this)) return false;
+    forceEndEditing();
+    return true;
+}
+
+void TextField::forceEndEditing() {
+    if (!editing_) return;
     editing_ = false;
     releaseFocus(*this);
     setNeedsDisplay();
     if (delegate_.didEndEditing) delegate_.didEndEditing(*this);
-    return true;
 }
 
 void TextField::insertText(const std::string& text) {
@@ -119,7 +137,27 @@ void TextField::changeText(std::string text) {
     sendActionsForControlEvents(ValueChanged);
 }
 
+void TextField::drawBorder(GraphicsContext& context) const {
+    if (borderStyle_ == TextBorderStyle::None) return;
+    Rect edge = bounds().insetBy(0.5, 0.5);
+    bool rounded = borderStyle_ == TextBorderStyle::RoundedRect;
+    context.beginPath();
+    if (rounded) {
+        context.addRoundedRect(edge, kRoundedBorderRadius);
+        context.setFillColor(Color::whiteColor());
+        context.fillPath();
+        context.beginPath();
+        context.addRoundedRect(edge, kRoundedBorderRadius);
+    } else {
+        context.addRect(edge);
+    }
+    context.setStrokeColor(borderStyle_ == TextBorderStyle::Line ? Color::black() : Color::white(0.6));
+    context.setLineWidth(borderStyle_ == TextBorderStyle::Bezel ? 2 : 1);
+    context.strokePath();
+}
+
 void TextField::drawRect(GraphicsContext& context, const Rect&) {
+    drawBorder(context);
     Rect b = bounds();
     double lineHeight = font_->lineHeight();
     Rect clear = clearButtonRect();

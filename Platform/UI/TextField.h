@@ -7,6 +7,7 @@
 #include "Control.h"
 #include "Font.h"
 #include "TextInput.h"
+#include "TextInputTraits.h"
 
 namespace hv {
 
@@ -27,8 +28,10 @@ struct TextFieldDelegate {
 enum class TextFieldViewMode { Never, WhileEditing, UnlessEditing, Always };
 
 // The platform's one-line text field: a tap makes it the first responder
-// (the keyboard shows), typing goes to its end, the return key asks the
-// delegate, the clear button empties it; a secure field shows dots.
+// (the keyboard shows, or the field's input view in its place), typing goes
+// to its end, the return key asks the delegate, the clear button empties
+// it; a secure field shows dots. The keyboard's traits are kept and shown
+// in the dumped tree.
 class TextField : public Control, private TextInput {
 public:
     explicit TextField(const Rect& frame = {});
@@ -45,6 +48,20 @@ public:
     void setTextColor(const Color& color);
     void setClearButtonMode(TextFieldViewMode mode) { clearButtonMode_ = mode; }
     void setDelegate(TextFieldDelegate delegate) { delegate_ = std::move(delegate); }
+    const TextFieldDelegate& delegate() const { return delegate_; }
+    // What shows in place of the keyboard while the field edits; nullptr
+    // for the keyboard. A change while editing shows at the next begin.
+    const std::shared_ptr<View>& inputView() const { return inputView_; }
+    void setInputView(std::shared_ptr<View> view) { inputView_ = std::move(view); }
+    const TextInputTraits& traits() const { return traits_; }
+    void setKeyboardType(KeyboardType type) { traits_.keyboardType = type; }
+    void setReturnKeyType(ReturnKeyType type) { traits_.returnKeyType = type; }
+    void setAutocorrectionType(TextAutocorrectionType type) { traits_.autocorrectionType = type; }
+    void setAutocapitalizationType(TextAutocapitalizationType type) { traits_.autocapitalizationType = type; }
+    TextBorderStyle borderStyle() const { return borderStyle_; }
+    void setBorderStyle(TextBorderStyle style);
+    // The traits and border style that differ from the defaults.
+    std::string dumpedState() const override;
     bool isEditing() const { return editing_; }
     // The clear button's rectangle, when it shows now.
     Rect clearButtonRect() const;
@@ -53,6 +70,8 @@ public:
     bool canBecomeFirstResponder() const override { return true; }
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
+    // Ends editing whatever the delegate says (a forced endEditing).
+    void forceEndEditing();
     void insertText(const std::string& text) override;
     void deleteBackward() override;
     bool drawsContent() const override { return true; }
@@ -64,6 +83,7 @@ protected:
 private:
     std::string shownText() const;
     void changeText(std::string text);
+    void drawBorder(GraphicsContext& context) const;
 
     std::string text_;
     std::string placeholder_;
@@ -73,6 +93,9 @@ private:
     Color textColor_ = Color::black();
     TextFieldViewMode clearButtonMode_ = TextFieldViewMode::Never;
     TextFieldDelegate delegate_;
+    std::shared_ptr<View> inputView_;
+    TextInputTraits traits_;
+    TextBorderStyle borderStyle_ = TextBorderStyle::None;
 };
 
 }  // namespace hv

@@ -5,14 +5,14 @@
 
 namespace hv {
 
-bool TextInput::takeFocus(View& view) {
+bool TextInput::takeFocus(View& view, std::shared_ptr<View> inputView) {
     Window* window = view.window();
     if (!window) return false;
     if (View* previous = window->firstResponder(); previous && previous != &view) {
         if (!previous->resignFirstResponder()) return false;
     }
     window->setFirstResponder(&view);
-    Keyboard::shared().show();
+    Keyboard::shared().show(std::move(inputView), window);
     return true;
 }
 

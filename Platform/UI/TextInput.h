@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "View.h"
@@ -13,9 +14,9 @@ public:
     virtual ~TextInput() = default;
 
 protected:
-    // Makes the view its window's first responder and shows the keyboard;
-    // false when it is in no window.
-    static bool takeFocus(View& view);
+    // Makes the view its window's first responder and shows the keyboard,
+    // or the input view in its place; false when it is in no window.
+    static bool takeFocus(View& view, std::shared_ptr<View> inputView = nullptr);
     static void releaseFocus(View& view);
     // Removes the last character (a whole UTF-8 sequence).
     static void removeLastCharacter(std::string& text);

@@ -6,6 +6,8 @@
 #include "GestureRecognizer.h"
 #include "Platform/Foundation/Clock.h"
 #include "SubviewIndex.h"
+#include "TextField.h"
+#include "Window.h"
 
 namespace hv {
 
@@ -220,6 +222,16 @@ void View::sendSubviewToBack(const View* view) {
 void View::moveToWindow() {
     didMoveToWindow();
     for (auto& view : subviews_) view->moveToWindow();
+}
+
+bool View::endEditing(bool force) {
+    Window* host = window();
+    View* responder = host ? host->firstResponder() : nullptr;
+    if (!responder || !responder->isDescendantOf(this)) return true;
+    if (responder->resignFirstResponder()) return true;
+    auto* field = force ? dynamic_cast<TextField*>(responder) : nullptr;
+    if (field) field->forceEndEditing();
+    return field != nullptr;
 }
 
 bool View::isDescendantOf(const View* view) const {

@@ -121,6 +121,11 @@ public:
     Rect convertRectTo(const Rect& rect, const View* view) const;
     Rect convertRectFrom(const Rect& rect, const View* view) const;
 
+    // Ends the editing of the first responder when it is this view or one
+    // inside it; forced, a text field ends even when its delegate says no.
+    // Whether no editing is left there.
+    bool endEditing(bool force);
+
     // Touches: the deepest visible, interactive view under the point (in
     // this view's coordinates), or nullptr.
     virtual View* hitTest(Point point);

@@ -9,6 +9,7 @@
 
 namespace hv {
 
+class PickerView;
 class ScrollView;
 class SegmentedControl;
 class Slider;
@@ -41,7 +42,10 @@ public:
     // Each tag looked up inside the view found for the one before.
     View* findByTagPath(const std::vector<int>& tags) const;
     // Each name (a label, else a shown text) looked up inside the view
-    // found for the one before: "Players" > "Volume".
+    // found for the one before: "Players" > "Volume"; a name not inside a
+    // table row's label is looked up in its whole row, so a row's editing
+    // control and accessory button are reached by its label: "Server" >
+    // "Delete", "Server" > "More Info".
     View* findByNamePath(const std::vector<std::string>& names) const;
 
     bool tap(View& view);
@@ -78,6 +82,16 @@ public:
     // A touch on the title in the table's section index.
     bool touchIndexTitle(TableView& table, const std::string& title);
     bool toggleSwitch(Switch& control);
+    // Taps the switch when it is not in that state already.
+    bool setSwitch(Switch& control, bool on);
+    // The switch the view is, or the one in the table row holding it (a
+    // row's label names its switch).
+    static Switch* switchOf(View& view);
+    // The picker shown frontmost, nullptr for none.
+    PickerView* shownPicker() const;
+    // Drags the wheel holding the title until that row rests in the middle
+    // band (held still before the finger lifts).
+    bool pick(PickerView& picker, const std::string& title);
     // A finger put on the thumb, moved along the track to where the value
     // lies (in steps, over 0.3 s) and lifted there, inside the slider.
     bool slide(Slider& slider, double value);

@@ -32,7 +32,9 @@ class Window;
 // the row holding the second, taking its place), `index "M"` (touches
 // the title in the first table's section index), `tab ID` (opens the tab of
 // the menu entry ID), `type "text"`, `return`,
-// `wait SECONDS`, `waitfor "text"` (until a view shows it, or a line logged
+// `switch "label" on|off` (the switch, or the one in the row with the
+// label, tapped unless it is so already), `pick "title"` (the wheel of
+// the picker shown turned to the title), `wait SECONDS`, `waitfor "text"` (until a view shows it, or a line logged
 // since the script was made holds it), `waitgone "text"` (until no view
 // shows it), `snapshot FILE.png`, `background`, `foreground`, `quit`.
 // Empty lines and
@@ -77,6 +79,8 @@ private:
     void rotate(const std::string& orientation);
     void scroll(const std::string& arguments);
     void touchIndex(const std::string& title);
+    void setSwitch(const std::string& arguments);
+    void pick(const std::string& title);
     void fail(const std::string& problem);
     // False while the text is not there (or not gone) yet: the line runs
     // again a moment later.
