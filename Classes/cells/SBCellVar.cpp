@@ -43,8 +43,25 @@ bool sbCellVarHasKeyInAnyCase(const Value& item, std::string_view key) {
     return false;
 }
 
+// No more of the text than can show within the height: a line is at
+// least the font's line height, and wrapping only adds lines, so a text of
+// thousands of lines is measured and drawn as fast as a screenful.
+std::string sbCellVarShownPart(const std::string& text, double width, double height) {
+    const Font& font = *sbCellVarTextFont();
+    size_t lines = size_t(height / font.lineHeight()) + 1;
+    size_t charactersPerLine = size_t(std::max(width, 1.0)) + 1;
+    size_t end = 0;
+    for (size_t line = 0; line < lines && end != std::string::npos; ++line) {
+        size_t next = text.find('\n', end);
+        end = next == std::string::npos ? next : next + 1;
+    }
+    return text.substr(0, std::min(end, lines * charactersPerLine));
+}
+
 double sbCellVarTextHeight(const std::string& text, double width, double height) {
-    return sizeWithFont(text, *sbCellVarTextFont(), {std::max(width, 1.0), height}, LineBreakMode::WordWrap).height;
+    return sizeWithFont(sbCellVarShownPart(text, width, height), *sbCellVarTextFont(), {std::max(width, 1.0), height},
+                        LineBreakMode::WordWrap)
+        .height;
 }
 
 bool sbCellVarShowsBigArtwork(const Value& item, const MenuCellScreen& menu) {
@@ -117,7 +134,7 @@ void SBCellVar::drawItem(const Value& item, const std::shared_ptr<HVMenu>& list,
     text_ = sbCellVarHasKeyInAnyCase(item, "textarea") ? sbCellVarTextInAnyCase(item, "textarea")
                                                        : sbCellVarTextInAnyCase(item, "text");
     if (menu->isContextMenu()) width -= 20;
-    textView_->setText(text_);
+    textView_->setText(sbCellVarShownPart(text_, width, 2000));
     textView_->setTextColor(list && list->isError() ? Color{0.3, 0, 0, 1} : menu->bvTextColor());
     textView_->setBackgroundColor(menu->bvBackgroundColor());
     textView_->setFrame({10, textTop, width, sbCellVarTextHeight(text_, width, 2000) + 9});

@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include "Classes/cells/MenuCellRegistry.h"
+#include "Classes/cells/SBCellSelection.h"
+#include "Classes/cells/SBCellSlider.h"
+#include "Classes/cells/SBCellSwitch.h"
+#include "Classes/cells/SBCellVar.h"
+#include "Platform/UI/Button.h"
+#include "Platform/UI/Label.h"
+#include "Platform/UI/Slider.h"
+#include "Platform/UI/Switch.h"
+#include "tests/browse/MenuScreenTestSupport.h"
+
+namespace hv {
+namespace {
+
+// The control rows in a server menu shown in a tab, the fake's player
+// current: what they send is read back from the wire.
+class ControlCellsTest : public MenuScreenTest {
+protected:
+    template <class Cell>
+    Cell& cellAt(BVMenu& screen, int row) {
+        auto* cell = dynamic_cast<Cell*>(screen.tableView().cellForRowAtIndexPath({0, row}));
+        EXPECT_TRUE(cell) << "row " << row;
+        return *cell;
+    }
+    static Value doAction(const Value& params) {
+        return item({{"player", 0}, {"cmd", words({"mixer", "bass"})}, {"params", params}});
+    }
+    static Value slider(const Value& action, const Value& initial = Value(37.8)) {
+        Value row = item({{"text", "Bass"}, {"slider", 1}, {"min", 0}, {"max", 100}});
+        if (initial) row.setObject(initial, "initial");
+        if (action) row.setObject(item({{"do", action}}), "actions");
+        return row;
+    }
+    // The slider let go at the value, as a finger lifted inside it.
+    std::vector<Value> released(SBCellSlider& cell, double value) {
+        return sentBy([&] {
+            cell.slider().setValue(value);
+            cell.slider().sendActionsForControlEvents(TouchUpInside);
+        });
+    }
+};
+
+TEST_F(ControlCellsTest, ASliderSendsItsTruncatedValueUnderItsValtagOncePerGestureAndRedrawsThere) {
+    Value row = slider(doAction(item({{"valtag", "value"}, {"extra", "1"}})));
+    auto screen = shownMenu(words({row}));
+    auto& cell = cellAt<SBCellSlider>(*screen, 0);
+    EXPECT_DOUBLE_EQ(cell.slider().value(), 37.8);
+    EXPECT_TRUE(cell.isSlider());
+
+    // Moving without lifting the finger inside sends nothing.
+    EXPECT_TRUE(sentBy([&] {
+                    cell.slider().setValue(50);
+                    cell.slider().sendActionsForControlEvents(TouchDragInside | TouchUpOutside);
+                }).empty());
+    std::vector<Value> sent = released(cell, 64.6);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], words({"mixer", "bass", "extra:1", "value:64"}));
+
+    screen->tableView().reloadData();
+    EXPECT_DOUBLE_EQ(cellAt<SBCellSlider>(*screen, 0).slider().value(), 64.6);
+    EXPECT_EQ(cellAt<SBCellSlider>(*screen, 0).accessibilityLabel(), "Bass. 65");
+}
+
+// An action that cannot carry the value sends nothing, and the slider goes
+// back to where the row last had it.
+TEST_F(ControlCellsTest, ASliderWithNothingToCarryItsValueSendsNothingAndGoesBack) {
+    struct Case {
+        const char* name;
+        Value action;
+    };
+    for (const Case& c : {Case{"no valtag", doAction(item({{"other", "1"}}))}, Case{"no params", doAction(Value("x"))},
+                          Case{"no do action", Value()}, Case{"do is no dictionary", Value("mixer")}}) {
+        auto screen = shownMenu(words({slider(c.action)}));
+        auto& cell = cellAt<SBCellSlider>(*screen, 0);
+        EXPECT_TRUE(released(cell, 80).empty()) << c.name;
+        EXPECT_DOUBLE_EQ(cell.slider().value(), 37.8) << c.name;
+    }
+}
+
+TEST_F(ControlCellsTest, ASliderStartsAtItsInitialValueElseItsMinimumWhateverItsBounds) {
+    struct Case {
+        const char* name;
+        Value row;
+        double value;
+    };
+    Value noInitial = slider(Value(), Value());
+    noInitial.setObject(12, "min");
+    Value reversed = slider(Value(), Value(5));
+    reversed.setObject(90, "min");
+    reversed.setObject(10, "max");
+    Value inLoop = item({{"text", "Treble"}, {"item_loop", words({item({{"slider", 1}, {"min", 3}, {"max", 9}})})}});
+    for (const Case& c : {Case{"no initial", noInitial, 12}, Case{"min above max", reversed, 90},
+                          Case{"initial as text", slider(Value(), Value("41")), 41}, Case{"loop slider", inLoop, 3}}) {
+        auto screen = shownMenu(words({c.row}));
+        auto& cell = cellAt<SBCellSlider>(*screen, 0);
+        EXPECT_DOUBLE_EQ(cell.slider().value(), c.value) << c.name;
+    }
+}
+
+TEST_F(ControlCellsTest, ASwitchSendsItsOnOrOffActionAndKeepsTheStateInTheItem) {
+    Value on = item({{"player", 0}, {"cmd", words({"alarm", "enableall"})}});
+    Value row = item({{"text", "Alarms"}, {"checkbox", 0}, {"actions", item({{"on", on}})}});
+    auto screen = shownMenu(words({row}));
+    auto& cell = cellAt<SBCellSwitch>(*screen, 0);
+    EXPECT_FALSE(cell.theSwitch().isOn());
+
+    std::vector<Value> sent = sentBy([&] {
+        cell.theSwitch().setOn(true);
+        cell.theSwitch().sendActionsForControlEvents(ValueChanged);
+    });
+    EXPECT_EQ(sent, std::vector<Value>{words({"alarm", "enableall"})});
+    EXPECT_EQ(screen->itemAt({0, 0})["checkbox"], Value(1));
+    EXPECT_EQ(cell.accessibilityLabel(), "Alarms. On");
+
+    // No "off" action: nothing is sent, the switch goes back, the item stays on.
+    EXPECT_TRUE(sentBy([&] {
+                    cell.theSwitch().setOn(false);
+                    cell.theSwitch().sendActionsForControlEvents(ValueChanged);
+                }).empty());
+    EXPECT_TRUE(cell.theSwitch().isOn());
+    EXPECT_EQ(screen->itemAt({0, 0})["checkbox"], Value(1));
+}
+
+TEST_F(ControlCellsTest, AChoiceRowShowsTheChoiceItsOneBasedIndexNames) {
+    struct Case {
+        Value index;
+        Value choices;
+        const char* shown;
+    };
+    Value five = words({"one", "two", "three", "four", "five"});
+    for (const Case& c : {Case{3, five, "three"}, Case{0, five, "one"}, Case{1, five, "one"}, Case{9, five, "one"},
+                          Case{"3", five, "one"}, Case{2, words({7, "b"}), "b"}, Case{1, words({7}), "7"},
+                          Case{1, words({}), ""}, Case{1, Value("one"), ""}}) {
+        Value row = item({{"text", "Repeat"}, {"selectedIndex", c.index}, {"choiceStrings", c.choices}});
+        auto screen = shownMenu(words({row}));
+        auto& cell = cellAt<SBCellSelection>(*screen, 0);
+        EXPECT_EQ(cell.detailTextLabel()->text(), c.shown) << c.index.description();
+    }
+}
+
+TEST_F(ControlCellsTest, TheCapturedChoicesAndTheirRowsCommands) {
+    Value captured = capturedResult("jsonrpc-menu-direct.json")["item_loop"];
+    auto screen = shownMenu(FakeMenus::controlItems(captured));
+    EXPECT_EQ(cellAt<SBCellSelection>(*screen, 0).detailTextLabel()->text(), "Off");
+    EXPECT_EQ(cellAt<SBCellSwitch>(*screen, 4).accessibilityLabel(), "Alarms. On");
+    std::vector<Value> sent = sentBy([&] { select(*screen, 0); });
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.front().objectAtIndex(0), Value("playlist"));
+}
+
+TEST_F(ControlCellsTest, TextRowsAreAsHighAsTheirTextAndLeaveNoArtworkBehind) {
+    std::string tenThousandLines;
+    for (int line = 0; line < 10000; ++line) tenThousandLines += "line\n";
+    Value rows = words({item({{"textarea", "One short line."}}),
+                        item({{"icon", "/music/2/cover.jpg"}, {"showBigArtwork", 1}}),
+                        item({{"TextArea", tenThousandLines}})});
+    auto screen = shownMenu(rows);
+    auto height = [&](int row) {
+        return MenuCellRegistry::cellHeightForItem("SBCellVar", screen->itemAt({0, row}), screen->menuList(), *screen);
+    };
+    EXPECT_EQ(height(0), 50);
+    EXPECT_EQ(height(1), 310);
+    EXPECT_GT(height(2), 1900);
+    EXPECT_LE(height(2), 1999 + 10);
+
+    auto cell = std::static_pointer_cast<SBCellVar>(SBCellVar::produceCell());
+    cell->setFrame({0, 0, 400, 310});
+    auto self = std::dynamic_pointer_cast<MenuCellScreen>(screen);
+    std::shared_ptr<HVMenu> list(screen, screen->menuList());
+    cell->drawItem(screen->itemAt({0, 1}), list, self);
+    EXPECT_TRUE(cell->hasBigArtwork());
+    EXPECT_NE(cell->currentArtworkString(), "");
+    cell->drawItem(screen->itemAt({0, 0}), list, self);
+    EXPECT_FALSE(cell->hasBigArtwork());
+    EXPECT_EQ(cell->currentArtworkString(), "");
+    EXPECT_TRUE(cell->artwork().isHidden());
+    EXPECT_EQ(cell->text(), "One short line.");
+    EXPECT_EQ(cell->accessibilityLabel(), "One short line.");
+}
+
+}  // namespace
+}  // namespace hv
