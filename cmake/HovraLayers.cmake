@@ -10,7 +10,7 @@ set(HOVRA_LAYERS
   hv_json,hv_regex,hv_server_helpers
   hv_appstate,hv_reachability
   hv_server
-  hv_library,hv_shell_views
+  hv_library,hv_shell_views,hv_pickers
   hv_tablescreen,hv_cells
   hv_localplayer,hv_nowplaying,hv_browse,hv_settings
   hv_shell

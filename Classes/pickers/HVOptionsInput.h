@@ -21,21 +21,16 @@ public:
     // An array of strings or a dictionary key -> string.
     const Value& options() const { return options_; }
     void setOptions(Value options) { options_ = std::move(options); }
-    HVOptionsPicker* picker() const { return picker_.lock().get(); }
-    HVPicker* currentPicker() const override;
+    HVOptionsPicker* picker() const;
 
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
     bool HVPickerShouldReturn(HVPicker& picker) override;
 
-protected:
-    void forgetPicker() override { picker_.reset(); }
-
 private:
     void createPicker();
 
     Value options_;
-    std::weak_ptr<HVOptionsPicker> picker_;
 };
 
 }  // namespace hv

@@ -15,8 +15,9 @@ class Value;
 // A picker of one text among options: an array's elements, or a
 // dictionary's titles (its values) standing for its keys. The view is the
 // interface file "OptionsPickerPad"; it slides in at the full width of the
-// key window, which the tab bar controller's view fills. The caller adds
-// the view to a superview (or makes it an input view). Main thread only.
+// key window, which the tab bar controller's view fills, and stays at its
+// bottom when the screen turns. The caller adds the view to a superview (or
+// makes it an input view). Main thread only.
 class HVOptionsPicker : public HVPicker {
 public:
     static constexpr double kComponentWidth = 400;
@@ -54,12 +55,13 @@ public:
 
 private:
     class Rows;
-    static Size hostSize();
 
     std::vector<Option> options_;
     bool dictionary_;
     std::shared_ptr<PickerView> picker_;
     std::shared_ptr<Rows> rows_;
+    // The panel follows the screen's turns.
+    Registration rotation_;
 };
 
 }  // namespace hv

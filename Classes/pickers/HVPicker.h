@@ -48,6 +48,8 @@ protected:
     // own height, the host's width when given; HVPickerDidShow follows 0.5 s
     // after.
     void slideIn(Size host, bool fullWidth);
+    // Where the panels slide: the key window, else the screen.
+    static Size keyWindowSize();
 
 private:
     void initDone();

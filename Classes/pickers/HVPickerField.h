@@ -30,8 +30,8 @@ public:
 
     PickerPlacement placement() const { return placement_; }
     bool takesInputViews() const override { return placement_ == PickerPlacement::InputView; }
-    // The field's current picker; nullptr for none.
-    virtual HVPicker* currentPicker() const = 0;
+    // The field as its pickers' delegate: gone with the field.
+    std::weak_ptr<HVPickerDelegate> asPickerDelegate() const;
 
     void HVPickerDidShow(HVPicker& picker) override;
     void HVPickerWillHide(HVPicker& picker) override;
@@ -43,8 +43,10 @@ public:
 protected:
     HVPickerField(const Rect& frame, PickerPlacement placement);
     // The delegate's should-begin (or should-end) veto: false when it says no.
-    bool delegateAllowsBegin();
-    bool delegateAllowsEnd();
+    bool delegateAllowsBegin() const;
+    bool delegateAllowsEnd() const;
+    // Whether the field is its window's first responder.
+    bool isFirstResponder() const;
     // Shows the own panel: will-show, the picker's view in the key window,
     // did-begin, first responder as a plain view; answers yes.
     bool beginWithOwnPanel(HVPicker& picker);
@@ -54,16 +56,20 @@ protected:
     // Done in the picker: the text becomes the chosen one unless the
     // delegate's should-return says no, which restores the old text.
     bool returnWithText(const std::string& chosen);
-    // Resigns as a plain view after the own panel's picker is dismissed.
+    // Dismisses the own panel's picker and resigns as a plain view; answers yes.
     bool endOwnPanel();
     void postKeyboard(const char* name, bool hiding);
-    std::weak_ptr<HVPickerDelegate> asPickerDelegate();
-    // Dismisses the picker after taking the field off as its delegate.
-    static void letGo(HVPicker* picker);
-    virtual void forgetPicker() = 0;
+    // The field's current picker; it dismisses the one before, after taking
+    // itself off as that one's delegate.
+    void setPicker(std::weak_ptr<HVPicker> picker);
+    HVPicker* currentPicker() const { return picker_.lock().get(); }
+    void forgetPicker() { picker_.reset(); }
 
 private:
+    // What the pickers' weak references to the field follow.
+    std::shared_ptr<const char> life_ = std::make_shared<const char>();
     PickerPlacement placement_;
+    std::weak_ptr<HVPicker> picker_;
     TimerEvent didHide_;
 };
 

@@ -22,15 +22,11 @@ public:
 
     bool isTimePicker() const { return isTimePicker_; }
     void setIsTimePicker(bool isTimePicker) { isTimePicker_ = isTimePicker; }
-    HVTimePicker* picker() const { return picker_.lock().get(); }
-    HVPicker* currentPicker() const override;
+    HVTimePicker* picker() const;
 
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
     bool HVPickerShouldReturn(HVPicker& picker) override;
-
-protected:
-    void forgetPicker() override { picker_.reset(); }
 
 private:
     // Made with the time of the field's text, or the one given.
@@ -38,7 +34,6 @@ private:
     bool beginWithPicker();
 
     bool isTimePicker_ = false;
-    std::weak_ptr<HVTimePicker> picker_;
 };
 
 }  // namespace hv

@@ -51,7 +51,6 @@ public:
 private:
     friend class PickerWheel;
     void wheelCameToRest(PickerWheel& wheel, int row);
-    void rebuildWheels();
 
     std::weak_ptr<PickerViewDataSource> dataSource_;
     std::vector<std::shared_ptr<PickerWheel>> wheels_;

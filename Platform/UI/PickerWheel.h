@@ -15,7 +15,7 @@ class PickerView;
 // eased into the band. Main thread only.
 class PickerWheel : public ScrollView {
 public:
-    PickerWheel(PickerView& picker, int component);
+    explicit PickerWheel(int component);
     std::string className() const override { return "PickerWheel"; }
     std::string displayedText() const override;
 
@@ -40,8 +40,9 @@ private:
     void updateInsets();
     // Eases the nearest row into the band and selects it, telling the picker.
     void snap();
+    // Selects the row and tells the picker holding the wheel.
+    void comeToRest(int row);
 
-    PickerView& picker_;
     int component_;
     std::vector<std::string> titles_;
     int selected_ = -1;

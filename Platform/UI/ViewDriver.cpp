@@ -6,6 +6,7 @@
 
 #include "Animator.h"
 #include "PanGestureRecognizer.h"
+#include "PickerView.h"
 #include "ScrollView.h"
 #include "SegmentedControl.h"
 #include "Slider.h"
@@ -67,6 +68,15 @@ View* findFirst(View& view, const std::function<bool(const View&)>& matches) {
     return found.empty() ? nullptr : found.front();
 }
 
+// By label, else by shown text.
+View* findNamed(View& within, const std::string& name) {
+    View* view = findFirst(within, [&](const View& v) { return v.accessibilityLabel() == name; });
+    return view ? view : findFirst(within, [&](const View& v) { return v.displayedText() == name; });
+}
+
+// At most this many rows a stroke of the finger turns a picker's wheel.
+constexpr int kRowsAStroke = 2;
+
 }  // namespace
 
 ViewDriver::ViewDriver(Window& window, Wait wait) : window_(window), wait_(std::move(wait)) {}
@@ -90,11 +100,17 @@ View* ViewDriver::findByTagPath(const std::vector<int>& tags) const {
 
 View* ViewDriver::findByNamePath(const std::vector<std::string>& names) const {
     View* view = &window_;
+    const std::string* outer = nullptr;
     for (const std::string& name : names) {
         if (!view) return nullptr;
         View* within = view;
-        view = findFirst(*within, [&](const View& v) { return v.accessibilityLabel() == name; });
-        if (!view) view = findFirst(*within, [&](const View& v) { return v.displayedText() == name; });
+        view = findNamed(*within, name);
+        // A row's label names what else the row holds: "Row" > "Delete"
+        // is its editing control, "Delete Row".
+        auto* row = view || within == &window_ ? nullptr : enclosing<TableViewCell>(*within);
+        if (row) view = findNamed(*row, name);
+        if (row && !view) view = findNamed(*row, name + " " + *outer);
+        outer = &name;
     }
     return view == &window_ ? nullptr : view;
 }
@@ -353,6 +369,43 @@ bool ViewDriver::touchIndexTitle(TableView& table, const std::string& title) {
 }
 
 bool ViewDriver::toggleSwitch(Switch& control) { return tap(control); }
+
+bool ViewDriver::setSwitch(Switch& control, bool on) { return control.isOn() == on || toggleSwitch(control); }
+
+Switch* ViewDriver::switchOf(View& view) {
+    if (auto* control = dynamic_cast<Switch*>(&view)) return control;
+    auto* row = enclosing<TableViewCell>(view);
+    View* found = row ? findFirst(*row, [](const View& v) { return dynamic_cast<const Switch*>(&v) != nullptr; }) : nullptr;
+    return static_cast<Switch*>(found);
+}
+
+PickerView* ViewDriver::shownPicker() const {
+    View* found = findFirst(window_, [](const View& v) { return dynamic_cast<const PickerView*>(&v) != nullptr; });
+    return static_cast<PickerView*>(found);
+}
+
+// Strokes of a few rows each, as a finger turns a wheel, each held still
+// so the wheel comes to rest where it was left.
+bool ViewDriver::pick(PickerView& picker, const std::string& title) {
+    for (int component = 0; component < picker.numberOfComponents(); ++component) {
+        for (int row = 0; row < picker.numberOfRowsInComponent(component); ++row) {
+            if (picker.titleForRow(row, component) != title) continue;
+            View& wheel = *picker.wheelView(component);
+            while (int rows = picker.selectedRowInComponent(component) - row) {
+                int before = picker.selectedRowInComponent(component);
+                rows = std::clamp(rows, -kRowsAStroke, kRowsAStroke);
+                if (!drag(wheel, {0, rows * PickerView::kRowHeight})) return false;
+                settle();
+                if (picker.selectedRowInComponent(component) != before) continue;
+                problem_ = "the wheel does not turn";
+                return false;
+            }
+            return true;
+        }
+    }
+    problem_ = "no row shows \"" + title + "\"";
+    return false;
+}
 
 bool ViewDriver::chooseSegment(SegmentedControl& control, int index) {
     if (index < 0 || index >= control.numberOfSegments()) {

@@ -43,9 +43,10 @@ public:
     View* findByTagPath(const std::vector<int>& tags) const;
     // Each name (a label, else a shown text) looked up inside the view
     // found for the one before: "Players" > "Volume"; a name not inside a
-    // table row's label is looked up in its whole row, so a row's editing
-    // control and accessory button are reached by its label: "Server" >
-    // "Delete", "Server" > "More Info".
+    // table row's label is looked up in its whole row (also as the name
+    // followed by the label), so a row's editing control and accessory
+    // button are reached by its label: "Server" > "Delete" (labelled
+    // "Delete Server"), "Server" > "More Info".
     View* findByNamePath(const std::vector<std::string>& names) const;
 
     bool tap(View& view);

@@ -1,6 +1,7 @@
 #include "Platform/Foundation/Log.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/SwipeGestureRecognizer.h"
+#include "Platform/UI/Switch.h"
 #include "TableTestSupport.h"
 
 namespace hv {
@@ -231,6 +232,38 @@ TEST_F(TableEditingTest, TheDetailDisclosureButtonReachesTheDelegateAndOtherAcce
     window->touchUp(1, at);
     EXPECT_EQ(table->indexPathForSelectedRow(), (IndexPath{0, 2}));
     EXPECT_EQ(part(cell({0, 3}), "Checkmark"), nullptr);
+}
+
+// A script names a row's controls by the row's label: its editing control,
+// its disclosure button and the switch it holds.
+TEST_F(TableEditingTest, ARowsLabelLeadsToItsEditingControlAccessoryButtonAndSwitch) {
+    rows->accessory = TableViewCellAccessoryType::DetailDisclosureButton;
+    build();
+    auto toggle = std::make_shared<Switch>();
+    cell({0, 3}).setAccessoryView(toggle);
+    window->layoutIfNeeded();
+    int toggles = 0;
+    toggle->addTarget(this, [&](Control&) { ++toggles; }, ValueChanged);
+
+    View* more = driver->findByNamePath({"Row 2", "More Info"});
+    ASSERT_TRUE(more);
+    EXPECT_TRUE(more->isDescendantOf(&cell({0, 2})));
+    EXPECT_FALSE(driver->findByNamePath({"Row 2", "Row 4"})) << "only the row itself is searched";
+    Switch* found = ViewDriver::switchOf(*driver->findByText("Row 3"));
+    ASSERT_EQ(found, toggle.get());
+    EXPECT_TRUE(driver->setSwitch(*found, true));
+    EXPECT_TRUE(driver->setSwitch(*found, true));
+    EXPECT_TRUE(toggle->isOn());
+    EXPECT_EQ(toggles, 1) << "a switch already on is left alone";
+    EXPECT_FALSE(ViewDriver::switchOf(*driver->findByText("Row 0")));
+    table->setEditing(true, false);
+    window->layoutIfNeeded();
+    View* control = driver->findByNamePath({"Row 1", "Delete"});
+    ASSERT_TRUE(control);
+    EXPECT_TRUE(control->isDescendantOf(&cell({0, 1})));
+    ASSERT_TRUE(driver->tap(*control));
+    EXPECT_TRUE(cell({0, 1}).showingDeleteConfirmation());
+
 }
 
 }  // namespace

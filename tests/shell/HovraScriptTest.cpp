@@ -4,11 +4,13 @@
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/LongPressGestureRecognizer.h"
+#include "Platform/UI/PickerView.h"
 #include "Platform/UI/PinchGestureRecognizer.h"
 #include "Platform/UI/Screen.h"
 #include "Platform/UI/ScrollView.h"
 #include "Platform/UI/SharedApplication.h"
 #include "Platform/UI/Slider.h"
+#include "Platform/UI/Switch.h"
 #include "tests/UI/TableTestSupport.h"
 #include "tests/UI/UITestSupport.h"
 
@@ -221,6 +223,59 @@ TEST_F(HovraScriptTest, TurnsTheScreenAndSwipesAPagingViewOnAPage) {
     EXPECT_EQ(pages->contentOffset().x, 500);
     EXPECT_EQ(Screen::mainScreen().orientation(), InterfaceOrientation::LandscapeLeft);
     EXPECT_EQ(problems, "script line 3: rotate takes portrait or landscape\n");
+}
+
+// Letters on one wheel.
+struct LetterWheel : PickerViewDataSource {
+    int numberOfRowsInComponent(PickerView&, int) override { return 26; }
+    std::string titleForRow(PickerView&, int row, int) override { return std::string(1, char('A' + row)); }
+};
+
+// Runs the script and lets the time pass until it has ended; what it said
+// went wrong.
+std::string runToTheEnd(HovraScript& script, ManualClock& clock) {
+    bool finished = false;
+    script.whenFinished([&] { finished = true; });
+    testing::internal::CaptureStderr();
+    script.run();
+    for (int turn = 0; turn < 100 && !finished; ++turn) {
+        clock.advance(0.05);
+        RunLoop::main().drain();
+    }
+    EXPECT_TRUE(finished);
+    return testing::internal::GetCapturedStderr();
+}
+
+// A script sets a row's switch by the row's label and turns the picker
+// shown to a title; what it cannot do says why.
+TEST_F(HovraScriptTest, SwitchesARowsSwitchAndPicksInThePickerShown) {
+    auto rows = Rows::plain(3);
+    rows->sections[0][1] = "Enable Playback";
+    auto table = std::make_shared<TableView>(Rect{0, 0, 1024, 400});
+    table->setDataSource(rows);
+    window->addSubview(table);
+    window->layoutIfNeeded();
+    auto toggle = std::make_shared<Switch>();
+    table->cellForRowAtIndexPath({0, 1})->setAccessoryView(toggle);
+    int toggles = 0;
+    toggle->addTarget(this, [&](Control&) { ++toggles; }, ValueChanged);
+    auto letters = std::make_shared<LetterWheel>();
+    auto picker = std::make_shared<PickerView>(Rect{0, 500, 1024, PickerView::kHeight});
+    picker->setDataSource(letters);
+    window->addSubview(picker);
+    window->layoutIfNeeded();
+    HovraScript script(*window,
+                       {"switch \"Enable Playback\" on", "switch \"Enable Playback\" on", "switch \"Enable Playback\" maybe",
+                        "switch \"Row 0\" off", "pick \"F\"", "pick \"Z9\""},
+                       stdout);
+    std::string problems = runToTheEnd(script, *clock);
+    EXPECT_TRUE(toggle->isOn());
+    EXPECT_EQ(toggles, 1);
+    EXPECT_EQ(picker->selectedRowInComponent(0), 5);
+    EXPECT_EQ(problems,
+              "script line 3: switch takes \"label\" on|off\n"
+              "script line 4: \"Row 0\" has no switch\n"
+              "script line 6: cannot pick \"Z9\": no row shows \"Z9\"\n");
 }
 
 }  // namespace

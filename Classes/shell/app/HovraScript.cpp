@@ -10,11 +10,13 @@
 #include "Platform/UI/Animator.h"
 #include "Platform/UI/CairoSurface.h"
 #include "Platform/UI/MediaKeys.h"
+#include "Platform/UI/PickerView.h"
 #include "Platform/UI/Screen.h"
 #include "Platform/UI/ScrollView.h"
 #include "Platform/UI/SharedApplication.h"
 #include "Platform/UI/Slider.h"
 #include "Platform/UI/SwipeGestureRecognizer.h"
+#include "Platform/UI/Switch.h"
 #include "Platform/UI/TableView.h"
 #include "Platform/UI/View.h"
 #include "Platform/UI/ViewRenderer.h"
@@ -251,6 +253,26 @@ void HovraScript::touchIndex(const std::string& title) {
     if (!driver_.touchIndexTitle(*table, title)) fail("cannot touch \"" + title + "\": " + driver_.problem());
 }
 
+// "label" on|off, the label a path too.
+void HovraScript::setSwitch(const std::string& arguments) {
+    std::istringstream in(arguments);
+    std::vector<std::string> path;
+    std::string state;
+    bool read = readNamePath(in, path) && bool(in >> state) && (in >> std::ws).eof();
+    if (!read || (state != "on" && state != "off")) return fail("switch takes \"label\" on|off");
+    View* view = find(path);
+    if (!view) return;
+    Switch* control = ViewDriver::switchOf(*view);
+    if (!control) return fail(describePath(path) + " has no switch");
+    if (!driver_.setSwitch(*control, state == "on")) fail("cannot switch " + describePath(path) + ": " + driver_.problem());
+}
+
+void HovraScript::pick(const std::string& title) {
+    PickerView* picker = driver_.shownPicker();
+    if (!picker) return fail("no picker shows");
+    if (!driver_.pick(*picker, title)) fail("cannot pick \"" + title + "\": " + driver_.problem());
+}
+
 bool HovraScript::execute(const std::string& line) {
     std::istringstream in(line);
     std::string command;
@@ -290,6 +312,10 @@ bool HovraScript::execute(const std::string& line) {
         scroll(text);
     } else if (command == "index") {
         touchIndex(text);
+    } else if (command == "switch") {
+        setSwitch(arguments);
+    } else if (command == "pick") {
+        pick(text);
     } else if (command == "tab") {
         std::string problem = openTab_ ? openTab_(text) : "no tabs to open";
         if (!problem.empty()) fail(problem);
