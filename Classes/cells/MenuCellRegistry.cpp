@@ -9,6 +9,7 @@
 #include "SBCellCovers.h"
 #include "SBCellDual.h"
 #include "SBCellImage.h"
+#include "SBCellInput.h"
 #include "SBCellSelection.h"
 #include "SBCellSlider.h"
 #include "SBCellSwitch.h"
@@ -38,6 +39,7 @@ CellClasses ownCellClasses() {
         {SBCellDual::cellIdentifier(), {&SBCellDual::produceCell, SBCellDual::kCellHeight, nullptr}},
         {SBCellImage::cellIdentifier(), {&SBCellImage::produceCell, SBCellImage::kCellHeight, nullptr}},
         {SBSpecialCell::cellIdentifier(), {&SBSpecialCell::produceCell, SBCellImage::kCellHeight, nullptr}},
+        {SBCellInput::cellIdentifier(), {&SBCellInput::produceCell, SBCellInput::kCellHeight, nullptr}},
         {SBCellSelection::cellIdentifier(), {&SBCellSelection::produceCell, SBCellSelection::kCellHeight, nullptr}},
         {SBCellSlider::cellIdentifier(), {&SBCellSlider::produceCell, SBCellSlider::kCellHeight, nullptr}},
         {SBCellSwitch::cellIdentifier(), {&SBCellSwitch::produceCell, SBCellSwitch::kCellHeight, nullptr}},

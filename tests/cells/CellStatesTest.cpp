@@ -288,7 +288,7 @@ TEST_F(CellStatesTest, TheRegistryMakesCellsByClassName) {
         double height;
     };
     for (const Case& c : {Case{"SBCellBase", 50}, Case{"SBCellDual", 53}, Case{"SBCellImage", 75},
-                          Case{"SBSpecialCell", 75}, Case{"SBCellSelection", 53}, Case{"SBCellSlider", 89},
+                          Case{"SBSpecialCell", 75}, Case{"SBCellInput", 75}, Case{"SBCellSelection", 53}, Case{"SBCellSlider", 89},
                           Case{"SBCellSwitch", 53}}) {
         auto cell = MenuCellRegistry::produceCell(c.name);
         ASSERT_TRUE(cell) << c.name;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "Classes/cells/MenuCellRegistry.h"
+#include "Classes/cells/SBCellInput.h"
+#include "Classes/pickers/HVTimeInput.h"
+#include "Classes/server/helpers/HVTimeFormatter.h"
 #include "Classes/cells/SBCellSelection.h"
 #include "Classes/cells/SBCellSlider.h"
 #include "Classes/cells/SBCellSwitch.h"
@@ -178,6 +181,74 @@ TEST_F(ControlCellsTest, TextRowsAreAsHighAsTheirTextAndLeaveNoArtworkBehind) {
     EXPECT_TRUE(cell->artwork().isHidden());
     EXPECT_EQ(cell->text(), "One short line.");
     EXPECT_EQ(cell->accessibilityLabel(), "One short line.");
+}
+
+// ---- typed input
+
+TEST_F(ControlCellsTest, AnInputRowKeepsWhatIsTypedAndSendKeySendsItWithTheRowsAction) {
+    Value captured = capturedResult("jsonrpc-menu-direct.json")["item_loop"];
+    auto screen = shownMenu(FakeMenus::controlItems(captured));
+    auto& cell = cellAt<SBCellInput>(*screen, 2);
+    HVTimeInput& field = cell.textField();
+    EXPECT_EQ(field.text(), "Kitchen");
+    EXPECT_FALSE(field.isTimePicker());
+    EXPECT_EQ(field.traits().returnKeyType, ReturnKeyType::Send);
+    EXPECT_EQ(cell.accessibilityLabel(), "Squeezebox Name. Kitchen");
+
+    std::vector<Value> sent = sentBy([&] {
+        ASSERT_TRUE(field.becomeFirstResponder());
+        field.setText("Den");
+        field.insertText("\n");
+    });
+    EXPECT_EQ(screen->itemAt({0, 2})["input"]["initialText"], Value("Den"));
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.front().objectAtIndex(1), Value("Den"));
+    EXPECT_TRUE(fake.waitFor([&] { return fake.playerModel().player(FakePlayer::kitchen().id)->name == "Den"; }));
+    EXPECT_FALSE(field.isEditing());
+}
+
+TEST_F(ControlCellsTest, ATimeInputShowsItsSecondsAsATimeAndStoresOnlyWhatReadsAsOne) {
+    Value row = item({{"text", "Alarm Time"}, {"input", item({{"initialText", 3600}, {"_inputStyle", "time"}})}});
+    auto screen = shownMenu(words({row}));
+    auto& cell = cellAt<SBCellInput>(*screen, 0);
+    HVTimeInput& field = cell.textField();
+    EXPECT_TRUE(field.isTimePicker());
+    EXPECT_EQ(field.text(), HVTimeFormatter::stringFromSeconds(3600));
+    EXPECT_NE(field.text().find('1'), std::string::npos);
+    EXPECT_EQ(field.placeholder(), HVTimeFormatter::stringFromSeconds(0));
+
+    auto type = [&](const std::string& text) {
+        field.setText(text);
+        cell.processEntry(field);
+        return screen->itemAt({0, 0})["input"]["initialText"];
+    };
+    EXPECT_EQ(type(HVTimeFormatter::stringFromSeconds(19 * 3600 + 30 * 60)), Value(19 * 3600 + 30 * 60));
+    EXPECT_EQ(type("half past nine"), Value(19 * 3600 + 30 * 60));
+    EXPECT_EQ(type(""), Value(19 * 3600 + 30 * 60));
+}
+
+TEST_F(ControlCellsTest, TheInputsKeyboardFollowsItsKindAndAnInputThatIsNoDictionaryStoresNothing) {
+    struct Case {
+        Value input;
+        KeyboardType keyboard;
+        bool secure;
+        const char* placeholder;
+    };
+    for (const Case& c : {Case{item({{"_kbType", "password"}}), KeyboardType::Default, true, "..."},
+                          Case{item({{"_kbType", "email"}}), KeyboardType::EmailAddress, false, "..."},
+                          Case{item({{"inputStyle", "ip"}}), KeyboardType::Default, false, "00.00.00.00"},
+                          Case{Value("no dictionary"), KeyboardType::Default, false, "..."}}) {
+        auto screen = shownMenu(words({item({{"text", "Entry"}, {"input", c.input}})}));
+        auto& cell = cellAt<SBCellInput>(*screen, 0);
+        HVTimeInput& field = cell.textField();
+        EXPECT_EQ(field.traits().keyboardType, c.keyboard) << c.input.description();
+        EXPECT_EQ(field.traits().autocapitalizationType, TextAutocapitalizationType::None);
+        EXPECT_EQ(field.isSecureTextEntry(), c.secure) << c.input.description();
+        EXPECT_EQ(field.placeholder(), c.placeholder);
+        field.setText("typed");
+        cell.processEntry(field);
+        EXPECT_EQ(screen->itemAt({0, 0})["input"]["initialText"], c.input.isDictionary() ? Value("typed") : Value());
+    }
 }
 
 }  // namespace
