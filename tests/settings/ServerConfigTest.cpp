@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "Classes/server/HVServer.h"
+#include "Classes/browse/BVMenu.h"
 #include "Classes/settings/HVServerConfig.h"
+#include "Classes/shell/app/PlayersPageScreens.h"
 #include "Classes/shell/state/StringTable.h"
 #include "Classes/tablescreen/MPRootIpad.h"
 #include "Platform/UI/AlertView.h"
@@ -266,6 +268,20 @@ TEST_F(ServerConfigTest, InsideThePlayersPopoverTheScreenIsDark) {
     EXPECT_EQ(dark->bvBackgroundColor(), Color::rgb255(23, 59, 102));
     EXPECT_EQ(dark->bvTextColor(), Color::whiteColor());
     EXPECT_EQ(dark->mainView()->backgroundColor(), Color::rgb255(23, 59, 102));
+}
+
+TEST_F(ServerConfigTest, ThePlayersPageReachesTheScreenThroughTheShellsHook) {
+    EXPECT_EQ(MultiPlayerScreens::installed(), nullptr);
+    Registration hook = PlayersPageScreens::installShared();
+    MultiPlayerScreens* screens = MultiPlayerScreens::installed();
+    ASSERT_TRUE(screens);
+    for (auto made : {screens->activeConfigMenu(*server), screens->otherConfigMenu(*server)}) {
+        auto shown = std::dynamic_pointer_cast<HVServerConfig>(made);
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(&shown->server(), server.get());
+    }
+    EXPECT_TRUE(std::dynamic_pointer_cast<BVMenu>(screens->menuWithNodes("Kitchen", "settingsPlayer")));
+    EXPECT_EQ(screens->multiPlayerHelp(), nullptr);
 }
 
 }  // namespace
