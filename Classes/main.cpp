@@ -20,6 +20,7 @@
 #include "Classes/shell/app/HovraConsole.h"
 #include "Classes/shell/app/HovraMenuItems.h"
 #include "Classes/shell/app/HovraScript.h"
+#include "Classes/shell/app/PlayersPageScreens.h"
 #include "Classes/tablescreen/SharedScreens.h"
 #include "Platform/Foundation/Application.h"
 #include "Platform/Foundation/DeferEvent.h"
@@ -120,6 +121,7 @@ std::vector<hv::Registration> installHooks() {
                 hv::BVPlaylistItemContextMenu::initWithTitle(hv::Value(title), "", command, hv::Value(), context, track));
         }));
     hooks.push_back(hv::HovraMenuItems::installAsMenuItemsHook());
+    hooks.push_back(hv::PlayersPageScreens::installShared());
     hv::BrowseScreens::registerAll();
     for (hv::Registration& hook : hv::BrowseScreens::installHooks()) hooks.push_back(std::move(hook));
     hv::SettingsScreens::registerAll();

@@ -36,6 +36,17 @@ public:
     Value playMode() const override { return BVBase::playMode(); }
     std::string specialItemTrackText(bool play) const override { return BVBase::specialItemTrackText(play); }
     bool usePlayShuffled() const override { return BVBase::usePlayShuffled(); }
+    // Screens other than the server menus carry no control rows.
+    Color bvSelectionColor() const override { return BVBase::bvTextColor(); }
+    bool isSlideshow() const override { return false; }
+    bool dataInvalid() const override { return BVBase::dataInvalid(); }
+    Value findAction(const std::string&, const Value&, const std::optional<IndexPath>&) const override {
+        return Value();
+    }
+    int doAction(const Value&, const Value&, bool) override { return -1; }
+    void textFieldDidBeginEditing(TextField& field) override { BVBase::textFieldDidBeginEditing(field); }
+    void textFieldDidEndEditing(TextField& field) override { BVBase::textFieldDidEndEditing(field); }
+    bool textFieldShouldReturn(TextField& field) override { return BVBase::textFieldShouldReturn(field); }
 };
 
 }  // namespace hv

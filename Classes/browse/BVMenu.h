@@ -100,7 +100,8 @@ public:
     // Pending commands: request id -> follow-up window.
     const std::map<int, std::string>& activeCmds() const { return activeCmds_; }
     HVMenu* menuList() const { return static_cast<HVMenu*>(list()); }
-    Color bvSelectionColor() const;
+    Color bvSelectionColor() const override;
+    bool isSlideshow() const override { return style_ == "slideshow"; }
 
     bool shouldAutorotateToInterfaceOrientation(InterfaceOrientation) const override { return true; }
 
@@ -156,11 +157,12 @@ public:
     // "do", "go" or nil.
     Value findDoGoAction(const Value& item) const;
     // A new resolved action; nil for none.
-    Value findAction(const std::string& name, const Value& item, const std::optional<IndexPath>& path) const;
+    Value findAction(const std::string& name, const Value& item,
+                     const std::optional<IndexPath>& path) const override;
     Value joinParamsFromBaseAction(const Value& baseAction, const Value& item) const;
     Value fixupInput(const Value& action, const Value& item, const std::optional<IndexPath>& path) const;
     // 0 sent, -1 not.
-    int doAction(const Value& action, const Value& item, bool noNext);
+    int doAction(const Value& action, const Value& item, bool noNext) override;
     // 0 handled, -1 not a dictionary.
     int goAction(const Value& action, const Value& item, const std::optional<IndexPath>& path);
     bool check4ReplacementAction(const Value& action, const Value& item);

@@ -9,6 +9,11 @@
 #include "SBCellCovers.h"
 #include "SBCellDual.h"
 #include "SBCellImage.h"
+#include "SBCellInput.h"
+#include "SBCellSelection.h"
+#include "SBCellSlider.h"
+#include "SBCellSwitch.h"
+#include "SBCellVar.h"
 #include "SBCellSmallImage.h"
 #include "SBSpecialCell.h"
 #include "Platform/UI/TableView.h"
@@ -34,6 +39,11 @@ CellClasses ownCellClasses() {
         {SBCellDual::cellIdentifier(), {&SBCellDual::produceCell, SBCellDual::kCellHeight, nullptr}},
         {SBCellImage::cellIdentifier(), {&SBCellImage::produceCell, SBCellImage::kCellHeight, nullptr}},
         {SBSpecialCell::cellIdentifier(), {&SBSpecialCell::produceCell, SBCellImage::kCellHeight, nullptr}},
+        {SBCellInput::cellIdentifier(), {&SBCellInput::produceCell, SBCellInput::kCellHeight, nullptr}},
+        {SBCellSelection::cellIdentifier(), {&SBCellSelection::produceCell, SBCellSelection::kCellHeight, nullptr}},
+        {SBCellSlider::cellIdentifier(), {&SBCellSlider::produceCell, SBCellSlider::kCellHeight, nullptr}},
+        {SBCellSwitch::cellIdentifier(), {&SBCellSwitch::produceCell, SBCellSwitch::kCellHeight, nullptr}},
+        {SBCellVar::cellIdentifier(), {&SBCellVar::produceCell, 0, &SBCellVar::cellHeightForItem}},
     };
 }
 

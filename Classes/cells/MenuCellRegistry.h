@@ -13,8 +13,10 @@ class Value;
 
 // Menu-item cells by class name, as the menu screens choose them: this
 // library's cells ("SBCellBase", "SBCellDual", "SBCellImage",
-// "SBCellSmallImage", "SBSpecialCell", "SBCellCovers" and the album cells
-// "AVCellList", "AVCellCovers") are known from the start, others register as their
+// "SBCellSmallImage", "SBSpecialCell", "SBCellCovers", the control rows
+// "SBCellInput", "SBCellSelection", "SBCellSlider", "SBCellSwitch", the
+// text row "SBCellVar" and the album cells "AVCellList", "AVCellCovers")
+// are known from the start, others register as their
 // libraries start. A name not registered makes nothing; the screens draw
 // such rows with "SBCellBase" (classNameOrBase). Registering a name again
 // replaces its class; registering an empty maker removes it. Main thread

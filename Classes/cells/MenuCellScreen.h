@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Platform/Foundation/IndexPath.h"
@@ -11,6 +12,7 @@ namespace hv {
 
 class DrawableImage;
 class TableView;
+class TextField;
 class View;
 
 // What a menu-item cell asks of the server-menu screen that draws it. The
@@ -61,6 +63,25 @@ public:
     virtual Value playMode() const = 0;
     virtual std::string specialItemTrackText(bool play) const = 0;
     virtual bool usePlayShuffled() const = 0;
+
+    // ---- what the control rows (input, choice, slider, switch) need
+    // The colour of a row's current choice.
+    virtual Color bvSelectionColor() const = 0;
+    // A menu of the slideshow style: every row with an icon shows it large.
+    virtual bool isSlideshow() const = 0;
+    // The list is being replaced: typed values are not stored.
+    virtual bool dataInvalid() const = 0;
+    // The row's action of that name ("do", "on", "off") resolved among the
+    // item's and the menu's; nil when there is none.
+    virtual Value findAction(const std::string& name, const Value& item,
+                             const std::optional<IndexPath>& path) const = 0;
+    // Sends a resolved action for the item; 0 sent, -1 not.
+    virtual int doAction(const Value& action, const Value& item, bool noNext) = 0;
+    // A row's text field: editing began (the screen keeps it in view above
+    // the keyboard), ended, or its Send key was pressed (as a tap on the row).
+    virtual void textFieldDidBeginEditing(TextField& field) = 0;
+    virtual void textFieldDidEndEditing(TextField& field) = 0;
+    virtual bool textFieldShouldReturn(TextField& field) = 0;
 };
 
 }  // namespace hv

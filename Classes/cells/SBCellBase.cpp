@@ -385,17 +385,53 @@ void SBCellBase::showTrackNumber(const Value& index, MenuCellScreen& menu) {
     label->setText(number);
 }
 
+// ---- control rows
+
+std::shared_ptr<Label> SBCellBase::addControlTitle(const Rect& frame) {
+    auto title = std::make_shared<Label>(frame);
+    title->setFont(sbCellBaseTitleFont19());
+    title->setMinimumFontSize(15);
+    title->setAdjustsFontSizeToFitWidth(true);
+    title->setTextAlignment(TextAlignment::Left);
+    title->setLineBreakMode(LineBreakMode::MiddleTruncation);
+    title->setNumberOfLines(1);
+    contentView().addSubview(title);
+    return title;
+}
+
+void SBCellBase::paintControlRow(const Color& color, View& textView) {
+    setBackgroundColor(color);
+    contentView().setBackgroundColor(color);
+    textView.setBackgroundColor(color);
+}
+
+void SBCellBase::drawControlTitle(Label& title, const Rect& frame, const Value& item, MenuCellScreen& menu) {
+    title.setFrame(frame);
+    title.setBackgroundColor(menu.bvBackgroundColor());
+    title.setTextColor(menu.bvTextColor());
+    title.setText(itemText(item));
+}
+
+std::optional<IndexPath> SBCellBase::indexPathInTable() const {
+    auto screen = menu();
+    return screen ? screen->cellTableView().indexPathForCell(*this) : std::nullopt;
+}
+
 // ---- actions and accessibility
 
 void SBCellBase::directPlay() {
     auto screen = menu();
     if (!screen) return;
-    if (auto path = screen->cellTableView().indexPathForCell(*this)) screen->selectRow(*path);
+    if (auto path = indexPathInTable()) screen->selectRow(*path);
+}
+
+std::string SBCellBase::spokenTitle() const {
+    std::string title = itemText(elements_.dataset);
+    return title.empty() ? StringTable::text("empty", "empty") : title;
 }
 
 std::string SBCellBase::spokenLabel() const {
-    std::string label = itemText(elements_.dataset);
-    if (label.empty()) label = StringTable::text("empty", "empty");
+    std::string label = spokenTitle();
     auto number = std::dynamic_pointer_cast<Label>(accessoryView());
     if (number && !number->text().empty()) label = number->text() + ". " + label;
     return label;

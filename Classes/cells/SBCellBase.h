@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ namespace hv {
 class DrawableImage;
 class HVMenu;
 class Image;
+class Label;
 class MenuCellScreen;
 
 // The cell of a server-menu row. From the row's item alone it works out
@@ -119,6 +121,19 @@ protected:
     bool hasAccessory() const;
     // The table's width, 0 without a screen.
     double tableWidth() const;
+    // The title of a control row (input, slider, switch), added to the
+    // content view: bold 19 shrinking down to 15, left aligned, middle
+    // truncated, one line.
+    std::shared_ptr<Label> addControlTitle(const Rect& frame);
+    // The row's colour on the cell, its content view and the view that
+    // carries its text.
+    void paintControlRow(const Color& color, View& textView);
+    // The control row's title in the screen's colours, at the frame.
+    void drawControlTitle(Label& title, const Rect& frame, const Value& item, MenuCellScreen& menu);
+    // The row's title for accessibility: the item's text, else "empty".
+    std::string spokenTitle() const;
+    // The cell's row in the screen's table; none when it shows no row.
+    std::optional<IndexPath> indexPathInTable() const;
 
 private:
     void recogniseLink(Value& item, MenuCellScreen& menu);

@@ -288,7 +288,8 @@ TEST_F(CellStatesTest, TheRegistryMakesCellsByClassName) {
         double height;
     };
     for (const Case& c : {Case{"SBCellBase", 50}, Case{"SBCellDual", 53}, Case{"SBCellImage", 75},
-                          Case{"SBSpecialCell", 75}}) {
+                          Case{"SBSpecialCell", 75}, Case{"SBCellInput", 75}, Case{"SBCellSelection", 53}, Case{"SBCellSlider", 89},
+                          Case{"SBCellSwitch", 53}}) {
         auto cell = MenuCellRegistry::produceCell(c.name);
         ASSERT_TRUE(cell) << c.name;
         EXPECT_EQ(cell->className(), c.name);
@@ -296,8 +297,8 @@ TEST_F(CellStatesTest, TheRegistryMakesCellsByClassName) {
         EXPECT_EQ(cell->cellHeight(), c.height) << c.name;
         EXPECT_EQ(MenuCellRegistry::cellHeightForItem(c.name, Value(), nullptr, *screen), c.height) << c.name;
     }
-    EXPECT_EQ(MenuCellRegistry::produceCell("SBCellSlider"), nullptr);
-    EXPECT_EQ(MenuCellRegistry::classNameOrBase("SBCellSlider"), "SBCellBase");
+    EXPECT_EQ(MenuCellRegistry::produceCell("SBCellUnknown"), nullptr);
+    EXPECT_EQ(MenuCellRegistry::classNameOrBase("SBCellUnknown"), "SBCellBase");
     EXPECT_EQ(MenuCellRegistry::classNameOrBase("SBCellDual"), "SBCellDual");
 
     MenuCellRegistry::registerCellClass(
@@ -307,6 +308,8 @@ TEST_F(CellStatesTest, TheRegistryMakesCellsByClassName) {
     EXPECT_EQ(MenuCellRegistry::cellHeightForItem("SBCellVar", json(R"({"a":1,"b":2})"), nullptr, *screen), 40);
     MenuCellRegistry::registerCellClass("SBCellVar", {});
     EXPECT_FALSE(MenuCellRegistry::knows("SBCellVar"));
+    MenuCellRegistry::resetForTesting();
+    EXPECT_EQ(MenuCellRegistry::produceCell("SBCellVar")->className(), "SBCellVar");
     MenuCellRegistry::resetForTesting();
 }
 

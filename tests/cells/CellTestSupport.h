@@ -52,10 +52,21 @@ public:
     Value playMode() const override { return mode; }
     std::string specialItemTrackText(bool play) const override { return play ? "Play all" : "Add All"; }
     bool usePlayShuffled() const override { return true; }
+    Color bvSelectionColor() const override { return kLightText; }
+    bool isSlideshow() const override { return slideshow; }
+    bool dataInvalid() const override { return false; }
+    Value findAction(const std::string&, const Value&, const std::optional<IndexPath>&) const override {
+        return Value();
+    }
+    int doAction(const Value&, const Value&, bool) override { return -1; }
+    void textFieldDidBeginEditing(TextField&) override {}
+    void textFieldDidEndEditing(TextField&) override {}
+    bool textFieldShouldReturn(TextField&) override { return false; }
 
     std::shared_ptr<TableView> table = std::make_shared<TableView>(Rect{0, 0, 400, 600});
     int rows = 10;
     bool touchToPlay = false;
+    bool slideshow = false;
     Value mode = Value("load");
     int imageLoaderCalls = 0;
     std::vector<std::string> checkedLinks;

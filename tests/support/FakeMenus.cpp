@@ -43,7 +43,57 @@ bool isMenuQuery(const FakeBayeuxMessage& message) {
     return request.objectAtIndex(1).objectAtIndex(0).stringValue() == "menu";
 }
 
+Value controlRowAction(std::initializer_list<Value> words, const Value& params = Value()) {
+    Value action = Value::dictionary({{"player", 0}, {"cmd", Value::array(words)}});
+    if (params) action.setObject(params, "params");
+    return action;
+}
+
+Value capturedMenuEntry(const Value& entries, const std::string& id) {
+    for (const Value& entry : entries.items())
+        if (entry["id"].stringValue() == id) return entry.deepCopy();
+    return Value();
+}
+
 }  // namespace
+
+Value FakeMenus::controlItems(const Value& mainMenuEntries) {
+    Value items = Value::array();
+    for (const char* id : {"settingsRepeat", "settingsShuffle", "settingsPlayerNameChange"})
+        if (Value entry = capturedMenuEntry(mainMenuEntries, id)) items.addObject(entry);
+    items.addObject(Value::dictionary(
+        {{"text", "Bass"},
+         {"id", "settingsBass"},
+         {"slider", 1},
+         {"min", -23},
+         {"max", 23},
+         {"initial", "0"},
+         {"actions", Value::dictionary({{"do", controlRowAction({"mixer", "bass"},
+                                                                      Value::dictionary({{"valtag", "value"}}))}})}}));
+    items.addObject(Value::dictionary(
+        {{"text", "Alarms"},
+         {"id", "settingsAlarmsOnOff"},
+         {"checkbox", 1},
+         {"actions", Value::dictionary({{"on", controlRowAction({"alarm", "enableall"})},
+                                        {"off", controlRowAction({"alarm", "disableall"})}})}}));
+    items.addObject(Value::dictionary(
+        {{"text", "Alarm Time"},
+         {"id", "alarmTime"},
+         {"input", Value::dictionary({{"initialText", "25200"}, {"_inputStyle", "time"}, {"len", 1}})},
+         {"actions",
+          Value::dictionary({{"do", controlRowAction({"alarm", "update"},
+                                                           Value::dictionary({{"id", "1"}, {"time", "__INPUT__"}}))}})}}));
+    items.addObject(Value::dictionary(
+        {{"textarea", "The alarm sounds at the time set above on the days chosen, at the volume of the player."}}));
+    return items;
+}
+
+void FakeMenus::serveControlMenu(const std::vector<std::string>& words, const Value& mainMenuEntries) {
+    for (std::vector<std::string> command : {std::vector<std::string>{"mixer", "bass"}, {"alarm"}})
+        server_.scriptCommand(command, Value::dictionary());
+    Value items = controlItems(mainMenuEntries);
+    serveMenu(words, Value::dictionary({{"count", int(items.count())}, {"item_loop", items}}));
+}
 
 void FakeMenus::serveMenu(const std::vector<std::string>& words, const Value& data) {
     std::string text = JSONRepresentation(data).value_or("{}");

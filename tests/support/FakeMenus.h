@@ -37,6 +37,18 @@ public:
     // "icon" path ("html/images/artists.png") answers a PNG at "/<path>".
     void serveMainMenu(const Value& entries);
 
+    // A menu of control rows: the captured main menu's choices ("Repeat",
+    // "Shuffle") and text input ("Squeezebox Name"), taken from its entries
+    // (the "item_loop" of jsonrpc-menu-direct.json), then a slider
+    // ("Bass", -23..23, its value under "valtag" "value"), a switch
+    // ("Alarms", "checkbox" 1, "on" and "off" actions), a time input
+    // ("Alarm Time", "_inputStyle" "time", 07:00 as seconds) and a text area,
+    // each keyed as a real server keys them.
+    static Value controlItems(const Value& mainMenuEntries);
+    // Commands that begin with the words answer the control rows; the
+    // commands their actions send ("mixer bass", "alarm ...") answer {}.
+    void serveControlMenu(const std::vector<std::string>& words, const Value& mainMenuEntries);
+
     // Pushes ["menustatus", entries, operation, player id] to each client
     // subscribed to the player's menu status; how many were pushed.
     int pushMenuStatus(const std::string& playerId, const Value& entries, const std::string& operation);

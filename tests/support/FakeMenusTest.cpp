@@ -296,5 +296,27 @@ TEST_F(FakeMenusTest, UnknownCommandsAreClosedWithoutAByte) {
     EXPECT_TRUE(refuses(Kitchen, Value::array({"nosuchcommand", 0, 100, "menu:1"})));
 }
 
+TEST_F(FakeMenusTest, ControlRowsCarryTheKeysTheirCellsReadAndTheirActionsAreAnswered) {
+    Value captured = capture("jsonrpc-menu-direct")["reply"]["result"]["item_loop"];
+    FakeMenus(server).serveControlMenu({"controls", "items"}, captured);
+
+    Value level = menuLevel(Value::array({"controls", "items", 0, 100}));
+    EXPECT_EQ(texts(level), Value::array({"Repeat", "Shuffle", "Squeezebox Name", "Bass", "Alarms", "Alarm Time",
+                                          Value()}));
+    const Value& rows = level["item_loop"];
+    EXPECT_EQ(rows.objectAtIndex(0)["choiceStrings"], Value::array({"Off", "Song", "Playlist"}));
+    EXPECT_EQ(rows.objectAtIndex(2)["input"]["initialText"], Value("Kitchen"));
+    EXPECT_EQ(rows.objectAtIndex(3)["actions"]["do"]["params"]["valtag"], Value("value"));
+    EXPECT_TRUE(rows.objectAtIndex(4)["actions"]["on"].isDictionary());
+    EXPECT_EQ(rows.objectAtIndex(5)["input"]["_inputStyle"], Value("time"));
+    EXPECT_TRUE(rows.objectAtIndex(6)["textarea"].isString());
+
+    // What the rows send is answered, and the player's name input changes the player.
+    EXPECT_EQ(command(Kitchen, Value::array({"mixer", "bass", "value:12"})), Value::dictionary());
+    EXPECT_EQ(command(Kitchen, Value::array({"alarm", "enableall"})), Value::dictionary());
+    command(Kitchen, Value::array({"name", "Den"}));
+    EXPECT_EQ(server.playerModel().player(Kitchen)->name, "Den");
+}
+
 }  // namespace
 }  // namespace hv

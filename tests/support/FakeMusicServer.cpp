@@ -64,8 +64,15 @@ FakeMusicServer::FakeMusicServer()
             auto entries = library_.playlistEntries(command);
             return entries ? players_.playlistControl(command, *entries) : FakeReply::notDispatchable();
         }
+        if (auto reply = rescan_.answer(command)) return *reply;
         if (auto reply = library_.answer(command)) return *reply;
         return players_.answer(command);
+    });
+    rescan_.setRunningListener([this](bool running) {
+        if (!players_.isActive()) return;
+        FakeServerInfo info = players_.serverInfo();
+        info.rescanning = running;
+        players_.setServerInfo(info);
     });
     players_.setPlaylistSaver(
         [this](const std::string& name, const Value& entries) { return library_.savePlaylist(name, entries); });

@@ -24,6 +24,7 @@
 #include "tests/support/FakeHttpRequestReader.h"
 #include "tests/support/FakeLibrary.h"
 #include "tests/support/FakePlayerModel.h"
+#include "tests/support/FakeRescan.h"
 #include "tests/support/FakeSlimServer.h"
 #include "tests/support/FakeWakeListener.h"
 
@@ -133,6 +134,11 @@ public:
     // it names into the player's playlist (FakePlayerModel::playlistControl).
     FakeLibrary& library() { return library_; }
 
+    // --- The library scanner (FakeRescan.h): its commands answer before
+    // the library's and the players'; while a scan runs an active player
+    // model's server status says "rescan" 1.
+    FakeRescan& rescan() { return rescan_; }
+
     // --- The SlimProto side (FakeSlimServer.h), on an ephemeral port of its
     // own, started on first use. Each player that says HELO is listed in the
     // player model under its MAC, as model "squeezeplay".
@@ -241,6 +247,7 @@ private:
     FakeCometdService cometd_;
     FakePlayerModel players_;
     FakeLibrary library_;
+    FakeRescan rescan_;
     std::vector<FakeHttpRequest> requests_;
     std::vector<FakeBayeuxMessage> messages_;
     std::optional<BasicAuth> auth_;

@@ -502,5 +502,45 @@ TEST_F(FakePlayerModelTest, ServerStatusIsPushedOnChangesAndAgainOnTheClock) {
     EXPECT_EQ(nextMessage(stream)["data"]["players_loop"].objectAtIndex(1)["power"], Value(0));
 }
 
+TEST_F(FakePlayerModelTest, TheScannerStartsReportsItsStepsAndStopsAsCommanded) {
+    model().activate();
+    const Value idle = Value::dictionary({{"rescan", 0}});
+    EXPECT_EQ(command("", Value::array({"rescanprogress"})), idle);
+
+    command("", Value::array({"wipecache"}));
+    EXPECT_TRUE(server.rescan().isRunning());
+    EXPECT_EQ(command("", Value::array({"serverstatus", 0, 10}))["rescan"], Value(1));
+    Value started = command("", Value::array({"rescanprogress"}));
+    EXPECT_EQ(started["steps"], Value("directory"));
+    EXPECT_EQ(started["directory"], Value(0));
+
+    server.rescan().setProgress("00:01:05", {{"directory", 100}, {"discovering_files", 40}});
+    EXPECT_EQ(command("", Value::array({"rescanprogress"})),
+              Value::dictionary({{"rescan", 1},
+                                 {"totaltime", "00:01:05"},
+                                 {"steps", "directory,discovering_files"},
+                                 {"directory", 100},
+                                 {"discovering_files", 40}}));
+
+    command("", Value::array({"abortscan"}));
+    EXPECT_EQ(command("", Value::array({"rescanprogress"})), idle);
+    EXPECT_FALSE(command("", Value::array({"serverstatus", 0, 10}))["rescan"]);
+    command("", Value::array({"rescan", "playlists"}));
+    server.rescan().finish();
+    EXPECT_EQ(command("", Value::array({"rescanprogress"})), idle);
+    command("", Value::array({"rescan"}));
+    EXPECT_EQ(server.rescan().commandsHeard(),
+              (std::vector<std::string>{"wipecache", "abortscan", "rescan playlists", "rescan"}));
+}
+
+TEST_F(FakePlayerModelTest, TheBitRateCapIsAPlayerPreference) {
+    FakePlayer kitchen = FakePlayer::kitchen();
+    model().addPlayer(kitchen);
+    command(kitchen.id, Value::array({"playerpref", "maxBitrate", 320}));
+    EXPECT_EQ(model().player(kitchen.id)->prefs["maxBitrate"], Value("320"));
+    EXPECT_EQ(command(kitchen.id, Value::array({"playerpref", "maxBitrate", "?"})),
+              Value::dictionary({{"_p2", "320"}}));
+}
+
 }  // namespace
 }  // namespace hv

@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+
+#include "Classes/cells/MenuCellRegistry.h"
+#include "Classes/cells/SBCellInput.h"
+#include "Classes/pickers/HVTimeInput.h"
+#include "Classes/server/helpers/HVTimeFormatter.h"
+#include "Classes/cells/SBCellSelection.h"
+#include "Classes/cells/SBCellSlider.h"
+#include "Classes/cells/SBCellSwitch.h"
+#include "Classes/cells/SBCellVar.h"
+#include "Platform/UI/Button.h"
+#include "Platform/UI/Label.h"
+#include "Platform/UI/Slider.h"
+#include "Platform/UI/Switch.h"
+#include "tests/browse/MenuScreenTestSupport.h"
+
+namespace hv {
+namespace {
+
+// The control rows in a server menu shown in a tab, the fake's player
+// current: what they send is read back from the wire.
+class ControlCellsTest : public MenuScreenTest {
+protected:
+    template <class Cell>
+    Cell& cellAt(BVMenu& screen, int row) {
+        auto* cell = dynamic_cast<Cell*>(screen.tableView().cellForRowAtIndexPath({0, row}));
+        EXPECT_TRUE(cell) << "row " << row;
+        return *cell;
+    }
+    static Value doAction(const Value& params) {
+        return item({{"player", 0}, {"cmd", words({"mixer", "bass"})}, {"params", params}});
+    }
+    static Value slider(const Value& action, const Value& initial = Value(37.8)) {
+        Value row = item({{"text", "Bass"}, {"slider", 1}, {"min", 0}, {"max", 100}});
+        if (initial) row.setObject(initial, "initial");
+        if (action) row.setObject(item({{"do", action}}), "actions");
+        return row;
+    }
+    // The slider let go at the value, as a finger lifted inside it.
+    std::vector<Value> released(SBCellSlider& cell, double value) {
+        return sentBy([&] {
+            cell.slider().setValue(value);
+            cell.slider().sendActionsForControlEvents(TouchUpInside);
+        });
+    }
+};
+
+TEST_F(ControlCellsTest, ASliderSendsItsTruncatedValueUnderItsValtagOncePerGestureAndRedrawsThere) {
+    Value row = slider(doAction(item({{"valtag", "value"}, {"extra", "1"}})));
+    auto screen = shownMenu(words({row}));
+    auto& cell = cellAt<SBCellSlider>(*screen, 0);
+    EXPECT_DOUBLE_EQ(cell.slider().value(), 37.8);
+    EXPECT_TRUE(cell.isSlider());
+
+    // Moving without lifting the finger inside sends nothing.
+    EXPECT_TRUE(sentBy([&] {
+                    cell.slider().setValue(50);
+                    cell.slider().sendActionsForControlEvents(TouchDragInside | TouchUpOutside);
+                }).empty());
+    std::vector<Value> sent = released(cell, 64.6);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], words({"mixer", "bass", "extra:1", "value:64"}));
+
+    screen->tableView().reloadData();
+    EXPECT_DOUBLE_EQ(cellAt<SBCellSlider>(*screen, 0).slider().value(), 64.6);
+    EXPECT_EQ(cellAt<SBCellSlider>(*screen, 0).accessibilityLabel(), "Bass. 65");
+}
+
+// An action that cannot carry the value sends nothing, and the slider goes
+// back to where the row last had it.
+TEST_F(ControlCellsTest, ASliderWithNothingToCarryItsValueSendsNothingAndGoesBack) {
+    struct Case {
+        const char* name;
+        Value action;
+    };
+    for (const Case& c : {Case{"no valtag", doAction(item({{"other", "1"}}))}, Case{"no params", doAction(Value("x"))},
+                          Case{"no do action", Value()}, Case{"do is no dictionary", Value("mixer")}}) {
+        auto screen = shownMenu(words({slider(c.action)}));
+        auto& cell = cellAt<SBCellSlider>(*screen, 0);
+        EXPECT_TRUE(released(cell, 80).empty()) << c.name;
+        EXPECT_DOUBLE_EQ(cell.slider().value(), 37.8) << c.name;
+    }
+}
+
+TEST_F(ControlCellsTest, ASliderStartsAtItsInitialValueElseItsMinimumWhateverItsBounds) {
+    struct Case {
+        const char* name;
+        Value row;
+        double value;
+    };
+    Value noInitial = slider(Value(), Value());
+    noInitial.setObject(12, "min");
+    Value reversed = slider(Value(), Value(5));
+    reversed.setObject(90, "min");
+    reversed.setObject(10, "max");
+    Value inLoop = item({{"text", "Treble"}, {"item_loop", words({item({{"slider", 1}, {"min", 3}, {"max", 9}})})}});
+    for (const Case& c : {Case{"no initial", noInitial, 12}, Case{"min above max", reversed, 90},
+                          Case{"initial as text", slider(Value(), Value("41")), 41}, Case{"loop slider", inLoop, 3}}) {
+        auto screen = shownMenu(words({c.row}));
+        auto& cell = cellAt<SBCellSlider>(*screen, 0);
+        EXPECT_DOUBLE_EQ(cell.slider().value(), c.value) << c.name;
+    }
+}
+
+TEST_F(ControlCellsTest, ASwitchSendsItsOnOrOffActionAndKeepsTheStateInTheItem) {
+    Value on = item({{"player", 0}, {"cmd", words({"alarm", "enableall"})}});
+    Value row = item({{"text", "Alarms"}, {"checkbox", 0}, {"actions", item({{"on", on}})}});
+    auto screen = shownMenu(words({row}));
+    auto& cell = cellAt<SBCellSwitch>(*screen, 0);
+    EXPECT_FALSE(cell.theSwitch().isOn());
+
+    std::vector<Value> sent = sentBy([&] {
+        cell.theSwitch().setOn(true);
+        cell.theSwitch().sendActionsForControlEvents(ValueChanged);
+    });
+    EXPECT_EQ(sent, std::vector<Value>{words({"alarm", "enableall"})});
+    EXPECT_EQ(screen->itemAt({0, 0})["checkbox"], Value(1));
+    EXPECT_EQ(cell.accessibilityLabel(), "Alarms. On");
+
+    // No "off" action: nothing is sent, the switch goes back, the item stays on.
+    EXPECT_TRUE(sentBy([&] {
+                    cell.theSwitch().setOn(false);
+                    cell.theSwitch().sendActionsForControlEvents(ValueChanged);
+                }).empty());
+    EXPECT_TRUE(cell.theSwitch().isOn());
+    EXPECT_EQ(screen->itemAt({0, 0})["checkbox"], Value(1));
+}
+
+TEST_F(ControlCellsTest, AChoiceRowShowsTheChoiceItsOneBasedIndexNames) {
+    struct Case {
+        Value index;
+        Value choices;
+        const char* shown;
+    };
+    Value five = words({"one", "two", "three", "four", "five"});
+    for (const Case& c : {Case{3, five, "three"}, Case{0, five, "one"}, Case{1, five, "one"}, Case{9, five, "one"},
+                          Case{"3", five, "one"}, Case{2, words({7, "b"}), "b"}, Case{1, words({7}), "7"},
+                          Case{1, words({}), ""}, Case{1, Value("one"), ""}}) {
+        Value row = item({{"text", "Repeat"}, {"selectedIndex", c.index}, {"choiceStrings", c.choices}});
+        auto screen = shownMenu(words({row}));
+        auto& cell = cellAt<SBCellSelection>(*screen, 0);
+        EXPECT_EQ(cell.detailTextLabel()->text(), c.shown) << c.index.description();
+    }
+}
+
+TEST_F(ControlCellsTest, TheCapturedChoicesAndTheirRowsCommands) {
+    Value captured = capturedResult("jsonrpc-menu-direct.json")["item_loop"];
+    auto screen = shownMenu(FakeMenus::controlItems(captured));
+    EXPECT_EQ(cellAt<SBCellSelection>(*screen, 0).detailTextLabel()->text(), "Off");
+    EXPECT_EQ(cellAt<SBCellSwitch>(*screen, 4).accessibilityLabel(), "Alarms. On");
+    std::vector<Value> sent = sentBy([&] { select(*screen, 0); });
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.front().objectAtIndex(0), Value("playlist"));
+}
+
+TEST_F(ControlCellsTest, TextRowsAreAsHighAsTheirTextAndLeaveNoArtworkBehind) {
+    std::string tenThousandLines;
+    for (int line = 0; line < 10000; ++line) tenThousandLines += "line\n";
+    Value rows = words({item({{"textarea", "One short line."}}),
+                        item({{"icon", "/music/2/cover.jpg"}, {"showBigArtwork", 1}}),
+                        item({{"TextArea", tenThousandLines}})});
+    auto screen = shownMenu(rows);
+    auto height = [&](int row) {
+        return MenuCellRegistry::cellHeightForItem("SBCellVar", screen->itemAt({0, row}), screen->menuList(), *screen);
+    };
+    EXPECT_EQ(height(0), 50);
+    EXPECT_EQ(height(1), 310);
+    EXPECT_GT(height(2), 1900);
+    EXPECT_LE(height(2), 1999 + 10);
+
+    auto cell = std::static_pointer_cast<SBCellVar>(SBCellVar::produceCell());
+    cell->setFrame({0, 0, 400, 310});
+    auto self = std::dynamic_pointer_cast<MenuCellScreen>(screen);
+    std::shared_ptr<HVMenu> list(screen, screen->menuList());
+    cell->drawItem(screen->itemAt({0, 1}), list, self);
+    EXPECT_TRUE(cell->hasBigArtwork());
+    EXPECT_NE(cell->currentArtworkString(), "");
+    cell->drawItem(screen->itemAt({0, 0}), list, self);
+    EXPECT_FALSE(cell->hasBigArtwork());
+    EXPECT_EQ(cell->currentArtworkString(), "");
+    EXPECT_TRUE(cell->artwork().isHidden());
+    EXPECT_EQ(cell->text(), "One short line.");
+    EXPECT_EQ(cell->accessibilityLabel(), "One short line.");
+}
+
+// ---- typed input
+
+TEST_F(ControlCellsTest, AnInputRowKeepsWhatIsTypedAndSendKeySendsItWithTheRowsAction) {
+    Value captured = capturedResult("jsonrpc-menu-direct.json")["item_loop"];
+    auto screen = shownMenu(FakeMenus::controlItems(captured));
+    auto& cell = cellAt<SBCellInput>(*screen, 2);
+    HVTimeInput& field = cell.textField();
+    EXPECT_EQ(field.text(), "Kitchen");
+    EXPECT_FALSE(field.isTimePicker());
+    EXPECT_EQ(field.traits().returnKeyType, ReturnKeyType::Send);
+    EXPECT_EQ(cell.accessibilityLabel(), "Squeezebox Name. Kitchen");
+
+    std::vector<Value> sent = sentBy([&] {
+        ASSERT_TRUE(field.becomeFirstResponder());
+        field.setText("Den");
+        field.insertText("\n");
+    });
+    EXPECT_EQ(screen->itemAt({0, 2})["input"]["initialText"], Value("Den"));
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.front().objectAtIndex(1), Value("Den"));
+    EXPECT_TRUE(fake.waitFor([&] { return fake.playerModel().player(FakePlayer::kitchen().id)->name == "Den"; }));
+    EXPECT_FALSE(field.isEditing());
+}
+
+TEST_F(ControlCellsTest, ATimeInputShowsItsSecondsAsATimeAndStoresOnlyWhatReadsAsOne) {
+    Value row = item({{"text", "Alarm Time"}, {"input", item({{"initialText", 3600}, {"_inputStyle", "time"}})}});
+    auto screen = shownMenu(words({row}));
+    auto& cell = cellAt<SBCellInput>(*screen, 0);
+    HVTimeInput& field = cell.textField();
+    EXPECT_TRUE(field.isTimePicker());
+    EXPECT_EQ(field.text(), HVTimeFormatter::stringFromSeconds(3600));
+    EXPECT_NE(field.text().find('1'), std::string::npos);
+    EXPECT_EQ(field.placeholder(), HVTimeFormatter::stringFromSeconds(0));
+
+    auto type = [&](const std::string& text) {
+        field.setText(text);
+        cell.processEntry(field);
+        return screen->itemAt({0, 0})["input"]["initialText"];
+    };
+    EXPECT_EQ(type(HVTimeFormatter::stringFromSeconds(19 * 3600 + 30 * 60)), Value(19 * 3600 + 30 * 60));
+    EXPECT_EQ(type("half past nine"), Value(19 * 3600 + 30 * 60));
+    EXPECT_EQ(type(""), Value(19 * 3600 + 30 * 60));
+}
+
+TEST_F(ControlCellsTest, TheInputsKeyboardFollowsItsKindAndAnInputThatIsNoDictionaryStoresNothing) {
+    struct Case {
+        Value input;
+        KeyboardType keyboard;
+        bool secure;
+        const char* placeholder;
+    };
+    for (const Case& c : {Case{item({{"_kbType", "password"}}), KeyboardType::Default, true, "..."},
+                          Case{item({{"_kbType", "email"}}), KeyboardType::EmailAddress, false, "..."},
+                          Case{item({{"inputStyle", "ip"}}), KeyboardType::Default, false, "00.00.00.00"},
+                          Case{Value("no dictionary"), KeyboardType::Default, false, "..."}}) {
+        auto screen = shownMenu(words({item({{"text", "Entry"}, {"input", c.input}})}));
+        auto& cell = cellAt<SBCellInput>(*screen, 0);
+        HVTimeInput& field = cell.textField();
+        EXPECT_EQ(field.traits().keyboardType, c.keyboard) << c.input.description();
+        EXPECT_EQ(field.traits().autocapitalizationType, TextAutocapitalizationType::None);
+        EXPECT_EQ(field.isSecureTextEntry(), c.secure) << c.input.description();
+        EXPECT_EQ(field.placeholder(), c.placeholder);
+        field.setText("typed");
+        cell.processEntry(field);
+        EXPECT_EQ(screen->itemAt({0, 0})["input"]["initialText"], c.input.isDictionary() ? Value("typed") : Value());
+    }
+}
+
+}  // namespace
+}  // namespace hv
