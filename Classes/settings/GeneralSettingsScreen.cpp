@@ -12,6 +12,7 @@
 #include "Classes/shell/state/StringTable.h"
 #include "Classes/tablescreen/BVTableView.h"
 #include "Classes/tablescreen/UIViewControllerHovra.h"
+#include "HVServerConfig.h"
 #include "PartyModeGate.h"
 #include "PartyModeScreen.h"
 #include "Platform/Foundation/DeferredRelease.h"
@@ -280,7 +281,15 @@ void GeneralSettingsScreen::accessoryButtonTappedForRowWithIndexPath(TableView&,
         pendingGuarded() = {row.detailsClass, false, {}};
         PartyModeGate::shared().queryPassword(HV_SELECTOR(this, GeneralSettingsScreen, doOpenTarget),
                                               HV_SELECTOR(this, GeneralSettingsScreen, cancelOpenTarget));
+        return;
     }
+    std::vector<std::string> servers = additionalServers();
+    if (path[0] != 2 || path[1] >= int(servers.size())) return;
+    // A server the registry does not know (yet) has no configuration to show.
+    auto server = HVServer::findServer(Value(servers[size_t(path[1])]));
+    auto configuration = server ? HVServerConfig::configMenuForServer(*server) : nullptr;
+    NavigationController* navigation = navigationController();
+    if (configuration && navigation) navigation->pushViewController(configuration, true);
 }
 
 void GeneralSettingsScreen::openDetails(const std::string& className) {

@@ -2,6 +2,7 @@
 
 #include "Classes/server/HVServer.h"
 #include "Classes/settings/HVAlertPrompt.h"
+#include "Classes/settings/HVServerConfig.h"
 #include "Classes/settings/PartyModeGate.h"
 #include "Classes/shell/state/BVSPartyMode.h"
 #include "Platform/UI/ActionSheet.h"
@@ -151,6 +152,22 @@ TEST_F(GeneralSettingsTest, DeletingAServerSwitchesItsWakeOnLanOffAndRemovesOnly
     EXPECT_EQ(GeneralSettingsScreen::additionalServers(), std::vector<std::string>{kept});
     EXPECT_EQ(defaultsOnDiskServers(), Value::array({kept}));
     EXPECT_EQ(HVServer::findServer(Value(fake.baseURL())).get(), server.get());
+}
+
+// A hand-added server's disclosure opens its configuration; one the
+// registry does not know opens nothing.
+TEST_F(GeneralSettingsTest, AnAddedServersDisclosureOpensItsConfiguration) {
+    screen.reset();
+    AppState::add(Value::array({"unknown.example", fake.baseURL()}), Value("additionalServers"));
+    screen = showScreen();
+    for (int row : {0, 1}) {
+        View* disclosure = inside(cellAt(*screen, {kServers, row}), "More Info");
+        ASSERT_NE(disclosure, nullptr);
+        ASSERT_TRUE(driver->tap(*disclosure)) << driver->problem();
+    }
+    auto* configuration = dynamic_cast<HVServerConfig*>(screen->navigationController()->topViewController());
+    ASSERT_NE(configuration, nullptr);
+    EXPECT_EQ(screen->navigationController()->viewControllers().size(), 2u);
 }
 
 struct PasswordCase {
