@@ -67,6 +67,7 @@ constexpr const char* kUsage =
     "                         tab ID             open the tab of the menu entry ID\n"
     "                         type \"text\"        type into the focused field\n"
     "                         return             press Return\n"
+    "                         clear              empty the focused field\n"
     "                         wait SECONDS       let time pass\n"
     "                         waitfor \"text\"     wait until a view shows the text or a logged line holds it\n"
     "                         waitgone \"text\"    wait until no view shows the text\n"

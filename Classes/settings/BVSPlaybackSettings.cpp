@@ -175,11 +175,10 @@ std::shared_ptr<View> BVSPlaybackSettings::viewForHeaderInSection(TableView& tab
 std::shared_ptr<TableViewCell> BVSPlaybackSettings::cellForRowAtIndexPath(TableView& table, const IndexPath& path) {
     auto cell = table.dequeueReusableCellWithIdentifier(kLimitCell);
     if (!cell) {
-        cell = std::make_shared<TableViewCell>(TableViewCellStyle::Value1, kLimitCell);
+        cell = SettingsRowViews::newCell(TableViewCellStyle::Value1, kLimitCell, table.rowHeight());
         cell->setEditingAccessoryView(SettingsRowViews::infoButton(this, &BVSPlaybackSettings::accessoryButtonTapped));
         cell->setSelectionStyle(TableViewCellSelectionStyle::Blue);
         cell->setEditingAccessoryType(TableViewCellAccessoryType::None);
-        cell->setBackgroundColor(Color::whiteColor());
     }
     configureCell(*cell, path[1]);
     return cell;

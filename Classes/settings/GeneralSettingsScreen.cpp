@@ -122,9 +122,8 @@ std::shared_ptr<TableViewCell> GeneralSettingsScreen::cellForRowAtIndexPath(Tabl
 }
 
 std::shared_ptr<TableViewCell> GeneralSettingsScreen::makeCell(const std::string& identifier) {
-    auto cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, identifier);
     double h = tableView().rowHeight();
-    cell->setBackgroundColor(Color::whiteColor());
+    auto cell = SettingsRowViews::newCell(TableViewCellStyle::Default, identifier, h);
     if (identifier == kGeneralCell) {
         cell->setEditingAccessoryType(TableViewCellAccessoryType::DetailDisclosureButton);
         SettingsRowViews::addSwitchAndLabel(*cell, h, this, &GeneralSettingsScreen::doSwitch, 14, false);

@@ -149,9 +149,8 @@ std::shared_ptr<TableViewCell> PartyModeScreen::cellForRowAtIndexPath(TableView&
 }
 
 std::shared_ptr<TableViewCell> PartyModeScreen::makeCell(const std::string& identifier) {
-    auto cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, identifier);
     double h = tableView().rowHeight();
-    cell->setBackgroundColor(Color::whiteColor());
+    auto cell = SettingsRowViews::newCell(TableViewCellStyle::Default, identifier, h);
     cell->setEditingAccessoryType(TableViewCellAccessoryType::None);
     if (identifier == kPartySwitchCell) {
         cell->setSelectionStyle(TableViewCellSelectionStyle::None);

@@ -21,6 +21,7 @@ constexpr double kSwitchWidth = 94;
 constexpr double kSwitchHeight = 27;
 constexpr double kLabelLeft = 10;
 constexpr double kOneLineHeight = 26;
+constexpr double kNewCellWidth = 320;
 
 double switchTop(double rowHeight) { return ((rowHeight - 1) - kSwitchHeight) / 2; }
 
@@ -94,6 +95,15 @@ void SettingsRowViews::pushHelpPage(ViewController& screen, const SettingsRow& r
         text->setText(row.help);
     }
     navigation->pushViewController(page, true);
+}
+
+std::shared_ptr<TableViewCell> SettingsRowViews::newCell(TableViewCellStyle style, const std::string& identifier,
+                                                        double rowHeight) {
+    auto cell = std::make_shared<TableViewCell>(style, identifier);
+    cell->setFrame({0, 0, kNewCellWidth, rowHeight});
+    cell->setBackgroundColor(Color::whiteColor());
+    cell->layoutIfNeeded();
+    return cell;
 }
 
 bool SettingsRowViews::storedSwitch(const std::string& key) {

@@ -6,6 +6,7 @@
 #include "Classes/shell/state/SettingsRow.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Control.h"
+#include "Platform/UI/TableViewTypes.h"
 
 namespace hv {
 
@@ -46,6 +47,10 @@ public:
     // Pushes the row's help page (the interface file "Text") onto the
     // screen's navigation stack.
     static void pushHelpPage(ViewController& screen, const SettingsRow& row, bool readOnly);
+    // A white cell at the platform's first size, 320 wide and a row high,
+    // laid out: the views placed in it then follow it as the table sizes it.
+    static std::shared_ptr<TableViewCell> newCell(TableViewCellStyle style, const std::string& identifier,
+                                                  double rowHeight);
     // The stored switch of a key (or its registered default).
     static bool storedSwitch(const std::string& key);
 

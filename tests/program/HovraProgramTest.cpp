@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Foundation/RunLoop.h"
 #include "Platform/Image/Image.h"
 #include "Platform/Foundation/Value.h"
 #include "Platform/Storage/FileSystem.h"
@@ -34,6 +35,7 @@
 #include "tests/support/FakeLibraryContent.h"
 #include "tests/support/FakeMenus.h"
 #include "tests/support/FakeMusicServer.h"
+#include "tests/support/FakeWakeListener.h"
 #include "tests/support/FakePlayerModel.h"
 #include "tests/support/TestData.h"
 
@@ -985,6 +987,63 @@ TEST(HovraProgramTest, ThePlayersPageMakesAPlayerCurrentDrivesItAndSynchronisesT
     auto own = pixelAt(*active, 4, 4);
     for (size_t channel = 0; channel < 3; ++channel)
         EXPECT_NEAR(shown[channel], own[channel], 3) << "channel " << channel;
+}
+
+}  // namespace
+}  // namespace hv
+
+namespace hv {
+namespace {
+
+// The general settings opened with --tab, driven by a script: playback
+// switched off and on again is the device's player leaving the server's
+// player side and greeting it again; the server typed in, configured with
+// a wake address and the port of a socket the test holds, and left wakes
+// it and stores them for the next start.
+TEST(HovraProgramTest, TheGeneralSettingsLeaveAndRejoinAsAPlayerAndWakeAConfiguredServer) {
+    ScopedDisplay none(nullptr);
+    FakeMusicServer fake;
+    ASSERT_TRUE(fake.start());
+    fake.playerModel().addPlayer(FakePlayer::kitchen());
+    FakeWakeListener wake("127.0.0.1", 0);
+    ASSERT_NE(wake.port(), 0);
+    std::string data = dataDirectory();
+    std::string server = fake.baseURL();
+    std::string script = writeScript(
+        data, "tap \"Close\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitfor \"Enable Playback\"\n"
+              "switch \"Enable Playback\" off\nwait 2\nswitch \"Enable Playback\" on\n"
+              "tap \"add new Server\"\ntype \"" + server + "\"\nreturn\nwaitfor \"" + server + "\"\n"
+              "tap \"" + server + "\" > \"More Info\"\nwaitfor \"Use Wake-On-LAN\"\n"
+              "switch \"Use Wake-On-LAN\" on\ntap \"MAC\"\nclear\ntype \"02:11:22:33:44:55\"\nreturn\n"
+              "tap \"Port\"\nclear\ntype \"" + std::to_string(wake.port()) + "\"\nreturn\n"
+              "tap \"Hovra Settings\"\nwaitgone \"Use Wake-On-LAN\"\n");
+    setenv("HOVRA_SLIMPROTO_PORT", std::to_string(fake.slimProto().port()).c_str(), 1);
+    {
+        Program program({"--server", server, "--data", data, "--audio-out", "null", "--tab", "HovraSettings",
+                         "--script", script});
+        ASSERT_TRUE(fake.waitFor([&] { return fake.slimProto().helos().size() == 1; })) << program.log();
+        ASSERT_TRUE(fake.waitFor([&] { return !fake.slimProto().hasClient(); })) << program.log();
+        ASSERT_TRUE(fake.waitFor([&] { return fake.slimProto().helos().size() == 2; })) << program.log();
+        ASSERT_TRUE(RunLoop::main().runUntil([&] { return !wake.wokenMACs().empty(); }, 20.0)) << program.log();
+        EXPECT_EQ(wake.wokenMACs().front(), "02:11:22:33:44:55");
+        EXPECT_EQ(program.terminate(), 0) << program.log();
+    }
+    unsetenv("HOVRA_SLIMPROTO_PORT");
+    // What the next start reads: the server's wake address and port among the stored configurations.
+    Value stored;
+    for (const auto& [path, bytes] : filesUnder(data)) {
+        Value defaults = PropertyList::valueFromData(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        if (defaults["serverconfigs"].isArray()) stored = defaults["serverconfigs"];
+    }
+    ASSERT_TRUE(stored.isArray());
+    bool found = false;
+    for (const Value& config : stored.items()) {
+        if (config["WOLPort"].intValue() != wake.port()) continue;
+        found = true;
+        // Stored in the link layer's form: lower case, parts without leading zeros.
+        EXPECT_EQ(config["WOLMAC"].stringValue(), "2:11:22:33:44:55");
+    }
+    EXPECT_TRUE(found) << stored.description();
 }
 
 }  // namespace

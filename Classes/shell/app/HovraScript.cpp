@@ -18,6 +18,7 @@
 #include "Platform/UI/SwipeGestureRecognizer.h"
 #include "Platform/UI/Switch.h"
 #include "Platform/UI/TableView.h"
+#include "Platform/UI/TextField.h"
 #include "Platform/UI/View.h"
 #include "Platform/UI/ViewRenderer.h"
 #include "Platform/UI/ViewTreeDump.h"
@@ -87,6 +88,13 @@ std::vector<std::string> HovraScript::readLines(const std::string& path, bool& o
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
+}
+
+// Deletes backwards, as the keyboard does, until the focused field is empty.
+void HovraScript::clearFocusedField() {
+    auto* field = dynamic_cast<TextField*>(window_.firstResponder());
+    if (!field) return fail("no text field has the keyboard");
+    for (size_t left = field->text().size(); left > 0; --left) window_.typeBackspace();
 }
 
 bool HovraScript::snapshot(Window& window, const std::string& path) {
@@ -321,6 +329,8 @@ bool HovraScript::execute(const std::string& line) {
         if (!problem.empty()) fail(problem);
     } else if (command == "type" || command == "return") {
         if (!driver_.typeText(command == "return" ? "\n" : text)) fail(driver_.problem());
+    } else if (command == "clear") {
+        clearFocusedField();
     } else if (command == "wait") {
         resume_.schedule(std::atof(text.c_str()));
         return false;

@@ -81,6 +81,7 @@ private:
     void touchIndex(const std::string& title);
     void setSwitch(const std::string& arguments);
     void pick(const std::string& title);
+    void clearFocusedField();
     void fail(const std::string& problem);
     // False while the text is not there (or not gone) yet: the line runs
     // again a moment later.
