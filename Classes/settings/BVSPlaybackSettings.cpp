@@ -64,6 +64,10 @@ BVSPlaybackSettings::BVSPlaybackSettings(const std::string& title, const Value&)
     setDefaultTexts();
 }
 
+BVSPlaybackSettings::~BVSPlaybackSettings() {
+    if (auto delegate = HovraAppAppDelegate::appDelegate()) delegate->storeAppData();
+}
+
 void BVSPlaybackSettings::setDefaultTexts() {
     if (!labels().empty()) return;
     const char* description =

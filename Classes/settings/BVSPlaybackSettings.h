@@ -23,6 +23,8 @@ class TableViewCell;
 class BVSPlaybackSettings : public BVFundament {
 public:
     BVSPlaybackSettings(const std::string& title, const Value& command);
+    // The application data is written as the screen goes.
+    ~BVSPlaybackSettings() override;
 
     // The help texts and the caps' labels, once a run.
     static void setDefaultTexts();

@@ -15,7 +15,6 @@
 #include "HVServerConfig.h"
 #include "PartyModeGate.h"
 #include "PartyModeScreen.h"
-#include "Platform/Foundation/DeferredRelease.h"
 #include "Platform/UI/ActionSheet.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Device.h"
@@ -37,7 +36,6 @@ constexpr const char* kGeneralCell = "SCellGen";
 constexpr const char* kFlushCell = "SCellFlush";
 constexpr const char* kServerCell = "SCellServer";
 constexpr const char* kAdditionalServersKey = "additionalServers";
-constexpr double kServerFieldHeight = 26;
 
 // How a detail class applies its row's switch.
 using DetailSwitch = std::function<void(int value, ViewController& screen)>;
@@ -67,8 +65,6 @@ GeneralSettingsPending& pendingGuarded() {
     static GeneralSettingsPending pending;
     return pending;
 }
-
-double serverFieldTop(double rowHeight) { return ((rowHeight - 1) - kServerFieldHeight) / 2 + 1; }
 
 }  // namespace
 
@@ -128,20 +124,7 @@ std::shared_ptr<TableViewCell> GeneralSettingsScreen::makeCell(const std::string
         cell->setEditingAccessoryType(TableViewCellAccessoryType::DetailDisclosureButton);
         SettingsRowViews::addSwitchAndLabel(*cell, h, this, &GeneralSettingsScreen::doSwitch, 14, false);
     } else if (identifier == kServerCell) {
-        auto field = std::make_shared<TextField>(Rect{6, serverFieldTop(h), 225, kServerFieldHeight});
-        field->setTag(SettingsRowViews::kFieldTag);
-        field->setHidden(true);
-        field->setBackgroundColor(Color::whiteColor());
-        field->setClearButtonMode(TextFieldViewMode::WhileEditing);
-        field->setAutocorrectionType(TextAutocorrectionType::No);
-        field->setKeyboardType(KeyboardType::URL);
-        field->setAutocapitalizationType(TextAutocapitalizationType::None);
-        TextFieldDelegate delegate;
-        delegate.didBeginEditing = [this](TextField& edited) { textFieldDidBeginEditing(edited); };
-        delegate.shouldReturn = [this](TextField& edited) { return textFieldShouldReturn(edited); };
-        delegate.didEndEditing = [this](TextField& edited) { textFieldDidEndEditing(edited); };
-        field->setDelegate(std::move(delegate));
-        cell->contentView().addSubview(field);
+        SettingsRowViews::addField(*cell, h, 225, *this).setKeyboardType(KeyboardType::URL);
     } else {
         auto button = std::make_shared<Button>(Rect{-1, 0, 302, 44});
         button->setTag(SettingsRowViews::kButtonTag);
@@ -193,7 +176,7 @@ void GeneralSettingsScreen::configureServerCell(TableViewCell& cell, int row) {
     }
     double h = tableView().rowHeight();
     field->setAutoresizingMask(FlexibleWidth);
-    field->setFrame({6, serverFieldTop(h), cell.contentView().bounds().size.width - 95, kServerFieldHeight});
+    field->setFrame(SettingsRowViews::fieldFrame(h, cell.contentView().bounds().size.width - 95));
     field->setHidden(false);
     field->setPlaceholder(StringTable::text("add new Server", "add new Server"));
     cell.textLabel().setText("");

@@ -29,7 +29,6 @@ namespace {
 constexpr const char* kPartySwitchCell = "CPMCellGen";
 constexpr const char* kPartyPasswordCell = "CPMPassword";
 constexpr const char* kPartyMenuCell = "CPMCellMenu";
-constexpr double kPartyFieldHeight = 26;
 
 // Menus under these nodes are never offered for hiding: the player's and
 // the server's settings, searches, services and the random mix's parts.
@@ -51,8 +50,6 @@ Value blockedEntry(const Value& item) {
 std::string shownText(const Value& entry) {
     return entry["homeMenuText"].isString() ? entry["homeMenuText"].stringValue() : entry["text"].stringValue();
 }
-
-double partyFieldTop(double rowHeight) { return ((rowHeight - 1) - kPartyFieldHeight) / 2 + 1; }
 
 }  // namespace
 
@@ -89,8 +86,6 @@ Value PartyModeScreen::allMenuItems() {
     }
     return items;
 }
-
-void PartyModeScreen::loadView() { BVFundament::loadView(); }
 
 void PartyModeScreen::viewDidLoad() {
     BVFundament::viewDidLoad();
@@ -158,20 +153,7 @@ std::shared_ptr<TableViewCell> PartyModeScreen::makeCell(const std::string& iden
         SettingsRowViews::addSwitchAndLabel(*cell, h, this, &PartyModeScreen::doSwitch, 12, true);
     } else if (identifier == kPartyPasswordCell) {
         cell->setSelectionStyle(TableViewCellSelectionStyle::None);
-        auto field = std::make_shared<TextField>(Rect{6, partyFieldTop(h), 280, kPartyFieldHeight});
-        field->setTag(SettingsRowViews::kFieldTag);
-        field->setHidden(true);
-        field->setBackgroundColor(Color::whiteColor());
-        field->setClearButtonMode(TextFieldViewMode::WhileEditing);
-        field->setSecureTextEntry(true);
-        field->setAutocorrectionType(TextAutocorrectionType::No);
-        field->setAutocapitalizationType(TextAutocapitalizationType::None);
-        TextFieldDelegate delegate;
-        delegate.didBeginEditing = [this](TextField& edited) { textFieldDidBeginEditing(edited); };
-        delegate.shouldReturn = [this](TextField& edited) { return textFieldShouldReturn(edited); };
-        delegate.didEndEditing = [this](TextField& edited) { textFieldDidEndEditing(edited); };
-        field->setDelegate(std::move(delegate));
-        cell->contentView().addSubview(field);
+        SettingsRowViews::addField(*cell, h, 280, *this).setSecureTextEntry(true);
     }
     return cell;
 }
@@ -186,8 +168,7 @@ void PartyModeScreen::configureCell(TableViewCell& cell, const IndexPath& path) 
     if (path[0] == 1) {
         auto* field = static_cast<TextField*>(cell.viewWithTag(SettingsRowViews::kFieldTag));
         field->setAutoresizingMask(FlexibleWidth);
-        field->setFrame({6, partyFieldTop(tableView().rowHeight()), cell.contentView().bounds().size.width - 40,
-                         kPartyFieldHeight});
+        field->setFrame(SettingsRowViews::fieldFrame(tableView().rowHeight(), cell.contentView().bounds().size.width - 40));
         field->setHidden(false);
         field->setPlaceholder(StringTable::text("SETUP_PASSWORD", "Password"));
         field->setText(password_);

@@ -28,7 +28,6 @@ public:
     // "homeMenuText", "id", "node" as present).
     static Value allMenuItems();
 
-    void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewDidDisappear(bool animated) override;
@@ -65,7 +64,6 @@ private:
     void leave();
 
     std::string password_;
-    bool hadPassword_ = false;
     bool enforceReload_ = false;
     bool left_ = false;
     std::vector<std::string> ignoredItems_;

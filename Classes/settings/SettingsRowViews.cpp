@@ -2,6 +2,7 @@
 
 #include "Classes/shell/state/AppState.h"
 #include "Classes/shell/state/StringTable.h"
+#include "Classes/tablescreen/BVFundament.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/DrawableImage.h"
 #include "Platform/UI/Font.h"
@@ -10,6 +11,7 @@
 #include "Platform/UI/Switch.h"
 #include "Platform/UI/TableView.h"
 #include "Platform/UI/TableViewCell.h"
+#include "Platform/UI/TextField.h"
 #include "Platform/UI/TextView.h"
 
 namespace hv {
@@ -22,6 +24,7 @@ constexpr double kSwitchHeight = 27;
 constexpr double kLabelLeft = 10;
 constexpr double kOneLineHeight = 26;
 constexpr double kNewCellWidth = 320;
+constexpr double kFieldHeight = 26;
 
 double switchTop(double rowHeight) { return ((rowHeight - 1) - kSwitchHeight) / 2; }
 
@@ -95,6 +98,27 @@ void SettingsRowViews::pushHelpPage(ViewController& screen, const SettingsRow& r
         text->setText(row.help);
     }
     navigation->pushViewController(page, true);
+}
+
+TextField& SettingsRowViews::addField(TableViewCell& cell, double rowHeight, double width, BVFundament& screen) {
+    auto field = std::make_shared<TextField>(fieldFrame(rowHeight, width));
+    field->setTag(kFieldTag);
+    field->setHidden(true);
+    field->setBackgroundColor(Color::whiteColor());
+    field->setClearButtonMode(TextFieldViewMode::WhileEditing);
+    field->setAutocorrectionType(TextAutocorrectionType::No);
+    field->setAutocapitalizationType(TextAutocapitalizationType::None);
+    TextFieldDelegate delegate;
+    delegate.didBeginEditing = [&screen](TextField& edited) { screen.textFieldDidBeginEditing(edited); };
+    delegate.shouldReturn = [&screen](TextField& edited) { return screen.textFieldShouldReturn(edited); };
+    delegate.didEndEditing = [&screen](TextField& edited) { screen.textFieldDidEndEditing(edited); };
+    field->setDelegate(std::move(delegate));
+    cell.contentView().addSubview(field);
+    return *field;
+}
+
+Rect SettingsRowViews::fieldFrame(double rowHeight, double width) {
+    return {6, ((rowHeight - 1) - kFieldHeight) / 2 + 1, width, kFieldHeight};
 }
 
 std::shared_ptr<TableViewCell> SettingsRowViews::newCell(TableViewCellStyle style, const std::string& identifier,

@@ -10,7 +10,9 @@
 
 namespace hv {
 
+class BVFundament;
 class TableViewCell;
+class TextField;
 class ViewController;
 
 // What the settings screens' switch rows share: the switch and label the
@@ -47,6 +49,11 @@ public:
     // Pushes the row's help page (the interface file "Text") onto the
     // screen's navigation stack.
     static void pushHelpPage(ViewController& screen, const SettingsRow& row, bool readOnly);
+    // A hidden text field (tag -2) for a row, without correction or
+    // capitalisation, whose editing the screen hears as its own.
+    static TextField& addField(TableViewCell& cell, double rowHeight, double width, BVFundament& screen);
+    // Where a row's text field stands, over the width, in a row of that height.
+    static Rect fieldFrame(double rowHeight, double width);
     // A white cell at the platform's first size, 320 wide and a row high,
     // laid out: the views placed in it then follow it as the table sizes it.
     static std::shared_ptr<TableViewCell> newCell(TableViewCellStyle style, const std::string& identifier,
