@@ -37,9 +37,6 @@ public:
     void HVPickerWillHide(HVPicker& picker) override;
     void didHide();
 
-    // The notifications' user info: showing, or hiding.
-    static Value keyboardUserInfo(bool hiding);
-
 protected:
     HVPickerField(const Rect& frame, PickerPlacement placement);
     // The delegate's should-begin (or should-end) veto: false when it says no.
@@ -66,6 +63,9 @@ protected:
     void forgetPicker() { picker_.reset(); }
 
 private:
+    // The notifications' user info: showing, or hiding.
+    static Value keyboardUserInfo(bool hiding);
+
     // What the pickers' weak references to the field follow.
     std::shared_ptr<const char> life_ = std::make_shared<const char>();
     PickerPlacement placement_;

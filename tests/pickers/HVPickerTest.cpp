@@ -46,6 +46,7 @@ TEST_F(HVPickerTest, ADictionaryPickerShowsTheTitlesAndAnswersTheKeyOfTheOneChos
     EXPECT_EQ(picker->value(), "b");
     picker->setValue("a");
     EXPECT_EQ(picker->value(), "b") << "a key is no title: nothing changes";
+    picker->dismissMe();
 }
 
 TEST_F(HVPickerTest, AnArrayPickerAnswersAndTakesItsElementsAndAnEmptyOneAnswersNone) {
@@ -61,6 +62,8 @@ TEST_F(HVPickerTest, AnArrayPickerAnswersAndTakesItsElementsAndAnEmptyOneAnswers
     auto empty = HVOptionsPicker::initWithArray({}).lock();
     EXPECT_EQ(empty->row(), -1);
     EXPECT_EQ(empty->value(), std::nullopt);
+    picker->dismissMe();
+    empty->dismissMe();
 }
 
 // Slide in over 0.3 s, shown at 0.5 s; Done asks the owner as often as it
