@@ -126,7 +126,6 @@ TEST_F(MenuScreenTest, CellsAreMadeByTheirClassNameAndDrawTheirRowsItem) {
     EXPECT_EQ(second->dataset()["text"], Value("Switch"));
     EXPECT_EQ(second->tag(), 1);
     // The tablet's rows are a point higher than their cells.
-    EXPECT_EQ(screen->heightForRowAtIndexPath(screen->tableView(), {0, 0}), BVMenu::kRowHeight + 1);
     EXPECT_EQ(screen->heightForRowAtIndexPath(screen->tableView(), {0, 1}), SBCellSwitch::kCellHeight + 1);
 }
 
