@@ -52,7 +52,7 @@ std::shared_ptr<HVServerConfig> HVServerConfig::configMenuForServer(HVServer& se
 }
 
 HVServerConfig::HVServerConfig(std::shared_ptr<HVServer> server)
-    : ViewController(kInterfaceFile), server_(std::move(server)), poll_([this] { getScannerStatus(); }) {
+    : ViewController(kInterfaceFile), server_(std::move(server)), poll_([this] { pollAgain(); }) {
     ServerConfigInterfaceFile::registerOnce();
 }
 
@@ -320,7 +320,6 @@ bool HVServerConfig::validatePort(TextField& field) {
         field.resignFirstResponder();
         return false;
     }
-    if (field.text().empty()) field.setText("");
     if (*port != server_->WOLPort()) {
         server_->setWOLPort(int(*port));
         wakeSettingChanged();
@@ -407,6 +406,11 @@ void HVServerConfig::getScannerStatus() {
     poll_.schedule(kPollInterval);
 }
 
+void HVServerConfig::pollAgain() {
+    earlyPollUsed_ = false;
+    getScannerStatus();
+}
+
 // One early query a period: a server that fails every request is not
 // asked in a tight loop.
 void HVServerConfig::scannerStatusFailed() {
@@ -426,7 +430,6 @@ void HVServerConfig::popScannerInfo(const Value& message) {
     if (!message.isDictionary()) return;
     Value data = message["data"];
     if (!data.isDictionary()) return;
-    earlyPollUsed_ = false;
     if (!data["rescan"].boolValue()) {
         scannerElapsed_->setHidden(true);
         scannerProgress_->setHidden(true);
@@ -444,7 +447,7 @@ void HVServerConfig::popScannerInfo(const Value& message) {
 // The running step is the last of "steps"; its percentage, kept within
 // 0..100, is the progress.
 void HVServerConfig::showScanProgress(const Value& data) {
-    scannerElapsed_->setText(data["totaltime"].isString() ? data["totaltime"].string() : data["totaltime"].stringValue());
+    scannerElapsed_->setText(data["totaltime"].stringValue());
     scannerElapsed_->setHidden(false);
     std::string steps = data["steps"].stringValue();
     std::string step = steps.substr(steps.rfind(',') == std::string::npos ? 0 : steps.rfind(',') + 1);

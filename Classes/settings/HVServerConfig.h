@@ -46,7 +46,6 @@ public:
     static std::shared_ptr<HVServerConfig> configMenuForServer(HVServer& server);
     explicit HVServerConfig(std::shared_ptr<HVServer> server);
     ~HVServerConfig() override;
-    std::string className() const { return "HVServerConfig"; }
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -108,6 +107,8 @@ private:
     // A status query now, the next one 10 s later; after a request error
     // only one query comes early in each 10 s period.
     void getScannerStatus();
+    // The poll of the 10 s pace.
+    void pollAgain();
     void scannerStatusFailed();
     void stopScannerStatus();
     void popScannerInfo(const Value& message);

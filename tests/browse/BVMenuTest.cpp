@@ -3,6 +3,7 @@
 
 #include "Classes/cells/SBCellBase.h"
 #include "Classes/cells/SBCellImage.h"
+#include "Classes/cells/SBCellSwitch.h"
 #include "Classes/shell/views/HVImageControl.h"
 #include "Platform/Image/Image.h"
 #include "Platform/UI/DrawableImage.h"
@@ -121,11 +122,11 @@ TEST_F(MenuScreenTest, CellsAreMadeByTheirClassNameAndDrawTheirRowsItem) {
     ASSERT_TRUE(first && second);
     EXPECT_EQ(first->reuseIdentifier(), "SBCellDual");
     EXPECT_EQ(first->dataset()["text"], Value("First\nline two"));
-    EXPECT_EQ(second->reuseIdentifier(), "SBCellBase");
+    EXPECT_EQ(second->reuseIdentifier(), "SBCellSwitch");
     EXPECT_EQ(second->dataset()["text"], Value("Switch"));
     EXPECT_EQ(second->tag(), 1);
     // The tablet's rows are a point higher than their cells.
-    EXPECT_EQ(screen->heightForRowAtIndexPath(screen->tableView(), {0, 1}), BVMenu::kRowHeight + 1);
+    EXPECT_EQ(screen->heightForRowAtIndexPath(screen->tableView(), {0, 1}), SBCellSwitch::kCellHeight + 1);
 }
 
 TEST_F(MenuScreenTest, OnlyARootMenuLeavesItsFirstSectionWithoutHeader) {

@@ -230,11 +230,13 @@ TEST_F(ServerConfigTest, OnePollIsPendingEveryTenSecondsAndNoneAfterLeaving) {
 // A failing server is asked once more at once, then only at the 10 s pace.
 TEST_F(ServerConfigTest, AFailingStatusRequestIsRepeatedOnceAPeriod) {
     fake.scriptCommand({"rescanprogress"}, [](const FakeCommand&) { return FakeReply::notDispatchable(); });
-    ASSERT_TRUE(polledAgain());
-    runUntil([&] { return progressQueries() >= 3; }, 1.0);
-    EXPECT_TRUE(waitUntilQuiet(fake, *server));
-    EXPECT_EQ(progressQueries(), 3);
-    EXPECT_TRUE(config->pollPending());
+    for (int period = 1; period <= 2; ++period) {
+        ASSERT_TRUE(polledAgain());
+        runUntil([&] { return progressQueries() >= 1 + 2 * period; }, 1.0);
+        EXPECT_TRUE(waitUntilQuiet(fake, *server));
+        EXPECT_EQ(progressQueries(), 1 + 2 * period);
+        EXPECT_TRUE(config->pollPending());
+    }
 }
 
 TEST_F(ServerConfigTest, RepliesOfAnyShapeNeverLeaveTheProgressOutsideZeroToOne) {
