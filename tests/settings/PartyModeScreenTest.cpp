@@ -97,7 +97,8 @@ TEST_F(PartyModeTest, ThePasswordGateRunsOneOfItsActionsOnTheNextTurn) {
                 ASSERT_NE(button, nullptr) << c.name;
                 ASSERT_TRUE(driver->tap(*button)) << driver->problem();
             }
-            EXPECT_FALSE(prompt->isVisible()) << c.name;
+            // It lived while it showed: closed, nothing holds it.
+            EXPECT_EQ(PartyModeGate::shared().prompt(), nullptr) << c.name;
         } else {
             EXPECT_TRUE(target->answers.empty()) << c.name << ": ran at once";
         }
@@ -227,7 +228,8 @@ TEST_F(PartyModeTest, AddMenuHidesTheMenuChosenInAnOptionsPicker) {
     EXPECT_EQ(cellAt(*party, {kBlocked, 0}).textLabel().text(), "Albums");
 
     PartyModeGate::shared().enablePartyMode(true);
-    for (const Value& shown : HVMenu::menuForNodes({"myMusic", "settings"}).items()) {
+    Value shownMenus = HVMenu::menuForNodes({"myMusic", "settings"});
+    for (const Value& shown : shownMenus.items()) {
         EXPECT_NE(shown["id"].stringValue(), "myMusicAlbums");
         EXPECT_NE(shown["id"].stringValue(), "settingsPlayer");
     }
