@@ -248,7 +248,7 @@ void BVTracks::togglePlayMode(Control& control) {
 
 void BVTracks::reconfigureSpecialRow() {
     if (!offsetItem() || !hasTableView()) return;
-    if (TableViewCell* cell = tableView().cellForRowAtIndexPath(IndexPath(0, 0))) configureSpecialCell(*cell, IndexPath(0, 0));
+    if (TableViewCell* cell = tableView().cellForRowAtIndexPath(IndexPath{0, 0})) configureSpecialCell(*cell, IndexPath{0, 0});
 }
 
 void BVTracks::announceImageLoaded(const std::shared_ptr<Image>&, int, const Value& albumId) {

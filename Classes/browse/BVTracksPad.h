@@ -69,8 +69,6 @@ private:
     void configureCoverHeader(TVHeaderCell& header, int section);
     void configureContentHeader(TVHeaderCell& header, int section, const std::string& title);
     static void createShadowForCover(ImageView& cover, const std::shared_ptr<Image>& image);
-    // The cover headers of the pool that this screen's cover table shows.
-    std::vector<TVHeaderCell*> ownCoverHeaders() const;
 
     std::shared_ptr<TableView> coverView_;
     // One table's offset is being copied to the other.
