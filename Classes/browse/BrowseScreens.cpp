@@ -6,6 +6,7 @@
 #include "BVGenres.h"
 #include "BVMenuPad.h"
 #include "BVNewMusicPad.h"
+#include "BVPlaylists.h"
 #include "BVPlaylistsTracks.h"
 #include "BVTracksPad.h"
 #include "MenuContextScreens.h"
@@ -36,6 +37,7 @@ void registerRoot(const char* className) {
 void BrowseScreens::registerAll() {
     registerRoot<BVArtists>("BVArtists");
     registerRoot<BVGenres>("BVGenres");
+    registerRoot<BVPlaylists>("BVPlaylists");
     ViewControllerRegistry::registerRootMaker("BVFavorites", [](const std::string& title, const Value& command) {
         return BVFavorites::initWithRootTitle(title, command);
     });
