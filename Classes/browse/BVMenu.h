@@ -164,7 +164,7 @@ public:
     // 0 handled, -1 not a dictionary.
     int goAction(const Value& action, const Value& item, const std::optional<IndexPath>& path);
     bool check4ReplacementAction(const Value& action, const Value& item);
-    bool isPlaylist(const Value& action, const Value& item) const;
+    virtual bool isPlaylist(const Value& action, const Value& item) const;
     Value playAllAction(const Value& item) const;
     virtual bool cancelItemplay(const Value& item) const;
     // The template's menu of an item type stays callable beside the row's own.

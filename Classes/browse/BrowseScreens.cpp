@@ -2,6 +2,7 @@
 
 #include "BVAlbumsPad.h"
 #include "BVArtists.h"
+#include "BVFavorites.h"
 #include "BVGenres.h"
 #include "BVMenuPad.h"
 #include "BVNewMusicPad.h"
@@ -35,6 +36,9 @@ void registerRoot(const char* className) {
 void BrowseScreens::registerAll() {
     registerRoot<BVArtists>("BVArtists");
     registerRoot<BVGenres>("BVGenres");
+    ViewControllerRegistry::registerRootMaker("BVFavorites", [](const std::string& title, const Value& command) {
+        return BVFavorites::initWithRootTitle(title, command);
+    });
     registerRoot<BVNewMusicPad>("BVNewMusicPad");
     // Every album screen is the tablet's, whichever name makes it.
     for (const char* albums : {"BVAlbums", "BVAlbumsPad"}) {
