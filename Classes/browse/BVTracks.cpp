@@ -114,8 +114,10 @@ bool BVTracks::didShowSplashHelp(bool force) {
     return false;
 }
 
+// Two appearances within the delay ask twice: the second finds it decided.
 void BVTracks::showSplashHelp() {
     TracksHelpState& state = tracksHelpState();
+    if (state.decided) return;
     SharedScreens* shared = SharedScreens::installed();
     HVUINoTabBarController* tabs = shared ? shared->tabBarController() : nullptr;
     std::shared_ptr<ViewController> help = state.maker ? state.maker.get()() : nullptr;

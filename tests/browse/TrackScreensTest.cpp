@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -128,6 +129,53 @@ TEST_F(TrackScreensTest, TheDurationMakesRoomForTheLetterIndexOfLongLists) {
     EXPECT_LE(forty, 50);
     EXPECT_GT(sixty, 50);
     EXPECT_DOUBLE_EQ(fortyX - sixtyX, 10);
+}
+
+// The tutorial of the play modes comes once per run at most, and never
+// once it is marked as seen.
+TEST_F(TrackScreensTest, ThePlayModeTutorialIsDecidedOncePerRun) {
+    for (bool seen : {false, true}) {
+        SCOPED_TRACE(seen ? "marked as seen" : "not seen");
+        BVTracks::resetClassStateForTesting();
+        if (seen) AppState::add(Value("1.0"), Value("HVHMode"));
+        int made = 0;
+        Registration help = BVTracks::setPlayModeHelp({"HVHMode", [&made] {
+                                                            ++made;
+                                                            return std::make_shared<ViewController>();
+                                                        }});
+        for (int screen = 0; screen < 2; ++screen) {
+            auto tracks = shown<BVTracksPad>("Sine Studies", sineStudies(), 64);
+            tracks->viewDidAppear(false);
+            advance(1.1);
+            if (tabs().modalViewController()) tabs().dismissModalViewControllerAnimated(false);
+            advance(0.5);
+        }
+        EXPECT_EQ(made, seen ? 0 : 1);
+        AppState::remove(Value("HVHMode"));
+    }
+}
+
+// Twelve albums by title: "2 ", "10 ", "Ångström", "Cold", "Early",
+// "Émile", "Jade", "Lunar", "Quiet", "The Silver", "velvet", "Xenon".
+TEST_F(TrackScreensTest, TheLetterIndexLeadsToTheNextAlbumThatHasTheLetterOrTheLast) {
+    fake.library().changeContent([](FakeLibraryContent& content) { content = FakeLibraryContent::generated(12); });
+    auto screen = shown<BVTracks>("All Songs", Value(), BVTracks::kGroupedByAlbumSort);
+    TableView& table = screen->tableView();
+    ASSERT_EQ(screen->numberOfSectionsInTableView(table), 12);
+    std::vector<std::string> letters = screen->sectionIndexTitlesForTableView(table);
+    EXPECT_EQ(letters, HVBaseList::letterIndex());
+    const std::pair<const char*, const char*> cases[] = {
+        {"#", "2 Rooms 1"}, {"A", "Ångström Rooms 12"}, {"B", "Cold Rooms 4"}, {"F", "Jade Rooms 5"},
+        {"X", "Xenon Rooms 7"}, {"Y", "Xenon Rooms 7"}, {"Z", "Xenon Rooms 7"}};
+    for (auto [letter, album] : cases) {
+        int index = int(std::find(letters.begin(), letters.end(), letter) - letters.begin());
+        EXPECT_EQ(screen->titleForHeaderInSection(table, screen->sectionForSectionIndexTitle(table, letter, index)), album)
+            << letter;
+    }
+    for (int index = 0; index < int(letters.size()); ++index) {
+        int section = screen->sectionForSectionIndexTitle(table, letters[size_t(index)], index);
+        EXPECT_TRUE(section >= 0 && section < 12) << letters[size_t(index)] << " leads to " << section;
+    }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "Classes/tablescreen/TVHeaderCell.h"
+#include "Platform/Image/Image.h"
+#include "Platform/UI/DrawableImage.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/PopoverController.h"
 #include "TrackScreenTestSupport.h"
@@ -146,6 +148,23 @@ TEST_F(TracksPadTest, ACoverWithoutACurrentPlayerOpensNothing) {
     driver->tap(*header->viewWithTag(-5));
     EXPECT_TRUE(menus.requests.empty());
     EXPECT_FALSE(screen->contextMenuPopover());
+}
+
+// The header pools serve every screen: a cover reaches the headers of the
+// screen whose album it is, never a header another screen shows for a
+// section of the same number.
+TEST_F(TracksPadTest, ACoverReachesOnlyTheHeadersOfItsOwnScreen) {
+    auto sine = shownAlbum();
+    auto square = shown<BVTracksPad>("Square Moods", item({{"album_id", 3}}), 64);
+    auto* squareCover = dynamic_cast<ImageView*>(covers(*square).headerViewForSection(0)->viewWithTag(-5));
+    auto* sineCover = dynamic_cast<ImageView*>(covers(*sine).headerViewForSection(0)->viewWithTag(-5));
+    ASSERT_TRUE(squareCover && sineCover);
+    auto before = squareCover->image();
+    auto image = std::make_shared<Image>(4, 4, std::vector<uint8_t>(64, 200));
+    sine->announceImageLoaded(image, 0, Value("2"));
+    ASSERT_TRUE(sineCover->image());
+    EXPECT_EQ(sineCover->image()->image(), image);
+    EXPECT_EQ(squareCover->image(), before);
 }
 
 }  // namespace
