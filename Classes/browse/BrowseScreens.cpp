@@ -5,6 +5,7 @@
 #include "BVFavorites.h"
 #include "BVGenres.h"
 #include "BVMenuPad.h"
+#include "BVMusicFolder.h"
 #include "BVNewMusicPad.h"
 #include "BVPlaylists.h"
 #include "BVPlaylistsTracks.h"
@@ -38,6 +39,7 @@ void BrowseScreens::registerAll() {
     registerRoot<BVArtists>("BVArtists");
     registerRoot<BVGenres>("BVGenres");
     registerRoot<BVPlaylists>("BVPlaylists");
+    registerRoot<BVMusicFolder>("BVMusicFolder");
     ViewControllerRegistry::registerRootMaker("BVFavorites", [](const std::string& title, const Value& command) {
         return BVFavorites::initWithRootTitle(title, command);
     });
@@ -54,6 +56,7 @@ void BrowseScreens::registerAll() {
             });
     }
     registerCriterion<BVArtists>("BVArtists");
+    registerCriterion<BVMusicFolder>("BVMusicFolder");
     // Every track list of an album or criterion is the tablet's.
     registerCriterion<BVTracksPad>("BVTracks");
     registerCriterion<BVTracksPad>("BVTracksPad");
