@@ -291,7 +291,7 @@ bool BVMusicFolder::playsWholeLevel() const {
 // The top level has no criterion, and a criterion command without one sends
 // nothing: its own tracks, by id, are what plays there.
 Value BVMusicFolder::wholeLevelCriterion() const {
-    if (criterion()) return criterion();
+    if (criterion().isDictionary() && criterion().count() > 0) return criterion();
     std::string ids;
     for (int row = 0; list() && row < list()->count(); ++row) {
         Value entry = list()->entryForIndexPath(IndexPath{0, row});
