@@ -6,6 +6,8 @@
 #include "BVGenres.h"
 #include "BVMenuPad.h"
 #include "BVNewMusicPad.h"
+#include "BVPlaylistsTracks.h"
+#include "BVTracksPad.h"
 #include "MenuContextScreens.h"
 #include "MenuSetupWindows.h"
 #include "Platform/UI/ViewControllerRegistry.h"
@@ -13,6 +15,14 @@
 namespace hv {
 
 namespace {
+
+template <class Screen>
+void registerCriterion(const char* className) {
+    ViewControllerRegistry::registerCriterionMaker(
+        className, [](const std::string& title, const Value& criterion, int sortOrder) {
+            return std::make_shared<Screen>(title, criterion, sortOrder);
+        });
+}
 
 template <class Screen>
 void registerRoot(const char* className) {
@@ -41,10 +51,11 @@ void BrowseScreens::registerAll() {
                 return BVAlbums::initWithTitle<BVAlbumsPad>(title, criterion, sortOrder, true);
             });
     }
-    ViewControllerRegistry::registerCriterionMaker(
-        "BVArtists", [](const std::string& title, const Value& criterion, int sortOrder) {
-            return std::make_shared<BVArtists>(title, criterion, sortOrder);
-        });
+    registerCriterion<BVArtists>("BVArtists");
+    // Every track list of an album or criterion is the tablet's.
+    registerCriterion<BVTracksPad>("BVTracks");
+    registerCriterion<BVTracksPad>("BVTracksPad");
+    registerCriterion<BVPlaylistsTracks>("BVPlaylistsTracks");
     ViewControllerRegistry::registerRootMaker("BVMenuPad", [](const std::string& title, const Value& command) {
         return BVMenu::initWithRootTitle<BVMenuPad>(title, command);
     });

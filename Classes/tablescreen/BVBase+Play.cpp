@@ -303,12 +303,17 @@ void BVBase::showContextMenu(const std::shared_ptr<ViewController>& menu, const 
     if (!menu) return;
     Rect anchor = contextMenuAnchor(path);
     anchor.size.width = std::min(anchor.size.width, kMenuAnchorWidth);
+    presentContextMenu(menu, anchor, tableView(), PopoverArrowLeft | PopoverArrowRight);
+}
+
+void BVBase::presentContextMenu(const std::shared_ptr<ViewController>& menu, const Rect& anchor, View& inView,
+                                unsigned arrows) {
     auto wrapper = std::make_shared<MPRootIpad>(menu);
     wrapper->setParentNavigationController(navigationController());
     popover_ = std::make_shared<PopoverController>(wrapper);
     wrapper->setPopoverController(popover_);
     popover_->setDidDismissHandler(this, [this](PopoverController&) { popoverControllerDidDismissPopover(); });
-    popover_->presentPopoverFromRect(anchor, tableView(), PopoverArrowLeft | PopoverArrowRight, true);
+    popover_->presentPopoverFromRect(anchor, inView, arrows, true);
 }
 
 Rect BVBase::contextMenuAnchor(const std::optional<IndexPath>& path) {

@@ -222,6 +222,9 @@ protected:
     // panel's when the current one's group is on.
     HVPlayer* playNextPlayer() const;
     void forgetPlayModeButton() { playModeButton_.reset(); }
+    // The menu in a popover wrapper, pointing at the rectangle of the view.
+    void presentContextMenu(const std::shared_ptr<ViewController>& menu, const Rect& anchor, View& inView,
+                            unsigned arrows);
 
 public:
     // The context menu's popover went: released on the next turn.
