@@ -73,6 +73,19 @@ TEST_F(TracksPadTest, AShortAlbumFillsItsSectionWithEmptyRows) {
     EXPECT_EQ(label(*header, -4)->text(), "2 Songs - 5:00");
 }
 
+TEST_F(TracksPadTest, AnEmptyListShowsThreeEmptyRowsAndNoHeaders) {
+    auto screen = shown<BVTracksPad>("Nothing", item({{"album_id", 99}}), 64);
+    ASSERT_EQ(screen->numberOfSectionsInTableView(screen->tableView()), 1);
+    EXPECT_EQ(screen->numberOfRowsInSection(covers(*screen), 0), 0);
+    EXPECT_EQ(screen->numberOfRowsInSection(screen->tableView(), 0), 3);
+    for (TableView* table : {&covers(*screen), static_cast<TableView*>(&screen->tableView())}) {
+        EXPECT_EQ(screen->heightForHeaderInSection(*table, 0), 0);
+        EXPECT_FALSE(table->headerViewForSection(0));
+    }
+    // A tap on an empty row plays nothing.
+    EXPECT_TRUE(sentBy([&] { screen->didSelectRowAtIndexPath(screen->tableView(), {0, 1}); }).empty());
+}
+
 TEST(TracksPadTotalTime, MinutesUnderAnHourHoursFromThen) {
     const std::pair<int, const char*> cases[] = {{0, "0:00"}, {300, "5:00"}, {3599, "59:59"}, {3600, "1:00:00"},
                                                  {3725, "1:02:05"}};
