@@ -14,6 +14,7 @@
 #include "Classes/browse/BVTracksPad.h"
 #include "Classes/shell/views/HVUINoTabBarController.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Classes/tablescreen/BVTableView.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/Window.h"
 #include "bench/LibraryWorld.h"
@@ -80,6 +81,7 @@ void BM_TrackListScrolledAndIndexed(benchmark::State& state) {
     state.counters["songs"] = songs;
     state.counters["frames"] = double(scrolled.size());
     state.counters["median_frame_ms"] = trackFrameMs(scrolled, 0.5);
+    state.counters["p99_frame_ms"] = trackFrameMs(scrolled, 0.99);
     state.counters["worst_frame_ms"] = trackFrameMs(scrolled, 1.0);
     state.counters["worst_jump_ms"] = trackFrameMs(jumps, 1.0);
     tabs->setViewControllers({});
