@@ -9,6 +9,7 @@
 #include "Classes/shell/state/AppState.h"
 #include "Classes/shell/state/StringTable.h"
 #include "Classes/shell/views/HVImageControl.h"
+#include "Classes/tablescreen/NPUISegmentedControl.h"
 #include "Platform/UI/DrawableImage.h"
 #include "Platform/UI/BarButtonItem.h"
 #include "Platform/UI/Font.h"
@@ -17,7 +18,6 @@
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/TableView.h"
 #include "Platform/UI/TableViewCell.h"
-#include "Classes/tablescreen/NPUISegmentedControl.h"
 
 namespace hv {
 

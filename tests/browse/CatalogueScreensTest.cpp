@@ -7,6 +7,9 @@
 #include "Classes/browse/BVAlbumsPad.h"
 #include "Classes/browse/BVArtists.h"
 #include "Classes/browse/BVMusicFolder.h"
+#include "Classes/browse/BVPlaylists.h"
+#include "Classes/library/HVMenu.h"
+#include "Classes/library/HVPlaylists.h"
 #include "Classes/tablescreen/NPUISegmentedControl.h"
 #include "TrackScreenTestSupport.h"
 
@@ -117,6 +120,29 @@ TEST_F(CatalogueScreensTest, AnArtistRowOpensItsAlbumsWithTheGenreAndSortOrder) 
         ASSERT_TRUE(albums->list());
         EXPECT_EQ(albums->list()->sort(), c.sort);
     }
+}
+
+// The playlist's own menu gets the delete row only where it can be sent.
+TEST_F(CatalogueScreensTest, APlaylistsMenuOffersItsDeletionOnlyWhenItCanPlay) {
+    auto playlists = std::make_shared<BVPlaylists>("", Value());
+    showInTab(playlists);
+    Value evening = item({{"playlist_id", 9}});
+    auto customRows = [&](const Value& menuItem) {
+        playlists->createContextMenu(menuItem, Value("playlist"), Value("Evening"), IndexPath{0, 0});
+        auto* menu = dynamic_cast<BVMenu*>(popoverScreen(*playlists));
+        Value rows = menu && menu->menuList() ? menu->menuList()->customItems() : Value();
+        if (PopoverController* popover = playlists->contextMenuPopover()) popover->dismissPopoverAnimated(false);
+        return rows;
+    };
+    Value params = item({{"menu", "track"}, {"menu_all", "1"}, {"isContextMenu", "1"}, {"playlist_id", 9}});
+    Value deletion = item({{"text", "Delete Playlist\nEvening"},
+                           {"actions", item({{"go", item({{"cmd", words({"jiveplaylists", "delete"})},
+                                                          {"params", params}})}})}});
+    EXPECT_EQ(customRows(evening), Value::array({deletion}));
+    EXPECT_FALSE(customRows(item({})));
+    AppState::add(Value(1), Value("partyModeEnabled"));
+    EXPECT_FALSE(customRows(evening));
+    HVPlaylists::releaseMaster();
 }
 
 }  // namespace
