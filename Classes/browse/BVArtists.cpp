@@ -46,8 +46,10 @@ BVArtists::BVArtists(const std::string& title, const Value& criterion, int sortO
 }
 
 void BVArtists::configureSpecialCell(TableViewCell& cell, const IndexPath&) {
+    std::string text = StringTable::text("ALL_ALBUMS", "All Albums");
+    cell.setAccessibilityLabel(text);
     if (auto* label = dynamic_cast<Label*>(cell.viewWithTag(kLabelTag))) {
-        label->setText(StringTable::text("ALL_ALBUMS", "All Albums"));
+        label->setText(text);
         label->setFrame({10, (bvRowHeight() - 1 - 30) / 2, 275, 30});
     }
     if (auto* image = dynamic_cast<HVImageControl*>(cell.viewWithTag(kImageTag))) {

@@ -189,8 +189,10 @@ void BVMusicFolder::configureSpecialCell(TableViewCell& cell, const IndexPath&) 
     } else {
         cell.setAccessoryView(nullptr);
     }
+    std::string text = specialItemTrackText(play);
+    cell.setAccessibilityLabel(text);
     if (auto* label = dynamic_cast<Label*>(cell.viewWithTag(kLabelTag))) {
-        label->setText(specialItemTrackText(play));
+        label->setText(text);
         label->setFrame({10, (tableView().rowHeight() - 1 - 30) / 2, 275, 30});
     }
     if (auto* image = dynamic_cast<HVImageControl*>(cell.viewWithTag(kImageTag))) {
@@ -216,6 +218,7 @@ void BVMusicFolder::configureCell(TableViewCell& cell, const IndexPath& path) {
     double w = track ? double(int(height)) : 0;
     if (auto* label = dynamic_cast<Label*>(cell.viewWithTag(kLabelTag))) {
         std::string name = row ? row.objectForKey("filename").stringValue() : std::string();
+        cell.setAccessibilityLabel(name);
         label->setText(name);
         label->setFont(Font::boldSystemFontOfSize(double(name.size()) > width / 14 ? 15 : 19));
         if (!row) label->setLineBreakMode(LineBreakMode::TailTruncation);

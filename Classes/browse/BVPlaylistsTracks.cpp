@@ -77,6 +77,7 @@ void BVPlaylistsTracks::configureCell(TableViewCell& cell, const IndexPath& path
     Value track = trackAt(path);
     double w = tableView().bounds().size.width;
     if (Label* label = placeLabel(cell, kTitleTag, {85, 6, w - 100, 26})) label->setText(textOf(track, "title"));
+    cell.setAccessibilityLabel(textOf(track, "title"));
     if (Label* label = placeLabel(cell, kArtistTag, {85, 31, w - 145, 16})) label->setText(textOf(track, "artist"));
     if (Label* label = placeLabel(cell, kAlbumTag, {85, 49, w - 145, 16})) label->setText(textOf(track, "album"));
     if (Label* label = placeLabel(cell, kDurationTag, {w - (withoutIndex() ? 60 : 70), 31, 50, 16}))

@@ -29,6 +29,7 @@ namespace {
 constexpr int kPadHeaderRow = INT_MAX;
 constexpr int kPadCoverRows = 4;
 constexpr double kPadCoverSide = 150;
+constexpr double kPadNominalTrackWidth = 320;
 constexpr double kPadLongPress = 0.5;
 constexpr int kPadCoverTag = -5;
 constexpr int kPadSongsTag = -4;
@@ -81,11 +82,13 @@ std::string BVTracksPad::totalTimeText(int seconds) {
 // ---- the two columns
 
 void BVTracksPad::loadView() {
-    auto container = std::make_shared<View>(Rect{});
+    // The columns start laid out for a nominal width, so that the tracks'
+    // column follows whatever size the container is given before it shows.
+    auto container = std::make_shared<View>(Rect{0, 0, kCoverColumnWidth + kPadNominalTrackWidth, 0});
     container->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
     container->setBackgroundColor(bvBackgroundColor());
 
-    coverView_ = std::make_shared<TableView>(Rect{0, 0, 100, 0}, TableViewStyle::Plain);
+    coverView_ = std::make_shared<TableView>(Rect{0, 0, kCoverColumnWidth, 0}, TableViewStyle::Plain);
     auto self = shared_from_this();
     coverView_->setDataSource(std::shared_ptr<TableViewDataSource>(self, static_cast<TableViewDataSource*>(this)));
     coverView_->setDelegate(std::shared_ptr<TableViewDelegate>(self, static_cast<TableViewDelegate*>(this)));
@@ -101,8 +104,8 @@ void BVTracksPad::loadView() {
     container->addSubview(coverView_);
 
     auto tracks = makeTable(TableViewStyle::Plain);
-    tracks->setFrame({kCoverColumnWidth, 0, 320, 0});
-    tracks->setAutoresizingMask(FlexibleHeight);
+    tracks->setFrame({kCoverColumnWidth, 0, kPadNominalTrackWidth, 0});
+    tracks->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
     tracks->setRowHeight(bvRowHeight());
     tracks->setSeparatorStyle(TableViewCellSeparatorStyle::None);
     tracks->setSectionIndexMinimumDisplayRowCount(minRowsForIndex());
@@ -115,6 +118,7 @@ void BVTracksPad::loadView() {
 
 void BVTracksPad::layoutViews() {
     Rect bounds = view().bounds();
+    if (bounds.width() <= kCoverColumnWidth) return;  // not sized yet: the autoresizing lays it out then
     coverView_->setFrame({0, 0, kCoverColumnWidth, bounds.height()});
     tableView().setFrame({kCoverColumnWidth, 0, bounds.width() - kCoverColumnWidth, bounds.height()});
 }
