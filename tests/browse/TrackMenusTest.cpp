@@ -369,17 +369,13 @@ TEST_F(TracksMenuPadTest, TheCoverOpensTheParentsContextMenuBesideIt) {
         SCOPED_TRACE(longPress ? "long press" : "tap");
         View* cover = coverOf(*screen, 0);
         ASSERT_TRUE(cover);
-        std::vector<Value> sent = sentBy([&] { ASSERT_TRUE(longPress ? driver->longPress(*cover, 2.0) : driver->tap(*cover)); });
+        std::vector<Value> sent =
+            sentBy([&] { ASSERT_TRUE(longPress ? driver->longPress(*cover, 2.0) : driver->tap(*cover)); });
         EXPECT_EQ(std::count_if(sent.begin(), sent.end(),
                                 [](const Value& words) { return words.objectAtIndex(0) == Value("trackinfo"); }),
                   1);
-        ASSERT_TRUE(dynamic_cast<BVContextMenu*>(popoverScreen(*screen)));
-        PopoverController* popover = screen->contextMenuPopover();
-        EXPECT_EQ(popover->arrowDirection(), PopoverArrowLeft);
-        EXPECT_EQ(popover->anchorRect(), cover->convertRectTo(cover->bounds(), nullptr));
-        popover->dismissPopoverAnimated(false);
-        popover->tellDidDismiss();
-        advance(0.1);
+        EXPECT_TRUE(dynamic_cast<BVContextMenu*>(popoverScreen(*screen)));
+        expectMenuPointingLeftAt(*screen, *cover);
     }
 }
 
