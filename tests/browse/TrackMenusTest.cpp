@@ -360,6 +360,16 @@ TEST_F(TracksMenuPadTest, ATitleOfTwoLinesFillsBothLinesOfTheBar) {
     }
 }
 
+// The track table has a fixed width of its own: a turn lays both out again.
+TEST_F(TracksMenuPadTest, ATurnLaysTheColumnsOutForTheNewSize) {
+    auto screen = shownPad(trackLevel(3));
+    ASSERT_TRUE(screen);
+    screen->view().setFrame({0, 0, 768, 960});
+    screen->willAnimateRotationToInterfaceOrientation(InterfaceOrientation::Portrait, 0);
+    EXPECT_EQ(covers(*screen).frame(), (Rect{0, 0, 162, 960}));
+    EXPECT_EQ(screen->tableView().frame(), (Rect{162, 0, 606, 960}));
+}
+
 // The parent's context menu: asked for once however long the press, in a
 // popover pointing left at the cover.
 TEST_F(TracksMenuPadTest, TheCoverOpensTheParentsContextMenuBesideIt) {
