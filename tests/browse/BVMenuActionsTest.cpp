@@ -148,6 +148,11 @@ TEST_F(BVMenuActionsTest, ARowSelectionTakesTheFirstRuleThatApplies) {
         if (tabs().modalViewController()) tabs().dismissModalViewControllerAnimated(false);
         if (PopoverController* popover = screen->contextMenuPopover()) popover->dismissPopoverAnimated(false);
         AppState::remove(Value("partyModeEnabled"));
+        // The screens go before their animations end: a genre of one artist
+        // would go on to its albums and make the album master the next case
+        // expects to be asked for.
+        tabs().setViewControllers({});
+        navigations.clear();
         advance(0.5);
     }
 }

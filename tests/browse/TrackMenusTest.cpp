@@ -4,8 +4,12 @@
 #include "Classes/browse/BVFavorites.h"
 #include "Classes/browse/BVTracksMenuPad.h"
 #include "Classes/browse/BrowseScreens.h"
+#include "Classes/cells/SBCellBase.h"
 #include "Classes/cells/SBSpecialCell.h"
 #include "Classes/tablescreen/NPUISegmentedControl.h"
+#include "Platform/Image/Image.h"
+#include "Platform/UI/DrawableImage.h"
+#include "Platform/UI/ImageView.h"
 #include "tests/browse/MenuScreenTestSupport.h"
 
 namespace hv {
@@ -40,6 +44,12 @@ Value trackLevel(int tracks, const Value& rowExtra = Value()) {
         base.setObject(action, std::string(mode) == "load" ? "play" : std::string(mode) == "add" ? "add" : "add-hold");
     }
     return item({{"count", tracks}, {"item_loop", rows}, {"base", item({{"actions", base}})}});
+}
+
+// A row's own "go" that plays it and shows now playing.
+Value ownPlayingGo() {
+    return item({{"actions", item({{"go", playlistControl({{"cmd", "load"}, {"track_id", "7"}})}})},
+                 {"nextWindow", "nowPlaying"}});
 }
 
 class TrackMenusTest : public MenuScreenTest {
@@ -149,8 +159,7 @@ TEST_F(TrackMenusTest, ATappedTrackPlaysTheListFromItself) {
     };
     Value noPlay = albumParent();
     noPlay["actions"].removeObjectForKey("play");
-    Value ownGo = item({{"actions", item({{"go", playlistControl({{"cmd", "load"}, {"track_id", "7"}})}})},
-                        {"nextWindow", "nowPlaying"}});
+    Value ownGo = ownPlayingGo();
     const Case cases[] = {
         {"the fifth, shuffling", trackLevel(6), albumParent(), 4, 1,
          {words({"playlist", "shuffle", 0}), words({"playlistcontrol", "cmd:load", "album_id:2"}),
@@ -173,6 +182,32 @@ TEST_F(TrackMenusTest, ATappedTrackPlaysTheListFromItself) {
         setMode(*screen, "load");
         EXPECT_EQ(sentInSequence([&] { tap(*screen, 1, c.row); }, c.sent.back()), c.sent);
     }
+}
+
+// A server older than context menus: a track's own action gives way to the
+// parent's "play" and the jump to the track.
+class TrackMenusOlderServerTest : public TrackMenusTest {
+protected:
+    void SetUp() override {
+        FakeServerInfo info = fake.playerModel().serverInfo();
+        info.version = "7.3";
+        fake.playerModel().setServerInfo(info);
+        TrackMenusTest::SetUp();
+    }
+};
+
+TEST_F(TrackMenusOlderServerTest, ATappedTrackPlaysTheParentAndJumpsToIt) {
+    ASSERT_TRUE(runUntil([&] { return server->version() == "7.3"; }));
+    ASSERT_FALSE(server->canContextMenu());
+    setPlaysOtherTracks(true);
+    setShuffle(1);
+    auto screen = shownTracksMenu(trackLevel(6, ownPlayingGo()));
+    ASSERT_TRUE(screen);
+    setMode(*screen, "load");
+    const std::vector<Value> expected = {words({"playlist", "shuffle", 0}),
+                                         words({"playlistcontrol", "cmd:load", "album_id:2"}),
+                                         words({"playlist", "index", 4})};
+    EXPECT_EQ(sentInSequence([&] { tap(*screen, 1, 4); }, expected.back()), expected);
 }
 
 TEST_F(TrackMenusTest, OutsidePlayOrWithoutOtherTracksATrackIsPlayedAlone) {
@@ -245,6 +280,150 @@ TEST_F(TrackMenusTest, OnTheTabletATrackWithTheCoversArtworkIsAPlainRow) {
     EXPECT_FALSE(screen->offsetItem());
     EXPECT_EQ(screen->findCellIdentifierForIndexPath(IndexPath{0, 0}), "SBCellBase");
     EXPECT_EQ(screen->findCellIdentifierForIndexPath(IndexPath{0, 1}), "SBCellSmallImage");
+}
+
+// ---- the tablet's track menu: the cover in a column beside the tracks
+
+class TracksMenuPadTest : public TrackMenusTest {
+protected:
+    std::shared_ptr<BVTracksMenuPad> shownPad(const Value& level, const Value& parent = coveredParent()) {
+        auto screen = shownTracksMenu<BVTracksMenuPad>(level, parent);
+        if (screen) window->layoutIfNeeded();
+        return screen;
+    }
+    // An album's parent item with a cover and its context menu.
+    static Value coveredParent() {
+        Value parent = albumParent();
+        parent.setObject("cover-2", "icon-id");
+        parent.setObject(item({{"album_id", "2"}}), "params");
+        parent["actions"].setObject(
+            item({{"cmd", words({"trackinfo", "items"})}, {"params", item({{"album_id", "2"}})}}), "more");
+        return parent;
+    }
+    static TableView& covers(BVTracksMenuPad& screen) { return *screen.coverView(); }
+    static View* coverOf(BVTracksMenuPad& screen, int section) {
+        View* header = covers(screen).headerViewForSection(section);
+        return header ? header->viewWithTag(-5) : nullptr;
+    }
+    static std::shared_ptr<const Image> shownImage(View* cover) {
+        auto* view = dynamic_cast<ImageView*>(cover);
+        return view && view->image() ? view->image()->image() : nullptr;
+    }
+    static Label* headerLabel(BVTracksMenuPad& screen, int tag) {
+        View* header = screen.tableView().headerViewForSection(0);
+        return header ? dynamic_cast<Label*>(header->viewWithTag(tag)) : nullptr;
+    }
+};
+
+TEST_F(TracksMenuPadTest, TwoTracksFillThreeRowsBesideACoverWithoutRows) {
+    auto screen = shownPad(trackLevel(2));
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->numberOfRowsInSection(covers(*screen), 0), 0);
+    ASSERT_EQ(screen->numberOfRowsInSection(screen->tableView(), 0), 3);
+    TableViewCell* filler = screen->tableView().cellForRowAtIndexPath({0, 2});
+    ASSERT_TRUE(filler);
+    EXPECT_EQ(filler->reuseIdentifier(), "TrackEmptyCell");
+    EXPECT_EQ(covers(*screen).rectForSection(0).height(), 200);
+    EXPECT_EQ(screen->tableView().rectForSection(0).height(), 200);
+    View* header = covers(*screen).headerViewForSection(0);
+    ASSERT_TRUE(header);
+    auto* songs = dynamic_cast<Label*>(header->viewWithTag(-4));
+    ASSERT_TRUE(songs);
+    EXPECT_EQ(songs->text(), "2 Songs");
+    // The filler row plays nothing.
+    EXPECT_TRUE(sentBy([&] { tap(*screen, 0, 2); }).empty());
+}
+
+TEST_F(TracksMenuPadTest, ATitleOfTwoLinesFillsBothLinesOfTheBar) {
+    struct Case {
+        const char* title;
+        const char* first;
+        const char* second;
+        double firstHeight;
+    };
+    for (const Case& c : {Case{"Sine Studies", "Sine Studies", "", 42},
+                          Case{"Sine Studies\nPeer Tone Ensemble", "Sine Studies", "Peer Tone Ensemble", 22}}) {
+        SCOPED_TRACE(c.title);
+        fakeMenus.serveMenu({"trackmenu"}, trackLevel(2));
+        auto screen = BVTracksMenu::initWithTitle<BVTracksMenuPad>(c.title, item({{"cmd", words({"trackmenu"})}}),
+                                                                   Value(), coveredParent());
+        showInTab(screen);
+        ASSERT_TRUE(loaded(*screen));
+        window->layoutIfNeeded();
+        Label* first = headerLabel(*screen, -1);
+        Label* second = headerLabel(*screen, -2);
+        ASSERT_TRUE(first && second);
+        EXPECT_EQ(first->text(), c.first);
+        EXPECT_EQ(first->frame().height(), c.firstHeight);
+        EXPECT_EQ(second->isHidden(), std::string(c.second).empty());
+        EXPECT_EQ(second->text(), c.second);
+    }
+}
+
+// The track table has a fixed width of its own: a turn lays both out again.
+TEST_F(TracksMenuPadTest, ATurnLaysTheColumnsOutForTheNewSize) {
+    auto screen = shownPad(trackLevel(3));
+    ASSERT_TRUE(screen);
+    screen->view().setFrame({0, 0, 768, 960});
+    screen->willAnimateRotationToInterfaceOrientation(InterfaceOrientation::Portrait, 0);
+    EXPECT_EQ(covers(*screen).frame(), (Rect{0, 0, 162, 960}));
+    EXPECT_EQ(screen->tableView().frame(), (Rect{162, 0, 606, 960}));
+}
+
+// The parent's context menu: asked for once however long the press, in a
+// popover pointing left at the cover.
+TEST_F(TracksMenuPadTest, TheCoverOpensTheParentsContextMenuBesideIt) {
+    auto screen = shownPad(trackLevel(3));
+    ASSERT_TRUE(screen);
+    for (bool longPress : {false, true}) {
+        SCOPED_TRACE(longPress ? "long press" : "tap");
+        View* cover = coverOf(*screen, 0);
+        ASSERT_TRUE(cover);
+        std::vector<Value> sent =
+            sentBy([&] { ASSERT_TRUE(longPress ? driver->longPress(*cover, 2.0) : driver->tap(*cover)); });
+        EXPECT_EQ(std::count_if(sent.begin(), sent.end(),
+                                [](const Value& words) { return words.objectAtIndex(0) == Value("trackinfo"); }),
+                  1);
+        EXPECT_TRUE(dynamic_cast<BVContextMenu*>(popoverScreen(*screen)));
+        expectMenuPointingLeftAt(*screen, *cover);
+    }
+}
+
+// Every header of the screen showing the cover takes it when it arrives,
+// never a header another screen shows; the cover is matched by the
+// parent's album or by the link it was asked for.
+TEST_F(TracksMenuPadTest, AnArrivingCoverReachesEveryHeaderShowingIt) {
+    Value linked = coveredParent();
+    linked.removeObjectForKey("params");
+    linked.setObject("/music/77/cover_150x150.png", "icon-id");
+    struct Case {
+        const char* name;
+        Value parent;
+        int row;
+        std::string id;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"the parent's album", coveredParent(), 0, "2", true},
+        {"another album", coveredParent(), 0, "3", false},
+        {"the link asked for", linked, -1, "", true},
+    };
+    auto image = std::make_shared<Image>(4, 4, std::vector<uint8_t>(64, 200));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto other = shownPad(trackLevel(3), c.parent);
+        auto screen = shownPad(trackLevel(30), c.parent);
+        ASSERT_TRUE(other && screen);
+        // Both sections' covers in view: 25 tracks, then 5.
+        covers(*screen).setContentOffset({0, 1000});
+        window->layoutIfNeeded();
+        ASSERT_TRUE(coverOf(*screen, 0) && coverOf(*screen, 1) && coverOf(*other, 0));
+        std::shared_ptr<const Image> otherBefore = shownImage(coverOf(*other, 0));
+        std::string id = c.row == -1 ? SBCellBase::resolvedOnServer("/music/77/cover_150x150.png") : c.id;
+        screen->announceImageLoaded(image, c.row, Value(id));
+        for (int section : {0, 1}) EXPECT_EQ(shownImage(coverOf(*screen, section)) == image, c.taken) << section;
+        EXPECT_EQ(shownImage(coverOf(*other, 0)), otherBefore);
+    }
 }
 
 }  // namespace

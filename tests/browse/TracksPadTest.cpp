@@ -8,7 +8,6 @@
 #include "Platform/Image/Image.h"
 #include "Platform/UI/DrawableImage.h"
 #include "Platform/UI/ImageView.h"
-#include "Platform/UI/PopoverController.h"
 #include "TrackScreenTestSupport.h"
 #include "tests/support/FakeImages.h"
 
@@ -141,13 +140,7 @@ TEST_F(TracksPadTest, ACoverOpensItsAlbumsMenuBesideIt) {
         ASSERT_TRUE(longPress ? driver->longPress(*cover) : driver->tap(*cover));
         ASSERT_EQ(menus.requests.size(), 1u);
         EXPECT_EQ(menus.requests[0].item, item({{"artist_id", 4}, {"album_id", "3"}}));
-        PopoverController* popover = screen->contextMenuPopover();
-        ASSERT_TRUE(popover && popover->isPopoverVisible());
-        EXPECT_EQ(popover->arrowDirection(), PopoverArrowLeft);
-        EXPECT_EQ(popover->anchorRect(), cover->convertRectTo(cover->bounds(), nullptr));
-        popover->dismissPopoverAnimated(false);
-        popover->tellDidDismiss();
-        advance(0.1);
+        expectMenuPointingLeftAt(*screen, *cover);
     }
 }
 
