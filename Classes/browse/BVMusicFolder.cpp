@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "BVPlaylistsTracks.h"
+#include "Classes/library/HVAlbums.h"
 #include "Classes/library/HVMusicFolder.h"
 #include "Classes/server/HVPlayer.h"
 #include "Classes/server/HVServer.h"
@@ -124,6 +125,31 @@ double BVMusicFolder::bvRowHeight() const {
 
 bool BVMusicFolder::titleInTitle() const { return isRoot_ || count() > kRowsForLetterHeaders; }
 
+int BVMusicFolder::numberOfSectionsInTableView(TableView&) {
+    int sections = list() ? std::max(int(list()->indexes().size()), 1) : 1;
+    return offsetItem() ? sections + 1 : sections;
+}
+
+std::string BVMusicFolder::titleForHeaderInSection(TableView&, int section) {
+    if (offsetItem() && section == 0) return {};
+    int k = offsetItem() ? section - 1 : section;
+    HVMusicFolder* level = folder();
+    if (!level || count() <= kRowsForLetterHeaders) return k == 0 ? title() : std::string();
+    const auto& sections = level->indexes();
+    if (k < 0 || size_t(k) >= sections.size()) return {};
+    if (level->sort() == kServerOrderSort) return sections[size_t(k)]->key().value_or(std::string());
+    const auto& letters = indexElements();
+    bool lettered = level->sort() == kFileNameSort || level->sort() == SortServerIndexed;
+    if (!lettered || size_t(k) >= letters.size() || !level->hasSectionForKey(letters[size_t(k)])) return {};
+    return letters[size_t(k)];
+}
+
+// The name label takes the row's colour on every row, not only beside a special row.
+void BVMusicFolder::willDisplayCell(TableView& table, TableViewCell& cell, const IndexPath& path) {
+    BVBase::willDisplayCell(table, cell, path);
+    if (View* label = cell.viewWithTag(kLabelTag)) label->setBackgroundColor(cell.backgroundColor());
+}
+
 // ---- the play-mode control
 
 void BVMusicFolder::createRightBarButton() {
@@ -229,6 +255,50 @@ void BVMusicFolder::configureCell(TableViewCell& cell, const IndexPath& path) {
         artwork->setHidden(!track);
         artwork->setFrame({0, 0, height, height});
     }
+    if (track) showTrackArtwork(cell, row.objectForKey("id"));
+}
+
+// ---- artwork
+
+namespace {
+
+void musicFolderSetArtwork(TableViewCell& cell, const std::shared_ptr<Image>& image) {
+    if (auto* artwork = dynamic_cast<ImageView*>(cell.viewWithTag(BVMusicFolder::kArtworkTag)))
+        artwork->setImage(image ? std::make_shared<DrawableImage>(image) : nullptr);
+}
+
+}  // namespace
+
+void BVMusicFolder::showTrackArtwork(TableViewCell& cell, const Value& trackId) {
+    if (!imageLoader_) {
+        artwork_ = HVAlbums::catalogue().listeners().registerNotifier(this, ListEventImageLoaded | ListEventTrackImageLoaded);
+        imageLoader_ = true;
+    }
+    musicFolderSetArtwork(cell, HVAlbums::getArtworkWithTrackID(trackId));
+}
+
+void BVMusicFolder::setTrackArtwork(const std::shared_ptr<Image>& image,
+                                    const std::function<bool(const Value& trackId)>& matches) {
+    if (!hasTableView()) return;
+    for (TableViewCell* cell : tableView().visibleCells())
+        if (cell->tag() >= 0 && matches(Value(std::to_string(cell->tag())))) musicFolderSetArtwork(*cell, image);
+}
+
+// Covers loaded by their address (row -1) are no track's.
+void BVMusicFolder::announceImageLoaded(const std::shared_ptr<Image>& image, int row, const Value& albumId) {
+    if (row == -1) return;
+    std::string album = albumId.stringValue();
+    setTrackArtwork(image, [&](const Value& trackId) {
+        Value known = HVAlbums::getAlbum4Track(trackId);
+        return known && known.stringValue() == album;
+    });
+}
+
+void BVMusicFolder::announceTrackImageLoaded(const std::shared_ptr<Image>& image, const Value& trackId,
+                                             const Value& albumId) {
+    HVAlbums::setTrackToAlbum(trackId, albumId);
+    std::string track = trackId.stringValue();
+    setTrackArtwork(image, [&](const Value& shown) { return shown.stringValue() == track; });
 }
 
 // ---- elements and names
@@ -293,11 +363,11 @@ bool BVMusicFolder::playsWholeLevel() const {
 
 // The top level has no criterion, and a criterion command without one sends
 // nothing: its own tracks, by id, are what plays there.
-Value BVMusicFolder::wholeLevelCriterion() const {
+Value BVMusicFolder::specialItemCriterion() const {
     if (criterion().isDictionary() && criterion().count() > 0) return criterion();
     std::string ids;
     for (int row = 0; list() && row < list()->count(); ++row) {
-        Value entry = list()->entryForIndexPath(IndexPath{0, row});
+        Value entry = list()->entryForRow(row);
         if (!musicFolderIsType(entry, "track") || !musicFolderHasId(entry)) continue;
         ids += (ids.empty() ? "" : ",") + entry.objectForKey("id").stringValue();
     }
@@ -322,7 +392,7 @@ void BVMusicFolder::playItemWithIndexPath(const IndexPath& path, bool shuffle) {
         return directPlayWithIndexPath(path);
     }
     Value row = rowAt(path);
-    Value whole = wholeLevelCriterion();
+    Value whole = specialItemCriterion();
     if (!row || !whole) return;
     player->beginCommandSequence();
     player->setShuffleMode(shuffle ? 1 : 0, Value(), true);
@@ -340,9 +410,10 @@ void BVMusicFolder::singleItemPlayWithIndexPath(const IndexPath& path) {
     player->commitCommandSequence();
 }
 
+// A player that plays one track at a time gets the level's criterion from
+// the template, never only the first row (which may be a subfolder).
 void BVMusicFolder::specialItemActionForIndexPath(const IndexPath& path) {
-    if (musicFolderServerPlaysFromTrack() && playMode().stringValue() == "load")
-        return playItemWithIndexPath(IndexPath{1, 0}, true);
+    if (musicFolderServerPlaysFromTrack() && playsWholeLevel()) return playItemWithIndexPath(IndexPath{1, 0}, true);
     BVBase::specialItemActionForIndexPath(path);
 }
 

@@ -43,6 +43,11 @@ public:
     double bvRowHeight() const override;
     double bvSpecialRowHeight() const override { return 44; }
     bool titleInTitle() const override;
+    int numberOfSectionsInTableView(TableView& table) override;
+    // Up to 50 rows the level's title over its first section; past that the
+    // letters of a level by file name, the chunks of one in server order.
+    std::string titleForHeaderInSection(TableView& table, int section) override;
+    void willDisplayCell(TableView& table, TableViewCell& cell, const IndexPath& path) override;
     int numberOfRowsInSpecialSection() override { return 1; }
     std::string cellIdentifier() const override { return "FolderCell"; }
     std::shared_ptr<TableViewCell> tableviewCellWithReuseIdentifier(const std::string& identifier) override;
@@ -51,9 +56,16 @@ public:
     std::string getElementForIndexPath(const IndexPath& path) override;
     Value itemName4IndexPath(const IndexPath& path) override;
     void specialItemActionForIndexPath(const IndexPath& path) override;
+    // What plays the whole level: the criterion, else (the top level has
+    // none) its tracks by id; nil without either.
+    Value specialItemCriterion() const override;
     void contextMenu(const IndexPath& path) override;
     void didSelectRowAtIndexPath(TableView& table, const IndexPath& path) override;
     bool pushout() override;
+    // A cover reaches the track rows of its album; a track's cover, its row.
+    void announceImageLoaded(const std::shared_ptr<Image>& image, int row, const Value& albumId) override;
+    void announceTrackImageLoaded(const std::shared_ptr<Image>& image, const Value& trackId,
+                                  const Value& albumId) override;
 
     // The level from the row (or from a random track with shuffle) when the
     // player plays other tracks in Play; else the row alone or its menu.
@@ -68,16 +80,20 @@ private:
     bool isSpecialRow(const IndexPath& path) const { return offsetItem() && path[0] == 0; }
     bool canPlayWhole() const;
     bool playsWholeLevel() const;
-    // What loads the whole level: the criterion, else (the top level has
-    // none) its tracks by id.
-    Value wholeLevelCriterion() const;
     int startIndexFor(const Value& row, bool shuffle) const;
     // The screen a folder or playlist row opens; nullptr for other rows.
     std::shared_ptr<ViewController> screenFor(const Value& row) const;
     void reconfigureSpecialRow();
+    // The track's album cover (a placeholder until its album is known); the
+    // screen hears the covers from its first track row on.
+    void showTrackArtwork(TableViewCell& cell, const Value& trackId);
+    // The track rows in view whose track id passes the test.
+    void setTrackArtwork(const std::shared_ptr<Image>& image, const std::function<bool(const Value& trackId)>& matches);
 
     bool isRoot_ = false;
     Registration cacheRegistration_;
+    bool imageLoader_ = false;
+    Registration artwork_;
 };
 
 }  // namespace hv

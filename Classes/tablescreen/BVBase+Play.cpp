@@ -162,24 +162,27 @@ void BVBase::showNowPlaying() {
         nowPlaying->presentScreenSaver();
 }
 
+// Without a criterion nothing is sent: a shuffle alone would only change
+// how the old playlist plays.
 void BVBase::specialItemActionForIndexPath(const IndexPath&) {
     HVPlayer* player = currentPlayer();
-    if (!player) return;
+    Value criterion = specialItemCriterion();
+    if (!player || !criterion.isDictionary()) return;
     std::string mode = playMode().stringValue();
     if (!sortsAllTracks(sortOrder_)) {
-        player->playlistControl(mode, criterion_);
+        player->playlistControl(mode, criterion);
         switchOnPlay();
         return;
     }
     player->beginCommandSequence();
     if (mode == "load" && player->playothertracks() && usePlayShuffled()) {
         player->setShuffleMode(1, Value(), true);
-        player->playlistLoadWithCriterion(criterion_, 0);
+        player->playlistLoadWithCriterion(criterion, 0);
         player->commitCommandSequence();
         switchOnPlay(true);
         return;
     }
-    player->playlistControl(mode, criterion_);
+    player->playlistControl(mode, criterion);
     switchOnPlay();
     player->commitCommandSequence();
 }

@@ -140,6 +140,8 @@ public:
     virtual std::string getAlbumElementForIndexPath(const IndexPath&) { return {}; }
     virtual Value itemName4IndexPath(const IndexPath&) { return Value(); }
     virtual void specialItemActionForIndexPath(const IndexPath& path);
+    // What the special row plays or adds: the screen's criterion.
+    virtual Value specialItemCriterion() const { return criterion_; }
     virtual std::string specialItemTrackText(bool play) const;
     virtual void switchOnPlay(bool force);
     virtual void showNowPlaying();

@@ -224,7 +224,7 @@ protected:
             HovraAppAppDelegate::removeAppStateForKey(Value(file));
         }
         for (const char* key : {"ArtistCacheHash", "playmode", "playNext", "autoNowPlaying", "inhibitPushout",
-                                kHelpKey})
+                                "partyModeEnabled", kHelpKey})
             AppState::remove(Value(key));
     }
 
