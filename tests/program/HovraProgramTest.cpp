@@ -402,8 +402,12 @@ TEST(HovraProgramTest, AScriptBrowsesTheMenusToATrackAndPlaysItFromItsContextMen
     EXPECT_NE(trees[0].find("Button \"Random Albums\""), std::string::npos) << trees[0];  // the menu column's tab
     EXPECT_NE(trees[1].find("Label \"Peer Tone Ensemble\""), std::string::npos) << trees[1];
     EXPECT_NE(trees[2].find("Study in A"), std::string::npos);
-    EXPECT_NE(trees[3].find("Add to End"), std::string::npos);
-    EXPECT_EQ(trees[4].find("Add to End"), std::string::npos);
+    // The context menu in its popover, gone after Play; the album's tracks
+    // keep their play-mode control, "Add to End" among its segments.
+    EXPECT_NE(trees[3].find("PopoverDismissCatcher"), std::string::npos) << trees[3];
+    EXPECT_NE(trees[3].find("Play Next"), std::string::npos);
+    EXPECT_EQ(trees[4].find("PopoverDismissCatcher"), std::string::npos) << trees[4];
+    EXPECT_EQ(trees[4].find("Play Next"), std::string::npos);
     // Each album's row shows its title over its artist's name, lighter.
     auto shot = Image::imageWithContentsOfFile(albums);
     ASSERT_NE(shot, nullptr);
@@ -530,7 +534,8 @@ TEST(HovraProgramTest, AFirstStartOpensOnTheHomeTabsWithTheSettingsOpen) {
               (std::vector<std::string>{"Album Artists", "Artists", "All Artists", "Composers", "Jazz Composers",
                                         "Classical Music by Conductor", "Audiobooks", "Albums", "Random Albums",
                                         "Compilations", "Genres", "Years", "New Music", "Random Mix", "Top Tracks", "Flop Tracks",
-                                        "Disks and folders", "Library Views", "My Apps", "Extras", "Settings"}))
+                                        "Music Folder", "Disks and folders", "Playlists", "Library Views", "My Apps",
+                                        "Favorites", "Extras", "Settings"}))
         << trees[0];
     for (const char* shown : {"Label \"Hovra Settings\"", "Label \"Player Settings\"", "Label \"Advanced Settings\""})
         EXPECT_NE(trees[0].find(shown), std::string::npos) << shown;
