@@ -723,8 +723,10 @@ TEST(HovraProgramTest, AnEarlyEndWhileTheRememberedServerIsLookedForEndsAtOnce) 
 }
 
 // The artists' list screen in the content pane, opened as its tab: the
-// script waits until the whole list has come (the cache banner goes), then
-// touches M in the side index.
+// script waits until the whole list has come, then touches M in the side
+// index. The tab shows before the server is connected, whose change drops
+// the master: the list loads (the cache banner comes and goes) when the
+// preload timer the change re-armed makes it anew.
 TEST(HovraProgramTest, TheArtistsScreenShowsLetterSectionsAndItsIndexLeadsToM) {
     FakeMusicServer fake;
     fake.library().makeAlbums(900);  // an artist for every third album: 300
@@ -740,7 +742,7 @@ TEST(HovraProgramTest, TheArtistsScreenShowsLetterSectionsAndItsIndexLeadsToM) {
     std::string shot = data + "/artists-m.png";
     Program program({"--headless", "--server", fake.baseURL(), "--data", data, "--script",
                      writeScript(data, "tap \"Close\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\n"
-                                       "tab myMusicArtists\nwaitgone \"Loading...\"\n"
+                                       "tab myMusicArtists\nwaitfor \"Synchronizing Cache...\"\n"
                                        "waitgone \"Synchronizing Cache...\"\ntree\nindex \"M\"\ntree\n"
                                        "snapshot " + shot + "\nquit\n")});
     EXPECT_EQ(program.wait(), 0);
