@@ -340,7 +340,9 @@ void BVMusicFolder::didSelectRowAtIndexPath(TableView& table, const IndexPath& p
         if (screen && navigationController()) navigationController()->pushViewController(screen, true);
         return;
     }
-    playItemWithIndexPath(path, false);
+    // Only a track names something to play: a row of another type, or
+    // without an id, would play whatever the level's place points at.
+    if (musicFolderIsType(row, "track") && musicFolderHasId(row)) playItemWithIndexPath(path, false);
 }
 
 bool BVMusicFolder::pushout() {

@@ -302,5 +302,22 @@ TEST_F(BVMusicFolderTest, AShortLevelIsHeadedByItsTitleALongOneByLetters) {
     EXPECT_EQ(longLevel->navigationItem().title(), "Level");
 }
 
+// Rows a server should not send: another "type", no "id", no dictionary at
+// all. Each shows its name, if any, and a tap neither plays nor opens anything.
+TEST_F(BVMusicFolderTest, RowsOfAnotherTypeOrWithoutAnIdOpenAndPlayNothing) {
+    Value rows = words({item({{"id", 50}, {"filename", "Odd"}, {"type", "unknown"}}),
+                        item({{"filename", "Folder without id"}, {"type", "folder"}}),
+                        item({{"filename", "Track without id"}, {"type", "track"}}), Value("not a row")});
+    fake.scriptCommand({"musicfolder"}, item({{"count", 4}, {"folder_loop", rows}}));
+    auto screen = folder(12);
+    int section = screen->numberOfSectionsInTableView(screen->tableView()) - 1;
+    ASSERT_EQ(screen->numberOfRowsInSection(screen->tableView(), section), 4);
+    for (int row = 0; row < 4; ++row) {
+        EXPECT_TRUE(tapRow(*screen, {section, row}).empty()) << row;
+        runUntil([] { return false; }, 0.5);
+        EXPECT_EQ(column().topViewController(), screen.get()) << row;
+    }
+}
+
 }  // namespace
 }  // namespace hv

@@ -148,6 +148,22 @@ TEST_F(TrackMenusTest, PlayAllSendsTheParentsActionOfTheMode) {
     EXPECT_EQ(screen->parentItem()["actions"]["add-hold"]["nextWindow"], Value("playNext"));
 }
 
+// A parent item that is no dictionary has no actions: "Play all" sends
+// nothing, and a tapped track plays as an item of its own.
+TEST_F(TrackMenusTest, AParentThatIsNoDictionaryLeavesEachTrackToItself) {
+    auto screen = shownTracksMenu(trackLevel(3), Value("not an item"));
+    ASSERT_TRUE(screen);
+    setPlaysOtherTracks(true);
+    setMode(*screen, "load");
+    int special = screen->numberOfRowsInSpecialSection();
+    if (special > 0) {
+        EXPECT_TRUE(sentBy([&] { tap(*screen, 0, 0); }).empty());
+    }
+    std::vector<Value> sent = sentBy([&] { tap(*screen, special > 0 ? 1 : 0, 1); });
+    EXPECT_NE(std::find(sent.begin(), sent.end(), words({"playlistcontrol", "cmd:load", "track_id:2"})), sent.end())
+        << ::testing::PrintToString(sent);
+}
+
 TEST_F(TrackMenusTest, ATappedTrackPlaysTheListFromItself) {
     struct Case {
         const char* name;
