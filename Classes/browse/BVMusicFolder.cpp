@@ -164,8 +164,12 @@ void BVMusicFolder::createRightBarButton() {
     control->setFrame(frame);
 }
 
+// The segments come with the rows, after the appearance restored the stored mode.
 void BVMusicFolder::addPlayModes() {
-    if (offsetItem()) addPlayModeSegments({"load", "add", "insert"});
+    if (!offsetItem()) return;
+    addPlayModeSegments({"load", "add", "insert"});
+    Value stored = AppState::get(playmodeKey());
+    if (stored && playModeButton()->findState(stored)) playModeButton()->setMode(stored);
 }
 
 void BVMusicFolder::togglePlayMode(Control& control) {

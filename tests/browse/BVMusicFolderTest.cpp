@@ -27,13 +27,7 @@ protected:
     std::shared_ptr<BVMusicFolder> folder(int id) {
         return shown<BVMusicFolder>("Level", item({{"folder_id", id}}), BVMusicFolder::kFileNameSort);
     }
-    std::shared_ptr<BVMusicFolder> topLevel() {
-        auto screen = std::make_shared<BVMusicFolder>("", Value());
-        showInTab(screen);
-        EXPECT_TRUE(loaded(*screen));
-        window->layoutIfNeeded();
-        return screen;
-    }
+    std::shared_ptr<BVMusicFolder> topLevel() { return shownLoaded(std::make_shared<BVMusicFolder>("", Value())); }
     // The playing commands a tap sent (what the model asks meanwhile left out).
     std::vector<Value> tapRow(BVBase& screen, const IndexPath& path) {
         std::vector<Value> sent = sentBy([&] { screen.didSelectRowAtIndexPath(screen.tableView(), path); });
@@ -196,6 +190,11 @@ TEST_F(BVMusicFolderTest, TheSpecialRowAndItsModesFollowTheTracksTheSubfoldersAn
             EXPECT_EQ(screen->heightForRowAtIndexPath(screen->tableView(), {0, 0}), 44);
         }
     }
+    // The mode last chosen holds on the next level, its segments arriving with its rows.
+    AppState::add(Value(0), Value("partyModeEnabled"));
+    chooseMode(*folder(13), "Play next. Mode");
+    EXPECT_EQ(folder(13)->playMode(), Value("insert"));
+
     // Without the special row a track opens its information menu.
     auto screen = folder(12);
     ASSERT_FALSE(screen->offsetItem());

@@ -130,8 +130,11 @@ TEST_F(CatalogueScreensTest, TheMastersComeAtTheirTimeOrAtTheFirstShowingAndAgai
     EXPECT_EQ(mastersMade(), std::vector<bool>(3, false));
     expectMadeInTurn(0);
 
-    // The account service has no library of its own.
-    HVSqueezeNetwork::Site saved = HVSqueezeNetwork::liveSite();
+    // The account service has no library of its own; nothing listens on its port.
+    struct SiteRestorer {
+        HVSqueezeNetwork::Site saved = HVSqueezeNetwork::liveSite();
+        ~SiteRestorer() { HVSqueezeNetwork::setLiveSite(saved); }
+    } restorer;
     HVSqueezeNetwork::setLiveSite({"127.0.0.1", 1, "127.0.0.1:1", "squeezenetwork.invalid"});
     std::shared_ptr<HVServer> service = HVSqueezeNetwork::init();
     HVServer::setCurrentServer(service.get());
@@ -139,7 +142,6 @@ TEST_F(CatalogueScreensTest, TheMastersComeAtTheirTimeOrAtTheFirstShowingAndAgai
     advance(40);
     EXPECT_EQ(mastersMade(), std::vector<bool>(3, false));
     HVServer::setCurrentServer(server.get());
-    HVSqueezeNetwork::setLiveSite(saved);
 }
 
 // The album screen an artist row opens below a genre: its criterion and

@@ -31,7 +31,11 @@ protected:
 
     template <class Screen>
     std::shared_ptr<Screen> shown(const std::string& title, const Value& criterion, int sort) {
-        auto screen = std::make_shared<Screen>(title, criterion, sort);
+        return shownLoaded(std::make_shared<Screen>(title, criterion, sort));
+    }
+    // The screen in a tab, its list loaded and its rows laid out.
+    template <class Screen>
+    std::shared_ptr<Screen> shownLoaded(std::shared_ptr<Screen> screen) {
         showInTab(screen);
         EXPECT_TRUE(loaded(*screen));
         window->layoutIfNeeded();
