@@ -50,9 +50,12 @@ bool tracksPlayAll(int sort) { return sort == BVTracks::kAlbumSort || sort == BV
 // A number, or text that reads whole as one.
 bool tracksIsNumeric(const Value& value) {
     if (value.isNumber()) return true;
-    if (!value.isString() || value.string().empty()) return false;
+    if (!value.isString()) return false;
+    // The text is held here: the end pointer must point into living text.
+    std::string text = value.string();
+    if (text.empty()) return false;
     char* end = nullptr;
-    std::strtod(value.string().c_str(), &end);
+    std::strtod(text.c_str(), &end);
     return end && *end == '\0';
 }
 
