@@ -139,8 +139,8 @@ int HVBaseList::rowForIndexPath(const IndexPath& path, bool offset) const {
     if (numentries_ <= 0 || count() == 0 || path.size() < 2) return -1;
     int section = path[0] - (offset ? 1 : 0);
     if (section < 0 || size_t(section) >= indexes_.size()) return -1;
-    // Wide enough for any row a caller names, a header's INT_MAX included.
-    int64_t row = int64_t(indexes_[size_t(section)]->first()) + path[1];
+    // A header's path names the largest row there is: summed wide, it lies past the end.
+    long long row = (long long)indexes_[size_t(section)]->first() + path[1];
     return row >= 0 && row < count() ? int(row) : -1;
 }
 
