@@ -51,8 +51,10 @@ bool tracksPlayAll(int sort) { return sort == BVTracks::kAlbumSort || sort == BV
 bool tracksIsNumeric(const Value& value) {
     if (value.isNumber()) return true;
     if (!value.isString() || value.string().empty()) return false;
+    // The text is a copy: the end pointer must read it while it lives.
+    std::string text = value.string();
     char* end = nullptr;
-    std::strtod(value.string().c_str(), &end);
+    std::strtod(text.c_str(), &end);
     return end && *end == '\0';
 }
 
