@@ -207,6 +207,8 @@ void BVTracks::configureCell(TableViewCell& cell, const IndexPath& path) {
     Value track = trackAt(path);
     double w = tableView().bounds().size.width;
     if (Label* label = placeLabel(cell, kTitleTag, {10, 1, w - 40, 26})) label->setText(textOf(track, "title"));
+    // The row's own text label stays empty: it speaks its title for itself.
+    cell.setAccessibilityLabel(textOf(track, "title"));
     if (Label* label = placeLabel(cell, kArtistTag, {10, 27, w - 75, 16})) label->setText(textOf(track, "artist"));
     if (Label* label = placeLabel(cell, kDurationTag, {w - (withoutIndex() ? 65 : 75), 27, 50, 16}))
         label->setText(durationText(track.objectForKey("duration")));
@@ -230,6 +232,7 @@ void BVTracks::configureSpecialCell(TableViewCell& cell, const IndexPath&) {
     double y = (bvSpecialRowHeight() - 1 - 30) / 2;
     auto* label = dynamic_cast<Label*>(cell.viewWithTag(kLabelTag));
     auto* image = dynamic_cast<HVImageControl*>(cell.viewWithTag(kImageTag));
+    cell.setAccessibilityLabel(text);
     if (label) {
         label->setText(text);
         label->setFrame(albumID_ ? Rect{85, y, 200, 30} : Rect{10, y, 275, 30});
