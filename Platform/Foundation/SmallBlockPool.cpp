@@ -1,6 +1,9 @@
 #include "SmallBlockPool.h"
 
+#include <atomic>
 #include <cstdint>
+#include <cstdlib>
+#include <mutex>
 
 namespace hv::SmallBlockPool {
 
@@ -20,41 +23,181 @@ namespace {
 // Under the address sanitizer every block comes from the system allocator,
 // so that it sees each use after free.
 #if HOVRA_SMALL_BLOCK_POOL
-constexpr size_t kGranule = 16;
-constexpr size_t kClasses = 16;               // blocks of up to 256 bytes
-constexpr size_t kKeptBytesPerClass = 256 * 1024;
+constexpr size_t kGranule = 8;
+constexpr size_t kClasses = 32;  // blocks of up to 256 bytes
+constexpr size_t kSlabBytes = 4096;  // a small tree holds little more than it needs
+constexpr size_t kSweepFloor = 64 * 1024;
+// Set in a slab's state once no thread carves from it or keeps its blocks:
+// whoever then frees its last block gives it back.
+constexpr uint64_t kOrphaned = uint64_t(1) << 63;
+constexpr uint64_t kCountMask = kOrphaned - 1;
+
+struct Lists;
+
+// The head of a slab, at its start; the slab is aligned to its size, so a
+// block finds it by masking its address. Only its carver counts what it hands
+// out and takes back, so the common paths need no atomic operation; other
+// threads count their frees in `state`, which the carver reads once it is
+// done with the slab (kOrphaned, set with release order, publishes `taken`).
+struct Slab {
+    std::atomic<uint64_t> state{0};  // frees by other threads, and kOrphaned
+    std::atomic<Lists*> owner;
+    Slab* next = nullptr;
+    uint64_t taken = 0;  // blocks handed out minus those its carver took back
+    bool dying = false;
+
+    bool idle() const { return taken == (state.load(std::memory_order_acquire) & kCountMask); }
+};
+
+constexpr size_t kSlabHead = (sizeof(Slab) + 15) / 16 * 16;
 
 struct Block {
     Block* next;
 };
 
 // Plain data, so a block freed while the thread is already being torn down
-// (a static value dropped at exit) still finds the lists; the drainer empties
-// them when the thread ends and closes them for good.
+// (a static value dropped at exit) still finds the lists; the drainer
+// orphans the thread's slabs when it ends and closes the lists for good.
 struct Lists {
     Block* heads[kClasses];
-    size_t counts[kClasses];
+    char* carve;
+    char* carveEnd;
+    Slab* carving;
+    Slab* slabs;
+    size_t freeBytes;
+    size_t idleSlabs;  // a close count: slabs emptied by other threads' frees are missed
     bool closed;
 };
 
 thread_local Lists lists;
 
+size_t classOf(size_t size) { return size == 0 ? 0 : (size - 1) / kGranule; }
+size_t blockBytes(size_t index) { return (index + 1) * kGranule; }
+Slab* slabOf(void* block) { return reinterpret_cast<Slab*>(reinterpret_cast<uintptr_t>(block) & ~(kSlabBytes - 1)); }
+
+Slab* makeSlab(Lists* owner) {
+    void* memory = std::aligned_alloc(kSlabBytes, kSlabBytes);
+    if (!memory) throw std::bad_alloc();
+    auto* slab = new (memory) Slab;
+    slab->owner.store(owner, std::memory_order_relaxed);
+    return slab;
+}
+
+void freeSlab(Slab* slab) {
+    slab->~Slab();
+    std::free(slab);
+}
+
+// Marks a slab that its carver has left; frees it at once when no block of
+// it is in use.
+void orphan(Slab* slab) {
+    slab->owner.store(nullptr, std::memory_order_relaxed);
+    if (slab->state.fetch_or(kOrphaned, std::memory_order_acq_rel) == slab->taken) freeSlab(slab);
+}
+
+void releaseElsewhere(Slab* slab) {
+    uint64_t before = slab->state.fetch_add(1, std::memory_order_acq_rel);
+    if ((before & kOrphaned) && (before & kCountMask) + 1 == slab->taken) freeSlab(slab);
+}
+
+// Carving for threads whose lists are closed (allocations made while the
+// thread is torn down): shared slabs that nobody owns.
+struct ClosedCarver {
+    std::mutex mutex;
+    Slab* slab = nullptr;
+    char* carve = nullptr;
+    char* carveEnd = nullptr;
+
+    void* allocate(size_t bytes) {
+        std::lock_guard lock(mutex);
+        if (size_t(carveEnd - carve) < bytes) {
+            if (slab) orphan(slab);
+            slab = makeSlab(nullptr);
+            carve = reinterpret_cast<char*>(slab) + kSlabHead;
+            carveEnd = reinterpret_cast<char*>(slab) + kSlabBytes;
+        }
+        ++slab->taken;
+        void* block = carve;
+        carve += bytes;
+        return block;
+    }
+};
+
+ClosedCarver& closedCarver() {
+    static ClosedCarver* carver = new ClosedCarver;  // outlives every thread's teardown
+    return *carver;
+}
+
+// Gives back every slab of this thread with no block in use: drops their
+// blocks from the lists first, then the slabs themselves.
+void sweep() {
+    for (Slab* slab = lists.slabs; slab; slab = slab->next)
+        slab->dying = slab->idle();
+    lists.freeBytes = 0;
+    for (size_t index = 0; index < kClasses; ++index) {
+        Block** link = &lists.heads[index];
+        while (Block* block = *link) {
+            if (slabOf(block)->dying) {
+                *link = block->next;
+            } else {
+                lists.freeBytes += blockBytes(index);
+                link = &block->next;
+            }
+        }
+    }
+    Slab** link = &lists.slabs;
+    while (Slab* slab = *link) {
+        if (!slab->dying) {
+            link = &slab->next;
+            continue;
+        }
+        *link = slab->next;
+        if (slab == lists.carving) lists.carving = nullptr, lists.carve = lists.carveEnd = nullptr;
+        freeSlab(slab);
+    }
+    lists.idleSlabs = 0;
+}
+
+// Sweeping when idle slabs hold half of what sits freed keeps its cost
+// proportional to what it gives back.
+bool worthSweeping() {
+    size_t idleBytes = lists.idleSlabs * kSlabBytes;
+    return idleBytes > kSweepFloor && 2 * idleBytes > lists.freeBytes;
+}
+
+bool hasIdleSlab() {
+    for (Slab* slab = lists.slabs; slab; slab = slab->next)
+        if (slab->idle()) return true;
+    return false;
+}
+
+// A new slab to carve from; slabs emptied by other threads' frees go back
+// first, so a thread whose trees are freed elsewhere does not grow for ever.
+void startSlab() {
+    if (hasIdleSlab()) sweep();
+    Slab* slab = makeSlab(&lists);
+    slab->next = lists.slabs;
+    lists.slabs = slab;
+    lists.carving = slab;
+    lists.carve = reinterpret_cast<char*>(slab) + kSlabHead;
+    lists.carveEnd = reinterpret_cast<char*>(slab) + kSlabBytes;
+}
+
 struct Drainer {
     ~Drainer() {
-        for (size_t index = 0; index < kClasses; ++index) {
-            while (Block* block = lists.heads[index]) {
-                lists.heads[index] = block->next;
-                ::operator delete(block);
-            }
-            lists.counts[index] = 0;
-        }
         lists.closed = true;
+        for (Block*& head : lists.heads) head = nullptr;
+        Slab* slab = lists.slabs;
+        lists.slabs = lists.carving = nullptr;
+        while (slab) {
+            Slab* next = slab->next;
+            orphan(slab);
+            slab = next;
+        }
     }
 };
 
 thread_local Drainer drainer;
-
-size_t classOf(size_t size) { return size == 0 ? 0 : (size - 1) / kGranule; }
 #endif
 
 }  // namespace
@@ -62,14 +205,22 @@ size_t classOf(size_t size) { return size == 0 ? 0 : (size - 1) / kGranule; }
 void* allocate(size_t size) {
 #if HOVRA_SMALL_BLOCK_POOL
     size_t index = classOf(size);
-    if (index < kClasses && !lists.closed) {
+    if (index < kClasses) {
+        if (lists.closed) return closedCarver().allocate(blockBytes(index));
         (void)&drainer;  // registers the drainer for this thread
         if (Block* block = lists.heads[index]) {
             lists.heads[index] = block->next;
-            --lists.counts[index];
+            lists.freeBytes -= blockBytes(index);
+            Slab* slab = slabOf(block);
+            if (slab->idle() && lists.idleSlabs != 0) --lists.idleSlabs;
+            ++slab->taken;
             return block;
         }
-        return ::operator new((index + 1) * kGranule);
+        if (size_t(lists.carveEnd - lists.carve) < blockBytes(index)) startSlab();
+        void* block = lists.carve;
+        lists.carve += blockBytes(index);
+        ++lists.carving->taken;
+        return block;
     }
 #endif
     return ::operator new(size);
@@ -78,9 +229,17 @@ void* allocate(size_t size) {
 void release(void* block, size_t size) {
 #if HOVRA_SMALL_BLOCK_POOL
     size_t index = classOf(size);
-    if (index < kClasses && !lists.closed && lists.counts[index] * (index + 1) * kGranule < kKeptBytesPerClass) {
+    if (index < kClasses) {
+        Slab* slab = slabOf(block);
+        if (slab->owner.load(std::memory_order_relaxed) != &lists) {
+            releaseElsewhere(slab);
+            return;
+        }
         lists.heads[index] = new (block) Block{lists.heads[index]};
-        ++lists.counts[index];
+        lists.freeBytes += blockBytes(index);
+        --slab->taken;
+        if (slab->idle()) ++lists.idleSlabs;
+        if (worthSweeping()) sweep();
         return;
     }
 #else

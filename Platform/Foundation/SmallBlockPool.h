@@ -5,11 +5,15 @@
 
 namespace hv {
 
-// Small blocks (up to 256 bytes) for the nodes and element lists of values.
-// Reading a server reply makes and drops thousands of them; each thread keeps
-// the blocks it frees, by size class, for the next request of that size, which
-// spares malloc most of the work. A block freed on another thread than the
-// one that made it joins that thread's lists. Sanitizer builds use the plain
+// Small blocks (up to 256 bytes, 8-byte aligned) for the nodes and element
+// lists of values. Reading a server reply makes and drops thousands of them:
+// each thread carves them, in steps of 8 bytes, from 4 KB slabs of its own,
+// with no per-block header, and keeps the blocks it frees by size for the
+// next request of that size. Once its slabs with no block in use pass 64 KB
+// (and hold half of what it keeps), the thread gives them back to the C
+// library, so a large tree that is gone leaves no pool behind. A block freed
+// on another thread than the one that carved it is not reused: its slab goes
+// back once all of its blocks are free. Sanitizer builds use the plain
 // allocator, so they keep seeing every use after free.
 namespace SmallBlockPool {
 
@@ -21,6 +25,7 @@ void release(void* block, size_t size);
 // A standard allocator over the pool, for the element lists of values.
 template <class T>
 struct PoolAllocator {
+    static_assert(alignof(T) <= 8, "pool blocks are 8-byte aligned");
     using value_type = T;
     PoolAllocator() noexcept = default;
     template <class U>
