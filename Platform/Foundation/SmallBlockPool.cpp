@@ -64,6 +64,7 @@ struct Lists {
     char* carveEnd;
     Slab* carving;
     Slab* slabs;
+    size_t slabCount;
     size_t freeBytes;
     size_t idleSlabs;  // a close count: slabs emptied by other threads' frees are missed
     bool closed;
@@ -152,6 +153,7 @@ void sweep() {
             continue;
         }
         *link = slab->next;
+        --lists.slabCount;
         if (slab == lists.carving) lists.carving = nullptr, lists.carve = lists.carveEnd = nullptr;
         freeSlab(slab);
     }
@@ -178,6 +180,7 @@ void startSlab() {
     Slab* slab = makeSlab(&lists);
     slab->next = lists.slabs;
     lists.slabs = slab;
+    ++lists.slabCount;
     lists.carving = slab;
     lists.carve = reinterpret_cast<char*>(slab) + kSlabHead;
     lists.carveEnd = reinterpret_cast<char*>(slab) + kSlabBytes;
@@ -189,6 +192,7 @@ struct Drainer {
         for (Block*& head : lists.heads) head = nullptr;
         Slab* slab = lists.slabs;
         lists.slabs = lists.carving = nullptr;
+        lists.slabCount = 0;
         while (slab) {
             Slab* next = slab->next;
             orphan(slab);
@@ -246,6 +250,14 @@ void release(void* block, size_t size) {
     (void)size;
 #endif
     ::operator delete(block);
+}
+
+size_t heldBytes() {
+#if HOVRA_SMALL_BLOCK_POOL
+    return lists.slabCount * kSlabBytes;
+#else
+    return 0;
+#endif
 }
 
 }  // namespace hv::SmallBlockPool

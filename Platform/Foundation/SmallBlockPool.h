@@ -19,6 +19,8 @@ namespace SmallBlockPool {
 
 void* allocate(size_t size);
 void release(void* block, size_t size);
+// The bytes of the slabs the calling thread holds (0 in sanitizer builds).
+size_t heldBytes();
 
 }  // namespace SmallBlockPool
 
