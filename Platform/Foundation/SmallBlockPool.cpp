@@ -65,6 +65,7 @@ struct Lists {
     Slab* carving;
     Slab* slabs;
     size_t slabCount;
+    size_t slabsSinceLook;  // slabs started since the last look for idle ones
     size_t freeBytes;
     size_t idleSlabs;  // a close count: slabs emptied by other threads' frees are missed
     bool closed;
@@ -173,10 +174,15 @@ bool hasIdleSlab() {
     return false;
 }
 
-// A new slab to carve from; slabs emptied by other threads' frees go back
-// first, so a thread whose trees are freed elsewhere does not grow for ever.
+// A new slab to carve from. Slabs emptied by other threads' frees go back
+// first, so a thread whose trees are freed elsewhere does not grow for ever;
+// it looks for them once its slabs have grown by a quarter, which keeps the
+// look's cost per slab constant.
 void startSlab() {
-    if (hasIdleSlab()) sweep();
+    if (++lists.slabsSinceLook > lists.slabCount / 4) {
+        lists.slabsSinceLook = 0;
+        if (hasIdleSlab()) sweep();
+    }
     Slab* slab = makeSlab(&lists);
     slab->next = lists.slabs;
     lists.slabs = slab;
