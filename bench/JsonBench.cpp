@@ -73,15 +73,32 @@ const char* const kSmallReply =
     R"("id":1,"title":"White Noise","artist":"Noise Collective","album":"Colours of Noise","coverid":"a1b2c3d4",)"
     R"("duration":20.5,"year":"2021","genre":"Experimental"}]}})";
 
+// A reply made of strings: 6,537 short hex identifiers and one value of
+// 20,000 hex characters (an artwork's or a key's payload), 6,538 strings in all.
+std::string stringsReply() {
+    std::string text = R"({"id":1,"method":"slim.request","result":{"payload":")";
+    for (unsigned i = 0; i < 20000; ++i) text += "0123456789abcdef"[(i * 2654435761u) >> 28];
+    text += R"(","ids":[)";
+    for (unsigned i = 0; i < 6537; ++i) {
+        char id[16];
+        std::snprintf(id, sizeof id, "\"%x\"", i * 2654435761u);
+        if (i != 0) text += ',';
+        text += id;
+    }
+    return text + "]}}";
+}
+
 const std::string& reply(int which) {
     static const std::string albums = albumsReply(2000);
     static const std::string menu = menuReply(100);
     static const std::string small = kSmallReply;
-    return which == 0 ? albums : which == 1 ? menu : small;
+    static const std::string strings = stringsReply();
+    const std::string* const replies[] = {&albums, &menu, &small, &strings};
+    return *replies[which];
 }
 
 void setUp(benchmark::State& state, const std::string& text) {
-    static const char* const labels[] = {"albums 2000", "menu 100", "small"};
+    static const char* const labels[] = {"albums 2000", "menu 100", "small", "strings"};
     state.SetLabel(labels[state.range(0)]);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
@@ -200,9 +217,9 @@ bool jsonBenchRepliesAreValid() {
     return true;
 }
 
-BENCHMARK(BM_ParseHovra)->Arg(0)->Arg(1)->Arg(2);
-BENCHMARK(BM_ParseRapidJson)->Arg(0)->Arg(1)->Arg(2);
-BENCHMARK(BM_ParseNlohmann)->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(BM_ParseHovra)->Arg(0)->Arg(1)->Arg(2)->Arg(3);
+BENCHMARK(BM_ParseRapidJson)->Arg(0)->Arg(1)->Arg(2)->Arg(3);
+BENCHMARK(BM_ParseNlohmann)->Arg(0)->Arg(1)->Arg(2)->Arg(3);
 BENCHMARK(BM_WriteHovra)->Arg(0)->Arg(1);
 BENCHMARK(BM_WriteRapidJson)->Arg(0)->Arg(1);
 BENCHMARK(BM_WriteNlohmann)->Arg(0)->Arg(1);

@@ -55,6 +55,7 @@ Value ZbJsonParser::fragmentWithString(std::string_view text) {
     c_ = end_ = nullptr;
     keys_.fill(Value());
     strings_.fill(Value());
+    stringsSeen_.fill(0);
     items_.clear();
     entries_.clear();
     return read ? value : Value();
@@ -168,7 +169,10 @@ bool ZbJsonParser::failForKey(const Value& key) { return fail(BadText, "Object v
 
 // The rows of a reply repeat the same keys and many values (a menu's node
 // names, commands, icons and help texts): each is made once per text and
-// then shared (strings are immutable).
+// then shared (strings are immutable). Every distinct key is kept; a value is
+// kept once it has been met twice, so that the unique values of a reply (an
+// album's title, an identifier) pass without taking and dropping a slot's
+// reference each.
 Value ZbJsonParser::interned(std::string_view text, bool isKey) {
     uint64_t hash = text.size();
     if (text.size() >= 8) {
@@ -178,7 +182,15 @@ Value ZbJsonParser::interned(std::string_view text, bool isKey) {
     }
     uint64_t mixed = hash * 0x9E3779B97F4A7C15ull;
     Value& cached = isKey ? keys_[mixed >> 58] : strings_[mixed >> 56];
-    if (!cached.isString() || cached.str() != text) cached = Value(text);
+    if (cached.isString() && cached.str() == text) return cached;
+    if (!isKey) {
+        uint64_t& seen = stringsSeen_[mixed >> 56];
+        if (seen != mixed) {
+            seen = mixed;
+            return Value(text);
+        }
+    }
+    cached = Value(text);
     return cached;
 }
 

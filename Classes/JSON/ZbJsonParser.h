@@ -50,6 +50,8 @@ private:
     // (the hash's top bits pick the slot).
     std::array<Value, 64> keys_;
     std::array<Value, 256> strings_;
+    // The hash of the value last met in each of strings_'s slots.
+    std::array<uint64_t, 256> stringsSeen_{};
     // The elements of the containers being read, innermost last: a container
     // is made once it is complete, with room for exactly its elements.
     std::vector<Value> items_;
