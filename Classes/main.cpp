@@ -1,9 +1,12 @@
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
+
+#include <unistd.h>
 
 #include "Classes/browse/BVPlaylistItemContextMenu.h"
 #include "Classes/browse/BrowseScreens.h"
@@ -49,7 +52,8 @@ constexpr const char* kUsage =
     "                         tree               print the view tree\n"
     "                         tap \"label\"        tap the view with that label or text\n"
     "                         longpress \"label\"  hold a finger on that view for 0.6 s\n"
-    "                         swipe left|right \"label\"  swipe across that view\n"
+    "                         swipe left|right \"label\"  swipe across that view (a paging view turns a page)\n"
+    "                         rotate portrait|landscape  turn the screen\n"
     "                         drag \"label\" DX DY drag from that view by DX, DY points, then hold still and lift\n"
     "                         drag X Y DX DY     the same from the point X, Y of the window\n"
     "                         scroll DY          drag the list under the window's middle (else the first\n"
@@ -158,6 +162,30 @@ bool applyPlayerOptions(const Options& options) {
     return true;
 }
 
+// The process's age in milliseconds: the kernel's start time of the process
+// (/proc/self/stat, field 22, in clock ticks since boot) against the boot
+// clock, so that loading the program counts too; since main() where that
+// cannot be read.
+double millisecondsSinceProcessStart(std::chrono::steady_clock::time_point mainStarted) {
+    std::FILE* file = std::fopen("/proc/self/stat", "r");
+    char line[1024] = {};
+    bool read = file && std::fgets(line, sizeof line, file);
+    if (file) std::fclose(file);
+    // The name (field 2) may hold spaces and parentheses: the fields after it
+    // begin past its last ')'.
+    const char* afterName = read ? std::strrchr(line, ')') : nullptr;
+    unsigned long long startTicks = 0;
+    if (afterName &&
+        std::sscanf(afterName + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %*u %*u %*d %*d %*d %*d %*d %*d %llu",
+                    &startTicks) == 1) {
+        timespec boot{};
+        clock_gettime(CLOCK_BOOTTIME, &boot);
+        double nowMs = double(boot.tv_sec) * 1e3 + double(boot.tv_nsec) / 1e6;
+        return nowMs - double(startTicks) * 1e3 / double(sysconf(_SC_CLK_TCK));
+    }
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - mainStarted).count();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -213,12 +241,12 @@ int main(int argc, char** argv) {
         driver->run();
     });
     auto reportFirstFrame = [&] {
-        std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - started;
+        double elapsed = millisecondsSinceProcessStart(started);
         // The processor time counts from the process's start, loading included,
         // and stays meaningful on a busy machine.
         timespec processor{};
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &processor);
-        std::printf("First frame drawn %.1f ms after the start (%.1f ms of processor time).\n", elapsed.count(),
+        std::printf("First frame drawn %.1f ms after the start (%.1f ms of processor time).\n", elapsed,
                     double(processor.tv_sec) * 1e3 + double(processor.tv_nsec) / 1e6);
         std::fflush(stdout);
         hv::Application::stop();

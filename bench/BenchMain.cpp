@@ -1,7 +1,11 @@
 // The benchmarks' main: like the tests, nothing leaves loopback and the
-// stored state lives in a private, fresh home directory.
+// stored state lives in a private, fresh home directory; the program's log
+// is silenced, so that only the results are printed.
 
 #include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +14,19 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Storage/FileSystem.h"
 #include "bench/BenchChecks.h"
+
+namespace {
+
+// The program logs to stderr; the results go to stdout, and a benchmark's
+// failure is told among them.
+void silenceTheProgramsLog() {
+    int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (nowhere < 0) return;
+    dup2(nowhere, STDERR_FILENO);
+    close(nowhere);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     setenv("HOVRA_LOOPBACK_ONLY", "1", 1);
@@ -26,6 +43,7 @@ int main(int argc, char** argv) {
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    silenceTheProgramsLog();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::string cleanup = "rm -rf '" + home + "'";

@@ -7,21 +7,13 @@
 #include <memory>
 #include <string>
 
-#include "Classes/nowplaying/HVNowPlayingPad.h"
 #include "Classes/server/HVPlayer.h"
-#include "Classes/server/HVServer.h"
-#include "Classes/server/HVSyncedPlaylist.h"
-#include "Platform/Foundation/Clock.h"
-#include "Platform/Foundation/RunLoop.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/Window.h"
+#include "bench/PanelWorld.h"
 
 namespace hv {
 namespace {
-
-// Nothing listens there: the player's commands and status subscription
-// stay unsent, so only the status handed over below reaches the player.
-constexpr const char* kClosedServer = "127.0.0.1:1";
 
 // A status in the recorded shape of a playing player's ("status - 1"), at
 // the track of the index.
@@ -53,39 +45,6 @@ bool showsText(View& view, const std::string& text) {
         if (showsText(*child, text)) return true;
     return false;
 }
-
-// The panel alone on a window, following the current player.
-struct PanelWorld {
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    std::shared_ptr<Window> window;
-    std::shared_ptr<HVServer> server;
-    std::shared_ptr<HVNowPlayingPad> panel;
-    HVPlayer* player = nullptr;
-
-    PanelWorld() {
-        Clock::install(clock);
-        window = std::make_shared<Window>();
-        server = HVServer::initWithURLString(kClosedServer);
-        player = HVPlayer::HVPlayerWithID("00:04:20:12:34:56", server.get());
-        HVSyncedPlaylist::syncedPlaylistWithMaster(player, {});
-        panel = std::make_shared<HVNowPlayingPad>();
-        panel->view().setFrame({0, 318, 240, 430});
-        window->addSubview(panel->viewPointer());
-        HVPlayer::setCurrentPlayer(player);
-        RunLoop::main().drain();
-        window->display();
-    }
-    ~PanelWorld() {
-        panel.reset();
-        window.reset();
-        HVSyncedPlaylist::resetClassStateForTesting();
-        HVPlayer::resetClassStateForTesting();
-        HVServer::resetClassStateForTesting();
-        RunLoop::main().drain();
-        RunLoop::main().discardPending();
-        Clock::install(nullptr);
-    }
-};
 
 void BM_NowPlayingStatusToFrame(benchmark::State& state) {
     PanelWorld world;

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@ constexpr const char* kFirstFrameLine = "First frame drawn";
 struct FirstFrame {
     double seconds = -1;        // from the fork to the line
     double processorMs = 0;     // as the program reports it
+    double reportedMs = 0;      // the program's own figure, from its process's start
 };
 
 // Starts hovra on the first core with the arguments and waits for the line
@@ -68,6 +70,7 @@ FirstFrame firstFrame(std::vector<std::string> arguments) {
         size_t line = output.find(kFirstFrameLine);
         if (line == std::string::npos || output.find('\n', line) == std::string::npos) continue;
         result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - forked).count();
+        result.reportedMs = std::atof(output.c_str() + line + std::strlen(kFirstFrameLine));
         size_t processor = output.find('(', line);
         if (processor != std::string::npos) result.processorMs = std::atof(output.c_str() + processor + 1);
     }
@@ -92,6 +95,7 @@ void startToFirstFrame(benchmark::State& state, bool headless) {
         setenv("NO_AT_BRIDGE", "1", 1);
     }
     double processorMs = 0;
+    double reportedMs = 0;
     for (auto _ : state) {
         std::string data = FileSystem::temporaryDirectory() + "/hovra-bench-XXXXXX";
         if (!mkdtemp(data.data())) return state.SkipWithError("no data directory");
@@ -102,8 +106,10 @@ void startToFirstFrame(benchmark::State& state, bool headless) {
         if (frame.seconds < 0) return state.SkipWithError("hovra drew no first frame");
         state.SetIterationTime(frame.seconds);
         processorMs += frame.processorMs;
+        reportedMs += frame.reportedMs;
     }
     state.counters["cpu_ms"] = benchmark::Counter(processorMs / double(state.iterations()));
+    state.counters["reported_ms"] = benchmark::Counter(reportedMs / double(state.iterations()));
 }
 
 void BM_ProcessStartToFirstFrameHeadless(benchmark::State& state) { startToFirstFrame(state, true); }

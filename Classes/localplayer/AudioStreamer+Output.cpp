@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -18,6 +19,10 @@ namespace hv {
 namespace {
 
 constexpr auto kBufferWait = std::chrono::seconds(15);
+// The producer refills the ring in batches: a full ring wakes it once this
+// many buffers are free again (they come back in order), not once per
+// buffer played.
+constexpr int kRefillBatch = 8;
 constexpr uint64_t kBitRateSampleLimit = 5000;
 constexpr uint64_t kBitRateMinimumPackets = 50;
 
@@ -148,14 +153,15 @@ void AudioStreamer::copyCompressedPackets(const uint8_t* data, uint32_t numberPa
             description.startOffset = bytesFilled_;
             ++packetsFilled_;
             bytesFilled_ += size;
-            full = packetsFilled_ == kAQMaxPacketDescs;
+            full = packetsFilled_ == packetsPerBuffer_;
         }
         if (full) enqueueBuffer();
     }
 }
 
 // PCM goes into the buffers in whole frames, so that no frame is split
-// between two buffers (each buffer is played on its own).
+// between two buffers (each buffer is played on its own). A buffer is queued
+// once full, however many deliveries filled it.
 void AudioStreamer::copyPcm(const uint8_t* data, uint32_t numberBytes) {
     uint32_t frame = std::max<uint32_t>(1, asbd_.bytesPerFrame);
     numberBytes -= numberBytes % frame;
@@ -163,8 +169,7 @@ void AudioStreamer::copyPcm(const uint8_t* data, uint32_t numberBytes) {
         bool needsNewBuffer;
         {
             std::lock_guard lock(lock_);
-            uint32_t room = (packetBufferSize_ - bytesFilled_) / frame * frame;
-            needsNewBuffer = numberBytes > room && bytesFilled_ > 0;
+            needsNewBuffer = bytesFilled_ > 0 && packetBufferSize_ - bytesFilled_ < frame;
         }
         if (needsNewBuffer) enqueueBuffer();
         std::lock_guard lock(lock_);
@@ -197,17 +202,7 @@ void AudioStreamer::createQueue(uint32_t numberPackets, uint32_t numberBytes) {
         failWithErrorCode(AS_AUDIO_QUEUE_ADD_LISTENER_FAILED);
         return;
     }
-    uint32_t size = 0;
-    if (audioFileStream_) {
-        if (audioFileStream_->packetSizeUpperBound(&size) != 0 || size == 0) {
-            if (audioFileStream_->maximumPacketSize(&size) != 0 || size == 0) size = kAQDefaultBufSize;
-        }
-    } else {
-        size = asbd_.bytesPerPacket;
-    }
-    if (size < numberBytes && size > 0 && numberBytes / size == numberPackets) size = numberBytes;
-    if (size == 0) size = kAQDefaultBufSize;
-    packetBufferSize_ = size;
+    packetBufferSize_ = asbd_.isLinearPCM() ? pcmBufferSize() : compressedBufferSize(numberPackets, numberBytes);
     for (int i = 0; i < kNumAQBufs; ++i) {
         err_ = audioQueue_->allocateBuffer(packetBufferSize_, &audioQueueBuffer_[size_t(i)]);
         if (err_ != 0) {
@@ -217,6 +212,32 @@ void AudioStreamer::createQueue(uint32_t numberPackets, uint32_t numberBytes) {
     }
     std::vector<uint8_t> cookie;
     if (audioFileStream_ && audioFileStream_->magicCookie(&cookie) == 0) audioQueue_->setMagicCookie(cookie);
+}
+
+// A buffer holds the queue's write duration in whole frames, or one block of
+// the reader's decoder when that is longer, so that a block is never cut.
+// The first delivery says nothing of the rest: Tremor's first is 128 frames.
+uint32_t AudioStreamer::pcmBufferSize() const {
+    uint32_t frame = std::max<uint32_t>(1, asbd_.bytesPerFrame);
+    uint32_t frames = uint32_t(std::ceil(asbd_.sampleRate * AudioOutputQueue::kBufferMilliseconds / 1000));
+    if (reader_) frames = std::max(frames, reader_->largestDeliveryFrames());
+    return std::max<uint32_t>(1, frames) * frame;
+}
+
+// As many packets of the largest size as last the queue's write duration
+// (and at least one); a buffer is queued once it holds that many.
+uint32_t AudioStreamer::compressedBufferSize(uint32_t numberPackets, uint32_t numberBytes) {
+    uint32_t size = audioFileStream_ ? 0 : asbd_.bytesPerPacket;
+    if (audioFileStream_ && audioFileStream_->packetSizeUpperBound(&size) != 0) size = 0;
+    if (audioFileStream_ && size == 0 && audioFileStream_->maximumPacketSize(&size) != 0) size = 0;
+    if (size < numberBytes && size > 0 && numberBytes / size == numberPackets) size = numberBytes;
+    if (size == 0) size = kAQDefaultBufSize;
+    packetsPerBuffer_ = 1;
+    if (packetDuration_ > 0) {
+        packetsPerBuffer_ = uint32_t(std::clamp(std::ceil(AudioOutputQueue::kBufferMilliseconds / 1000.0 / packetDuration_),
+                                                1.0, double(kAQMaxPacketDescs)));
+    }
+    return size * packetsPerBuffer_;
 }
 
 void AudioStreamer::enqueueBuffer() {
@@ -292,8 +313,9 @@ void AudioStreamer::primeQueue() {
     RunLoop::main().post([this] { NotificationCenter::defaultCenter().post("Buffered", this); });
 }
 
-// The ring is full: wait until playback frees the next buffer or the
-// streamer stops (every stop signals; each wait is bounded besides).
+// The ring is full: wait until playback frees a batch of buffers, the next
+// one first, or the streamer stops (every stop signals; each wait is
+// bounded besides).
 void AudioStreamer::waitForFreeBuffer() {
     std::unique_lock buffers(queueBuffersMutex_);
     while (inuse_[fillBufferIndex_]) {
@@ -336,7 +358,7 @@ void AudioStreamer::handleBufferComplete(AudioQueueBuffer* buffer) {
     if (found != audioQueueBuffer_.end()) {
         inuse_[size_t(found - audioQueueBuffer_.begin())] = false;
         --buffersUsed_;
-        queueBufferReadyCondition_.notify_all();
+        if (buffersUsed_ <= kNumAQBufs - kRefillBatch) queueBufferReadyCondition_.notify_all();
         return;
     }
     buffers.unlock();

@@ -422,6 +422,7 @@ bool AudioStreamer::openReadStream() {
     if (host_.empty() || port_ == 0 || request_.empty()) return false;
     auto connection = std::make_unique<SocketReadStream>(std::make_unique<SocketStreamPair>(host_, port_));
     SocketStreamPair& pair = connection->pair();
+    pair.setReadAhead(kNetworkReadSize);
     stream_ = std::move(connection);
     pair.setDelegate(this);
     setState(StreamerWaitingForData);
@@ -558,7 +559,7 @@ void AudioStreamer::handleBytesAvailable() {
     }
     // A parser that cannot be opened fails the stream before any byte is read.
     if (reader->needsFileReader() && !openAudioFileStream()) return;
-    reader->readFromStream(*stream_, kAQDefaultBufSize, *this);
+    reader->readFromStream(*stream_, readSize(), *this);
 }
 
 // Reads the response header byte by byte up to its blank line, so that the

@@ -89,6 +89,9 @@ public:
     static constexpr int kNumAQBufsToStart = 23;
     static constexpr int kAQMaxPacketDescs = 512;
     static constexpr uint32_t kAQDefaultBufSize = 2048;
+    // What a reader takes from the connection at a time: whatever has come,
+    // up to this, in one call.
+    static constexpr size_t kNetworkReadSize = 65536;
 
     AudioStreamer();
     AudioStreamer(std::string host, int port);
@@ -182,6 +185,8 @@ protected:
     virtual bool openReadStream();
     // On the streaming thread, at every turn of its loop.
     virtual void checkSeek() {}
+    // How much a reader takes from the stream at a time.
+    virtual size_t readSize() const { return kNetworkReadSize; }
     // Reads the audio from a stream without a response header (a file),
     // whose events the refinement hands to handleInputEvent.
     void readFrom(std::unique_ptr<ReadStream> stream);
@@ -211,6 +216,8 @@ private:
     void handlePropertyChange(AudioFileStream::Property property);
     void chooseFromFormatList();
     void createQueue(uint32_t numberPackets, uint32_t numberBytes);
+    uint32_t pcmBufferSize() const;
+    uint32_t compressedBufferSize(uint32_t numberPackets, uint32_t numberBytes);
     void copyCompressedPackets(const uint8_t* data, uint32_t numberPackets,
                                const AudioStreamPacketDescription* packetDescriptions);
     void copyPcm(const uint8_t* data, uint32_t numberBytes);
@@ -266,6 +273,7 @@ private:
     std::array<AudioStreamPacketDescription, kAQMaxPacketDescs> packetDescs_{};
     uint32_t fillBufferIndex_ = 0;
     uint32_t packetBufferSize_ = 0;
+    uint32_t packetsPerBuffer_ = kAQMaxPacketDescs;
     uint32_t bytesFilled_ = 0;
     uint32_t packetsFilled_ = 0;
     uint32_t buffersQueued_ = 0;

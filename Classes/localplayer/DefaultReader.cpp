@@ -1,6 +1,5 @@
 #include "Classes/localplayer/DefaultReader.h"
 
-#include <algorithm>
 #include <mutex>
 
 #include "Classes/localplayer/AudioStreamer.h"
@@ -10,10 +9,11 @@
 namespace hv {
 
 void DefaultReader::readFromStream(ReadStream& stream, size_t bufferSize, AudioStreamer& streamer) {
+    if (buffer_.size() < bufferSize) buffer_.resize(bufferSize);
     long got;
     {
         std::lock_guard lock(streamer.lock());
-        got = stream.read(buffer_.data(), std::min(bufferSize, buffer_.size()));
+        got = stream.read(buffer_.data(), bufferSize);
     }
     if (got < 0) {
         streamer.failWithErrorCode(AudioStreamer::AS_AUDIO_DATA_NOT_FOUND);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <vector>
 
 #include "Classes/localplayer/StreamReader.h"
 
@@ -18,7 +18,8 @@ public:
     int64_t getSeekOffset(const std::string& path, int seconds) override;
 
 private:
-    std::array<uint8_t, 2048> buffer_{};
+    // As large as the largest read asked for.
+    std::vector<uint8_t> buffer_;
 };
 
 }  // namespace hv

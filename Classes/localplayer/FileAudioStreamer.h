@@ -34,6 +34,9 @@ public:
 private:
     bool openReadStream() override;
     void checkSeek() override;
+    // A seek is taken between two reads, and a reader blocks while the ring
+    // is full: reads of a few pages keep a seek prompt.
+    size_t readSize() const override { return kAQDefaultBufSize; }
     void internalSeekToTime(int seconds);
 
     std::string fileURL_;

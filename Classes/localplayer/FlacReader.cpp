@@ -1,5 +1,6 @@
 #include "Classes/localplayer/FlacReader.h"
 
+#include <algorithm>
 #include <array>
 #include <mutex>
 #include <optional>
@@ -113,6 +114,7 @@ bool FlacReader::write(const FlacStreamDecoder::Frame& frame) {
             AudioStreamBasicDescription::linearPCM(frame.sampleRate, frame.channels, frame.bitsPerSample));
         started_ = true;
     }
+    largestBlock_ = std::max(largestBlock_, frame.blockSize);
     frameBytes_.resize(size_t(frame.blockSize) * frame.channels * width);
     uint8_t* out = frameBytes_.data();
     for (uint32_t i = 0; i < frame.blockSize; ++i) {

@@ -23,6 +23,7 @@ public:
     void drainAtEnd(ReadStream& stream, AudioStreamer& streamer) override;
     int64_t getSeekOffset(const std::string& path, int seconds) override;
     void resetStream() override;
+    uint32_t largestDeliveryFrames() const override { return largestBlock_; }
 
 private:
     FlacStreamDecoder::ReadStatus read(uint8_t* buffer, size_t& bytes) override;
@@ -39,6 +40,7 @@ private:
     ReadStream* readStream_ = nullptr;
     AudioStreamer* st_ = nullptr;
     bool started_ = false;
+    uint32_t largestBlock_ = 0;
     std::vector<uint8_t> frameBytes_;
 };
 

@@ -12,7 +12,6 @@ namespace hv {
 
 namespace {
 
-constexpr size_t kReadSize = AudioStreamer::kAQDefaultBufSize;
 constexpr int kTremorFractionBits = 9;
 
 }  // namespace
@@ -21,12 +20,12 @@ int16_t OGGReader::pcm16(int32_t sample) {
     return int16_t(std::clamp(sample >> kTremorFractionBits, -32768, 32767));
 }
 
-void OGGReader::readFromStream(ReadStream& stream, size_t, AudioStreamer& streamer) {
-    uint8_t* room = oy_.buffer(kReadSize);
+void OGGReader::readFromStream(ReadStream& stream, size_t bufferSize, AudioStreamer& streamer) {
+    uint8_t* room = oy_.buffer(bufferSize);
     long got = -1;
     if (room) {
         std::lock_guard lock(streamer.lock());
-        got = stream.read(room, kReadSize);
+        got = stream.read(room, bufferSize);
     }
     if (got < 0) {
         streamer.failWithErrorCode(AudioStreamer::AS_AUDIO_DATA_NOT_FOUND);

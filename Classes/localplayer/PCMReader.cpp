@@ -1,5 +1,7 @@
 #include "Classes/localplayer/PCMReader.h"
 
+#include <algorithm>
+#include <cstring>
 #include <mutex>
 
 #include "Classes/localplayer/AudioStreamer.h"
@@ -13,24 +15,22 @@ void PCMReader::readFromStream(ReadStream& stream, size_t bufferSize, AudioStrea
         streamer.setAudioDescription(format_);
         described_ = true;
     }
-    size_t kept = pending_.size();
-    pending_.resize(kept + bufferSize);
+    if (pending_.size() < kept_ + bufferSize) pending_.resize(kept_ + bufferSize);
     long got;
     {
         std::lock_guard lock(streamer.lock());
-        got = stream.read(pending_.data() + kept, bufferSize);
+        got = stream.read(pending_.data() + kept_, bufferSize);
     }
     if (got < 0) {
-        pending_.resize(kept);
         streamer.failWithErrorCode(AudioStreamer::AS_AUDIO_DATA_NOT_FOUND);
         return;
     }
-    pending_.resize(kept + size_t(got));
+    size_t filled = kept_ + size_t(got);
     uint32_t frame = std::max<uint32_t>(1, format_.bytesPerFrame);
-    uint32_t whole = uint32_t(pending_.size()) / frame * frame;
-    if (whole == 0) return;
-    streamer.handleAudioPackets(pending_.data(), whole, whole / frame, nullptr);
-    pending_.erase(pending_.begin(), pending_.begin() + whole);
+    size_t whole = filled / frame * frame;
+    if (whole > 0) streamer.handleAudioPackets(pending_.data(), uint32_t(whole), uint32_t(whole / frame), nullptr);
+    kept_ = filled - whole;
+    std::memmove(pending_.data(), pending_.data() + whole, kept_);
 }
 
 int64_t PCMReader::getSeekOffset(const std::string&, int) {

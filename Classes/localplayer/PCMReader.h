@@ -18,12 +18,14 @@ public:
     bool needsFileReader() const override { return false; }
     void readFromStream(ReadStream& stream, size_t bufferSize, AudioStreamer& streamer) override;
     int64_t getSeekOffset(const std::string& path, int seconds) override;
-    void resetStream() override { pending_.clear(); }
+    void resetStream() override { kept_ = 0; }
 
 private:
     AudioStreamBasicDescription format_;
     bool described_ = false;
+    // Read into in place; its first kept_ bytes are a frame's beginning.
     std::vector<uint8_t> pending_;
+    size_t kept_ = 0;
 };
 
 }  // namespace hv

@@ -21,6 +21,9 @@ public:
     virtual void readFromStream(ReadStream& stream, size_t bufferSize, AudioStreamer& streamer) = 0;
     // The connection has ended: a decoder hands on what it still holds.
     virtual void drainAtEnd(ReadStream&, AudioStreamer&) {}
+    // The most frames one of its deliveries to the packet path holds, when
+    // its decoder works in blocks (0: no bound of its own).
+    virtual uint32_t largestDeliveryFrames() const { return 0; }
     // For the file player: the byte position in the file of the place to
     // read from to hear the audio from `seconds` on; 0 when there is none.
     virtual int64_t getSeekOffset(const std::string& path, int seconds) = 0;

@@ -166,8 +166,10 @@ void HVNowPlayingPad::presentScreenSaver() {
     SharedScreens* shared = SharedScreens::installed();
     HVUINoTabBarController* tabs = shared ? shared->tabBarController() : nullptr;
     if (!tabs) return;
-    if (!screenSaver_) screenSaver_ = std::make_shared<HVNowPlayingScreenSaver>();
-    screenSaver_->setImage(currentImage());
+    if (!screenSaver_) {
+        screenSaver_ = std::make_shared<HVNowPlayingScreenSaver>(
+            std::static_pointer_cast<NowPlayingViewController>(shared_from_this()));
+    }
     tabs->presentModalViewController(screenSaver_, true);
 }
 

@@ -53,7 +53,8 @@ std::shared_ptr<Button> padTextButton(const Rect& frame, const char* title, cons
 // and the level overlay over it.
 void padCover(InterfaceFileOwner& owner, View& panel) {
     auto cover = padOutlet(owner, panel, "coverView", std::make_shared<View>(Rect{0, 0, 240, 196}));
-    padOutlet(owner, *cover, "artwork", std::make_shared<HVImageControl>(HVNowPlayingPad::kLargeArtwork));
+    auto artwork = padOutlet(owner, *cover, "artwork", std::make_shared<HVImageControl>(HVNowPlayingPad::kLargeArtwork));
+    artwork->setAccessibilityLabel("Cover");
     auto stars = padOutlet(owner, *cover, "ratingStars", std::make_shared<NPUIStars>());
     stars->setFrame({20, 165, NPUIStars::kStars * NPUIStars::kStarWidth, NPUIStars::kStarHeight});
     stars->setHidden(true);

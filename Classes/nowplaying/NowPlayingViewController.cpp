@@ -177,6 +177,8 @@ void NowPlayingViewController::setPages(std::shared_ptr<ViewController> players,
                                         std::shared_ptr<ViewController> playlist) {
     playersPage_ = std::move(players);
     playlistPage_ = std::move(playlist);
+    if (auto* page = dynamic_cast<NowPlayingPlayersPage*>(playersPage_.get()))
+        page->setNowPlayingController(std::static_pointer_cast<NowPlayingViewController>(shared_from_this()));
 }
 
 // ---- what the rest of the system asks ----

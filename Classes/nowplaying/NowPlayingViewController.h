@@ -18,6 +18,7 @@
 namespace hv {
 
 class ActionSheet;
+class BarButtonItem;
 class Button;
 class Control;
 class DrawableImage;
@@ -98,6 +99,12 @@ public:
     const std::string& powerIconName() const { return powerIconName_; }
     void presentScreenSaver() override {}
     bool isVisible4NavigationController(NavigationController& navigation) override;
+    // The players and playlist pages edit over the panel: while they do, the
+    // panel is in editing mode and its own controls wait (false), until
+    // they are given back (true).
+    void enableMainControls(bool enabled) { setEditing(!enabled, true); }
+    // The right button of the panel's navigation item; nullptr without one.
+    BarButtonItem* editButton() { return navigationItem().rightBarButtonItem().get(); }
 
     // Re-applies every displayed value.
     void update_all();

@@ -90,6 +90,9 @@ void HVCometdLoader::sendPage(int start, int size) {
 }
 
 void HVCometdLoader::processListResponse(const Value& message) {
+    // The target may let go of this loader in its callback (a screen starting
+    // its load over); the rest of the page is read through this hold.
+    auto keep = shared_from_this();
     Value data = message.isDictionary() ? message["data"] : Value();
     if (!data.isDictionary()) {
         if (errorAction_ && !cancelled_) errorAction_("[LIST] Unexpected response '" + message.description() + "'.", nullptr);

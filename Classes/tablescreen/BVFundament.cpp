@@ -67,6 +67,13 @@ void BVFundament::setTableView(std::shared_ptr<BVTableView> table) {
     setView(std::move(table));
 }
 
+void BVFundament::setTableView(std::shared_ptr<BVTableView> table, std::shared_ptr<View> container) {
+    table->setFrame(container->bounds());
+    container->addSubview(table);
+    tableView_ = std::move(table);
+    setView(std::move(container));
+}
+
 void BVFundament::loadView() {
     auto table = makeTable(TableViewStyle::Grouped);
     table->setBackgroundColor(kBackground);

@@ -18,6 +18,7 @@ class ActionSheet;
 class BVTableView;
 struct Notification;
 class TextField;
+class View;
 
 // The base of every table screen: it makes its own table (a BVTableView),
 // is its delegate and data source, keeps a text field that is being edited
@@ -74,6 +75,8 @@ protected:
     // A new table for loadView, its delegates this screen.
     std::shared_ptr<BVTableView> makeTable(TableViewStyle style);
     void setTableView(std::shared_ptr<BVTableView> table);
+    // The table inside a container that becomes the screen's view.
+    void setTableView(std::shared_ptr<BVTableView> table, std::shared_ptr<View> container);
     // Ends the editing of the field being edited, if any.
     void endEditing();
     // Whether the screen is inside a popover wrapper; sizes it on the next

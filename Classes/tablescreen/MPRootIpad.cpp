@@ -44,6 +44,19 @@ NavigationController* MPRootIpad::mainViewNavigationController() const {
     return tabs ? dynamic_cast<NavigationController*>(tabs->selectedViewController()) : nullptr;
 }
 
+void MPRootIpad::setPopoverContentSize(Size size) {
+    givenSize_ = size;
+    ViewController* top = topViewController();
+    sizedBy_ = top ? top->weak_from_this() : std::weak_ptr<ViewController>();
+    contentSizeForViewInPopoverDidChange();
+}
+
+Size MPRootIpad::contentSizeForViewInPopover() const {
+    ViewController* top = topViewController();
+    if (top && sizedBy_.lock().get() == top) return givenSize_;
+    return NavigationController::contentSizeForViewInPopover();
+}
+
 // A wrapper the opener keeps starts at its root the next time it shows.
 void MPRootIpad::viewWillDisappear(bool) {
     if (topViewController() != root_) popToRootViewControllerAnimated(true);

@@ -51,6 +51,12 @@ public:
     std::string pageTitle() const override;
     std::optional<std::string> universalPageTitle() const override;
 
+    // The popover's size as the top screen gives it with the bars counted
+    // (its own size leaves them out). It holds while that screen stays on
+    // top; then the toolkit's reckoning returns.
+    void setPopoverContentSize(Size size);
+    Size contentSizeForViewInPopover() const override;
+
     void viewWillDisappear(bool animated) override;
     bool shouldAutorotateToInterfaceOrientation(InterfaceOrientation) const override { return true; }
 
@@ -61,6 +67,9 @@ private:
     NavigationController* parent_ = nullptr;
     TargetWatch parentWatch_;
     std::weak_ptr<PopoverController> popover_;
+    Size givenSize_;
+    // The top screen that gave it.
+    std::weak_ptr<ViewController> sizedBy_;
 };
 
 }  // namespace hv

@@ -47,6 +47,12 @@ public:
         CannotStart = -66681,
     };
 
+    // How much audio a buffer should hold: each buffer is one wake-up of the
+    // queue's thread and one write to the sink, and 40 ms keeps both rare
+    // while the 23 buffers a stream primes with still arrive within
+    // milliseconds from a server that sends ahead of playback.
+    static constexpr uint32_t kBufferMilliseconds = 40;
+
     // Nullptr with the status when the format cannot be played.
     static std::unique_ptr<AudioOutputQueue> create(const AudioStreamBasicDescription& format, OutputCallback callback,
                                                     int* status);

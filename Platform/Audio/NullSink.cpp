@@ -1,20 +1,38 @@
 #include "Platform/Audio/NullSink.h"
 
-#include <chrono>
+#include <algorithm>
 
 namespace hv {
 
+namespace {
+
+constexpr auto kNullSinkHolds = std::chrono::milliseconds(250);
+constexpr auto kNullSinkLowMark = std::chrono::milliseconds(50);
+
+}  // namespace
+
 bool NullSink::open(const SinkFormat& format) {
     format_ = format;
+    heardUntil_ = Clock::now();
     return format.sampleRate > 0;
 }
 
 bool NullSink::write(const int16_t*, size_t frames) {
-    auto duration = std::chrono::duration<double>(double(frames) / format_.sampleRate);
-    std::unique_lock lock(mutex_);
-    wake_.wait_for(lock, duration, [this] { return interrupted_; });
-    interrupted_ = false;
+    Clock::time_point now = Clock::now();
+    // A sink that ran dry starts again from now.
+    heardUntil_ = std::max(heardUntil_, now) +
+                  std::chrono::duration_cast<Clock::duration>(
+                      std::chrono::duration<double>(double(frames) / format_.sampleRate));
+    if (heardUntil_ - now > kNullSinkHolds) waitUntil(heardUntil_ - kNullSinkLowMark);
     return true;
+}
+
+void NullSink::drain() { waitUntil(heardUntil_); }
+
+void NullSink::waitUntil(Clock::time_point until) {
+    std::unique_lock lock(mutex_);
+    wake_.wait_until(lock, until, [this] { return interrupted_; });
+    interrupted_ = false;
 }
 
 void NullSink::interrupt() {

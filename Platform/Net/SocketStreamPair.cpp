@@ -191,16 +191,15 @@ void SocketStreamPair::connected() {
     updateWatch();
 }
 
-// Bytes, the end, or an error: a one-byte peek tells them apart, so that
+// Bytes, the end, or an error: a receive tells them apart, so that
 // HasBytesAvailable always means there is something to read.
 void SocketStreamPair::readable() {
-    uint8_t byte;
-    Transfer peeked = receive(&byte, 1, true);
-    switch (peeked.outcome) {
+    Transfer probed = probeInput();
+    switch (probed.outcome) {
     case Transfer::Wait:
         return;
     case Transfer::Failed:
-        fail(peeked.error);
+        fail(probed.error);
         return;
     case Transfer::End:
         wantsRead_ = false;
@@ -216,8 +215,27 @@ void SocketStreamPair::readable() {
     }
 }
 
+// Into the read-ahead buffer when there is one, else a one-byte peek that
+// leaves the bytes to the reader.
+SocketStreamPair::Transfer SocketStreamPair::probeInput() {
+    if (!readAhead_ || tls_) {
+        uint8_t byte;
+        return receive(&byte, 1, true);
+    }
+    std::span<uint8_t> room = readAhead_->room();
+    Transfer received = receive(room.data(), room.size(), false);
+    if (received.outcome == Transfer::Done) readAhead_->filled(received.count);
+    return received;
+}
+
+void SocketStreamPair::setReadAhead(size_t capacity) {
+    if (capacity > 0 && !tls_) readAhead_ = std::make_unique<ReadAheadBuffer>(capacity);
+}
+
 bool SocketStreamPair::startTLS(const TLSSettings& settings) {
     if (!socket_ || connecting_ || input_ != StreamStatus::Open || tlsContext_) return false;
+    // Bytes read ahead would never reach the handshake.
+    if (readAhead_ && !readAhead_->empty()) return false;
     tlsContext_ = SslContext::create(settings);
     if (!tlsContext_) return false;
     tls_ = std::make_unique<SslConnection>(*tlsContext_, socket_.get(),
@@ -300,6 +318,11 @@ long SocketStreamPair::read(uint8_t* buffer, size_t maxLength) {
     if (input_ == StreamStatus::AtEnd) return 0;
     if (!socket_ || input_ != StreamStatus::Open) return -1;
     if (handshaking_ || maxLength == 0) return 0;
+    if (readAhead_ && !readAhead_->empty()) {
+        size_t count = readAhead_->take(buffer, maxLength);
+        noteBytesLeft();
+        return long(count);
+    }
     Transfer got = receive(buffer, maxLength, false);
     if (got.outcome == Transfer::Failed) {
         failLater(got.error);
@@ -314,12 +337,17 @@ long SocketStreamPair::read(uint8_t* buffer, size_t maxLength) {
         postPending();
         return 0;
     }
-    // Decrypted bytes that wait wake no poll: they are told on the next turn.
-    bytesPending_ = tls_ && tls_->pending() > 0;
+    noteBytesLeft();
+    return long(got.count);
+}
+
+// Bytes read ahead or decrypted that wait wake no poll: they are told on the
+// next turn.
+void SocketStreamPair::noteBytesLeft() {
+    bytesPending_ = (tls_ && tls_->pending() > 0) || (readAhead_ && !readAhead_->empty());
     if (bytesPending_) postPending();
     wantsRead_ = !bytesPending_;
     updateWatch();
-    return long(got.count);
 }
 
 long SocketStreamPair::write(const uint8_t* bytes, size_t length) {
@@ -337,7 +365,7 @@ long SocketStreamPair::write(const uint8_t* bytes, size_t length) {
 
 bool SocketStreamPair::hasBytesAvailable() const {
     if (!socket_ || connecting_ || handshaking_ || input_ != StreamStatus::Open) return false;
-    if (tls_ && tls_->pending() > 0) return true;
+    if ((tls_ && tls_->pending() > 0) || (readAhead_ && !readAhead_->empty())) return true;
     uint8_t byte;
     return receive(&byte, 1, true).outcome == Transfer::Done;
 }

@@ -13,6 +13,7 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/UniqueFd.h"
 #include "Platform/Net/HostResolver.h"
+#include "Platform/Net/ReadAheadBuffer.h"
 #include "Platform/Net/SocketAddress.h"
 #include "Platform/Net/SocketStreamPairDelegate.h"
 #include "Platform/Net/SslConnection.h"
@@ -71,6 +72,12 @@ public:
     // the caller; 0 when there is no space); -1 on error or when not open.
     long write(const uint8_t* bytes, size_t length);
 
+    // From here on each readable turn receives up to `capacity` bytes at
+    // once, which reads then take before they receive again: one system call
+    // a turn where a peek and a read were two. Not with TLS, which a pair
+    // with bytes read ahead refuses to start.
+    void setReadAhead(size_t capacity);
+
     // From here on the bytes go through TLS with these settings, once the
     // handshake that starts on the next turn is done: it ends with
     // HasSpaceAvailable (and HasBytesAvailable when bytes wait), or fails
@@ -109,6 +116,8 @@ private:
     void handle(short revents);
     void connected();
     void readable();
+    Transfer probeInput();
+    void noteBytesLeft();
     void continueHandshake();
     Transfer receive(uint8_t* buffer, size_t length, bool peek) const;
     Transfer send(const uint8_t* bytes, size_t length);
@@ -139,6 +148,7 @@ private:
     std::unique_ptr<FdWatch> watch_;
     bool wantsRead_ = false;
     bool wantsWrite_ = false;
+    std::unique_ptr<ReadAheadBuffer> readAhead_;
     std::unique_ptr<SslContext> tlsContext_;
     std::unique_ptr<SslConnection> tls_;
     bool handshaking_ = false;

@@ -30,6 +30,9 @@ void NavigationController::loadView() {
     content_->setAutoresizesSubviews(true);
     content_->setClipsToBounds(true);
     toolbar_ = std::make_shared<Toolbar>();
+    // Both bars keep to their edges when a popover resizes the stack.
+    bar_->setAutoresizingMask(FlexibleWidth | FlexibleBottomMargin);
+    toolbar_->setAutoresizingMask(FlexibleWidth | FlexibleTopMargin);
     container->addSubview(content_);
     container->addSubview(bar_);
     container->addSubview(toolbar_);

@@ -10,6 +10,12 @@ double PinchGestureRecognizer::distance() const {
     return all.size() < 2 ? 0 : distanceBetween(all[0]->locationInWindow, all[1]->locationInWindow);
 }
 
+void PinchGestureRecognizer::setScale(double scale) {
+    if (!(scale > 0)) return;
+    scale_ = scale;
+    if (startDistance_ > 0) startDistance_ = distance() / scale;
+}
+
 void PinchGestureRecognizer::touchesBegan(const TouchList& touches) {
     GestureRecognizer::touchesBegan(touches);
     if (this->touches().size() == 2) startDistance_ = distance();

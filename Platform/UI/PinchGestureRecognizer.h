@@ -9,6 +9,8 @@ namespace hv {
 class PinchGestureRecognizer : public GestureRecognizer {
 public:
     double scale() const { return scale_; }
+    // The gesture goes on from this scale: later movements multiply it.
+    void setScale(double scale);
     void touchesBegan(const TouchList& touches) override;
     void touchesMoved(const TouchList& touches) override;
     void touchesEnded(const TouchList& touches) override;

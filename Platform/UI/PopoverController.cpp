@@ -45,9 +45,11 @@ void PopoverController::fitToContent(bool animated) {
 }
 
 // The first allowed side where the content fits inside the window, in the
-// platform's order; else the first allowed side, kept inside the window.
+// platform's order; else the first allowed side, kept inside the window. A
+// content larger than the window is cut to it, as the platform's popovers are.
 Rect PopoverController::placement(const Rect& anchor, const Rect& area, unsigned directions) {
-    const Size size = shownSize();
+    const Size asked = shownSize();
+    const Size size{std::min(asked.width, area.size.width), std::min(asked.height, area.size.height)};
     struct Side {
         PopoverArrowDirection arrow;
         Point origin;

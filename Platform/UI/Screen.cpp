@@ -1,5 +1,7 @@
 #include "Screen.h"
 
+#include "Platform/Foundation/NotificationCenter.h"
+
 namespace hv {
 
 Screen& Screen::mainScreen() {
@@ -9,6 +11,12 @@ Screen& Screen::mainScreen() {
 
 Rect Screen::bounds() const {
     return isLandscape() ? Rect{0, 0, kLongSide, kShortSide} : Rect{0, 0, kShortSide, kLongSide};
+}
+
+void Screen::rotate(InterfaceOrientation orientation) {
+    if (orientation == orientation_) return;
+    orientation_ = orientation;
+    NotificationCenter::defaultCenter().post(kDidRotateNotification, this);
 }
 
 }  // namespace hv

@@ -14,10 +14,18 @@ inline bool isLandscape(InterfaceOrientation orientation) {
 // 1024 in portrait, with a 20-point status bar. Main thread only.
 class Screen {
 public:
+    // Posted by rotate() once the orientation has changed; the full-screen
+    // windows follow, and so does a presented modal screen that agrees.
+    static constexpr const char* kDidRotateNotification = "HovraScreenDidRotate";
+    // How long the interface takes to turn.
+    static constexpr double kRotationDuration = 0.3;
+
     static Screen& mainScreen();
     Rect bounds() const;
     InterfaceOrientation orientation() const { return orientation_; }
     void setOrientation(InterfaceOrientation orientation) { orientation_ = orientation; }
+    // Turns the interface: sets the orientation and tells the observers.
+    void rotate(InterfaceOrientation orientation);
     bool isLandscape() const { return hv::isLandscape(orientation_); }
     static constexpr double kStatusBarHeight = 20;
     static constexpr double kLongSide = 1024;

@@ -176,6 +176,17 @@ void ScrollView::endDrag(Point velocity) {
     bool wasDragging = std::exchange(dragging_, false);
     Point offset = contentOffset(), low = lowestOffset(), high = highestOffset();
     Size visible = bounds().size;
+    if (pagingEnabled_ && visible.width > 0) {
+        double page = pageRestingOffset(velocity.x);
+        bool moves = page != offset.x || clamped(offset).y != offset.y;
+        if (wasDragging) tell([&](ScrollViewDelegate& d) { d.scrollViewDidEndDragging(*this, moves); });
+        if (!moves) return;
+        tell([this](ScrollViewDelegate& d) { d.scrollViewWillBeginDecelerating(*this); });
+        return startMotion(ScrollMotion::eased(offset.x, page, kScrollAnimationDuration, AnimationCurve::EaseOut),
+                           ScrollMotion::eased(offset.y, clamped(offset).y, kScrollAnimationDuration,
+                                               AnimationCurve::EaseOut),
+                           Motion::Decelerating);
+    }
     ScrollMotion x = ScrollMotion::afterRelease(offset.x, velocity.x, low.x, high.x, bounces_,
                                                 visible.width * kScrollViewOvershootShare);
     ScrollMotion y = ScrollMotion::afterRelease(offset.y, velocity.y, low.y, high.y, bounces_,
@@ -185,6 +196,23 @@ void ScrollView::endDrag(Point velocity) {
     if (!decelerates) return;
     tell([this](ScrollViewDelegate& d) { d.scrollViewWillBeginDecelerating(*this); });
     startMotion(x, y, Motion::Decelerating);
+}
+
+// The page the content was on, or its neighbour in the direction of a
+// throw; within the content.
+double ScrollView::pageRestingOffset(double velocity) const {
+    constexpr double kThrow = 1;
+    double width = bounds().width(), x = contentOffset().x;
+    double page = velocity > kThrow ? std::ceil(x / width) : velocity < -kThrow ? std::floor(x / width)
+                                                                                 : std::round(x / width);
+    return std::clamp(page * width, lowestOffset().x, highestOffset().x);
+}
+
+void ScrollView::animateContentOffset(Point offset, double duration, AnimationCurve curve) {
+    Point from = contentOffset(), to = clamped(offset);
+    startMotion(ScrollMotion::eased(from.x, to.x, duration, curve), ScrollMotion::eased(from.y, to.y, duration, curve),
+                Motion::Animating);
+    if (motion_ == Motion::None) moveTo(to);
 }
 
 void ScrollView::animateTo(Point offset, Motion kind) {

@@ -36,12 +36,21 @@ public:
     void setContentOffset(Point offset, bool animated = false);
     const EdgeInsets& contentInset() const { return contentInset_; }
     void setContentInset(const EdgeInsets& inset);
+    // Moves from the offset shown now (also in the middle of another
+    // motion) to the offset over the duration along the curve; the delegate
+    // hears each step as a scroll.
+    void animateContentOffset(Point offset, double duration, AnimationCurve curve);
     // Scrolls as little as needed for the rectangle (content coordinates) to show.
     void scrollRectToVisible(const Rect& rect, bool animated = false);
     bool isScrollEnabled() const { return scrollEnabled_; }
     void setScrollEnabled(bool enabled);
     bool bounces() const { return bounces_; }
     void setBounces(bool bounces) { bounces_ = bounces; }
+    // A paging view comes to rest on a multiple of its width: let go, it
+    // glides to the next page in the direction of the throw (or back to the
+    // nearest one), and its delegate hears scrollViewDidEndDecelerating.
+    bool isPagingEnabled() const { return pagingEnabled_; }
+    void setPagingEnabled(bool paging) { pagingEnabled_ = paging; }
     bool scrollsToTop() const { return scrollsToTop_; }
     void setScrollsToTop(bool scrolls) { scrollsToTop_ = scrolls; }
     // What a tap on the status bar asks: with scrollsToTop, and when the
@@ -75,6 +84,7 @@ private:
     void moveTo(Point offset);
     void panned();
     void endDrag(Point velocity);
+    double pageRestingOffset(double velocity) const;
     void animateTo(Point offset, Motion kind);
     void startMotion(const ScrollMotion& x, const ScrollMotion& y, Motion kind);
     void motionFrame();
@@ -86,6 +96,7 @@ private:
     EdgeInsets contentInset_;
     bool scrollEnabled_ = true;
     bool bounces_ = true;
+    bool pagingEnabled_ = false;
     bool scrollsToTop_ = true;
     std::shared_ptr<PanGestureRecognizer> pan_;
     std::weak_ptr<ScrollViewDelegate> delegate_;

@@ -58,6 +58,9 @@ public:
 
     StatusBarStyle statusBarStyle() const { return statusBarStyle_; }
     void setStatusBarStyle(StatusBarStyle style, bool) { statusBarStyle_ = style; }
+    // Hidden or shown, fading or not: only the state is kept.
+    bool isStatusBarHidden() const { return statusBarHidden_; }
+    void setStatusBarHidden(bool hidden, bool /*fade*/) { statusBarHidden_ = hidden; }
     bool isIdleTimerDisabled() const { return idleTimerDisabled_; }
     void setIdleTimerDisabled(bool disabled) { idleTimerDisabled_ = disabled; }
     // Another application would open these; here they are only kept.
@@ -69,6 +72,7 @@ private:
     bool active_ = false;
     bool background_ = false;
     StatusBarStyle statusBarStyle_ = StatusBarStyle::Default;
+    bool statusBarHidden_ = false;
     bool idleTimerDisabled_ = false;
     std::vector<std::string> openedURLs_;
     HookSlot<RemoteControlReceiver> remoteControlReceiver_;

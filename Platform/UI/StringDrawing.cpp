@@ -26,10 +26,14 @@ Size sizeWithFont(const std::string& text, const Font& font, Size constrainedTo,
 Size sizeWithFont(const std::string& text, const Font& font, double minFontSize, double* actualFontSize,
                   double forWidth, LineBreakMode mode) {
     double pointSize = font.pointSize();
-    while (pointSize > minFontSize && sizeWithFont(text, *font.fontWithSize(pointSize)).width > forWidth) {
+    // A line that fits at the size asked for is measured once.
+    Size whole = sizeWithFont(text, font);
+    while (pointSize > minFontSize && whole.width > forWidth) {
         pointSize = std::max(minFontSize, pointSize - 1);
+        whole = sizeWithFont(text, *font.fontWithSize(pointSize));
     }
     if (actualFontSize) *actualFontSize = pointSize;
+    if (whole.width <= forWidth) return whole;
     LineBreakMode oneLine = wrapsLines(mode) ? LineBreakMode::Clip : mode;
     Size size = TextLayout(text, *font.fontWithSize(pointSize), forWidth, oneLine).size();
     size.width = std::min(size.width, forWidth);
@@ -49,10 +53,12 @@ Size drawInRect(GraphicsContext& context, const std::string& text, Rect rect, co
     return size;
 }
 
+// Without a smaller size to try, one layout both measures and draws the line.
 Size drawAtPoint(GraphicsContext& context, const std::string& text, Point point, double width, const Font& font,
                  LineBreakMode mode) {
-    return drawAtPoint(context, text, point, width, font, font.pointSize(), nullptr, mode,
-                       BaselineAdjustment::AlignBaselines);
+    LineBreakMode oneLine = wrapsLines(mode) ? LineBreakMode::Clip : mode;
+    Size size = drawInRect(context, text, {point, {width, 2 * font.lineHeight()}}, font, oneLine);
+    return {std::min(size.width, width), size.height};
 }
 
 Size drawAtPoint(GraphicsContext& context, const std::string& text, Point point, double width, const Font& font,
@@ -60,13 +66,15 @@ Size drawAtPoint(GraphicsContext& context, const std::string& text, Point point,
     double fontSize = font.pointSize();
     Size size = sizeWithFont(text, font, minFontSize, &fontSize, width, mode);
     if (actualFontSize) *actualFontSize = fontSize;
+    LineBreakMode oneLine = wrapsLines(mode) ? LineBreakMode::Clip : mode;
+    // A line drawn at the size asked for needs no adjustment.
+    if (fontSize == font.pointSize()) return drawInRect(context, text, {point, size}, font, oneLine);
     auto shrunk = font.fontWithSize(fontSize);
     if (adjustment == BaselineAdjustment::AlignBaselines) {
         point.y += TextLayout("", font).baseline() - TextLayout("", *shrunk).baseline();
     } else if (adjustment == BaselineAdjustment::AlignCenters) {
         point.y += (font.lineHeight() - shrunk->lineHeight()) / 2;
     }
-    LineBreakMode oneLine = wrapsLines(mode) ? LineBreakMode::Clip : mode;
     return drawInRect(context, text, {point, size}, *shrunk, oneLine);
 }
 

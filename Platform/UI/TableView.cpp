@@ -363,7 +363,9 @@ void TableView::configureEditing(TableViewCell& cell, const IndexPath& path) {
     auto style = !canEdit   ? TableViewCellEditingStyle::None
                  : delegate ? delegate->editingStyleForRowAtIndexPath(*this, path)
                             : TableViewCellEditingStyle::Delete;
-    cell.setEditingStyle(style, !delegate || delegate->shouldIndentWhileEditingRowAtIndexPath(*this, path));
+    // A row that cannot be edited keeps its place; one that can makes room
+    // for the control, even with none to show, unless the delegate says not.
+    cell.setEditingStyle(style, canEdit && (!delegate || delegate->shouldIndentWhileEditingRowAtIndexPath(*this, path)));
     cell.setShowsReorderControl(dataSource && dataSource->canMoveRowAtIndexPath(*this, path));
 }
 

@@ -306,10 +306,11 @@ TableViewCell::Layout TableViewCell::computeLayout() const {
     Rect b = bounds();
     double height = std::max(b.height() - (showsSeparator_ ? 1 : 0), 0.0);
     double left = indentationLevel_ * indentationWidth_;
-    if (editing_ && editingStyle_ != TableViewCellEditingStyle::None) {
+    // An editing row makes room for the editing control even when it shows
+    // none, so that a screen can put its own mark there.
+    if (editing_ && indentsWhileEditing_) left += TableCellButton::kEditingControlWidth;
+    if (editing_ && editingStyle_ != TableViewCellEditingStyle::None)
         layout.editingControl = {0, 0, TableCellButton::kEditingControlWidth, height};
-        if (indentsWhileEditing_) left += TableCellButton::kEditingControlWidth;
-    }
     double right = b.width() - trailingMargin_;
     if (showingDeleteConfirmation_ && deleteButton_) {
         double width = std::max(deleteButton_->sizeThatFits({}).width + 2 * kDeleteButtonPadding,

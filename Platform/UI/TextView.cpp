@@ -23,6 +23,16 @@ void TextView::setFont(std::shared_ptr<Font> font) {
     textChanged();
 }
 
+void TextView::setTextColor(const Color& color) {
+    textColor_ = color;
+    setNeedsDisplay();
+}
+
+void TextView::setTextAlignment(TextAlignment alignment) {
+    alignment_ = alignment;
+    setNeedsDisplay();
+}
+
 void TextView::textChanged() {
     double width = bounds().width() - 2 * kTextViewMargin;
     Size size = sizeWithFont(text_, *font_, {width, 1e9}, LineBreakMode::WordWrap);
@@ -63,8 +73,8 @@ void TextView::touchesEnded(const TouchList& touches) {
 
 void TextView::drawRect(GraphicsContext& context, const Rect&) {
     Rect content{kTextViewMargin, kTextViewMargin, bounds().width() - 2 * kTextViewMargin, contentSize().height};
-    context.setFillColor(Color::black());
-    drawInRect(context, text_, content, *font_, LineBreakMode::WordWrap);
+    context.setFillColor(textColor_);
+    drawInRect(context, text_, content, *font_, LineBreakMode::WordWrap, alignment_);
 }
 
 }  // namespace hv

@@ -9,8 +9,9 @@
 
 namespace hv {
 
-// The platform's text view: wrapped text that scrolls; when editable a tap
-// makes it the first responder and typing goes to its end.
+// The platform's text view: wrapped text that scrolls, its content as tall
+// as the measured text (the content inset adds room around it); when
+// editable a tap makes it the first responder and typing goes to its end.
 class TextView : public ScrollView, private TextInput {
 public:
     explicit TextView(const Rect& frame = {});
@@ -20,6 +21,8 @@ public:
     const std::string& text() const { return text_; }
     void setText(const std::string& text);
     void setFont(std::shared_ptr<Font> font);
+    void setTextColor(const Color& color);
+    void setTextAlignment(TextAlignment alignment);
     bool isEditable() const { return editable_; }
     void setEditable(bool editable) { editable_ = editable; }
     void setDidChange(std::function<void(TextView&)> didChange) { didChange_ = std::move(didChange); }
@@ -38,6 +41,8 @@ private:
 
     std::string text_;
     std::shared_ptr<Font> font_;
+    Color textColor_ = Color::black();
+    TextAlignment alignment_ = TextAlignment::Left;
     bool editable_ = true;
     bool editing_ = false;
     std::function<void(TextView&)> didChange_;

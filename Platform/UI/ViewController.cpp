@@ -5,6 +5,7 @@
 #include "DrawableImage.h"
 #include "InterfaceFile.h"
 #include "NavigationController.h"
+#include "Platform/Foundation/NotificationCenter.h"
 #include "View.h"
 #include "Window.h"
 
@@ -131,6 +132,7 @@ void ViewController::presentModalViewController(std::shared_ptr<ViewController> 
     // keyboard then.
     modalBackdrop_->addSubview(modal_->viewPointer());
     host->addSubview(modalBackdrop_);
+    followRotationsOfModal();
     modal_->viewWillAppear(animated);
     Color dim = modal_->modalStyle_ == ModalPresentationStyle::FormSheet ? kDimmed : Color::clear();
     if (!animated) {
@@ -138,20 +140,41 @@ void ViewController::presentModalViewController(std::shared_ptr<ViewController> 
         modal_->viewDidAppear(false);
         return;
     }
-    // It rises from below the window while the window dims; it has
-    // appeared when it is in place, unless it went meanwhile.
+    // It rises from below the window (or fades in) while the window dims;
+    // it has appeared when it is in place, unless it went meanwhile.
+    bool dissolves = modal_->transitionStyle_ == ModalTransitionStyle::CrossDissolve;
     Point place = shown.center();
-    shown.setCenter(belowTheWindow(shown, *modalBackdrop_));
+    if (dissolves) {
+        shown.setAlpha(0);
+    } else {
+        shown.setCenter(belowTheWindow(shown, *modalBackdrop_));
+    }
     View& backdrop = *modalBackdrop_;
     Animator::animate(
         Animator::kTransitionDuration,
         [&] {
             shown.setCenter(place);
+            shown.setAlpha(1);
             backdrop.setBackgroundColor(dim);
         },
         [weak = std::weak_ptr<ViewController>(modal_)](bool) {
             auto presented = weak.lock();
             if (presented && presented->presenter_) presented->viewDidAppear(true);
+        });
+}
+
+// A full-screen modal screen that agrees to the orientation turns with the
+// screen: its backdrop takes the window's new size and the screen is told.
+void ViewController::followRotationsOfModal() {
+    modalRotation_ = NotificationCenter::defaultCenter().addObserver(
+        this, Screen::kDidRotateNotification, nullptr, [this](const Notification&) {
+            auto shown = modal_;
+            InterfaceOrientation turned = Screen::mainScreen().orientation();
+            if (!shown || !shown->shouldAutorotateToInterfaceOrientation(turned)) return;
+            if (View* host = modalBackdrop_->superview()) modalBackdrop_->setFrame(host->bounds());
+            bool fullScreen = shown->modalStyle_ == ModalPresentationStyle::FullScreen;
+            if (fullScreen) shown->view().setFrame(modalBackdrop_->bounds());
+            shown->willAnimateRotationToInterfaceOrientation(turned, Screen::kRotationDuration);
         });
 }
 
@@ -162,6 +185,7 @@ void ViewController::dismissModalViewControllerAnimated(bool animated) {
     }
     auto leaving = std::move(modal_);
     auto backdrop = std::move(modalBackdrop_);
+    modalRotation_.reset();
     leaving->viewWillDisappear(animated);
     leaving->presenter_ = nullptr;
     // Gone with its backdrop, unless it was presented again meanwhile.
@@ -169,16 +193,22 @@ void ViewController::dismissModalViewControllerAnimated(bool animated) {
         backdrop->removeFromSuperview();
         if (leaving->view().superview() != backdrop.get()) return;
         leaving->view().removeFromSuperview();
+        leaving->view().setAlpha(1);
         leaving->viewDidDisappear(animated);
     };
     if (!animated) return gone(true);
-    // On its way down it takes no more touches.
+    // On its way out it takes no more touches.
     backdrop->setUserInteractionEnabled(false);
     View& shown = leaving->view();
+    bool dissolves = leaving->transitionStyle_ == ModalTransitionStyle::CrossDissolve;
     Animator::animate(
         Animator::kTransitionDuration,
         [&] {
-            shown.setCenter(belowTheWindow(shown, *backdrop));
+            if (dissolves) {
+                shown.setAlpha(0);
+            } else {
+                shown.setCenter(belowTheWindow(shown, *backdrop));
+            }
             backdrop->setBackgroundColor(Color::clear());
         },
         gone);

@@ -21,6 +21,8 @@ class View;
 // How a modal screen covers its presenter: the whole window, or a sheet of
 // 540 by 620 points in the middle over a dimmed window.
 enum class ModalPresentationStyle { FullScreen, FormSheet };
+// How a modal screen comes and goes: rising from below, or fading in and out.
+enum class ModalTransitionStyle { CoverVertical, CrossDissolve };
 
 // What a tab container shows for a screen: its title and icon.
 struct TabBarItem {
@@ -78,6 +80,8 @@ public:
     // window); dismissing from the presented screen asks its presenter.
     ModalPresentationStyle modalPresentationStyle() const { return modalStyle_; }
     void setModalPresentationStyle(ModalPresentationStyle style) { modalStyle_ = style; }
+    ModalTransitionStyle modalTransitionStyle() const { return transitionStyle_; }
+    void setModalTransitionStyle(ModalTransitionStyle style) { transitionStyle_ = style; }
     void presentModalViewController(std::shared_ptr<ViewController> controller, bool animated);
     void dismissModalViewControllerAnimated(bool animated);
     const std::shared_ptr<ViewController>& modalViewController() const { return modal_; }
@@ -116,6 +120,7 @@ protected:
     void contentSizeForViewInPopoverDidChange();
 
 private:
+    void followRotationsOfModal();
     // The edit button reads as the editing state says.
     void showEditingOnButton();
     std::string interfaceFileName_;
@@ -130,6 +135,9 @@ private:
     std::shared_ptr<BarButtonItem> editButtonItem_;
     bool modalInPopover_ = false;
     ModalPresentationStyle modalStyle_ = ModalPresentationStyle::FullScreen;
+    ModalTransitionStyle transitionStyle_ = ModalTransitionStyle::CoverVertical;
+    // While a modal screen shows, it hears the screen's rotations.
+    Registration modalRotation_;
     std::shared_ptr<ViewController> modal_;
     std::shared_ptr<View> modalBackdrop_;
     Size popoverSize_;

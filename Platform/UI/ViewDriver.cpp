@@ -219,13 +219,24 @@ void ViewDriver::stroke(Point start, Point distance, TimeInterval duration, Time
     window_.touchUp(id, at);
 }
 
+// Across a paging view the stroke reaches past half a page, so that the
+// page turns also where no time passes during it (a script's driver).
 bool ViewDriver::swipe(View& view, SwipeDirection direction) {
     Point start;
     if (!reachablePoint(view, view.bounds(), start)) return false;
     constexpr double kDistance = 80;
+    constexpr TimeInterval kSwipeDuration = 0.1;
     double dx = direction == SwipeRight ? 1 : direction == SwipeLeft ? -1 : 0;
     double dy = direction == SwipeDown ? 1 : direction == SwipeUp ? -1 : 0;
-    stroke(start, {dx * kDistance, dy * kDistance}, 0, 0);
+    double distance = kDistance;
+    for (View* holder = &view; holder && dx != 0; holder = holder->superview()) {
+        auto* pages = dynamic_cast<ScrollView*>(holder);
+        if (pages && pages->isPagingEnabled()) {
+            distance = std::max(distance, pages->bounds().width() / 2 + kDistance);
+            break;
+        }
+    }
+    stroke(start, {dx * distance, dy * distance}, kSwipeDuration, 0);
     return true;
 }
 
@@ -273,13 +284,15 @@ bool ViewDriver::moveRow(View& row, View& onto) {
     }
     Point start;
     if (!reachablePoint(*control, control->bounds(), start)) return false;
-    // Its top where the target's top is puts it in the target's place; going
-    // down into another section, the rows there have moved up by its height
-    // once it left its own.
+    // Its top where the target's top is puts it in the target's place going
+    // up; going down its bottom where the target's bottom is, so that no
+    // shorter row below the target counts as passed. Going down into another
+    // section, the rows there have moved up by its height once it left its own.
     double dy = target->convertPointTo({0, 0}, nullptr).y - moved->convertPointTo({0, 0}, nullptr).y;
     TableView* table = enclosing<TableView>(*moved);
     auto from = table ? table->indexPathForCell(*moved) : std::nullopt;
     auto to = table ? table->indexPathForCell(*target) : std::nullopt;
+    if (from && to && *from < *to) dy += target->bounds().height() - moved->bounds().height();
     if (from && to && (*from)[0] < (*to)[0]) dy -= moved->bounds().height();
     stroke(start, {0, dy}, kDragDuration, kHoldBeforeLifting);
     return true;

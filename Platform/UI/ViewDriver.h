@@ -55,6 +55,9 @@ public:
     // a finger put down on the view and kept there, lifted by release().
     bool press(View& view);
     void release();
+    // A quick stroke of 80 points across the view's middle, in 0.1 s: what
+    // it moves glides on. Across a paging view (or a view in one) it reaches
+    // past half a page: the page turns.
     bool swipe(View& view, SwipeDirection direction);
     // A finger from the middle of the view (one that takes no touches too),
     // or from a point of the window, moved by the distance over 0.3 s and

@@ -5,6 +5,7 @@
 #include "Animator.h"
 #include "GestureRecognizer.h"
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Screen.h"
 #include "ScrollView.h"
 
@@ -31,7 +32,16 @@ struct Window::Gesture {
 };
 
 Window::Window(const Rect& frame)
-    : View(frame), displaySoon_([this] { requestDisplay(); }), nextFrame_([this] { requestDisplay(); }) {}
+    : View(frame), displaySoon_([this] { requestDisplay(); }), nextFrame_([this] { requestDisplay(); }) {
+    rotation_ = NotificationCenter::defaultCenter().addObserver(this, Screen::kDidRotateNotification, nullptr,
+                                                                [this](const Notification&) { followRotation(); });
+}
+
+void Window::followRotation() {
+    Rect turned = Screen::mainScreen().bounds();
+    Size size = bounds().size;
+    if (size.width == turned.height() && size.height == turned.width()) setFrame(turned);
+}
 
 Window::Window() : Window(Screen::mainScreen().bounds()) {}
 

@@ -7,6 +7,7 @@
 
 #include "BackingStore.h"
 #include "Platform/Foundation/DeferEvent.h"
+#include "Platform/Foundation/Registration.h"
 #include "Platform/Foundation/TimerEvent.h"
 #include "Touch.h"
 #include "View.h"
@@ -18,7 +19,8 @@ class GestureRecognizer;
 // The platform's window: the root of a view tree on the screen. It keeps
 // the tree's pixels (repainting only what changed), turns pointer input
 // into touches (through hitTest, to the gesture recognisers first, then the
-// view) and sends typing to its first responder. Main thread only.
+// view) and sends typing to its first responder. A window covering the
+// screen turns with it. Main thread only.
 class Window : public View {
 public:
     explicit Window(const Rect& frame);
@@ -66,6 +68,7 @@ protected:
 private:
     struct Gesture;
     void requestDisplay();
+    void followRotation();
     void deliver(Touch& touch, void (Responder::*phase)(const TouchList&),
                  void (GestureRecognizer::*recognizerPhase)(const TouchList&));
     void cancelViewTouchesIfRecognized();
@@ -79,6 +82,8 @@ private:
     std::function<void()> displayRequest_;
     DeferEvent displaySoon_;
     TimerEvent nextFrame_;
+    // Following the screen's rotations.
+    Registration rotation_;
 };
 
 }  // namespace hv

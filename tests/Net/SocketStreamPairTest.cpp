@@ -16,6 +16,7 @@
 #include "Platform/Net/HostResolver.h"
 #include "Platform/Net/SocketError.h"
 #include "Platform/Net/SocketStreamPair.h"
+#include "Platform/Net/TLSSettings.h"
 #include "tests/support/LoopThread.h"
 
 namespace hv {
@@ -124,6 +125,37 @@ TEST_F(SocketStreamPairTest, OpensReadsWritesAndMeetsTheEnd) {
     EXPECT_EQ(pair.status(StreamSide::Input), StreamStatus::AtEnd);
     EXPECT_EQ(pair.read(buffer, sizeof buffer), 0);
     EXPECT_EQ(std::count(delegate.events.begin(), delegate.events.end(), kBytes), 1);
+}
+
+// Bytes taken ahead of the reader wake no poll: what a short read leaves is
+// told again on the next turn, in order, until the end follows. TLS would
+// never see them, so it is refused while they wait.
+TEST_F(SocketStreamPairTest, BytesReadAheadReachTheReaderInOrderAndBeforeTheEnd) {
+    Listener listener;
+    SocketStreamPair pair("127.0.0.1", listener.port());
+    pair.setReadAhead(16);
+    int peer = openAndAccept(pair, listener);
+    ASSERT_GE(peer, 0);
+    std::string sent;
+    for (int i = 0; i < 40; ++i) sent.push_back(char('a' + i % 26));
+    ASSERT_EQ(send(peer, sent.data(), sent.size(), 0), ssize_t(sent.size()));
+    close(peer);
+
+    std::string arrived;
+    bool refusedTLS = false;
+    delegate.onEvent = [&](SocketStreamPair& reading, Event event) {
+        if (event != kBytes) return;
+        EXPECT_TRUE(reading.hasBytesAvailable());
+        refusedTLS = refusedTLS || !reading.startTLS(TLSSettings{});
+        uint8_t buffer[5];
+        long got = reading.read(buffer, sizeof buffer);
+        ASSERT_GT(got, 0);
+        arrived.append(reinterpret_cast<char*>(buffer), size_t(got));
+    };
+    ASSERT_TRUE(runUntilSeen(kEnd));
+    EXPECT_EQ(arrived, sent);
+    EXPECT_TRUE(refusedTLS);
+    EXPECT_EQ(std::find(delegate.events.begin(), delegate.events.end(), kEnd) + 1, delegate.events.end());
 }
 
 TEST_F(SocketStreamPairTest, PartialWritesFinishOnLaterSpaceEvents) {

@@ -39,6 +39,17 @@ private:
     std::vector<std::string>& log_;
 };
 
+// A screen that turns to every orientation and logs what it is told.
+class TurningController : public LoggingController {
+public:
+    using LoggingController::LoggingController;
+    bool shouldAutorotateToInterfaceOrientation(InterfaceOrientation) const override { return true; }
+    void willAnimateRotationToInterfaceOrientation(InterfaceOrientation orientation, double) override {
+        turns.push_back(orientation);
+    }
+    std::vector<InterfaceOrientation> turns;
+};
+
 class ControllerTest : public DrivenUITest {
 protected:
     std::shared_ptr<LoggingController> screen(const std::string& name) {
@@ -400,6 +411,39 @@ TEST_F(ControllerTest, AnActionSheetTellsTheIndexOfTheChoiceAndATapBesideItCance
 // Animated, a sheet rises while the window dims, a push slides in from the
 // right, a popover fades; each has appeared when its transition ends, and
 // what leaves stays on the window, taking no touches, until then.
+TEST_F(ControllerTest, AFullScreenModalFadesInAndOutAndTurnsWithTheScreen) {
+    auto root = screen("root");
+    auto navigation = shownNavigation(root);
+    auto saver = std::make_shared<TurningController>("saver", log);
+    saver->setModalTransitionStyle(ModalTransitionStyle::CrossDissolve);
+    navigation->presentModalViewController(saver, true);
+    advance(Animator::kTransitionDuration / 2);
+    EXPECT_GT(saver->view().presentationAlpha(), 0);
+    EXPECT_LT(saver->view().presentationAlpha(), 1);
+    EXPECT_EQ(saver->view().presentationFrame(), window->bounds());
+    advance(Animator::kTransitionDuration);
+    EXPECT_EQ(log.back(), "saver didAppear");
+
+    // The window and the modal screen turn; the screen under it, which
+    // stays upright, is not asked.
+    Screen::mainScreen().rotate(InterfaceOrientation::Portrait);
+    EXPECT_EQ(window->bounds().size, (Size{768, 1024}));
+    EXPECT_EQ(saver->view().frame(), (Rect{0, 0, 768, 1024}));
+    EXPECT_EQ(saver->turns, std::vector<InterfaceOrientation>{InterfaceOrientation::Portrait});
+    Screen::mainScreen().rotate(InterfaceOrientation::LandscapeRight);
+    EXPECT_EQ(window->bounds().size, (Size{1024, 768}));
+
+    saver->dismissModalViewControllerAnimated(true);
+    advance(Animator::kTransitionDuration / 2);
+    EXPECT_LT(saver->view().presentationAlpha(), 1);
+    EXPECT_EQ(saver->view().presentationFrame().origin, (Point{0, 0}));
+    advance(Animator::kTransitionDuration);
+    EXPECT_FALSE(saver->view().window());
+    // Gone, it hears no more turns.
+    Screen::mainScreen().rotate(InterfaceOrientation::LandscapeLeft);
+    EXPECT_EQ(saver->turns.size(), 2u);
+}
+
 TEST_F(ControllerTest, TransitionsMoveOnTheClockAndAppearWhenTheyEnd) {
     auto root = screen("root");
     auto navigation = shownNavigation(root);

@@ -242,6 +242,23 @@ TEST_F(InputTest, APinchReportsTheRatioOfTheFingersDistance) {
     EXPECT_EQ(pinched, 2);
 }
 
+// Set as it begins, the scale goes on from there: later movements multiply it.
+TEST_F(InputTest, APinchGoesOnFromTheScaleItIsGiven) {
+    int pinched = 0;
+    auto pinch = recognizerOn<PinchGestureRecognizer>(*panel, pinched);
+    pinch->addTarget([&](GestureRecognizer& r) {
+        if (r.state() == GestureState::Began) pinch->setScale(1.5);
+    });
+    window->touchDown(1, {300, 300});
+    window->touchDown(2, {340, 300});
+    window->touchMove(2, {360, 300});
+    EXPECT_DOUBLE_EQ(pinch->scale(), 1.5);
+    window->touchMove(2, {420, 300});
+    EXPECT_DOUBLE_EQ(pinch->scale(), 3.0);
+    window->touchUp(1, {300, 300});
+    window->touchUp(2, {420, 300});
+}
+
 TEST_F(InputTest, SwitchesAndSegmentsChangeTheirValueWhenDriven) {
     auto toggle = std::make_shared<Switch>(Rect{200, 20, 0, 0});
     auto segments = std::make_shared<SegmentedControl>(std::vector<std::string>{"One", "Two", "Three"},
@@ -463,6 +480,43 @@ TEST_F(ScrollingTest, AnimatedScrollsAndScrollsToTheTopOnRequest) {
     EXPECT_TRUE(window->scrollToTop());
     advance(0.35);
     EXPECT_EQ(offset(), 0);
+}
+
+// Let go, a paging view glides to the page the throw points to, or back to
+// the nearest one after a slow drag, and says when it comes to rest.
+TEST_F(ScrollingTest, APagingViewComesToRestOnAPage) {
+    list->setContentSize({2000, 300});
+    list->setPagingEnabled(true);
+    struct Step {
+        std::function<bool()> move;
+        double page;
+    } steps[] = {
+        {[&] { return driver->swipe(*list, SwipeLeft); }, 400},
+        {[&] { return driver->swipe(*list, SwipeLeft); }, 800},
+        {[&] { return driver->drag(*list, {-150, 0}); }, 800},
+        {[&] { return driver->swipe(*list, SwipeRight); }, 400},
+    };
+    for (const Step& step : steps) {
+        log->heard.clear();
+        ASSERT_TRUE(step.move());
+        advance(1);
+        EXPECT_EQ(list->contentOffset().x, step.page);
+        EXPECT_EQ(log->heard.back(), "decelerated");
+    }
+}
+
+// An animated move starts from the offset shown now, halfway through another.
+TEST_F(ScrollingTest, AnAnimatedMoveGoesOnFromWhereTheContentIsShown) {
+    list->animateContentOffset({0, 1000}, 1.0, AnimationCurve::Linear);
+    advance(0.5);
+    double halfway = offset();
+    EXPECT_NEAR(halfway, 500, 20);
+    list->animateContentOffset({0, 0}, 1.0, AnimationCurve::Linear);
+    advance(0.25);
+    EXPECT_NEAR(offset(), halfway * 0.75, 20);
+    advance(1);
+    EXPECT_EQ(offset(), 0);
+    EXPECT_EQ(log->heard.back(), "animated");
 }
 
 TEST_F(ScrollingTest, ATouchOnGlidingContentStopsItAndTapsNothing) {

@@ -47,7 +47,9 @@ TEST_F(TableEditingTest, ADeleteControlShowsTheDeleteButtonWhoseTapDeletesTheRow
 TEST_F(TableEditingTest, AnInsertControlCommitsAtOnceAndRowsThatCannotEditShowNoControl) {
     rows->editable = [](const IndexPath& path) { return path[1] != 0; };
     log->editingStyle = [](const IndexPath& path) {
-        return path[1] == 4 ? TableViewCellEditingStyle::Insert : TableViewCellEditingStyle::Delete;
+        return path[1] == 4   ? TableViewCellEditingStyle::Insert
+               : path[1] == 3 ? TableViewCellEditingStyle::None
+                              : TableViewCellEditingStyle::Delete;
     };
     build();
     table->setEditing(true, false);
@@ -55,6 +57,11 @@ TEST_F(TableEditingTest, AnInsertControlCommitsAtOnceAndRowsThatCannotEditShowNo
     EXPECT_EQ(cell({0, 0}).editingStyle(), TableViewCellEditingStyle::None);
     EXPECT_EQ(cell({0, 0}).contentView().frame().minX(), 0);
     EXPECT_FALSE(part(cell({0, 0}), "Delete Row 0"));
+    // An editable row without a control still makes room for one, where a
+    // screen puts its own mark.
+    EXPECT_EQ(cell({0, 3}).contentView().frame().minX(), cell({0, 1}).contentView().frame().minX());
+    EXPECT_GT(cell({0, 3}).contentView().frame().minX(), 0);
+    EXPECT_FALSE(part(cell({0, 3}), "Delete Row 3"));
     ASSERT_TRUE(driver->tap(*driver->findByLabel("Insert Row 4")));
     EXPECT_EQ(rows->heard, (std::vector<std::string>{"insert 0.4"}));
     EXPECT_EQ(texts(), (std::vector<std::string>{"Row 0", "Row 1", "Row 2", "Row 3", "New", "Row 4"}));

@@ -18,8 +18,9 @@
 namespace hv {
 namespace {
 
-// Hands whole packets of a compressed format to the packet path, 512 of
-// them in one delivery: a buffer that fills exactly on its packet count.
+// Hands whole packets of a compressed format to the packet path, as many in
+// one delivery as one buffer takes (two packets of 1152 frames last the
+// queue's 40 ms): a buffer that fills exactly on its packet count.
 class ExactPacketsReader final : public StreamReader {
 public:
     bool needsFileReader() const override { return false; }
@@ -34,7 +35,7 @@ public:
         format.framesPerPacket = 1152;
         format.channelsPerFrame = 2;
         streamer.setAudioDescription(format);
-        std::vector<AudioStreamPacketDescription> packets(AudioStreamer::kAQMaxPacketDescs);
+        std::vector<AudioStreamPacketDescription> packets(2);
         for (size_t i = 0; i < packets.size(); ++i) {
             packets[i].startOffset = int64_t(i * 4);
             packets[i].dataByteSize = 4;
@@ -83,13 +84,12 @@ TEST_P(AudioStreamerCompressedTest, AParsedStreamPlaysWhatFfmpegDecodesFromTheSa
     EXPECT_TRUE(played == expected);
 }
 
-// An ADTS frame bounds the buffers at 8191 bytes, so the AAC stream is a
-// short one: it primes at its end. The MP4 files hold their index first
-// (AAC) and last (Apple Lossless, whose packets all come at the end).
+// The MP4 files hold their index first (AAC) and last (Apple Lossless,
+// whose packets all come at the end).
 INSTANTIATE_TEST_SUITE_P(
     Formats, AudioStreamerCompressedTest,
     testing::Values(CompressedStream{"MP3", "tone.mp3", AudioFileStream::MP3Type, kPlayedThrough},
-                    CompressedStream{"ADTS", "tone.aac", AudioFileStream::AACADTSType, kShortPlayedThrough},
+                    CompressedStream{"ADTS", "tone.aac", AudioFileStream::AACADTSType, kPlayedThrough},
                     CompressedStream{"AacInMp4", "tone-aac.m4a", AudioFileStream::M4AType, kPlayedThrough},
                     CompressedStream{"AppleLosslessInMp4", "tone-alac.m4a", AudioFileStream::M4AType, kPlayedThrough}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -129,9 +129,9 @@ struct NoiseStream {
 
 class AudioStreamerNoiseTest : public AudioStreamerTest, public testing::WithParamInterface<NoiseStream> {};
 
-// The parser takes the reader's buffer as it is filled, 2048 bytes at a
-// time: it never reads past the bytes it was given (the sanitizer build
-// tells), and the stream ends.
+// The parser takes the reader's buffer as it is filled, as many bytes at a
+// time as have come: it never reads past the bytes it was given (the
+// sanitizer build tells), and the stream ends.
 TEST_P(AudioStreamerNoiseTest, NoiseAnnouncedAsAParsedFormatEndsWithoutReadingPastItsBuffers) {
     server.setReply(replyWith(GetParam().bytes()));
     startStream(std::make_unique<DefaultReader>(), GetParam().typeHint);

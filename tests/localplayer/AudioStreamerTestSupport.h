@@ -27,7 +27,9 @@ namespace hv {
 using test::AudioReply;
 using test::FakeAudioServer;
 
-constexpr uint32_t kBlock = AudioStreamer::kAQDefaultBufSize;
+// One output buffer of kStereo16: the queue's buffer duration in frames of
+// four bytes.
+constexpr uint32_t kBlock = 44100 * AudioOutputQueue::kBufferMilliseconds / 1000 * 4;
 const AudioStreamBasicDescription kStereo16 = AudioStreamBasicDescription::linearPCM(44100, 2, 16);
 
 // A reply carrying the body; the other knobs are set where a test needs them.

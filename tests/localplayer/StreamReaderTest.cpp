@@ -110,14 +110,19 @@ std::vector<int16_t> heard8(const std::string& bytes) {
     return samples;
 }
 
-// 24-bit samples are heard as their upper two bytes.
-std::vector<int16_t> heard24(const std::string& bytes) {
+// Wider samples, or samples in the other byte order, are heard as two of
+// their bytes: the most significant one at High, the next at Next.
+template <size_t Width, size_t High, size_t Next>
+std::vector<int16_t> heardAs(const std::string& bytes) {
     std::vector<int16_t> samples;
-    for (size_t i = 0; i + 3 <= bytes.size(); i += 3) {
-        samples.push_back(int16_t(uint16_t(uint8_t(bytes[i + 2]) << 8 | uint8_t(bytes[i + 1]))));
+    for (size_t i = 0; i + Width <= bytes.size(); i += Width) {
+        samples.push_back(int16_t(uint16_t(uint8_t(bytes[i + High]) << 8 | uint8_t(bytes[i + Next]))));
     }
     return samples;
 }
+const auto heard24 = heardAs<3, 2, 1>;
+const auto heardSwapped16 = heardAs<2, 0, 1>;
+const auto heard32 = heardAs<4, 3, 2>;
 
 class StreamReaderPlayTest : public AudioStreamerTest {
 protected:
@@ -141,8 +146,10 @@ struct Decoded {
 
 class StreamReaderDecodeTest : public StreamReaderPlayTest, public testing::WithParamInterface<Decoded> {};
 
-// Odd write sizes cut frames, pages and packets between deliveries.
-TEST_P(StreamReaderDecodeTest, TheStreamIsHeardExactlyAsTheReferenceDecodesIt) {
+// Odd write sizes cut frames, pages and packets between deliveries. The
+// sink is written whole buffers of at least 20 ms each (but the last),
+// however small the deliveries that filled them.
+TEST_P(StreamReaderDecodeTest, TheStreamIsHeardExactlyAsTheReferenceDecodesItInWholeBuffers) {
     const Decoded& stream = GetParam();
     server.setReply(replyWith(fixture(stream.file), 1001));
     startFormat(stream.formatBytes);
@@ -154,17 +161,23 @@ TEST_P(StreamReaderDecodeTest, TheStreamIsHeardExactlyAsTheReferenceDecodesIt) {
     ASSERT_EQ(played.size(), expected.size());
     EXPECT_TRUE(played == expected);
     EXPECT_EQ(RecordingSink::tape().format().sampleRate, stream.sampleRate);
+    size_t frames = played.size() / size_t(RecordingSink::tape().format().channels);
+    EXPECT_LE(RecordingSink::tape().writes(), frames / size_t(stream.sampleRate / 50) + 1);
 }
 
 // FLAC is compared with what `flac -d` decodes, Ogg Vorbis with Tremor's
 // own file reader; a chained stream (two logical streams, as a radio sends)
-// is heard whole. PCM passes through.
+// is heard whole. PCM of every width and either order is heard as its top
+// 16 bits.
 INSTANTIATE_TEST_SUITE_P(
     Formats, StreamReaderDecodeTest,
     testing::Values(Decoded{"Flac16", "tone16.flac", "f????", "tone16.flac.raw", samplesOf, 44100},
                     Decoded{"Flac24", "tone24.flac", "f????", "tone24.flac.raw", heard24, 96000},
                     Decoded{"Flac8", "tone8.flac", "f????", "tone8.flac.raw", heard8, 22050},
                     Decoded{"Pcm8", "tone8.raw", "p0311", "tone8.raw", heard8, 44100},
+                    Decoded{"Pcm16BigEndian", "tone16.raw", "p1320", "tone16.raw", heardSwapped16, 44100},
+                    Decoded{"Pcm24", "tone24.raw", "p2921", "tone24.raw", heard24, 96000},
+                    Decoded{"Pcm32", "tone16.raw", "p3321", "tone16.raw", heard32, 44100},
                     Decoded{"OggVorbis", "tone.ogg", "o????", "tone.ogg.raw", samplesOf, 44100},
                     Decoded{"ChainedOggVorbis", "chained.ogg", "o????", "chained.ogg.raw", samplesOf, 44100}),
     [](const auto& info) { return std::string(info.param.name); });

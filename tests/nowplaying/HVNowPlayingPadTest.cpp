@@ -3,8 +3,6 @@
 // the cover's gestures, the popovers), on players of a server on the fake
 // music server and on the driven clock.
 
-#include <cstdio>
-
 #include "Classes/nowplaying/HVNowPlayingPad.h"
 #include "Classes/nowplaying/HVNowPlayingScreenSaver.h"
 #include "Classes/nowplaying/NPUIMultiStateButton.h"
@@ -25,60 +23,17 @@
 #include "Platform/UI/ViewRenderer.h"
 #include "Platform/UI/Window.h"
 #include "tests/UI/UITestSupport.h"
-#include "tests/server/ServerTestSupport.h"
-#include "tests/support/FakeMusicServer.h"
+#include "tests/nowplaying/PadTestSupport.h"
 
 namespace hv {
 namespace {
 
-// The tab container the screen saver is presented on.
-class PadSharedScreens : public SharedScreens {
-public:
-    View* spinner() override { return nullptr; }
-    HVUINoTabBarController* tabBarController() override { return tabs.get(); }
-    std::shared_ptr<ViewController> getNowPlaying() override { return nullptr; }
-    ViewController* NPviewController() override { return nullptr; }
-
-    std::shared_ptr<HVUINoTabBarController> tabs = std::make_shared<HVUINoTabBarController>();
-};
-
-std::string padTestId(int n) {
-    char text[32];
-    std::snprintf(text, sizeof text, "aa:00:00:00:00:%02x", n);
-    return text;
-}
-
 // The panel in a window beside a tab container, on a current server on the
 // fake music server; players are made by id and set as a status would.
-class HVNowPlayingPadTest : public ServerTest {
+class HVNowPlayingPadTest : public PadTest {
 protected:
-    void SetUp() override {
-        ServerTest::SetUp();
-        ASSERT_TRUE(fake.start());
-        server = HVServer::initWithURLString(fake.baseURL());
-        ASSERT_TRUE(runUntil([&] { return server->notificationStream()->sState() == 5; }));
-        window->makeKeyAndVisible();
-        shared.tabs->view().setFrame(window->bounds());
-        window->addSubview(shared.tabs->viewPointer());
-        panel->view().setFrame({0, 300, 240, 430});
-        window->addSubview(panel->viewPointer());
-    }
-    void TearDown() override {
-        advance(1);
-        driver.reset();
-        panel.reset();
-        window.reset();
-        HVNowPlayingPad::resetClassStateForTesting();
-        NowPlayingViewController::resetClassStateForTesting();
-        HVSyncedPlaylist::resetClassStateForTesting();
-        HVPlayer::resetClassStateForTesting();
-        ServerTest::TearDown();
-        fake.stop();
-    }
-    void advance(TimeInterval seconds) { ServerTest::advance(seconds, 0.05); }
-
     HVPlayer* player(int n, int power = SwitchOn, const std::string& model = "squeezeplay") {
-        HVPlayer* made = HVPlayer::HVPlayerWithID(padTestId(n), server.get());
+        HVPlayer* made = HVPlayer::HVPlayerWithID(idOf(n), server.get());
         made->setName("P" + std::to_string(n));
         made->setModel(model);
         made->setIsplayer(true);
@@ -118,14 +73,6 @@ protected:
     }
     static const Image* imageOf(const std::shared_ptr<DrawableImage>& image) { return image ? image->image().get() : nullptr; }
     static const Image* named(const std::string& name) { return imageOf(DrawableImage::imageNamed(name)); }
-
-    FakeMusicServer fake;
-    std::shared_ptr<HVServer> server;
-    std::shared_ptr<Window> window = std::make_shared<Window>();
-    PadSharedScreens shared;
-    Registration sharedHook = SharedScreens::install(&shared);
-    std::shared_ptr<HVNowPlayingPad> panel = std::make_shared<HVNowPlayingPad>();
-    std::unique_ptr<ViewDriver> driver = std::make_unique<ViewDriver>(*window, [this](TimeInterval t) { advance(t); });
 };
 
 // ---- power and the group icons

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -21,7 +23,9 @@
 #include <vector>
 
 #include "Platform/Image/Image.h"
+#include "Platform/Foundation/Value.h"
 #include "Platform/Storage/FileSystem.h"
+#include "Platform/Storage/PropertyList.h"
 #include "Platform/Storage/UserDefaults.h"
 #include "tests/UI/XConnection.h"
 #include "tests/UI/XvfbDisplay.h"
@@ -39,11 +43,14 @@ namespace {
 // The hovra program as a child process, its log read from its standard error.
 class Program {
 public:
-    explicit Program(std::vector<std::string> arguments) {
+    // loadTime: how long the new process takes before it runs the program,
+    // as loading a large program from a cold disk would.
+    explicit Program(std::vector<std::string> arguments, std::chrono::milliseconds loadTime = {}) {
         int pipeFds[2];
         if (pipe(pipeFds) != 0) return;
         pid_ = fork();
         if (pid_ == 0) {
+            if (loadTime.count() > 0) usleep(useconds_t(loadTime.count() * 1000));
             dup2(pipeFds[1], STDERR_FILENO);
             dup2(pipeFds[1], STDOUT_FILENO);
             close(pipeFds[0]);
@@ -599,6 +606,7 @@ TEST(HovraProgramTest, AlbumsShowAsCoversAndAListAndACoversContextMenuPlaysTheAl
     Program program({"--server", fake.baseURL(), "--data", data, "--script", script});
     EXPECT_EQ(program.wait(), 0);
     auto trees = printedTrees(program.readToEnd());
+    EXPECT_EQ(program.log().find("script line"), std::string::npos) << program.log();
     ASSERT_EQ(trees.size(), 4u) << program.log();
     EXPECT_EQ(program.log().find("did not show"), std::string::npos) << program.log();
     // Settings open first; then three covers, each of its album's colour.
@@ -676,11 +684,22 @@ TEST(HovraProgramTest, TheSnapshotIsWrittenOnceStartUpSettlesAndTheProgramEnds) 
     EXPECT_TRUE(isPNG(after)) << scripted.log();
 }
 
-TEST(HovraProgramTest, TheFirstFrameIsReportedAndTheProgramEnds) {
-    Program program({"--data", dataDirectory(), "--headless", "--first-frame"});
+// The time counts from the process's start, what happens before main()
+// included, and never beyond what the whole run took.
+TEST(HovraProgramTest, TheFirstFrameIsReportedFromTheProcesssStartAndTheProgramEnds) {
+    constexpr std::chrono::milliseconds kLoadTime(1500);
+    auto before = std::chrono::steady_clock::now();
+    Program program({"--data", dataDirectory(), "--headless", "--first-frame"}, kLoadTime);
     EXPECT_EQ(program.wait(), 0);
-    EXPECT_NE(program.readToEnd().find("First frame drawn "), std::string::npos) << program.log();
-    EXPECT_NE(program.log().find(" ms of processor time)."), std::string::npos) << program.log();
+    std::chrono::duration<double, std::milli> wholeRun = std::chrono::steady_clock::now() - before;
+    const std::string& log = program.readToEnd();
+    size_t at = log.find("First frame drawn ");
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_NE(log.find(" ms of processor time)."), std::string::npos) << log;
+    double reported = std::strtod(log.c_str() + at + std::strlen("First frame drawn "), nullptr);
+    // The kernel counts the start in clock ticks of 10 ms.
+    EXPECT_GE(reported, double(kLoadTime.count()) - 10) << log;
+    EXPECT_LE(reported, wholeRun.count() + 10) << log;
 }
 
 // A program that ends while its start-up still looks for the server it
@@ -794,6 +813,178 @@ TEST(HovraProgramTest, AClickThroughTheXServerClosesTheSplashAndShowsTheTabConta
     auto trees = printedTrees(program.readToEnd());
     ASSERT_EQ(trees.size(), 3u) << program.log();
     EXPECT_EQ(trees[2].find("Welcome to Hovra"), std::string::npos) << trees[2];
+}
+
+// The words of the commands the program sent for the player, in order.
+std::vector<std::string> commandsSentFor(FakeMusicServer& fake, const std::string& playerId) {
+    std::vector<std::string> sent;
+    for (const FakeBayeuxMessage& message : fake.cometdMessages()) {
+        Value request = message.message["data"]["request"];
+        if (request.objectAtIndex(0) != Value(playerId)) continue;
+        std::string words;
+        for (const Value& word : request.objectAtIndex(1).items()) words += (words.empty() ? "" : " ") + word.description();
+        sent.push_back(words);
+    }
+    return sent;
+}
+
+// A playlist row's spoken label: ". 5. Track 5. ..." ("Now Playing. 3. ..." for the playing one).
+std::string playlistRow(int number, bool playing = false) {
+    return std::string(playing ? "Now Playing" : "") + ". " + std::to_string(number) + ". Track " +
+           std::to_string(number) + ". Peer Tone Ensemble from Evening Light. 1:" + std::to_string(30 + number);
+}
+
+// Kitchen plays the third of 30 tracks: the playlist popover shows it, a
+// row tap plays its track, two checked rows go highest first, the playlist
+// is saved over the existing "Evening" once that is confirmed, and the
+// screen saver shows the lyrics page.
+TEST(HovraProgramTest, ThePlaylistPopoverPlaysDeletesAndSavesAndTheScreenSaverShowsTheLyrics) {
+    ScopedDisplay none(nullptr);
+    FakeMusicServer fake;
+    FakePlayer kitchen = FakePlayer::kitchen();
+    for (int n = 1; n <= 30; ++n)
+        kitchen.playlist.addObject(Value::dictionary({{"id", 1000 + n},
+                                                      {"title", "Track " + std::to_string(n)},
+                                                      {"artist", "Peer Tone Ensemble"},
+                                                      {"album", "Evening Light"},
+                                                      {"duration", 90 + n}}));
+    kitchen.index = 2;
+    kitchen.mode = "play";
+    fake.playerModel().addPlayer(kitchen);
+    fake.playerModel().setSongLyrics("1005", "Evening words", "Lyrics Archive");
+    fake.library().activate();
+    ASSERT_TRUE(fake.start());
+    std::string data = dataDirectory();
+    std::string shot = data + "/saver.png";
+    std::string script = writeScript(
+        data, "tap \"Close\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitfor \"3 of 30\"\n"
+              "tap \"Current Playlist\"\nwait 1\ntree\n"
+              "tap \"" + playlistRow(5) + "\"\nwait 0.5\n"
+              "tap \"Edit\"\nwait 0.5\ntap \"" + playlistRow(6) + "\"\ntap \"" + playlistRow(8) + "\"\ntap \"Trash\"\n"
+              "wait 1\ntree\n"
+              "tap \"Save Playlist\"\ntap \"Playlist Name\"\ntype \"Evening\"\ntap \"Save\"\nwaitfor \"Confirm Overwrite\"\n"
+              "tree\ntap \"Confirm Overwrite\"\ntap \"Save\"\nwait 1\n"
+              "tap \"PopoverDismiss\"\ntap \"Cover\"\nwait 1\nswipe left \"Screen Saver Pages\"\n"
+              "swipe left \"Screen Saver Pages\"\nwait 1\npinch \"Screen Saver Pages\" 1.2\nwait 1\ntree\n"
+              "snapshot " + shot + "\nquit\n");
+    Program program({"--server", fake.baseURL(), "--data", data, "--script", script});
+    EXPECT_EQ(program.wait(), 0);
+    const std::string& log = program.readToEnd();
+    EXPECT_EQ(log.find("script line"), std::string::npos) << log;
+    auto trees = printedTrees(log);
+    ASSERT_EQ(trees.size(), 4u) << log;
+    std::string popover = trees[0].substr(trees[0].find("PopoverDismissCatcher"));
+    EXPECT_NE(popover.find("section 0"), std::string::npos) << popover;
+    EXPECT_NE(trees[0].find(playlistRow(3, true)), std::string::npos) << trees[0];
+
+    std::vector<std::string> sent = commandsSentFor(fake, kitchen.id);
+    auto position = [&](const std::string& words) { return std::find(sent.begin(), sent.end(), words) - sent.begin(); };
+    EXPECT_LT(position("playlist delete 7"), position("playlist delete 5"));
+    EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [](const std::string& words) {
+                  return words.rfind("playlist delete", 0) == 0;
+              }),
+              2);
+    std::optional<FakePlayer> after = fake.playerModel().player(kitchen.id);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->playlist.count(), 28u) << ::testing::PrintToString(sent);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "playlist index 4"), 1);
+    EXPECT_NE(trees[2].find("Confirm Overwrite"), std::string::npos);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "playlist save Evening"), 1) << log;
+
+    // The saver on its lyrics page, which asked for both sources, with the
+    // pinch's cover size kept.
+    EXPECT_NE(trees[3].find("TextView \"Lyrics\""), std::string::npos) << trees[3];
+    EXPECT_NE(trees[3].find("page=3/3"), std::string::npos) << trees[3];
+    EXPECT_GE(std::count(sent.begin(), sent.end(), "songinfoitems songlyrics currentTrack:1"), 1);
+    EXPECT_GE(std::count(sent.begin(), sent.end(), "status - 1 tags:w"), 1);
+    bool scaleKept = false;
+    for (const auto& [path, contents] : filesUnder(data)) scaleKept = scaleKept || contents.find("screenSaverScale") != std::string::npos;
+    EXPECT_TRUE(scaleKept);
+    EXPECT_TRUE(isPNG(shot));
+}
+
+// The players page against two servers: A holds Kitchen (current), Study
+// and the program's own player, B (stored from an earlier run) holds
+// Garden. The page shows A's three groups of one and B's row; a tap makes
+// Study current, its play and volume reach A, and in editing Kitchen and
+// Study are checked and synchronised into Kitchen's group.
+TEST(HovraProgramTest, ThePlayersPageMakesAPlayerCurrentDrivesItAndSynchronisesTwo) {
+    ScopedDisplay none(nullptr);
+    FakeMusicServer fake, other;
+    other.setHost("127.0.0.2");
+    FakePlayer kitchen = FakePlayer::kitchen(), study = FakePlayer::study();
+    fake.playerModel().addPlayer(kitchen);
+    fake.playerModel().addPlayer(study);
+    other.playerModel().addPlayer(FakePlayer("00:04:20:aa:bb:cc", "Garden"));
+    fake.handsPlayersTo({&other});
+    other.handsPlayersTo({&fake});
+    ASSERT_TRUE(fake.start());
+    ASSERT_TRUE(other.start());
+    std::string data = dataDirectory();
+    ASSERT_TRUE(std::filesystem::create_directories(data + "/Documents"));
+    Value stored = Value::dictionary({{"additionalServers", Value::array({Value(other.baseURL())})},
+                                      {"currentPlayer", Value(kitchen.id)}});
+    auto plist = PropertyList::dataFromValue(stored, PropertyList::Format::XML);
+    std::ofstream(data + "/Documents/HVCacheApp", std::ios::binary)
+        .write(reinterpret_cast<const char*>(plist.data()), std::streamsize(plist.size()));
+    std::string shot = data + "/players.png";
+    std::string script = writeScript(
+        data, "tap \"Close\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitfor \"Kitchen\"\n"
+              "tap \"MultiPlayer Control\"\nwaitfor \"Study. Player\"\nwaitfor \"127.0.0.2. Server\"\ntree\n"
+              "tap \"Study. Player\"\nwaitfor \"Study. Current player:\"\ntree\n"
+              "slide \"Study. Current player:\" > \"Volume\" 40\nwait 0.5\n"
+              // The panel's Play, under the popover while it shows.
+              "tap \"PopoverDismiss\"\nwaitgone \"Study. Current player:\"\ntap \"Play\"\n"
+              "tap \"MultiPlayer Control\"\nwaitfor \"Study. Current player:\"\nwait 1\ntree\nsnapshot " + shot + "\n"
+              "tap \"Edit\"\nwait 0.5\ntap \"Kitchen. Player\"\ntap \"Study. Current player:\"\ntap \"Synchronize\"\n"
+              "waitfor \"Cancel\"\ntree\ntap \"Kitchen. Player\"\nwaitgone \"Cancel\"\nwait 1\ntree\nquit\n");
+    setenv("HOVRA_SLIMPROTO_PORT", std::to_string(fake.slimProto().port()).c_str(), 1);
+    Program program({"--server", fake.baseURL(), "--data", data, "--script", script, "--audio-out", "null", "--mac",
+                     "02:04:20:AB:CD:EF"});
+    unsetenv("HOVRA_SLIMPROTO_PORT");
+    EXPECT_EQ(program.wait(), 0);
+    auto trees = printedTrees(program.readToEnd());
+    EXPECT_EQ(program.log().find("script line"), std::string::npos) << program.log();
+    ASSERT_EQ(trees.size(), 5u) << program.log();
+    // Three groups of one, then B's row.
+    for (const char* shown : {"\"Kitchen. Current player:\"", "\"Study. Player\"", "\"127.0.0.2. Server\""})
+        EXPECT_NE(trees[0].find(shown), std::string::npos) << shown << "\n" << trees[0];
+    EXPECT_NE(trees[1].find("Label \"Study\""), std::string::npos) << trees[1];
+
+    auto sent = [&](const std::string& playerID) { return fake.commandTextsFor(playerID); };
+    auto has = [](const std::vector<std::string>& words, const std::string& wanted) {
+        return std::find(words.begin(), words.end(), wanted) != words.end();
+    };
+    EXPECT_TRUE(has(sent(study.id), "play")) << program.log();
+    std::optional<FakePlayer> after = fake.playerModel().player(study.id);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->volume, 40);
+    EXPECT_TRUE(has(sent(kitchen.id), "sync " + study.id)) << program.log();
+    EXPECT_EQ(fake.playerModel().player(study.id)->syncMaster, kitchen.id);
+    // One group of two now beside the local player's: two title rows where
+    // there were three, Kitchen's row right before Study's.
+    auto titleRows = [](const std::string& tree) {
+        size_t count = 0;
+        for (size_t at = tree.find("TableViewCell \"Nothing currently playing\""); at != std::string::npos;
+             at = tree.find("TableViewCell \"Nothing currently playing\"", at + 1))
+            ++count;
+        return count;
+    };
+    EXPECT_EQ(titleRows(trees[0]), 3u) << trees[0];
+    EXPECT_EQ(titleRows(trees[4]), 2u) << trees[4];
+    size_t kitchenRow = trees[4].find("TableViewCell \"Kitchen. ");
+    EXPECT_EQ(trees[4].find("TableViewCell", kitchenRow + 1), trees[4].find("TableViewCell \"Study. ")) << trees[4];
+
+    // Study's row, the current one, wears its own background: a corner of
+    // the image, clear of the row's controls.
+    auto picture = Image::imageWithContentsOfFile(shot);
+    auto active = Image::imageNamed("player_aktiv_01.png");
+    auto row = windowFrame(trees[2], "Study. Current player:");
+    ASSERT_TRUE(picture && active && row) << trees[2];
+    auto shown = pixelAt(*picture, (*row)[0] + 4, (*row)[1] + 4);
+    auto own = pixelAt(*active, 4, 4);
+    for (size_t channel = 0; channel < 3; ++channel)
+        EXPECT_NEAR(shown[channel], own[channel], 3) << "channel " << channel;
 }
 
 }  // namespace

@@ -245,6 +245,25 @@ TEST_F(CometdLoaderTest, ACancelledLoaderSendsAndCallsNothingMore) {
     EXPECT_EQ(received.size(), 1u);
 }
 
+// A screen that starts its load over cancels and drops the loader from
+// inside the loader's own page callback: the loader returns through it and
+// asks for nothing more.
+TEST_F(CometdLoaderTest, ATargetMayLetTheLoaderGoInItsPageCallback) {
+    makeLoader(100, 200);
+    loader->setTarget(this, HVResultSelector("page", [this](const Value& message, HVPlayer*) {
+                          received.push_back(message);
+                          loader->cancel();
+                          loader.reset();
+                      }),
+                      HVErrorSelector("error", [](const std::string&, HVJSONRPCRequest*) {}));
+    loader->startLoading();
+    ASSERT_TRUE(receivedWithin(1));
+    advance(10.0);
+    ASSERT_TRUE(quiet());
+    EXPECT_EQ(received.size(), 1u);
+    EXPECT_EQ(log.taken().size(), 1u);
+}
+
 TEST_F(CometdLoaderTest, WaitsForTheStreamInStepsOfTenSeconds) {
     server->notificationStream()->disconnect(true);
     makeLoader(100, 200);

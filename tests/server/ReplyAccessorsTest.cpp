@@ -152,5 +152,26 @@ TEST(ReplyAccessorsTest, ArrayAccessorsStayInsideTheArray) {
     EXPECT_TRUE(dictionaryAtIndex(inner, 0).isNil());
 }
 
+TEST(ReplyAccessorsTest, ASelectedBoolEntryIsAValueThatReadsAsYes) {
+    struct Row {
+        const char* what;
+        Value dictionary;
+        bool selected;
+    };
+    const Row rows[] = {
+        {"empty", Value::dictionary({}), false},
+        {"all NO", Value::dictionary({{"a", Value::boolean(false)}, {"b", 0}}), false},
+        {"one YES among NO", Value::dictionary({{"a", Value::boolean(false)}, {"b", Value::boolean(true)}}), true},
+        {"a number", Value::dictionary({{"a", 2}}), true},
+        {"a text that reads YES", Value::dictionary({{"a", "yes"}}), true},
+        {"containers answer no boolValue",
+         Value::dictionary({{"a", Value::array({1})}, {"b", Value::dictionary({{"x", 1}})}, {"c", Value::null()}}),
+         false},
+        {"not a dictionary", Value::array({Value::boolean(true)}), false},
+        {"nil", Value(), false},
+    };
+    for (const Row& row : rows) EXPECT_EQ(hasSelectedBoolEntry(row.dictionary), row.selected) << row.what;
+}
+
 }  // namespace
 }  // namespace hv

@@ -5,6 +5,7 @@
 #include "Platform/UI/Label.h"
 #include "Platform/UI/LongPressGestureRecognizer.h"
 #include "Platform/UI/PinchGestureRecognizer.h"
+#include "Platform/UI/Screen.h"
 #include "Platform/UI/ScrollView.h"
 #include "Platform/UI/SharedApplication.h"
 #include "Platform/UI/Slider.h"
@@ -199,6 +200,27 @@ TEST_F(HovraScriptTest, PinchesAndHoldsPressesAsLongAsAsked) {
               "script line 4: pinch takes \"label\" SCALE\n"
               "script line 5: longpress takes \"label\", then SECONDS if held other than 0.6 s\n"
               "script line 6: nothing shows \"Nothing\"\n");
+}
+
+// A script turns the screen and pages a paging view with a swipe.
+TEST_F(HovraScriptTest, TurnsTheScreenAndSwipesAPagingViewOnAPage) {
+    auto pages = std::make_shared<ScrollView>(Rect{0, 0, 500, 400});
+    pages->setAccessibilityLabel("Pages");
+    pages->setContentSize({1500, 400});
+    pages->setPagingEnabled(true);
+    window->addSubview(pages);
+    HovraScript script(*window, {"rotate portrait", R"(swipe left "Pages")", "rotate sideways", "rotate landscape"},
+                       stdout);
+    bool finished = false;
+    script.whenFinished([&] { finished = true; });
+    testing::internal::CaptureStderr();
+    script.run();
+    advance(2);
+    std::string problems = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(pages->contentOffset().x, 500);
+    EXPECT_EQ(Screen::mainScreen().orientation(), InterfaceOrientation::LandscapeLeft);
+    EXPECT_EQ(problems, "script line 3: rotate takes portrait or landscape\n");
 }
 
 }  // namespace

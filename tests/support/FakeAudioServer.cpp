@@ -11,7 +11,7 @@
 
 namespace hv::test {
 
-FakeAudioServer::FakeAudioServer(AudioReply reply) : reply_(std::move(reply)) {
+FakeAudioServer::FakeAudioServer(AudioReply reply) : reply_(std::make_shared<const AudioReply>(std::move(reply))) {
     listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address = {};
     address.sin_family = AF_INET;
@@ -43,8 +43,9 @@ FakeAudioServer::~FakeAudioServer() {
 }
 
 void FakeAudioServer::setReply(AudioReply reply) {
+    auto shared = std::make_shared<const AudioReply>(std::move(reply));
     std::lock_guard lock(mutex_);
-    reply_ = std::move(reply);
+    reply_ = std::move(shared);
 }
 
 std::vector<std::string> FakeAudioServer::requests() const {
@@ -84,12 +85,14 @@ void FakeAudioServer::answer(int fd) {
         if (got <= 0) return;
         request.append(chunk, size_t(got));
     }
-    AudioReply reply;
+    // Shared, not copied: the body goes out from the one buffer it is in.
+    std::shared_ptr<const AudioReply> shared;
     {
         std::lock_guard lock(mutex_);
         requests_.push_back(request);
-        reply = reply_;
+        shared = reply_;
     }
+    const AudioReply& reply = *shared;
     std::string header = reply.headerForm;
     if (header.empty()) {
         header = "HTTP/1.0 " + std::to_string(reply.status) + " " + reply.reason +
@@ -108,7 +111,7 @@ void FakeAudioServer::answer(int fd) {
         }
         size_t length = std::min(step, end - sent);
         if (reply.stallAfter && sent < *reply.stallAfter) length = std::min(length, *reply.stallAfter - sent);
-        if (!sendAll(fd, reply.body.substr(sent, length))) return;
+        if (!sendAll(fd, std::string_view(reply.body).substr(sent, length))) return;
         sent += length;
     }
     if (reply.stallAfter && *reply.stallAfter >= end) {
@@ -126,7 +129,7 @@ bool FakeAudioServer::waitWhileStalled() {
     return !stopping_;
 }
 
-bool FakeAudioServer::sendAll(int fd, const std::string& bytes) {
+bool FakeAudioServer::sendAll(int fd, std::string_view bytes) {
     size_t sent = 0;
     while (sent < bytes.size()) {
         long n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);

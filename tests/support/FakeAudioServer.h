@@ -2,9 +2,11 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -46,7 +48,7 @@ public:
 private:
     void serve();
     void answer(int fd);
-    bool sendAll(int fd, const std::string& bytes);
+    bool sendAll(int fd, std::string_view bytes);
     bool waitWhileStalled();
 
     int listenFd_ = -1;
@@ -54,7 +56,7 @@ private:
     int port_ = 0;
     mutable std::mutex mutex_;
     std::condition_variable resumed_;
-    AudioReply reply_;
+    std::shared_ptr<const AudioReply> reply_;
     std::vector<std::string> requests_;
     bool stalled_ = false;
     bool stopping_ = false;

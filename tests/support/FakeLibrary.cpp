@@ -8,6 +8,7 @@
 
 #include "tests/support/FakeLibraryIndex.h"
 #include "tests/support/FakeLibraryQueries.h"
+#include "tests/support/FakeLibraryText.h"
 
 namespace hv {
 
@@ -74,6 +75,27 @@ void FakeLibrary::setAlbumCount(int count) {
             albums.push_back(std::move(album));
         }
     });
+}
+
+int FakeLibrary::savePlaylist(const std::string& name, const Value& entries) {
+    std::vector<int> trackIds;
+    for (const Value& entry : entries.items())
+        if (int id = entry["id"].intValue(); id > 0) trackIds.push_back(id);
+    int savedId = 0;
+    changeContent([&](FakeLibraryContent& content) {
+        auto& playlists = content.playlists;
+        auto same = std::find_if(playlists.begin(), playlists.end(),
+                                 [&](const FakePlaylist& playlist) { return playlist.name == name; });
+        if (same == playlists.end()) {
+            int next = 1;
+            for (const FakePlaylist& playlist : playlists) next = std::max(next, playlist.id + 1);
+            std::string url = "file:///srv/media/state/playlists/" + FakeLibraryText::percentEscaped(name) + ".m3u";
+            same = playlists.insert(playlists.end(), FakePlaylist{next, name, url, {}});
+        }
+        same->trackIds = std::move(trackIds);
+        savedId = same->id;
+    });
+    return savedId;
 }
 
 void FakeLibrary::replaceContent(FakeLibraryContent content) {

@@ -79,6 +79,11 @@ public:
     // as generatedAlbum(i) for the ids after the highest, with their tracks
     // and the artists not there yet: the count of the next query changes.
     void setAlbumCount(int count);
+    // A player's "playlist save": the tracks of the playlist entries (by
+    // their "id") become the saved playlist of exactly this name, replacing
+    // one of that name or added after the others (in
+    // "/srv/media/state/playlists"). Returns its id. Turns the library on.
+    int savePlaylist(const std::string& name, const Value& entries);
 
     // --- Faults, each for one query. Page 0 is the next query of the
     // command (words as in FakeLibraryRequest::command) that starts at 0;

@@ -67,6 +67,8 @@ FakeMusicServer::FakeMusicServer()
         if (auto reply = library_.answer(command)) return *reply;
         return players_.answer(command);
     });
+    players_.setPlaylistSaver(
+        [this](const std::string& name, const Value& entries) { return library_.savePlaylist(name, entries); });
 }
 
 // The SlimProto side goes first: its thread may be listing a player here.

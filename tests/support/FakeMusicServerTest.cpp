@@ -370,6 +370,62 @@ TEST_F(FakePlayerModelTest, CommandsChangeThePlayerAndPushItsStatus) {
     EXPECT_EQ(now.playlist.count(), 0u);
 }
 
+// Saving the playlist: the name query, the duplicate search and the save,
+// which the search then finds and the name query answers.
+TEST_F(FakePlayerModelTest, APlayersPlaylistIsSavedUnderANameTheServerThenKnows) {
+    FakePlayer kitchen = FakePlayer::kitchen();
+    kitchen.playlist = FakePlayer::sampleAlbum();
+    model().addPlayer(kitchen);
+    server.library().activate();
+    EXPECT_EQ(command(kitchen.id, Value::array({"playlist", "name", "?"})), Value::dictionary());
+    auto names = [&](const std::string& term) {
+        Value found = command(kitchen.id, Value::array({"playlists", 0, 50, "search:" + term}));
+        std::vector<std::string> list;
+        for (const Value& row : found["playlists_loop"].items()) list.push_back(row["playlist"].stringValue());
+        EXPECT_EQ(found["count"].intValue(), int(list.size())) << term;
+        return list;
+    };
+    EXPECT_EQ(names("Evening"), std::vector<std::string>{"Evening"});
+    EXPECT_EQ(names("even"), std::vector<std::string>{"Evening"});
+
+    EXPECT_EQ(expectCapturedShape("jsonrpc-playlist-save"), capture("jsonrpc-playlist-save")["reply"]["result"]);
+    EXPECT_EQ(command(kitchen.id, Value::array({"playlist", "save", "Evening \"Late\""})),
+              Value::dictionary({{"__playlist_id", 10}}));
+    EXPECT_EQ(command(kitchen.id, Value::array({"playlist", "name", "?"})),
+              Value::dictionary({{"_name", "Evening \"Late\""}}));
+    EXPECT_EQ(names("Evening"), (std::vector<std::string>{"Evening", "Evening \"Late\""}));
+    FakeLibraryContent content = server.library().content();
+    EXPECT_EQ(content.playlists.back().trackIds, (std::vector<int>{4, 5, 6}));
+    EXPECT_EQ(model().player(kitchen.id)->playlist.count(), 3u);
+}
+
+// The two lyric sources: the track's own "lyrics", sent only with tag "w",
+// and the look-up for the current track.
+TEST_F(FakePlayerModelTest, LyricsComeWithTagWAndFromTheLookUpOfTheCurrentTrack) {
+    FakePlayer kitchen = FakePlayer::kitchen();
+    kitchen.playlist = FakePlayer::sampleAlbum();
+    kitchen.playlist.objectAtIndex(1).setObject("La la la", "lyrics");
+    kitchen.index = 1;
+    model().addPlayer(kitchen);
+    auto trackLyrics = [&](const char* tags) {
+        return command(kitchen.id, Value::array({"status", "-", 1, tags}))["playlist_loop"].objectAtIndex(0)["lyrics"];
+    };
+    EXPECT_EQ(trackLyrics("tags:w"), Value("La la la"));
+    EXPECT_FALSE(trackLyrics("tags:ad"));
+
+    Value lookUp = Value::array({"songinfoitems", "songlyrics", "currentTrack:1"});
+    EXPECT_EQ(command(kitchen.id, lookUp), Value::dictionary({{"count", 0}}));
+    model().setSongLyrics("5", "Sine, sine", "Lyrics Archive");
+    model().setSongLyrics("6", "Only the text");
+    EXPECT_EQ(command(kitchen.id, lookUp),
+              Value::dictionary({{"count", 1},
+                                 {"item_loop", Value::array({Value::dictionary(
+                                                   {{"text", "Sine, sine"}, {"providername", "Lyrics Archive"}})})}}));
+    EXPECT_EQ(command(kitchen.id, Value::array({"playlist", "index", 2})), Value::dictionary());
+    EXPECT_EQ(command(kitchen.id, lookUp)["item_loop"],
+              Value::array({Value::dictionary({{"text", "Only the text"}})}));
+}
+
 // A skip, or a playlist loaded, while a track plays starts the new one from
 // its beginning, not from the time the old one had played.
 TEST_F(FakePlayerModelTest, ANewTrackStartsFromItsBeginning) {

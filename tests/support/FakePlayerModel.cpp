@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <utility>
 
 namespace hv {
@@ -47,6 +48,14 @@ double numberWord(const std::string& word, double current) {
 // A setting of 0..2: the word, or the next one round when there is none.
 int cycleWord(const std::string& word, int current) {
     return word.empty() ? (current + 1) % 3 : std::clamp(std::atoi(word.c_str()), 0, 2);
+}
+
+// Entry keys a status sends only when asked for by their tag; every other
+// key goes out as it stands.
+bool isTagged(std::string_view key, const std::string& tags) {
+    static const std::map<std::string, char, std::less<>> tagOfKey = {{"duration", 'd'}, {"lyrics", 'w'}};
+    auto tag = tagOfKey.find(key);
+    return tag == tagOfKey.end() || tags.find(tag->second) != std::string::npos;
 }
 
 FakeReply answerOf(const char* key, Value value) { return result(Value::dictionary({{key, std::move(value)}})); }
@@ -272,6 +281,14 @@ void FakePlayerModel::setCan(const std::vector<std::string>& words, bool can) {
     run_([&] { can_[query] = can; });
 }
 
+void FakePlayerModel::setPlaylistSaver(PlaylistSaver saver) {
+    run_([&] { playlistSaver_ = std::move(saver); });
+}
+
+void FakePlayerModel::setSongLyrics(const std::string& trackId, const std::string& text, const std::string& provider) {
+    run_([&] { songLyrics_[trackId] = {text, provider}; });
+}
+
 void FakePlayerModel::setTrackStat(bool on) {
     run_([&] { trackStat_ = on; });
 }
@@ -376,6 +393,9 @@ const std::vector<FakePlayerModel::PlayerCommand>& FakePlayerModel::playerComman
         {{"playlist", "clear"}, &FakePlayerModel::playlistClear},
         {{"playlist", "delete"}, &FakePlayerModel::playlistDelete},
         {{"playlist", "move"}, &FakePlayerModel::playlistMove},
+        {{"playlist", "name", "?"}, &FakePlayerModel::playlistName},
+        {{"playlist", "save"}, &FakePlayerModel::playlistSave},
+        {{"songinfoitems", "songlyrics"}, &FakePlayerModel::songLyrics},
         {{"button", "jump_fwd"}, &FakePlayerModel::jumpForward},
         {{"button", "jump_rew"}, &FakePlayerModel::jumpBack},
         {{"sync"}, &FakePlayerModel::syncCommand},
@@ -558,12 +578,12 @@ Value FakePlayerModel::playerStatus(const Entry& entry, const FakeCommand& comma
     status.setObject(player.playlistTimestamp, "playlist_timestamp");
     int first = command.word(1) == "-" ? player.index : wordInt(command, 1);
     int last = std::min(count, first + wordInt(command, 2));
-    bool withDurations = taggedWord(command, "tags:").find('d') != std::string::npos;
+    std::string tags = taggedWord(command, "tags:");
     Value loop = Value::array();
     for (int index = std::max(first, 0); index < last; ++index) {
         Value row = Value::dictionary({{"playlist index", index}});
         for (const auto& [key, value] : player.playlist.objectAtIndex(size_t(index)).entries())
-            if (withDurations || key.str() != "duration") row.setObject(value, key);
+            if (isTagged(key.str(), tags)) row.setObject(value, key);
         loop.addObject(row);
     }
     status.setObject(loop, "playlist_loop");
@@ -835,6 +855,30 @@ FakeReply FakePlayerModel::name(Entry& entry, const FakeCommand& command) {
     entry.player.name = text;
     changed(entry.player.id, true);
     return emptyResult();
+}
+
+FakeReply FakePlayerModel::playlistName(Entry& entry, const FakeCommand&) {
+    if (entry.player.playlistName.empty()) return emptyResult();
+    return answerOf("_name", entry.player.playlistName);
+}
+
+// The saved playlist is the server's: the player's playlist stays as it is.
+FakeReply FakePlayerModel::playlistSave(Entry& entry, const FakeCommand& command) {
+    std::string name = command.word(2);
+    if (name.empty()) return emptyResult();
+    int id = playlistSaver_ ? playlistSaver_(name, entry.player.playlist) : 0;
+    entry.player.playlistName = name;
+    return answerOf("__playlist_id", id);
+}
+
+FakeReply FakePlayerModel::songLyrics(Entry& entry, const FakeCommand&) {
+    const FakePlayer& player = entry.player;
+    std::string trackId = player.playlist.objectAtIndex(size_t(std::max(player.index, 0)))["id"].stringValue();
+    auto found = songLyrics_.find(trackId);
+    if (player.playlist.count() == 0 || found == songLyrics_.end()) return answerOf("count", 0);
+    Value item = Value::dictionary({{"text", found->second.text}});
+    if (!found->second.provider.empty()) item.setObject(found->second.provider, "providername");
+    return result(Value::dictionary({{"count", 1}, {"item_loop", Value::array({item})}}));
 }
 
 FakeReply FakePlayerModel::connect(Entry& entry, const FakeCommand& command) {

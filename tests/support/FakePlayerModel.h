@@ -46,6 +46,9 @@ struct FakePlayer {
     // on with the installed clock.
     double time = 0;
     double playlistTimestamp = 0;  // "playlist_timestamp"; the model sets it on playlist changes
+    // The saved playlist the playlist was last saved as: "playlist name ?"
+    // answers it as "_name" ("" leaves the key out); "playlist save" sets it.
+    std::string playlistName;
     int sleep = 0;                 // "will_sleep_in" seconds, 0 none
     // Player preferences ("playerpref" and the server status's
     // "playerprefs:"); defaults "playtrackalbum" "1", "digitalVolumeControl"
@@ -104,6 +107,9 @@ struct FakeServerInfo {
 //            "mixer muting" [0|1|toggle|?], "playlist index" <n|+n|-n|?>,
 //            "playlist shuffle"/"repeat" [n|?], "playlist clear",
 //            "playlist delete" <index>, "playlist move" <from> <to>,
+//            "playlist name ?", "playlist save" <name> (see
+//            setPlaylistSaver), "songinfoitems songlyrics" (see
+//            setSongLyrics),
 //            "button jump_fwd"/"jump_rew", "sync" <id>|"-"|"?", "name" <text>,
 //            "mode ?", "time" <s|?>, "sleep" <s|?>, "playerpref" <name>
 //            <value|?>, "alarms" ..., "trackstat" (see setTrackStat),
@@ -188,6 +194,15 @@ public:
     // it just leaves.
     using ConnectHandler = std::function<void(const FakePlayer&, const std::string& host)>;
     void setConnectHandler(ConnectHandler handler);
+    // Where "playlist save" <name> stores the player's playlist entries: the
+    // handler answers the saved playlist's id ("__playlist_id"). None: 0.
+    using PlaylistSaver = std::function<int(const std::string& name, const Value& entries)>;
+    void setPlaylistSaver(PlaylistSaver saver);
+    // What the lyrics look-up ("songinfoitems songlyrics") finds for the
+    // track of this "id" (as text): an "item_loop" entry with "text", and
+    // "providername" unless it is "". Tracks without any answer "count" 0.
+    // A track's own lyrics are its entry's "lyrics", sent with tag "w".
+    void setSongLyrics(const std::string& trackId, const std::string& text, const std::string& provider = "");
     // Pushes now, as after a change.
     void pushServerStatus();
     void pushPlayerStatus(const std::string& playerID);
@@ -239,6 +254,9 @@ private:
     FakeReply playlistClear(Entry& entry, const FakeCommand& command);
     FakeReply playlistDelete(Entry& entry, const FakeCommand& command);
     FakeReply playlistMove(Entry& entry, const FakeCommand& command);
+    FakeReply playlistName(Entry& entry, const FakeCommand& command);
+    FakeReply playlistSave(Entry& entry, const FakeCommand& command);
+    FakeReply songLyrics(Entry& entry, const FakeCommand& command);
     FakeReply jumpForward(Entry& entry, const FakeCommand& command);
     FakeReply jumpBack(Entry& entry, const FakeCommand& command);
     FakeReply syncCommand(Entry& entry, const FakeCommand& command);
@@ -276,6 +294,12 @@ private:
     Runner run_;
     Poster post_;
     ConnectHandler connectHandler_;
+    PlaylistSaver playlistSaver_;
+    struct SongLyrics {
+        std::string text;
+        std::string provider;
+    };
+    std::map<std::string, SongLyrics> songLyrics_;  // by track id
     Pusher push_;
     bool active_ = false;
     std::vector<Entry> entries_;

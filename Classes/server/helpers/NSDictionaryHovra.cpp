@@ -117,6 +117,13 @@ std::string idText(const Value& value) { return value.isString() || value.isNumb
 
 bool answersIntValue(const Value& value) { return value.isNumber() || value.isString(); }
 
+bool hasSelectedBoolEntry(const Value& dictionary) {
+    if (!dictionary.isDictionary()) return false;
+    for (const Value& value : dictionary.allValues())
+        if ((value.isNumber() || value.isString()) && value.boolValue()) return true;
+    return false;
+}
+
 Value nonNullObjextForKey(const Value& dictionary, const DictionaryKey& key) {
     return nonNull(key.lookupIn(dictionary));
 }

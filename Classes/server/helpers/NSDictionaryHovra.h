@@ -69,6 +69,10 @@ bool isNumberOrDecimalText(const Value& value);
 // A number or any text: the values whose intValue means something (a text
 // gives its leading integer, 0 when it has none).
 bool answersIntValue(const Value& value);
+// Whether a dictionary of check marks holds one: at least one value that
+// answers boolValue (a number or a text) and reads as YES. Anything that is
+// not a dictionary holds none.
+bool hasSelectedBoolEntry(const Value& dictionary);
 
 // Lookups for server menu items, whose keys vary in case: the first string
 // key in the dictionary's order that equals the key ignoring case decides.

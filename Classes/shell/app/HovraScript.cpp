@@ -10,6 +10,7 @@
 #include "Platform/UI/Animator.h"
 #include "Platform/UI/CairoSurface.h"
 #include "Platform/UI/MediaKeys.h"
+#include "Platform/UI/Screen.h"
 #include "Platform/UI/ScrollView.h"
 #include "Platform/UI/SharedApplication.h"
 #include "Platform/UI/Slider.h"
@@ -224,6 +225,12 @@ void HovraScript::swipe(const std::string& arguments) {
     }
 }
 
+void HovraScript::rotate(const std::string& orientation) {
+    if (orientation != "portrait" && orientation != "landscape") return fail("rotate takes portrait or landscape");
+    Screen::mainScreen().rotate(orientation == "portrait" ? InterfaceOrientation::Portrait
+                                                          : InterfaceOrientation::LandscapeLeft);
+}
+
 void HovraScript::scroll(const std::string& arguments) {
     std::istringstream in(arguments);
     double dy = 0;
@@ -273,6 +280,8 @@ bool HovraScript::execute(const std::string& line) {
         if (!MediaKeys::press(text)) fail("no key \"" + text + "\"");
     } else if (command == "swipe") {
         swipe(text);
+    } else if (command == "rotate") {
+        rotate(text);
     } else if (command == "drag") {
         drag(text);
     } else if (command == "move") {

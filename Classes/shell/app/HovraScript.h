@@ -74,6 +74,7 @@ private:
     bool touchInTwoSteps(View* view, const std::string& named, bool (ViewDriver::*first)(View&), TimeInterval pause,
                          std::function<void()> second);
     void swipe(const std::string& arguments);
+    void rotate(const std::string& orientation);
     void scroll(const std::string& arguments);
     void touchIndex(const std::string& title);
     void fail(const std::string& problem);
