@@ -327,40 +327,25 @@ Value Value::fromUnsigned(uint64_t number) {
     return Value(decimal);
 }
 
-Value::Value(const Value& other) noexcept : kind_(other.kind_), integer_(other.integer_) {
-    if (hasNode()) node_->references.fetch_add(1, std::memory_order_relaxed);
-}
-
-Value::Value(Value&& other) noexcept : kind_(other.kind_), integer_(other.integer_) {
-    other.kind_ = Kind::Nil;
-    other.integer_ = 0;
-}
+void Value::retain() const noexcept { node_->references.fetch_add(1, std::memory_order_relaxed); }
 
 Value& Value::operator=(const Value& other) noexcept {
     if (this != &other) {
-        if (other.hasNode()) other.node_->references.fetch_add(1, std::memory_order_relaxed);
-        release();
+        if (other.hasNode()) other.retain();
+        if (hasNode()) release();
         kind_ = other.kind_;
         integer_ = other.integer_;
     }
     return *this;
 }
 
-Value& Value::operator=(Value&& other) noexcept {
-    if (this != &other) {
-        release();
-        kind_ = other.kind_;
-        integer_ = other.integer_;
-        other.kind_ = Kind::Nil;
-        other.integer_ = 0;
-    }
-    return *this;
-}
-
-Value::~Value() { release(); }
-
+// The last reference needs no atomic decrement: no other holder is left to
+// take a new one, and the acquire load sees every earlier holder's writes.
+// Most nodes of a parsed tree have one holder.
 void Value::release() noexcept {
-    if (!hasNode() || node_->references.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    if (node_->references.load(std::memory_order_acquire) != 1 &&
+        node_->references.fetch_sub(1, std::memory_order_acq_rel) != 1)
+        return;
     switch (kind_) {
     case Kind::Decimal: delete static_cast<DecimalNode*>(node_); return;
     case Kind::String: StringNode::destroy(static_cast<StringNode*>(node_)); return;
