@@ -53,8 +53,8 @@ Value ZbJsonParser::fragmentWithString(std::string_view text) {
         if (!atEnd()) read = fail(Garbage, "Garbage after JSON");
     }
     c_ = end_ = nullptr;
-    keys_.fill(Value());
-    strings_.fill(Value());
+    for (SharedValue& key : keys_) key.reset(Value());
+    for (SharedValue& string : strings_) string.reset(Value());
     stringsSeen_.fill(0);
     items_.clear();
     entries_.clear();
@@ -181,8 +181,8 @@ Value ZbJsonParser::interned(std::string_view text, bool isKey) {
         for (char byte : text) hash = hash * 257 + static_cast<unsigned char>(byte);
     }
     uint64_t mixed = hash * 0x9E3779B97F4A7C15ull;
-    Value& cached = isKey ? keys_[mixed >> 58] : strings_[mixed >> 56];
-    if (cached.isString() && cached.str() == text) return cached;
+    SharedValue& cached = isKey ? keys_[mixed >> 58] : strings_[mixed >> 56];
+    if (cached.value().isString() && cached.value().str() == text) return cached.share();
     if (!isKey) {
         uint64_t& seen = stringsSeen_[mixed >> 56];
         if (seen != mixed) {
@@ -190,8 +190,8 @@ Value ZbJsonParser::interned(std::string_view text, bool isKey) {
             return Value(text);
         }
     }
-    cached = Value(text);
-    return cached;
+    cached.reset(Value(text));
+    return cached.share();
 }
 
 // A string without escapes is made straight from the text's bytes; escapes

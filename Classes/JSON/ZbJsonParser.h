@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Platform/Foundation/SharedValue.h"
 #include "Platform/Foundation/Value.h"
 #include "ZbJsonBase.h"
 
@@ -48,8 +49,8 @@ private:
     const char* end_ = nullptr;
     // Keys and strings met in the current text, by a hash of their bytes
     // (the hash's top bits pick the slot).
-    std::array<Value, 64> keys_;
-    std::array<Value, 256> strings_;
+    std::array<SharedValue, 64> keys_;
+    std::array<SharedValue, 256> strings_;
     // The hash of the value last met in each of strings_'s slots.
     std::array<uint64_t, 256> stringsSeen_{};
     // The elements of the containers being read, innermost last: a container

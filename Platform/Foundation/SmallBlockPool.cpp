@@ -27,6 +27,8 @@ constexpr size_t kGranule = 8;
 constexpr size_t kClasses = 32;  // blocks of up to 256 bytes
 constexpr size_t kSlabBytes = 4096;  // a small tree holds little more than it needs
 constexpr size_t kSweepFloor = 64 * 1024;
+// Empty slabs a thread keeps for its next tree once all its blocks are free.
+constexpr size_t kSpareSlabs = kSweepFloor / kSlabBytes;
 // Set in a slab's state once no thread carves from it or keeps its blocks:
 // whoever then frees its last block gives it back.
 constexpr uint64_t kOrphaned = uint64_t(1) << 63;
@@ -45,6 +47,7 @@ struct Slab {
     Slab* next = nullptr;
     uint64_t taken = 0;  // blocks handed out minus those its carver took back
     bool dying = false;
+    bool countedIdle = false;  // in Lists::idleSlabs: emptied by its carver's frees
 
     bool idle() const { return taken == (state.load(std::memory_order_acquire) & kCountMask); }
 };
@@ -65,9 +68,12 @@ struct Lists {
     Slab* carving;
     Slab* slabs;
     size_t slabCount;
+    Slab* spares;  // empty slabs, not in `slabs`
+    size_t spareCount;
     size_t slabsSinceLook;  // slabs started since the last look for idle ones
     size_t freeBytes;
-    size_t idleSlabs;  // a close count: slabs emptied by other threads' frees are missed
+    size_t idleSlabs;  // slabs emptied by this thread's frees (those emptied elsewhere are missed)
+    bool sweepDue;
     bool closed;
 };
 
@@ -159,6 +165,7 @@ void sweep() {
         freeSlab(slab);
     }
     lists.idleSlabs = 0;
+    lists.sweepDue = false;
 }
 
 // Sweeping when idle slabs hold half of what sits freed keeps its cost
@@ -174,6 +181,44 @@ bool hasIdleSlab() {
     return false;
 }
 
+// No block of a spare is in use, so no other thread touches its counts.
+Slab* takeSpare() {
+    Slab* slab = lists.spares;
+    if (!slab) return nullptr;
+    lists.spares = slab->next;
+    --lists.spareCount;
+    slab->state.store(0, std::memory_order_relaxed);
+    slab->taken = 0;
+    slab->countedIdle = false;
+    return slab;
+}
+
+// Once no block of the thread is in use (its tree is gone), its lists are
+// dropped whole and its slabs given back, a few kept as spares for the next
+// tree: no walk through the freed blocks.
+void giveBackAll() {
+    for (Block*& head : lists.heads) head = nullptr;
+    lists.freeBytes = 0;
+    lists.idleSlabs = 0;
+    lists.sweepDue = false;
+    lists.carving = nullptr;
+    lists.carve = lists.carveEnd = nullptr;
+    Slab* slab = lists.slabs;
+    lists.slabs = nullptr;
+    lists.slabCount = 0;
+    while (slab) {
+        Slab* next = slab->next;
+        if (lists.spareCount < kSpareSlabs) {
+            slab->next = lists.spares;
+            lists.spares = slab;
+            ++lists.spareCount;
+        } else {
+            freeSlab(slab);
+        }
+        slab = next;
+    }
+}
+
 // A new slab to carve from. Slabs emptied by other threads' frees go back
 // first, so a thread whose trees are freed elsewhere does not grow for ever;
 // it looks for them once its slabs have grown by a quarter, which keeps the
@@ -183,13 +228,22 @@ void startSlab() {
         lists.slabsSinceLook = 0;
         if (hasIdleSlab()) sweep();
     }
-    Slab* slab = makeSlab(&lists);
+    Slab* slab = takeSpare();
+    if (!slab) slab = makeSlab(&lists);
     slab->next = lists.slabs;
     lists.slabs = slab;
     ++lists.slabCount;
     lists.carving = slab;
     lists.carve = reinterpret_cast<char*>(slab) + kSlabHead;
     lists.carveEnd = reinterpret_cast<char*>(slab) + kSlabBytes;
+}
+
+void takeFrom(Slab* slab) {
+    if (slab->countedIdle) {
+        slab->countedIdle = false;
+        --lists.idleSlabs;
+    }
+    ++slab->taken;
 }
 
 struct Drainer {
@@ -204,6 +258,11 @@ struct Drainer {
             orphan(slab);
             slab = next;
         }
+        while (Slab* spare = lists.spares) {
+            lists.spares = spare->next;
+            freeSlab(spare);
+        }
+        lists.spareCount = 0;
     }
 };
 
@@ -218,18 +277,17 @@ void* allocate(size_t size) {
     if (index < kClasses) {
         if (lists.closed) return closedCarver().allocate(blockBytes(index));
         (void)&drainer;  // registers the drainer for this thread
+        if (lists.sweepDue) sweep();
         if (Block* block = lists.heads[index]) {
             lists.heads[index] = block->next;
             lists.freeBytes -= blockBytes(index);
-            Slab* slab = slabOf(block);
-            if (slab->idle() && lists.idleSlabs != 0) --lists.idleSlabs;
-            ++slab->taken;
+            takeFrom(slabOf(block));
             return block;
         }
         if (size_t(lists.carveEnd - lists.carve) < blockBytes(index)) startSlab();
         void* block = lists.carve;
         lists.carve += blockBytes(index);
-        ++lists.carving->taken;
+        takeFrom(lists.carving);
         return block;
     }
 #endif
@@ -248,8 +306,16 @@ void release(void* block, size_t size) {
         lists.heads[index] = new (block) Block{lists.heads[index]};
         lists.freeBytes += blockBytes(index);
         --slab->taken;
-        if (slab->idle()) ++lists.idleSlabs;
-        if (worthSweeping()) sweep();
+        if (slab->idle()) {
+            slab->countedIdle = true;
+            if (++lists.idleSlabs == lists.slabCount) {
+                giveBackAll();
+                return;
+            }
+        }
+        // Sweeping waits for the thread's next request: a tree that is being
+        // freed whole is given back by giveBackAll() without a sweep's walk.
+        if (worthSweeping()) lists.sweepDue = true;
         return;
     }
 #else
@@ -260,7 +326,7 @@ void release(void* block, size_t size) {
 
 size_t heldBytes() {
 #if HOVRA_SMALL_BLOCK_POOL
-    return lists.slabCount * kSlabBytes;
+    return (lists.slabCount + lists.spareCount) * kSlabBytes;
 #else
     return 0;
 #endif

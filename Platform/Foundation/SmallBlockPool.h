@@ -9,9 +9,11 @@ namespace hv {
 // lists of values. Reading a server reply makes and drops thousands of them:
 // each thread carves them, in steps of 8 bytes, from 4 KB slabs of its own,
 // with no per-block header, and keeps the blocks it frees by size for the
-// next request of that size. Once its slabs with no block in use pass 64 KB
-// (and hold half of what it keeps), the thread gives them back to the C
-// library, so a large tree that is gone leaves no pool behind. A block freed
+// next request of that size. Once none of its blocks is in use, the thread
+// drops its lists whole and gives its slabs back to the C library but 64 KB
+// of spares, so a large tree that is gone leaves no pool behind; while some
+// are in use, it gives back its slabs with no block in use at its next
+// request, once they pass 64 KB (and hold half of what it keeps). A block freed
 // on another thread than the one that carved it is not reused: its slab goes
 // back once all of its blocks are free. Sanitizer builds use the plain
 // allocator, so they keep seeing every use after free.

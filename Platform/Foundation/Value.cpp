@@ -329,6 +329,10 @@ Value Value::fromUnsigned(uint64_t number) {
 
 void Value::retain() const noexcept { node_->references.fetch_add(1, std::memory_order_relaxed); }
 
+void Value::takeReferences(uint32_t count) const noexcept { node_->references.fetch_add(count, std::memory_order_relaxed); }
+
+void Value::dropReferences(uint32_t count) const noexcept { node_->references.fetch_sub(count, std::memory_order_release); }
+
 Value& Value::operator=(const Value& other) noexcept {
     if (this != &other) {
         if (other.hasNode()) other.retain();

@@ -190,8 +190,13 @@ private:
     }
     static Value fromUnsigned(uint64_t number);
     Value(Kind kind, Node* node) noexcept : kind_(kind), node_(node) {}
+    friend class SharedValue;
     bool hasNode() const { return kind_ >= Kind::Decimal; }
     void retain() const noexcept;
+    // References counted in bulk for SharedValue; dropping them never drops
+    // the last one.
+    void takeReferences(uint32_t count) const noexcept;
+    void dropReferences(uint32_t count) const noexcept;
     // Drops this value's reference to its node (there must be one).
     void release() noexcept;
 

@@ -68,6 +68,26 @@ TEST(SmallBlockPoolTest, SlabsEmptiedByAnotherThreadGoBackToTheirOwner) {
     }).join();
 }
 
+// A thread that still holds some blocks (values it keeps) gives the slabs of
+// a freed tree back by its next request, also when another thread freed part
+// of the tree; the slabs it keeps serve the next tree intact.
+TEST(SmallBlockPoolTest, AThreadThatKeepsSomeBlocksGivesTheRestBackByItsNextRequest) {
+    std::thread([] {
+        Blocks kept = allocateMixed(8 << 10);
+        for (bool partlyElsewhere : {false, true}) {
+            Blocks tree = allocateMixed(2 << 20);
+            if (partlyElsewhere) std::thread([&] { releaseAll(tree, 0, 2); }).join();
+            releaseAll(tree, partlyElsewhere ? 1 : 0, partlyElsewhere ? 2 : 1);
+            Blocks next = allocateMixed(1 << 10);
+            EXPECT_LE(SmallBlockPool::heldBytes(), size_t(128 << 10)) << partlyElsewhere;
+            EXPECT_TRUE(intact(next));
+            releaseAll(next);
+        }
+        EXPECT_TRUE(intact(kept));
+        releaseAll(kept);
+    }).join();
+}
+
 TEST(SmallBlockPoolTest, BlocksOutliveTheThreadThatCarvedThem) {
     Blocks blocks;
     std::thread([&] {
