@@ -127,6 +127,29 @@ TEST_F(TracksPadTest, TheTablesScrollTogether) {
     EXPECT_EQ(covers(*screen).contentOffset().y, 600);
 }
 
+// 10,000 songs and more in 3,334 albums: the two tables stay together through
+// letter jumps and a scroll to the very end, where the last album's cover
+// and its tracks show side by side.
+TEST_F(TracksPadTest, TenThousandSongsScrollToTheEndInBothTablesTogether) {
+    fake.library().changeContent([](FakeLibraryContent& content) { content = FakeLibraryContent::generated(3334); });
+    auto screen = shown<BVTracksPad>("All Songs", Value(), BVTracks::kGroupedByAlbumSort);
+    TableView& tracks = screen->tableView();
+    int sections = screen->numberOfSectionsInTableView(tracks);
+    ASSERT_EQ(sections, 3334);
+    int rows = 0;
+    for (int section = 0; section < sections; ++section) rows += screen->numberOfRowsInSection(tracks, section);
+    EXPECT_GE(rows, 10000);
+    for (const char* letter : {"M", "#", "Z", "C"}) {
+        ASSERT_TRUE(driver->touchIndexTitle(tracks, letter)) << letter;
+        EXPECT_EQ(covers(*screen).contentOffset().y, tracks.contentOffset().y) << letter;
+    }
+    ASSERT_TRUE(driver->scrollBy(tracks, tracks.contentSize().height));
+    EXPECT_EQ(covers(*screen).contentOffset().y, tracks.contentOffset().y);
+    ASSERT_FALSE(tracks.indexPathsForVisibleRows().empty());
+    EXPECT_EQ(tracks.indexPathsForVisibleRows().back()[0], sections - 1);
+    EXPECT_TRUE(covers(*screen).headerViewForSection(sections - 1));
+}
+
 TEST_F(TracksPadTest, ACoverOpensItsAlbumsMenuBesideIt) {
     menusHook = ContextMenuScreens::install(&menus);
     auto screen = shownArtistSongs();
