@@ -55,7 +55,10 @@ TEST_F(TrackScreensTest, ATapSendsTheCommandOfItsModeAndList) {
             screen = shown<BVTracksPad>("Tracks", c.criterion, c.sort);
         }
         chooseMode(*screen, c.mode);
-        HVPlayer::currentPlayer()->setShuffle(c.shuffling ? 1 : 0);
+        // The fake player shuffles, so that no status of an earlier case's play says otherwise.
+        int shuffle = c.shuffling ? 1 : 0;
+        fake.playerModel().changePlayer(FakePlayer::kitchen().id, [&](FakePlayer& player) { player.shuffle = shuffle; });
+        ASSERT_TRUE(runUntil([&] { return HVPlayer::currentPlayer()->shuffle() == shuffle; }));
         EXPECT_EQ(tap(*screen, c.path), c.sent);
     }
 }
