@@ -139,9 +139,12 @@ bool playThrough(const hv::test::FakeAudioServer& server, const std::string& for
             idle = state == hv::AudioStreamer::StreamerIdle;
         });
     streamer.start();
-    // The notices that end it wake the loop: no need to look more often.
+    // The notices that end it wake the loop: it sleeps to the limit, so that
+    // the stream's cost holds no wake-ups of the harness (each costs about
+    // 0.2 ms of CPU on a virtual machine whose processor went idle).
     auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
-    while (!idle && std::chrono::steady_clock::now() < limit) hv::RunLoop::main().runOnce(1.0);
+    auto remaining = [&] { return std::chrono::duration<double>(limit - std::chrono::steady_clock::now()).count(); };
+    while (!idle && remaining() > 0) hv::RunLoop::main().runOnce(remaining());
     return idle && stopped;
 }
 

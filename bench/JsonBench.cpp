@@ -8,12 +8,15 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Classes/JSON/NSObject_ZBJSON.h"
 #include "Classes/JSON/NSString_ZBJSON.h"
 #include "bench/BenchChecks.h"
+#include "bench/HeapCount.h"
 
 namespace {
 
@@ -60,15 +63,64 @@ std::string menuReply(int rows) {
     return text + R"(]},"method":"slim.request","id":1})";
 }
 
+// A player's status reply: a handful of keys and one short playlist row.
+const char* const kSmallReply =
+    R"({"id":1,"method":"slim.request","params":["00:04:20:12:34:56",["status","-",1,"tags:aAlcdgKNoy"]],)"
+    R"("result":{"player_name":"Kitchen","player_connected":1,"power":1,"signalstrength":0,"mode":"play",)"
+    R"("time":12.345,"rate":1,"duration":20.5,"can_seek":1,"mixer volume":50,"playlist repeat":0,)"
+    R"("playlist shuffle":0,"playlist mode":"off","seq_no":0,"playlist_cur_index":"0",)"
+    R"("playlist_timestamp":1797052512.96,"playlist_tracks":3,"playlist_loop":[{"playlist index":0,)"
+    R"("id":1,"title":"White Noise","artist":"Noise Collective","album":"Colours of Noise","coverid":"a1b2c3d4",)"
+    R"("duration":20.5,"year":"2021","genre":"Experimental"}]}})";
+
+// A reply made of strings: 6,537 short hex identifiers and one value of
+// 20,000 hex characters (an artwork's or a key's payload), 6,538 strings in all.
+std::string stringsReply() {
+    std::string text = R"({"id":1,"method":"slim.request","result":{"payload":")";
+    for (unsigned i = 0; i < 20000; ++i) text += "0123456789abcdef"[(i * 2654435761u) >> 28];
+    text += R"(","ids":[)";
+    for (unsigned i = 0; i < 6537; ++i) {
+        char id[16];
+        std::snprintf(id, sizeof id, "\"%x\"", i * 2654435761u);
+        if (i != 0) text += ',';
+        text += id;
+    }
+    return text + "]}}";
+}
+
 const std::string& reply(int which) {
     static const std::string albums = albumsReply(2000);
     static const std::string menu = menuReply(100);
-    return which == 0 ? albums : menu;
+    static const std::string small = kSmallReply;
+    static const std::string strings = stringsReply();
+    const std::string* const replies[] = {&albums, &menu, &small, &strings};
+    return *replies[which];
 }
 
 void setUp(benchmark::State& state, const std::string& text) {
-    state.SetLabel(state.range(0) == 0 ? "albums 2000" : "menu 100");
+    static const char* const labels[] = {"albums 2000", "menu 100", "small", "strings"};
+    state.SetLabel(labels[state.range(0)]);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+
+// Parses once on a thread of its own, so that no pool a thread kept from
+// earlier work serves the tree: the heap the tree holds per byte of text,
+// and what stays allocated once it is gone.
+template <class Parse>
+void reportHeap(benchmark::State& state, const std::string& text, Parse parse) {
+    double perByte = 0, kept = 0;
+    std::thread([&] {
+        HeapCount::start();
+        {
+            auto tree = parse(text);
+            perByte = double(HeapCount::bytes()) / double(text.size());
+            benchmark::DoNotOptimize(tree);
+        }
+        kept = double(HeapCount::bytes());
+        HeapCount::stop();
+    }).join();
+    state.counters["heap/byte"] = perByte;
+    state.counters["kept"] = kept;
 }
 
 void BM_ParseHovra(benchmark::State& state) {
@@ -78,6 +130,7 @@ void BM_ParseHovra(benchmark::State& state) {
         benchmark::DoNotOptimize(value);
     }
     setUp(state, text);
+    reportHeap(state, text, [](const std::string& json) { return hv::JSONValue(json); });
 }
 
 void BM_ParseRapidJson(benchmark::State& state) {
@@ -88,6 +141,11 @@ void BM_ParseRapidJson(benchmark::State& state) {
         benchmark::DoNotOptimize(document);
     }
     setUp(state, text);
+    reportHeap(state, text, [](const std::string& json) {
+        auto document = std::make_unique<rapidjson::Document>();
+        document->Parse(json.c_str(), json.size());
+        return document;
+    });
 }
 
 void BM_ParseNlohmann(benchmark::State& state) {
@@ -145,13 +203,13 @@ void BM_WriteNlohmann(benchmark::State& state) {
 
 // Every reader must accept the text and see the same rows.
 bool jsonBenchRepliesAreValid() {
-    for (int which : {0, 1}) {
+    for (int which : {0, 1, 2}) {
         const std::string& text = reply(which);
         hv::Value ours = hv::JSONValue(text);
         rapidjson::Document theirs;
         theirs.Parse(text.c_str(), text.size());
         nlohmann::json other = nlohmann::json::parse(text);
-        const char* loop = which == 0 ? "albums_loop" : "item_loop";
+        const char* loop = which == 0 ? "albums_loop" : which == 1 ? "item_loop" : "playlist_loop";
         if (ours.isNil() || theirs.HasParseError() || ours["result"][loop].count() != theirs["result"][loop].Size() ||
             other["result"][loop].size() != ours["result"][loop].count())
             return false;
@@ -159,9 +217,9 @@ bool jsonBenchRepliesAreValid() {
     return true;
 }
 
-BENCHMARK(BM_ParseHovra)->Arg(0)->Arg(1);
-BENCHMARK(BM_ParseRapidJson)->Arg(0)->Arg(1);
-BENCHMARK(BM_ParseNlohmann)->Arg(0)->Arg(1);
+BENCHMARK(BM_ParseHovra)->Arg(0)->Arg(1)->Arg(2)->Arg(3);
+BENCHMARK(BM_ParseRapidJson)->Arg(0)->Arg(1)->Arg(2)->Arg(3);
+BENCHMARK(BM_ParseNlohmann)->Arg(0)->Arg(1)->Arg(2)->Arg(3);
 BENCHMARK(BM_WriteHovra)->Arg(0)->Arg(1);
 BENCHMARK(BM_WriteRapidJson)->Arg(0)->Arg(1);
 BENCHMARK(BM_WriteNlohmann)->Arg(0)->Arg(1);

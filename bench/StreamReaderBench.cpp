@@ -1,8 +1,9 @@
 // Decoding cost of each stream reader: ten seconds of a format sent by the
 // fake audio server on 127.0.0.1, through the reader and the packet path of
 // an AudioStreamer into the instant sink. The time is the process's CPU time
-// for one stream (every thread, the fake server's sending one too); next to
-// it, in the same run, the reference decoder on the same file (flac -d,
+// for one stream (every thread of the player: the streaming one, the queue's
+// and the main run loop; the fake server's sending thread is left out, as a
+// real server's would be on a machine of its own); next to it, in the same run, the reference decoder on the same file (flac -d,
 // Tremor's ov_read, ffmpeg) and the ratio of the two. The long streams,
 // sixty seconds of Ogg Vorbis and of FLAC, go into the null sink, which takes
 // the audio at the pace it would be heard: what a stream costs while it is
@@ -46,16 +47,20 @@ void measureStreams(benchmark::State& state, const char* file, const char* forma
         return;
     }
     double ours = 0;
+    double servers = 0;
     double theirs = 0;
     long switches = 0;
     for (auto _ : state) {
         double before = processCpuSeconds();
+        double serverBefore = server->cpuSeconds();
         long switchesBefore = contextSwitches();
         if (!playThrough(*server, formatBytes, 2 * audioSeconds + 60)) {
             state.SkipWithError("the stream did not play through");
             return;
         }
-        double spent = processCpuSeconds() - before;
+        double serverSpent = server->cpuSeconds() - serverBefore;
+        double spent = processCpuSeconds() - before - serverSpent;
+        servers += serverSpent;
         switches += contextSwitches() - switchesBefore;
         state.SetIterationTime(spent);
         ours += spent;
@@ -69,6 +74,9 @@ void measureStreams(benchmark::State& state, const char* file, const char* forma
     double heard = audioSeconds * double(state.iterations());
     state.counters["cpuMsPerAudioSecond"] = 1000 * ours / heard;
     state.counters["referenceCpuMsPerAudioSecond"] = 1000 * theirs / heard;
+    // Left out of the player's figure: the sending, with the loopback's
+    // delivery into the player's socket, which the sender's thread does.
+    state.counters["serverCpuMsPerAudioSecond"] = 1000 * servers / heard;
     state.counters["ratioToReference"] = ours / theirs;
     state.counters["contextSwitchesPerAudioSecond"] = double(switches) / heard;
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "JsonByteScan.h"
 #include "Platform/Foundation/Utf8.h"
@@ -52,7 +53,11 @@ Value ZbJsonParser::fragmentWithString(std::string_view text) {
         if (!atEnd()) read = fail(Garbage, "Garbage after JSON");
     }
     c_ = end_ = nullptr;
-    keys_.fill(Value());
+    for (SharedValue& key : keys_) key.reset(Value());
+    for (SharedValue& string : strings_) string.reset(Value());
+    stringsSeen_.fill(0);
+    items_.clear();
+    entries_.clear();
     return read ? value : Value();
 }
 
@@ -97,18 +102,21 @@ bool ZbJsonParser::scanLiteral(std::string_view rest, Value literal, const char*
 // if the comma were there: such a text is not JSON and was not meant.
 bool ZbJsonParser::scanRestOfArray(Value& array) {
     if (!enterContainer()) return false;
-    array = Value::arrayWithCapacity(8);
-    Value::Items& items = array.mutableItems();
+    size_t first = items_.size();
     while (!atEnd()) {
         skipWhiteSpace();
         if (at(']')) {
             ++c_;
             leaveContainer();
+            array = Value::arrayWithCapacity(items_.size() - first);
+            Value::Items& items = array.mutableItems();
+            std::move(items_.begin() + std::ptrdiff_t(first), items_.end(), std::back_inserter(items));
+            items_.resize(first);
             return true;
         }
         Value item;
         if (!scanValue(item)) return fail(BadText, "Expected value while parsing array");
-        items.push_back(std::move(item));
+        items_.push_back(std::move(item));
         skipWhiteSpace();
         if (at(',')) {
             ++c_;
@@ -123,13 +131,17 @@ bool ZbJsonParser::scanRestOfArray(Value& array) {
 
 bool ZbJsonParser::scanRestOfDictionary(Value& dictionary) {
     if (!enterContainer()) return false;
-    dictionary = Value::dictionaryWithCapacity(7);
+    size_t first = entries_.size();
     for (;;) {
         if (atEnd()) return fail(EndOfInput, "End of input while parsing object");
         skipWhiteSpace();
         if (at('}')) {
             ++c_;
             leaveContainer();
+            dictionary = Value::dictionaryWithCapacity(entries_.size() - first);
+            for (auto entry = entries_.begin() + std::ptrdiff_t(first); entry != entries_.end(); ++entry)
+                dictionary.setObject(std::move(entry->second), std::move(entry->first));
+            entries_.resize(first);
             return true;
         }
         Value key;
@@ -141,7 +153,7 @@ bool ZbJsonParser::scanRestOfDictionary(Value& dictionary) {
         ++c_;
         Value value;
         if (!scanValue(value)) return failForKey(key);
-        dictionary.setObject(std::move(value), std::move(key));
+        entries_.emplace_back(std::move(key), std::move(value));
         skipWhiteSpace();
         if (at(',')) {
             ++c_;
@@ -155,18 +167,31 @@ bool ZbJsonParser::scanRestOfDictionary(Value& dictionary) {
 
 bool ZbJsonParser::failForKey(const Value& key) { return fail(BadText, "Object value expected for key: " + key.string()); }
 
-// The rows of a reply repeat the same keys: each distinct key is made once
-// per text and then shared (strings are immutable).
-Value ZbJsonParser::internedKey(std::string_view text) {
+// The rows of a reply repeat the same keys and many values (a menu's node
+// names, commands, icons and help texts): each is made once per text and
+// then shared (strings are immutable). Every distinct key is kept; a value is
+// kept once it has been met twice, so that the unique values of a reply (an
+// album's title, an identifier) pass without taking and dropping a slot's
+// reference each.
+Value ZbJsonParser::interned(std::string_view text, bool isKey) {
     uint64_t hash = text.size();
     if (text.size() >= 8) {
         hash ^= json_scan::load(text.data()) ^ (json_scan::load(text.data() + text.size() - 8) * 31);
     } else {
         for (char byte : text) hash = hash * 257 + static_cast<unsigned char>(byte);
     }
-    Value& cached = keys_[(hash * 0x9E3779B97F4A7C15ull) >> 58];
-    if (!cached.isString() || cached.str() != text) cached = Value(text);
-    return cached;
+    uint64_t mixed = hash * 0x9E3779B97F4A7C15ull;
+    SharedValue& cached = isKey ? keys_[mixed >> 58] : strings_[mixed >> 56];
+    if (cached.value().isString() && cached.value().str() == text) return cached.share();
+    if (!isKey) {
+        uint64_t& seen = stringsSeen_[mixed >> 56];
+        if (seen != mixed) {
+            seen = mixed;
+            return Value(text);
+        }
+    }
+    cached.reset(Value(text));
+    return cached.share();
 }
 
 // A string without escapes is made straight from the text's bytes; escapes
@@ -185,7 +210,7 @@ bool ZbJsonParser::scanRestOfString(Value& string, bool isKey) {
                 string = Value(std::move(buffer));
             } else {
                 std::string_view text(run, size_t(c_ - run));
-                string = isKey ? internedKey(text) : Value(text);
+                string = interned(text, isKey);
             }
             ++c_;
             return true;

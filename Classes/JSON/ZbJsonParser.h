@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "Platform/Foundation/SharedValue.h"
 #include "Platform/Foundation/Value.h"
 #include "ZbJsonBase.h"
 
@@ -30,7 +32,7 @@ private:
     bool scanRestOfArray(Value& array);
     bool scanRestOfDictionary(Value& dictionary);
     bool scanRestOfString(Value& string, bool isKey);
-    Value internedKey(std::string_view text);
+    Value interned(std::string_view text, bool isKey);
     bool scanEscape(std::string& out);
     bool scanUnicodeChar(std::string& out);
     bool scanHexQuad(uint32_t& quad);
@@ -45,9 +47,16 @@ private:
     // last byte + 1); never read at end_.
     const char* c_ = nullptr;
     const char* end_ = nullptr;
-    // Keys met in the current text, by a hash of their bytes (64 slots: the
-    // hash's top six bits).
-    std::array<Value, 64> keys_;
+    // Keys and strings met in the current text, by a hash of their bytes
+    // (the hash's top bits pick the slot).
+    std::array<SharedValue, 64> keys_;
+    std::array<SharedValue, 256> strings_;
+    // The hash of the value last met in each of strings_'s slots.
+    std::array<uint64_t, 256> stringsSeen_{};
+    // The elements of the containers being read, innermost last: a container
+    // is made once it is complete, with room for exactly its elements.
+    std::vector<Value> items_;
+    std::vector<Value::Entry> entries_;
 };
 
 }  // namespace hv

@@ -19,7 +19,17 @@ public:
 
     int numberOfRowsInSpecialSection() override { return 1; }
     void configureSpecialCell(TableViewCell& cell, const IndexPath& path) override;
-    void didSelectRowAtIndexPath(TableView&, const IndexPath&) override {}
+    void didSelectRowAtIndexPath(TableView& table, const IndexPath& path) override;
+    // A list of one artist opens that artist's albums at once.
+    bool pushout() override;
+
+private:
+    bool isAllAlbumsRow(const IndexPath& path) const { return offsetItem() && path[0] == 0; }
+    // The album screen a tapped row opens; nullptr for a row without an id.
+    std::shared_ptr<ViewController> albumsScreenFor(const IndexPath& path);
+    // The screen's genre applies to an artist unless the server shows an
+    // artist's albums of every genre.
+    bool appliesGenre(bool allAlbums) const;
 };
 
 }  // namespace hv

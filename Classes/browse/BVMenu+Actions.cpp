@@ -7,6 +7,7 @@
 #include "BVContextMenu.h"
 #include "BVMenu.h"
 #include "BVMenuPad.h"
+#include "BVTracksMenuPad.h"
 #include "MenuValues.h"
 #include "Classes/library/HVContextMenu.h"
 #include "Classes/library/HVRadios.h"
@@ -356,7 +357,9 @@ int BVMenu::goAction(const Value& action, const Value& item, const std::optional
     Value params = action["params"];
     bool context = action["isContextMenu"].boolValue();
     std::shared_ptr<BVMenu> screen;
-    if (!context) {
+    if (!context && isPlaylist(action, item)) {
+        screen = trackMenuFor(title, action, window, item);
+    } else if (!context) {
         bool slideshow = isString(item["type"], "slideshow") || params["slideshow"].boolValue() ||
                          isString(params["type"], "slideshow");
         screen = slideshow ? initSlideshowWithTitle<BVMenuPad>(title, action, window, item["id"], kCommandSort)
@@ -380,6 +383,23 @@ int BVMenu::goAction(const Value& action, const Value& item, const std::optional
 // The play-all entry; the share entry is the sharing services' (not built yet).
 void BVMenu::addCustomItemsFor(BVMenu& menu, const Value& item, const Value&) const {
     if (Value playAll = playAllAction(item)) menu.addCustomItems(Value::array({playAll}));
+}
+
+std::shared_ptr<BVMenu> BVMenu::trackMenuFor(const std::string& title, const Value& action, const Value& window,
+                                             const Value& item) const {
+    Value parent = item.isDictionary() ? item.copy() : Value::dictionary({});
+    Value actions = item["actions"].isDictionary() ? item["actions"].copy() : Value::dictionary({});
+    for (const char* name : {"play", "add", "add-hold", "play-hold", "more"}) {
+        if (Value resolved = findAction(name, item, std::nullopt)) {
+            actions.setObject(resolved, name);
+        } else {
+            actions.removeObjectForKey(name);
+        }
+    }
+    parent.setObject(actions, "actions");
+    if (item["icon"] || item["icon-id"])
+        return BVTracksMenu::initWithTitle<BVTracksMenuPad>(title, action, window, parent);
+    return BVTracksMenu::initWithTitle(title, action, window, parent);
 }
 
 bool BVMenu::isPlaylist(const Value& action, const Value& item) const {

@@ -166,7 +166,7 @@ public:
     // 0 handled, -1 not a dictionary.
     int goAction(const Value& action, const Value& item, const std::optional<IndexPath>& path);
     bool check4ReplacementAction(const Value& action, const Value& item);
-    bool isPlaylist(const Value& action, const Value& item) const;
+    virtual bool isPlaylist(const Value& action, const Value& item) const;
     Value playAllAction(const Value& item) const;
     virtual bool cancelItemplay(const Value& item) const;
     // The template's menu of an item type stays callable beside the row's own.
@@ -230,6 +230,10 @@ private:
     void selectWithoutAction(const Value& item, const IndexPath& path, bool playBlocked);
     void showArtwork(const Value& action);
     bool showLibraryScreen(const std::string& className, const Value& action, const Value& item, int sort);
+    // The track menu of an album or playlist item, its whole-list actions
+    // resolved here, where the item's menu is known.
+    std::shared_ptr<BVMenu> trackMenuFor(const std::string& title, const Value& action, const Value& window,
+                                         const Value& item) const;
     void addCustomItemsFor(BVMenu& menu, const Value& item, const Value& action) const;
     ViewController* menuScreenWithId(const std::string& id) const;
 

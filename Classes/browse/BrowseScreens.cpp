@@ -2,9 +2,14 @@
 
 #include "BVAlbumsPad.h"
 #include "BVArtists.h"
+#include "BVFavorites.h"
 #include "BVGenres.h"
 #include "BVMenuPad.h"
+#include "BVMusicFolder.h"
 #include "BVNewMusicPad.h"
+#include "BVPlaylists.h"
+#include "BVPlaylistsTracks.h"
+#include "BVTracksPad.h"
 #include "MenuContextScreens.h"
 #include "MenuSetupWindows.h"
 #include "Platform/UI/ViewControllerRegistry.h"
@@ -12,6 +17,14 @@
 namespace hv {
 
 namespace {
+
+template <class Screen>
+void registerCriterion(const char* className) {
+    ViewControllerRegistry::registerCriterionMaker(
+        className, [](const std::string& title, const Value& criterion, int sortOrder) {
+            return std::make_shared<Screen>(title, criterion, sortOrder);
+        });
+}
 
 template <class Screen>
 void registerRoot(const char* className) {
@@ -25,6 +38,11 @@ void registerRoot(const char* className) {
 void BrowseScreens::registerAll() {
     registerRoot<BVArtists>("BVArtists");
     registerRoot<BVGenres>("BVGenres");
+    registerRoot<BVPlaylists>("BVPlaylists");
+    registerRoot<BVMusicFolder>("BVMusicFolder");
+    ViewControllerRegistry::registerRootMaker("BVFavorites", [](const std::string& title, const Value& command) {
+        return BVFavorites::initWithRootTitle(title, command);
+    });
     registerRoot<BVNewMusicPad>("BVNewMusicPad");
     // Every album screen is the tablet's, whichever name makes it.
     for (const char* albums : {"BVAlbums", "BVAlbumsPad"}) {
@@ -37,10 +55,12 @@ void BrowseScreens::registerAll() {
                 return BVAlbums::initWithTitle<BVAlbumsPad>(title, criterion, sortOrder, true);
             });
     }
-    ViewControllerRegistry::registerCriterionMaker(
-        "BVArtists", [](const std::string& title, const Value& criterion, int sortOrder) {
-            return std::make_shared<BVArtists>(title, criterion, sortOrder);
-        });
+    registerCriterion<BVArtists>("BVArtists");
+    registerCriterion<BVMusicFolder>("BVMusicFolder");
+    // Every track list of an album or criterion is the tablet's.
+    registerCriterion<BVTracksPad>("BVTracks");
+    registerCriterion<BVTracksPad>("BVTracksPad");
+    registerCriterion<BVPlaylistsTracks>("BVPlaylistsTracks");
     ViewControllerRegistry::registerRootMaker("BVMenuPad", [](const std::string& title, const Value& command) {
         return BVMenu::initWithRootTitle<BVMenuPad>(title, command);
     });

@@ -139,8 +139,10 @@ int HVBaseList::rowForIndexPath(const IndexPath& path, bool offset) const {
     if (numentries_ <= 0 || count() == 0 || path.size() < 2) return -1;
     int section = path[0] - (offset ? 1 : 0);
     if (section < 0 || size_t(section) >= indexes_.size()) return -1;
-    int row = indexes_[size_t(section)]->first() + path[1];
-    return row >= 0 && row < count() ? row : -1;
+    // Compared before adding: a path may name a row far past any list (a header's).
+    int first = indexes_[size_t(section)]->first();
+    if (path[1] < -first || path[1] >= count() - first) return -1;
+    return first + path[1];
 }
 
 Value HVBaseList::entryForIndexPath(const IndexPath& path, bool offset) const {

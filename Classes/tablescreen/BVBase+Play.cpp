@@ -162,24 +162,27 @@ void BVBase::showNowPlaying() {
         nowPlaying->presentScreenSaver();
 }
 
+// Without a criterion nothing is sent: a shuffle alone would only change
+// how the old playlist plays.
 void BVBase::specialItemActionForIndexPath(const IndexPath&) {
     HVPlayer* player = currentPlayer();
-    if (!player) return;
+    Value criterion = specialItemCriterion();
+    if (!player || !criterion.isDictionary()) return;
     std::string mode = playMode().stringValue();
     if (!sortsAllTracks(sortOrder_)) {
-        player->playlistControl(mode, criterion_);
+        player->playlistControl(mode, criterion);
         switchOnPlay();
         return;
     }
     player->beginCommandSequence();
     if (mode == "load" && player->playothertracks() && usePlayShuffled()) {
         player->setShuffleMode(1, Value(), true);
-        player->playlistLoadWithCriterion(criterion_, 0);
+        player->playlistLoadWithCriterion(criterion, 0);
         player->commitCommandSequence();
         switchOnPlay(true);
         return;
     }
-    player->playlistControl(mode, criterion_);
+    player->playlistControl(mode, criterion);
     switchOnPlay();
     player->commitCommandSequence();
 }
@@ -303,12 +306,17 @@ void BVBase::showContextMenu(const std::shared_ptr<ViewController>& menu, const 
     if (!menu) return;
     Rect anchor = contextMenuAnchor(path);
     anchor.size.width = std::min(anchor.size.width, kMenuAnchorWidth);
+    presentContextMenu(menu, anchor, tableView(), PopoverArrowLeft | PopoverArrowRight);
+}
+
+void BVBase::presentContextMenu(const std::shared_ptr<ViewController>& menu, const Rect& anchor, View& inView,
+                                unsigned arrows) {
     auto wrapper = std::make_shared<MPRootIpad>(menu);
     wrapper->setParentNavigationController(navigationController());
     popover_ = std::make_shared<PopoverController>(wrapper);
     wrapper->setPopoverController(popover_);
     popover_->setDidDismissHandler(this, [this](PopoverController&) { popoverControllerDidDismissPopover(); });
-    popover_->presentPopoverFromRect(anchor, tableView(), PopoverArrowLeft | PopoverArrowRight, true);
+    popover_->presentPopoverFromRect(anchor, inView, arrows, true);
 }
 
 Rect BVBase::contextMenuAnchor(const std::optional<IndexPath>& path) {

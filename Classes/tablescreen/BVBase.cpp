@@ -312,8 +312,11 @@ std::shared_ptr<TableViewCell> BVBase::specialTableviewCellWithReuseIdentifier(c
 
 void BVBase::configureSpecialCell(TableViewCell& cell, const IndexPath&) {
     double h = bvSpecialRowHeight();
+    // The special row draws its text in a label of its own and speaks it.
+    std::string text = StringTable::text("ALL_SONGS", "All Songs");
+    cell.setAccessibilityLabel(text);
     if (auto* label = dynamic_cast<Label*>(cell.viewWithTag(kLabelTag))) {
-        label->setText(StringTable::text("ALL_SONGS", "All Songs"));
+        label->setText(text);
         label->setFrame({10, (h - 1 - 30) / 2, 275, 30});
     }
     if (auto* image = dynamic_cast<HVImageControl*>(cell.viewWithTag(kImageTag))) {

@@ -140,6 +140,8 @@ public:
     virtual std::string getAlbumElementForIndexPath(const IndexPath&) { return {}; }
     virtual Value itemName4IndexPath(const IndexPath&) { return Value(); }
     virtual void specialItemActionForIndexPath(const IndexPath& path);
+    // What the special row plays or adds: the screen's criterion.
+    virtual Value specialItemCriterion() const { return criterion_; }
     virtual std::string specialItemTrackText(bool play) const;
     virtual void switchOnPlay(bool force);
     virtual void showNowPlaying();
@@ -222,6 +224,9 @@ protected:
     // panel's when the current one's group is on.
     HVPlayer* playNextPlayer() const;
     void forgetPlayModeButton() { playModeButton_.reset(); }
+    // The menu in a popover wrapper, pointing at the rectangle of the view.
+    void presentContextMenu(const std::shared_ptr<ViewController>& menu, const Rect& anchor, View& inView,
+                            unsigned arrows);
 
 public:
     // The context menu's popover went: released on the next turn.

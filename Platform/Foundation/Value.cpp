@@ -8,8 +8,8 @@
 #include <cstring>
 #include <functional>
 #include <new>
+#include <stdexcept>
 #include <typeinfo>
-#include <unordered_map>
 
 namespace hv {
 
@@ -23,9 +23,10 @@ namespace {
 
 }  // namespace
 
+// No virtual table: a value's kind says what its node is (see release()),
+// which keeps eight bytes out of every node of a parsed tree.
 struct Value::Node {
     std::atomic<uint32_t> references{1};
-    virtual ~Node() = default;
 
     static void* operator new(size_t size) { return SmallBlockPool::allocate(size); }
     static void operator delete(void* pointer, size_t size) { SmallBlockPool::release(pointer, size); }
@@ -33,73 +34,95 @@ struct Value::Node {
 
 namespace {
 
+// A decimal's 128-bit mantissa wants 16-byte alignment, which pool blocks do
+// not give; decimals are rare in replies.
 struct DecimalNode final : Value::Node {
     explicit DecimalNode(const Decimal& number) : value(number) {}
+    static void* operator new(size_t size) { return ::operator new(size); }
+    static void operator delete(void* pointer) { ::operator delete(pointer); }
     Decimal value;
 };
 
-// The text lives in the same block as the node, right after it: one small
-// block per string, whatever its length.
+// The text lives in the same block as the node, right after it: one block
+// per string, of the exact length (plus a NUL), whatever that length is.
 struct StringNode final : Value::Node {
     static StringNode* make(std::string_view text) {
-        size_t blockSize = sizeof(StringNode) + text.size() + 1;
-        auto* node = ::new (SmallBlockPool::allocate(blockSize)) StringNode(text.size(), blockSize);
+        if (text.size() > UINT32_MAX) throw std::length_error("Value: string longer than 4 GB");
+        auto* node = ::new (SmallBlockPool::allocate(blockSize(text.size()))) StringNode(uint32_t(text.size()));
         char* chars = node->chars();
         if (!text.empty()) std::memcpy(chars, text.data(), text.size());
         chars[text.size()] = '\0';
         return node;
     }
     static void destroy(StringNode* node) {
-        size_t blockSize = node->blockSize;
+        size_t size = blockSize(node->length);
         node->~StringNode();
-        SmallBlockPool::release(node, blockSize);
+        SmallBlockPool::release(node, size);
     }
     std::string_view text() const { return std::string_view(reinterpret_cast<const char*>(this + 1), length); }
 
 private:
-    StringNode(size_t textLength, size_t allocated) : length(textLength), blockSize(allocated) {}
+    explicit StringNode(uint32_t textLength) : length(textLength) {}
+    static size_t blockSize(size_t textLength) { return sizeof(StringNode) + textLength + 1; }
     char* chars() { return reinterpret_cast<char*>(this + 1); }
-    size_t length;
-    size_t blockSize;
+    uint32_t length;
 };
+static_assert(sizeof(StringNode) == 8, "a string's head is its count and its length");
 
 struct ArrayNode final : Value::Node {
     Value::Items items;
 };
 
 // Small dictionaries are searched in order; past kIndexThreshold entries a
-// hash index keeps lookups constant-time. The index is maintained on every
-// mutation, so concurrent readers never build it.
+// hash index keeps lookups constant-time: open addressing over at least twice
+// as many slots as entries, each slot an entry's position + 1 (0 is empty),
+// four bytes a slot where a node-based map would take forty per entry. The
+// index is maintained on every mutation, so concurrent readers never build it.
 struct DictionaryNode final : Value::Node {
     static constexpr size_t kIndexThreshold = 8;
+    uint32_t slotMask = 0;  // first, so that it fills the count's word
     Value::Entries entries;
-    std::unique_ptr<std::unordered_multimap<size_t, size_t>> index;
+    uint32_t* slots = nullptr;
 
+    ~DictionaryNode() { dropIndex(); }
+
+    bool indexed() const { return slots != nullptr; }
     template <class Matches>
     size_t find(size_t keyHash, Matches matches) const {
-        if (index) {
-            auto range = index->equal_range(keyHash);
-            for (auto it = range.first; it != range.second; ++it)
-                if (matches(entries[it->second].first)) return it->second;
-            return Value::npos;
+        if (indexed()) {
+            for (size_t at = keyHash & slotMask;; at = (at + 1) & slotMask) {
+                if (slots[at] == 0) return Value::npos;
+                if (matches(entries[slots[at] - 1].first)) return slots[at] - 1;
+            }
         }
         for (size_t i = 0; i < entries.size(); ++i)
             if (matches(entries[i].first)) return i;
         return Value::npos;
     }
+    void dropIndex() {
+        if (slots) SmallBlockPool::release(slots, (size_t(slotMask) + 1) * sizeof(uint32_t));
+        slots = nullptr;
+        slotMask = 0;
+    }
     void rebuildIndex() {
-        if (entries.size() <= kIndexThreshold) {
-            index.reset();
-            return;
-        }
-        index = std::make_unique<std::unordered_multimap<size_t, size_t>>();
-        index->reserve(entries.size() * 2);
-        for (size_t i = 0; i < entries.size(); ++i) index->emplace(entries[i].first.hash(), i);
+        dropIndex();
+        if (entries.size() <= kIndexThreshold) return;
+        size_t slotCount = 32;
+        while (slotCount < 2 * entries.size()) slotCount *= 2;
+        slots = static_cast<uint32_t*>(SmallBlockPool::allocate(slotCount * sizeof(uint32_t)));
+        std::memset(slots, 0, slotCount * sizeof(uint32_t));
+        slotMask = uint32_t(slotCount - 1);
+        for (size_t i = 0; i < entries.size(); ++i) place(entries[i].first.hash(), i);
+    }
+    void place(size_t keyHash, size_t position) {
+        size_t at = keyHash & slotMask;
+        while (slots[at] != 0) at = (at + 1) & slotMask;
+        slots[at] = uint32_t(position + 1);
     }
     void append(Value key, Value value, size_t keyHash) {
         entries.emplace_back(std::move(key), std::move(value));
-        if (index) {
-            index->emplace(keyHash, entries.size() - 1);
+        if (indexed() && 2 * entries.size() <= size_t(slotMask) + 1) {
+            place(keyHash, entries.size() - 1);
         } else if (entries.size() > kIndexThreshold) {
             rebuildIndex();
         }
@@ -304,44 +327,37 @@ Value Value::fromUnsigned(uint64_t number) {
     return Value(decimal);
 }
 
-Value::Value(const Value& other) noexcept : kind_(other.kind_), integer_(other.integer_) {
-    if (hasNode()) node_->references.fetch_add(1, std::memory_order_relaxed);
-}
+void Value::retain() const noexcept { node_->references.fetch_add(1, std::memory_order_relaxed); }
 
-Value::Value(Value&& other) noexcept : kind_(other.kind_), integer_(other.integer_) {
-    other.kind_ = Kind::Nil;
-    other.integer_ = 0;
-}
+void Value::takeReferences(uint32_t count) const noexcept { node_->references.fetch_add(count, std::memory_order_relaxed); }
+
+void Value::dropReferences(uint32_t count) const noexcept { node_->references.fetch_sub(count, std::memory_order_release); }
 
 Value& Value::operator=(const Value& other) noexcept {
     if (this != &other) {
-        if (other.hasNode()) other.node_->references.fetch_add(1, std::memory_order_relaxed);
-        release();
+        if (other.hasNode()) other.retain();
+        if (hasNode()) release();
         kind_ = other.kind_;
         integer_ = other.integer_;
     }
     return *this;
 }
 
-Value& Value::operator=(Value&& other) noexcept {
-    if (this != &other) {
-        release();
-        kind_ = other.kind_;
-        integer_ = other.integer_;
-        other.kind_ = Kind::Nil;
-        other.integer_ = 0;
-    }
-    return *this;
-}
-
-Value::~Value() { release(); }
-
+// The last reference needs no atomic decrement: no other holder is left to
+// take a new one, and the acquire load sees every earlier holder's writes.
+// Most nodes of a parsed tree have one holder.
 void Value::release() noexcept {
-    if (!hasNode() || node_->references.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
-    if (kind_ == Kind::String) {
-        StringNode::destroy(static_cast<StringNode*>(node_));
-    } else {
-        delete node_;
+    if (node_->references.load(std::memory_order_acquire) != 1 &&
+        node_->references.fetch_sub(1, std::memory_order_acq_rel) != 1)
+        return;
+    switch (kind_) {
+    case Kind::Decimal: delete static_cast<DecimalNode*>(node_); return;
+    case Kind::String: StringNode::destroy(static_cast<StringNode*>(node_)); return;
+    case Kind::Array: delete static_cast<ArrayNode*>(node_); return;
+    case Kind::Dictionary: delete static_cast<DictionaryNode*>(node_); return;
+    case Kind::Data: delete static_cast<DataNode*>(node_); return;
+    case Kind::Object: delete static_cast<ObjectNode*>(node_); return;
+    default: return;
     }
 }
 
@@ -563,7 +579,7 @@ void Value::removeAllObjects() {
     if (kind_ == Kind::Dictionary) {
         auto* node = static_cast<DictionaryNode*>(node_);
         node->entries.clear();
-        node->index.reset();
+        node->dropIndex();
     }
 }
 
@@ -589,7 +605,7 @@ Value Value::objectForKey(const Value& key) const {
 Value Value::objectForKey(std::string_view key) const {
     if (kind_ != Kind::Dictionary) return Value();
     auto* node = static_cast<DictionaryNode*>(node_);
-    size_t keyHash = node->index ? std::hash<std::string_view>()(key) : 0;
+    size_t keyHash = node->indexed() ? std::hash<std::string_view>()(key) : 0;
     size_t at = node->find(keyHash, [&](const Value& candidate) { return candidate.isString() && candidate.str() == key; });
     return at == npos ? Value() : node->entries[at].second;
 }
@@ -607,7 +623,7 @@ void Value::setObject(Value value, Value key) {
     size_t keyHash = 0;
     if (key.isString()) {
         std::string_view text = key.str();
-        if (node->index) keyHash = std::hash<std::string_view>()(text);
+        if (node->indexed()) keyHash = std::hash<std::string_view>()(text);
         at = node->find(keyHash, [&](const Value& candidate) {
             return candidate.isString() && (candidate.node_ == key.node_ || candidate.str() == text);
         });
@@ -628,7 +644,7 @@ void Value::removeObjectForKey(const Value& key) {
     size_t at = node->find(key.hash(), [&](const Value& candidate) { return candidate.isEqual(key); });
     if (at == npos) return;
     node->entries.erase(node->entries.begin() + std::ptrdiff_t(at));
-    if (node->index) node->rebuildIndex();
+    if (node->indexed()) node->rebuildIndex();
 }
 
 void Value::addEntriesFromDictionary(const Value& other) {

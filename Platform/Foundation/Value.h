@@ -53,11 +53,29 @@ public:
     // Booleans are made explicitly, so a pointer never turns into one.
     Value(bool) = delete;
 
-    Value(const Value& other) noexcept;
-    Value(Value&& other) noexcept;
+    // Inline: a parsed tree's values are moved and dropped many times each
+    // while it is built and freed, and most of them hold no node.
+    Value(const Value& other) noexcept : kind_(other.kind_), integer_(other.integer_) {
+        if (hasNode()) retain();
+    }
+    Value(Value&& other) noexcept : kind_(other.kind_), integer_(other.integer_) {
+        other.kind_ = Kind::Nil;
+        other.integer_ = 0;
+    }
     Value& operator=(const Value& other) noexcept;
-    Value& operator=(Value&& other) noexcept;
-    ~Value();
+    Value& operator=(Value&& other) noexcept {
+        if (this != &other) {
+            if (hasNode()) release();
+            kind_ = other.kind_;
+            integer_ = other.integer_;
+            other.kind_ = Kind::Nil;
+            other.integer_ = 0;
+        }
+        return *this;
+    }
+    ~Value() {
+        if (hasNode()) release();
+    }
 
     static Value null();
     static Value boolean(bool flag);
@@ -172,7 +190,14 @@ private:
     }
     static Value fromUnsigned(uint64_t number);
     Value(Kind kind, Node* node) noexcept : kind_(kind), node_(node) {}
+    friend class SharedValue;
     bool hasNode() const { return kind_ >= Kind::Decimal; }
+    void retain() const noexcept;
+    // References counted in bulk for SharedValue; dropping them never drops
+    // the last one.
+    void takeReferences(uint32_t count) const noexcept;
+    void dropReferences(uint32_t count) const noexcept;
+    // Drops this value's reference to its node (there must be one).
     void release() noexcept;
 
     Kind kind_;

@@ -10,6 +10,14 @@
 
 namespace hv {
 
+namespace {
+
+// How much larger than the region its extents may be for one pass to paint
+// it: beyond, the views between far-apart changes would be drawn for nothing.
+constexpr double kMostExtentsPerArea = 1.5;
+
+}  // namespace
+
 BackingStore::BackingStore() = default;
 BackingStore::~BackingStore() = default;
 
@@ -28,17 +36,24 @@ Region BackingStore::update(View& root) {
     if (region.isEmpty()) return {};
     GraphicsContext context(*surface_);
     context.translate(-bounds.minX(), -bounds.minY());
-    for (const Rect& rect : region.rectangles()) repaint(root, context, rect);
+    Rect extents = region.extents();
+    if (extents.width() * extents.height() <= kMostExtentsPerArea * double(region.area())) {
+        repaint(root, context, region.rectangles(), extents);
+    } else {
+        for (const Rect& rect : region.rectangles()) repaint(root, context, {rect}, rect);
+    }
     return region;
 }
 
-void BackingStore::repaint(View& root, GraphicsContext& context, const Rect& rect) {
+void BackingStore::repaint(View& root, GraphicsContext& context, const std::vector<Rect>& rects, const Rect& extents) {
     context.saveGState();
-    context.clipToRect(rect);
+    context.beginPath();
+    for (const Rect& rect : rects) context.addRect(rect);
+    context.clip();
     context.setBlendMode(BlendMode::Clear);
-    context.fillRect(rect);
+    context.fillRect(extents);
     context.setBlendMode(BlendMode::Normal);
-    ViewRenderer::drawTree(root, context, rect);
+    ViewRenderer::drawTree(root, context, extents);
     context.restoreGState();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "Region.h"
 
@@ -11,9 +12,11 @@ class GraphicsContext;
 class View;
 
 // The pixels of a root view kept between frames: an update repaints only
-// the root's dirty region (all of it the first time and after a resize),
-// one rectangle of it after the other, so the pixels between two changes
-// are neither cleared nor drawn.
+// the root's dirty region (all of it the first time and after a resize).
+// A region that mostly fills its extents is painted in one pass under one
+// clip, so a fading view's layer is made once, not once per band; one of
+// changes far apart, one rectangle after the other, so the pixels between
+// them are neither cleared nor drawn.
 class BackingStore {
 public:
     BackingStore();
@@ -24,7 +27,7 @@ public:
     bool hasSurface() const { return surface_ != nullptr; }
 
 private:
-    static void repaint(View& root, GraphicsContext& context, const Rect& rect);
+    static void repaint(View& root, GraphicsContext& context, const std::vector<Rect>& rects, const Rect& extents);
 
     std::unique_ptr<CairoSurface> surface_;
 };

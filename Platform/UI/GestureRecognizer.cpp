@@ -33,6 +33,10 @@ void GestureRecognizer::touchesCancelled(const TouchList&) {
     }
 }
 
+void GestureRecognizer::removeTarget(const void* target) {
+    std::erase_if(actions_, [&](const Target& entry) { return !target || entry.target == target; });
+}
+
 void GestureRecognizer::requireToFail(const std::shared_ptr<GestureRecognizer>& other) {
     required_ = other;
     if (other) other->waiting_.push_back(weak_from_this());
@@ -63,7 +67,7 @@ void GestureRecognizer::setState(GestureState state) {
     if (state == GestureState::Possible || state == GestureState::Failed) return;
     // An action may remove the view and with it this recogniser.
     auto actions = actions_;
-    for (auto& action : actions) action(*this);
+    for (auto& entry : actions) entry.action(*this);
 }
 
 // Those held back for this one learn whether it failed or won.

@@ -22,7 +22,12 @@ public:
     using Action = std::function<void(GestureRecognizer&)>;
     virtual ~GestureRecognizer() = default;
 
-    void addTarget(Action action) { actions_.push_back(std::move(action)); }
+    void addTarget(Action action) { actions_.push_back({nullptr, std::move(action)}); }
+    // An action that removeTarget can take away again by its target.
+    void addTarget(const void* target, Action action) { actions_.push_back({target, std::move(action)}); }
+    // The platform's removeTarget:action:: the target's actions go; nullptr
+    // takes every action (a reused view's recogniser then gets its new one).
+    void removeTarget(const void* target);
     // The delegate's gestureRecognizer:shouldReceiveTouch:; none receives all.
     void setShouldReceiveTouch(std::function<bool(GestureRecognizer&, const Touch&)> filter) {
         shouldReceiveTouch_ = std::move(filter);
@@ -71,7 +76,11 @@ protected:
 
 private:
     void settleWaiting();
-    std::vector<Action> actions_;
+    struct Target {
+        const void* target;
+        Action action;
+    };
+    std::vector<Target> actions_;
     std::function<bool(GestureRecognizer&, const Touch&)> shouldReceiveTouch_;
     std::function<bool(GestureRecognizer&)> shouldBegin_;
     GestureState state_ = GestureState::Possible;

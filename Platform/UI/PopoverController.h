@@ -50,6 +50,8 @@ public:
     void setPassthroughViews(std::vector<std::weak_ptr<View>> views);
     // The side the arrow points to while shown.
     PopoverArrowDirection arrowDirection() const { return arrow_; }
+    // The rectangle it was presented from, in window coordinates.
+    const Rect& anchorRect() const { return anchor_; }
     template <class Target>
     void setDidDismissHandler(Target* target, std::function<void(PopoverController&)> handler) {
         didDismiss_ = Selector<void(PopoverController&)>(std::move(handler), watch(target));

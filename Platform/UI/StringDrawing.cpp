@@ -6,19 +6,30 @@
 #include "Font.h"
 #include "GraphicsContext.h"
 #include "TextLayout.h"
+#include "TextLayoutCache.h"
 
 namespace hv {
 
-Size sizeWithFont(const std::string& text, const Font& font) { return TextLayout(text, font).size(); }
+namespace {
+
+std::shared_ptr<const TextLayout> layoutOf(const std::string& text, const Font& font, double width = 0,
+                                           LineBreakMode mode = LineBreakMode::WordWrap,
+                                           TextAlignment alignment = TextAlignment::Left) {
+    return TextLayoutCache::shared().layout(text, font, width, mode, alignment);
+}
+
+}  // namespace
+
+Size sizeWithFont(const std::string& text, const Font& font) { return layoutOf(text, font)->size(); }
 
 Size sizeWithFont(const std::string& text, const Font& font, Size constrainedTo, LineBreakMode mode) {
-    TextLayout layout(text, font, constrainedTo.width, mode);
-    Size size = layout.size();
+    auto layout = layoutOf(text, font, constrainedTo.width, mode);
+    Size size = layout->size();
     size.width = std::min(size.width, constrainedTo.width);
     if (size.height > constrainedTo.height) {
-        int lines = layout.lineCount();
-        while (lines > 1 && layout.heightOfLines(lines) > constrainedTo.height) --lines;
-        size.height = layout.heightOfLines(lines);
+        int lines = layout->lineCount();
+        while (lines > 1 && layout->heightOfLines(lines) > constrainedTo.height) --lines;
+        size.height = layout->heightOfLines(lines);
     }
     return size;
 }
@@ -35,19 +46,19 @@ Size sizeWithFont(const std::string& text, const Font& font, double minFontSize,
     if (actualFontSize) *actualFontSize = pointSize;
     if (whole.width <= forWidth) return whole;
     LineBreakMode oneLine = wrapsLines(mode) ? LineBreakMode::Clip : mode;
-    Size size = TextLayout(text, *font.fontWithSize(pointSize), forWidth, oneLine).size();
+    Size size = layoutOf(text, *font.fontWithSize(pointSize), forWidth, oneLine)->size();
     size.width = std::min(size.width, forWidth);
     return size;
 }
 
 Size drawInRect(GraphicsContext& context, const std::string& text, Rect rect, const Font& font, LineBreakMode mode,
                 TextAlignment alignment) {
-    TextLayout layout(text, font, rect.width(), mode, alignment);
+    auto layout = layoutOf(text, font, rect.width(), mode, alignment);
     context.saveGState();
     context.clipToRect(rect);
-    context.drawText(layout, rect.origin);
+    context.drawText(*layout, rect.origin);
     context.restoreGState();
-    Size size = layout.size();
+    Size size = layout->size();
     context.recordString(text, {rect.origin, {std::min(size.width, rect.width()), std::min(size.height, rect.height())}},
                          font);
     return size;
@@ -71,7 +82,7 @@ Size drawAtPoint(GraphicsContext& context, const std::string& text, Point point,
     if (fontSize == font.pointSize()) return drawInRect(context, text, {point, size}, font, oneLine);
     auto shrunk = font.fontWithSize(fontSize);
     if (adjustment == BaselineAdjustment::AlignBaselines) {
-        point.y += TextLayout("", font).baseline() - TextLayout("", *shrunk).baseline();
+        point.y += layoutOf("", font)->baseline() - layoutOf("", *shrunk)->baseline();
     } else if (adjustment == BaselineAdjustment::AlignCenters) {
         point.y += (font.lineHeight() - shrunk->lineHeight()) / 2;
     }

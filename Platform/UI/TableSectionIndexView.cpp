@@ -7,6 +7,7 @@
 #include "GraphicsContext.h"
 #include "TableView.h"
 #include "TextLayout.h"
+#include "TextLayoutCache.h"
 #include "Touch.h"
 
 namespace hv {
@@ -26,15 +27,10 @@ const Font& titleFont() {
 
 TableSectionIndexView::TableSectionIndexView() { setOpaque(false); }
 
-TableSectionIndexView::~TableSectionIndexView() = default;
-
 void TableSectionIndexView::setTitles(const std::vector<std::string>& titles) {
+    // A table reloading its rows hands the same titles again.
+    if (titles == titles_) return;
     titles_ = titles;
-    layouts_.clear();
-    for (const std::string& title : titles_) {
-        layouts_.push_back(std::make_unique<TextLayout>(title, titleFont(), kWidth, LineBreakMode::Clip,
-                                                        TextAlignment::Center));
-    }
     setNeedsDisplay();
 }
 
@@ -58,13 +54,24 @@ int TableSectionIndexView::titleAt(double y) const {
     return std::clamp(index, 0, int(titles_.size()) - 1);
 }
 
+size_t TableSectionIndexView::drawnEvery() const {
+    double slot = slotHeight();
+    if (slot <= 0) return 1;
+    return std::max<size_t>(1, size_t(std::ceil(titleFont().lineHeight() / slot)));
+}
+
 void TableSectionIndexView::drawRect(GraphicsContext& context, const Rect& rect) {
     context.setFillColor(Color::white(0.3));
-    for (size_t i = 0; i < layouts_.size(); ++i) {
+    const size_t every = drawnEvery();
+    for (size_t i = 0; i < titles_.size(); i += every) {
         Rect slot = rectForTitle(i);
         if (!slot.intersects(rect)) continue;
-        double textHeight = layouts_[i]->size().height;
-        context.drawText(*layouts_[i], {slot.minX(), slot.midY() - textHeight / 2});
+        auto layout = TextLayoutCache::shared().layout(titles_[i], titleFont(), kWidth, LineBreakMode::Clip,
+                                                       TextAlignment::Center);
+        Size size = layout->size();
+        Point origin{slot.minX(), slot.midY() - size.height / 2};
+        context.drawText(*layout, origin);
+        context.recordString(titles_[i], {origin, {slot.width(), size.height}}, titleFont());
     }
 }
 

@@ -1,14 +1,11 @@
 #pragma once
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "View.h"
 
 namespace hv {
-
-class TextLayout;
 
 // A table's section index: its titles in small bold letters, a column
 // centred at the right edge. A finger on it (touching, or dragging along it)
@@ -19,7 +16,6 @@ public:
     static constexpr double kWidth = 30;
 
     TableSectionIndexView();
-    ~TableSectionIndexView() override;
     std::string className() const override { return "TableSectionIndexView"; }
     const std::vector<std::string>& titles() const { return titles_; }
     void setTitles(const std::vector<std::string>& titles);
@@ -38,13 +34,13 @@ public:
 private:
     double slotHeight() const;
     double columnTop() const;
+    // Titles closer together than a line would print over each other: one
+    // in so many is drawn, spread evenly; a finger still reaches every one.
+    size_t drawnEvery() const;
     void touch(const TouchList& touches);
     void setTracking(bool tracking);
 
     std::vector<std::string> titles_;
-    // Laid out once per set of titles: the index is drawn again at every
-    // frame of scrolling.
-    std::vector<std::unique_ptr<TextLayout>> layouts_;
     int touched_ = -1;
 };
 

@@ -368,7 +368,16 @@ std::vector<std::shared_ptr<View>> View::subviewsMeeting(const Rect& rect) {
     return meeting;
 }
 
+bool View::drawsNothing() const {
+    if (!backgroundColor_.isClear() || drawsContent() || layer_.borderWidth > 0 || layer_.shadowOpacity > 0)
+        return false;
+    return std::all_of(subviews_.begin(), subviews_.end(), [](auto& sub) { return sub->hidden_ || sub->drawsNothing(); });
+}
+
 void View::invalidateFrame() {
+    // A transparent view coming, going or moving leaves every pixel as it
+    // was: a popover's full-window touch catcher repaints nothing.
+    if (drawsNothing()) return;
     if (superview_) {
         superview_->setNeedsDisplayInRect(
             drawnExtentInSuperview().unionWith(animatedRegionInSuperview()));

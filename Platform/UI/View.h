@@ -197,6 +197,8 @@ private:
     void moveToWindow();
     View* root();
     void invalidateFrame();
+    // No background, border, shadow or drawing of its own, and no shown subview that draws.
+    bool drawsNothing() const;
     // What the view and its unclipped subviews and shadows cover, in its
     // own coordinates.
     Rect drawnExtent() const;

@@ -64,6 +64,38 @@ TEST(ValueTest, DictionariesKeepInsertionOrderAndReplaceInPlace) {
     EXPECT_TRUE(dict.objectForKey("7").isNil());
 }
 
+// Large enough that lookups go through the hash index, with keys that collide
+// in it, numbers found by value and the index rebuilt by removals.
+TEST(ValueTest, LargeDictionariesFindEveryKeyThroughChanges) {
+    Value dict = Value::dictionary();
+    for (int i = 0; i < 300; ++i) dict.setObject(i, Value("key" + std::to_string(i)));
+    for (int i = 0; i < 20; ++i) dict.setObject(Value("number " + std::to_string(i)), Value(1000 + i));
+    dict.setObject("replaced", Value(1005.0));
+    for (int i = 0; i < 300; i += 2) dict.removeObjectForKey(Value("key" + std::to_string(i)));
+    Value copy = dict.copy();
+    ASSERT_EQ(dict.count(), 170u);
+    for (const Value& each : {dict, copy}) {
+        for (int i = 0; i < 300; ++i) {
+            Value found = each["key" + std::to_string(i)];
+            if (i % 2 == 0) {
+                EXPECT_TRUE(found.isNil()) << i;
+            } else {
+                EXPECT_EQ(found.intValue(), i);
+            }
+        }
+        EXPECT_EQ(each.objectForKey(Value(1005)).string(), "replaced");
+        EXPECT_EQ(each.objectForKey(Value(1019)).string(), "number 19");
+        EXPECT_TRUE(each.objectForKey(Value(1020)).isNil());
+    }
+    EXPECT_EQ(dict.entries()[0].first.string(), "key1");
+    EXPECT_EQ(dict.entries()[150].first.intValue(), 1000);
+    dict.removeAllObjects();
+    EXPECT_TRUE(dict["key1"].isNil());
+    for (int i = 0; i < 12; ++i) dict.setObject(i, Value("again" + std::to_string(i)));
+    EXPECT_EQ(dict["again11"].intValue(), 11);
+    EXPECT_EQ(copy["key299"].intValue(), 299);
+}
+
 TEST(ValueTest, ScalarConversionsFollowThePlatform) {
     EXPECT_EQ(Value("42abc").intValue(), 42);
     EXPECT_EQ(Value("  -17").intValue(), -17);

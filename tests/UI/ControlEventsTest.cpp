@@ -1,3 +1,4 @@
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,43 @@ TEST_F(ControlEventsTest, ATapThatWaitsForALongPressFiresOnlyWhenThePressFailed)
         driver->release();
         EXPECT_EQ(taps, c.taps);
         EXPECT_EQ(presses, c.presses);
+    }
+}
+
+// A view reused for another row: its recogniser's targets are taken away
+// and the new one added, so that a tap reaches only the new one, once.
+TEST_F(ControlEventsTest, ATargetRemovedAndAddedAgainHearsTheGestureOnce) {
+    auto cover = std::make_shared<View>(Rect{100, 100, 200, 200});
+    window->addSubview(cover);
+    auto tap = std::make_shared<TapGestureRecognizer>();
+    cover->addGestureRecognizer(tap);
+    std::vector<std::string> heard;
+    int first = 0, second = 0;
+    tap->addTarget(&first, [&](GestureRecognizer&) { heard.push_back("first"); });
+    tap->addTarget(&second, [&](GestureRecognizer&) { heard.push_back("second"); });
+
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        std::vector<std::string> heard;
+    };
+    const Step steps[] = {
+        {"both", [] {}, {"first", "second"}},
+        {"one target removed", [&] { tap->removeTarget(&first); }, {"second"}},
+        {"every target removed, one added again",
+         [&] {
+             tap->removeTarget(nullptr);
+             tap->addTarget(&first, [&](GestureRecognizer&) { heard.push_back("first"); });
+         },
+         {"first"}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        heard.clear();
+        ASSERT_TRUE(driver->press(*cover)) << driver->problem();
+        driver->release();
+        EXPECT_EQ(heard, step.heard);
     }
 }
 

@@ -92,8 +92,12 @@ class DrawRecorder : public View {
 public:
     using View::View;
     bool drawsContent() const override { return true; }
-    void drawRect(GraphicsContext&, const Rect& rect) override { asked.add(rect); }
+    void drawRect(GraphicsContext&, const Rect& rect) override {
+        asked.add(rect);
+        ++calls;
+    }
     Region asked;
+    int calls = 0;
 };
 
 // A label that counts its drawings.
@@ -126,6 +130,32 @@ TEST_F(RenderingTest, TwoSmallChangesAtOppositeCornersRepaintOnlyTheirPixels) {
     EXPECT_EQ(repainted.area(), 2 * 40 * 20);
     EXPECT_EQ(repainted.rectangles(), (std::vector<Rect>{{0, 0, 40, 20}, {984, 748, 40, 20}}));
     EXPECT_EQ(behind->asked, repainted);
+    EXPECT_TRUE(window->backingStore().surface().samePixels(*ViewRenderer::renderToImage(*window)));
+}
+
+// A transparent view over the whole window (a popover's touch catcher)
+// comes and goes without repainting a pixel; changes that together mostly
+// fill their extents, though in several bands, are painted in one pass.
+TEST_F(RenderingTest, ATransparentViewRepaintsNothingAndBandsOfOneShapePaintInOnePass) {
+    auto behind = std::make_shared<DrawRecorder>(window->bounds());
+    window->addSubview(behind);
+    window->display();
+    auto catcher = std::make_shared<View>(window->bounds());
+    window->addSubview(catcher);
+    EXPECT_TRUE(window->display().isEmpty());
+    catcher->removeFromSuperview();
+    EXPECT_TRUE(window->display().isEmpty());
+
+    behind->calls = 0;
+    auto popover = std::make_shared<View>(Rect{100, 100, 300, 400});
+    auto arrow = std::make_shared<View>(Rect{90, 200, 10, 20});
+    for (auto& view : {popover, arrow}) {
+        view->setBackgroundColor(Color::rgb255(200, 30, 30));
+        window->addSubview(view);
+    }
+    Region repainted = window->display();
+    EXPECT_EQ(repainted.rectangles().size(), 3u);
+    EXPECT_EQ(behind->calls, 1);
     EXPECT_TRUE(window->backingStore().surface().samePixels(*ViewRenderer::renderToImage(*window)));
 }
 

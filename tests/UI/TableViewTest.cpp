@@ -227,6 +227,33 @@ TEST_F(TableViewTest, TheIndexShowsFromItsMinimumRowsAndATouchOnATitleJumpsToIts
     EXPECT_EQ(table->contentOffset().y, table->contentSize().height - 768);
 }
 
+// An index of more titles than its height has lines for (a playlist of
+// 10,000 tracks in sections of 25) draws as many as fit, none over another,
+// and a touch still reaches every title.
+TEST_F(TableViewTest, AnIndexOfMoreTitlesThanLinesDrawsThemApartAndReachesEveryOne) {
+    rows = std::make_shared<Rows>();
+    for (int s = 0; s < 400; ++s) {
+        std::string title = std::to_string(s * 25 + 1);
+        rows->titles.push_back(title);
+        rows->index.push_back(title);
+        rows->sections.push_back({"Track " + title});
+    }
+    build();
+    ViewRenderer::renderToImage(*table);
+    const View* index = nullptr;
+    for (const auto& subview : table->subviews())
+        if (subview->className() == "TableSectionIndexView") index = subview.get();
+    ASSERT_TRUE(index);
+    const std::vector<DrawnString>& drawn = index->drawnStrings();
+    ASSERT_GT(drawn.size(), 30u);
+    EXPECT_LT(drawn.size(), 60u);
+    EXPECT_EQ(drawn.front().text, "1");
+    for (size_t i = 1; i < drawn.size(); ++i)
+        EXPECT_GE(drawn[i].rect.minY(), drawn[i - 1].rect.maxY()) << drawn[i].text;
+    EXPECT_TRUE(driver->touchIndexTitle(*table, "9976"));
+    EXPECT_EQ(table->indexPathsForVisibleRows().back(), (IndexPath{399, 0}));
+}
+
 // Rows come and go with their animation: at once, or over 0.3 s while the
 // rows below close the gap or make room, the leaving cell recycled at the end.
 TEST_F(TableViewTest, InsertedDeletedAndReloadedRowsComeAndGoWithTheirAnimation) {

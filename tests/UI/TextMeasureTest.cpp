@@ -2,6 +2,8 @@
 #include "Platform/UI/GraphicsContext.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/StringDrawing.h"
+#include "Platform/UI/TextLayout.h"
+#include "Platform/UI/TextLayoutCache.h"
 #include "Platform/UI/ViewRenderer.h"
 #include "UITestSupport.h"
 
@@ -173,6 +175,33 @@ TEST(TextMeasureTest, AOneLineLabelShowsItsTextUpToTheFirstLineBreak) {
         EXPECT_EQ(label.sizeThatFits({200, 0}).height, c.height) << c.lines << " " << c.text;
         EXPECT_EQ(label.displayedText(), c.text);
     }
+}
+
+// A text laid out once is drawn again from the cache only where everything
+// that shapes it is the same; the texts used last stay while others go.
+TEST(TextMeasureTest, TheLayoutCacheReusesOnlyAnEqualLayoutAndKeepsTheRecentlyUsed) {
+    TextLayoutCache& cache = TextLayoutCache::shared();
+    auto font = Font::systemFontOfSize(17);
+    auto kept = cache.layout("Sine Studies", *font, 100, LineBreakMode::TailTruncation);
+    EXPECT_EQ(cache.layout("Sine Studies", *Font::systemFontOfSize(17), 100, LineBreakMode::TailTruncation), kept);
+    const std::shared_ptr<const TextLayout> others[] = {
+        cache.layout("Sine Studies ", *font, 100, LineBreakMode::TailTruncation),
+        cache.layout("Sine Studies", *Font::systemFontOfSize(16), 100, LineBreakMode::TailTruncation),
+        cache.layout("Sine Studies", *Font::boldSystemFontOfSize(17), 100, LineBreakMode::TailTruncation),
+        cache.layout("Sine Studies", *Font::fontWithName("Liberation Serif", 17), 100, LineBreakMode::TailTruncation),
+        cache.layout("Sine Studies", *font, 90, LineBreakMode::TailTruncation),
+        cache.layout("Sine Studies", *font, 100, LineBreakMode::MiddleTruncation),
+        cache.layout("Sine Studies", *font, 100, LineBreakMode::TailTruncation, TextAlignment::Right),
+    };
+    for (const auto& other : others) EXPECT_NE(other, kept);
+    auto dropped = cache.layout("dropped", *font);
+    for (size_t i = 0; i < TextLayoutCache::kCapacity; ++i) {
+        cache.layout("filler " + std::to_string(i), *font);
+        if (i % 100 == 0) cache.layout("Sine Studies", *font, 100, LineBreakMode::TailTruncation);
+    }
+    EXPECT_EQ(cache.size(), TextLayoutCache::kCapacity);
+    EXPECT_EQ(cache.layout("Sine Studies", *font, 100, LineBreakMode::TailTruncation), kept);
+    EXPECT_NE(cache.layout("dropped", *font), dropped);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // is resolved and completed, and what goes to the player.
 
 #include "Classes/browse/BVAlbumsPad.h"
+#include "Classes/browse/BVMusicFolder.h"
+#include "Classes/browse/BVTracksMenuPad.h"
 #include "Classes/browse/BrowseScreens.h"
 #include "Classes/library/HVSlideshowMenu.h"
 #include "Classes/shell/views/HVSplashImage.h"
@@ -34,6 +36,9 @@ std::string kindOf(ViewController* screen) {
     if (dynamic_cast<HVSplashImage*>(screen)) return "HVSplashImage";
     if (dynamic_cast<StubScreen*>(screen)) return "StubScreen";
     if (dynamic_cast<BVArtists*>(screen)) return "BVArtists";
+    if (dynamic_cast<BVMusicFolder*>(screen)) return "BVMusicFolder";
+    if (dynamic_cast<BVTracksMenuPad*>(screen)) return "BVTracksMenuPad";
+    if (dynamic_cast<BVTracksMenu*>(screen)) return "BVTracksMenu";
     if (dynamic_cast<BVAlbumsPad*>(screen)) return "BVAlbumsPad";
     return "other";
 }
@@ -106,14 +111,26 @@ TEST_F(BVMenuActionsTest, ARowSelectionTakesTheFirstRuleThatApplies) {
         {"a known command opens its library screen",
          actions({{"go", command({"artists"}, item({{"genre_id", 2}, {"menu", "artists"}}))}}), "BVArtists",
          {words({"artists", 0, 100, "tags:s", "genre_id:2"})}},
-        {"a known command without its screen opens the server's menu",
-         actions({{"go", command({"musicfolder"}, item({{"menu", "musicfolder"}}))}}), "BVMenuPad",
-         {words({"musicfolder", 0, 100, "menu:musicfolder", "useContextMenu:1", "userInterfaceIdiom:Hovra"})}},
         // The criterion's list follows the album master, made at once.
         {"albums open the album screen", actions({{"go", command({"albums"}, item({{"genre_id", 2}, {"menu", "albums"}}))}}),
          "BVAlbumsPad",
          {words({"albums", 0, 100, "sort:album", "tags:ljywags"}),
           words({"albums", 0, 100, "sort:album", "tags:ljywags", "genre_id:2"})}},
+        {"the music folder's command opens its screen",
+         actions({{"go", command({"musicfolder"}, item({{"folder_id", 12}, {"menu", "musicfolder"}}))}}),
+         "BVMusicFolder", {words({"musicfolder", 0, 100, "tags:s", "folder_id:12"})}},
+        {"an album level opens a track menu",
+         with(actions({{"go", command({"browselibrary", "items"}, item({{"album_id", 2}, {"menu", "1"}}))}}),
+              {{"type", "album"}}),
+         "BVTracksMenu",
+         {words({"browselibrary", "items", 0, 100, "album_id:2", "menu:1", "useContextMenu:1",
+                 "userInterfaceIdiom:Hovra"})}},
+        {"a playlist level with a cover opens the tablet's track menu",
+         with(actions({{"go", command({"browselibrary", "items"}, item({{"playlist_id", 9}, {"menu", "1"}}))}}),
+              {{"type", "playlist"}, {"icon-id", "9a"}}),
+         "BVTracksMenuPad",
+         {words({"browselibrary", "items", 0, 100, "playlist_id:9", "menu:1", "useContextMenu:1",
+                 "userInterfaceIdiom:Hovra"})}},
         {"action none plays", with(actions({{"do", favorite}, {"play", play}}), {{"action", "none"}}), "",
          {words({"playlistcontrol", "cmd:load", "track_id:4"})}},
         {"an action that is no text plays", with(actions({{"do", favorite}, {"play", play}}), {{"action", 3}}), "",
@@ -131,6 +148,11 @@ TEST_F(BVMenuActionsTest, ARowSelectionTakesTheFirstRuleThatApplies) {
         if (tabs().modalViewController()) tabs().dismissModalViewControllerAnimated(false);
         if (PopoverController* popover = screen->contextMenuPopover()) popover->dismissPopoverAnimated(false);
         AppState::remove(Value("partyModeEnabled"));
+        // The screens go before their animations end: a genre of one artist
+        // would go on to its albums and make the album master the next case
+        // expects to be asked for.
+        tabs().setViewControllers({});
+        navigations.clear();
         advance(0.5);
     }
 }

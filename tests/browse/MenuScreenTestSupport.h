@@ -84,8 +84,20 @@ protected:
         return wrapper ? wrapper->topViewController() : nullptr;
     }
 
+    // The screen's context menu shows in a popover pointing left at the
+    // view; the popover is then closed.
+    void expectMenuPointingLeftAt(BVBase& screen, View& anchor) {
+        PopoverController* popover = screen.contextMenuPopover();
+        ASSERT_TRUE(popover && popover->isPopoverVisible());
+        EXPECT_EQ(popover->arrowDirection(), PopoverArrowLeft);
+        EXPECT_EQ(popover->anchorRect(), anchor.convertRectTo(anchor.bounds(), nullptr));
+        popover->dismissPopoverAnimated(false);
+        popover->tellDidDismiss();
+        advance(0.1);
+    }
+
     // The commands (their words) the action sent to the current player, but
-    // the status and main-menu queries made by the model itself: a marker
+    // the status, preference and main-menu queries made by the model itself: a marker
     // sent right after the action tells when they have arrived, and what
     // the model asks once the server answered comes after it.
     std::vector<Value> sentBy(const std::function<void()>& action) {
@@ -104,7 +116,7 @@ protected:
             Value command = message.message["data"]["request"].objectAtIndex(1);
             std::string first = command.objectAtIndex(0).stringValue();
             if (first == "marker") break;
-            if (first != "status" && first != "serverstatus" && first != "menu")
+            if (first != "status" && first != "serverstatus" && first != "menu" && first != "playerpref")
                 sent.push_back(command);
         }
         return sent;

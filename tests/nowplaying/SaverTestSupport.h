@@ -6,6 +6,7 @@
 
 #include "Classes/nowplaying/HVNowPlayingScreenSaver.h"
 #include "Classes/nowplaying/NPUIPlaylist.h"
+#include "Classes/server/HVCometdLoader.h"
 #include "Classes/server/HVPlayer.h"
 #include "Classes/server/HVSyncedPlaylist.h"
 #include "Classes/shell/state/AppState.h"
@@ -74,13 +75,25 @@ protected:
                                             {"playlist_loop", loop}}));
     }
 
-    // Presented, with what the panel had to fetch (the cover) arrived.
+    // Presented, with what the panel had to fetch (the cover, the playlist's
+    // pages) arrived: a page coming later reloads the saver's rows, and a
+    // cell a test holds may then stand at another row.
     HVNowPlayingScreenSaver& present() {
         panel->presentScreenSaver();
         advance(0.5);
-        EXPECT_TRUE(quiet());
+        EXPECT_TRUE(playlistLoaded());
         advance(0.1);
         return *panel->screenSaver();
+    }
+    // Lets the panel's further pages come, each a page delay after the last.
+    bool playlistLoaded() {
+        constexpr int kMostPages = 100;
+        for (int pages = 0; pages < kMostPages; ++pages) {
+            if (!quiet()) return false;
+            if (!page().isLoading()) return true;
+            advance(HVCometdLoader::kPageDelay);
+        }
+        return false;
     }
     static std::shared_ptr<DrawableImage> picture(int width, int height) {
         return std::make_shared<DrawableImage>(

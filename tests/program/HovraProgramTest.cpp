@@ -404,8 +404,12 @@ TEST(HovraProgramTest, AScriptBrowsesTheMenusToATrackAndPlaysItFromItsContextMen
     EXPECT_NE(trees[0].find("Button \"Random Albums\""), std::string::npos) << trees[0];  // the menu column's tab
     EXPECT_NE(trees[1].find("Label \"Peer Tone Ensemble\""), std::string::npos) << trees[1];
     EXPECT_NE(trees[2].find("Study in A"), std::string::npos);
-    EXPECT_NE(trees[3].find("Add to End"), std::string::npos);
-    EXPECT_EQ(trees[4].find("Add to End"), std::string::npos);
+    // The context menu in its popover, gone after Play; the album's tracks
+    // keep their play-mode control, "Add to End" among its segments.
+    EXPECT_NE(trees[3].find("PopoverDismissCatcher"), std::string::npos) << trees[3];
+    EXPECT_NE(trees[3].find("Play Next"), std::string::npos);
+    EXPECT_EQ(trees[4].find("PopoverDismissCatcher"), std::string::npos) << trees[4];
+    EXPECT_EQ(trees[4].find("Play Next"), std::string::npos);
     // Each album's row shows its title over its artist's name, lighter.
     auto shot = Image::imageWithContentsOfFile(albums);
     ASSERT_NE(shot, nullptr);
@@ -532,7 +536,8 @@ TEST(HovraProgramTest, AFirstStartOpensOnTheHomeTabsWithTheSettingsOpen) {
               (std::vector<std::string>{"Album Artists", "Artists", "All Artists", "Composers", "Jazz Composers",
                                         "Classical Music by Conductor", "Audiobooks", "Albums", "Random Albums",
                                         "Compilations", "Genres", "Years", "New Music", "Random Mix", "Top Tracks", "Flop Tracks",
-                                        "Disks and folders", "Library Views", "My Apps", "Extras", "Settings"}))
+                                        "Music Folder", "Disks and folders", "Playlists", "Library Views", "My Apps",
+                                        "Favorites", "Extras", "Settings"}))
         << trees[0];
     for (const char* shown : {"Label \"Hovra Settings\"", "Label \"Player Settings\"", "Label \"Advanced Settings\""})
         EXPECT_NE(trees[0].find(shown), std::string::npos) << shown;
@@ -720,8 +725,10 @@ TEST(HovraProgramTest, AnEarlyEndWhileTheRememberedServerIsLookedForEndsAtOnce) 
 }
 
 // The artists' list screen in the content pane, opened as its tab: the
-// script waits until the whole list has come (the cache banner goes), then
-// touches M in the side index.
+// script waits until the whole list has come, then touches M in the side
+// index. The tab shows before the server is connected, whose change drops
+// the master: the list loads (the cache banner comes and goes) when the
+// preload timer the change re-armed makes it anew.
 TEST(HovraProgramTest, TheArtistsScreenShowsLetterSectionsAndItsIndexLeadsToM) {
     FakeMusicServer fake;
     fake.library().makeAlbums(900);  // an artist for every third album: 300
@@ -737,7 +744,7 @@ TEST(HovraProgramTest, TheArtistsScreenShowsLetterSectionsAndItsIndexLeadsToM) {
     std::string shot = data + "/artists-m.png";
     Program program({"--headless", "--server", fake.baseURL(), "--data", data, "--script",
                      writeScript(data, "tap \"Close\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\n"
-                                       "tab myMusicArtists\nwaitgone \"Loading...\"\n"
+                                       "tab myMusicArtists\nwaitfor \"Synchronizing Cache...\"\n"
                                        "waitgone \"Synchronizing Cache...\"\ntree\nindex \"M\"\ntree\n"
                                        "snapshot " + shot + "\nquit\n")});
     EXPECT_EQ(program.wait(), 0);
@@ -987,6 +994,71 @@ TEST(HovraProgramTest, ThePlayersPageMakesAPlayerCurrentDrivesItAndSynchronisesT
     auto own = pixelAt(*active, 4, 4);
     for (size_t channel = 0; channel < 3; ++channel)
         EXPECT_NEAR(shown[channel], own[channel], 3) << "channel " << channel;
+}
+
+// The library browsed down to its tracks and played from any level: an
+// album's cover opens its tracks under a content header, the cover and its
+// songs' total beside them, and a tap plays the album from that track; an
+// artist's songs come in one section per album, each beside its own cover;
+// a saved playlist plays from its tapped track. A play shows the screen
+// saver, which its Done closes.
+TEST(HovraProgramTest, TrackListsOfAnAlbumAnArtistAndAPlaylistPlayFromTheTappedTrack) {
+    ScopedDisplay none(nullptr);
+    FakeMusicServer fake;
+    FakeLibraryContent content = FakeLibraryContent::captured();
+    content.addCovers();
+    fake.library().setContent(content);
+    ASSERT_TRUE(startWithRecordedMenus(fake));
+    std::string data = dataDirectory();
+    std::string songs = data + "/songs.png";
+    std::string script = writeScript(
+        data, std::string(kToTheHomeMenu) +
+                  "tap \"Albums\"\nwaitfor \"Sine Studies, by Peer Tone Ensemble\"\n"
+                  "tap \"Sine Studies, by Peer Tone Ensemble\"\nwaitfor \"Study in C\"\nwaitfor \"2019\"\ntree\n"
+                  "tap \"Study in C\"\nwaitfor \"Kitchen: mode play\"\ntap \"Screen Saver Pages\"\ntap \"Done\"\nwaitgone \"Screen Saver\"\n"
+                  "tap \"Artists\"\nwaitgone \"Loading...\"\ntap \"Peer Tone Ensemble\"\nwaitfor \"All Songs\"\n"
+                  "tap \"All Songs\"\nwaitfor \"Mid Square\"\nwait 2\ntree\nsnapshot " + songs + "\n"
+                  "tap \"Playlists\"\nwaitfor \"Evening\"\ntap \"Evening\"\nwaitfor \"Study in E\"\n"
+                  "tap \"Study in E\"\nwait 1\nquit\n");
+    Program program({"--server", fake.baseURL(), "--data", data, "--script", script});
+    EXPECT_EQ(program.wait(), 0);
+    const std::string& log = program.readToEnd();
+    EXPECT_EQ(log.find("script line"), std::string::npos) << log;
+    auto trees = printedTrees(log);
+    ASSERT_EQ(trees.size(), 2u) << log;
+    // Under the cover its songs' total; over the tracks the album, artist and year.
+    EXPECT_NE(trees[0].find("Label tag=-4 \"3 Songs - 0:45\""), std::string::npos) << trees[0];
+    size_t tracks = trees[0].find("BVTableView tag=1");
+    std::string header = trees[0].substr(tracks, trees[0].find("TableViewCell", tracks) - tracks);
+    for (const char* shown : {"Label tag=-1 \"Sine Studies\"", "Label tag=-2 \"Peer Tone Ensemble\"",
+                              "Label tag=-6 \"2019\""})
+        EXPECT_NE(header.find(shown), std::string::npos) << shown << "\n" << trees[0];
+
+    std::vector<std::string> sent = commandsSentFor(fake, FakePlayer::kitchen().id);
+    auto sentOnce = [&](const std::string& words) { return std::count(sent.begin(), sent.end(), words) == 1; };
+    EXPECT_TRUE(sentOnce("playlistcontrol cmd:load album_id:2 play_index:1")) << ::testing::PrintToString(sent);
+    EXPECT_TRUE(sentOnce("playlistcontrol cmd:load playlist_id:9 play_index:2")) << ::testing::PrintToString(sent);
+    std::optional<FakePlayer> kitchen = fake.playerModel().player(FakePlayer::kitchen().id);
+    ASSERT_TRUE(kitchen);
+    EXPECT_EQ(kitchen->mode, "play");
+    ASSERT_EQ(kitchen->playlist.count(), 3u);
+    EXPECT_EQ(kitchen->playlist.objectAtIndex(size_t(kitchen->index))["title"], Value("Study in E"));
+
+    // The artist's songs: a section per album, each cover level with the
+    // first of its album's tracks, in the album's colour.
+    auto shot = Image::imageWithContentsOfFile(songs);
+    ASSERT_TRUE(shot);
+    const std::pair<int, const char*> firstTracks[] = {{2, "Study in A"}, {3, "Low Square"}};
+    for (const auto& [album, firstTrack] : firstTracks) {
+        auto track = windowFrame(trees[1], firstTrack);
+        ASSERT_TRUE(track) << firstTrack << "\n" << trees[1];
+        // The cover column's 162 points at the left of the content pane.
+        double coverX = 240 + 6 + 75, coverY = (*track)[1] + 40;
+        FakeImages::Color expected = FakeImages::colorOf(FakeLibraryContent::coverIdOf(album));
+        std::array<int, 3> shown = pixelAt(*shot, coverX, coverY);
+        for (size_t channel = 0; channel < 3; ++channel)
+            EXPECT_NEAR(shown[channel], expected[channel], 3) << firstTrack << " channel " << channel;
+    }
 }
 
 }  // namespace

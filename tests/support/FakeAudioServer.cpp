@@ -3,11 +3,13 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
 
 namespace hv::test {
 
@@ -27,6 +29,8 @@ FakeAudioServer::FakeAudioServer(AudioReply reply) : reply_(std::make_shared<con
     port_ = ntohs(address.sin_port);
     wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     thread_ = std::thread([this] { serve(); });
+    clockid_t clock;
+    if (pthread_getcpuclockid(thread_.native_handle(), &clock) == 0) threadClock_ = clock;
 }
 
 FakeAudioServer::~FakeAudioServer() {
@@ -62,6 +66,12 @@ void FakeAudioServer::resume() {
     std::lock_guard lock(mutex_);
     stalled_ = false;
     resumed_.notify_all();
+}
+
+double FakeAudioServer::cpuSeconds() const {
+    timespec spent{};
+    if (!threadClock_ || clock_gettime(*threadClock_, &spent) != 0) return 0;
+    return double(spent.tv_sec) + double(spent.tv_nsec) / 1e9;
 }
 
 void FakeAudioServer::serve() {

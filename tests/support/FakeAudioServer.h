@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <ctime>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -44,6 +45,9 @@ public:
     std::vector<std::string> requests() const;
     bool isStalled() const;
     void resume();
+    // What its serving thread has spent of the processor so far: the
+    // benchmarks leave the server's side out of the player's cost.
+    double cpuSeconds() const;
 
 private:
     void serve();
@@ -61,6 +65,7 @@ private:
     bool stalled_ = false;
     bool stopping_ = false;
     std::thread thread_;
+    std::optional<clockid_t> threadClock_;
 };
 
 }  // namespace hv::test

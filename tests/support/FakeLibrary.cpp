@@ -210,6 +210,7 @@ int FakeLibrary::imageRequestCount(const std::string& targetOrPath) const {
 
 std::optional<FakeReply> FakeLibrary::answer(const FakeCommand& command) {
     if (!active_) return std::nullopt;
+    if (command.startsWith({"jiveplaylists", "delete"})) return deletePlaylist(command);
     auto request = FakeLibraryRequest::read(command);
     if (!request || !FakeLibraryQueries(*index_).serves(*request)) return std::nullopt;
     queries_.push_back({request->command, int(request->start), request->size ? int(*request->size) : -1,
@@ -234,16 +235,58 @@ std::optional<Value> FakeLibrary::playlistEntries(const FakeCommand& command) co
         for (std::string number; std::getline(numbers, number, ',');) ids.push_back(std::atoi(number.c_str()));
     } else if (std::string playlist = request.param("playlist_id"); !playlist.empty()) {
         if (const FakePlaylist* found = index_->playlist(std::atoi(playlist.c_str()))) ids = found->trackIds;
+    } else if (std::string folder = request.param("folder_id"); !folder.empty()) {
+        addFolderTracks(std::atoi(folder.c_str()), ids);
     } else if (std::any_of(std::begin(FakeLibraryRequest::TrackFilters), std::end(FakeLibraryRequest::TrackFilters),
                            [&](const char* filter) { return !request.param(filter).empty(); })) {
         request.params["sort"] = "albumtrack";
         Value titles = FakeLibraryQueries(*index_).answer(request);
         for (const Value& row : titles["titles_loop"].items()) ids.push_back(row["id"].intValue());
     }
+    return entriesOf(ids);
+}
+
+std::optional<Value> FakeLibrary::favoriteEntries(const FakeCommand& command) const {
+    if (!active_) return std::nullopt;
+    auto params = FakeLibraryRequest::taggedWords(command, 3);
+    auto item = params.find("item_id");
+    std::vector<int> ids;
+    for (const FakeFavorite& favorite : index_->content().favorites)
+        if (item == params.end() || item->second == favorite.id) ids.push_back(favorite.trackId);
+    return entriesOf(ids);
+}
+
+// A folder's level in the order "musicfolder" lists it, subfolders opened where they stand.
+void FakeLibrary::addFolderTracks(int folderId, std::vector<int>& ids) const {
+    FakeLibraryRequest level;
+    level.command = "musicfolder";
+    level.params["folder_id"] = std::to_string(folderId);
+    Value rows = FakeLibraryQueries(*index_).answer(level)["folder_loop"];
+    for (const Value& row : rows.items()) {
+        if (row["type"].string() == "track") ids.push_back(row["id"].intValue());
+        if (row["type"].string() == "folder") addFolderTracks(row["id"].intValue(), ids);
+    }
+}
+
+Value FakeLibrary::entriesOf(const std::vector<int>& trackIds) const {
     Value entries = Value::array();
-    for (int id : ids)
+    for (int id : trackIds)
         if (const FakeTrack* track = index_->track(id)) entries.addObject(index_->playlistEntry(*track));
     return entries;
+}
+
+FakeReply FakeLibrary::deletePlaylist(const FakeCommand& command) {
+    queries_.push_back({"jiveplaylists delete", 0, -1, command.words.deepCopy(), command.playerId, command.clientId,
+                        Clock::shared().now()});
+    int id = std::atoi(FakeLibraryRequest::taggedWords(command, 2)["playlist_id"].c_str());
+    FakeLibraryContent content = index_->content();
+    const FakePlaylist* playlist = index_->playlist(id);
+    if (!playlist) return FakeReply::result(Value::dictionary());
+    std::string url = playlist->url;
+    std::erase_if(content.playlists, [&](const FakePlaylist& entry) { return entry.id == id; });
+    std::erase_if(content.folders, [&](const FakeFolderItem& item) { return item.type == "playlist" && item.url == url; });
+    replaceContent(std::move(content));
+    return FakeReply::result(Value::dictionary());
 }
 
 std::optional<FakeHttpAnswer> FakeLibrary::answerHttp(const FakeHttpRequest& request) {

@@ -117,10 +117,14 @@ public:
     // Nothing when the command is no library query or the library is off.
     std::optional<FakeReply> answer(const FakeCommand& command);
     // The tracks a "playlistcontrol" command names ("track_id" one or a
-    // comma list, "playlist_id", else the tracks of "album_id", "artist_id",
-    // "genre_id", "year" in album and track order) as playlist entries;
-    // nothing when the library is off.
+    // comma list, "playlist_id", "folder_id" (every track below the folder,
+    // in the order of its levels), else the tracks of "album_id",
+    // "artist_id", "genre_id", "year" in album and track order) as playlist
+    // entries; nothing when the library is off.
     std::optional<Value> playlistEntries(const FakeCommand& command) const;
+    // The tracks of a "favorites playlist play|add|insert" command: the
+    // favourite of its "item_id:", every favourite without one.
+    std::optional<Value> favoriteEntries(const FakeCommand& command) const;
     // Nothing when the request is for no image or the library is off.
     std::optional<FakeHttpAnswer> answerHttp(const FakeHttpRequest& request);
 
@@ -133,6 +137,11 @@ private:
     };
 
     void replaceContent(FakeLibraryContent content);
+    // ["jiveplaylists","delete",... "playlist_id:N"]: the playlist (and
+    // its music-folder entry) is gone; {} even for an unknown id.
+    FakeReply deletePlaylist(const FakeCommand& command);
+    void addFolderTracks(int folderId, std::vector<int>& ids) const;
+    Value entriesOf(const std::vector<int>& trackIds) const;
     std::optional<FakeQueryFault> takeFault(const std::string& command, size_t start);
     static void applyFault(FakeQueryFault fault, const std::string& loopKey, Value& result);
 

@@ -113,6 +113,7 @@ FakeLibraryContent FakeLibraryContent::captured() {
     }
     content.radios = capturedRadios();
     content.musicServices = capturedMusicServices();
+    content.favorites = {{"0", "Study in C", 5}, {"1", "Low Square", 7}};
     return content;
 }
 
@@ -169,6 +170,7 @@ FakeLibraryContent FakeLibraryContent::generated(int albumCount) {
     content.albums.clear();
     content.tracks.clear();
     content.genres.clear();
+    content.favorites.clear();
     for (int id = 1; id <= 12; ++id) content.genres.push_back({id, GenreNames[id - 1]});
     content.albums.reserve(size_t(std::max(albumCount, 0)));
     content.tracks.reserve(size_t(std::max(albumCount, 0)) * 3);

@@ -61,6 +61,13 @@ struct FakeFolderItem {
     std::string url;
 };
 
+// A favourite of the server's list: a track of the library.
+struct FakeFavorite {
+    std::string id;  // the row's "item_id" ("0", "1", ...)
+    std::string title;
+    int trackId = 0;
+};
+
 // A row of the radios and the music services menus.
 struct FakeMenuItem {
     std::string cmd;
@@ -93,13 +100,15 @@ struct FakeLibraryContent {
     std::vector<FakeTrack> tracks;
     std::vector<FakePlaylist> playlists;
     std::vector<FakeFolderItem> folders;
+    std::vector<FakeFavorite> favorites;
     std::vector<FakeMenuItem> radios;
     std::vector<FakeMenuItem> musicServices;
     std::vector<FakePlugin> plugins;  // none unless a test adds them
 
     // The library of the recorded exchanges, value for value: albums 1-3,
     // artists 2 and 4, genres 1-3, tracks 1-8, playlist 9 "Evening", folders
-    // 11-14 (no artwork anywhere); besides, three radios and two music services.
+    // 11-14 (no artwork anywhere); besides, three radios, two music services
+    // and two favourites ("Study in C", "Low Square").
     static FakeLibraryContent captured();
 
     // `albumCount` made-up albums with the captured folders, radios and

@@ -237,7 +237,7 @@ std::string moreInfoId(const FakeTrack& track, size_t row) {
 
 bool FakeLibraryMenus::makes(const std::string& command) {
     return command == "browselibrary items" || command == "trackinfo items" || command == "albuminfo items" ||
-           command == "contextmenu";
+           command == "contextmenu" || command == "favorites items";
 }
 
 Value FakeLibraryMenus::answer(const FakeLibraryRequest& request) const {
@@ -245,6 +245,7 @@ Value FakeLibraryMenus::answer(const FakeLibraryRequest& request) const {
     if (request.command == "trackinfo items") return trackInfo(request);
     if (request.command == "albuminfo items") return albumInfo(request);
     if (request.command == "contextmenu") return contextMenu(request);
+    if (request.command == "favorites items") return favorites(request);
     return Value::dictionary();
 }
 
@@ -417,6 +418,32 @@ Value FakeLibraryMenus::contextMenu(const FakeLibraryRequest& request) const {
     if (kind == "track") return trackInfo(request);
     if (kind == "album") return albumInfo(request);
     return Value::dictionary();
+}
+
+Value FakeLibraryMenus::favorites(const FakeLibraryRequest& request) const {
+    const auto& favorites = index_.content().favorites;
+    size_t first = std::min(request.start, favorites.size());
+    size_t last = request.size ? std::min(favorites.size(), first + *request.size) : favorites.size();
+    Value rows = Value::array();
+    for (size_t i = first; i < last; ++i) {
+        const FakeFavorite& favorite = favorites[i];
+        Value row = Value::dictionary({{"id", favorite.id},
+                                       {"text", favorite.title},
+                                       {"isaudio", 1},
+                                       {"hasitems", 0},
+                                       {"params", Value::dictionary({{"item_id", favorite.id}})}});
+        const FakeTrack* track = index_.track(favorite.trackId);
+        std::string cover = track ? index_.albumOf(*track).artworkTrackId : "";
+        if (!cover.empty()) row.setObject(cover, "icon-id");
+        rows.addObject(row);
+    }
+    Value base = Value::dictionary();
+    for (const auto& [action, verb] : {std::pair{"play", "play"}, std::pair{"add", "add"}, std::pair{"add-hold", "insert"}})
+        base.setObject(defaultAction(Value::array({"favorites", "playlist", verb}), Value::dictionary(), "params"),
+                       action);
+    Value reply = levelReply(request, int(favorites.size()), rows, base);
+    reply.setObject("Favorites", "title");
+    return reply;
 }
 
 }  // namespace hv

@@ -25,6 +25,11 @@ namespace hv {
 //   trackinfo items       track_id; with an "item_id" its "More Info" level
 //   albuminfo items       album_id
 //   contextmenu           menu:track with track_id, menu:album with album_id
+//   favorites items       menu:favorites: the favourites, each an audio row
+//                         with its "item_id" in "params" (and the "icon-id"
+//                         of its album's cover); the base actions "play",
+//                         "add", "add-hold" are "favorites playlist
+//                         play|add|insert" of a row
 //
 // What it cannot make (an unknown mode or id, a "menu" the params do not
 // fit) answers {}, as the server answers a context menu of a track asked
@@ -55,6 +60,7 @@ private:
     Value moreInfo(const FakeLibraryRequest& request, const FakeTrack& track) const;
     Value albumInfo(const FakeLibraryRequest& request) const;
     Value contextMenu(const FakeLibraryRequest& request) const;
+    Value favorites(const FakeLibraryRequest& request) const;
 
     // The rows of a library query made of the request's page and filters.
     Value query(const FakeLibraryRequest& request, const std::string& command,

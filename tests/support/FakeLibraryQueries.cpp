@@ -35,6 +35,7 @@ const std::vector<QueryName>& queryNames() {
         {{"trackinfo", "items"}, "item_loop"},
         {{"albuminfo", "items"}, "item_loop"},
         {{"contextmenu"}, "item_loop"},
+        {{"favorites", "items"}, "item_loop"},
     };
     return names;
 }
@@ -269,7 +270,10 @@ Value FakeLibraryQueries::titles(const FakeLibraryRequest& request) const {
     auto albumId = numberParam(request, "album_id");
     AlbumFilter filter(request);
     std::string term = request.param("search");
-    auto tracks = filtered(index_.tracks(request.param("sort")), [&](const FakeTrack& track) {
+    // Track numbers order one album; across albums each album's tracks stay together.
+    std::string sort = request.param("sort");
+    if (sort == "tracknum" && !albumId) sort = "albumtrack";
+    auto tracks = filtered(index_.tracks(sort), [&](const FakeTrack& track) {
         return matchesNumber(albumId, track.albumId) && filter.keeps(index_.albumOf(track)) &&
                matchesTerm(term, track.title);
     });

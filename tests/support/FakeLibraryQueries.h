@@ -42,14 +42,15 @@ struct FakeLibraryRequest {
 //   genres       tags s; search
 //   playlists    tags u s; search
 //   playlists tracks   playlist_id; the track tags (FakeLibraryIndex::trackFields)
-//   titles       the track tags; sort:title|tracknum|albumtrack; album_id artist_id genre_id year search
+//   titles       the track tags; sort:title|tracknum|albumtrack (tracknum
+//                without album_id: albumtrack); album_id artist_id genre_id year search
 //   musicfolder  tags s u; folder_id (none: the top level)
 //   radios, music_services   rows cmd name type icon weight ("radioss_loop", "music_servicess_loop")
 //   search       term: contributors, albums, genres and tracks, each paged
 //                with its own "<category>_count" and "<category>_loop"
 //   songinfo     track_id; the track tags, one single-key object per field
 //   <plug-in> items    the plug-in's rows in "loop_loop" (other params ignored)
-//   browselibrary items, trackinfo items, albuminfo items, contextmenu
+//   browselibrary items, trackinfo items, albuminfo items, contextmenu, favorites items
 //                the menu levels of FakeLibraryMenus.h, in "item_loop"
 class FakeLibraryQueries {
 public:

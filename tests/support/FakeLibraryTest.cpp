@@ -188,6 +188,7 @@ TEST_F(FakeLibraryTest, FiltersAndSearchCategories) {
         {Value::array({"albums", 0, 9, "search:square"}), "albums_loop", {3}},
         {Value::array({"artists", 0, 9, "genre_id:1"}), "artists_loop", {2}},
         {Value::array({"titles", 0, 9, "artist_id:2"}), "titles_loop", {3, 2, 1}},
+        {Value::array({"titles", 0, 9, "artist_id:4", "sort:tracknum"}), "titles_loop", {4, 5, 6, 7, 8}},
         {Value::array({"titles", 0, 9, "year:2019", "search:study a"}), "titles_loop", {4}},
         {Value::array({"genres", 0, 9, "search:exp"}), "genres_loop", {1}},
         {Value::array({"playlists", 0, 9, "search:even"}), "playlists_loop", {9}},

@@ -221,6 +221,9 @@ TEST_F(FakeMenusTest, PlaylistControlFillsThePlayersPlaylist) {
         {{"cmd:insert", "album_id:1"}, 3, {4, 5, 6, 1, 2, 3, 7}, 2, "play"},
         {{"cmd:load", "track_id:4", "useContextMenu:1", "userInterfaceIdiom:Hovra"}, 1, {4}, 0, "play"},
         {{"cmd:add", "playlist_id:9"}, 3, {4, 4, 5, 6}, 0, "play"},
+        // A folder plays every track below it, subfolders where they stand.
+        {{"cmd:load", "folder_id:12", "play_index:3"}, 5, {4, 5, 6, 7, 8}, 3, "play"},
+        {{"cmd:insert", "folder_id:13"}, 3, {4, 5, 6, 7, 4, 5, 6, 8}, 3, "play"},
     };
     for (const Step& step : steps) {
         Value words = Value::array({"playlistcontrol"});
@@ -234,6 +237,40 @@ TEST_F(FakeMenusTest, PlaylistControlFillsThePlayersPlaylist) {
     // Other players and other commands are not the server's to dispatch.
     EXPECT_TRUE(refuses("00:04:20:99:99:99", Value::array({"playlistcontrol", "cmd:load", "track_id:4"})));
     EXPECT_TRUE(refuses(Kitchen, Value::array({"playlistcontrol", "cmd:move", "track_id:4"})));
+}
+
+TEST_F(FakeMenusTest, FavoritesPlayTheirTracksAndDeletedPlaylistsAreGone) {
+    Value level = menuLevel(Value::array({"favorites", "items", 0, 100, "menu:favorites"}));
+    EXPECT_EQ(texts(level), Value::array({"Study in C", "Low Square"}));
+    EXPECT_EQ(level["item_loop"].objectAtIndex(1)["params"], Value::dictionary({{"item_id", "1"}}));
+    EXPECT_EQ(level["base"]["actions"]["add-hold"]["cmd"], Value::array({"favorites", "playlist", "insert"}));
+
+    struct Step {
+        Value words;
+        std::vector<int> playlist;
+        int index;
+    };
+    const Step steps[] = {
+        {Value::array({"favorites", "playlist", "play"}), {5, 7}, 0},
+        {Value::array({"favorites", "playlist", "add", "item_id:0"}), {5, 7, 5}, 0},
+        {Value::array({"favorites", "playlist", "insert", "item_id:1"}), {5, 7, 7, 5}, 0},
+        {Value::array({"favorites", "playlist", "play", "item_id:1"}), {7}, 0},
+        {Value::array({"favorites", "playlist", "play", "item_id:9"}), {7}, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.words.description());
+        command(Kitchen, step.words);
+        EXPECT_EQ(playlistIds(), step.playlist);
+        EXPECT_EQ(server.playerModel().player(Kitchen)->index, step.index);
+    }
+    EXPECT_TRUE(refuses(Kitchen, Value::array({"favorites", "playlist", "move"})));
+
+    EXPECT_EQ(command(Kitchen, Value::array({"jiveplaylists", "delete", "menu:track", "menu_all:1", "isContextMenu:1",
+                                             "playlist_id:9", "playlist:Evening"})),
+              Value::dictionary());
+    EXPECT_EQ(menuLevel(Value::array({"playlists", 0, 9}))["count"].intValue(), 0);
+    EXPECT_EQ(menuLevel(Value::array({"playlists", "tracks", 0, 9, "playlist_id:9"}))["count"].intValue(), 0);
+    EXPECT_EQ(server.library().queries("jiveplaylists delete").size(), 1u);
 }
 
 TEST_F(FakeMenusTest, APlayedTrackShowsInTheStatusAndItsNotifications) {

@@ -39,6 +39,13 @@ bool wantsClose(const FakeHttpRequest& request) {
     return strcasecmp(request.header("Connection").c_str(), "close") == 0;
 }
 
+// "favorites playlist play|add|insert" as the "playlistcontrol" that does the same.
+FakeCommand asPlaylistControl(const FakeCommand& command) {
+    std::string verb = command.word(2);
+    std::string mode = verb == "play" ? "load" : verb == "add" || verb == "insert" ? verb : "";
+    return FakeCommand{command.playerId, Value::array({"playlistcontrol", "cmd:" + mode}), command.clientId};
+}
+
 FakeBayeuxMessage bayeuxRecord(int connection, const Value& message) {
     FakeBayeuxMessage record;
     record.connection = connection;
@@ -65,6 +72,11 @@ FakeMusicServer::FakeMusicServer()
             return entries ? players_.playlistControl(command, *entries) : FakeReply::notDispatchable();
         }
         if (auto reply = rescan_.answer(command)) return *reply;
+        if (command.startsWith({"favorites", "playlist"})) {
+            auto entries = library_.favoriteEntries(command);
+            return entries ? players_.playlistControl(asPlaylistControl(command), *entries)
+                           : FakeReply::notDispatchable();
+        }
         if (auto reply = library_.answer(command)) return *reply;
         return players_.answer(command);
     });

@@ -131,7 +131,9 @@ public:
     // --- The music library: its queries, menus, covers and faults
     // (FakeLibrary.h), answering what no script answers once switched on.
     // With both on, a player's "playlistcontrol" puts the library's tracks
-    // it names into the player's playlist (FakePlayerModel::playlistControl).
+    // it names into the player's playlist (FakePlayerModel::playlistControl),
+    // and "favorites playlist play|add|insert" does the same with the
+    // favourites as "cmd:load|add|insert".
     FakeLibrary& library() { return library_; }
 
     // --- The library scanner (FakeRescan.h): its commands answer before

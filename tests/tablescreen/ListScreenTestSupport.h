@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Classes/browse/BVArtists.h"
+#include "Classes/library/HVAlbums.h"
 #include "Classes/library/HVArtists.h"
 #include "Classes/library/HVGenres.h"
 #include "Classes/shell/state/AppState.h"
@@ -211,6 +212,7 @@ protected:
         RunLoop::main().drain();
         HVArtists::releaseMaster();
         HVGenres::releaseMaster();
+        HVAlbums::releaseMaster();
         LibraryTest::TearDown();
         if (other) other->stop();
         forgetStoredState();
@@ -222,7 +224,7 @@ protected:
             HovraAppAppDelegate::removeAppStateForKey(Value(file));
         }
         for (const char* key : {"ArtistCacheHash", "playmode", "playNext", "autoNowPlaying", "inhibitPushout",
-                                kHelpKey})
+                                "partyModeEnabled", kHelpKey})
             AppState::remove(Value(key));
     }
 

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "BVTracksMenu.h"
+
+namespace hv {
+
+// The server's favourites as a track menu of the home menu: its parent item
+// plays, adds or inserts the whole list with the favourites' own commands,
+// never shuffled, and every level a favourite opens is a track menu too.
+class BVFavorites : public BVTracksMenu {
+public:
+    // The command given is ignored: the screen lists the favourites.
+    static std::shared_ptr<BVFavorites> initWithRootTitle(const std::string& title, const Value& command);
+    // "Favorites" with the whole-list actions "play", "add" and "add-hold".
+    static Value buildParent();
+
+    bool usePlayShuffled() const override { return false; }
+    bool isPlaylist(const Value& action, const Value& item) const override;
+};
+
+}  // namespace hv
