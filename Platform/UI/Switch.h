@@ -11,6 +11,7 @@ public:
     explicit Switch(const Rect& frame = {});
     std::string className() const override { return "Switch"; }
     std::string displayedText() const override { return on_ ? "ON" : "OFF"; }
+    std::string accessibilityValue() const override { return on_ ? "1" : "0"; }
     bool isOn() const { return on_; }
     void setOn(bool on);
     bool drawsContent() const override { return true; }

@@ -37,6 +37,10 @@ public:
     explicit TextField(const Rect& frame = {});
     std::string className() const override { return "TextField"; }
     std::string displayedText() const override { return text_.empty() ? placeholder_ : shownText(); }
+    // What a screen reader says of a field: the text it shows, unless set.
+    std::string accessibilityValue() const override {
+        return View::accessibilityValue().empty() ? shownText() : View::accessibilityValue();
+    }
 
     const std::string& text() const { return text_; }
     void setText(const std::string& text);

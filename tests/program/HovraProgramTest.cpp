@@ -1116,6 +1116,22 @@ TEST(HovraProgramTest, TheGeneralSettingsLeaveAndRejoinAsAPlayerAndWakeAConfigur
         EXPECT_EQ(config["WOLMAC"].stringValue(), "2:11:22:33:44:55");
     }
     EXPECT_TRUE(found) << stored.description();
+
+    // The next start shows them again, as typed.
+    std::string again = writeScript(data, "waitfor \"Party Mode\"\nscroll 200\nwaitfor \"" + server + "\"\ntap \"" + server + "\" > \"More Info\"\n"
+                                          "waitfor \"Use Wake-On-LAN\"\ntree\nquit\n");
+    Program second({"--server", server, "--data", data, "--audio-out", "null", "--tab", "HovraSettings",
+                    "--script", again});
+    EXPECT_EQ(second.wait(), 0);
+    auto trees = printedTrees(second.readToEnd());
+    ASSERT_EQ(trees.size(), 1u) << second.log();
+    for (const std::string& shown :
+         std::vector<std::string>{"Switch \"Use Wake-On-LAN\" (237 212 94 27) says \"1\"",
+                                  "ASCIICapable return=Done autocorrection=No capitalization=None border=RoundedRect says "
+                                  "\"02:11:22:33:44:55\"",
+                                  "NumberPad return=Done autocorrection=No capitalization=None border=RoundedRect says \"" +
+                                      std::to_string(wake.port()) + "\""})
+        EXPECT_NE(trees[0].find(shown), std::string::npos) << shown << "\n" << trees[0];
 }
 
 }  // namespace

@@ -117,17 +117,7 @@ MainMenuTabs& Hovra4iPadAppDelegate::mainMenuTabs() {
 }
 
 std::string Hovra4iPadAppDelegate::openOwnTab(const std::string& menuId) {
-    if (auto tab = mainMenuTabs().tabFor(menuId)) {
-        tabBarController().setSelectedViewController(tab);
-        return "";
-    }
-    Value item = HVMenu::allMenus().objectForKey(menuId);
-    if (!item.isDictionary()) return "no menu entry '" + menuId + "'";
-    std::string problem;
-    std::shared_ptr<ViewController> screen = mainMenuTabs().screenForEntry(item, problem);
-    if (!screen) return problem;
-    tabBarController().setSelectedViewController(std::make_shared<NavigationController>(screen));
-    return "";
+    return mainMenuTabs().openEntry(menuId);
 }
 
 void Hovra4iPadAppDelegate::presentSplash() {

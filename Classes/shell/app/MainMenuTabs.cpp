@@ -123,7 +123,11 @@ void MainMenuTabs::makeMainMenu(const std::string& openTab) {
     tabs_.setViewControllers(controllers);
     setCustomizableTabs(controllers, ids);
     styleMoreList();
-    if (!toOpen.empty()) selectOpenedTab(controllers, position);
+    if (openedOutside_) {
+        tabs_.setSelectedViewController(openedOutside_);
+    } else if (!toOpen.empty()) {
+        selectOpenedTab(controllers, position);
+    }
 }
 
 // The cached tab (its icon renewed when marked), else a new one, cached.
@@ -266,6 +270,22 @@ std::string MainMenuTabs::currentTabId() const {
     return "";
 }
 
+std::string MainMenuTabs::openEntry(const std::string& menuId) {
+    if (auto tab = tabFor(menuId)) {
+        openedOutside_.reset();
+        tabs_.setSelectedViewController(tab);
+        return "";
+    }
+    Value item = HVMenu::allMenus().objectForKey(menuId);
+    if (!item.isDictionary()) return "no menu entry '" + menuId + "'";
+    std::string problem;
+    std::shared_ptr<ViewController> screen = screenForEntry(item, problem);
+    if (!screen) return problem;
+    openedOutside_ = std::make_shared<NavigationController>(screen);
+    tabs_.setSelectedViewController(openedOutside_);
+    return "";
+}
+
 std::shared_ptr<NavigationController> MainMenuTabs::tabFor(const std::string& menuId) const {
     auto cached = tabCache_.find(menuId);
     if (cached == tabCache_.end()) return nullptr;
@@ -315,6 +335,7 @@ bool MainMenuTabs::tabBarControllerShouldSelectViewController(ViewController&, V
 void MainMenuTabs::tabBarControllerDidSelectViewController(ViewController&, ViewController&) {
     AppState::remove("openTab");
     startTab_.clear();
+    openedOutside_.reset();
 }
 
 // The user's new order: the first tabs' ids, remembered for the next builds.

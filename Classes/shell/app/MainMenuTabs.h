@@ -57,6 +57,10 @@ public:
     void storeTabState();
     // The tab of the menu id when it is one; nullptr otherwise.
     std::shared_ptr<NavigationController> tabFor(const std::string& menuId) const;
+    // Selects the entry's tab, or shows an entry that is no tab alone in the
+    // content area, where it stays while the tabs are made anew. The
+    // problem when there is no such entry, else "".
+    std::string openEntry(const std::string& menuId);
     // Negative when a comes before b in the tab order, positive after, 0 for either.
     static int compareMainMenuItems(const Value& a, const Value& b);
 
@@ -93,6 +97,7 @@ private:
     std::map<std::string, std::shared_ptr<ViewController>> ownScreens_;
     std::shared_ptr<HVBranntButton> brannt4more_;
     std::string startTab_;
+    std::shared_ptr<NavigationController> openedOutside_;
     std::shared_ptr<const int> life_ = std::make_shared<const int>(0);
 };
 
