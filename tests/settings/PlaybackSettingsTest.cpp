@@ -2,7 +2,10 @@
 
 #include "Classes/server/HVPlayer.h"
 #include "Classes/settings/BVSPlaybackSettings.h"
+#include "Platform/UI/Font.h"
+#include "Platform/UI/Label.h"
 #include "Platform/UI/PickerView.h"
+#include "Platform/UI/StringDrawing.h"
 #include "SettingsTestSupport.h"
 
 namespace hv {
@@ -54,6 +57,23 @@ TEST_F(PlaybackSettingsTest, NothingStoredShowsNoCapOnWiFiAnd128OnCellular) {
     EXPECT_EQ(shownCap(kWiFi), "Off");
     EXPECT_EQ(shownCap(kCellular), "128 kbps");
     EXPECT_EQ(screen->heightForHeaderInSection(screen->tableView(), 0), 15);
+}
+
+// The caps' header is its title in one bold line, inset by a margin that
+// grows with the table's width, over 5 points above and 10 below.
+TEST_F(PlaybackSettingsTest, TheCapsHeaderIsOneBoldLineWithItsMarginsAndPadding) {
+    TableView& table = screen->tableView();
+    double width = table.bounds().size.width;
+    double line = sizeWithFont("Bitrate Limiting", *Font::boldSystemFontOfSize(18)).height;
+    EXPECT_EQ(screen->heightForHeaderInSection(table, kCaps), line + 15);
+    std::shared_ptr<View> header = screen->viewForHeaderInSection(table, kCaps);
+    ASSERT_EQ(header->subviews().size(), 1u);
+    auto* title = dynamic_cast<Label*>(header->subviews().front().get());
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), "Bitrate Limiting");
+    double margin = std::round((width - 320) * 0.1 + 10);
+    EXPECT_EQ(title->frame(), (Rect{margin, 5, width - 2 * margin, line}));
+    EXPECT_EQ(header->frame().size.height, line + 15);
 }
 
 TEST_F(PlaybackSettingsTest, ThePickerListsTheCapsAsTextWithOffLast) {
