@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Classes/library/HVMenu.h"
 #include "Classes/server/HVServer.h"
 #include "Classes/settings/HVAlertPrompt.h"
 #include "Classes/settings/HVServerConfig.h"
@@ -199,11 +200,28 @@ TEST_F(GeneralSettingsTest, APartyModeSwitchRefusedByThePasswordGoesBack) {
 }
 
 // Without a password party mode switches at once, and the menus are told
-// 0.7 s later that the current server changed.
+// 0.7 s later that the current server changed: rebuilt then, they lack the
+// player settings.
 TEST_F(GeneralSettingsTest, PartyModeWithoutPasswordSwitchesAtOnce) {
+    HVMenu::addMenuItem(Value::dictionary({{"id", "settingsPlayer"}, {"node", "settings"}, {"text", "Player Settings"},
+                                           {"weight", 10}}),
+                        false);
+    // Wherever the tree moved it.
+    std::string node = HVMenu::allMenus()["settingsPlayer"]["node"].stringValue();
+    auto offersPlayerSettings = [&] {
+        Value shownMenus = HVMenu::menuForNodes({node});
+        for (const Value& shown : shownMenus.items())
+            if (shown["id"].stringValue() == "settingsPlayer") return true;
+        return false;
+    };
+    ASSERT_TRUE(offersPlayerSettings());
     int changes = 0;
+    bool rebuiltWithPlayerSettings = true;
     Registration heard = NotificationCenter::defaultCenter().addObserver(
-        this, HVServer::kCurrentServerChanged, nullptr, [&](const Notification&) { ++changes; });
+        this, HVServer::kCurrentServerChanged, nullptr, [&](const Notification&) {
+            ++changes;
+            rebuiltWithPlayerSettings = offersPlayerSettings();
+        });
     announced.clear();
     ASSERT_TRUE(setSwitch(switchAt(*screen, {kGeneral, kPartyMode}), true)) << driver->problem();
     EXPECT_EQ(PartyModeGate::shared().prompt(), nullptr);
@@ -214,6 +232,7 @@ TEST_F(GeneralSettingsTest, PartyModeWithoutPasswordSwitchesAtOnce) {
     EXPECT_EQ(changes, 0);
     advance(0.2);
     EXPECT_EQ(changes, 1);
+    EXPECT_FALSE(rebuiltWithPlayerSettings);
 }
 
 TEST_F(GeneralSettingsTest, AConfirmedFlushInvalidatesTheServersCaches) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/library/HVMenu.h"
 #include "Classes/settings/GeneralSettingsScreen.h"
 #include "Classes/settings/SettingsScreens.h"
 #include "Classes/shell/state/BVSettings.h"
@@ -62,6 +63,7 @@ protected:
         ListScreenTest::TearDown();
         hooks_.clear();
         ViewControllerRegistry::resetForTesting();
+        HVMenu::resetClassStateForTesting();
         FileSystem::setHomeDirectory("");
         UserDefaults::standard().reload();
         std::error_code ignored;
