@@ -659,20 +659,22 @@ TEST(HovraProgramTest, AlbumsShowAsCoversAndAListAndACoversContextMenuPlaysTheAl
     EXPECT_EQ(kitchen->mode, "play");
 }
 
-// `tab` opens a server entry of the home menu as a tab of its own, and
-// says so when there is no such entry.
+// `tab` opens a server entry of the home menu, or an own one, as a tab of
+// its own, whose rows a wait sees at once, and says so when there is no
+// such entry.
 TEST(HovraProgramTest, AScriptOpensAServerEntryAsATab) {
     ScopedDisplay none(nullptr);
     FakeMusicServer fake;
     ASSERT_TRUE(startWithRecordedMenus(fake));
     std::string data = dataDirectory();
-    std::string script = writeScript(
-        data, std::string(kToTheHomeMenu) + "tab myMusicRandomAlbums\nwaitfor \"Sine Studies\"\ntab noSuchEntry\nquit\n");
+    std::string script = writeScript(data, std::string(kToTheHomeMenu) +
+                                               "tab myMusicRandomAlbums\nwaitfor \"Sine Studies\"\n"
+                                               "tab HovraSettings\nwaitfor \"Party Mode\"\ntab noSuchEntry\nquit\n");
     Program program({"--server", fake.baseURL(), "--data", data, "--script", script});
     EXPECT_EQ(program.wait(), 0);
     std::string log = program.readToEnd();
     EXPECT_EQ(log.find("did not show"), std::string::npos) << log;
-    EXPECT_NE(log.find("script line 7: no menu entry 'noSuchEntry'"), std::string::npos) << log;
+    EXPECT_NE(log.find("script line 9: no menu entry 'noSuchEntry'"), std::string::npos) << log;
 }
 
 TEST(HovraProgramTest, TheSnapshotIsWrittenOnceStartUpSettlesAndTheProgramEnds) {

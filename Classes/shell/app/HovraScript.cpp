@@ -354,6 +354,8 @@ bool HovraScript::execute(const std::string& line) {
 bool HovraScript::awaitText(const std::string& text, bool there) {
     TimeInterval now = Clock::shared().now();
     if (!waitingUntil_) waitingUntil_ = now + kLongestWait;
+    // What the next frame shows: a table makes its rows as it lays out.
+    window_.layoutIfNeeded();
     bool done = there ? shows(text) || log_->contains(text) : !shows(text);
     if (!done && now < *waitingUntil_) {
         --next_;
