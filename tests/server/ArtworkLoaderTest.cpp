@@ -216,7 +216,8 @@ TEST_F(ArtworkLoaderTest, ABodyLongerThanACoverCanBeIsNoImage) {
     fake.library().serveResponse("/bombs/endless", head + std::string(HVImageLoader::kLargestBody + 65536, 'x'));
     LogCapture log;
     load(imageAt("/bombs/endless"));
-    ASSERT_TRUE(answered(1));
+    // Sixteen megabytes through the sanitizers on a busy machine take seconds.
+    ASSERT_TRUE(runUntil([&] { return answers.count() >= 1; }, 30.0));
     ASSERT_EQ(answers.failures.size(), 1u);
     EXPECT_EQ(answers.failures[0].text, "[ERR]");
     EXPECT_EQ(log.count("longer than"), 1u) << testing::PrintToString(log.lines());
