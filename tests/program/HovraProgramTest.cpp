@@ -525,7 +525,7 @@ TEST(HovraProgramTest, TheNowPlayingPanelFollowsAndDrivesThePlayingPlayer) {
 }
 
 // The titles of the menu column's rows a printed tree shows, top down: the
-// buttons right inside the 240-point column.
+// buttons right inside the 240-point scrolling column (under the search bar).
 std::vector<std::string> menuColumn(const std::string& tree) {
     std::vector<std::string> rows;
     std::istringstream lines(tree);
@@ -534,7 +534,8 @@ std::vector<std::string> menuColumn(const std::string& tree) {
     auto indentOf = [](const std::string& text) { return text.find_first_not_of(' '); };
     while (std::getline(lines, line)) {
         if (column == std::string::npos) {
-            if (line.find("View (0 0 240 ") != std::string::npos) column = indentOf(line);
+            if (line.find("ScrollView (0 ") != std::string::npos && line.find(" 240 ") != std::string::npos)
+                column = indentOf(line);
             continue;
         }
         if (indentOf(line) <= column) break;
