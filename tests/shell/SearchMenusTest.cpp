@@ -93,7 +93,6 @@ protected:
         if (mode.isNil()) HovraAppAppDelegate::removeAppStateForKey("HovraSearchMode");
         else HovraAppAppDelegate::addAppState(mode, "HovraSearchMode");
     }
-    SearchBarDelegate* searchOf(const std::shared_ptr<ViewController>& screen) { return standIn(screen); }
 
     FakeMusicServer can;
     FakeMusicServer cannot;
@@ -125,7 +124,7 @@ TEST_F(SearchBarRoutingTest, TheModeAndTheServerChooseTheButtonAndWhereTheBarTyp
         std::string name = c.mode.description() + (c.server ? " on " + c.server->urlIdentity() : " without a server");
         EXPECT_EQ(delegate->globalSearchButton()->style(),
                   c.global ? BarButtonItemStyle::Done : BarButtonItemStyle::Bordered) << name;
-        EXPECT_EQ(barTarget(), searchOf(c.global ? delegate->globalSearchVC() : delegate->standardSearchVC())) << name;
+        EXPECT_EQ(barTarget(), standIn(c.global ? delegate->globalSearchVC() : delegate->standardSearchVC())) << name;
     }
 }
 
@@ -149,7 +148,7 @@ TEST_F(SearchBarRoutingTest, EachToggleStoresTheOtherModeAndTheBarFollowsWhatThe
             delegate->toggleGlobalSearchButton();
             EXPECT_EQ(HovraAppAppDelegate::getAppStateForKey("HovraSearchMode").stringValue(), stored)
                 << c.server->urlIdentity();
-            EXPECT_EQ(barTarget(), searchOf(global ? delegate->globalSearchVC() : delegate->standardSearchVC()))
+            EXPECT_EQ(barTarget(), standIn(global ? delegate->globalSearchVC() : delegate->standardSearchVC()))
                 << c.server->urlIdentity() << " " << stored;
         }
     }

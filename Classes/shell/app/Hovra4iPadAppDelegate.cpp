@@ -40,7 +40,7 @@ constexpr TimeInterval kRatingQuietTime = 10000000;
 constexpr int kRatingStart = 15;
 constexpr const char* kReviewPage = "https://apps.apple.com/app/id0000000000?action=write-review";
 constexpr int kSearchTabTag = 1;
-const Color kSearchBarTint = Color::rgb255(145, 181, 225);
+const Color kSearchNavigationTint = Color::rgb255(145, 181, 225);
 
 Value stateString(const char* key) {
     Value value = AppState::get(key);
@@ -53,7 +53,7 @@ std::shared_ptr<NavigationController> searchNavigation(const std::shared_ptr<Vie
                                                        const std::string& title) {
     auto navigation = std::make_shared<NavigationController>(screen);
     navigation->tabBarItem() = TabBarItem{title, nullptr, kSearchTabTag};
-    navigation->navigationBar().setTintColor(kSearchBarTint);
+    navigation->navigationBar().setTintColor(kSearchNavigationTint);
     return navigation;
 }
 
