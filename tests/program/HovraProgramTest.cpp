@@ -337,6 +337,33 @@ TEST(HovraProgramTest, AScriptClosesTheSplashAndShowsTheTabContainerWithoutADisp
     EXPECT_TRUE(isPNG(shot));
 }
 
+// The search bar above the menu column takes what is typed and its button
+// switches the mode; with no search screens yet the typing reaches nobody
+// and the program goes on. The server searches only locally, so the
+// toggle stores the global mode whenever the capability arrives.
+TEST(HovraProgramTest, TypingIntoTheSearchBarShowsTheTextAndItsButtonStoresTheMode) {
+    ScopedDisplay none(nullptr);
+    FakeMusicServer fake;
+    fake.playerModel().setCan({"globalsearch", "items"}, false);
+    ASSERT_TRUE(startWithFivePlayers(fake));
+    std::string data = dataDirectory();
+    std::string script = writeScript(data, "tap \"Close\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\n"
+                                           "tap \"Search\"\ntype \"Peer\"\nreturn\ntap \"Global\"\ntree\nquit\n");
+    Program program({"--server", fake.baseURL(), "--data", data, "--script", script});
+    EXPECT_EQ(program.wait(), 0);
+    auto trees = printedTrees(program.readToEnd());
+    ASSERT_EQ(trees.size(), 1u) << program.log();
+    EXPECT_NE(trees[0].find("SearchBar"), std::string::npos) << trees[0];
+    EXPECT_NE(trees[0].find("\"Peer\""), std::string::npos) << trees[0];
+    EXPECT_EQ(program.log().find("script line"), std::string::npos) << program.log();
+    Value mode;
+    for (const auto& [path, bytes] : filesUnder(data)) {
+        Value defaults = PropertyList::valueFromData(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        if (defaults["HovraSearchMode"].isString()) mode = defaults["HovraSearchMode"];
+    }
+    EXPECT_EQ(mode.stringValue(), "global");
+}
+
 // The fake with its recorded library and home menu and the player Kitchen.
 // A snapshot's pixel at (x, y), as RGB.
 std::array<int, 3> rgbAt(const Image& image, int x, int y) {
@@ -498,7 +525,7 @@ TEST(HovraProgramTest, TheNowPlayingPanelFollowsAndDrivesThePlayingPlayer) {
 }
 
 // The titles of the menu column's rows a printed tree shows, top down: the
-// buttons right inside the 240-point column.
+// buttons right inside the 240-point scrolling column (under the search bar).
 std::vector<std::string> menuColumn(const std::string& tree) {
     std::vector<std::string> rows;
     std::istringstream lines(tree);
@@ -507,7 +534,8 @@ std::vector<std::string> menuColumn(const std::string& tree) {
     auto indentOf = [](const std::string& text) { return text.find_first_not_of(' '); };
     while (std::getline(lines, line)) {
         if (column == std::string::npos) {
-            if (line.find("View (0 0 240 ") != std::string::npos) column = indentOf(line);
+            if (line.find("ScrollView (0 ") != std::string::npos && line.find(" 240 ") != std::string::npos)
+                column = indentOf(line);
             continue;
         }
         if (indentOf(line) <= column) break;

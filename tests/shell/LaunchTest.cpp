@@ -5,11 +5,15 @@
 #include "Classes/shell/app/HVHPadMain.h"
 #include "Classes/shell/app/HovraMenuItems.h"
 #include "Classes/shell/views/HVUINoTabBarController.h"
+#include "Classes/shell/views/HVUISplitMenuMenuController.h"
+#include "Platform/UI/BarButtonItem.h"
 #include "Platform/UI/Device.h"
+#include "Platform/UI/SearchBar.h"
 #include "Platform/UI/SharedApplication.h"
 #include "Platform/UI/View.h"
 #include "Platform/UI/ViewDriver.h"
 #include "Platform/UI/Window.h"
+#include "StandInSearchScreens.h"
 #include "tests/server/ServerTestSupport.h"
 
 namespace hv {
@@ -206,6 +210,61 @@ TEST_F(LaunchTest, ServersJoiningWhileTheLaunchProbesLeaveEachStoredServerProbed
     EXPECT_EQ(delegate->count("probe stored199.local"), 1u);
     EXPECT_EQ(delegate->count("probe stored150.local"), 0u) << "a server known by then is not probed";
     EXPECT_EQ(HVServer::allServers().size(), 201u);
+}
+
+// A later start without a server: the search is local, the bar stands
+// above the menu column, and typing into it goes where the launch chose.
+class SearchBarLaunchTest : public LaunchTest {
+protected:
+    void SetUp() override {
+        LaunchTest::SetUp();
+        HovraAppAppDelegate::addAppState("1.0", "lastStartupVersion");
+        HovraAppAppDelegate::addAppState("1.0", HVHPadMain::kHelpKey);
+    }
+    // Taps the bar and types; false when the driver could not.
+    bool typeIntoTheBar(ViewDriver& driver, const std::string& text) {
+        View* bar = driver.findByLabel("Search");
+        return bar && driver.tap(*bar) && driver.typeText(text);
+    }
+};
+
+TEST_F(SearchBarLaunchTest, TheBarAndItsButtonStandAboveTheMenuColumnAndTypeIntoTheLocalSearch) {
+    registerStandInSearchScreens();
+    launch();
+    SearchBar& bar = *delegate->searchBar();
+    ASSERT_EQ(bar.window(), &delegate->window());
+    Rect barArea = bar.convertRectTo(bar.bounds(), nullptr);
+    HVUISplitMenuMenuController& column = delegate->tabBarController().menuController();
+    Rect columnArea = column.view().convertRectTo(column.view().bounds(), nullptr);
+    EXPECT_EQ(barArea.origin.x, columnArea.origin.x);
+    EXPECT_LE(barArea.origin.y + barArea.size.height, columnArea.origin.y + 1);
+    EXPECT_LE(barArea.size.width, HVUINoTabBarController::kMenuWidth);
+
+    ViewDriver driver(delegate->window(), [this](TimeInterval t) { advance(t, 0.1); });
+    ASSERT_TRUE(typeIntoTheBar(driver, "Peer")) << driver.problem();
+    ASSERT_TRUE(standIn(delegate->standardSearchVC()) && standIn(delegate->globalSearchVC()));
+    EXPECT_EQ(standIn(delegate->standardSearchVC())->typed, std::vector<std::string>{"Peer"});
+    EXPECT_TRUE(standIn(delegate->globalSearchVC())->typed.empty());
+
+    // The button beside it is the toggle: without a server it stores the
+    // global mode and the search stays local.
+    View* global = driver.findByLabel("Global");
+    ASSERT_NE(global, nullptr);
+    ASSERT_TRUE(driver.tap(*global)) << driver.problem();
+    EXPECT_EQ(HovraAppAppDelegate::getAppStateForKey("HovraSearchMode").stringValue(), "global");
+    EXPECT_EQ(delegate->globalSearchButton()->style(), BarButtonItemStyle::Bordered);
+}
+
+TEST_F(SearchBarLaunchTest, WithoutSearchScreensTypingIntoTheBarTellsNobody) {
+    launch();
+    EXPECT_EQ(delegate->standardSearchVC(), nullptr);
+    EXPECT_EQ(delegate->globalSearchVC(), nullptr);
+    ViewDriver driver(delegate->window(), [this](TimeInterval t) { advance(t, 0.1); });
+    ASSERT_TRUE(typeIntoTheBar(driver, "Peer")) << driver.problem();
+    EXPECT_EQ(delegate->searchBar()->text(), "Peer");
+    EXPECT_TRUE(delegate->searchBar()->delegate().expired());
+    ASSERT_TRUE(driver.typeText("\n")) << driver.problem();
+    EXPECT_FALSE(delegate->tabBarController().modalViewController());
 }
 
 struct ProbeCase {

@@ -147,7 +147,7 @@ TEST_F(SharedScreensTest, WithoutAGlobalSearchEveryToggleStoresGlobalAndTheButto
     for (int toggle = 0; toggle < 2; ++toggle) {
         delegate->toggleGlobalSearchButton();
         EXPECT_EQ(HovraAppAppDelegate::getAppStateForKey("HovraSearchMode").stringValue(), "global");
-        EXPECT_EQ(delegate->globalSearchButton().style(), BarButtonItemStyle::Bordered);
+        EXPECT_EQ(delegate->globalSearchButton()->style(), BarButtonItemStyle::Bordered);
         EXPECT_FALSE(delegate->searchesGlobally());
     }
 }

@@ -12,4 +12,8 @@ std::shared_ptr<ViewController> AppSharedScreens::getNowPlaying() { return deleg
 
 ViewController* AppSharedScreens::NPviewController() { return delegate_.NPviewController().get(); }
 
+std::shared_ptr<SearchBar> AppSharedScreens::searchBar() { return delegate_.searchBar(); }
+
+std::shared_ptr<BarButtonItem> AppSharedScreens::globalSearchButton() { return delegate_.globalSearchButton(); }
+
 }  // namespace hv

@@ -17,6 +17,8 @@ public:
     HVUINoTabBarController* tabBarController() override;
     std::shared_ptr<ViewController> getNowPlaying() override;
     ViewController* NPviewController() override;
+    std::shared_ptr<SearchBar> searchBar() override;
+    std::shared_ptr<BarButtonItem> globalSearchButton() override;
 
 private:
     Hovra4iPadAppDelegate& delegate_;

@@ -22,7 +22,10 @@
 #include "Platform/UI/InterfaceFile.h"
 #include "Platform/UI/Label.h"
 #include "Classes/browse/BVNewMusicPad.h"
+#include "Platform/UI/NavigationBar.h"
 #include "Platform/UI/NavigationController.h"
+#include "Platform/UI/SearchBar.h"
+#include "Platform/UI/ViewControllerRegistry.h"
 #include "Platform/UI/Window.h"
 
 namespace hv {
@@ -36,6 +39,8 @@ constexpr TimeInterval kSplashHelpRetry = 0.5;
 constexpr TimeInterval kRatingQuietTime = 10000000;
 constexpr int kRatingStart = 15;
 constexpr const char* kReviewPage = "https://apps.apple.com/app/id0000000000?action=write-review";
+constexpr int kSearchTabTag = 1;
+const Color kSearchNavigationTint = Color::rgb255(145, 181, 225);
 
 Value stateString(const char* key) {
     Value value = AppState::get(key);
@@ -43,6 +48,14 @@ Value stateString(const char* key) {
 }
 
 bool stateFlag(const char* key) { return AppState::get(key).boolValue(); }
+
+std::shared_ptr<NavigationController> searchNavigation(const std::shared_ptr<ViewController>& screen,
+                                                       const std::string& title) {
+    auto navigation = std::make_shared<NavigationController>(screen);
+    navigation->tabBarItem() = TabBarItem{title, nullptr, kSearchTabTag};
+    navigation->navigationBar().setTintColor(kSearchNavigationTint);
+    return navigation;
+}
 
 // The first-start splash: its close control dismisses it.
 class HVSplashHelp : public ViewController {
@@ -64,6 +77,7 @@ Hovra4iPadAppDelegate::Hovra4iPadAppDelegate()
       linkOpener_([this](const std::shared_ptr<ViewController>& menu) { showContextMenu(menu); }),
       globalSearchButton_(std::make_shared<BarButtonItem>("Global", BarButtonItemStyle::Bordered, this,
                                                           [this](BarButtonItem&) { toggleGlobalSearchButton(); })),
+      searchBar_(std::make_shared<SearchBar>(Rect{0, 0, 0, SearchBar::kHeight})),
       sharedScreensInstalled_(SharedScreens::install(&sharedScreens_)) {
     LaunchInterfaceFiles::registerAll();
 }
@@ -93,6 +107,7 @@ bool Hovra4iPadAppDelegate::didFinishLaunching() {
     initHovraMenuItems(HovraMenuItems::kLaunchMask);
     if (HVServer* current = HVServer::currentServer()) initHovraMenuItems(current->getHovraMenuItems());
     HVMenu::menusMaster();
+    initSearchMenus();
     Value openTab = stateString("openTab");
     openTab_ = openTab.isString() ? openTab.stringValue() : "settings";
     makeMainMenuSoon_.schedule();
@@ -353,6 +368,16 @@ void Hovra4iPadAppDelegate::showContextMenu(const std::shared_ptr<ViewController
     popover_->presentPopoverFromRect({}, window(), PopoverArrowAny, true);
 }
 
+void Hovra4iPadAppDelegate::initSearchMenus() {
+    std::string title = globalDictString("SEARCH", "Search");
+    standardSearchVC_ = ViewControllerRegistry::makeWithRootTitle("BVSearchPad", title, Value());
+    globalSearchVC_ = ViewControllerRegistry::makeWithRootTitle("BVGlobalSearchPad", title, Value());
+    searchNavigations_.clear();
+    for (const auto& screen : {standardSearchVC_, globalSearchVC_}) {
+        if (screen) searchNavigations_.push_back(searchNavigation(screen, title));
+    }
+}
+
 bool Hovra4iPadAppDelegate::useGlobalSearch(const Value& mode, bool accountService, bool canGlobalsearch) {
     std::string text = mode.isString() ? mode.stringValue() : mode.description();
     bool wanted = text != "local" || accountService;
@@ -365,6 +390,8 @@ void Hovra4iPadAppDelegate::setGlobalSearchButton() {
                                         dynamic_cast<HVSqueezeNetwork*>(server) != nullptr,
                                         server && server->canGlobalsearch());
     globalSearchButton_->setStyle(searchesGlobally_ ? BarButtonItemStyle::Done : BarButtonItemStyle::Bordered);
+    const std::shared_ptr<ViewController>& screen = searchesGlobally_ ? globalSearchVC_ : standardSearchVC_;
+    searchBar_->setDelegate(std::dynamic_pointer_cast<SearchBarDelegate>(screen));
 }
 
 void Hovra4iPadAppDelegate::toggleGlobalSearchButton() {

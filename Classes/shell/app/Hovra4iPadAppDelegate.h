@@ -29,6 +29,7 @@ class HVUIPassword;
 class BarButtonItem;
 class NavigationController;
 class PopoverController;
+class SearchBar;
 class View;
 class Window;
 
@@ -90,14 +91,26 @@ public:
     void showContextMenu(const std::shared_ptr<ViewController>& screen);
     PopoverController* contextMenuPopover() const { return popover_.get(); }
 
+    // The local and the global search screens, made by class name
+    // ("BVSearchPad", "BVGlobalSearchPad"), each the root of a navigation
+    // controller of its own titled "Search" in the menu column's colours;
+    // none for a class no library registered.
+    void initSearchMenus();
+    const std::shared_ptr<ViewController>& standardSearchVC() const { return standardSearchVC_; }
+    const std::shared_ptr<ViewController>& globalSearchVC() const { return globalSearchVC_; }
     // Where the search goes: the global search when "HovraSearchMode" is
     // not "local" or the server is the account service, and the server can
     // search globally; else the local search.
     static bool useGlobalSearch(const Value& mode, bool accountService, bool canGlobalsearch);
+    // The button shows the choice and the bar's typing goes to the chosen
+    // screen (to none while that screen is not made).
     void setGlobalSearchButton();
     void toggleGlobalSearchButton();
-    BarButtonItem& globalSearchButton() { return *globalSearchButton_; }
+    const std::shared_ptr<BarButtonItem>& globalSearchButton() const { return globalSearchButton_; }
     bool searchesGlobally() const { return searchesGlobally_; }
+    // The main screen's search bar, which "HovraMainWindow" puts above the
+    // menu column with the button beside it.
+    const std::shared_ptr<SearchBar>& searchBar() const { return searchBar_; }
 
     // The now-playing screen: the one set, else one from the maker the
     // now-playing screens install ("NPMainWindow"), kept for the run and
@@ -171,6 +184,10 @@ private:
     std::unique_ptr<PopoverController> popover_;
     std::shared_ptr<BarButtonItem> globalSearchButton_;
     bool searchesGlobally_ = false;
+    std::shared_ptr<SearchBar> searchBar_;
+    std::shared_ptr<ViewController> standardSearchVC_;
+    std::shared_ptr<ViewController> globalSearchVC_;
+    std::vector<std::shared_ptr<NavigationController>> searchNavigations_;
     Registration menuRegistration_;
     Registration serverRegistration_;
     AppSharedScreens sharedScreens_{*this};

@@ -1,14 +1,18 @@
 #include "LaunchInterfaceFiles.h"
 
+#include "Classes/shell/views/HVUINoTabBarController.h"
 #include "Classes/tablescreen/BVTableView.h"
 #include "Classes/tablescreen/SharedScreens.h"
 #include "Platform/UI/ActivityIndicatorView.h"
+#include "Platform/UI/BarButtonItem.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Font.h"
 #include "Platform/UI/InterfaceFile.h"
 #include "Platform/UI/InterfaceFileOwner.h"
 #include "Platform/UI/Label.h"
+#include "Platform/UI/SearchBar.h"
 #include "Platform/UI/TextField.h"
+#include "Platform/UI/Toolbar.h"
 #include "Platform/UI/ViewController.h"
 
 namespace hv {
@@ -97,8 +101,23 @@ std::shared_ptr<View> mainTutorial(InterfaceFileOwner& owner) {
     return view;
 }
 
+// The menu column's top item: the search bar with the global-search button
+// at its right.
+std::shared_ptr<View> menuSearchItem(const std::shared_ptr<SearchBar>& bar,
+                                     const std::shared_ptr<BarButtonItem>& button) {
+    constexpr double kButtonRoom = 76;
+    bar->setFrame({0, 0, HVUINoTabBarController::kMenuWidth - kButtonRoom, SearchBar::kHeight});
+    bar->setPlaceholder("Search");
+    bar->setAccessibilityLabel("Search");
+    auto item = std::make_shared<Toolbar>(Rect{0, 0, HVUINoTabBarController::kMenuWidth, SearchBar::kHeight});
+    item->setItems({std::make_shared<BarButtonItem>(bar), BarButtonItem::space(BarButtonSystemItem::FlexibleSpace),
+                    button});
+    return item;
+}
+
 // The header over the main screen; the tab container fills the rest, the
-// now-playing panel (when the program has one) at the menu column's bottom.
+// search bar and its global-search button above the menu column and the
+// now-playing panel at its bottom, when the program has them.
 std::shared_ptr<View> mainWindow(InterfaceFileOwner& owner) {
     auto view = std::make_shared<View>(Rect{0, 0, 1024, 748});
     auto header = std::make_shared<View>(Rect{0, 0, 1024, 44});
@@ -114,6 +133,9 @@ std::shared_ptr<View> mainWindow(InterfaceFileOwner& owner) {
     owner.connectOutlet("view", view);
     owner.connectOutlet("headerView", header);
     SharedScreens* shared = SharedScreens::installed();
+    std::shared_ptr<SearchBar> bar = shared ? shared->searchBar() : nullptr;
+    std::shared_ptr<BarButtonItem> button = shared ? shared->globalSearchButton() : nullptr;
+    if (bar && button) owner.connectOutlet("menuTopItem", menuSearchItem(bar, button));
     if (std::shared_ptr<ViewController> panel = shared ? shared->getNowPlaying() : nullptr)
         owner.connectOutlet("menuBottomItem", panel->viewPointer());
     return view;

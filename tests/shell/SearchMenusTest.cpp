@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include "Classes/server/HVNotificationStream.h"
+#include "Classes/server/HVSqueezeNetwork.h"
+#include "Classes/shell/app/Hovra4iPadAppDelegate.h"
+#include "Classes/shell/state/StringTable.h"
+#include "Platform/UI/BarButtonItem.h"
+#include "Platform/UI/NavigationBar.h"
+#include "Platform/UI/NavigationController.h"
+#include "Platform/UI/SearchBar.h"
+#include "StandInSearchScreens.h"
+#include "tests/server/ServerTestSupport.h"
+#include "tests/support/FakeAccountService.h"
+#include "tests/support/FakeMusicServer.h"
+
+namespace hv {
+namespace {
+
+class SearchMenusTest : public ServerTest {
+protected:
+    void TearDown() override {
+        delegate.reset();
+        RunLoop::main().drain();
+        ServerTest::TearDown();
+    }
+    // The screen the bar's typing goes to now.
+    SearchBarDelegate* barTarget() { return delegate->searchBar()->delegate().lock().get(); }
+
+    std::shared_ptr<Hovra4iPadAppDelegate> delegate = std::make_shared<Hovra4iPadAppDelegate>();
+};
+
+TEST_F(SearchMenusTest, EachSearchScreenIsMadeByClassNameAsTheRootOfItsOwnTintedSearchTab) {
+    registerStandInSearchScreens();
+    StringTable::add(Value::dictionary({{"SEARCH", "Suchen"}}));
+    delegate->initSearchMenus();
+    const std::pair<std::shared_ptr<ViewController>, const char*> screens[] = {
+        {delegate->standardSearchVC(), "BVSearchPad"}, {delegate->globalSearchVC(), "BVGlobalSearchPad"}};
+    for (const auto& [screen, className] : screens) {
+        StandInSearchScreen* made = standIn(screen);
+        ASSERT_NE(made, nullptr) << className;
+        EXPECT_EQ(made->madeAs, className);
+        EXPECT_EQ(made->title, "Suchen");
+        EXPECT_TRUE(made->command.isNil()) << made->command.description();
+        auto* navigation = screen->navigationController();
+        ASSERT_NE(navigation, nullptr) << className;
+        EXPECT_EQ(navigation->viewControllers().front(), screen);
+        EXPECT_EQ(navigation->tabBarItem().title, "Suchen");
+        EXPECT_EQ(navigation->tabBarItem().image, nullptr);
+        EXPECT_EQ(navigation->tabBarItem().tag, 1);
+        EXPECT_EQ(navigation->navigationBar().tintColor(), Color::rgb255(145, 181, 225));
+    }
+    EXPECT_NE(delegate->standardSearchVC()->navigationController(), delegate->globalSearchVC()->navigationController());
+}
+
+// Three servers on loopback: one that searches globally, one that cannot,
+// and the account service, each subscribed with its capabilities known.
+class SearchBarRoutingTest : public SearchMenusTest {
+protected:
+    void SetUp() override {
+        SearchMenusTest::SetUp();
+        can.playerModel().activate();
+        cannot.playerModel().activate();
+        account.server().playerModel().activate();
+        cannot.playerModel().setCan({"globalsearch", "items"}, false);
+        ASSERT_TRUE(can.start());
+        ASSERT_TRUE(cannot.start());
+        ASSERT_TRUE(account.start());
+        savedLive = HVSqueezeNetwork::liveSite();
+        HVSqueezeNetwork::setLiveSite(
+            {"127.0.0.1", account.port(), "127.0.0.1:" + std::to_string(account.port()), "localhost"});
+        canServer = subscribed(HVServer::initWithURLString(can.baseURL()));
+        cannotServer = subscribed(HVServer::initWithURLString(cannot.baseURL()));
+        accountServer = subscribed(HVSqueezeNetwork::init());
+        registerStandInSearchScreens();
+        delegate->initSearchMenus();
+    }
+    void TearDown() override {
+        SearchMenusTest::TearDown();
+        HVSqueezeNetwork::setLiveSite(savedLive);
+        account.stop();
+        cannot.stop();
+        can.stop();
+    }
+    std::shared_ptr<HVServer> subscribed(std::shared_ptr<HVServer> server) {
+        HVServer::setCurrentServer(server.get());
+        EXPECT_TRUE(runUntil([&] {
+            return server->notificationStream()->isSubscribed() && server->canQueries().isDictionary() &&
+                   server->canQueries().count() == 0;
+        }));
+        return server;
+    }
+    static void storeMode(const Value& mode) {
+        if (mode.isNil()) HovraAppAppDelegate::removeAppStateForKey("HovraSearchMode");
+        else HovraAppAppDelegate::addAppState(mode, "HovraSearchMode");
+    }
+
+    FakeMusicServer can;
+    FakeMusicServer cannot;
+    FakeAccountService account;
+    HVSqueezeNetwork::Site savedLive;
+    std::shared_ptr<HVServer> canServer;
+    std::shared_ptr<HVServer> cannotServer;
+    std::shared_ptr<HVServer> accountServer;
+};
+
+TEST_F(SearchBarRoutingTest, TheModeAndTheServerChooseTheButtonAndWhereTheBarTypes) {
+    ASSERT_TRUE(canServer->canGlobalsearch());
+    ASSERT_FALSE(cannotServer->canGlobalsearch());
+    ASSERT_TRUE(accountServer->canGlobalsearch());
+    struct Case {
+        Value mode;
+        HVServer* server;
+        bool global;
+    };
+    const Case cases[] = {
+        {Value(), canServer.get(), true},         {Value("global"), canServer.get(), true},
+        {Value("local"), canServer.get(), false}, {Value("local"), accountServer.get(), true},
+        {Value("global"), cannotServer.get(), false}, {Value("global"), nullptr, false},
+    };
+    for (const Case& c : cases) {
+        storeMode(c.mode);
+        HVServer::setCurrentServer(c.server);
+        delegate->setGlobalSearchButton();
+        std::string name = c.mode.description() + (c.server ? " on " + c.server->urlIdentity() : " without a server");
+        EXPECT_EQ(delegate->globalSearchButton()->style(),
+                  c.global ? BarButtonItemStyle::Done : BarButtonItemStyle::Bordered) << name;
+        EXPECT_EQ(barTarget(), standIn(c.global ? delegate->globalSearchVC() : delegate->standardSearchVC())) << name;
+    }
+}
+
+// On a server that searches globally each toggle switches; on the account
+// service the global search stays, so each toggle stores "local" again.
+TEST_F(SearchBarRoutingTest, EachToggleStoresTheOtherModeAndTheBarFollowsWhatTheServerAllows) {
+    struct Case {
+        HVServer* server;
+        std::vector<std::pair<const char*, bool>> toggles;  // stored, then global
+    };
+    const Case cases[] = {
+        {canServer.get(), {{"local", false}, {"global", true}, {"local", false}}},
+        {accountServer.get(), {{"local", true}, {"local", true}}},
+        {cannotServer.get(), {{"global", false}, {"global", false}}},
+    };
+    for (const Case& c : cases) {
+        storeMode(Value());
+        HVServer::setCurrentServer(c.server);
+        delegate->setGlobalSearchButton();
+        for (const auto& [stored, global] : c.toggles) {
+            delegate->toggleGlobalSearchButton();
+            EXPECT_EQ(HovraAppAppDelegate::getAppStateForKey("HovraSearchMode").stringValue(), stored)
+                << c.server->urlIdentity();
+            EXPECT_EQ(barTarget(), standIn(global ? delegate->globalSearchVC() : delegate->standardSearchVC()))
+                << c.server->urlIdentity() << " " << stored;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace hv
