@@ -34,11 +34,15 @@ public:
 };
 
 // The running delegate without the launch's screens and probes: what it
-// does at the life-cycle calls is what is looked at.
+// does at the life-cycle calls is what is looked at. A wake's preferences
+// run ends with the probe of the stored server the fixture adds, on the
+// main thread: so a test knows when the run is over.
 class LifeCycleDelegate : public Hovra4iPadAppDelegate {
 public:
     ~LifeCycleDelegate() override { waitForThreads(); }
     bool didFinishLaunching() override { return true; }
+    void probeServer(const std::string&) override { ++preferencesRuns; }
+    int preferencesRuns = 0;
 
 protected:
     void restoreLastServer(const std::string&) override {}
@@ -63,6 +67,7 @@ protected:
         HVServer::setCurrentServer(server.get());
         ASSERT_TRUE(runUntil([&] { return subscribed(*server) && subscribed(*other); }));
         ASSERT_EQ(HVPlayer::initLocalAudioWithIPString("127.0.0.1", false), &local);
+        AppState::add(Value::array({Value("http://192.0.2.1:9000")}), "additionalServers");
         delegate = std::make_shared<LifeCycleDelegate>();
         HovraAppAppDelegate::setAppDelegate(delegate);
         application().setDelegate(delegate.get());
@@ -74,6 +79,10 @@ protected:
     }
     void TearDown() override {
         application().setDelegate(nullptr);
+        // Each wake but the launch's runs the preferences again, which asks
+        // the main thread on the way.
+        int runs = int(log.count("wake App")) - int(log.count("wake App RC")) - 1;
+        EXPECT_TRUE(runUntil([&] { return delegate->preferencesRuns >= runs; }));
         delegate->waitForThreads();
         HovraAppAppDelegate::setAppDelegate(nullptr);
         delegate.reset();
