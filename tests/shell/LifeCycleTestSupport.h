@@ -40,7 +40,10 @@ public:
 class LifeCycleDelegate : public Hovra4iPadAppDelegate {
 public:
     ~LifeCycleDelegate() override { waitForThreads(); }
-    bool didFinishLaunching() override { return true; }
+    bool didFinishLaunching() override {
+        takeRemoteControlEvents();
+        return true;
+    }
     void probeServer(const std::string&) override { ++preferencesRuns; }
     int preferencesRuns = 0;
 

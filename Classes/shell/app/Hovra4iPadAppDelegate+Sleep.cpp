@@ -239,6 +239,13 @@ void Hovra4iPadAppDelegate::suspend(bool tasksMayKeepAlive) {
 
 // ----- Remote control
 
+void Hovra4iPadAppDelegate::takeRemoteControlEvents() {
+    windowRemoteControl_ = SharedApplication::shared().setRemoteControlReceiver([this](const RemoteControlEvent& event) {
+        if (NowPlayingViewController* nowPlaying = sleepNowPlaying(NPviewController_))
+            nowPlaying->remoteControlReceivedWithEvent(event);
+    });
+}
+
 // While the application is active nothing sleeps, so there is nothing to
 // keep running or to check.
 void Hovra4iPadAppDelegate::rcWakeMe() {

@@ -160,6 +160,9 @@ public:
     // current.
     void checkCache();
     void didAppFindPlayer();
+    // The window, first responder from the launch on, hands remote-control
+    // events to the now-playing controller.
+    void takeRemoteControlEvents();
     BackgroundExecution::TaskIdentifier bgTaskId() const { return bgTaskId_; }
     bool startedBefore() const { return startedBefore_; }
     bool timeoutArmed() const { return timeoutArmed_; }
@@ -253,6 +256,7 @@ private:
     bool timeoutArmed_ = false;
     BackgroundExecution::TaskIdentifier bgTaskId_ = BackgroundExecution::InvalidTask;
     std::unique_ptr<AudioPlayer> silentPlayer_;
+    Registration windowRemoteControl_;
     Registration audioSessionDelegate_;
     Registration otherAudioListener_;
     bool interruptedPlayback_ = false;
