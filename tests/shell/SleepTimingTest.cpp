@@ -148,10 +148,12 @@ TEST_F(SleepTimingTest, RemotePlayKeepsItRunningAndRemotePauseChecksAgain) {
     sentSinceLastLook(kitchen->playerID());
     application().sendRemoteControl(101);
     application().sendRemoteControl(100);
+    std::vector<std::string> sent = sentSinceLastLook(kitchen->playerID());
+    std::erase(sent, "getexternalvolumeinfo");  // asked of a player that became current
+    EXPECT_EQ(sent, (std::vector<std::string>{"pause 1", "play"}));
     advance(59, 1);
     EXPECT_EQ(delegate->sleepState(), 0);
     EXPECT_EQ(log.count("update sleep state"), 0u);
-    EXPECT_EQ(sentSinceLastLook(kitchen->playerID()), (std::vector<std::string>{"pause 1", "play"}));
 
     application().enterBackground();
     ASSERT_EQ(delegate->sleepState(), -1);
