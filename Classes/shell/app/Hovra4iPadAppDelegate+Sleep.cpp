@@ -232,11 +232,6 @@ void Hovra4iPadAppDelegate::backgroundTimeExpired() {
     forceSuspend();
 }
 
-void Hovra4iPadAppDelegate::suspend(bool tasksMayKeepAlive) {
-    bool keepConnection = AppState::get("keepConnection").boolValue() && !shouldBeSleeping();
-    toggleKeepalive((hasRunningTask() && tasksMayKeepAlive) || keepConnection);
-}
-
 // ----- Remote control
 
 void Hovra4iPadAppDelegate::takeRemoteControlEvents() {

@@ -152,7 +152,6 @@ public:
     void updateSleepState();
     void forceSuspend();
     void toggleKeepalive(bool on) override;
-    void suspend(bool tasksMayKeepAlive);
     void rcWakeMe() override;
     void rcSleepMe() override;
     // After a wake: the artists are refreshed once the current server's
@@ -165,7 +164,6 @@ public:
     void takeRemoteControlEvents();
     BackgroundExecution::TaskIdentifier bgTaskId() const { return bgTaskId_; }
     bool startedBefore() const { return startedBefore_; }
-    bool timeoutArmed() const { return timeoutArmed_; }
 
     // The audio session and its silent sound, which keeps it playing while
     // the connection is kept (state 3) or tasks run (state 1).
