@@ -15,7 +15,8 @@ protected:
 };
 
 // Kept connected, the silence waits for other audio to end and plays again
-// after an interruption; awake, the end of other audio starts nothing.
+// after an interruption or its end; awake, the end of other audio starts
+// nothing.
 TEST_F(SilentSoundTest, TheSilenceWaitsForOtherAudioAndComesBackAfterAnInterruption) {
     AppState::add(Value::boolean(true), "keepConnection");
     otherAudio(true);
@@ -32,6 +33,15 @@ TEST_F(SilentSoundTest, TheSilenceWaitsForOtherAudioAndComesBackAfterAnInterrupt
     AudioSession::endInterruption(false);
     RunLoop::main().drain();
     EXPECT_TRUE(silence());
+    // Played to its end, it starts again from the beginning.
+    AudioPlayer& player = *delegate->silentPlayer();
+    player.setCurrentTime(0);
+    player.setNumberOfLoops(0);
+    advance(player.duration() / 2, 1);
+    EXPECT_NEAR(player.currentTime(), player.duration() / 2, 1e-6);
+    advance(player.duration() / 2 + 0.01, 1);
+    EXPECT_TRUE(silence());
+    EXPECT_EQ(player.currentTime(), 0);
 
     otherAudio(true);
     application().becomeActive();
