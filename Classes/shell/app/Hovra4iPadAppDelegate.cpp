@@ -78,11 +78,22 @@ Hovra4iPadAppDelegate::Hovra4iPadAppDelegate()
       globalSearchButton_(std::make_shared<BarButtonItem>("Global", BarButtonItemStyle::Bordered, this,
                                                           [this](BarButtonItem&) { toggleGlobalSearchButton(); })),
       searchBar_(std::make_shared<SearchBar>(Rect{0, 0, 0, SearchBar::kHeight})),
-      sharedScreensInstalled_(SharedScreens::install(&sharedScreens_)) {
+      sharedScreensInstalled_(SharedScreens::install(&sharedScreens_)),
+      forceSuspendTimer_([this] { forceSuspend(); }),
+      updateSleepStateTimer_([this] { updateSleepState(); }),
+      checkCacheTimer_([this] { checkCache(); }),
+      findPlayerTimer_([this] { didAppFindPlayer(); }),
+      stopSilenceTimer_([this] { avStartSilentPlayback(false); }),
+      resumeTimer_([this] { resumePlayPause(resumingPlayerId_); }),
+      activateAudioSoon_([this] { activateAudio(); }) {
     LaunchInterfaceFiles::registerAll();
 }
 
-Hovra4iPadAppDelegate::~Hovra4iPadAppDelegate() { stopThreads(); }
+// A background task still held would call back into a freed delegate.
+Hovra4iPadAppDelegate::~Hovra4iPadAppDelegate() {
+    BackgroundExecution::endTask(bgTaskId_);
+    stopThreads();
+}
 
 Window& Hovra4iPadAppDelegate::window() {
     if (!window_) window_ = std::make_shared<Window>();
@@ -115,6 +126,7 @@ bool Hovra4iPadAppDelegate::didFinishLaunching() {
     serverRegistration_ = HVServer::registerServerNotifier(this, 0x100);
     setGlobalSearchButton();
     window().makeKeyAndVisible();
+    takeRemoteControlEvents();
     if (stateString("lastStartupVersion").stringValue() == "1.0") {
         ratingCheck();
     } else {
