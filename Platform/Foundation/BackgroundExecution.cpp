@@ -1,10 +1,13 @@
 #include "Platform/Foundation/BackgroundExecution.h"
 
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <vector>
 
+#include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/TimerEvent.h"
 
 namespace hv {
 
@@ -15,7 +18,11 @@ struct ExecutionState {
     std::map<BackgroundExecution::TaskIdentifier, std::function<void()>> tasks;
     BackgroundExecution::TaskIdentifier lastTask = BackgroundExecution::InvalidTask;
     bool receivingRemoteControlEvents = false;
+    bool inBackground = false;
+    TimeInterval backgroundDeadline = 0;
 };
+
+constexpr TimeInterval kDefaultBackgroundTime = 600;
 
 ExecutionState& execution() {
     static ExecutionState shared;
@@ -27,6 +34,13 @@ std::function<void()> expiryHandlerOf(BackgroundExecution::TaskIdentifier task) 
     std::lock_guard lock(execution().mutex);
     auto found = execution().tasks.find(task);
     return found == execution().tasks.end() ? nullptr : found->second;
+}
+
+// It lives as long as the process: the main loop it waits on goes at the
+// main thread's exit, before any static object would.
+TimerEvent& backgroundTimeout() {
+    static TimerEvent* timeout = new TimerEvent([] { BackgroundExecution::expire(); }, RunLoop::main());
+    return *timeout;
 }
 
 }  // namespace
@@ -60,6 +74,46 @@ void BackgroundExecution::expire() {
             if (auto handler = expiryHandlerOf(task)) handler();
         }
     });
+}
+
+void BackgroundExecution::enterBackground() {
+    TimeInterval limit = backgroundTimeLimit();
+    {
+        std::lock_guard lock(execution().mutex);
+        execution().inBackground = true;
+        execution().backgroundDeadline = Clock::shared().now() + limit;
+    }
+    backgroundTimeout().schedule(limit);
+}
+
+void BackgroundExecution::enterForeground() {
+    backgroundTimeout().cancel();
+    std::lock_guard lock(execution().mutex);
+    execution().inBackground = false;
+}
+
+bool BackgroundExecution::isInBackground() {
+    std::lock_guard lock(execution().mutex);
+    return execution().inBackground;
+}
+
+TimeInterval BackgroundExecution::backgroundTimeRemaining() {
+    std::lock_guard lock(execution().mutex);
+    if (!execution().inBackground) return kUnlimitedTime;
+    TimeInterval left = execution().backgroundDeadline - Clock::shared().now();
+    return left > 0 ? left : 0;
+}
+
+TimeInterval BackgroundExecution::backgroundTimeLimit() {
+    const char* given = std::getenv("HOVRA_BACKGROUND_TIME");
+    if (!given || !*given) return kDefaultBackgroundTime;
+    char* end = nullptr;
+    TimeInterval seconds = std::strtod(given, &end);
+    if (*end != '\0' || !(seconds >= 0) || seconds > 1e9) {
+        HVLog("HOVRA_BACKGROUND_TIME '%s' is no number of seconds; %.0f s are used", given, kDefaultBackgroundTime);
+        return kDefaultBackgroundTime;
+    }
+    return seconds;
 }
 
 void BackgroundExecution::beginReceivingRemoteControlEvents() {

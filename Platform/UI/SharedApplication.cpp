@@ -1,5 +1,6 @@
 #include "SharedApplication.h"
 
+#include "Platform/Foundation/BackgroundExecution.h"
 #include "Window.h"
 
 namespace hv {
@@ -16,11 +17,23 @@ bool SharedApplication::launch() {
     return launched;
 }
 
-void SharedApplication::enterBackground() {
-    if (background_) return;
+void SharedApplication::resignActive() {
+    if (!active_) return;
     active_ = false;
     if (delegate_) delegate_->willResignActive();
+}
+
+void SharedApplication::becomeActive() {
+    if (active_ || background_) return;
+    active_ = true;
+    if (delegate_) delegate_->didBecomeActive();
+}
+
+void SharedApplication::enterBackground() {
+    if (background_) return;
+    resignActive();
     background_ = true;
+    BackgroundExecution::enterBackground();
     if (delegate_) delegate_->didEnterBackground();
 }
 
@@ -28,13 +41,17 @@ void SharedApplication::enterForeground() {
     if (!background_) return;
     if (delegate_) delegate_->willEnterForeground();
     background_ = false;
-    active_ = true;
-    if (delegate_) delegate_->didBecomeActive();
+    BackgroundExecution::enterForeground();
+    becomeActive();
 }
 
 void SharedApplication::terminate() {
     if (delegate_) delegate_->willTerminate();
     active_ = false;
+}
+
+void SharedApplication::receiveMemoryWarning() {
+    if (delegate_) delegate_->didReceiveMemoryWarning();
 }
 
 bool SharedApplication::openURLFromOutside(const std::string& url) {

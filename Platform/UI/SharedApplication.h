@@ -19,6 +19,7 @@ public:
     virtual void willEnterForeground() {}
     virtual void didBecomeActive() {}
     virtual void willTerminate() {}
+    virtual void didReceiveMemoryWarning() {}
     virtual bool handleOpenURL(const std::string&) { return false; }
 };
 
@@ -38,11 +39,19 @@ public:
     void setDelegate(ApplicationDelegate* delegate) { delegate_ = delegate; }
 
     // The life cycle: launch, then active; resign and background; foreground
-    // and active again; terminate.
+    // and active again; terminate. Inactive is not away: a locked session
+    // resigns and becomes active again without the background. Going to the
+    // background resigns first and coming back becomes active, so each call
+    // only does what the state it finds still needs; the background also
+    // starts and stops BackgroundExecution's time.
     bool launch();
+    void resignActive();
+    void becomeActive();
     void enterBackground();
     void enterForeground();
     void terminate();
+    // The desktop runs short of memory: caches should go.
+    void receiveMemoryWarning();
     bool openURLFromOutside(const std::string& url);
     bool isActive() const { return active_; }
     bool isInBackground() const { return background_; }

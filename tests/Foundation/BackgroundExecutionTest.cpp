@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "Platform/Foundation/BackgroundExecution.h"
+#include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/RunLoop.h"
 
 namespace hv {
@@ -33,6 +36,61 @@ TEST(BackgroundExecutionTest, RemoteControlEventsAreReceivedBetweenBeginAndEnd) 
     EXPECT_TRUE(BackgroundExecution::isReceivingRemoteControlEvents());
     BackgroundExecution::endReceivingRemoteControlEvents();
     EXPECT_FALSE(BackgroundExecution::isReceivingRemoteControlEvents());
+}
+
+class BackgroundTimeTest : public testing::Test {
+protected:
+    void SetUp() override { Clock::install(clock); }
+    void TearDown() override {
+        BackgroundExecution::enterForeground();
+        unsetenv("HOVRA_BACKGROUND_TIME");
+        RunLoop::main().discardPending();
+        Clock::install(nullptr);
+    }
+    // Moves the clock and runs what became due.
+    void pass(TimeInterval seconds) {
+        clock->advance(seconds);
+        RunLoop::main().drain();
+    }
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+};
+
+// The background time runs down from 600 s only in the background; when it
+// is over, the tasks held then expire, and coming back in time stops it.
+TEST_F(BackgroundTimeTest, TasksHeldInTheBackgroundExpireWhenItsTimeIsOver) {
+    int expired = 0;
+    BackgroundExecution::beginTask([&] { ++expired; });
+    EXPECT_EQ(BackgroundExecution::backgroundTimeRemaining(), BackgroundExecution::kUnlimitedTime);
+    BackgroundExecution::enterBackground();
+    pass(599);
+    EXPECT_DOUBLE_EQ(BackgroundExecution::backgroundTimeRemaining(), 1);
+    BackgroundExecution::enterForeground();
+    pass(10);
+    EXPECT_EQ(expired, 0);
+    BackgroundExecution::enterBackground();
+    pass(599);
+    EXPECT_EQ(expired, 0);
+    pass(1);
+    EXPECT_EQ(expired, 1);
+    EXPECT_EQ(BackgroundExecution::backgroundTimeRemaining(), 0);
+}
+
+TEST_F(BackgroundTimeTest, TheEnvironmentSetsTheTimeAndABadValueLeavesTheUsualOne) {
+    struct Case {
+        const char* given;
+        TimeInterval seconds;
+    };
+    for (Case c : {Case{"2.5", 2.5}, Case{"0", 0}, Case{"", 600}, Case{"ten", 600}, Case{"-3", 600},
+                   Case{"5s", 600}, Case{"nan", 600}}) {
+        setenv("HOVRA_BACKGROUND_TIME", c.given, 1);
+        EXPECT_EQ(BackgroundExecution::backgroundTimeLimit(), c.seconds) << c.given;
+    }
+    setenv("HOVRA_BACKGROUND_TIME", "2.5", 1);
+    int expired = 0;
+    BackgroundExecution::beginTask([&] { ++expired; });
+    BackgroundExecution::enterBackground();
+    pass(2.5);
+    EXPECT_EQ(expired, 1);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/Pasteboard.h"
 #include "Platform/UI/PopoverController.h"
+#include "Platform/Foundation/BackgroundExecution.h"
 #include "Platform/UI/SharedApplication.h"
 #include "Platform/UI/TabBarController.h"
 #include "Platform/UI/TabBarControllerDelegate.h"
@@ -638,6 +639,7 @@ public:
     void willEnterForeground() override { log("foreground"); }
     void didBecomeActive() override { log("active"); }
     void willTerminate() override { log("terminate"); }
+    void didReceiveMemoryWarning() override { log("memory warning"); }
     bool handleOpenURL(const std::string& url) override { return log("open " + url), true; }
     void log(const std::string& call) { calls.push_back(call); }
     std::vector<std::string> calls;
@@ -657,6 +659,32 @@ TEST(SharedApplicationTest, TheLifeCycleReachesTheDelegateInOrder) {
     application.setDelegate(nullptr);
     EXPECT_EQ(delegate.calls, (std::vector<std::string>{"launch", "active", "resign", "background", "foreground",
                                                         "active", "open hovra://x", "terminate"}));
+}
+
+// Inactive is not away: resigning and becoming active again leave the
+// background alone, and each call does only what the state still needs.
+TEST(SharedApplicationTest, ResigningAndBecomingActiveStandBesideTheBackground) {
+    LoggingDelegate delegate;
+    SharedApplication& application = SharedApplication::shared();
+    application.setDelegate(&delegate);
+    application.launch();
+    delegate.calls.clear();
+    application.resignActive();
+    application.resignActive();
+    EXPECT_FALSE(application.isActive());
+    EXPECT_FALSE(BackgroundExecution::isInBackground());
+    application.enterBackground();  // already resigned
+    EXPECT_TRUE(BackgroundExecution::isInBackground());
+    application.becomeActive();  // not from the background
+    application.enterForeground();
+    EXPECT_FALSE(BackgroundExecution::isInBackground());
+    application.becomeActive();
+    application.resignActive();
+    application.becomeActive();
+    application.receiveMemoryWarning();
+    application.setDelegate(nullptr);
+    EXPECT_EQ(delegate.calls, (std::vector<std::string>{"resign", "background", "foreground", "active", "resign",
+                                                        "active", "memory warning"}));
 }
 
 TEST(PasteboardTest, TheTextIsKeptInTheDataDirectory) {
