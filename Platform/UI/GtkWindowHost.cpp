@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "CairoSurface.h"
+#include "DesktopLifeCycle.h"
 #include "MediaKeys.h"
 #include "Pasteboard.h"
 #include "SharedApplication.h"
@@ -55,6 +56,14 @@ int GtkWindowHost::onKey(GtkWidget*, GdkEvent* event, void* host) {
     return TRUE;
 }
 
+// Iconified (minimised, or unmapped by another client where no window
+// manager says otherwise) or withdrawn, the window is put away.
+int GtkWindowHost::onWindowState(GtkWidget*, GdkEvent* event, void*) {
+    constexpr int kHidden = GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_WITHDRAWN;
+    DesktopLifeCycle::shared().setWindowHidden(event->window_state.new_window_state & kHidden);
+    return FALSE;
+}
+
 bool GtkWindowHost::displayAvailable() {
     const char* headless = std::getenv("HOVRA_HEADLESS");
     if (headless && std::strcmp(headless, "1") == 0) return false;
@@ -72,7 +81,8 @@ std::unique_ptr<GtkWindowHost> GtkWindowHost::create(Window& window) {
     return std::unique_ptr<GtkWindowHost>(new GtkWindowHost(window));
 }
 
-GtkWindowHost::GtkWindowHost(Window& window) : window_(window) {
+GtkWindowHost::GtkWindowHost(Window& window)
+    : window_(window), sessionLock_([](bool locked) { DesktopLifeCycle::shared().setSessionLocked(locked); }) {
     Rect bounds = window.bounds();
     gtkWindow_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(gtkWindow_), "Hovra");
@@ -87,6 +97,7 @@ GtkWindowHost::GtkWindowHost(Window& window) : window_(window) {
     g_signal_connect(gtkWindow_, "motion-notify-event", G_CALLBACK(onPointer), this);
     g_signal_connect(gtkWindow_, "scroll-event", G_CALLBACK(onScroll), this);
     g_signal_connect(gtkWindow_, "key-press-event", G_CALLBACK(onKey), this);
+    g_signal_connect(gtkWindow_, "window-state-event", G_CALLBACK(onWindowState), this);
     window_.setDisplayRequest([this] { showChanges(); });
     gtk_widget_show(gtkWindow_);
     bridge_.contextChanged();
@@ -99,6 +110,8 @@ GtkWindowHost::GtkWindowHost(Window& window) : window_(window) {
 GtkWindowHost::~GtkWindowHost() {
     Pasteboard::general().setDesktopClipboard(nullptr);
     window_.setDisplayRequest(nullptr);
+    // The window going is no news for the application: it ends with it.
+    g_signal_handlers_disconnect_by_data(gtkWindow_, this);
     gtk_widget_destroy(gtkWindow_);
 }
 
