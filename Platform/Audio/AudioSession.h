@@ -9,12 +9,14 @@ namespace hv {
 
 // What the session tells its delegate, on the main run loop: another
 // program took the sound, and gave it back (with ShouldResume when playback
-// that was interrupted may go on).
+// that was interrupted may go on). A delegate that does not read the flags
+// hears the end as endInterruption.
 class AudioSessionDelegate {
 public:
     virtual ~AudioSessionDelegate() = default;
     virtual void beginInterruption() {}
-    virtual void endInterruptionWithFlags(uint32_t /*flags*/) {}
+    virtual void endInterruption() {}
+    virtual void endInterruptionWithFlags(uint32_t /*flags*/) { endInterruption(); }
 };
 
 // The process's audio session: a playback category, activation, and the

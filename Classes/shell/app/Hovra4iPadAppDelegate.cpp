@@ -64,11 +64,22 @@ Hovra4iPadAppDelegate::Hovra4iPadAppDelegate()
       linkOpener_([this](const std::shared_ptr<ViewController>& menu) { showContextMenu(menu); }),
       globalSearchButton_(std::make_shared<BarButtonItem>("Global", BarButtonItemStyle::Bordered, this,
                                                           [this](BarButtonItem&) { toggleGlobalSearchButton(); })),
-      sharedScreensInstalled_(SharedScreens::install(&sharedScreens_)) {
+      sharedScreensInstalled_(SharedScreens::install(&sharedScreens_)),
+      forceSuspendTimer_([this] { forceSuspend(); }),
+      updateSleepStateTimer_([this] { updateSleepState(); }),
+      checkCacheTimer_([this] { checkCache(); }),
+      findPlayerTimer_([this] { didAppFindPlayer(); }),
+      stopSilenceTimer_([this] { avStartSilentPlayback(false); }),
+      resumeTimer_([this] { resumePlayPause(resumingPlayerId_); }),
+      activateAudioSoon_([this] { activateAudio(); }) {
     LaunchInterfaceFiles::registerAll();
 }
 
-Hovra4iPadAppDelegate::~Hovra4iPadAppDelegate() { stopThreads(); }
+// A background task still held would call back into a freed delegate.
+Hovra4iPadAppDelegate::~Hovra4iPadAppDelegate() {
+    BackgroundExecution::endTask(bgTaskId_);
+    stopThreads();
+}
 
 Window& Hovra4iPadAppDelegate::window() {
     if (!window_) window_ = std::make_shared<Window>();

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +16,9 @@
 #include "HVLinkOpener.h"
 #include "MainMenuTabs.h"
 #include "Classes/shell/state/HovraAppAppDelegate.h"
+#include "Platform/Audio/AudioPlayer.h"
+#include "Platform/Audio/AudioSession.h"
+#include "Platform/Foundation/BackgroundExecution.h"
 #include "Platform/Foundation/DeferEvent.h"
 #include "Platform/Foundation/InjectEvent.h"
 #include "Platform/Foundation/Registration.h"
@@ -23,6 +27,7 @@
 
 namespace hv {
 
+class HVPlayer;
 class HVServerDiscoverer;
 class HVUINoTabBarController;
 class HVUIPassword;
@@ -35,13 +40,18 @@ class Window;
 // The running application delegate: the launch (stored state, preferences,
 // the servers known from the last runs probed on their own threads, the
 // main window with the tab container, the first-start splash or the rating
-// question) and the shared screens it hands out (the password prompt, the
-// loading view). Main thread only, but for the preferences and probe
-// threads, which only read string keys and probe servers.
+// question), the shared screens it hands out (the password prompt, the
+// loading view), and the life cycle: how much keeps running while the
+// application is inactive or away (the sleep states), waking, the audio
+// session with its silent sound and interruptions. Main thread only, but
+// for the preferences and probe threads, which only read string keys and
+// probe servers.
 class Hovra4iPadAppDelegate : public HovraAppAppDelegate,
                               public ApplicationDelegate,
                               public ServerAnnounce,
-                              public ListListener {
+                              public ListListener,
+                              public AudioSessionDelegate,
+                              public AudioPlayerDelegate {
 public:
     Hovra4iPadAppDelegate();
     ~Hovra4iPadAppDelegate() override;
@@ -121,12 +131,57 @@ public:
     void notifyServerChange(const Notification&) override;
     // The search is chosen again, then the tabs follow the tree.
     void announceMenuChanged(const Value& nodes) override;
-    // The selected tab is the one to open at the next start.
-    void didEnterBackground() override { storeTabState(); }
-    void willTerminate() override { storeTabState(); }
-    // The new music may have changed meanwhile.
+    // The life cycle. Resigning suspends, keeping the connection when
+    // "keepConnection" asks; the background decides again without it and
+    // stores what must survive (the selected tab, the catalogue lists, the
+    // application data), as ending does. The new music may have changed
+    // while away; becoming active wakes.
+    void willResignActive() override { suspendApp(true); }
+    void didEnterBackground() override;
     void willEnterForeground() override;
+    void didBecomeActive() override { wakeApp(); }
+    void willTerminate() override;
+    void didReceiveMemoryWarning() override;
     void storeTabState() { mainMenuTabs().storeTabState(); }
+
+    // Sleep control: see the sleep states of HovraAppAppDelegate. States 2
+    // and 3 are checked again every 59 s while playback goes on, state 1
+    // while tasks run; 530 s without playback force the sleep.
+    void suspendApp(bool keepConnectionAllowed) override;
+    void wakeApp();
+    void updateSleepState();
+    void forceSuspend();
+    void toggleKeepalive(bool on) override;
+    void suspend(bool tasksMayKeepAlive);
+    void rcWakeMe() override;
+    void rcSleepMe() override;
+    // After a wake: the artists are refreshed once the current server's
+    // stream is connected; the players popover shows when no player is
+    // current.
+    void checkCache();
+    void didAppFindPlayer();
+    BackgroundExecution::TaskIdentifier bgTaskId() const { return bgTaskId_; }
+    bool startedBefore() const { return startedBefore_; }
+    bool timeoutArmed() const { return timeoutArmed_; }
+
+    // The audio session and its silent sound, which keeps it playing while
+    // the connection is kept (state 3) or tasks run (state 1).
+    void activateAudio();
+    void registerAudioSession();
+    void avStartSilentPlayback(bool start);
+    void playIfNeeded();
+    AudioPlayer* silentPlayer() const { return silentPlayer_.get(); }
+    // Interruptions pause the playing local player (or, with "pauseOnCall",
+    // the current one) and resume it afterwards, trying for 10 s until it
+    // is reachable; the player is looked up by its id at each try.
+    void beginInterruption() override;
+    void endInterruption() override;
+    void endInterruptionWithFlags(uint32_t flags) override;
+    void resumePlayPause(const std::string& playerId);
+    bool interruptedPlayback() const { return interruptedPlayback_; }
+    void audioPlayerDidFinishPlaying(AudioPlayer& player, bool successfully) override;
+    void audioPlayerDecodeErrorDidOccur(AudioPlayer& player, const Error& error) override;
+    void audioPlayerEndInterruption(AudioPlayer& player) override;
 
 protected:
     // The launch's steps that reach beyond the shell, one call each, so
@@ -147,6 +202,20 @@ protected:
 
 private:
     void startThread(std::function<void()> body);
+    void storeForNextRun();
+    // The sleep check's two recurring steps: checking again in 59 s, and
+    // the forced sleep 530 s later unless it is armed already.
+    void recheckLater();
+    void scheduleRecheck();
+    void armSuspendTimeout();
+    void cancelSleepChecks();
+    // The system music volume goes back to the one recorded, when it moved.
+    void restoreStartupVolume();
+    void stopDiscovery();
+    void backgroundTimeExpired();
+    HVPlayer* playerToPauseOnInterruption() const;
+    // The local player's HVPlayer plays now.
+    static bool localPlayerPlays();
     // The now-playing screen is the top of its navigation stack (or of the
     // selected tab's, when it is in none).
     bool npVisible();
@@ -179,6 +248,24 @@ private:
     std::vector<std::thread> threads_;
     // Set when the threads are told to stop: they start nothing more.
     std::atomic<bool> stopping_ = false;
+
+    bool startedBefore_ = false;
+    bool timeoutArmed_ = false;
+    BackgroundExecution::TaskIdentifier bgTaskId_ = BackgroundExecution::InvalidTask;
+    std::unique_ptr<AudioPlayer> silentPlayer_;
+    Registration audioSessionDelegate_;
+    Registration otherAudioListener_;
+    bool interruptedPlayback_ = false;
+    std::string interruptedPlayerId_;
+    std::optional<TimeInterval> resumeStart_;
+    std::string resumingPlayerId_;
+    TimerEvent forceSuspendTimer_;
+    TimerEvent updateSleepStateTimer_;
+    TimerEvent checkCacheTimer_;
+    TimerEvent findPlayerTimer_;
+    TimerEvent stopSilenceTimer_;
+    TimerEvent resumeTimer_;
+    DeferEvent activateAudioSoon_;
 };
 
 }  // namespace hv

@@ -176,11 +176,12 @@ void HovraAppAppDelegate::setFinishedLaunchingInPortrait() { classState().launch
 bool HovraAppAppDelegate::didFinishLaunchingInPortrait() { return classState().launchedInPortrait; }
 
 void HovraAppAppDelegate::addRunningTask(const void* task) {
+    auto& tasks = classState().runningTasks;
+    if (std::find(tasks.begin(), tasks.end(), task) != tasks.end()) return;
     auto delegate = appDelegate();
     if (delegate->shouldBeSleeping()) return;
-    auto& tasks = classState().runningTasks;
-    if (std::find(tasks.begin(), tasks.end(), task) == tasks.end()) tasks.push_back(task);
-    delegate->setKeepAlive(true);
+    tasks.push_back(task);
+    delegate->toggleKeepalive(true);
 }
 
 void HovraAppAppDelegate::removeRunningTask(const void* task) {
@@ -190,11 +191,13 @@ void HovraAppAppDelegate::removeRunningTask(const void* task) {
     if (!tasks.empty()) return;
     auto delegate = appDelegate();
     if (delegate->sleepState() == 1) {
-        delegate->suspendApplication();
+        delegate->suspendApp(false);
     } else {
-        delegate->setKeepAlive(false);
+        delegate->toggleKeepalive(false);
     }
 }
+
+void HovraAppAppDelegate::cancelRunningTasks() { classState().runningTasks.clear(); }
 
 size_t HovraAppAppDelegate::runningTaskCount() { return classState().runningTasks.size(); }
 

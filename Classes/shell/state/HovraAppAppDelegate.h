@@ -90,17 +90,30 @@ public:
     static void setFinishedLaunchingInPortrait();
     static bool didFinishLaunchingInPortrait();
 
+    // Posted with the delegate as object when the application suspends and
+    // when it wakes.
+    static constexpr const char* kSuspendNotification = "HovraSuspend";
+    static constexpr const char* kWakeupNotification = "HovraWakeup";
+
     // Sleep state: -1 asleep, 0 awake, 1 sleep when the running tasks end,
     // 2 kept running for the local player, 3 kept connected.
     int sleepState() const { return sleepState_; }
     void setSleepState(int state) { sleepState_ = state; }
-    // Asleep, or going to sleep when the running tasks end.
+    // Asleep, or going to sleep when the running tasks end: the streaming
+    // connections do not reconnect then.
     bool shouldBeSleeping() const { return sleepState_ == -1 || sleepState_ == 1; }
     // After a remote-control play, next, previous or toggle to play: the
     // application is kept running. After a pause, stop or toggle to pause:
-    // the sleep rules decide (they have nothing to re-check yet).
+    // the sleep rules decide. This delegate only keeps the state; the
+    // running one re-checks.
     virtual void rcWakeMe();
     virtual void rcSleepMe();
+    // The application goes to sleep, keeping the connection when allowed
+    // and asked for. This delegate, without servers to close, only sleeps.
+    virtual void suspendApp(bool /*keepConnectionAllowed*/) { sleepState_ = -1; }
+    // Whether something keeps the application alive in the background.
+    virtual void toggleKeepalive(bool on) { keepAlive_ = on; }
+    bool keepAlive() const { return keepAlive_; }
 
     // Looks up a server address the user added and, when it answers, the
     // server joins the registry. The running delegate probes on a thread of
@@ -108,11 +121,13 @@ public:
     virtual void probeServer(const std::string&) {}
 
     // Running tasks (RunningTasks) keep the application alive while work is
-    // under way.
+    // under way: each one is entered once, and none while the application is
+    // to be sleeping; the last one's end in state 1 suspends at once.
     static void addRunningTask(const void* task);
     static void removeRunningTask(const void* task);
+    static void cancelRunningTasks();
+    static bool hasRunningTask() { return runningTaskCount() > 0; }
     static size_t runningTaskCount();
-    bool keepAlive() const { return keepAlive_; }
 
     // The password prompt, when one can be shown now; nullptr otherwise (a
     // challenge is then cancelled). The prompt's screen belongs to the user
@@ -123,11 +138,6 @@ public:
     // Forgets all class state of the run (tables, cached identity, hooks,
     // delegate), as a restart does; the user defaults are left alone.
     static void resetClassStateForTesting();
-
-protected:
-    // The running tasks ended while going to sleep: the application suspends.
-    virtual void suspendApplication() { sleepState_ = -1; }
-    virtual void setKeepAlive(bool on) { keepAlive_ = on; }
 
 private:
     float startupVolume_ = -1.0f;
