@@ -3,6 +3,7 @@
 #include <csignal>
 
 #include "DesktopLifeCycle.h"
+#include "Platform/Foundation/BackgroundExecution.h"
 
 namespace hv {
 
@@ -12,14 +13,15 @@ JobControlSignals::JobControlSignals(DesktopLifeCycle& lifeCycle, ProcessStop st
 
 void JobControlSignals::stopThisProcess() { raise(SIGSTOP); }
 
+// A stopped process has no background time: what the background holds on
+// to expires at once (on the next turn, before the stop), so the
+// application stores and disconnects whatever was still loading.
 void JobControlSignals::handle(int signal) {
     bool stopping = signal == SIGTSTP;
     lifeCycle_.setStopped(stopping);
-    if (stopping) {
-        stopOnNextTurn_.schedule();
-    } else {
-        stopOnNextTurn_.cancel();
-    }
+    if (!stopping) return stopOnNextTurn_.cancel();
+    BackgroundExecution::expire();
+    stopOnNextTurn_.schedule();
 }
 
 }  // namespace hv

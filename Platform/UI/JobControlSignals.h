@@ -10,10 +10,11 @@ namespace hv {
 class DesktopLifeCycle;
 
 // Ctrl-Z in the terminal: a stopped process cannot answer its servers, so
-// SIGTSTP first puts the application away (its state stored, its
-// connections closed: the background), and only on the loop's next turn,
-// once that is done, does the process stop itself (SIGSTOP). SIGCONT
-// brings it back to the foreground. Both are handled on the main loop,
+// SIGTSTP first puts the application away (its state stored: the
+// background) and ends its background time, so that the work it held on to
+// expires and its connections close; only on the loop's next turn, once
+// that is done, does the process stop itself (SIGSTOP). SIGCONT brings it
+// back to the foreground. Both are handled on the main loop,
 // never inside the signal handler. Main thread only.
 class JobControlSignals {
 public:

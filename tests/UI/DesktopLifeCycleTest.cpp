@@ -5,6 +5,7 @@
 #include <map>
 
 #include "LifeCycleRecorder.h"
+#include "Platform/Foundation/BackgroundExecution.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/UI/DesktopLifeCycle.h"
 #include "Platform/UI/JobControlSignals.h"
@@ -70,16 +71,20 @@ TEST_F(DesktopLifeCycleTest, TheDesktopsConditionsTogetherDecideTheApplicationsC
 }
 
 // Ctrl-Z: the application goes to the background on the loop's turn after
-// the signal, and the process stops only on the turn after that; SIGCONT
-// brings it back.
+// the signal, the work it held on to expires, as a stopped process has no
+// background time, and the process stops only after that; SIGCONT brings
+// it back.
 TEST_F(DesktopLifeCycleTest, SigtstpPutsTheApplicationAwayBeforeTheProcessStopsAndSigcontBringsItBack) {
     RunLoop& loop = RunLoop::main();
     JobControlSignals signals(lifeCycle, [&] { recorder.calls.push_back("process stops"); });
     ASSERT_TRUE(signals.isWatching());
+    BackgroundExecution::TaskIdentifier loading =
+        BackgroundExecution::beginTask([&] { recorder.calls.push_back("held work expires"); });
     raise(SIGTSTP);
     EXPECT_TRUE(recorder.calls.empty());
-    ASSERT_TRUE(loop.runUntil([&] { return recorder.calls.size() == 3; }, 5.0));
-    EXPECT_EQ(recorder.take(), (Calls{"resign", "background", "process stops"}));
+    ASSERT_TRUE(loop.runUntil([&] { return recorder.calls.size() == 4; }, 5.0));
+    EXPECT_EQ(recorder.take(), (Calls{"resign", "background", "held work expires", "process stops"}));
+    BackgroundExecution::endTask(loading);
     raise(SIGCONT);
     ASSERT_TRUE(loop.runUntil([&] { return recorder.calls.size() == 2; }, 5.0));
     EXPECT_EQ(recorder.take(), (Calls{"foreground", "active"}));

@@ -86,6 +86,11 @@ void XConnection::mapWindow(unsigned long window) {
     XMapWindow(display_, window);
 }
 
+void XConnection::exposeWindow(unsigned long window) {
+    XErrorTrap trap(display_);
+    XClearArea(display_, window, 0, 0, 0, 0, True);
+}
+
 void XConnection::sync() { XSync(display_, False); }
 
 namespace {
