@@ -10,33 +10,22 @@
 #include <csignal>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include "Classes/server/HVServer.h"
-#include "Classes/shell/app/Hovra4iPadAppDelegate.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/UI/DesktopLifeCycle.h"
 #include "Platform/UI/GtkWindowHost.h"
 #include "Platform/UI/JobControlSignals.h"
 #include "Platform/UI/SharedApplication.h"
+#include "bench/LocalDelegate.h"
 #include "tests/UI/XConnection.h"
 #include "tests/UI/XvfbDisplay.h"
 #include "tests/support/FakeMusicServer.h"
 
 namespace hv {
 namespace {
-
-// The running delegate without the probes that would look beyond this machine.
-class WakeBenchDelegate : public Hovra4iPadAppDelegate {
-public:
-    ~WakeBenchDelegate() override { waitForThreads(); }
-
-protected:
-    void restoreLastServer(const std::string&) override {}
-    void reachSCThread(const std::string&) override {}
-    void reachSNThread() override {}
-    void addDiscovery() override {}
-};
 
 // GTK opens its display once per process: both benchmarks show their window
 // on one virtual X server, which ends with the process.
@@ -89,7 +78,7 @@ public:
 
     FakeMusicServer fake;
     std::shared_ptr<HVServer> server;
-    std::shared_ptr<WakeBenchDelegate> delegate = std::make_shared<WakeBenchDelegate>();
+    std::shared_ptr<LocalDelegate> delegate = std::make_shared<LocalDelegate>();
     std::unique_ptr<GtkWindowHost> host;
     std::unique_ptr<XConnection> x;
     bool ready = false;

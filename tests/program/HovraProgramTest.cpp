@@ -331,6 +331,28 @@ private:
     std::string old_;
 };
 
+// A virtual X server for the program's window, named to the children, and
+// the test's own connection to it.
+struct ProgramDisplay {
+    ProgramDisplay() {
+        // No accessibility bus on the test's X server: GTK need not look for one.
+        setenv("NO_AT_BRIDGE", "1", 1);
+    }
+    bool isReady() const { return xvfb.isRunning() && x.isOpen(); }
+    // Waits until the X server shows the program's window; 0 when it never does.
+    unsigned long programWindow() {
+        for (int attempt = 0; attempt < 250; ++attempt) {
+            if (unsigned long window = x.findWindowNamed("Hovra")) return window;
+            usleep(20000);
+        }
+        return 0;
+    }
+
+    XvfbDisplay xvfb;
+    ScopedDisplay display{xvfb.name().c_str()};
+    XConnection x{xvfb.name()};
+};
+
 TEST(HovraProgramTest, AScriptClosesTheSplashAndShowsTheTabContainerWithoutADisplay) {
     ScopedDisplay none(nullptr);
     FakeMusicServer fake;
@@ -791,13 +813,9 @@ TEST(HovraProgramTest, TheArtistsScreenShowsLetterSectionsAndItsIndexLeadsToM) {
 // undimmed: the header and the menu column in their colours. The script
 // prints the tree at the start, once the tutorial shows and once it has gone.
 TEST(HovraProgramTest, AClickThroughTheXServerClosesTheSplashAndShowsTheTabContainer) {
-    XvfbDisplay xvfb;
-    ASSERT_TRUE(xvfb.isRunning());
-    ScopedDisplay display(xvfb.name().c_str());
-    // No accessibility bus on the test's X server: GTK need not look for one.
-    setenv("NO_AT_BRIDGE", "1", 1);
-    XConnection x(xvfb.name());
-    ASSERT_TRUE(x.isOpen());
+    ProgramDisplay screen;
+    ASSERT_TRUE(screen.isReady());
+    XConnection& x = screen.x;
     FakeMusicServer fake;
     ASSERT_TRUE(startWithFivePlayers(fake));
     std::string data = dataDirectory();
@@ -1134,44 +1152,31 @@ TEST(HovraProgramTest, TheGeneralSettingsLeaveAndRejoinAsAPlayerAndWakeAConfigur
     EXPECT_TRUE(found) << stored.description();
 }
 
-// Waits until the X server shows the program's window; 0 when it never does.
-unsigned long programWindow(XConnection& x) {
-    for (int attempt = 0; attempt < 250; ++attempt) {
-        if (unsigned long window = x.findWindowNamed("Hovra")) return window;
-        usleep(20000);
-    }
-    return 0;
-}
-
 // The window unmapped by another client through the X server (as a window
 // manager minimising it does) puts the program away: its streams close at
 // the server, at the latest once its background time (here 2 s) has run
 // out on what it still loaded. Mapped again it comes back: the streams
 // reconnect and the artists are asked for again.
 TEST(HovraProgramTest, TheWindowPutAwayClosesTheStreamsAndShownAgainReconnectsAndAsksForTheArtists) {
-    XvfbDisplay xvfb;
-    ASSERT_TRUE(xvfb.isRunning());
-    ScopedDisplay display(xvfb.name().c_str());
-    setenv("NO_AT_BRIDGE", "1", 1);
-    XConnection x(xvfb.name());
-    ASSERT_TRUE(x.isOpen());
+    ProgramDisplay screen;
+    ASSERT_TRUE(screen.isReady());
     FakeMusicServer fake;
     fake.library().activate();
     ASSERT_TRUE(startWithFivePlayers(fake));
     setenv("HOVRA_BACKGROUND_TIME", "2", 1);
     Program program({"--server", fake.baseURL(), "--data", dataDirectory()});
     unsetenv("HOVRA_BACKGROUND_TIME");
-    unsigned long window = programWindow(x);
+    unsigned long window = screen.programWindow();
     ASSERT_NE(window, 0u) << program.log();
     ASSERT_TRUE(program.waitForLine("Connected: ")) << program.log();
 
-    x.unmapWindow(window);
-    x.sync();
+    screen.x.unmapWindow(window);
+    screen.x.sync();
     ASSERT_TRUE(program.waitForLine("suspend App")) << program.log();
     ASSERT_TRUE(fake.waitFor([&] { return !fake.hasStream(); }, 10.0)) << program.log();
     size_t artistPages = fake.library().pages("artists").size();
-    x.mapWindow(window);
-    x.sync();
+    screen.x.mapWindow(window);
+    screen.x.sync();
     ASSERT_TRUE(program.waitForTimes("wake App", 2)) << program.log();
     EXPECT_TRUE(fake.waitForStream()) << program.log();
     EXPECT_TRUE(fake.waitFor([&] { return fake.library().pages("artists").size() > artistPages; }, 15.0))
@@ -1209,18 +1214,15 @@ TEST(HovraProgramTest, SigtstpStoresTheDataClosesTheStreamsAndStopsTheProcessAnd
 // once, and does not store its data as the background would; unlocked, it
 // wakes again.
 TEST(HovraProgramTest, ALockedSessionMakesTheProgramInactiveOnly) {
-    XvfbDisplay xvfb;
-    ASSERT_TRUE(xvfb.isRunning());
-    ScopedDisplay display(xvfb.name().c_str());
-    setenv("NO_AT_BRIDGE", "1", 1);
-    XConnection x(xvfb.name());
+    ProgramDisplay screen;
+    ASSERT_TRUE(screen.isReady());
     PrivateSessionBus bus;
     ASSERT_TRUE(bus.isRunning());
     FakeMusicServer fake;
     ASSERT_TRUE(startWithFivePlayers(fake));
     std::string data = dataDirectory();
     Program program({"--server", fake.baseURL(), "--data", data});
-    ASSERT_NE(programWindow(x), 0u) << program.log();
+    ASSERT_NE(screen.programWindow(), 0u) << program.log();
     ASSERT_TRUE(program.waitForLine("wake App")) << program.log();
     std::string stringTable = data + "/Documents/HVCacheDict";
     std::filesystem::remove(stringTable);
