@@ -23,6 +23,8 @@ namespace {
 constexpr int kMouseTouch = 1;
 // Points of scrolling per step of the wheel.
 constexpr double kWheelStep = 40;
+// How long a window shown again waits for its frame before the application hears of it.
+constexpr TimeInterval kLongestWaitForFrame = 0.1;
 
 long clipArea(cairo_t* cr) {
     cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
@@ -58,10 +60,22 @@ int GtkWindowHost::onKey(GtkWidget*, GdkEvent* event, void* host) {
 
 // Iconified (minimised, or unmapped by another client where no window
 // manager says otherwise) or withdrawn, the window is put away.
-int GtkWindowHost::onWindowState(GtkWidget*, GdkEvent* event, void*) {
+int GtkWindowHost::onWindowState(GtkWidget*, GdkEvent* event, void* host) {
     constexpr int kHidden = GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_WITHDRAWN;
-    DesktopLifeCycle::shared().setWindowHidden(event->window_state.new_window_state & kHidden);
+    static_cast<GtkWindowHost*>(host)->windowStateChanged(event->window_state.new_window_state & kHidden);
     return FALSE;
+}
+
+// A window shown again shows its last frame first: the application hears
+// of it once that frame is drawn (or a moment later, should none come), so
+// its wake and reconnection go on behind the frame.
+void GtkWindowHost::windowStateChanged(bool hidden) {
+    if (hidden) {
+        reportShown_.cancel();
+        DesktopLifeCycle::shared().setWindowHidden(true);
+    } else if (!reportShown_.isPending()) {
+        reportShown_.schedule(kLongestWaitForFrame);
+    }
 }
 
 bool GtkWindowHost::displayAvailable() {
@@ -82,7 +96,8 @@ std::unique_ptr<GtkWindowHost> GtkWindowHost::create(Window& window) {
 }
 
 GtkWindowHost::GtkWindowHost(Window& window)
-    : window_(window), sessionLock_([](bool locked) { DesktopLifeCycle::shared().setSessionLocked(locked); }) {
+    : window_(window), sessionLock_([](bool locked) { DesktopLifeCycle::shared().setSessionLocked(locked); }),
+      reportShown_([] { DesktopLifeCycle::shared().setWindowHidden(false); }) {
     Rect bounds = window.bounds();
     gtkWindow_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(gtkWindow_), "Hovra");
@@ -139,6 +154,7 @@ void GtkWindowHost::draw(cairo_t* cr) {
     cairo_set_source_surface(cr, surface.handle(), 0, 0);
     cairo_paint(cr);
     drawn_ = true;
+    if (reportShown_.isPending()) reportShown_.schedule(0);
     if (auto call = std::exchange(firstDrawn_, nullptr)) call();
 }
 

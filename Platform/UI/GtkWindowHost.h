@@ -8,6 +8,7 @@
 #include "GlibLoopBridge.h"
 #include "GtkDesktopClipboard.h"
 #include "Platform/Foundation/Registration.h"
+#include "Platform/Foundation/TimerEvent.h"
 #include "ScreenSaverInhibitor.h"
 #include "SessionLockWatch.h"
 
@@ -26,9 +27,9 @@ class Window;
 // into scrolling the scroll view under the pointer and keys into typing for
 // the first responder (Home scrolls to the top, as a tap on the status bar
 // does; the media keys act as MediaKeys tells); the pasteboard is the desktop's clipboard meanwhile. GLib runs on our main run loop
-// (GlibLoopBridge). The window minimised or withdrawn, shown again, and the
-// session locked and unlocked reach the application through
-// DesktopLifeCycle. Main thread only; the window must outlive its host.
+// (GlibLoopBridge). The window minimised or withdrawn, shown again (once
+// its first frame is drawn), and the session locked and unlocked reach the
+// application through DesktopLifeCycle. Main thread only; the window must outlive its host.
 class GtkWindowHost {
 public:
     // nullptr without a display, when GTK cannot start, or with HOVRA_HEADLESS=1.
@@ -67,6 +68,7 @@ private:
     void pointer(const GdkEvent* event);
     void scroll(const GdkEvent* event);
     void key(const GdkEvent* event);
+    void windowStateChanged(bool hidden);
 
     Window& window_;
     GlibLoopBridge bridge_;
@@ -76,6 +78,8 @@ private:
     ScreenSaverInhibitor screenSaver_;
     Registration idleTimerFollower_;
     SessionLockWatch sessionLock_;
+    // The application hears of the window shown again after its first frame.
+    TimerEvent reportShown_;
     bool pressed_ = false;
     bool drawn_ = false;
     long lastDrawnArea_ = 0;

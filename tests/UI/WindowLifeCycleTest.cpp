@@ -67,8 +67,8 @@ protected:
 
 // Unmapped by another client through the X server (as a window manager
 // minimising it does) the window puts the application away; mapped again
-// it brings it back and is drawn again. The session locked on the bus
-// makes it inactive only.
+// it is drawn first and then brings the application back. The session
+// locked on the bus makes it inactive only.
 TEST_F(WindowLifeCycleTest, TheWindowPutAwayAndShownAgainAndTheSessionLockedDriveTheApplication) {
     auto host = GtkWindowHost::create(*window);
     ASSERT_TRUE(host);
@@ -78,13 +78,11 @@ TEST_F(WindowLifeCycleTest, TheWindowPutAwayAndShownAgainAndTheSessionLockedDriv
     x.sync();
     ASSERT_TRUE(heard(2));
     EXPECT_EQ(recorder.take(), (Calls{"resign", "background"}));
-    bool drawnAgain = false;
-    host->whenFirstDrawn([&] { drawnAgain = true; });
+    host->whenFirstDrawn([&] { recorder.calls.push_back("drawn"); });
     x.mapWindow(host->xWindowId());
     x.sync();
-    ASSERT_TRUE(heard(2));
-    EXPECT_EQ(recorder.take(), (Calls{"foreground", "active"}));
-    EXPECT_TRUE(RunLoop::main().runUntil([&] { return drawnAgain; }, 10.0));
+    ASSERT_TRUE(heard(3));
+    EXPECT_EQ(recorder.take(), (Calls{"drawn", "foreground", "active"}));
 
     roundTrip(DesktopBus::session());
     ASSERT_TRUE(screenSaver.announceActive(true));
