@@ -42,7 +42,6 @@ public:
     AudioPlayer(const AudioPlayer&) = delete;
     AudioPlayer& operator=(const AudioPlayer&) = delete;
 
-    AudioPlayerDelegate* delegate() const { return delegate_; }
     void setDelegate(AudioPlayerDelegate* delegate) { delegate_ = delegate; }
 
     // False while an interruption lasts; true when it plays (already or now).

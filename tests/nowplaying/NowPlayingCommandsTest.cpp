@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "Classes/server/LocalPlayerControl.h"
 #include "Classes/shell/state/HovraAppAppDelegate.h"
 #include "Platform/Audio/SystemVolume.h"
 #include "Platform/Foundation/NotificationCenter.h"
@@ -14,6 +13,7 @@
 #include "Platform/UI/SharedApplication.h"
 #include "Platform/UI/Window.h"
 #include "PanelTestSupport.h"
+#include "tests/support/FakeLocalPlayer.h"
 
 namespace hv {
 namespace {
@@ -24,17 +24,6 @@ public:
     void rcWakeMe() override { calls.push_back("wake"); }
     void rcSleepMe() override { calls.push_back("sleep"); }
     std::vector<std::string> calls;
-};
-
-// The device's own player, as the player model sees it.
-class FakeLocalPlayer : public LocalPlayerControl {
-public:
-    bool initSingleton(const std::string&, bool) override { return true; }
-    void disconnect() override {}
-    bool isPlaying() const override { return playing; }
-    bool connected() const override { return isConnected; }
-    bool playing = true;
-    bool isConnected = true;
 };
 
 class NowPlayingCommandsTest : public PanelTest {
@@ -364,6 +353,7 @@ TEST_F(NowPlayingCommandsTest, RemoteControlSubtypes) {
 // set its volume to the device volume × 100.
 TEST_F(NowPlayingCommandsTest, TheOwnPlayerTakesEventsAndKeysWhileItPlays) {
     FakeLocalPlayer local;
+    local.playing = true;
     Registration installed = HVPlayer::setLocalPlayer(&local);
     ASSERT_EQ(HVPlayer::initLocalAudioWithIPString("127.0.0.1", false), &local);
     HovraAppAppDelegate::setMAC(idOf(9));

@@ -57,6 +57,7 @@ TEST_F(InterruptionTest, ACallPausesThePlayingPlayerAndItsEndResumesItWhenTold) 
         EXPECT_EQ(delegate->interruptedPlayback(), !c.own.empty() || !c.current.empty());
         endInterruption(c.resume);
         EXPECT_FALSE(delegate->interruptedPlayback());
+        ASSERT_TRUE(waitUntilQuiet(fake, *server));
         EXPECT_EQ(fake.commandTextsFor(own->playerID()), c.own);
         EXPECT_EQ(fake.commandTextsFor(current->playerID()), c.current);
     }

@@ -9,7 +9,6 @@
 #include "Classes/server/HVNotificationStream.h"
 #include "Classes/server/HVPlayer.h"
 #include "Classes/server/HVServer.h"
-#include "Classes/server/LocalPlayerControl.h"
 #include "Classes/shell/app/Hovra4iPadAppDelegate.h"
 #include "Classes/shell/state/AppState.h"
 #include "Platform/Audio/AudioSession.h"
@@ -17,21 +16,10 @@
 #include "Platform/UI/SharedApplication.h"
 #include "tests/server/QuietClient.h"
 #include "tests/server/ServerTestSupport.h"
+#include "tests/support/FakeLocalPlayer.h"
 #include "tests/support/FakeMusicServer.h"
 
 namespace hv {
-
-// The device's own player as the server model sees it: whether it plays
-// and whether it is connected are the test's to say.
-class FakeLocalPlayer : public LocalPlayerControl {
-public:
-    bool initSingleton(const std::string&, bool) override { return true; }
-    void disconnect() override {}
-    bool isPlaying() const override { return playing; }
-    bool connected() const override { return isConnected; }
-    bool playing = false;
-    bool isConnected = true;
-};
 
 // The running delegate without the launch's screens and probes: what it
 // does at the life-cycle calls is what is looked at. A wake's preferences
@@ -40,7 +28,10 @@ public:
 class LifeCycleDelegate : public Hovra4iPadAppDelegate {
 public:
     ~LifeCycleDelegate() override { waitForThreads(); }
-    bool didFinishLaunching() override { return true; }
+    bool didFinishLaunching() override {
+        takeRemoteControlEvents();
+        return true;
+    }
     void probeServer(const std::string&) override { ++preferencesRuns; }
     int preferencesRuns = 0;
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Classes/library/HVArtists.h"
+#include "Classes/nowplaying/NowPlayingViewController.h"
 #include "Platform/Audio/SystemVolume.h"
 #include "Platform/Foundation/BackgroundExecution.h"
 #include "tests/shell/LifeCycleTestSupport.h"
@@ -12,6 +13,7 @@ class SleepTimingTest : public LifeCycleTest {
 protected:
     void TearDown() override {
         HVArtists::releaseMaster();
+        NowPlayingViewController::resetClassStateForTesting();
         LifeCycleTest::TearDown();
     }
     HVPlayer* currentPlayer(const std::string& mode) {
@@ -137,11 +139,18 @@ TEST_F(SleepTimingTest, TheLocalPlayerKeepsItRunningAndTheVolumeComesBackAtTheSl
     EXPECT_TRUE(bothClosed());
 }
 
-// A remote pause re-checks in 59 s; a remote play keeps the application
-// running; while it is active neither changes anything.
+// The window hands remote events to now playing. Away, a remote pause
+// re-checks in 59 s and a remote play keeps the application running; while
+// it is active neither changes anything.
 TEST_F(SleepTimingTest, RemotePlayKeepsItRunningAndRemotePauseChecksAgain) {
-    delegate->rcWakeMe();
-    delegate->rcSleepMe();
+    delegate->setNPviewController(std::make_shared<NowPlayingViewController>());
+    HVPlayer* kitchen = currentPlayer("play");
+    sentSinceLastLook(kitchen->playerID());
+    application().sendRemoteControl(101);
+    application().sendRemoteControl(100);
+    std::vector<std::string> sent = sentSinceLastLook(kitchen->playerID());
+    std::erase(sent, "getexternalvolumeinfo");  // asked of a player that became current
+    EXPECT_EQ(sent, (std::vector<std::string>{"pause 1", "play"}));
     advance(59, 1);
     EXPECT_EQ(delegate->sleepState(), 0);
     EXPECT_EQ(log.count("update sleep state"), 0u);
@@ -149,13 +158,14 @@ TEST_F(SleepTimingTest, RemotePlayKeepsItRunningAndRemotePauseChecksAgain) {
     application().enterBackground();
     ASSERT_EQ(delegate->sleepState(), -1);
     local.playing = true;
-    delegate->rcWakeMe();
+    application().sendRemoteControl(100);
     EXPECT_EQ(delegate->sleepState(), 2);
     advance(59, 1);
     EXPECT_EQ(log.count("update sleep state"), 1u);
     EXPECT_EQ(log.count("check timeout launched"), 1u);
     local.playing = false;
-    delegate->rcSleepMe();
+    application().sendRemoteControl(101);
+    EXPECT_TRUE(log.contains("sleep RC"));
     advance(59, 1);
     EXPECT_EQ(log.count("update sleep state"), 2u);
     EXPECT_EQ(log.count("suspend timeout launched"), 1u);

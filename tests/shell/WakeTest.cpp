@@ -10,7 +10,9 @@
 #include "Platform/Storage/PropertyList.h"
 #include "Platform/UI/PopoverController.h"
 #include "Platform/UI/Window.h"
+#include "Classes/server/HVSqueezeNetwork.h"
 #include "tests/shell/LifeCycleTestSupport.h"
+#include "tests/support/FakeAccountService.h"
 
 namespace hv {
 namespace {
@@ -78,6 +80,27 @@ TEST_F(WakeTest, AWakeWhileTheServerDoesNotAnswerTriesAgainUntilItDoes) {
     ASSERT_TRUE(bothSubscribed());
     pass(1.1);
     EXPECT_TRUE(artistsAsked());
+}
+
+// With the online account service current, a wake asks for no artists.
+TEST_F(WakeTest, AWakeWithTheAccountServiceCurrentAsksForNoArtists) {
+    FakeAccountService account;
+    ASSERT_TRUE(account.start());
+    HVSqueezeNetwork::Site saved = HVSqueezeNetwork::liveSite();
+    std::string domain = "127.0.0.1:" + std::to_string(account.port());
+    HVSqueezeNetwork::setLiveSite({"127.0.0.1", account.port(), domain, "localhost"});
+    auto service = HVSqueezeNetwork::init();
+    HVServer::setCurrentServer(service.get());
+    ASSERT_TRUE(runUntil([&] { return subscribed(*service); }));
+    application().enterBackground();
+    application().enterForeground();
+    ASSERT_TRUE(runUntil([&] { return subscribed(*service); }));
+    for (int step = 0; step < 30; ++step) advance(0.1, 0.1);
+    EXPECT_TRUE(waitUntilQuiet(account.server(), *service));
+    for (const FakeBayeuxMessage& message : account.server().cometdMessages())
+        EXPECT_NE(message.message["data"]["request"].objectAtIndex(1).objectAtIndex(0).stringValue(), "artists");
+    HVServer::setCurrentServer(server.get());
+    HVSqueezeNetwork::setLiveSite(saved);
 }
 
 // The background stores the selected tab, the catalogue lists and the

@@ -232,12 +232,14 @@ void Hovra4iPadAppDelegate::backgroundTimeExpired() {
     forceSuspend();
 }
 
-void Hovra4iPadAppDelegate::suspend(bool tasksMayKeepAlive) {
-    bool keepConnection = AppState::get("keepConnection").boolValue() && !shouldBeSleeping();
-    toggleKeepalive((hasRunningTask() && tasksMayKeepAlive) || keepConnection);
-}
-
 // ----- Remote control
+
+void Hovra4iPadAppDelegate::takeRemoteControlEvents() {
+    windowRemoteControl_ = SharedApplication::shared().setRemoteControlReceiver([this](const RemoteControlEvent& event) {
+        if (NowPlayingViewController* nowPlaying = sleepNowPlaying(NPviewController_))
+            nowPlaying->remoteControlReceivedWithEvent(event);
+    });
+}
 
 // While the application is active nothing sleeps, so there is nothing to
 // keep running or to check.

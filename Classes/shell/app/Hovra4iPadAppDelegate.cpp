@@ -111,6 +111,7 @@ bool Hovra4iPadAppDelegate::didFinishLaunching() {
     serverRegistration_ = HVServer::registerServerNotifier(this, 0x100);
     setGlobalSearchButton();
     window().makeKeyAndVisible();
+    takeRemoteControlEvents();
     if (stateString("lastStartupVersion").stringValue() == "1.0") {
         ratingCheck();
     } else {

@@ -152,7 +152,6 @@ public:
     void updateSleepState();
     void forceSuspend();
     void toggleKeepalive(bool on) override;
-    void suspend(bool tasksMayKeepAlive);
     void rcWakeMe() override;
     void rcSleepMe() override;
     // After a wake: the artists are refreshed once the current server's
@@ -160,9 +159,11 @@ public:
     // current.
     void checkCache();
     void didAppFindPlayer();
+    // The window, first responder from the launch on, hands remote-control
+    // events to the now-playing controller.
+    void takeRemoteControlEvents();
     BackgroundExecution::TaskIdentifier bgTaskId() const { return bgTaskId_; }
     bool startedBefore() const { return startedBefore_; }
-    bool timeoutArmed() const { return timeoutArmed_; }
 
     // The audio session and its silent sound, which keeps it playing while
     // the connection is kept (state 3) or tasks run (state 1).
@@ -253,6 +254,7 @@ private:
     bool timeoutArmed_ = false;
     BackgroundExecution::TaskIdentifier bgTaskId_ = BackgroundExecution::InvalidTask;
     std::unique_ptr<AudioPlayer> silentPlayer_;
+    Registration windowRemoteControl_;
     Registration audioSessionDelegate_;
     Registration otherAudioListener_;
     bool interruptedPlayback_ = false;

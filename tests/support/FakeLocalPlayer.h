@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+#include "Classes/server/LocalPlayerControl.h"
+
+namespace hv {
+
+// The device's own player as the server model sees it: whether it plays
+// and whether it is connected are the test's to say.
+class FakeLocalPlayer : public LocalPlayerControl {
+public:
+    bool initSingleton(const std::string&, bool) override { return true; }
+    void disconnect() override {}
+    bool isPlaying() const override { return playing; }
+    bool connected() const override { return isConnected; }
+    bool playing = false;
+    bool isConnected = true;
+};
+
+}  // namespace hv
