@@ -27,7 +27,9 @@
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/TimerEvent.h"
 #include "Platform/Storage/FileSystem.h"
+#include "Platform/UI/DesktopLifeCycle.h"
 #include "Platform/UI/GtkWindowHost.h"
+#include "Platform/UI/JobControlSignals.h"
 #include "Platform/UI/SharedApplication.h"
 #include "Platform/UI/Window.h"
 
@@ -73,6 +75,13 @@ constexpr const char* kUsage =
     "                         waitgone \"text\"    wait until no view shows the text\n"
     "                         snapshot FILE.png  write the screen to a PNG file\n"
     "                         background, foreground  leave and return to the application\n"
+    "                         inactive, active   resign active only (as a locked session does) and become\n"
+    "                                            active again\n"
+    "                         expire             the background time runs out: held background tasks end\n"
+    "                         remote play|pause|toggle|next|previous|stop  a remote-control event\n"
+    "                         interrupt begin|end [resume]  another program takes the sound, then gives it\n"
+    "                                            back (resume: playback may go on)\n"
+    "                         memory-warning     the desktop runs short of memory\n"
     "                         quit               end the program\n"
     "  --snapshot FILE.png  once start-up settles, write the screen to FILE.png and end\n"
     "                       (after the script, when one is given)\n"
@@ -226,6 +235,7 @@ int main(int argc, char** argv) {
     hv::SharedApplication::shared().setDelegate(delegate.get());
     std::unique_ptr<hv::HovraConsole> console;
     std::unique_ptr<hv::GtkWindowHost> host;
+    std::unique_ptr<hv::JobControlSignals> jobControl;
     std::unique_ptr<hv::HovraScript> driver;
     auto writeSnapshot = [&] {
         if (options.snapshot.empty()) return;
@@ -273,6 +283,8 @@ int main(int argc, char** argv) {
             }
         }
         hv::SharedApplication::shared().launch();
+        // Ctrl-Z stores and disconnects before the process stops.
+        jobControl = std::make_unique<hv::JobControlSignals>(hv::DesktopLifeCycle::shared());
         console = std::make_unique<hv::HovraConsole>();
         if (options.server.empty())
             hv::HVLog("No music server given: looking for one on the local networks (or start with --server URL).");
@@ -283,6 +295,7 @@ int main(int argc, char** argv) {
         }
         settled.schedule(kSettleTime);
     });
+    jobControl.reset();
     hv::SharedApplication::shared().terminate();
     // The player's stream runs on threads of its own: it ends before the rest.
     hv::SqueezeController::sharedSqueezeController().disconnect();

@@ -7,25 +7,13 @@
 #include <string>
 
 #include "Classes/server/HVServer.h"
-#include "Classes/shell/app/Hovra4iPadAppDelegate.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/UI/Window.h"
+#include "bench/LocalDelegate.h"
 #include "tests/support/FakeMusicServer.h"
 
 namespace hv {
 namespace {
-
-// The launch without the probes that would look beyond this machine.
-class LocalDelegate : public Hovra4iPadAppDelegate {
-public:
-    ~LocalDelegate() override { waitForThreads(); }
-
-protected:
-    void restoreLastServer(const std::string&) override {}
-    void reachSCThread(const std::string&) override {}
-    void reachSNThread() override {}
-    void addDiscovery() override {}
-};
 
 void launchToFirstFrame(benchmark::State& state, bool laterStart) {
     FakeMusicServer fake;

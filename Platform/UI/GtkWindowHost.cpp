@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "CairoSurface.h"
+#include "DesktopLifeCycle.h"
 #include "MediaKeys.h"
 #include "Pasteboard.h"
 #include "SharedApplication.h"
@@ -22,6 +23,8 @@ namespace {
 constexpr int kMouseTouch = 1;
 // Points of scrolling per step of the wheel.
 constexpr double kWheelStep = 40;
+// How long a window shown again waits for its frame before the application hears of it.
+constexpr TimeInterval kLongestWaitForFrame = 0.1;
 
 long clipArea(cairo_t* cr) {
     cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
@@ -55,6 +58,26 @@ int GtkWindowHost::onKey(GtkWidget*, GdkEvent* event, void* host) {
     return TRUE;
 }
 
+// Iconified (minimised, or unmapped by another client where no window
+// manager says otherwise) or withdrawn, the window is put away.
+int GtkWindowHost::onWindowState(GtkWidget*, GdkEvent* event, void* host) {
+    constexpr int kHidden = GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_WITHDRAWN;
+    static_cast<GtkWindowHost*>(host)->windowStateChanged(event->window_state.new_window_state & kHidden);
+    return FALSE;
+}
+
+// A window shown again shows its last frame first: the application hears
+// of it once that frame is drawn (or a moment later, should none come), so
+// its wake and reconnection go on behind the frame.
+void GtkWindowHost::windowStateChanged(bool hidden) {
+    if (hidden) {
+        reportShown_.cancel();
+        DesktopLifeCycle::shared().setWindowHidden(true);
+    } else if (!reportShown_.isPending()) {
+        reportShown_.schedule(kLongestWaitForFrame);
+    }
+}
+
 bool GtkWindowHost::displayAvailable() {
     const char* headless = std::getenv("HOVRA_HEADLESS");
     if (headless && std::strcmp(headless, "1") == 0) return false;
@@ -72,7 +95,9 @@ std::unique_ptr<GtkWindowHost> GtkWindowHost::create(Window& window) {
     return std::unique_ptr<GtkWindowHost>(new GtkWindowHost(window));
 }
 
-GtkWindowHost::GtkWindowHost(Window& window) : window_(window) {
+GtkWindowHost::GtkWindowHost(Window& window)
+    : window_(window), sessionLock_([](bool locked) { DesktopLifeCycle::shared().setSessionLocked(locked); }),
+      reportShown_([] { DesktopLifeCycle::shared().setWindowHidden(false); }) {
     Rect bounds = window.bounds();
     gtkWindow_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(gtkWindow_), "Hovra");
@@ -87,6 +112,7 @@ GtkWindowHost::GtkWindowHost(Window& window) : window_(window) {
     g_signal_connect(gtkWindow_, "motion-notify-event", G_CALLBACK(onPointer), this);
     g_signal_connect(gtkWindow_, "scroll-event", G_CALLBACK(onScroll), this);
     g_signal_connect(gtkWindow_, "key-press-event", G_CALLBACK(onKey), this);
+    g_signal_connect(gtkWindow_, "window-state-event", G_CALLBACK(onWindowState), this);
     window_.setDisplayRequest([this] { showChanges(); });
     gtk_widget_show(gtkWindow_);
     bridge_.contextChanged();
@@ -99,6 +125,8 @@ GtkWindowHost::GtkWindowHost(Window& window) : window_(window) {
 GtkWindowHost::~GtkWindowHost() {
     Pasteboard::general().setDesktopClipboard(nullptr);
     window_.setDisplayRequest(nullptr);
+    // The window going is no news for the application: it ends with it.
+    g_signal_handlers_disconnect_by_data(gtkWindow_, this);
     gtk_widget_destroy(gtkWindow_);
 }
 
@@ -126,6 +154,7 @@ void GtkWindowHost::draw(cairo_t* cr) {
     cairo_set_source_surface(cr, surface.handle(), 0, 0);
     cairo_paint(cr);
     drawn_ = true;
+    if (reportShown_.isPending()) reportShown_.schedule(0);
     if (auto call = std::exchange(firstDrawn_, nullptr)) call();
 }
 

@@ -8,7 +8,9 @@
 #include "GlibLoopBridge.h"
 #include "GtkDesktopClipboard.h"
 #include "Platform/Foundation/Registration.h"
+#include "Platform/Foundation/TimerEvent.h"
 #include "ScreenSaverInhibitor.h"
+#include "SessionLockWatch.h"
 
 typedef struct _GtkWidget GtkWidget;
 typedef struct _cairo cairo_t;
@@ -25,8 +27,9 @@ class Window;
 // into scrolling the scroll view under the pointer and keys into typing for
 // the first responder (Home scrolls to the top, as a tap on the status bar
 // does; the media keys act as MediaKeys tells); the pasteboard is the desktop's clipboard meanwhile. GLib runs on our main run loop
-// (GlibLoopBridge). Main thread only; the window must outlive
-// its host.
+// (GlibLoopBridge). The window minimised or withdrawn, shown again (once
+// its first frame is drawn), and the session locked and unlocked reach the
+// application through DesktopLifeCycle. Main thread only; the window must outlive its host.
 class GtkWindowHost {
 public:
     // nullptr without a display, when GTK cannot start, or with HOVRA_HEADLESS=1.
@@ -40,7 +43,8 @@ public:
     unsigned long xWindowId() const;
     // Whether the GTK window has been drawn at least once.
     bool hasDrawn() const { return drawn_; }
-    // Called once, right after the GTK window's first frame.
+    // Called once, right after the GTK window's first frame (or, when given
+    // later, its next frame).
     void whenFirstDrawn(std::function<void()> call) { firstDrawn_ = std::move(call); }
     // How many pixels the last drawing of the GTK window copied.
     long lastDrawnArea() const { return lastDrawnArea_; }
@@ -57,12 +61,14 @@ private:
     static int onPointer(GtkWidget*, GdkEvent* event, void* host);
     static int onScroll(GtkWidget*, GdkEvent* event, void* host);
     static int onKey(GtkWidget*, GdkEvent* event, void* host);
+    static int onWindowState(GtkWidget*, GdkEvent* event, void* host);
     // Repaints what changed and has GTK show that region.
     void showChanges();
     void draw(cairo_t* cr);
     void pointer(const GdkEvent* event);
     void scroll(const GdkEvent* event);
     void key(const GdkEvent* event);
+    void windowStateChanged(bool hidden);
 
     Window& window_;
     GlibLoopBridge bridge_;
@@ -71,6 +77,9 @@ private:
     // While the window shows with the idle timer disabled the screen stays awake.
     ScreenSaverInhibitor screenSaver_;
     Registration idleTimerFollower_;
+    SessionLockWatch sessionLock_;
+    // The application hears of the window shown again after its first frame.
+    TimerEvent reportShown_;
     bool pressed_ = false;
     bool drawn_ = false;
     long lastDrawnArea_ = 0;

@@ -2,11 +2,9 @@
 
 #include <gio/gio.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <string>
 #include <utility>
 
+#include "DesktopBus.h"
 #include "Platform/Foundation/Log.h"
 
 namespace hv {
@@ -17,15 +15,6 @@ constexpr const char* kScreenSaverName = "org.freedesktop.ScreenSaver";
 constexpr const char* kScreenSaverPath = "/org/freedesktop/ScreenSaver";
 constexpr int kScreenSaverTimeoutMs = 5000;
 
-// GLib would start a bus of its own (dbus-launch) where none is known.
-bool sessionBusKnown() {
-    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (address && *address) return true;
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::error_code ignored;
-    return runtime && std::filesystem::exists(std::string(runtime) + "/bus", ignored);
-}
-
 }  // namespace
 
 // One Inhibit call on its way: the inhibitor may be gone when it returns.
@@ -34,15 +23,7 @@ struct ScreenSaverInhibitor::Call {
     std::weak_ptr<int> life;
 };
 
-ScreenSaverInhibitor::ScreenSaverInhibitor() {
-    if (!sessionBusKnown()) return;
-    GError* error = nullptr;
-    bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-    if (!bus_) {
-        HVLog("No session bus for the screen saver: %s", error ? error->message : "unknown");
-        g_clear_error(&error);
-    }
-}
+ScreenSaverInhibitor::ScreenSaverInhibitor() : bus_(DesktopBus::session()) {}
 
 ScreenSaverInhibitor::~ScreenSaverInhibitor() {
     release();

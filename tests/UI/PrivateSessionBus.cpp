@@ -9,7 +9,7 @@
 
 namespace hv {
 
-PrivateSessionBus::PrivateSessionBus() {
+PrivateSessionBus::PrivateSessionBus(const char* variable) {
     int fds[2];
     if (pipe(fds) != 0) return;
     pid_ = fork();
@@ -28,7 +28,7 @@ PrivateSessionBus::PrivateSessionBus() {
     close(fds[0]);
     if (address.empty()) return;
     address_ = address;
-    setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
+    setenv(variable, address_.c_str(), 1);
 }
 
 PrivateSessionBus::~PrivateSessionBus() {

@@ -6,10 +6,12 @@
 namespace hv {
 
 // A session bus of the test's own (Debian's dbus-daemon), started for the
-// test and stopped when done; DBUS_SESSION_BUS_ADDRESS names it meanwhile.
+// test and stopped when done; the variable (DBUS_SESSION_BUS_ADDRESS, or
+// DBUS_SYSTEM_BUS_ADDRESS where it stands for the system bus) names it
+// meanwhile.
 class PrivateSessionBus {
 public:
-    PrivateSessionBus();
+    explicit PrivateSessionBus(const char* variable = "DBUS_SESSION_BUS_ADDRESS");
     ~PrivateSessionBus();
     PrivateSessionBus(const PrivateSessionBus&) = delete;
     PrivateSessionBus& operator=(const PrivateSessionBus&) = delete;

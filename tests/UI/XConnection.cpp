@@ -76,6 +76,21 @@ void XConnection::wheelAt(unsigned long window, int x, int y, int steps) {
     XFlush(display_);
 }
 
+void XConnection::unmapWindow(unsigned long window) {
+    XErrorTrap trap(display_);
+    XUnmapWindow(display_, window);
+}
+
+void XConnection::mapWindow(unsigned long window) {
+    XErrorTrap trap(display_);
+    XMapWindow(display_, window);
+}
+
+void XConnection::exposeWindow(unsigned long window) {
+    XErrorTrap trap(display_);
+    XClearArea(display_, window, 0, 0, 0, 0, True);
+}
+
 void XConnection::sync() { XSync(display_, False); }
 
 namespace {

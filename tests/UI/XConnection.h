@@ -23,6 +23,12 @@ public:
     void dragAt(unsigned long window, int x, int y, int dx, int dy);
     // Turns the wheel down (a negative count: up) at the point.
     void wheelAt(unsigned long window, int x, int y, int steps);
+    // Hides the window as another client may (its owner sees it unmapped:
+    // iconified, where no window manager says otherwise), and shows it again.
+    void unmapWindow(unsigned long window);
+    void mapWindow(unsigned long window);
+    // Asks the window's owner to draw it all again, as uncovering it does.
+    void exposeWindow(unsigned long window);
     // Returns once the X server has handled everything sent on this
     // connection: the events it made of our input have gone to their clients.
     void sync();

@@ -28,6 +28,7 @@
 #include "Platform/Storage/FileSystem.h"
 #include "Platform/Storage/PropertyList.h"
 #include "Platform/Storage/UserDefaults.h"
+#include "tests/UI/PrivateSessionBus.h"
 #include "tests/UI/XConnection.h"
 #include "tests/UI/XvfbDisplay.h"
 #include "tests/support/FakeImages.h"
@@ -146,6 +147,21 @@ public:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     const std::string& log() const { return log_; }
+    void signal(int number) { kill(pid_, number); }
+    // Reads the log until the program has stopped (as a terminal's job
+    // does); false after the timeout.
+    bool stopsWithin(std::chrono::seconds timeout) {
+        auto deadline = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            int status = 0;
+            if (waitpid(pid_, &status, WUNTRACED | WNOHANG) == pid_) return WIFSTOPPED(status);
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            pollfd fd{output_, POLLIN, 0};
+            char buffer[4096];
+            ssize_t got = poll(&fd, 1, 10) > 0 ? read(output_, buffer, sizeof buffer) : 0;
+            if (got > 0) log_.append(buffer, size_t(got));
+        }
+    }
 
 private:
     pid_t pid_ = -1;
@@ -313,6 +329,28 @@ public:
 
 private:
     std::string old_;
+};
+
+// A virtual X server for the program's window, named to the children, and
+// the test's own connection to it.
+struct ProgramDisplay {
+    ProgramDisplay() {
+        // No accessibility bus on the test's X server: GTK need not look for one.
+        setenv("NO_AT_BRIDGE", "1", 1);
+    }
+    bool isReady() const { return xvfb.isRunning() && x.isOpen(); }
+    // Waits until the X server shows the program's window; 0 when it never does.
+    unsigned long programWindow() {
+        for (int attempt = 0; attempt < 250; ++attempt) {
+            if (unsigned long window = x.findWindowNamed("Hovra")) return window;
+            usleep(20000);
+        }
+        return 0;
+    }
+
+    XvfbDisplay xvfb;
+    ScopedDisplay display{xvfb.name().c_str()};
+    XConnection x{xvfb.name()};
 };
 
 TEST(HovraProgramTest, AScriptClosesTheSplashAndShowsTheTabContainerWithoutADisplay) {
@@ -805,13 +843,9 @@ TEST(HovraProgramTest, TheArtistsScreenShowsLetterSectionsAndItsIndexLeadsToM) {
 // undimmed: the header and the menu column in their colours. The script
 // prints the tree at the start, once the tutorial shows and once it has gone.
 TEST(HovraProgramTest, AClickThroughTheXServerClosesTheSplashAndShowsTheTabContainer) {
-    XvfbDisplay xvfb;
-    ASSERT_TRUE(xvfb.isRunning());
-    ScopedDisplay display(xvfb.name().c_str());
-    // No accessibility bus on the test's X server: GTK need not look for one.
-    setenv("NO_AT_BRIDGE", "1", 1);
-    XConnection x(xvfb.name());
-    ASSERT_TRUE(x.isOpen());
+    ProgramDisplay screen;
+    ASSERT_TRUE(screen.isReady());
+    XConnection& x = screen.x;
     FakeMusicServer fake;
     ASSERT_TRUE(startWithFivePlayers(fake));
     std::string data = dataDirectory();
@@ -1162,6 +1196,98 @@ TEST(HovraProgramTest, TheGeneralSettingsLeaveAndRejoinAsAPlayerAndWakeAConfigur
                                   "NumberPad return=Done autocorrection=No capitalization=None border=RoundedRect says \"" +
                                       std::to_string(wake.port()) + "\""})
         EXPECT_NE(trees[0].find(shown), std::string::npos) << shown << "\n" << trees[0];
+}
+
+// The window unmapped by another client through the X server (as a window
+// manager minimising it does) puts the program away: its streams close at
+// the server, at the latest once its background time (here 2 s) has run
+// out on what it still loaded. Mapped again it comes back: the streams
+// reconnect and the artists are asked for again.
+TEST(HovraProgramTest, TheWindowPutAwayClosesTheStreamsAndShownAgainReconnectsAndAsksForTheArtists) {
+    ProgramDisplay screen;
+    ASSERT_TRUE(screen.isReady());
+    FakeMusicServer fake;
+    fake.library().activate();
+    ASSERT_TRUE(startWithFivePlayers(fake));
+    setenv("HOVRA_BACKGROUND_TIME", "2", 1);
+    Program program({"--server", fake.baseURL(), "--data", dataDirectory()});
+    unsetenv("HOVRA_BACKGROUND_TIME");
+    unsigned long window = screen.programWindow();
+    ASSERT_NE(window, 0u) << program.log();
+    ASSERT_TRUE(program.waitForLine("Connected: ")) << program.log();
+
+    screen.x.unmapWindow(window);
+    screen.x.sync();
+    ASSERT_TRUE(program.waitForLine("suspend App")) << program.log();
+    ASSERT_TRUE(fake.waitFor([&] { return !fake.hasStream(); }, 10.0)) << program.log();
+    size_t artistPages = fake.library().pages("artists").size();
+    screen.x.mapWindow(window);
+    screen.x.sync();
+    ASSERT_TRUE(program.waitForTimes("wake App", 2)) << program.log();
+    EXPECT_TRUE(fake.waitForStream()) << program.log();
+    EXPECT_TRUE(fake.waitFor([&] { return fake.library().pages("artists").size() > artistPages; }, 15.0))
+        << program.log();
+    EXPECT_EQ(program.terminate(), 0);
+}
+
+// Ctrl-Z: the program stores its data again and closes its streams before
+// it stops, also while a list it loads would otherwise keep the current
+// server (a stopped process has no background time); continued, it
+// connects again.
+TEST(HovraProgramTest, SigtstpStoresTheDataClosesTheStreamsAndStopsTheProcessAndSigcontReconnects) {
+    ScopedDisplay none(nullptr);
+    FakeMusicServer fake;
+    ASSERT_TRUE(startWithFivePlayers(fake));
+    std::string data = dataDirectory();
+    Program program({"--server", fake.baseURL(), "--data", data});
+    ASSERT_TRUE(fake.waitForStream()) << program.log();
+    ASSERT_TRUE(program.waitForLine("Connected: ")) << program.log();
+    // The string table goes: the stop writes it anew.
+    std::string stringTable = data + "/Documents/HVCacheDict";
+    std::filesystem::remove(stringTable);
+
+    program.signal(SIGTSTP);
+    ASSERT_TRUE(program.stopsWithin(std::chrono::seconds(10))) << program.log();
+    EXPECT_TRUE(std::filesystem::exists(stringTable));
+    EXPECT_TRUE(fake.waitFor([&] { return !fake.hasStream(); })) << program.log();
+    program.signal(SIGCONT);
+    EXPECT_TRUE(fake.waitForStream()) << program.log();
+    EXPECT_EQ(program.terminate(), 0);
+}
+
+// The session locked (the screen saver's ActiveChanged on the session bus)
+// makes the program inactive but keeps it in the foreground: it suspends
+// once, and does not store its data as the background would; unlocked, it
+// wakes again.
+TEST(HovraProgramTest, ALockedSessionMakesTheProgramInactiveOnly) {
+    ProgramDisplay screen;
+    ASSERT_TRUE(screen.isReady());
+    PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    FakeMusicServer fake;
+    ASSERT_TRUE(startWithFivePlayers(fake));
+    std::string data = dataDirectory();
+    Program program({"--server", fake.baseURL(), "--data", data});
+    ASSERT_NE(screen.programWindow(), 0u) << program.log();
+    ASSERT_TRUE(program.waitForLine("wake App")) << program.log();
+    std::string stringTable = data + "/Documents/HVCacheDict";
+    std::filesystem::remove(stringTable);
+    // The program may not be listening yet: the lock is said again until it hears.
+    auto say = [&](bool locked, const std::string& heard, size_t times) {
+        std::string emit = "gdbus emit --session --object-path /org/freedesktop/ScreenSaver --signal "
+                           "org.freedesktop.ScreenSaver.ActiveChanged " + std::string(locked ? "true" : "false");
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            if (std::system(emit.c_str()) != 0) return false;
+            if (program.waitForTimes(heard, times, std::chrono::seconds(1))) return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(say(true, "suspend App", 1)) << program.log();
+    ASSERT_TRUE(say(false, "wake App", 2)) << program.log();
+    EXPECT_FALSE(std::filesystem::exists(stringTable));
+    EXPECT_EQ(program.terminate(), 0);
+    std::string log = program.log();
+    EXPECT_EQ(log.find("suspend App", log.find("suspend App") + 1), std::string::npos) << log;
 }
 
 }  // namespace

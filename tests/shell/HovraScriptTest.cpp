@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "Classes/shell/app/HovraScript.h"
+#include "Platform/Audio/AudioSession.h"
+#include "Platform/Foundation/BackgroundExecution.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/LongPressGestureRecognizer.h"
@@ -11,6 +13,7 @@
 #include "Platform/UI/SharedApplication.h"
 #include "Platform/UI/Slider.h"
 #include "Platform/UI/Switch.h"
+#include "tests/UI/LifeCycleRecorder.h"
 #include "tests/UI/TableTestSupport.h"
 #include "tests/UI/UITestSupport.h"
 
@@ -276,6 +279,57 @@ TEST_F(HovraScriptTest, SwitchesARowsSwitchAndPicksInThePickerShown) {
               "script line 3: switch takes \"label\" on|off\n"
               "script line 4: \"Row 0\" has no switch\n"
               "script line 6: cannot pick \"Z9\": no row shows \"Z9\"\n");
+}
+
+// What the audio session tells its delegate, written down.
+class InterruptionRecorder : public AudioSessionDelegate {
+public:
+    void beginInterruption() override { heard.push_back("begin"); }
+    void endInterruptionWithFlags(uint32_t flags) override {
+        heard.push_back(flags & AudioSession::ShouldResume ? "end, resume" : "end");
+    }
+    std::vector<std::string> heard;
+};
+
+// Without a window the script drives the application's life cycle as the
+// desktop would: each command makes the application object's calls, a
+// remote-control event reaches the receiver, interruptions the audio
+// session's delegate and the background time's end the held task; what
+// a command cannot take says why.
+TEST_F(HovraScriptTest, LifeCycleCommandsDriveTheApplicationTheAudioSessionAndTheBackgroundTime) {
+    LifeCycleRecorder application;
+    SharedApplication::shared().setDelegate(&application);
+    SharedApplication::shared().launch();
+    application.take();
+    std::vector<int> remote;
+    Registration receiver =
+        SharedApplication::shared().setRemoteControlReceiver([&](const RemoteControlEvent& e) { remote.push_back(e.subtype); });
+    InterruptionRecorder session;
+    Registration sessionDelegate = AudioSession::setDelegate(&session);
+    bool expired = false;
+    BackgroundExecution::TaskIdentifier task = BackgroundExecution::beginTask([&] { expired = true; });
+
+    HovraScript script(*window,
+                       {"inactive", "active", "background", "foreground", "memory-warning", "remote play",
+                        "remote pause", "remote toggle", "remote next", "remote previous", "remote stop",
+                        "remote louder", "interrupt begin", "interrupt end resume", "interrupt end", "interrupt later",
+                        "expire"},
+                       stdout);
+    testing::internal::CaptureStderr();
+    script.run();
+    advance(0.1);
+    std::string problems = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(application.take(), (std::vector<std::string>{"resign", "active", "resign", "background", "foreground",
+                                                            "active", "memory warning"}));
+    EXPECT_EQ(remote, (std::vector<int>{RemoteControlPlay, RemoteControlPause, RemoteControlTogglePlayPause,
+                                        RemoteControlNextTrack, RemoteControlPreviousTrack, RemoteControlStop}));
+    EXPECT_EQ(session.heard, (std::vector<std::string>{"begin", "end, resume", "end"}));
+    EXPECT_TRUE(expired);
+    EXPECT_EQ(problems,
+              "script line 12: remote takes play, pause, toggle, next, previous or stop\n"
+              "script line 16: interrupt takes begin, end or end resume\n");
+    BackgroundExecution::endTask(task);
+    SharedApplication::shared().setDelegate(nullptr);
 }
 
 }  // namespace

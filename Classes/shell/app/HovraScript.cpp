@@ -5,7 +5,9 @@
 #include <sstream>
 #include <utility>
 
+#include "Platform/Audio/AudioSession.h"
 #include "Platform/Foundation/Application.h"
+#include "Platform/Foundation/BackgroundExecution.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/UI/Animator.h"
 #include "Platform/UI/CairoSurface.h"
@@ -72,6 +74,13 @@ TableView* firstTable(View& view, bool (*accepts)(const TableView&)) {
     }
     return nullptr;
 }
+
+// What `remote` sends, by its word.
+constexpr std::pair<const char*, RemoteControlSubtype> kRemoteCommands[] = {
+    {"play", RemoteControlPlay},           {"pause", RemoteControlPause},
+    {"toggle", RemoteControlTogglePlayPause}, {"next", RemoteControlNextTrack},
+    {"previous", RemoteControlPreviousTrack}, {"stop", RemoteControlStop},
+};
 
 // From the first tap of a double tap to the second.
 constexpr TimeInterval kDoubleTapGap = 0.1;
@@ -281,6 +290,47 @@ void HovraScript::pick(const std::string& title) {
     if (!driver_.pick(*picker, title)) fail("cannot pick \"" + title + "\": " + driver_.problem());
 }
 
+void HovraScript::sendRemoteControl(const std::string& word) {
+    for (const auto& [name, subtype] : kRemoteCommands) {
+        if (word != name) continue;
+        if (!SharedApplication::shared().sendRemoteControl(subtype)) fail("nothing took remote " + word);
+        return;
+    }
+    fail("remote takes play, pause, toggle, next, previous or stop");
+}
+
+void HovraScript::interrupt(const std::string& arguments) {
+    if (arguments == "begin") return AudioSession::beginInterruption();
+    if (arguments == "end" || arguments == "end resume") return AudioSession::endInterruption(arguments != "end");
+    fail("interrupt takes begin, end or end resume");
+}
+
+// The desktop's life cycle as the window host and the signals drive it, for
+// a program without a window; false for a command of another kind.
+bool HovraScript::driveApplication(const std::string& command, const std::string& arguments) {
+    SharedApplication& application = SharedApplication::shared();
+    if (command == "background") {
+        application.enterBackground();
+    } else if (command == "foreground") {
+        application.enterForeground();
+    } else if (command == "inactive") {
+        application.resignActive();
+    } else if (command == "active") {
+        application.becomeActive();
+    } else if (command == "expire") {
+        BackgroundExecution::expire();
+    } else if (command == "memory-warning") {
+        application.receiveMemoryWarning();
+    } else if (command == "remote") {
+        sendRemoteControl(arguments);
+    } else if (command == "interrupt") {
+        interrupt(arguments);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 bool HovraScript::execute(const std::string& line) {
     std::istringstream in(line);
     std::string command;
@@ -290,6 +340,7 @@ bool HovraScript::execute(const std::string& line) {
     std::getline(in >> std::ws, arguments);
     std::istringstream rest(arguments);
     std::string text = argument(rest);
+    if (driveApplication(command, arguments)) return true;
     if (command == "tree") {
         // The tree as the next frame shows it.
         window_.layoutIfNeeded();
@@ -338,10 +389,6 @@ bool HovraScript::execute(const std::string& line) {
         return awaitText(text, command == "waitfor");
     } else if (command == "snapshot") {
         if (!snapshot(window_, text)) fail("cannot write " + text);
-    } else if (command == "background") {
-        SharedApplication::shared().enterBackground();
-    } else if (command == "foreground") {
-        SharedApplication::shared().enterForeground();
     } else if (command == "quit") {
         Application::stop();
         return false;

@@ -36,7 +36,12 @@ class Window;
 // label, tapped unless it is so already), `pick "title"` (the wheel of
 // the picker shown turned to the title), `wait SECONDS`, `waitfor "text"` (until a view shows it, or a line logged
 // since the script was made holds it), `waitgone "text"` (until no view
-// shows it), `snapshot FILE.png`, `background`, `foreground`, `quit`.
+// shows it), `snapshot FILE.png`, `quit`; and the application's life cycle
+// as the desktop drives it: `background`, `foreground`, `inactive` (resigns
+// active only), `active`, `expire` (the background time runs out), `remote
+// play|pause|toggle|next|previous|stop` (a remote-control event), `interrupt
+// begin|end [resume]` (another program takes the sound and gives it back,
+// saying whether playback may go on), `memory-warning`.
 // Empty lines and
 // lines starting with "#" are skipped; a command that fails says why on
 // standard error and the script goes on; a waitfor or waitgone fails after
@@ -81,6 +86,9 @@ private:
     void touchIndex(const std::string& title);
     void setSwitch(const std::string& arguments);
     void pick(const std::string& title);
+    bool driveApplication(const std::string& command, const std::string& arguments);
+    void sendRemoteControl(const std::string& word);
+    void interrupt(const std::string& arguments);
     void clearFocusedField();
     void fail(const std::string& problem);
     // False while the text is not there (or not gone) yet: the line runs
