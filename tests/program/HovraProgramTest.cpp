@@ -813,12 +813,12 @@ TEST(HovraProgramTest, AClickThroughTheXServerClosesTheSplashAndShowsTheTabConta
     constexpr int kColumnX = 230, kColumnY = 508;
     EXPECT_NE(x.pixelAt(window, kColumnX, kColumnY), kMenuColumn);  // dimmed under the splash
     // The sheets' origin is (242, 74): the splash's close control is at
-    // (510, 30) in it, the tutorial's Skip Help at (90, 580), its background
+    // (510, 30) in it, the tutorial's Skip Help at (80, 599), its background
     // bare at (450, 450).
     x.clickAt(window, 752, 104);
     ASSERT_TRUE(program.waitForLine("Button \"Skip Help\"")) << program.log();
     ASSERT_TRUE(showsColor(692, 524, kTutorial));
-    x.clickAt(window, 332, 654);
+    x.clickAt(window, 322, 673);
     EXPECT_TRUE(showsColor(kColumnX, kColumnY, kMenuColumn));
     EXPECT_EQ(x.pixelAt(window, 900, 10), kHeader);
     EXPECT_TRUE(program.waitForLine("Connected: ")) << program.log();
