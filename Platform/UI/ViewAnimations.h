@@ -8,9 +8,10 @@
 
 namespace hv {
 
-// One property of a view on its way from an old value to its model value.
+// One animation's stretch of time: from a value, over the duration from
+// the start, along the curve.
 template <class T>
-struct PropertyAnimation {
+struct AnimationSegment {
     T from{};
     double start = 0;
     double duration = 0;
@@ -18,11 +19,20 @@ struct PropertyAnimation {
     bool active = false;
 
     double end() const { return start + duration; }
-    // What is shown at the time: on the way to the model value, or the model value.
-    T shownAt(double now, const T& model) const;
     double progressAt(double now) const {
         return duration <= 0 ? 1.0 : animationProgress(curve, (now - start) / duration);
     }
+};
+
+// One property of a view on its way from an old value to its model value.
+// A delayed animation shows its old value until it starts, or, when it
+// replaced one still running, that one (its lead-in) on its way there.
+template <class T>
+struct PropertyAnimation : AnimationSegment<T> {
+    AnimationSegment<T> leadIn;
+
+    // What is shown at the time: on the way to the model value, or the model value.
+    T shownAt(double now, const T& model) const;
 };
 
 inline double interpolate(double a, double b, double p) { return a + (b - a) * p; }
@@ -41,7 +51,9 @@ inline AffineTransform interpolate(const AffineTransform& a, const AffineTransfo
 
 template <class T>
 T PropertyAnimation<T>::shownAt(double now, const T& model) const {
-    return active ? interpolate(from, model, progressAt(now)) : model;
+    if (!this->active) return model;
+    if (leadIn.active && now < this->start) return interpolate(leadIn.from, this->from, leadIn.progressAt(now));
+    return interpolate(this->from, model, this->progressAt(now));
 }
 
 // The animated properties of one view.
