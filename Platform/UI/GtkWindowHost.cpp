@@ -55,12 +55,16 @@ int GtkWindowHost::onKey(GtkWidget*, GdkEvent* event, void* host) {
     return TRUE;
 }
 
-bool GtkWindowHost::displayAvailable() {
+bool GtkWindowHost::displayNamed() {
     const char* headless = std::getenv("HOVRA_HEADLESS");
     if (headless && std::strcmp(headless, "1") == 0) return false;
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if ((!display || !*display) && (!wayland || !*wayland)) return false;
+    return (display && *display) || (wayland && *wayland);
+}
+
+bool GtkWindowHost::displayAvailable() {
+    if (!displayNamed()) return false;
     // We draw into cairo image surfaces: GDK's probing for GL would load the
     // GL driver (and its compiler) for nothing, a good part of the start.
     setenv("GDK_GL", "disable", 0);
