@@ -321,7 +321,7 @@ TEST(HovraProgramTest, AScriptClosesTheSplashAndShowsTheTabContainerWithoutADisp
     ASSERT_TRUE(startWithFivePlayers(fake));
     std::string data = dataDirectory();
     std::string shot = data + "/after.png";
-    std::string script = writeScript(data, "tree\ntap \"Close\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\n"
+    std::string script = writeScript(data, "tree\ntap \"Thank You!\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\n"
                                            "tap \"Nothing Here\"\nsnapshot " + shot +
                                            "\ntree\nwaitfor \"Connected: \"\nquit\n");
     Program program({"--server", fake.baseURL(), "--data", data, "--script", script});
@@ -380,7 +380,7 @@ bool startWithRecordedMenus(FakeMusicServer& fake) {
 
 // Past the splash and the tutorial to the home menu's entries.
 constexpr const char* kToTheHomeMenu =
-    "tap \"Close\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitfor \"Random Albums\"\n";
+    "tap \"Thank You!\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitfor \"Random Albums\"\n";
 
 // From the home menu down to an album's tracks, a track's context menu in
 // a popover, and Play: the fake hears the command for its player, which
@@ -456,7 +456,7 @@ TEST(HovraProgramTest, TheNowPlayingPanelFollowsAndDrivesThePlayingPlayer) {
     std::string data = dataDirectory();
     std::string shot = data + "/panel.png";
     std::string script = writeScript(
-        data, "tap \"Close\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitfor \"1 of 3\"\ntree\nwait 2.5\n"
+        data, "tap \"Thank You!\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitfor \"1 of 3\"\ntree\nwait 2.5\n"
               "snapshot " + shot + "\ntree\ntap \"Pause\"\ntap \"Next\"\nslide \"Volume\" 30\nwait 0.5\n"
               "key XF86AudioNext\nwait 0.5\nquit\n");
     Program program({"--server", fake.baseURL(), "--data", data, "--script", script});
@@ -537,7 +537,7 @@ TEST(HovraProgramTest, AFirstStartOpensOnTheHomeTabsWithTheSettingsOpen) {
                                         "Classical Music by Conductor", "Audiobooks", "Albums", "Random Albums",
                                         "Compilations", "Genres", "Years", "New Music", "Random Mix", "Top Tracks", "Flop Tracks",
                                         "Music Folder", "Disks and folders", "Playlists", "Library Views", "My Apps",
-                                        "Favorites", "Extras", "Settings"}))
+                                        "Favorites", "Extras", "Settings", "Help"}))
         << trees[0];
     for (const char* shown : {"Label \"Hovra Settings\"", "Label \"Player Settings\"", "Label \"Advanced Settings\""})
         EXPECT_NE(trees[0].find(shown), std::string::npos) << shown;
@@ -685,7 +685,7 @@ TEST(HovraProgramTest, TheSnapshotIsWrittenOnceStartUpSettlesAndTheProgramEnds) 
     // With a script, the snapshot shows where the script leaves the screen,
     // however long it waits.
     std::string after = data + "/after-script.png";
-    std::string script = writeScript(data, "wait 0.3\ntap \"Close\"\n");
+    std::string script = writeScript(data, "wait 0.3\ntap \"Thank You!\"\n");
     Program scripted({"--data", data, "--headless", "--script", script, "--snapshot", after});
     EXPECT_EQ(scripted.wait(), 0);
     EXPECT_TRUE(isPNG(after)) << scripted.log();
@@ -743,7 +743,7 @@ TEST(HovraProgramTest, TheArtistsScreenShowsLetterSectionsAndItsIndexLeadsToM) {
     std::string data = dataDirectory();
     std::string shot = data + "/artists-m.png";
     Program program({"--headless", "--server", fake.baseURL(), "--data", data, "--script",
-                     writeScript(data, "tap \"Close\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\n"
+                     writeScript(data, "tap \"Thank You!\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\n"
                                        "tab myMusicArtists\nwaitfor \"Synchronizing Cache...\"\n"
                                        "waitgone \"Synchronizing Cache...\"\ntree\nindex \"M\"\ntree\n"
                                        "snapshot " + shot + "\nquit\n")});
@@ -770,7 +770,7 @@ TEST(HovraProgramTest, TheArtistsScreenShowsLetterSectionsAndItsIndexLeadsToM) {
 }
 
 // The window against a server: a click through the X server on the splash's
-// close control closes it; the main tutorial that follows goes with a click
+// "Thank You!" closes it; the main tutorial that follows goes with a click
 // on its Skip Help, and what the X server shows then is the tab container,
 // undimmed: the header and the menu column in their colours. The script
 // prints the tree at the start, once the tutorial shows and once it has gone.
@@ -806,9 +806,9 @@ TEST(HovraProgramTest, AClickThroughTheXServerClosesTheSplashAndShowsTheTabConta
     // Beside the cover of the now-playing panel, the menu column's bottom item.
     constexpr int kColumnX = 230, kColumnY = 508;
     EXPECT_NE(x.pixelAt(window, kColumnX, kColumnY), kMenuColumn);  // dimmed under the splash
-    // The sheets' origin is (242, 74): the splash's close control is at
-    // (510, 30) in it, the tutorial's Skip Help at (90, 580).
-    x.clickAt(window, 752, 104);
+    // The sheets' origin is (242, 74): the splash's "Thank You!" is at
+    // (270, 582) in it, the tutorial's Skip Help at (90, 580).
+    x.clickAt(window, 512, 656);
     ASSERT_TRUE(program.waitForLine("Button tag=11 \"Skip Help\"")) << program.log();
     ASSERT_TRUE(showsColor(300, 120, kTutorial));
     x.clickAt(window, 332, 654);
@@ -866,7 +866,7 @@ TEST(HovraProgramTest, ThePlaylistPopoverPlaysDeletesAndSavesAndTheScreenSaverSh
     std::string data = dataDirectory();
     std::string shot = data + "/saver.png";
     std::string script = writeScript(
-        data, "tap \"Close\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitfor \"3 of 30\"\n"
+        data, "tap \"Thank You!\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitfor \"3 of 30\"\n"
               "tap \"Current Playlist\"\nwait 1\ntree\n"
               "tap \"" + playlistRow(5) + "\"\nwait 0.5\n"
               "tap \"Edit\"\nwait 0.5\ntap \"" + playlistRow(6) + "\"\ntap \"" + playlistRow(8) + "\"\ntap \"Trash\"\n"
@@ -938,7 +938,7 @@ TEST(HovraProgramTest, ThePlayersPageMakesAPlayerCurrentDrivesItAndSynchronisesT
         .write(reinterpret_cast<const char*>(plist.data()), std::streamsize(plist.size()));
     std::string shot = data + "/players.png";
     std::string script = writeScript(
-        data, "tap \"Close\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitfor \"Kitchen\"\n"
+        data, "tap \"Thank You!\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitfor \"Kitchen\"\n"
               "tap \"MultiPlayer Control\"\nwaitfor \"Study. Player\"\nwaitfor \"127.0.0.2. Server\"\ntree\n"
               "tap \"Study. Player\"\nwaitfor \"Study. Current player:\"\ntree\n"
               "slide \"Study. Current player:\" > \"Volume\" 40\nwait 0.5\n"
@@ -1082,7 +1082,7 @@ TEST(HovraProgramTest, TheGeneralSettingsLeaveAndRejoinAsAPlayerAndWakeAConfigur
     std::string data = dataDirectory();
     std::string server = fake.baseURL();
     std::string script = writeScript(
-        data, "tap \"Close\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitfor \"Enable Playback\"\n"
+        data, "tap \"Thank You!\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitfor \"Enable Playback\"\n"
               "switch \"Enable Playback\" off\nwait 2\nswitch \"Enable Playback\" on\n"
               "tap \"add new Server\"\ntype \"" + server + "\"\nreturn\nwaitfor \"" + server + "\"\n"
               "tap \"" + server + "\" > \"More Info\"\nwaitfor \"Use Wake-On-LAN\"\n"

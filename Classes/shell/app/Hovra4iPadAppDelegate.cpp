@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "Classes/help/HVSplashHelp.h"
 #include "Classes/library/HVMenu.h"
 #include "Classes/server/HVServerDiscoverer.h"
 #include "Classes/server/HVSqueezeNetwork.h"
@@ -43,16 +44,6 @@ Value stateString(const char* key) {
 }
 
 bool stateFlag(const char* key) { return AppState::get(key).boolValue(); }
-
-// The first-start splash: its close control dismisses it.
-class HVSplashHelp : public ViewController {
-public:
-    HVSplashHelp() : ViewController("SplashPad") {}
-    Control::Action actionNamed(const std::string& name) override {
-        if (name != "dismissMe") return {};
-        return [this](Control&) { dismissModalViewControllerAnimated(true); };
-    }
-};
 
 }  // namespace
 

@@ -3,8 +3,7 @@
 namespace hv {
 
 // The launch's interface files as code: "PasswordQuest" (the prompt's
-// labels and fields by tag), "SplashPad" (the first-start splash with its
-// close control), "SpinnerPad" (the loading view), "HovraMainWindow"
+// labels and fields by tag), "SpinnerPad" (the loading view), "HovraMainWindow"
 // (the header over the tab container) and "HVHPadMain" (the main screen's
 // tutorial: its introduction and exit control by tag). Their controllers
 // register them first.
