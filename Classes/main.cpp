@@ -23,6 +23,7 @@
 #include "Classes/shell/app/HovraScript.h"
 #include "Classes/shell/app/PlayersPageScreens.h"
 #include "Classes/tablescreen/SharedScreens.h"
+#include "Classes/tutorials/Tutorials.h"
 #include "Platform/Foundation/Application.h"
 #include "Platform/Foundation/DeferEvent.h"
 #include "Platform/Foundation/Log.h"
@@ -129,6 +130,7 @@ std::vector<hv::Registration> installHooks() {
     hv::SettingsScreens::registerAll();
     hv::HelpScreens::registerAll();
     for (hv::Registration& hook : hv::SettingsScreens::installHooks()) hooks.push_back(std::move(hook));
+    for (hv::Registration& hook : hv::Tutorials::installHooks()) hooks.push_back(std::move(hook));
     return hooks;
 }
 

@@ -8,6 +8,7 @@
 #include "Classes/shell/state/StringTable.h"
 #include "Classes/shell/views/HVUINoTabBarController.h"
 #include "Classes/tablescreen/SharedScreens.h"
+#include "Classes/tutorials/Tutorials.h"
 #include "HelpInterfaceFiles.h"
 #include "HovraBuildNumber.h"
 #include "Platform/Foundation/HookSlot.h"
@@ -62,6 +63,17 @@ constexpr HelpPageAction kHelpPages[] = {
     {"goToSetup", "help/setup.html"},
 };
 
+// The tutorials, by the action that starts them.
+struct TutorialAction {
+    const char* action;
+    Tutorial tutorial;
+};
+constexpr TutorialAction kTutorials[] = {
+    {"tutorialNowPlaying", Tutorial::NowPlaying}, {"tutorialContext", Tutorial::Context},
+    {"tutorialMode", Tutorial::Mode},             {"tutorialPlayers", Tutorial::Players},
+    {"tutorialMainScreenPad", Tutorial::MainScreen},
+};
+
 // Where a modal screen goes: the tab controller, or the sheet it shows
 // (the splash), whose presenter could show no second one.
 ViewController* modalPresenter() {
@@ -94,6 +106,9 @@ void HelpTextView::viewDidLoad() {
 Control::Action HelpTextView::actionNamed(const std::string& name) {
     for (const HelpPageAction& page : kHelpPages) {
         if (name == page.action) return [this, link = helpPageLink(page.page)](Control&) { openHelpView(link); };
+    }
+    for (const TutorialAction& tutorial : kTutorials) {
+        if (name == tutorial.action) return [this, which = tutorial.tutorial](Control&) { showTutorial(which); };
     }
     if (name == "mailBrannt") return [this](Control&) { sendMail(kSupportAddress); };
     if (name == "copyrightScreen") return [this](Control&) { copyrightScreen(); };
@@ -152,11 +167,9 @@ void HelpTextView::mailComposeControllerDidFinish(MailComposeViewController& con
     controller.dismissModalViewControllerAnimated(true);
 }
 
-void HelpTextView::presentModally(std::shared_ptr<ViewController> screen) {
-    ViewController* presenter = modalPresenter();
-    if (!presenter || !screen) return;
-    screen->setModalPresentationStyle(ModalPresentationStyle::FormSheet);
-    presenter->presentModalViewController(std::move(screen), true);
+// Whatever its mark says; being loaded marks it shown.
+void HelpTextView::showTutorial(Tutorial which) {
+    if (ViewController* presenter = modalPresenter()) Tutorials::present(which, *presenter);
 }
 
 void HelpTextView::copyrightScreen() {

@@ -10,6 +10,7 @@
 
 namespace hv {
 
+enum class Tutorial;
 class Label;
 class NavigationController;
 
@@ -56,7 +57,7 @@ public:
 private:
     void openHelpView(const std::string& link);
     void sendMail(const std::string& address);
-    void presentModally(std::shared_ptr<ViewController> screen);
+    void showTutorial(Tutorial which);
     void copyrightScreen();
     // The parent's navigation controller, which the pages are pushed onto.
     NavigationController* parentNavigation() const;

@@ -5,7 +5,10 @@
 #include "Classes/help/HelpScreens.h"
 #include "Classes/help/HelpTextView.h"
 #include "Classes/settings/SettingsInterfaceFiles.h"
+#include "Classes/shell/state/AppState.h"
 #include "Classes/shell/state/DeviceIdentity.h"
+#include "Classes/tutorials/HVHPadMain.h"
+#include "Classes/tutorials/Tutorials.h"
 #include "HovraBuildNumber.h"
 #include "Platform/Storage/Bundle.h"
 #include "Platform/Storage/FileSystem.h"
@@ -54,9 +57,18 @@ protected:
         advance(0.5);
         return splash;
     }
+    // Scrolled into view first, as a person would, where the help view's
+    // scroll view shows too little of it.
     void tapText(const std::string& text) {
         View* view = driver->findByText(text);
         ASSERT_NE(view, nullptr) << text;
+        for (View* at = view->superview(); at; at = at->superview()) {
+            if (auto* scroll = dynamic_cast<ScrollView*>(at)) {
+                Rect shown = view->convertRectTo(view->bounds(), scroll);
+                if (shown.maxY() > scroll->bounds().maxY()) scroll->setContentOffset({0, shown.minY() - 20});
+                break;
+            }
+        }
         ASSERT_TRUE(driver->tap(*view)) << driver->problem();
         advance(0.5);
     }
@@ -174,6 +186,24 @@ TEST_F(HelpPageTest, TheMailFromTheSplashComesOverIt) {
     tapText("Cancel");
     EXPECT_FALSE(splash->modalViewController());
     EXPECT_EQ(tabs().modalViewController(), splash);
+}
+
+// Its mark does not keep a tutorial from the help page; showing it marks
+// it, and inside the splash it comes over the splash.
+TEST_F(HelpPageTest, ATutorialStartedHereShowsEvenWhenMarked) {
+    AppState::add("1.0", HVHPadMain::kHelpKey);
+    shownHelp();
+    tapText("Main Screen");
+    auto tutorial = std::dynamic_pointer_cast<HVHPadMain>(tabs().modalViewController());
+    ASSERT_TRUE(tutorial);
+    EXPECT_EQ(tutorial->modalPresentationStyle(), ModalPresentationStyle::FormSheet);
+}
+
+TEST_F(HelpPageTest, ATutorialFromTheSplashComesOverItAndMarksItself) {
+    auto splash = shownSplash();
+    tapText("Main Screen");
+    EXPECT_TRUE(std::dynamic_pointer_cast<HVHPadMain>(splash->modalViewController()));
+    EXPECT_TRUE(Tutorials::wasShown(Tutorial::MainScreen));
 }
 
 // The browser page is a stand-in that counts the links it was given.

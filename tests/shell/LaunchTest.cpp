@@ -2,7 +2,7 @@
 
 #include "Classes/shell/app/Hovra4iPadAppDelegate.h"
 #include "Classes/browse/BVNewMusicPad.h"
-#include "Classes/shell/app/HVHPadMain.h"
+#include "Classes/tutorials/HVHPadMain.h"
 #include "Classes/shell/app/HovraMenuItems.h"
 #include "Classes/shell/views/HVUINoTabBarController.h"
 #include "Platform/UI/Device.h"

@@ -8,9 +8,9 @@
 #include "Classes/server/HVServerDiscoverer.h"
 #include "Classes/server/HVSqueezeNetwork.h"
 #include "Classes/server/HVUDAP.h"
-#include "HVHPadMain.h"
 #include "Classes/shell/state/AppState.h"
 #include "Classes/shell/views/HVUINoTabBarController.h"
+#include "Classes/tutorials/Tutorials.h"
 #include "HVUIPassword.h"
 #include "LaunchInterfaceFiles.h"
 #include "Platform/Foundation/Clock.h"
@@ -128,7 +128,7 @@ void Hovra4iPadAppDelegate::presentSplash() {
 }
 
 void Hovra4iPadAppDelegate::showSplashHelp() {
-    if (HVHPadMain::wasShown()) return;
+    if (Tutorials::wasShown(Tutorial::MainScreen)) return;
     if (tabBarController().modalViewController()) {
         splashHelpTimer_.schedule(kSplashHelpRetry);
         return;
@@ -137,9 +137,7 @@ void Hovra4iPadAppDelegate::showSplashHelp() {
 }
 
 void Hovra4iPadAppDelegate::presentMainTutorial() {
-    auto tutorial = std::make_shared<HVHPadMain>();
-    tutorial->setModalPresentationStyle(ModalPresentationStyle::FormSheet);
-    tabBarController().presentModalViewController(tutorial, true);
+    Tutorials::present(Tutorial::MainScreen, tabBarController());
 }
 
 void Hovra4iPadAppDelegate::makeMainMenu(const std::string& openTab) {

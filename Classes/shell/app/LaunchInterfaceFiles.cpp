@@ -65,20 +65,6 @@ std::shared_ptr<View> spinnerPad(InterfaceFileOwner& owner) {
     return view;
 }
 
-// The tutorial's introduction and its exit control (the owner titles both).
-std::shared_ptr<View> mainTutorial(InterfaceFileOwner& owner) {
-    auto view = std::make_shared<View>(Rect{0, 0, 540, 620});
-    auto intro = taggedLabel({30, 120, 480, 240}, LaunchInterfaceFiles::kTutorialIntroTag);
-    intro->setNumberOfLines(0);
-    view->addSubview(intro);
-    auto exit = std::make_shared<Button>(Rect{20, 560, 140, 40}, ButtonType::RoundedRect);
-    exit->setTag(LaunchInterfaceFiles::kTutorialExitTag);
-    if (auto action = owner.actionNamed("dismissMe")) exit->addTarget(&owner, action, TouchUpInside);
-    view->addSubview(exit);
-    owner.connectOutlet("view", view);
-    return view;
-}
-
 // The header over the main screen; the tab container fills the rest, the
 // now-playing panel (when the program has one) at the menu column's bottom.
 std::shared_ptr<View> mainWindow(InterfaceFileOwner& owner) {
@@ -108,7 +94,6 @@ void LaunchInterfaceFiles::registerAll() {
         InterfaceFile::registerBuilder("PasswordQuest", passwordQuest);
         InterfaceFile::registerBuilder("SpinnerPad", spinnerPad);
         InterfaceFile::registerBuilder("HovraMainWindow", mainWindow);
-        InterfaceFile::registerBuilder("HVHPadMain", mainTutorial);
         return true;
     }();
     (void)registered;

@@ -2,6 +2,8 @@
 
 #include "Classes/browse/BVMenuPad.h"
 #include "Classes/settings/HVServerConfig.h"
+#include "Classes/tutorials/HVHBase.h"
+#include "Classes/tutorials/Tutorials.h"
 
 namespace hv {
 
@@ -21,5 +23,7 @@ std::shared_ptr<ViewController> PlayersPageScreens::activeConfigMenu(HVServer& s
 std::shared_ptr<ViewController> PlayersPageScreens::otherConfigMenu(HVServer& server) {
     return HVServerConfig::configMenuForServer(server);
 }
+
+std::shared_ptr<ViewController> PlayersPageScreens::multiPlayerHelp() { return Tutorials::make(Tutorial::Players); }
 
 }  // namespace hv

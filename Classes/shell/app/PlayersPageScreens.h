@@ -7,9 +7,8 @@ namespace hv {
 
 // What the players page opens of the screens above it: the player
 // settings as a menu of the tree's nodes, and a server's configuration
-// screen (none for the online account service). The help overlay belongs
-// to the help screens, not built yet: the page shows none. Main thread
-// only.
+// screen (none for the online account service), and its tutorial
+// (HVHMultiPlayer). Main thread only.
 class PlayersPageScreens : public MultiPlayerScreens {
 public:
     // Installs the one shared object as the players page's hook.
@@ -18,7 +17,7 @@ public:
     std::shared_ptr<ViewController> menuWithNodes(const std::string& title, const std::string& nodes) override;
     std::shared_ptr<ViewController> activeConfigMenu(HVServer& server) override;
     std::shared_ptr<ViewController> otherConfigMenu(HVServer& server) override;
-    std::shared_ptr<ViewController> multiPlayerHelp() override { return nullptr; }
+    std::shared_ptr<ViewController> multiPlayerHelp() override;
 };
 
 }  // namespace hv

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Platform/UI/ViewController.h"
+#include "HVHBase.h"
 
 namespace hv {
 
@@ -11,14 +11,14 @@ namespace hv {
 // Help control. Loading it marks it shown (the application state "1.0"
 // under its help key), so the launch shows it once. Its pages come with
 // the other tutorials. Main thread only.
-class HVHPadMain : public ViewController {
+class HVHPadMain : public HVHBase {
 public:
     static constexpr const char* kHelpKey = "MainHelp";
     static constexpr const char* kIntroText =
         "Main Screen\n\nHovra for iPad has all main control elements easily accessible on the main screen.\n"
         "This tutorial will give you a brief overview over some special items on that screen.";
 
-    HVHPadMain() : ViewController("HVHPadMain") {}
+    HVHPadMain() : HVHBase("HVHPadMain") {}
     static bool wasShown();
     void viewDidLoad() override;
     Control::Action actionNamed(const std::string& name) override;

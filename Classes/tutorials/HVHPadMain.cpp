@@ -2,7 +2,7 @@
 
 #include "Classes/shell/state/AppState.h"
 #include "Classes/shell/state/StringTable.h"
-#include "LaunchInterfaceFiles.h"
+#include "TutorialInterfaceFiles.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/View.h"
@@ -16,9 +16,9 @@ bool HVHPadMain::wasShown() {
 
 void HVHPadMain::viewDidLoad() {
     view().setBackgroundColor(Color::rgb255(199, 217, 240));
-    if (auto* intro = dynamic_cast<Label*>(view().viewWithTag(LaunchInterfaceFiles::kTutorialIntroTag)))
+    if (auto* intro = dynamic_cast<Label*>(view().viewWithTag(TutorialInterfaceFiles::kIntroTag)))
         intro->setText(StringTable::text(kIntroText, kIntroText));
-    if (auto* exit = dynamic_cast<Button*>(view().viewWithTag(LaunchInterfaceFiles::kTutorialExitTag)))
+    if (auto* exit = dynamic_cast<Button*>(view().viewWithTag(TutorialInterfaceFiles::kExitTag)))
         exit->setTitle(StringTable::text("Skip Help", "Skip Help"), StateNormal);
     AppState::add("1.0", kHelpKey);
 }
