@@ -13,11 +13,14 @@ BVHelp::BVHelp(const std::string& title) : helpController_(std::make_shared<Help
 
 BVHelp::BVHelp(const std::string& title, const Value&) : BVHelp(title) {}
 
+// Made at the help view's size, so that the help view, its margins both
+// flexible, stays in the middle of whatever width the tab gives.
 void BVHelp::loadView() {
-    auto scroll = std::make_shared<ScrollView>(Rect{});
+    View& help = helpController_->view();
+    auto scroll = std::make_shared<ScrollView>(Rect{{0, 0}, help.frame().size});
     scroll->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
     scroll->setScrollsToTop(true);
-    View& help = helpController_->view();
+    help.setAutoresizingMask(FlexibleLeftMargin | FlexibleRightMargin);
     scroll->setContentSize(help.frame().size);
     scroll->addSubview(helpController_->viewPointer());
     helpController_->setParent(*this);
