@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "Classes/browse/BVPlaylistItemContextMenu.h"
+#include "Classes/browse/BVTracks.h"
 #include "Classes/browse/BrowseScreens.h"
 #include "Classes/help/HelpScreens.h"
 #include "Classes/localplayer/NetworkUtilities.h"
@@ -23,6 +24,7 @@
 #include "Classes/shell/app/HovraScript.h"
 #include "Classes/shell/app/PlayersPageScreens.h"
 #include "Classes/tablescreen/SharedScreens.h"
+#include "Classes/tutorials/HVHMode.h"
 #include "Classes/tutorials/Tutorials.h"
 #include "Platform/Foundation/Application.h"
 #include "Platform/Foundation/DeferEvent.h"
@@ -131,6 +133,7 @@ std::vector<hv::Registration> installHooks() {
     hv::HelpScreens::registerAll();
     for (hv::Registration& hook : hv::SettingsScreens::installHooks()) hooks.push_back(std::move(hook));
     for (hv::Registration& hook : hv::Tutorials::installHooks()) hooks.push_back(std::move(hook));
+    hooks.push_back(hv::BVTracks::setPlayModeHelp({hv::HVHMode::kHelpKey, [] { return hv::Tutorials::make(hv::Tutorial::Mode); }}));
     return hooks;
 }
 

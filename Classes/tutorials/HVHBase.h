@@ -1,14 +1,77 @@
 #pragma once
 
+#include <map>
+#include <memory>
+#include <string>
+
+#include "Platform/Foundation/DelayedCalls.h"
 #include "Platform/UI/ViewController.h"
+#include "TutorialScript.h"
 
 namespace hv {
 
-// The frame the tutorials share: Skip Help / Exit, Back and Next over pages
-// that advance by themselves until the user presses Next or Back.
+class Button;
+
+// The frame the tutorials share. Loading marks the tutorial shown and arms
+// its first page a second later; each page fades and moves the pictures
+// of the interface file as its script's table says and arms the next one,
+// until the user presses Next or Back, after which pages change only on
+// Next. Skip Help, "Exit" on the last page, closes it.
+//
+// A tutorial with steps armed keeps itself alive until the last of them
+// has run, so that a dismissed one plays on in its own view, never in a
+// freed one. Main thread only.
 class HVHBase : public ViewController {
 public:
-    using ViewController::ViewController;
+    static constexpr const char* kHelpKey = "AllHelp";
+    static constexpr double kIntroDelay = 1.0;
+    static constexpr Size kPopoverSize{320, 460};
+
+    ~HVHBase() override;
+
+    // The application-state key that holds "1.0" once the tutorial loaded.
+    virtual std::string helpKey() const { return kHelpKey; }
+
+    // The actions of Next, Back and Skip Help / Exit.
+    void showNextPage();
+    void goBack();
+    void dismissMe();
+
+    void setPopoverSizeForContent();
+    bool shouldAutorotateToInterfaceOrientation(InterfaceOrientation) const override { return true; }
+
+    // The step Next shows; whether the user took over from the pages.
+    const std::string& nextAction() const { return nextAction_; }
+    bool manualSkip() const { return manualSkip_; }
+    // An outlet of the interface file; nullptr for a name it has not.
+    View* outlet(const std::string& name) const;
+
+    void viewDidLoad() override;
+    void connectOutlet(const std::string& name, const std::shared_ptr<View>& view) override;
+    Control::Action actionNamed(const std::string& name) override;
+
+protected:
+    // The tutorial of the interface file, played by the script (none: no pages).
+    HVHBase(std::string interfaceFileName, const TutorialScript* script);
+
+    // The first page.
+    virtual void showIntroPage();
+
+private:
+    void setUpView();
+    void runStep(const std::string& name);
+    void apply(const TutorialScript::Change& change);
+    void arm(const std::string& name, double delay);
+    void stepDue(const std::string& name);
+    void keepAliveWhileArmed();
+    Button* button(const std::string& name) const;
+
+    const TutorialScript* script_;
+    std::map<std::string, std::shared_ptr<View>> outlets_;
+    std::string nextAction_;
+    bool manualSkip_ = false;
+    bool keptAlive_ = false;
+    DelayedCalls steps_;
 };
 
 }  // namespace hv

@@ -1,27 +1,20 @@
 #pragma once
 
-#include <string>
-
 #include "HVHBase.h"
 
 namespace hv {
 
-// The main screen's tutorial, as far as the launch needs it: a form sheet
-// from the interface file "HVHPadMain" with its introduction and the Skip
-// Help control. Loading it marks it shown (the application state "1.0"
-// under its help key), so the launch shows it once. Its pages come with
-// the other tutorials. Main thread only.
+// The tutorial of the main screen: the header bar's two popovers (the
+// players and the playlist), the current title's cover (the screen saver
+// and its context menu) and the search field with its Global Search
+// button. The launch shows it once, 0.2 s after a start.
 class HVHPadMain : public HVHBase {
 public:
     static constexpr const char* kHelpKey = "MainHelp";
-    static constexpr const char* kIntroText =
-        "Main Screen\n\nHovra for iPad has all main control elements easily accessible on the main screen.\n"
-        "This tutorial will give you a brief overview over some special items on that screen.";
 
-    HVHPadMain() : HVHBase("HVHPadMain") {}
-    static bool wasShown();
-    void viewDidLoad() override;
-    Control::Action actionNamed(const std::string& name) override;
+    HVHPadMain();
+    std::string helpKey() const override { return kHelpKey; }
+    static const TutorialScript& script();
 };
 
 }  // namespace hv

@@ -1,13 +1,17 @@
 #pragma once
 
+#include "Platform/UI/Geometry.h"
+
 namespace hv {
 
-// The tutorials' interface files as code, one per tutorial, named as the
-// tutorials load them.
+// The tutorials' interface files as code: "HVHContext", "HVHModePad",
+// "HVHMultiPlayerPad", "HVHNowPlaying" and "HVHPadMain". Each is a sheet
+// with a stage of 320 x 460 points at its left, where the pictures stand
+// (their centres are the stage's), the texts one over the other in the
+// column beside it, and Skip Help, Back and Next along the bottom.
 class TutorialInterfaceFiles {
 public:
-    static constexpr int kIntroTag = 10;
-    static constexpr int kExitTag = 11;
+    static constexpr Rect kStageFrame{10, 10, 320, 460};
     // Registers every file once; later calls do nothing.
     static void registerAll();
 };

@@ -1,17 +1,43 @@
 #include "Tutorials.h"
 
 #include "Classes/shell/state/AppState.h"
-#include "Classes/tablescreen/SharedScreens.h"
 #include "Classes/shell/views/HVUINoTabBarController.h"
+#include "Classes/tablescreen/BVBase.h"
+#include "Classes/tablescreen/SharedScreens.h"
+#include "HVHContext.h"
+#include "HVHMode.h"
+#include "HVHMultiPlayer.h"
+#include "HVHNowPlaying.h"
 #include "HVHPadMain.h"
 #include "TutorialInterfaceFiles.h"
 
 namespace hv {
 
+namespace {
+
+const char* tutorialHelpKey(Tutorial which) {
+    switch (which) {
+        case Tutorial::NowPlaying: return HVHNowPlaying::kHelpKey;
+        case Tutorial::Context: return HVHContext::kHelpKey;
+        case Tutorial::Mode: return HVHMode::kHelpKey;
+        case Tutorial::Players: return HVHMultiPlayer::kHelpKey;
+        case Tutorial::MainScreen: return HVHPadMain::kHelpKey;
+    }
+    return HVHBase::kHelpKey;
+}
+
+}  // namespace
+
 std::shared_ptr<HVHBase> Tutorials::make(Tutorial which) {
-    if (which != Tutorial::MainScreen) return nullptr;
     TutorialInterfaceFiles::registerAll();
-    return std::make_shared<HVHPadMain>();
+    switch (which) {
+        case Tutorial::NowPlaying: return std::make_shared<HVHNowPlaying>();
+        case Tutorial::Context: return std::make_shared<HVHContext>();
+        case Tutorial::Mode: return std::make_shared<HVHMode>();
+        case Tutorial::Players: return std::make_shared<HVHMultiPlayer>();
+        case Tutorial::MainScreen: return std::make_shared<HVHPadMain>();
+    }
+    return nullptr;
 }
 
 std::shared_ptr<HVHBase> Tutorials::present(Tutorial which) {
@@ -22,17 +48,20 @@ std::shared_ptr<HVHBase> Tutorials::present(Tutorial which) {
 
 std::shared_ptr<HVHBase> Tutorials::present(Tutorial which, ViewController& presenter) {
     std::shared_ptr<HVHBase> tutorial = make(which);
-    if (!tutorial) return nullptr;
     tutorial->setModalPresentationStyle(ModalPresentationStyle::FormSheet);
     presenter.presentModalViewController(tutorial, true);
     return tutorial;
 }
 
 bool Tutorials::wasShown(Tutorial which) {
-    if (which != Tutorial::MainScreen) return false;
-    return HVHPadMain::wasShown();
+    Value mark = AppState::get(tutorialHelpKey(which));
+    return mark.isString() && mark.stringValue() == "1.0";
 }
 
-std::vector<Registration> Tutorials::installHooks() { return {}; }
+std::vector<Registration> Tutorials::installHooks() {
+    std::vector<Registration> hooks;
+    hooks.push_back(BVBase::setContextHelp({HVHContext::kHelpKey, [] { return make(Tutorial::Context); }}));
+    return hooks;
+}
 
 }  // namespace hv

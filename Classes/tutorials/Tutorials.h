@@ -28,10 +28,11 @@ public:
     // Whether the tutorial was marked shown ("1.0" under its help key).
     static bool wasShown(Tutorial which);
 
-    // The hooks of the screens below that show a tutorial on first use: the
-    // list screens' context help (HVHContext) and the track lists' play
-    // mode (HVHMode). The players page's (HVHMultiPlayer) comes through
-    // the shell's MultiPlayerScreens; the launch presents HVHPadMain itself.
+    // The hooks of the layers below that show a tutorial on first use: the
+    // list screens' context help (HVHContext). The track lists' play mode
+    // (HVHMode, a library of this layer) and the players page's
+    // (HVHMultiPlayer) the shell installs; the launch presents HVHPadMain
+    // itself.
     [[nodiscard]] static std::vector<Registration> installHooks();
 };
 

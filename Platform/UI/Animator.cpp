@@ -18,9 +18,14 @@ Animator::Animator() : finish_([this] { finishDue(); }, RunLoop::main()) {}
 
 void Animator::animate(double duration, AnimationCurve curve, const std::function<void()>& changes,
                        Completion completion) {
+    animate(duration, 0, curve, changes, std::move(completion));
+}
+
+void Animator::animate(double duration, double delay, AnimationCurve curve, const std::function<void()>& changes,
+                       Completion completion) {
     Animator& self = shared();
-    double start = Clock::shared().now();
-    self.blocks_.push_back({duration, curve, start});
+    double start = Clock::shared().now() + std::max(delay, 0.0);
+    self.blocks_.push_back({duration, curve, start, delay > 0});
     changes();
     self.blocks_.pop_back();
     if (completion) self.completions_.push_back({start + std::max(duration, 0.0), std::move(completion)});

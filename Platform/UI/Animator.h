@@ -29,14 +29,27 @@ public:
     static void animate(double duration, const std::function<void()>& changes, Completion completion = {}) {
         animate(duration, AnimationCurve::EaseInOut, changes, std::move(completion));
     }
+    // The same starting delay seconds from now: the model values change at
+    // once, what is drawn moves from the old model value once it starts
+    // (what was moving there goes on until then), and the completion runs
+    // at its end.
+    static void animate(double duration, double delay, AnimationCurve curve, const std::function<void()>& changes,
+                        Completion completion = {});
 
     // Called by a view's setter: inside an animation block the property
-    // starts moving from the value shown now.
+    // starts moving from the value shown now (a delayed one from its old
+    // model value).
     template <class T>
-    void record(View& view, PropertyAnimation<T>& animation, const T& shownNow) {
+    void record(View& view, PropertyAnimation<T>& animation, const T& shownNow, const T& oldModel) {
         if (blocks_.empty() || blocks_.back().duration <= 0) return;
         const Block& block = blocks_.back();
-        animation = {shownNow, block.start, block.duration, block.curve, true};
+        if (!block.delayed) {
+            animation = {shownNow, block.start, block.duration, block.curve, true, {}};
+        } else {
+            typename PropertyAnimation<T>::LeadIn lead{animation.from, animation.start, animation.duration,
+                                                       animation.curve, animation.active};
+            animation = {oldModel, block.start, block.duration, block.curve, true, lead};
+        }
         track(view);
     }
 
@@ -59,6 +72,7 @@ private:
         double duration;
         AnimationCurve curve;
         double start;
+        bool delayed;
     };
     struct PendingCompletion {
         double due;

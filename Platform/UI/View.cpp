@@ -52,8 +52,9 @@ Rect View::frame() const { return applyToRect(modelToSuperview(), bounds_); }
 void View::setFrame(const Rect& frame) {
     invalidateFrame();
     Point oldCenter = presentationCenter();
+    Point oldModel = center_;
     center_ = {frame.midX(), frame.midY()};
-    Animator::shared().record(*this, animations_.center, oldCenter);
+    Animator::shared().record(*this, animations_.center, oldCenter, oldModel);
     setBoundsSize(frame.size);
     extentChanged();
     invalidateFrame();
@@ -72,7 +73,7 @@ void View::setBoundsSize(Size size) {
     Size oldSize = bounds_.size;
     Size shown = presentationSize();
     bounds_.size = size;
-    Animator::shared().record(*this, animations_.size, shown);
+    Animator::shared().record(*this, animations_.size, shown, oldSize);
     if (oldSize == size) return;
     extentChanged();
     setNeedsLayout();
@@ -82,8 +83,9 @@ void View::setBoundsSize(Size size) {
 void View::setCenter(Point center) {
     invalidateFrame();
     Point shown = presentationCenter();
+    Point oldModel = center_;
     center_ = center;
-    Animator::shared().record(*this, animations_.center, shown);
+    Animator::shared().record(*this, animations_.center, shown, oldModel);
     extentChanged();
     invalidateFrame();
 }
@@ -91,16 +93,18 @@ void View::setCenter(Point center) {
 void View::setTransform(const AffineTransform& transform) {
     invalidateFrame();
     AffineTransform shown = presentationTransform();
+    AffineTransform oldModel = transform_;
     transform_ = transform;
-    Animator::shared().record(*this, animations_.transform, shown);
+    Animator::shared().record(*this, animations_.transform, shown, oldModel);
     extentChanged();
     invalidateFrame();
 }
 
 void View::setAlpha(double alpha) {
     double shown = presentationAlpha();
+    double oldModel = alpha_;
     alpha_ = std::clamp(alpha, 0.0, 1.0);
-    Animator::shared().record(*this, animations_.alpha, shown);
+    Animator::shared().record(*this, animations_.alpha, shown, oldModel);
     invalidateFrame();
 }
 
@@ -113,8 +117,9 @@ void View::setHidden(bool hidden) {
 
 void View::setBackgroundColor(const Color& color) {
     Color shown = presentationBackgroundColor();
+    Color oldModel = backgroundColor_;
     backgroundColor_ = color;
-    Animator::shared().record(*this, animations_.backgroundColor, shown);
+    Animator::shared().record(*this, animations_.backgroundColor, shown, oldModel);
     setNeedsDisplay();
 }
 
@@ -426,7 +431,7 @@ AffineTransform View::presentationTransform() const { return animations_.transfo
 Color View::presentationBackgroundColor() const { return animations_.backgroundColor.shownAt(now(), backgroundColor_); }
 
 void View::recordDrawnValueChange(double shownNow) {
-    Animator::shared().record(*this, animations_.drawnValue, shownNow);
+    Animator::shared().record(*this, animations_.drawnValue, shownNow, shownNow);
 }
 
 double View::presentationDrawnValue(double model) const { return animations_.drawnValue.shownAt(now(), model); }

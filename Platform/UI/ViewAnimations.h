@@ -9,6 +9,8 @@
 namespace hv {
 
 // One property of a view on its way from an old value to its model value.
+// A delayed animation shows its old value until it starts, or, when it
+// replaced one still running, that one (its lead-in) on its way there.
 template <class T>
 struct PropertyAnimation {
     T from{};
@@ -16,6 +18,13 @@ struct PropertyAnimation {
     double duration = 0;
     AnimationCurve curve = AnimationCurve::EaseInOut;
     bool active = false;
+    struct LeadIn {
+        T from{};
+        double start = 0;
+        double duration = 0;
+        AnimationCurve curve = AnimationCurve::EaseInOut;
+        bool active = false;
+    } leadIn;
 
     double end() const { return start + duration; }
     // What is shown at the time: on the way to the model value, or the model value.
@@ -41,7 +50,12 @@ inline AffineTransform interpolate(const AffineTransform& a, const AffineTransfo
 
 template <class T>
 T PropertyAnimation<T>::shownAt(double now, const T& model) const {
-    return active ? interpolate(from, model, progressAt(now)) : model;
+    if (!active) return model;
+    if (leadIn.active && now < start) {
+        double p = leadIn.duration <= 0 ? 1.0 : animationProgress(leadIn.curve, (now - leadIn.start) / leadIn.duration);
+        return interpolate(leadIn.from, from, p);
+    }
+    return interpolate(from, model, progressAt(now));
 }
 
 // The animated properties of one view.

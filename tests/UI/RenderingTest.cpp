@@ -68,6 +68,28 @@ TEST_F(RenderingTest, HalfWayThroughAFadeTheDrawnAlphaIsHalfWhileTheModelIsFinal
     EXPECT_EQ(completions, 1);
 }
 
+// A delayed block changes the model at once; what is drawn holds until it
+// starts, a fade it replaced still running there first.
+TEST_F(RenderingTest, ADelayedFadeStartsLateAndLetsTheFadeItReplacedRunFirst) {
+    auto root = std::make_shared<View>(Rect{0, 0, 20, 20});
+    auto hand = coloured({0, 0, 20, 20}, Color::black());
+    root->addSubview(hand);
+    int completions = 0;
+    Animator::animate(0.5, 0, AnimationCurve::Linear, [&] { hand->setAlpha(0); });
+    Animator::animate(1.0, 2.0, AnimationCurve::Linear, [&] { hand->setAlpha(1); }, [&](bool) { ++completions; });
+    EXPECT_EQ(hand->alpha(), 1);
+    advance(0.25);
+    EXPECT_NEAR(hand->presentationAlpha(), 0.5, 0.01);
+    advance(1.0);
+    EXPECT_EQ(hand->presentationAlpha(), 0);
+    advance(1.25);
+    EXPECT_NEAR(hand->presentationAlpha(), 0.5, 0.01);
+    EXPECT_EQ(completions, 0);
+    advance(1.0);
+    EXPECT_EQ(hand->presentationAlpha(), 1);
+    EXPECT_EQ(completions, 1);
+}
+
 TEST_F(RenderingTest, AFrameAnimationMovesAlongItsCurve) {
     struct Case {
         AnimationCurve curve;

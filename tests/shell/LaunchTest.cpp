@@ -3,6 +3,7 @@
 #include "Classes/shell/app/Hovra4iPadAppDelegate.h"
 #include "Classes/browse/BVNewMusicPad.h"
 #include "Classes/tutorials/HVHPadMain.h"
+#include "Classes/tutorials/Tutorials.h"
 #include "Classes/shell/app/HovraMenuItems.h"
 #include "Classes/shell/views/HVUINoTabBarController.h"
 #include "Platform/UI/Device.h"
@@ -115,7 +116,7 @@ TEST_F(LaunchTest, TheFirstStartRunsInOrderShowsTheSplashAndTheTutorialWaitsForI
     auto tutorial = delegate->tabBarController().modalViewController();
     ASSERT_TRUE(std::dynamic_pointer_cast<HVHPadMain>(tutorial));
     EXPECT_EQ(tutorial->modalPresentationStyle(), ModalPresentationStyle::FormSheet);
-    EXPECT_TRUE(HVHPadMain::wasShown());
+    EXPECT_TRUE(Tutorials::wasShown(Tutorial::MainScreen));
     View* skip = driver.findByText("Skip Help");
     ASSERT_NE(skip, nullptr);
     ASSERT_TRUE(driver.tap(*skip)) << driver.problem();

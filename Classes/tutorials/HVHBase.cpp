@@ -1,0 +1,174 @@
+#include "HVHBase.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "Classes/shell/state/AppState.h"
+#include "Classes/shell/state/StringTable.h"
+#include "Platform/Foundation/DeferredRelease.h"
+#include "Platform/UI/Animator.h"
+#include "Platform/UI/Button.h"
+#include "Platform/UI/NavigationController.h"
+#include "Platform/UI/TextView.h"
+
+namespace hv {
+
+namespace {
+
+const Color kTutorialBackground = Color::rgb255(199, 217, 240);
+constexpr const char* kAccessibilitySeparator = " - \n - ";
+
+// The tutorials with steps armed, each kept until its last one has run.
+std::vector<std::shared_ptr<ViewController>>& armedTutorials() {
+    static auto* kept = new std::vector<std::shared_ptr<ViewController>>;
+    return *kept;
+}
+
+}  // namespace
+
+HVHBase::HVHBase(std::string interfaceFileName, const TutorialScript* script)
+    : ViewController(std::move(interfaceFileName)), script_(script) {}
+
+HVHBase::~HVHBase() = default;
+
+View* HVHBase::outlet(const std::string& name) const {
+    auto found = outlets_.find(name);
+    return found == outlets_.end() ? nullptr : found->second.get();
+}
+
+Button* HVHBase::button(const std::string& name) const { return dynamic_cast<Button*>(outlet(name)); }
+
+void HVHBase::connectOutlet(const std::string& name, const std::shared_ptr<View>& view) {
+    if (name == "view") return ViewController::connectOutlet(name, view);
+    outlets_[name] = view;
+}
+
+Control::Action HVHBase::actionNamed(const std::string& name) {
+    if (name == "dismissMe") return [this](Control&) { dismissMe(); };
+    if (name == "goBack") return [this](Control&) { goBack(); };
+    if (name == "showNextPage") return [this](Control&) { showNextPage(); };
+    return ViewController::actionNamed(name);
+}
+
+// ---- loading
+
+void HVHBase::viewDidLoad() {
+    setUpView();
+    ViewController::viewDidLoad();
+    arm("showIntroPage", kIntroDelay);
+    nextAction_ = "showIntroPage";
+    manualSkip_ = false;
+    if (Button* exit = button("exitButton")) exit->setTitle(StringTable::text("Skip Help", "Skip Help"), StateNormal);
+    AppState::add("1.0", helpKey());
+}
+
+void HVHBase::setUpView() {
+    view().setBackgroundColor(kTutorialBackground);
+    view().setOpaque(true);
+    if (!script_) return;
+    for (const TutorialScript::Change& change : script_->setUp) apply(change);
+    std::string joined;
+    for (const TutorialScript::Text& text : script_->texts) {
+        std::string shown = StringTable::text(text.text, text.text);
+        if (auto* textView = dynamic_cast<TextView*>(outlet(text.outlet))) textView->setText(shown);
+        joined += (joined.empty() ? "" : kAccessibilitySeparator) + shown;
+    }
+    if (View* accView = outlet("accView")) accView->setAccessibilityLabel(joined);
+}
+
+// ---- pages
+
+void HVHBase::showIntroPage() { runStep("showIntroPage"); }
+
+void HVHBase::showNextPage() {
+    steps_.cancel(nextAction_);
+    manualSkip_ = true;
+    stepDue(nextAction_);
+}
+
+// Back cancels every armed step, sub-steps too: one left running would
+// bring a later page's pictures over the first.
+void HVHBase::goBack() {
+    steps_.cancel();
+    manualSkip_ = true;
+    stepDue("showIntroPage");
+}
+
+void HVHBase::dismissMe() {
+    if (NavigationController* navigation = navigationController()) {
+        navigation->popViewControllerAnimated(true);
+        return;
+    }
+    dismissModalViewControllerAnimated(true);
+}
+
+void HVHBase::setPopoverSizeForContent() { setContentSizeForViewInPopover(kPopoverSize); }
+
+void HVHBase::stepDue(const std::string& name) {
+    if (name == "showIntroPage") {
+        showIntroPage();
+    } else {
+        runStep(name);
+    }
+    keepAliveWhileArmed();
+}
+
+void HVHBase::runStep(const std::string& name) {
+    const TutorialScript::Step* step = script_ ? script_->step(name) : nullptr;
+    if (!step) return;
+    for (const std::string& cancelled : step->cancels) steps_.cancel(cancelled);
+    for (const TutorialScript::Block& block : step->blocks) {
+        auto changes = [&] {
+            for (const TutorialScript::Change& change : block.changes) apply(change);
+        };
+        if (block.delay <= 0 && block.duration <= 0) {
+            changes();
+        } else {
+            Animator::animate(block.duration, block.delay, AnimationCurve::EaseInOut, changes);
+        }
+    }
+    if (step->nextAction) {
+        nextAction_ = *step->nextAction;
+    } else if (!step->next.empty() && !step->always) {
+        nextAction_ = step->next;
+    }
+    if (step->last) {
+        if (Button* exit = button("exitButton")) exit->setTitle(StringTable::text("Exit", "Exit"), StateNormal);
+    }
+    if (!step->next.empty() && (step->always || !manualSkip_)) arm(step->next, step->wait);
+}
+
+void HVHBase::apply(const TutorialScript::Change& change) {
+    for (const std::string& name : change.outlets) {
+        View* view = outlet(name);
+        if (!view) continue;
+        if (change.alpha) view->setAlpha(*change.alpha);
+        if (change.center) view->setCenter(*change.center);
+    }
+}
+
+// ---- armed steps
+
+void HVHBase::arm(const std::string& name, double delay) {
+    steps_.perform(name, delay, [this, name] { stepDue(name); });
+    keepAliveWhileArmed();
+}
+
+void HVHBase::keepAliveWhileArmed() {
+    auto& kept = armedTutorials();
+    if (!steps_.empty() && !keptAlive_) {
+        std::shared_ptr<ViewController> self = weak_from_this().lock();
+        if (!self) return;
+        kept.push_back(std::move(self));
+        keptAlive_ = true;
+    } else if (steps_.empty() && keptAlive_) {
+        auto found = std::find_if(kept.begin(), kept.end(), [this](auto& held) { return held.get() == this; });
+        // The last reference may be this one: it goes at the next turn,
+        // after the step that ran returned.
+        DeferredRelease::onMainLoop().keep(std::move(*found));
+        kept.erase(found);
+        keptAlive_ = false;
+    }
+}
+
+}  // namespace hv

@@ -1,0 +1,321 @@
+#include "TutorialPictures.h"
+
+#include <cmath>
+#include <functional>
+#include <numbers>
+
+#include "Platform/UI/CairoSurface.h"
+#include "Platform/UI/DrawableImage.h"
+#include "Platform/UI/Font.h"
+#include "Platform/UI/GraphicsContext.h"
+#include "Platform/UI/StringDrawing.h"
+
+namespace hv {
+
+namespace {
+
+constexpr double kPictureScale = 2;
+
+const Color kSkin = Color::rgb255(241, 196, 160);
+const Color kSkinOutline = Color::rgb255(150, 100, 70);
+const Color kTouchRing = Color::rgb255(214, 40, 40);
+const Color kTouchArea = Color::rgb255(255, 220, 60, 0.45);
+const Color kDeviceFrame = Color::rgb255(38, 40, 46);
+const Color kScreenLight = Color::rgb255(243, 247, 252);
+const Color kHeaderBlue = Color::rgb255(23, 59, 102);
+const Color kMenuColumn = Color::rgb255(229, 238, 248);
+const Color kRowLine = Color::rgb255(196, 206, 220);
+const Color kRowText = Color::rgb255(52, 56, 66);
+const Color kLightText = Color::whiteColor();
+const Color kPopoverFrame = Color::rgb255(60, 70, 86);
+const Color kBadgeFill = Color::rgb255(214, 40, 40);
+const Color kCoverWarm = Color::rgb255(206, 122, 58);
+const Color kCoverDeep = Color::rgb255(92, 40, 70);
+const Color kModeIconFill = Color::rgb255(70, 82, 100);
+const Color kCheckGreen = Color::rgb255(36, 150, 60);
+const Color kPlayingGreen = Color::rgb255(60, 190, 90);
+const Color kHandleGrey = Color::rgb255(150, 156, 166);
+const Color kEmptyRow = Color::rgb255(215, 222, 232);
+const Color kMovingShadow = Color::rgb255(0, 0, 0, 0.3);
+const Color kSourceFill = Color::rgb255(205, 220, 240);
+const Color kButtonFill = Color::rgb255(120, 140, 168);
+const Color kButtonOn = Color::rgb255(40, 110, 210);
+const Color kFieldFill = Color::whiteColor();
+const Color kPageCurrent = Color::rgb255(30, 32, 38);
+const Color kPageAside = Color::rgb255(150, 156, 166);
+
+using Drawing = std::function<void(GraphicsContext&)>;
+
+std::shared_ptr<DrawableImage> drawPicture(Size size, const Drawing& drawing) {
+    auto surface = std::make_shared<CairoSurface>(int(std::ceil(size.width * kPictureScale)),
+                                                  int(std::ceil(size.height * kPictureScale)));
+    {
+        GraphicsContext context(*surface);
+        context.scale(kPictureScale, kPictureScale);
+        drawing(context);
+    }
+    return std::make_shared<DrawableImage>(surface, kPictureScale);
+}
+
+void fillRounded(GraphicsContext& context, const Rect& rect, double radius, const Color& color) {
+    context.setFillColor(color);
+    context.beginPath();
+    context.addRoundedRect(rect, radius);
+    context.fillPath();
+}
+
+void strokeRounded(GraphicsContext& context, const Rect& rect, double radius, const Color& color, double width) {
+    context.setStrokeColor(color);
+    context.setLineWidth(width);
+    context.beginPath();
+    context.addRoundedRect(rect, radius);
+    context.strokePath();
+}
+
+void writeText(GraphicsContext& context, const std::string& text, const Rect& box, double size, const Color& color,
+               TextAlignment alignment = TextAlignment::Left, bool bold = false) {
+    context.setFillColor(color);
+    auto font = bold ? Font::boldSystemFontOfSize(size) : Font::systemFontOfSize(size);
+    drawInRect(context, text, box, *font, LineBreakMode::TailTruncation, alignment);
+}
+
+// Rows under a top offset, each with its text and a line under it.
+void drawRows(GraphicsContext& context, const Rect& area, const std::vector<std::string>& rows, double rowHeight) {
+    for (size_t i = 0; i < rows.size(); ++i) {
+        double top = area.minY() + double(i) * rowHeight;
+        if (top + rowHeight > area.maxY()) break;
+        writeText(context, rows[i], {area.minX() + 8, top + rowHeight / 2 - 7, area.size.width - 16, 16}, 11, kRowText);
+        context.setFillColor(kRowLine);
+        context.fillRect({area.minX(), top + rowHeight - 1, area.size.width, 1});
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<DrawableImage> TutorialPictures::hand(Pointing pointing, double length) {
+    Size size = pointing == Pointing::Up ? Size{44, length} : Size{length, 44};
+    return drawPicture(size, [pointing, length](GraphicsContext& context) {
+        if (pointing == Pointing::Left) {
+            // The upward hand turned a quarter to point left.
+            context.translate(0, 44);
+            context.concat(AffineTransform{0, -1, 1, 0, 0, 0});
+        }
+        Rect arm{10, length * 0.7, 24, length * 0.3};
+        Rect palm{6, length * 0.38, 32, length * 0.4};
+        Rect finger{15.5, 1, 13, length * 0.5};
+        for (const Rect& part : {arm, palm, finger}) {
+            fillRounded(context, part, 6.5, kSkin);
+            strokeRounded(context, part, 6.5, kSkinOutline, 1.2);
+        }
+        // The finger's root, over the palm's outline.
+        fillRounded(context, {17, length * 0.38 + 1, 10, 8}, 3, kSkin);
+    });
+}
+
+std::shared_ptr<DrawableImage> TutorialPictures::ring(double diameter) {
+    return drawPicture({diameter, diameter}, [diameter](GraphicsContext& context) {
+        context.setStrokeColor(kTouchRing);
+        context.setLineWidth(3);
+        context.beginPath();
+        context.addArc({diameter / 2, diameter / 2}, diameter / 2 - 2, 0, 2 * std::numbers::pi, false);
+        context.strokePath();
+    });
+}
+
+std::shared_ptr<DrawableImage> TutorialPictures::touchArea(Size size) {
+    return drawPicture(size, [size](GraphicsContext& context) {
+        fillRounded(context, {{0, 0}, size}, 6, kTouchArea);
+    });
+}
+
+std::shared_ptr<DrawableImage> TutorialPictures::headerBar(Size size) {
+    return drawPicture(size, [size](GraphicsContext& context) {
+        fillRounded(context, {{0, 0}, size}, 8, kDeviceFrame);
+        Rect screen{6, 6, size.width - 12, size.height - 6};
+        context.setFillColor(kScreenLight);
+        context.fillRect(screen);
+        context.setFillColor(kHeaderBlue);
+        context.fillRect({screen.minX(), screen.minY(), screen.size.width, 34});
+        writeText(context, "Playlist", {screen.minX() + 10, screen.minY() + 9, 120, 16}, 11, kLightText);
+        writeText(context, "Players", {screen.maxX() - 130, screen.minY() + 9, 120, 16}, 11, kLightText,
+                  TextAlignment::Right);
+        context.setFillColor(kMenuColumn);
+        context.fillRect({screen.minX(), screen.minY() + 34, 90, screen.size.height - 34});
+    });
+}
+
+std::shared_ptr<DrawableImage> TutorialPictures::currentTitle(Size size) {
+    return drawPicture(size, [size](GraphicsContext& context) {
+        fillRounded(context, {{0, 0}, size}, 8, kDeviceFrame);
+        Rect screen{6, 0, size.width - 6, size.height - 6};
+        context.setFillColor(kMenuColumn);
+        context.fillRect(screen);
+        drawRows(context, {screen.minX(), screen.minY(), 130, screen.size.height - 80}, {"Artists", "Albums", "Genres"},
+                 26);
+        context.setFillColor(kHeaderBlue);
+        context.fillRect({screen.minX(), screen.maxY() - 76, 130, 76});
+        writeText(context, "Now Playing", {screen.minX() + 70, screen.maxY() - 60, 60, 30}, 9, kLightText);
+    });
+}
+
+std::shared_ptr<DrawableImage> TutorialPictures::searchField(Size size, const std::string& typed) {
+    return drawPicture(size, [size, typed](GraphicsContext& context) {
+        Rect field{0, 0, size.width, size.height};
+        fillRounded(context, field, size.height / 2, kFieldFill);
+        strokeRounded(context, field.insetBy(0.5, 0.5), size.height / 2, kRowLine, 1);
+        writeText(context, typed, {12, size.height / 2 - 8, size.width - 24, 18}, 13, kRowText);
+    });
+}
+
+std::shared_ptr<DrawableImage> TutorialPictures::list(Size size, const std::string& title,
+                                                      const std::vector<std::string>& rows, bool popover) {
+    return drawPicture(size, [=](GraphicsContext& context) {
+        Rect whole{{0, 0}, size};
+        if (popover) fillRounded(context, whole, 8, kPopoverFrame);
+        Rect inner = popover ? whole.insetBy(4, 4) : whole;
+        fillRounded(context, inner, popover ? 5 : 0, kScreenLight);
+        context.setFillColor(popover ? kPopoverFrame : kHeaderBlue);
+        context.fillRect({inner.minX(), inner.minY(), inner.size.width, 26});
+        writeText(context, title, {inner.minX(), inner.minY() + 5, inner.size.width, 16}, 11, kLightText,
+                  TextAlignment::Center, true);
+        drawRows(context, {inner.minX(), inner.minY() + 26, inner.size.width, inner.size.height - 26}, rows, 28);
+    });
+}
+
+std::shared_ptr<DrawableImage> TutorialPictures::badge(const std::string& text) {
+    return drawPicture({44, 22}, [text](GraphicsContext& context) {
+        fillRounded(context, {0, 0, 44, 22}, 11, kBadgeFill);
+        writeText(context, text, {0, 3, 44, 16}, 11, kLightText, TextAlignment::Center, true);
+    });
+}
+
+std::shared_ptr<DrawableImage> TutorialPictures::cover(Size size) {
+    return drawPicture(size, [size](GraphicsContext& context) {
+        fillRounded(context, {{0, 0}, size}, 3, kCoverDeep);
+        context.setFillColor(kCoverWarm);
+        context.beginPath();
+        context.addArc({size.width / 2, size.height / 2}, std::min(size.width, size.height) / 3, 0,
+                       2 * std::numbers::pi, false);
+        context.fillPath();
+    });
+}
+
+std::shared_ptr<DrawableImage> TutorialPictures::phone(Size size, const std::string& title, bool editing) {
+    return drawPicture(size, [=](GraphicsContext& context) {
+        fillRounded(context, {{0, 0}, size}, 18, kDeviceFrame);
+        Rect screen{10, 34, size.width - 20, size.height - 68};
+        context.setFillColor(kScreenLight);
+        context.fillRect(screen);
+        context.setFillColor(kHeaderBlue);
+        context.fillRect({screen.minX(), screen.minY(), screen.size.width, 30});
+        writeText(context, title, {screen.minX(), screen.minY() + 7, screen.size.width, 16}, 12, kLightText,
+                  TextAlignment::Center, true);
+        Rect edit{screen.maxX() - 48, screen.minY() + 5, 42, 20};
+        fillRounded(context, edit, 4, editing ? kButtonOn : kButtonFill);
+        writeText(context, editing ? "Done" : "Edit", {edit.minX(), edit.minY() + 3, edit.size.width, 14}, 10,
+                  kLightText, TextAlignment::Center);
+    });
+}
+
+std::shared_ptr<DrawableImage> TutorialPictures::modeIcon(PlayMode mode) {
+    return drawPicture({32, 32}, [mode](GraphicsContext& context) {
+        fillRounded(context, {0, 0, 32, 32}, 6, kModeIconFill);
+        context.setFillColor(kLightText);
+        context.beginPath();
+        if (mode == PlayMode::Play) {
+            context.moveTo({11, 8});
+            context.addLineTo({25, 16});
+            context.addLineTo({11, 24});
+            context.closePath();
+        } else {
+            double x = mode == PlayMode::Add ? 16 : 12;
+            context.addRect({x - 7, 14.5, 14, 3});
+            context.addRect({x - 1.5, 9, 3, 14});
+            if (mode == PlayMode::AddNext) {
+                context.moveTo({22, 10});
+                context.addLineTo({28, 16});
+                context.addLineTo({22, 22});
+                context.closePath();
+            }
+        }
+        context.fillPath();
+    });
+}
+
+std::shared_ptr<DrawableImage> TutorialPictures::playerRow(const std::string& name, PlayerRow row) {
+    return drawPicture({280, 28}, [=](GraphicsContext& context) {
+        Rect whole{0, 0, 280, 28};
+        if (row == PlayerRow::Moving) fillRounded(context, whole.offsetBy(2, 3), 4, kMovingShadow);
+        fillRounded(context, whole, 4, row == PlayerRow::Empty ? kEmptyRow : kFieldFill);
+        strokeRounded(context, whole.insetBy(0.5, 0.5), 4, kRowLine, 1);
+        if (row == PlayerRow::Empty) return;
+        std::string text = row == PlayerRow::Synced ? name + " + Kitchen" : name;
+        writeText(context, text, {30, 6, 200, 16}, 12, kRowText);
+        if (row == PlayerRow::Playing) {
+            context.setFillColor(kPlayingGreen);
+            context.beginPath();
+            context.moveTo({10, 8});
+            context.addLineTo({20, 14});
+            context.addLineTo({10, 20});
+            context.closePath();
+            context.fillPath();
+        } else {
+            // The handle a finger drags the row by.
+            context.setFillColor(kHandleGrey);
+            for (double y : {9.0, 13.0, 17.0}) context.fillRect({250, y, 20, 2});
+        }
+    });
+}
+
+std::shared_ptr<DrawableImage> TutorialPictures::sourceRow(const std::string& name) {
+    return drawPicture({280, 26}, [name](GraphicsContext& context) {
+        fillRounded(context, {0, 0, 280, 26}, 4, kSourceFill);
+        writeText(context, name, {10, 5, 260, 16}, 12, kHeaderBlue, TextAlignment::Left, true);
+    });
+}
+
+std::shared_ptr<DrawableImage> TutorialPictures::check() {
+    return drawPicture({22, 22}, [](GraphicsContext& context) {
+        context.setFillColor(kCheckGreen);
+        context.beginPath();
+        context.addArc({11, 11}, 10, 0, 2 * std::numbers::pi, false);
+        context.fillPath();
+        context.setStrokeColor(kLightText);
+        context.setLineWidth(2.5);
+        context.setLineCap(LineCap::Round);
+        context.beginPath();
+        context.moveTo({6, 11.5});
+        context.addLineTo({9.5, 15});
+        context.addLineTo({16, 7.5});
+        context.strokePath();
+    });
+}
+
+std::shared_ptr<DrawableImage> TutorialPictures::barButton(const std::string& title, bool highlighted) {
+    return drawPicture({56, 24}, [=](GraphicsContext& context) {
+        fillRounded(context, {0, 0, 56, 24}, 5, highlighted ? kButtonOn : kButtonFill);
+        writeText(context, title, {0, 4, 56, 16}, 11, kLightText, TextAlignment::Center, true);
+    });
+}
+
+std::shared_ptr<DrawableImage> TutorialPictures::nowPlayingPage(NowPlayingPage page, bool current) {
+    return drawPicture({96, 150}, [=](GraphicsContext& context) {
+        Color ink = current ? kPageCurrent : kPageAside;
+        fillRounded(context, {0, 0, 96, 150}, 5, ink);
+        Rect inner{5, 5, 86, 140};
+        context.setFillColor(current ? kScreenLight : kMenuColumn);
+        context.fillRect(inner);
+        if (page == NowPlayingPage::Cover) {
+            fillRounded(context, {13, 30, 70, 70}, 3, current ? kCoverDeep : kPageAside);
+            return;
+        }
+        context.setFillColor(ink);
+        for (int i = 0; i < 6; ++i) {
+            double top = 14 + i * 21;
+            if (page == NowPlayingPage::Players) fillRounded(context, {10, top, 14, 14}, 7, ink);
+            context.fillRect({page == NowPlayingPage::Players ? 30.0 : 12.0, top + 5, 50, 4});
+        }
+    });
+}
+
+}  // namespace hv

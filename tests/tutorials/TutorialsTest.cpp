@@ -1,0 +1,280 @@
+// The tutorials: the frame that plays their tables, each tutorial left
+// alone to its last page, Next and Back, closing, and what outlives closing.
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Classes/shell/state/AppState.h"
+#include "Classes/tablescreen/MPRootIpad.h"
+#include "Classes/tutorials/HVHBase.h"
+#include "Classes/tutorials/HVHContext.h"
+#include "Classes/tutorials/HVHMode.h"
+#include "Classes/tutorials/HVHMultiPlayer.h"
+#include "Classes/tutorials/HVHNowPlaying.h"
+#include "Classes/tutorials/HVHPadMain.h"
+#include "Classes/tutorials/TutorialScript.h"
+#include "Classes/tutorials/Tutorials.h"
+#include "Platform/UI/Animator.h"
+#include "Platform/UI/Button.h"
+#include "Platform/UI/NavigationController.h"
+#include "Platform/UI/PopoverController.h"
+#include "Platform/UI/TextView.h"
+#include "tests/UI/UITestSupport.h"
+
+namespace hv {
+namespace {
+
+class TutorialsTest : public DrivenUITest {
+protected:
+    void SetUp() override {
+        DrivenUITest::SetUp();
+        AppState::resetForTesting();
+        presenter = std::make_shared<NavigationController>(std::make_shared<ViewController>());
+        presenter->view().setFrame(window->bounds());
+        window->addSubview(presenter->viewPointer());
+    }
+    void TearDown() override {
+        // Whatever a tutorial still has armed runs out before the test ends.
+        advance(70, 0.5);
+        presenter.reset();
+        DrivenUITest::TearDown();
+    }
+
+    // Presents a new tutorial and lets its sheet rise.
+    std::shared_ptr<HVHBase> start(Tutorial which) {
+        auto tutorial = Tutorials::present(which, *presenter);
+        advance(Animator::kTransitionDuration);
+        return tutorial;
+    }
+
+    static double alphaOf(const HVHBase& tutorial, const std::string& outlet) {
+        View* view = tutorial.outlet(outlet);
+        return view ? view->alpha() : -1;
+    }
+    static std::string exitTitle(const HVHBase& tutorial) {
+        auto* exit = dynamic_cast<Button*>(tutorial.outlet("exitButton"));
+        return exit ? exit->titleForState(StateNormal) : "";
+    }
+    static bool onLastPage(const HVHBase& tutorial) {
+        return exitTitle(tutorial) == "Exit" && alphaOf(tutorial, "nextButton") == 0;
+    }
+
+    std::shared_ptr<NavigationController> presenter;
+};
+
+struct TutorialCase {
+    Tutorial which;
+    const char* interfaceFile;
+    const char* helpKey;
+    const TutorialScript& (*script)();
+    double leftAlone;  // the first page's second and every page's wait
+    const char* shownAtTheEnd;
+    const char* hiddenAtTheEnd;
+};
+
+const TutorialCase kTutorials[] = {
+    {Tutorial::Context, "HVHContext", "ContextmenuHelp", &HVHContext::script, 1.0 + 6.0 + 5.0, "imgContextMenu",
+     "imgTable"},
+    {Tutorial::Mode, "HVHModePad", "ModeHelp", &HVHMode::script, 1.0 + 7.0 + 8.0 + 10.0 + 1.8 + 4.0 + 10.0 + 1.8,
+     "imgIconAddNext", "imgIconAdd"},
+    {Tutorial::NowPlaying, "HVHNowPlaying", "NowPlayingHelp", &HVHNowPlaying::script,
+     1.0 + 7.0 + 8.0 + 9.0 + 0.8 + 0.8, "imgPlaylistBlack", "imgPlayersGrey"},
+    {Tutorial::Players, "HVHMultiPlayerPad", "MultiPlayerHelp1", &HVHMultiPlayer::script,
+     1.0 + 8.5 + 5.0 + 1.6 + 6.0 + 4.5 + 5.0 + 1.5 + 5.0 + 1.0 + 6.0 + 4.0 + 1.3 + 1.2 + 0.3 + 0.6 + 7.0,
+     "textMSSwitch", "textMSSync"},
+    {Tutorial::MainScreen, "HVHPadMain", "MainHelp", &HVHPadMain::script,
+     1.0 + 7.0 + 1.6 + 8.0 + 1.6 + 6.0 + 3.6 + 5.0 + 4.3 + 5.0 + 3.5 + 5.0 + 8.0 + 1.6, "gs_text_global",
+     "gs_text_local"},
+};
+
+// Every name a table uses is an outlet of its interface file: a misspelt
+// one would leave its picture standing still without a word.
+TEST_F(TutorialsTest, EveryOutletATableNamesIsInItsInterfaceFile) {
+    for (const TutorialCase& c : kTutorials) {
+        SCOPED_TRACE(c.interfaceFile);
+        auto tutorial = Tutorials::make(c.which);
+        EXPECT_EQ(tutorial->interfaceFileName(), c.interfaceFile);
+        tutorial->view();
+        std::set<std::string> named;
+        auto note = [&](const std::vector<TutorialScript::Change>& changes) {
+            for (const auto& change : changes) named.insert(change.outlets.begin(), change.outlets.end());
+        };
+        const TutorialScript& script = c.script();
+        note(script.setUp);
+        for (const auto& step : script.steps) {
+            for (const auto& block : step.blocks) note(block.changes);
+            for (const std::string& name : step.cancels) EXPECT_TRUE(script.step(name)) << name;
+            EXPECT_TRUE(step.next.empty() || script.step(step.next)) << step.next;
+        }
+        for (const auto& text : script.texts) {
+            named.insert(text.outlet);
+            EXPECT_TRUE(dynamic_cast<TextView*>(tutorial->outlet(text.outlet))) << text.outlet;
+        }
+        for (const std::string& name : named) EXPECT_TRUE(tutorial->outlet(name)) << name;
+    }
+}
+
+TEST_F(TutorialsTest, LeftAloneEachReachesItsLastPageAtTheSumOfItsWaitsAndStaysThere) {
+    for (const TutorialCase& c : kTutorials) {
+        SCOPED_TRACE(c.interfaceFile);
+        // Started from the help page it shows even when marked, and marks
+        // itself again.
+        AppState::add("1.0", c.helpKey);
+        auto tutorial = start(c.which);
+        ASSERT_EQ(presenter->modalViewController(), tutorial);
+        EXPECT_EQ(AppState::get(c.helpKey).stringValue(), "1.0");
+        EXPECT_EQ(tutorial->view().backgroundColor(), Color::rgb255(199, 217, 240));
+        EXPECT_EQ(exitTitle(*tutorial), "Skip Help");
+        EXPECT_EQ(alphaOf(*tutorial, "backButton"), 0);
+
+        // Each page is armed when the one before ran, a step of the clock
+        // late at most: in small steps the pages come on time.
+        advance(c.leftAlone - Animator::kTransitionDuration - 0.1, 0.01);
+        EXPECT_FALSE(onLastPage(*tutorial));
+        advance(0.3, 0.01);
+        EXPECT_TRUE(onLastPage(*tutorial));
+        EXPECT_EQ(alphaOf(*tutorial, c.shownAtTheEnd), 1);
+        EXPECT_EQ(alphaOf(*tutorial, c.hiddenAtTheEnd), 0);
+        advance(30, 1);
+        EXPECT_TRUE(onLastPage(*tutorial));
+
+        tutorial->dismissMe();
+        advance(Animator::kTransitionDuration);
+        EXPECT_FALSE(presenter->modalViewController());
+    }
+}
+
+TEST_F(TutorialsTest, TheAccessibilityTextJoinsTheTextsInTheirOrder) {
+    auto tutorial = start(Tutorial::Context);
+    std::string expected = std::string(HVHContext::script().texts[0].text) + " - \n - " +
+                           HVHContext::script().texts[1].text + " - \n - " + HVHContext::script().texts[2].text;
+    EXPECT_EQ(tutorial->outlet("accView")->accessibilityLabel(), expected);
+    EXPECT_EQ(dynamic_cast<TextView*>(tutorial->outlet("textPress"))->text(),
+              "You open the context menu by touching and holding an item for 1sec.");
+}
+
+TEST_F(TutorialsTest, NextShowsTheFollowingPageAtOnceAndStopsThePagesAdvancing) {
+    auto tutorial = start(Tutorial::Context);
+    advance(1.0);
+    EXPECT_EQ(alphaOf(*tutorial, "textIntro"), 1);
+    View* next = driver->findByText("Next");
+    ASSERT_TRUE(next);
+    ASSERT_TRUE(driver->tap(*next)) << driver->problem();
+    EXPECT_TRUE(tutorial->manualSkip());
+    EXPECT_EQ(alphaOf(*tutorial, "textPress"), 1);
+    EXPECT_EQ(alphaOf(*tutorial, "backButton"), 1);
+    EXPECT_EQ(tutorial->nextAction(), "showContextMenu");
+    advance(20, 0.5);
+    EXPECT_EQ(alphaOf(*tutorial, "textContextMenu"), 0);
+    EXPECT_FALSE(onLastPage(*tutorial));
+    ASSERT_TRUE(driver->tap(*next)) << driver->problem();
+    EXPECT_TRUE(onLastPage(*tutorial));
+}
+
+// A page's sub-steps play on after Next: the playlist page's hand strokes
+// to the last page by themselves.
+TEST_F(TutorialsTest, NextKeepsTheSubStepsAlreadyArmed) {
+    auto tutorial = start(Tutorial::NowPlaying);
+    for (int page = 0; page < 4; ++page) tutorial->showNextPage();
+    EXPECT_EQ(alphaOf(*tutorial, "textPlaylist"), 1);
+    EXPECT_EQ(tutorial->nextAction(), "showPlaylistPage");
+    EXPECT_FALSE(onLastPage(*tutorial));
+    advance(1.7, 0.1);
+    EXPECT_TRUE(onLastPage(*tutorial));
+    EXPECT_EQ(tutorial->outlet("imgPlaylistBlack")->center(), (Point{160, 273}));
+}
+
+// Back returns to the first page for good: the sub-steps the page it left
+// had armed would otherwise bring the last page's pictures over it.
+TEST_F(TutorialsTest, BackShowsTheFirstPageAndCancelsTheSubStepsOfThePageItLeft) {
+    auto tutorial = start(Tutorial::NowPlaying);
+    for (int page = 0; page < 4; ++page) tutorial->showNextPage();
+    View* back = driver->findByText("Back");
+    ASSERT_TRUE(back);
+    ASSERT_TRUE(driver->tap(*back)) << driver->problem();
+    advance(5, 0.1);
+    EXPECT_EQ(alphaOf(*tutorial, "textIntro"), 1);
+    EXPECT_EQ(alphaOf(*tutorial, "textPlaylist"), 0);
+    EXPECT_EQ(alphaOf(*tutorial, "imgPlaylistBlack"), 0);
+    EXPECT_EQ(alphaOf(*tutorial, "nextButton"), 1);
+    EXPECT_EQ(alphaOf(*tutorial, "backButton"), 0);
+    EXPECT_EQ(exitTitle(*tutorial), "Skip Help");
+    EXPECT_EQ(tutorial->nextAction(), "showCoverPage");
+    EXPECT_TRUE(tutorial->manualSkip());
+}
+
+TEST_F(TutorialsTest, NextReplaysTheModeTouchUntilItsSecondHalfRan) {
+    auto tutorial = start(Tutorial::Mode);
+    for (int page = 0; page < 4; ++page) tutorial->showNextPage();
+    EXPECT_EQ(alphaOf(*tutorial, "textIntro2"), 1);
+    EXPECT_EQ(tutorial->nextAction(), "showTouch");
+    tutorial->showNextPage();
+    EXPECT_EQ(alphaOf(*tutorial, "textIntro2"), 1);
+    EXPECT_EQ(alphaOf(*tutorial, "textAdd"), 0);
+    advance(1.9, 0.1);
+    EXPECT_EQ(tutorial->nextAction(), "showAdd");
+    tutorial->showNextPage();
+    EXPECT_EQ(alphaOf(*tutorial, "textAdd"), 1);
+    EXPECT_EQ(alphaOf(*tutorial, "textIntro2"), 0);
+}
+
+TEST_F(TutorialsTest, ClosingOnTheFirstPageStillMarksItShown) {
+    ASSERT_FALSE(Tutorials::wasShown(Tutorial::MainScreen));
+    start(Tutorial::MainScreen);
+    View* skip = driver->findByText("Skip Help");
+    ASSERT_TRUE(skip);
+    ASSERT_TRUE(driver->tap(*skip)) << driver->problem();
+    advance(Animator::kTransitionDuration);
+    EXPECT_FALSE(presenter->modalViewController());
+    EXPECT_TRUE(Tutorials::wasShown(Tutorial::MainScreen));
+}
+
+// A closed tutorial's armed steps still run, in its own view, which they
+// keep alive until the last of them has run; with nothing armed it goes
+// when it is closed.
+TEST_F(TutorialsTest, ArmedStepsKeepAClosedTutorialUntilTheyHaveRunAndNoLonger) {
+    std::weak_ptr<ViewController> weak = start(Tutorial::Context);
+    advance(1.5);
+    auto* tutorial = dynamic_cast<HVHBase*>(weak.lock().get());
+    ASSERT_TRUE(tutorial);
+    std::weak_ptr<View> pressText = tutorial->outlet("textPress")->weak_from_this();
+    tutorial->dismissMe();
+    advance(Animator::kTransitionDuration);
+    ASSERT_FALSE(presenter->modalViewController());
+    ASSERT_FALSE(weak.expired());
+    advance(5.5, 0.1);
+    ASSERT_FALSE(weak.expired());
+    EXPECT_EQ(pressText.lock()->alpha(), 1);
+    advance(5.0, 0.1);
+    RunLoop::main().drain();
+    EXPECT_TRUE(weak.expired());
+
+    weak = start(Tutorial::Context);
+    dynamic_cast<HVHBase&>(*weak.lock()).showNextPage();
+    dynamic_cast<HVHBase&>(*weak.lock()).dismissMe();
+    advance(Animator::kTransitionDuration);
+    EXPECT_TRUE(weak.expired());
+}
+
+// Inside the players popover's wrapper the tutorial sizes the popover and
+// closing pops it back to the page.
+TEST_F(TutorialsTest, ThePlayersTutorialInThePopoverSizesItAndClosingPops) {
+    auto page = std::make_shared<ViewController>();
+    auto wrapper = std::make_shared<MPRootIpad>(page);
+    auto popover = std::make_shared<PopoverController>(wrapper);
+    wrapper->setPopoverController(popover);
+    popover->presentPopoverFromRect({0, 0, 10, 10}, *window, PopoverArrowAny, false);
+    auto tutorial = Tutorials::make(Tutorial::Players);
+    wrapper->pushViewController(tutorial, false);
+    advance(0.5);
+    EXPECT_EQ(tutorial->contentSizeForViewInPopover(), (Size{320, 460}));
+    tutorial->dismissMe();
+    advance(0.5);
+    EXPECT_EQ(wrapper->topViewController(), page.get());
+    EXPECT_TRUE(popover->isPopoverVisible());
+    popover->dismissPopoverAnimated(false);
+}
+
+}  // namespace
+}  // namespace hv
