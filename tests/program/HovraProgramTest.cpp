@@ -1118,5 +1118,52 @@ TEST(HovraProgramTest, TheGeneralSettingsLeaveAndRejoinAsAPlayerAndWakeAConfigur
     EXPECT_TRUE(found) << stored.description();
 }
 
+// The line of a printed tree that starts with the text after its indentation; empty when none.
+std::string treeLine(const std::string& tree, const std::string& start) {
+    std::istringstream lines(tree);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find_first_not_of(' ') != std::string::npos && line.compare(line.find_first_not_of(' '), start.size(), start) == 0)
+            return line;
+    }
+    return "";
+}
+
+// The first start's splash goes with "Thank You!" and the launch's main
+// tutorial with Skip Help; the Help tab welcomes with the version and the
+// commit and offers the tutorials. The main-screen tutorial
+// started there pages on with Next to its last page, where Next hides and
+// Exit closes it.
+TEST(HovraProgramTest, TheHelpTabWelcomesAndItsMainScreenTutorialPagesToItsExit) {
+    ScopedDisplay none(nullptr);
+    FakeMusicServer fake;
+    ASSERT_TRUE(startWithFivePlayers(fake));
+    std::string data = dataDirectory();
+    // The server's menu rebuilds the tabs, opening the stored tab: the Help
+    // tab is chosen again once the server's entries are in.
+    std::string commands = "tap \"Thank You!\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitgone \"Skip Help\"\n"
+                           "waitfor \"Artists\"\ntap \"Help\"\nwaitfor \"Main Screen\"\ntree\n"
+                           "tap \"Main Screen\"\nwaitfor \"Skip Help\"\nwait 2\n";
+    // The tutorial's Next, not the now-playing panel's under the sheet.
+    for (int page = 1; page <= 8; ++page) commands += "tap \"ModalBackdrop\" > \"Next\"\nwait 0.5\n";
+    commands += "tree\ntap \"Exit\"\nwaitgone \"ModalBackdrop\"\ntree\nquit\n";
+    Program program({"--server", fake.baseURL(), "--data", data, "--tab", "HovraHelp", "--script",
+                     writeScript(data, commands)});
+    EXPECT_EQ(program.wait(), 0);
+    auto trees = printedTrees(program.readToEnd());
+    ASSERT_EQ(trees.size(), 3u) << program.log();
+
+    std::string welcome = treeLine(trees[0], "Label \"Welcome to Hovra for iPad 1.0 r");
+    EXPECT_NE(welcome.find("!\" ("), std::string::npos) << trees[0];
+    for (const char* tutorial : {"Main Screen", "Context Menus", "Play Modes", "Players", "Now Playing"})
+        EXPECT_NE(treeLine(trees[0], "Button \"" + std::string(tutorial) + "\""), "") << tutorial << trees[0];
+
+    EXPECT_NE(trees[1].find("Global Search\\n\\nIf the button is 'on'"), std::string::npos) << trees[1];
+    EXPECT_NE(treeLine(trees[1], "Button \"Exit\""), "") << trees[1];
+    std::string next = treeLine(trees[1].substr(trees[1].find("ModalBackdrop")), "Button \"Next\"");
+    EXPECT_TRUE(next.find("alpha=0") != std::string::npos || next.find("hidden") != std::string::npos) << next;
+
+    EXPECT_EQ(trees[2].find("ModalBackdrop"), std::string::npos) << trees[2];
+}
+
 }  // namespace
 }  // namespace hv
