@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
+
 #include "Classes/help/BVHelp.h"
 #include "Classes/help/HVSplashHelp.h"
 #include "Classes/help/HelpScreens.h"
@@ -174,7 +177,7 @@ TEST_F(HelpPageTest, WithoutAMailProgramTheMailErrorShowsAndNoComposer) {
     EXPECT_EQ(alert->message(), "Mail is disabled on this device");
     EXPECT_EQ(alert->buttonTitles(), std::vector<std::string>{"OK"});
     tapText("OK");
-    EXPECT_FALSE(alert->isVisible());
+    EXPECT_EQ(driver->findByText("Mail Error"), nullptr);
 }
 
 // Inside the splash the mail comes over the splash, which could otherwise
@@ -273,8 +276,18 @@ TEST_F(HelpPageTest, TheLicencePageShowsTheLinkedLibrariesTexts) {
     EXPECT_FALSE(text->isEditable());
     EXPECT_TRUE(text->isUserInteractionEnabled());
     EXPECT_EQ(text->backgroundColor(), Color::rgb255(243, 247, 252));
-    for (const char* library : {"==== libcairo2 ====", "==== libcurl4 ====", "==== libstb-dev ===="})
-        EXPECT_NE(text->text().find(library), std::string::npos) << library;
+    // Each library under a heading of the packages that share its text.
+    std::vector<std::string> headings;
+    std::istringstream lines(text->text());
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with("==== ")) headings.push_back(line);
+    for (const std::string library : {"libcairo2", "libcurl4", "libgtk-3-0", "libstb-dev"}) {
+        bool named = std::any_of(headings.begin(), headings.end(), [&](const std::string& heading) {
+            return heading.find(" " + library + " ") != std::string::npos ||
+                   heading.find(" " + library + ",") != std::string::npos;
+        });
+        EXPECT_TRUE(named) << library;
+    }
 }
 
 }  // namespace
