@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "CairoSurface.h"
+#include "Platform/Foundation/Log.h"
 #include "MediaKeys.h"
 #include "Pasteboard.h"
 #include "SharedApplication.h"
@@ -98,6 +99,23 @@ GtkWindowHost::GtkWindowHost(Window& window) : window_(window) {
     SharedApplication& application = SharedApplication::shared();
     idleTimerFollower_ = application.setIdleTimerFollower([this](bool disabled) { screenSaver_.setInhibited(disabled); });
     screenSaver_.setInhibited(application.isIdleTimerDisabled());
+    urlOpener_ = application.setURLOpener(openOnDesktop);
+}
+
+// Under HOVRA_LOOPBACK_ONLY (tests, CI) nothing is started that could
+// reach out: a link to a web page would start a browser.
+void GtkWindowHost::openOnDesktop(const std::string& url) {
+    const char* loopbackOnly = std::getenv("HOVRA_LOOPBACK_ONLY");
+    bool local = url.starts_with("mailto:") || url.starts_with("file:");
+    if (loopbackOnly && std::strcmp(loopbackOnly, "1") == 0 && !local) {
+        HVLog("loopback only: not opening %s", url.c_str());
+        return;
+    }
+    GError* error = nullptr;
+    if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
+        HVLog("No program opened %s: %s", url.c_str(), error ? error->message : "unknown");
+        if (error) g_error_free(error);
+    }
 }
 
 GtkWindowHost::~GtkWindowHost() {

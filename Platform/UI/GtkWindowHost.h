@@ -66,6 +66,7 @@ private:
     void pointer(const GdkEvent* event);
     void scroll(const GdkEvent* event);
     void key(const GdkEvent* event);
+    static void openOnDesktop(const std::string& url);
 
     Window& window_;
     GlibLoopBridge bridge_;
@@ -74,6 +75,8 @@ private:
     // While the window shows with the idle timer disabled the screen stays awake.
     ScreenSaverInhibitor screenSaver_;
     Registration idleTimerFollower_;
+    // Addresses the application opens go to the desktop's programs for them.
+    Registration urlOpener_;
     bool pressed_ = false;
     bool drawn_ = false;
     long lastDrawnArea_ = 0;

@@ -37,6 +37,11 @@ void SharedApplication::terminate() {
     active_ = false;
 }
 
+void SharedApplication::openURL(const std::string& url) {
+    openedURLs_.push_back(url);
+    if (const URLOpener& opener = urlOpener_.get()) opener(url);
+}
+
 bool SharedApplication::openURLFromOutside(const std::string& url) {
     return delegate_ && delegate_->handleOpenURL(url);
 }
