@@ -84,6 +84,8 @@ MailComposeViewController::MailComposeViewController()
       body_(std::make_shared<TextView>(Rect{0, 88, 540, 488})) {
     auto form = std::make_shared<ViewController>();
     View& view = form->view();
+    // At a form sheet's size under the bar, which the fields are laid out for.
+    view.setFrame({0, 0, 540, 576});
     view.setBackgroundColor(Color::whiteColor());
     view.addSubview(mailFieldTitle({10, 8, 50, 30}, "To:"));
     view.addSubview(recipients_);

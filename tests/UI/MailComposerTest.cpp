@@ -51,9 +51,13 @@ TEST_F(MailComposerTest, SendHandsWhatTheFormHoldsToTheDesktopAsOneMailtoLink) {
     presenter->presentModalViewController(composer, true);
     advance(0.5);
 
-    // What the user types joins what the program filled in.
+    // Laid out for the sheet: the fields and the message fill its width.
     View* to = driver->findByLabel("To");
     ASSERT_NE(to, nullptr);
+    EXPECT_EQ(to->convertRectTo(to->bounds(), window.get()).maxX(), composer->view().frame().maxX() - 20);
+    EXPECT_EQ(driver->findByLabel("Message")->frame().size.width, composer->view().frame().size.width);
+
+    // What the user types joins what the program filled in.
     static_cast<TextField*>(to)->setText("help@example.org, ,third@example.org ");
     size_t before = openedCount();
     ASSERT_TRUE(driver->tap(*driver->findByLabel("Send"))) << driver->problem();
