@@ -86,11 +86,14 @@ protected:
             top = at->modalViewController().get();
         return top;
     }
+    // The server's lines: its version and address, none without one.
     std::string expectedMail(bool withServer) {
+        return expectedMail(withServer ? "Server Version: 7.9.1\nServer Address: " + server->urlIdentity() + "\n" : "");
+    }
+    std::string expectedMail(const std::string& serverLines) {
         std::string mail = "Dear Brannt,\n\n\n\n---\nMy Hovra configuration:\niOS Device: iPad\nUDID: " +
                            DeviceIdentity::UUID() + "\niOS Version: 5.1.1\nHovra Version: Hovra for iPad " +
-                           DeviceIdentity::bundleVersion() + "\n";
-        if (withServer) mail += "Server Version: 7.9.1\nServer Address: " + server->urlIdentity() + "\n";
+                           DeviceIdentity::bundleVersion() + "\n" + serverLines;
         // Nothing is looked up beyond loopback: the device's address is not found.
         return mail + "Device IP Address: unknown\n";
     }
@@ -141,6 +144,13 @@ TEST_F(HelpPageTest, TheSupportMailCarriesTheConfigurationAndTheServerOnlyWhenTh
     EXPECT_EQ(HelpTextView::createHelpMail(), expectedMail(true));
     HVServer::setCurrentServer(nullptr);
     EXPECT_EQ(HelpTextView::createHelpMail(), expectedMail(false));
+    // A server that has not told its version yet (nothing answers there).
+    auto silent = HVServer::initWithURLString("http://127.0.0.1:9/");
+    ASSERT_TRUE(silent);
+    HVServer::setCurrentServer(silent.get());
+    EXPECT_EQ(HelpTextView::createHelpMail(),
+              expectedMail("Server Version: unknown\nServer Address: " + silent->urlIdentity() + "\n"));
+    HVServer::setCurrentServer(server.get());
 }
 
 TEST_F(HelpPageTest, TheSupportMailIsAFormSheetOverTheTabsThatSendsAMailtoLinkAndGoes) {
