@@ -55,8 +55,8 @@ Control::Action HVHBase::actionNamed(const std::string& name) {
 void HVHBase::viewDidLoad() {
     setUpView();
     ViewController::viewDidLoad();
-    arm("showIntroPage", kIntroDelay);
-    nextAction_ = "showIntroPage";
+    arm(kIntroPage, kIntroDelay);
+    nextAction_ = kIntroPage;
     manualSkip_ = false;
     if (Button* exit = button("exitButton")) exit->setTitle(StringTable::text("Skip Help", "Skip Help"), StateNormal);
     AppState::add("1.0", helpKey());
@@ -78,8 +78,6 @@ void HVHBase::setUpView() {
 
 // ---- pages
 
-void HVHBase::showIntroPage() { runStep("showIntroPage"); }
-
 void HVHBase::showNextPage() {
     steps_.cancel(nextAction_);
     manualSkip_ = true;
@@ -91,7 +89,7 @@ void HVHBase::showNextPage() {
 void HVHBase::goBack() {
     steps_.cancel();
     manualSkip_ = true;
-    stepDue("showIntroPage");
+    stepDue(kIntroPage);
 }
 
 void HVHBase::dismissMe() {
@@ -105,11 +103,7 @@ void HVHBase::dismissMe() {
 void HVHBase::setPopoverSizeForContent() { setContentSizeForViewInPopover(kPopoverSize); }
 
 void HVHBase::stepDue(const std::string& name) {
-    if (name == "showIntroPage") {
-        showIntroPage();
-    } else {
-        runStep(name);
-    }
+    runStep(name);
     keepAliveWhileArmed();
 }
 

@@ -24,6 +24,8 @@ class Button;
 class HVHBase : public ViewController {
 public:
     static constexpr const char* kHelpKey = "AllHelp";
+    // The first page, the step every table begins with, a second after loading.
+    static constexpr const char* kIntroPage = "showIntroPage";
     static constexpr double kIntroDelay = 1.0;
     static constexpr Size kPopoverSize{320, 460};
 
@@ -53,9 +55,6 @@ public:
 protected:
     // The tutorial of the interface file, played by the script (none: no pages).
     HVHBase(std::string interfaceFileName, const TutorialScript* script);
-
-    // The first page.
-    virtual void showIntroPage();
 
 private:
     void setUpView();

@@ -20,7 +20,7 @@ namespace {
 using P = TutorialPictures;
 
 constexpr Rect kTutorialSheet{0, 0, 540, 620};
-constexpr Rect kTextColumn{340, 20, 190, 520};
+constexpr Rect kTextBand{20, 462, 500, 118};
 const Color kTutorialText = Color::rgb255(23, 59, 102);
 
 struct PictureSpec {
@@ -60,17 +60,17 @@ std::shared_ptr<View> buildTutorial(InterfaceFileOwner& owner, const TutorialLay
         owner.connectOutlet(picture.outlet, image);
     }
     for (const char* name : layout.texts) {
-        auto text = std::make_shared<TextView>(kTextColumn);
-        text->setFont(Font::systemFontOfSize(14));
+        auto text = std::make_shared<TextView>(kTextBand);
+        text->setFont(Font::systemFontOfSize(12));
         text->setTextColor(kTutorialText);
         text->setBackgroundColor(Color::clear());
         text->setEditable(false);
         view->addSubview(text);
         owner.connectOutlet(name, text);
     }
-    view->addSubview(tutorialButton(owner, {20, 574, 120, 34}, "Skip Help", "exitButton", "dismissMe"));
-    view->addSubview(tutorialButton(owner, {300, 574, 100, 34}, "Back", "backButton", "goBack"));
-    view->addSubview(tutorialButton(owner, {420, 574, 100, 34}, "Next", "nextButton", "showNextPage"));
+    view->addSubview(tutorialButton(owner, {20, 584, 120, 30}, "Skip Help", "exitButton", "dismissMe"));
+    view->addSubview(tutorialButton(owner, {300, 584, 100, 30}, "Back", "backButton", "goBack"));
+    view->addSubview(tutorialButton(owner, {420, 584, 100, 30}, "Next", "nextButton", "showNextPage"));
     owner.connectOutlet("view", view);
     return view;
 }
@@ -106,7 +106,7 @@ const TutorialLayout& contextLayout() {
 
 const TutorialLayout& modeLayout() {
     static const TutorialLayout layout{
-        {{"imgPhone", {160, 150}, [] { return P::phone({300, 200}, "Kind of Blue", false); }},
+        {{"imgPhone", {160, 117}, [] { return P::phone({300, 200}, "Album", false); }},
          {"imgIconPlay", {200, 66.5}, [] { return P::modeIcon(P::PlayMode::Play); }},
          {"imgIconAdd", {200, 66.5}, [] { return P::modeIcon(P::PlayMode::Add); }},
          {"imgIconAddNext", {200, 66.5}, [] { return P::modeIcon(P::PlayMode::AddNext); }},
@@ -122,8 +122,8 @@ const TutorialLayout& multiPlayerLayout() {
     static const TutorialLayout layout{
         {{"imgiPhonePlay", {160, 230}, [] { return P::phone({310, 400}, "Players", false); }},
          {"imgiPhoneEdit", {160, 230}, [] { return P::phone({310, 400}, "Players", true); }},
-         {"imgEditOff", {278, 92}, [] { return P::barButton("Edit", false); }},
-         {"imgEditOn", {278, 92}, [] { return P::barButton("Done", true); }},
+         {"imgEditOff", {278, 79}, [] { return P::barButton("Edit", false); }},
+         {"imgEditOn", {278, 79}, [] { return P::barButton("Done", true); }},
          {"imgPlayerPlay1", {160, 246}, player("Living Room", P::PlayerRow::Playing)},
          {"imgPlayerPlay2", {160, 274}, player("Kitchen", P::PlayerRow::Playing)},
          {"imgPlayerEdit1", {160, 246}, player("Living Room", P::PlayerRow::Editing)},

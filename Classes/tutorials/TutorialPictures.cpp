@@ -204,16 +204,12 @@ std::shared_ptr<DrawableImage> TutorialPictures::phone(Size size, const std::str
     return drawPicture(size, [=](GraphicsContext& context) {
         fillRounded(context, {{0, 0}, size}, 18, kDeviceFrame);
         Rect screen{10, 34, size.width - 20, size.height - 68};
-        context.setFillColor(kScreenLight);
+        context.setFillColor(editing ? kEmptyRow : kScreenLight);
         context.fillRect(screen);
         context.setFillColor(kHeaderBlue);
         context.fillRect({screen.minX(), screen.minY(), screen.size.width, 30});
         writeText(context, title, {screen.minX(), screen.minY() + 7, screen.size.width, 16}, 12, kLightText,
                   TextAlignment::Center, true);
-        Rect edit{screen.maxX() - 48, screen.minY() + 5, 42, 20};
-        fillRounded(context, edit, 4, editing ? kButtonOn : kButtonFill);
-        writeText(context, editing ? "Done" : "Edit", {edit.minX(), edit.minY() + 3, edit.size.width, 14}, 10,
-                  kLightText, TextAlignment::Center);
     });
 }
 

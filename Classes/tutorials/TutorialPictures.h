@@ -36,7 +36,7 @@ public:
                                                bool popover);
     static std::shared_ptr<DrawableImage> badge(const std::string& text);
     static std::shared_ptr<DrawableImage> cover(Size size);
-    // A phone's frame around a list, its title bar with an edit button.
+    // A phone's frame around a list under a title bar, greyed while it edits.
     static std::shared_ptr<DrawableImage> phone(Size size, const std::string& title, bool editing);
     static std::shared_ptr<DrawableImage> modeIcon(PlayMode mode);
     static std::shared_ptr<DrawableImage> playerRow(const std::string& name, PlayerRow row);

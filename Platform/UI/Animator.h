@@ -44,11 +44,9 @@ public:
         if (blocks_.empty() || blocks_.back().duration <= 0) return;
         const Block& block = blocks_.back();
         if (!block.delayed) {
-            animation = {shownNow, block.start, block.duration, block.curve, true, {}};
+            animation = {{shownNow, block.start, block.duration, block.curve, true}, {}};
         } else {
-            typename PropertyAnimation<T>::LeadIn lead{animation.from, animation.start, animation.duration,
-                                                       animation.curve, animation.active};
-            animation = {oldModel, block.start, block.duration, block.curve, true, lead};
+            animation = {{oldModel, block.start, block.duration, block.curve, true}, animation};
         }
         track(view);
     }

@@ -8,30 +8,31 @@
 
 namespace hv {
 
-// One property of a view on its way from an old value to its model value.
-// A delayed animation shows its old value until it starts, or, when it
-// replaced one still running, that one (its lead-in) on its way there.
+// One animation's stretch of time: from a value, over the duration from
+// the start, along the curve.
 template <class T>
-struct PropertyAnimation {
+struct AnimationSegment {
     T from{};
     double start = 0;
     double duration = 0;
     AnimationCurve curve = AnimationCurve::EaseInOut;
     bool active = false;
-    struct LeadIn {
-        T from{};
-        double start = 0;
-        double duration = 0;
-        AnimationCurve curve = AnimationCurve::EaseInOut;
-        bool active = false;
-    } leadIn;
 
     double end() const { return start + duration; }
-    // What is shown at the time: on the way to the model value, or the model value.
-    T shownAt(double now, const T& model) const;
     double progressAt(double now) const {
         return duration <= 0 ? 1.0 : animationProgress(curve, (now - start) / duration);
     }
+};
+
+// One property of a view on its way from an old value to its model value.
+// A delayed animation shows its old value until it starts, or, when it
+// replaced one still running, that one (its lead-in) on its way there.
+template <class T>
+struct PropertyAnimation : AnimationSegment<T> {
+    AnimationSegment<T> leadIn;
+
+    // What is shown at the time: on the way to the model value, or the model value.
+    T shownAt(double now, const T& model) const;
 };
 
 inline double interpolate(double a, double b, double p) { return a + (b - a) * p; }
@@ -50,12 +51,9 @@ inline AffineTransform interpolate(const AffineTransform& a, const AffineTransfo
 
 template <class T>
 T PropertyAnimation<T>::shownAt(double now, const T& model) const {
-    if (!active) return model;
-    if (leadIn.active && now < start) {
-        double p = leadIn.duration <= 0 ? 1.0 : animationProgress(leadIn.curve, (now - leadIn.start) / leadIn.duration);
-        return interpolate(leadIn.from, from, p);
-    }
-    return interpolate(from, model, progressAt(now));
+    if (!this->active) return model;
+    if (leadIn.active && now < this->start) return interpolate(leadIn.from, this->from, leadIn.progressAt(now));
+    return interpolate(this->from, model, this->progressAt(now));
 }
 
 // The animated properties of one view.

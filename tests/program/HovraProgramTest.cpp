@@ -381,6 +381,12 @@ bool startWithRecordedMenus(FakeMusicServer& fake) {
 // Past the splash and the tutorial to the home menu's entries.
 constexpr const char* kToTheHomeMenu =
     "tap \"Thank You!\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitfor \"Random Albums\"\n";
+// A first start's first list screen, track list and players page each
+// bring their tutorial once: the script closes it.
+constexpr const char* kPastTheTutorial = "waitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitgone \"Skip Help\"\n";
+// The same where the list may take longer than the tutorial's pages: it
+// is closed on its last page.
+constexpr const char* kAfterTheTutorial = "waitfor \"Exit\"\ntap \"Exit\"\nwaitgone \"Exit\"\n";
 
 // From the home menu down to an album's tracks, a track's context menu in
 // a popover, and Play: the fake hears the command for its player, which
@@ -607,7 +613,7 @@ TEST(HovraProgramTest, AlbumsShowAsCoversAndAListAndACoversContextMenuPlaysTheAl
     const std::string sine = "Sine Studies, by Peer Tone Ensemble";
     std::string script = writeScript(
         data, std::string(kToTheHomeMenu) + "waitfor \"Player Settings\"\ntree\n"
-              "tap \"Albums\"\nwaitfor \"" + sine + "\"\nwait 2\ntree\nsnapshot " + covers + "\n"
+              "tap \"Albums\"\nwaitfor \"" + sine + "\"\n" + kPastTheTutorial + "wait 2\ntree\nsnapshot " + covers + "\n"
               "tap \"Show in list view\"\ntree\ntap \"Show in cover view\"\nwaitfor \"" + sine + "\"\n"
               "longpress \"" + sine + "\" 0.7\nwaitfor \"Play Next\"\ntree\ntap \"Play\"\nwaitgone \"Play Next\"\nquit\n");
     Program program({"--server", fake.baseURL(), "--data", data, "--script", script});
@@ -743,10 +749,10 @@ TEST(HovraProgramTest, TheArtistsScreenShowsLetterSectionsAndItsIndexLeadsToM) {
     std::string data = dataDirectory();
     std::string shot = data + "/artists-m.png";
     Program program({"--headless", "--server", fake.baseURL(), "--data", data, "--script",
-                     writeScript(data, "tap \"Thank You!\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\n"
-                                       "tab myMusicArtists\nwaitfor \"Synchronizing Cache...\"\n"
-                                       "waitgone \"Synchronizing Cache...\"\ntree\nindex \"M\"\ntree\n"
-                                       "snapshot " + shot + "\nquit\n")});
+                     writeScript(data, std::string("tap \"Thank You!\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\n"
+                                                   "tab myMusicArtists\nwaitfor \"Synchronizing Cache...\"\n"
+                                                   "waitgone \"Synchronizing Cache...\"\n") +
+                                           kAfterTheTutorial + "tab myMusicArtists\nwaitfor \"Artists\"\ntree\nindex \"M\"\ntree\nsnapshot " + shot + "\nquit\n")});
     EXPECT_EQ(program.wait(), 0);
     auto trees = printedTrees(program.readToEnd());
     ASSERT_EQ(trees.size(), 2u) << program.log();
@@ -807,11 +813,12 @@ TEST(HovraProgramTest, AClickThroughTheXServerClosesTheSplashAndShowsTheTabConta
     constexpr int kColumnX = 230, kColumnY = 508;
     EXPECT_NE(x.pixelAt(window, kColumnX, kColumnY), kMenuColumn);  // dimmed under the splash
     // The sheets' origin is (242, 74): the splash's "Thank You!" is at
-    // (270, 582) in it, the tutorial's Skip Help at (90, 580).
+    // (270, 582) in it, the tutorial's Skip Help at (80, 599), its background
+    // bare at (450, 450).
     x.clickAt(window, 512, 656);
-    ASSERT_TRUE(program.waitForLine("Button tag=11 \"Skip Help\"")) << program.log();
-    ASSERT_TRUE(showsColor(300, 120, kTutorial));
-    x.clickAt(window, 332, 654);
+    ASSERT_TRUE(program.waitForLine("Button \"Skip Help\"")) << program.log();
+    ASSERT_TRUE(showsColor(692, 524, kTutorial));
+    x.clickAt(window, 322, 673);
     EXPECT_TRUE(showsColor(kColumnX, kColumnY, kMenuColumn));
     EXPECT_EQ(x.pixelAt(window, 900, 10), kHeader);
     EXPECT_TRUE(program.waitForLine("Connected: ")) << program.log();
@@ -939,7 +946,7 @@ TEST(HovraProgramTest, ThePlayersPageMakesAPlayerCurrentDrivesItAndSynchronisesT
     std::string shot = data + "/players.png";
     std::string script = writeScript(
         data, "tap \"Thank You!\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitfor \"Kitchen\"\n"
-              "tap \"MultiPlayer Control\"\nwaitfor \"Study. Player\"\nwaitfor \"127.0.0.2. Server\"\ntree\n"
+              "tap \"MultiPlayer Control\"\n" + std::string(kPastTheTutorial) + "waitfor \"Study. Player\"\nwaitfor \"127.0.0.2. Server\"\ntree\n"
               "tap \"Study. Player\"\nwaitfor \"Study. Current player:\"\ntree\n"
               "slide \"Study. Current player:\" > \"Volume\" 40\nwait 0.5\n"
               // The panel's Play, under the popover while it shows.
@@ -1013,8 +1020,9 @@ TEST(HovraProgramTest, TrackListsOfAnAlbumAnArtistAndAPlaylistPlayFromTheTappedT
     std::string songs = data + "/songs.png";
     std::string script = writeScript(
         data, std::string(kToTheHomeMenu) +
-                  "tap \"Albums\"\nwaitfor \"Sine Studies, by Peer Tone Ensemble\"\n"
-                  "tap \"Sine Studies, by Peer Tone Ensemble\"\nwaitfor \"Study in C\"\nwaitfor \"2019\"\ntree\n"
+                  "tap \"Albums\"\nwaitfor \"Sine Studies, by Peer Tone Ensemble\"\n" + kPastTheTutorial +
+                  "tap \"Sine Studies, by Peer Tone Ensemble\"\nwaitfor \"Study in C\"\nwaitfor \"2019\"\n" +
+                  kPastTheTutorial + "tree\n"
                   "tap \"Study in C\"\nwaitfor \"Kitchen: mode play\"\ntap \"Screen Saver Pages\"\ntap \"Done\"\nwaitgone \"Screen Saver\"\n"
                   "tap \"Artists\"\nwaitgone \"Loading...\"\ntap \"Peer Tone Ensemble\"\nwaitfor \"All Songs\"\n"
                   "tap \"All Songs\"\nwaitfor \"Mid Square\"\nwait 2\ntree\nsnapshot " + songs + "\n"

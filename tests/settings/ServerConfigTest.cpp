@@ -6,6 +6,7 @@
 #include "Classes/shell/app/PlayersPageScreens.h"
 #include "Classes/shell/state/StringTable.h"
 #include "Classes/tablescreen/MPRootIpad.h"
+#include "Classes/tutorials/HVHMultiPlayer.h"
 #include "Platform/UI/AlertView.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Label.h"
@@ -283,7 +284,7 @@ TEST_F(ServerConfigTest, ThePlayersPageReachesTheScreenThroughTheShellsHook) {
         EXPECT_EQ(&shown->server(), server.get());
     }
     EXPECT_TRUE(std::dynamic_pointer_cast<BVMenu>(screens->menuWithNodes("Kitchen", "settingsPlayer")));
-    EXPECT_EQ(screens->multiPlayerHelp(), nullptr);
+    EXPECT_TRUE(std::dynamic_pointer_cast<HVHMultiPlayer>(screens->multiPlayerHelp()));
 }
 
 }  // namespace
