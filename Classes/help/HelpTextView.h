@@ -36,6 +36,7 @@ public:
 
     void connectOutlet(const std::string& name, const std::shared_ptr<View>& view) override;
     void viewDidLoad() override;
+    bool shouldAutorotateToInterfaceOrientation(InterfaceOrientation) const override { return true; }
     Control::Action actionNamed(const std::string& name) override;
     void mailComposeControllerDidFinish(MailComposeViewController& controller, MailComposeResult result) override;
 
