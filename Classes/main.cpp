@@ -11,6 +11,7 @@
 #include "Classes/browse/BVPlaylistItemContextMenu.h"
 #include "Classes/browse/BVTracks.h"
 #include "Classes/browse/BrowseScreens.h"
+#include "Classes/help/HelpScreens.h"
 #include "Classes/localplayer/NetworkUtilities.h"
 #include "Classes/localplayer/SqueezeController.h"
 #include "Classes/nowplaying/HVNowPlayingPad.h"
@@ -138,6 +139,7 @@ std::vector<hv::Registration> installHooks() {
     hv::BrowseScreens::registerAll();
     for (hv::Registration& hook : hv::BrowseScreens::installHooks()) hooks.push_back(std::move(hook));
     hv::SettingsScreens::registerAll();
+    hv::HelpScreens::registerAll();
     for (hv::Registration& hook : hv::SettingsScreens::installHooks()) hooks.push_back(std::move(hook));
     for (hv::Registration& hook : hv::Tutorials::installHooks()) hooks.push_back(std::move(hook));
     hooks.push_back(hv::BVTracks::setPlayModeHelp({hv::HVHMode::kHelpKey, [] { return hv::Tutorials::make(hv::Tutorial::Mode); }}));

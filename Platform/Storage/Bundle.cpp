@@ -9,6 +9,9 @@
 #ifndef HOVRA_RESOURCE_DIR
 #define HOVRA_RESOURCE_DIR "Resources"
 #endif
+#ifndef HOVRA_BUILT_RESOURCE_DIR
+#define HOVRA_BUILT_RESOURCE_DIR "Resources"
+#endif
 
 namespace hv::Bundle {
 
@@ -37,7 +40,12 @@ std::string resourceDirectory() {
     return directory.empty() ? HOVRA_RESOURCE_DIR : directory;
 }
 
-std::string resourcePath(const std::string& name) { return FileSystem::joinPath(resourceDirectory(), name); }
+std::string resourcePath(const std::string& name) {
+    std::string path = FileSystem::joinPath(resourceDirectory(), name);
+    if (FileSystem::fileExists(path)) return path;
+    std::string built = FileSystem::joinPath(HOVRA_BUILT_RESOURCE_DIR, name);
+    return FileSystem::fileExists(built) ? built : path;
+}
 
 std::vector<std::string> preferredLanguages() {
     std::vector<std::string> languages;

@@ -12,6 +12,8 @@ namespace Bundle {
 // The directory of the resources: HOVRA_RESOURCES, else the Resources/
 // folder of the source tree the program was built from.
 std::string resourceDirectory();
+// In that directory; a resource the build made (the licence texts) that is
+// not there comes from the build's own Resources/ folder.
 std::string resourcePath(const std::string& name);
 
 // Most preferred first, as language tags ("de-DE", "zh-Hans"): the colon list

@@ -12,6 +12,8 @@ class Device {
 public:
     static Device& currentDevice();
     const std::string& systemVersion() const { return systemVersion_; }
+    // The model's name, as the device the screens were written for.
+    std::string model() const { return "iPad"; }
     // For tests that check behaviour on other systems.
     void setSystemVersion(std::string version) { systemVersion_ = std::move(version); }
     static constexpr const char* kDefaultSystemVersion = "5.1.1";

@@ -11,6 +11,7 @@
 
 #include "CairoSurface.h"
 #include "DesktopLifeCycle.h"
+#include "Platform/Foundation/Log.h"
 #include "MediaKeys.h"
 #include "Pasteboard.h"
 #include "SharedApplication.h"
@@ -78,12 +79,16 @@ void GtkWindowHost::windowStateChanged(bool hidden) {
     }
 }
 
-bool GtkWindowHost::displayAvailable() {
+bool GtkWindowHost::displayNamed() {
     const char* headless = std::getenv("HOVRA_HEADLESS");
     if (headless && std::strcmp(headless, "1") == 0) return false;
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if ((!display || !*display) && (!wayland || !*wayland)) return false;
+    return (display && *display) || (wayland && *wayland);
+}
+
+bool GtkWindowHost::displayAvailable() {
+    if (!displayNamed()) return false;
     // We draw into cairo image surfaces: GDK's probing for GL would load the
     // GL driver (and its compiler) for nothing, a good part of the start.
     setenv("GDK_GL", "disable", 0);
@@ -120,6 +125,23 @@ GtkWindowHost::GtkWindowHost(Window& window)
     SharedApplication& application = SharedApplication::shared();
     idleTimerFollower_ = application.setIdleTimerFollower([this](bool disabled) { screenSaver_.setInhibited(disabled); });
     screenSaver_.setInhibited(application.isIdleTimerDisabled());
+    urlOpener_ = application.setURLOpener(openOnDesktop);
+}
+
+// Under HOVRA_LOOPBACK_ONLY (tests, CI) nothing is started that could
+// reach out: a link to a web page would start a browser.
+void GtkWindowHost::openOnDesktop(const std::string& url) {
+    const char* loopbackOnly = std::getenv("HOVRA_LOOPBACK_ONLY");
+    bool local = url.starts_with("mailto:") || url.starts_with("file:");
+    if (loopbackOnly && std::strcmp(loopbackOnly, "1") == 0 && !local) {
+        HVLog("loopback only: not opening %s", url.c_str());
+        return;
+    }
+    GError* error = nullptr;
+    if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
+        HVLog("No program opened %s: %s", url.c_str(), error ? error->message : "unknown");
+        if (error) g_error_free(error);
+    }
 }
 
 GtkWindowHost::~GtkWindowHost() {

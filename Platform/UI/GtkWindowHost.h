@@ -34,6 +34,9 @@ class GtkWindowHost {
 public:
     // nullptr without a display, when GTK cannot start, or with HOVRA_HEADLESS=1.
     static std::unique_ptr<GtkWindowHost> create(Window& window);
+    // Whether the environment names a display and does not ask to run
+    // headless (HOVRA_HEADLESS=1): a desktop the program shows itself on.
+    static bool displayNamed();
     ~GtkWindowHost();
     GtkWindowHost(const GtkWindowHost&) = delete;
     GtkWindowHost& operator=(const GtkWindowHost&) = delete;
@@ -69,6 +72,7 @@ private:
     void scroll(const GdkEvent* event);
     void key(const GdkEvent* event);
     void windowStateChanged(bool hidden);
+    static void openOnDesktop(const std::string& url);
 
     Window& window_;
     GlibLoopBridge bridge_;
@@ -80,6 +84,8 @@ private:
     SessionLockWatch sessionLock_;
     // The application hears of the window shown again after its first frame.
     TimerEvent reportShown_;
+    // Addresses the application opens go to the desktop's programs for them.
+    Registration urlOpener_;
     bool pressed_ = false;
     bool drawn_ = false;
     long lastDrawnArea_ = 0;

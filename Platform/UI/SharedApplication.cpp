@@ -54,6 +54,11 @@ void SharedApplication::receiveMemoryWarning() {
     if (delegate_) delegate_->didReceiveMemoryWarning();
 }
 
+void SharedApplication::openURL(const std::string& url) {
+    openedURLs_.push_back(url);
+    if (const URLOpener& opener = urlOpener_.get()) opener(url);
+}
+
 bool SharedApplication::openURLFromOutside(const std::string& url) {
     return delegate_ && delegate_->handleOpenURL(url);
 }

@@ -78,9 +78,14 @@ public:
     [[nodiscard]] Registration setIdleTimerFollower(IdleTimerFollower follower) {
         return idleTimerFollower_.install(std::move(follower));
     }
-    // Another application would open these; here they are only kept.
-    void openURL(const std::string& url) { openedURLs_.push_back(url); }
+    // Addresses for other programs (a mailto: link for the mail program):
+    // all are kept, and the opener, which the window host installs while
+    // it shows the window, hands each to the desktop; headless they are
+    // only kept.
+    void openURL(const std::string& url);
     const std::vector<std::string>& openedURLs() const { return openedURLs_; }
+    using URLOpener = std::function<void(const std::string& url)>;
+    [[nodiscard]] Registration setURLOpener(URLOpener opener) { return urlOpener_.install(std::move(opener)); }
 
 private:
     ApplicationDelegate* delegate_ = nullptr;
@@ -92,6 +97,7 @@ private:
     std::vector<std::string> openedURLs_;
     HookSlot<RemoteControlReceiver> remoteControlReceiver_;
     HookSlot<IdleTimerFollower> idleTimerFollower_;
+    HookSlot<URLOpener> urlOpener_;
 };
 
 }  // namespace hv

@@ -1,5 +1,7 @@
 #include "TextView.h"
 
+#include <algorithm>
+
 #include "GraphicsContext.h"
 #include "StringDrawing.h"
 
@@ -8,6 +10,9 @@ namespace hv {
 namespace {
 
 constexpr double kTextViewMargin = 8;
+// Laying out a text costs more than its length: 600 KB at once takes ten
+// seconds, in blocks of about 4 KB a twentieth of that.
+constexpr size_t kTextViewBlockLength = 4000;
 
 }  // namespace
 
@@ -34,10 +39,26 @@ void TextView::setTextAlignment(TextAlignment alignment) {
 }
 
 void TextView::textChanged() {
-    double width = bounds().width() - 2 * kTextViewMargin;
-    Size size = sizeWithFont(text_, *font_, {width, 1e9}, LineBreakMode::WordWrap);
-    setContentSize({bounds().width(), size.height + 2 * kTextViewMargin});
+    measuredWidth_ = bounds().width();
+    double width = measuredWidth_ - 2 * kTextViewMargin;
+    blocks_.clear();
+    double top = 0;
+    for (size_t start = 0;;) {
+        size_t end = std::min(text_.find('\n', std::min(start + kTextViewBlockLength, text_.size())), text_.size());
+        double height = sizeWithFont(text_.substr(start, end - start), *font_, {width, 1e9}, LineBreakMode::WordWrap)
+                            .height;
+        blocks_.push_back({start, end - start, top, height});
+        top += height;
+        if (end == text_.size()) break;
+        start = end + 1;
+    }
+    setContentSize({bounds().width(), top + 2 * kTextViewMargin});
     setNeedsDisplay();
+}
+
+void TextView::layoutSubviews() {
+    ScrollView::layoutSubviews();
+    if (bounds().width() != measuredWidth_) textChanged();
 }
 
 bool TextView::becomeFirstResponder() {
@@ -71,10 +92,13 @@ void TextView::touchesEnded(const TouchList& touches) {
     becomeFirstResponder();
 }
 
-void TextView::drawRect(GraphicsContext& context, const Rect&) {
-    Rect content{kTextViewMargin, kTextViewMargin, bounds().width() - 2 * kTextViewMargin, contentSize().height};
+void TextView::drawRect(GraphicsContext& context, const Rect& rect) {
     context.setFillColor(textColor_);
-    drawInRect(context, text_, content, *font_, LineBreakMode::WordWrap, alignment_);
+    for (const Block& block : blocks_) {
+        Rect box{kTextViewMargin, kTextViewMargin + block.top, bounds().width() - 2 * kTextViewMargin, block.height};
+        if (box.maxY() < rect.minY() || box.minY() > rect.maxY()) continue;
+        drawInRect(context, text_.substr(block.start, block.length), box, *font_, LineBreakMode::WordWrap, alignment_);
+    }
 }
 
 }  // namespace hv

@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "Font.h"
 #include "ScrollView.h"
@@ -11,8 +13,11 @@
 namespace hv {
 
 // The platform's text view: wrapped text that scrolls, its content as tall
-// as the measured text (the content inset adds room around it); when
-// editable a tap makes it the first responder and typing goes to its end.
+// as the measured text (the content inset adds room around it), measured
+// again when its width changes; when editable a tap makes it the first
+// responder and typing goes to its end. A long text (licence texts run to
+// hundreds of kilobytes) is laid out in blocks of whole lines, each
+// measured once and drawn only where a drawing reaches it.
 class TextView : public ScrollView, private TextInput {
 public:
     explicit TextView(const Rect& frame = {});
@@ -36,11 +41,21 @@ public:
     void touchesEnded(const TouchList& touches) override;
     bool drawsContent() const override { return true; }
     void drawRect(GraphicsContext& context, const Rect& rect) override;
+    void layoutSubviews() override;
 
 private:
+    // Lines of the text from start, laid out together, top down from top.
+    struct Block {
+        size_t start;
+        size_t length;
+        double top;
+        double height;
+    };
     void textChanged();
 
     std::string text_;
+    std::vector<Block> blocks_;
+    double measuredWidth_ = 0;
     std::shared_ptr<Font> font_;
     Color textColor_ = Color::black();
     TextAlignment alignment_ = TextAlignment::Left;

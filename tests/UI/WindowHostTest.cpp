@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
+#include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/CairoSurface.h"
@@ -9,6 +13,7 @@
 #include "Platform/UI/Label.h"
 #include "Platform/UI/Pasteboard.h"
 #include "Platform/UI/ScrollView.h"
+#include "Platform/UI/SharedApplication.h"
 #include "Platform/UI/ViewRenderer.h"
 #include "Platform/UI/Window.h"
 #include "XClipboardOwner.h"
@@ -162,6 +167,44 @@ TEST_F(WindowHostTest, ThePasteboardIsTheDesktopsClipboardWhileTheWindowIsShown)
     }
     host.reset();
     EXPECT_EQ(Pasteboard::general().string(), "from the file");
+}
+
+// The desktop's program for a link is what GIO finds in the XDG folders:
+// here a script of the test's that writes down what it was given. A web
+// address starts nothing while nothing may leave loopback.
+TEST_F(WindowHostTest, WhileTheWindowShowsAMailLinkGoesToTheDesktopsMailProgram) {
+    std::filesystem::path root = std::filesystem::temp_directory_path() / ("hovra-open-" + std::to_string(getpid()));
+    std::filesystem::create_directories(root / "data" / "applications");
+    std::filesystem::create_directories(root / "config");
+    std::filesystem::path received = root / "received";
+    std::filesystem::path script = root / "mail-program";
+    std::ofstream(script) << "#!/bin/sh\nprintf '%s' \"$1\" > " << received << ".new && mv " << received << ".new "
+                          << received << "\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    std::ofstream(root / "data" / "applications" / "hovra-test-mail.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Test Mail\nExec=" << script.string() << " %u\n"
+        << "MimeType=x-scheme-handler/mailto;\n";
+    std::ofstream(root / "config" / "mimeapps.list")
+        << "[Default Applications]\nx-scheme-handler/mailto=hovra-test-mail.desktop\n";
+    setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+    setenv("XDG_DATA_DIRS", (root / "none").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+    setenv("XDG_CONFIG_DIRS", (root / "none").c_str(), 1);
+
+    // Headless: only kept.
+    SharedApplication::shared().openURL("mailto:help@example.org?subject=before");
+    host = GtkWindowHost::create(*window);
+    ASSERT_TRUE(host);
+    LogCapture log;
+    SharedApplication::shared().openURL("https://www.example.org/");
+    EXPECT_EQ(log.count("loopback only: not opening https://www.example.org/"), 1u);
+    SharedApplication::shared().openURL("mailto:help@example.org?subject=Hi");
+    EXPECT_TRUE(runUntil([&] { return std::filesystem::exists(received); }));
+    std::ifstream in(received);
+    std::string given((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(given, "mailto:help@example.org?subject=Hi");
+    host.reset();
+    std::filesystem::remove_all(root);
 }
 
 }  // namespace

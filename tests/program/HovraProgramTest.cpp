@@ -359,7 +359,7 @@ TEST(HovraProgramTest, AScriptClosesTheSplashAndShowsTheTabContainerWithoutADisp
     ASSERT_TRUE(startWithFivePlayers(fake));
     std::string data = dataDirectory();
     std::string shot = data + "/after.png";
-    std::string script = writeScript(data, "tree\ntap \"Close\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\n"
+    std::string script = writeScript(data, "tree\ntap \"Thank You!\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\n"
                                            "tap \"Nothing Here\"\nsnapshot " + shot +
                                            "\ntree\nwaitfor \"Connected: \"\nquit\n");
     Program program({"--server", fake.baseURL(), "--data", data, "--script", script});
@@ -445,7 +445,7 @@ bool startWithRecordedMenus(FakeMusicServer& fake) {
 
 // Past the splash and the tutorial to the home menu's entries.
 constexpr const char* kToTheHomeMenu =
-    "tap \"Close\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitfor \"Random Albums\"\n";
+    "tap \"Thank You!\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitfor \"Random Albums\"\n";
 // A first start's first list screen, track list and players page each
 // bring their tutorial once: the script closes it.
 constexpr const char* kPastTheTutorial = "waitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitgone \"Skip Help\"\n";
@@ -527,7 +527,7 @@ TEST(HovraProgramTest, TheNowPlayingPanelFollowsAndDrivesThePlayingPlayer) {
     std::string data = dataDirectory();
     std::string shot = data + "/panel.png";
     std::string script = writeScript(
-        data, "tap \"Close\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitfor \"1 of 3\"\ntree\nwait 2.5\n"
+        data, "tap \"Thank You!\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitfor \"1 of 3\"\ntree\nwait 2.5\n"
               "snapshot " + shot + "\ntree\ntap \"Pause\"\ntap \"Next\"\nslide \"Volume\" 30\nwait 0.5\n"
               "key XF86AudioNext\nwait 0.5\nquit\n");
     Program program({"--server", fake.baseURL(), "--data", data, "--script", script});
@@ -609,7 +609,7 @@ TEST(HovraProgramTest, AFirstStartOpensOnTheHomeTabsWithTheSettingsOpen) {
                                         "Classical Music by Conductor", "Audiobooks", "Albums", "Random Albums",
                                         "Compilations", "Genres", "Years", "New Music", "Random Mix", "Top Tracks", "Flop Tracks",
                                         "Music Folder", "Disks and folders", "Playlists", "Library Views", "My Apps",
-                                        "Favorites", "Extras", "Settings"}))
+                                        "Favorites", "Extras", "Settings", "Help"}))
         << trees[0];
     for (const char* shown : {"Label \"Hovra Settings\"", "Label \"Player Settings\"", "Label \"Advanced Settings\""})
         EXPECT_NE(trees[0].find(shown), std::string::npos) << shown;
@@ -759,7 +759,7 @@ TEST(HovraProgramTest, TheSnapshotIsWrittenOnceStartUpSettlesAndTheProgramEnds) 
     // With a script, the snapshot shows where the script leaves the screen,
     // however long it waits.
     std::string after = data + "/after-script.png";
-    std::string script = writeScript(data, "wait 0.3\ntap \"Close\"\n");
+    std::string script = writeScript(data, "wait 0.3\ntap \"Thank You!\"\n");
     Program scripted({"--data", data, "--headless", "--script", script, "--snapshot", after});
     EXPECT_EQ(scripted.wait(), 0);
     EXPECT_TRUE(isPNG(after)) << scripted.log();
@@ -817,7 +817,7 @@ TEST(HovraProgramTest, TheArtistsScreenShowsLetterSectionsAndItsIndexLeadsToM) {
     std::string data = dataDirectory();
     std::string shot = data + "/artists-m.png";
     Program program({"--headless", "--server", fake.baseURL(), "--data", data, "--script",
-                     writeScript(data, std::string("tap \"Close\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\n"
+                     writeScript(data, std::string("tap \"Thank You!\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\n"
                                                    "tab myMusicArtists\nwaitfor \"Synchronizing Cache...\"\n"
                                                    "waitgone \"Synchronizing Cache...\"\n") +
                                            kAfterTheTutorial + "tab myMusicArtists\nwaitfor \"Artists\"\ntree\nindex \"M\"\ntree\nsnapshot " + shot + "\nquit\n")});
@@ -844,7 +844,7 @@ TEST(HovraProgramTest, TheArtistsScreenShowsLetterSectionsAndItsIndexLeadsToM) {
 }
 
 // The window against a server: a click through the X server on the splash's
-// close control closes it; the main tutorial that follows goes with a click
+// "Thank You!" closes it; the main tutorial that follows goes with a click
 // on its Skip Help, and what the X server shows then is the tab container,
 // undimmed: the header and the menu column in their colours. The script
 // prints the tree at the start, once the tutorial shows and once it has gone.
@@ -876,10 +876,10 @@ TEST(HovraProgramTest, AClickThroughTheXServerClosesTheSplashAndShowsTheTabConta
     // Beside the cover of the now-playing panel, the menu column's bottom item.
     constexpr int kColumnX = 230, kColumnY = 508;
     EXPECT_NE(x.pixelAt(window, kColumnX, kColumnY), kMenuColumn);  // dimmed under the splash
-    // The sheets' origin is (242, 74): the splash's close control is at
-    // (510, 30) in it, the tutorial's Skip Help at (80, 599), its background
+    // The sheets' origin is (242, 74): the splash's "Thank You!" is at
+    // (270, 582) in it, the tutorial's Skip Help at (80, 599), its background
     // bare at (450, 450).
-    x.clickAt(window, 752, 104);
+    x.clickAt(window, 512, 656);
     ASSERT_TRUE(program.waitForLine("Button \"Skip Help\"")) << program.log();
     ASSERT_TRUE(showsColor(692, 524, kTutorial));
     x.clickAt(window, 322, 673);
@@ -937,7 +937,7 @@ TEST(HovraProgramTest, ThePlaylistPopoverPlaysDeletesAndSavesAndTheScreenSaverSh
     std::string data = dataDirectory();
     std::string shot = data + "/saver.png";
     std::string script = writeScript(
-        data, "tap \"Close\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitfor \"3 of 30\"\n"
+        data, "tap \"Thank You!\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitfor \"3 of 30\"\n"
               "tap \"Current Playlist\"\nwait 1\ntree\n"
               "tap \"" + playlistRow(5) + "\"\nwait 0.5\n"
               "tap \"Edit\"\nwait 0.5\ntap \"" + playlistRow(6) + "\"\ntap \"" + playlistRow(8) + "\"\ntap \"Trash\"\n"
@@ -1009,7 +1009,7 @@ TEST(HovraProgramTest, ThePlayersPageMakesAPlayerCurrentDrivesItAndSynchronisesT
         .write(reinterpret_cast<const char*>(plist.data()), std::streamsize(plist.size()));
     std::string shot = data + "/players.png";
     std::string script = writeScript(
-        data, "tap \"Close\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitfor \"Kitchen\"\n"
+        data, "tap \"Thank You!\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitfor \"Kitchen\"\n"
               "tap \"MultiPlayer Control\"\n" + std::string(kPastTheTutorial) + "waitfor \"Study. Player\"\nwaitfor \"127.0.0.2. Server\"\ntree\n"
               "tap \"Study. Player\"\nwaitfor \"Study. Current player:\"\ntree\n"
               "slide \"Study. Current player:\" > \"Volume\" 40\nwait 0.5\n"
@@ -1154,7 +1154,7 @@ TEST(HovraProgramTest, TheGeneralSettingsLeaveAndRejoinAsAPlayerAndWakeAConfigur
     std::string data = dataDirectory();
     std::string server = fake.baseURL();
     std::string script = writeScript(
-        data, "tap \"Close\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitfor \"Enable Playback\"\n"
+        data, "tap \"Thank You!\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitfor \"Enable Playback\"\n"
               "switch \"Enable Playback\" off\nwait 2\nswitch \"Enable Playback\" on\n"
               "tap \"add new Server\"\ntype \"" + server + "\"\nreturn\nwaitfor \"" + server + "\"\n"
               "tap \"" + server + "\" > \"More Info\"\nwaitfor \"Use Wake-On-LAN\"\n"
@@ -1296,6 +1296,53 @@ TEST(HovraProgramTest, ALockedSessionMakesTheProgramInactiveOnly) {
     EXPECT_EQ(program.terminate(), 0);
     std::string log = program.log();
     EXPECT_EQ(log.find("suspend App", log.find("suspend App") + 1), std::string::npos) << log;
+}
+
+// The line of a printed tree that starts with the text after its indentation; empty when none.
+std::string treeLine(const std::string& tree, const std::string& start) {
+    std::istringstream lines(tree);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find_first_not_of(' ') != std::string::npos && line.compare(line.find_first_not_of(' '), start.size(), start) == 0)
+            return line;
+    }
+    return "";
+}
+
+// The first start's splash goes with "Thank You!" and the launch's main
+// tutorial with Skip Help; the Help tab welcomes with the version and the
+// commit and offers the tutorials. The main-screen tutorial
+// started there pages on with Next to its last page, where Next hides and
+// Exit closes it.
+TEST(HovraProgramTest, TheHelpTabWelcomesAndItsMainScreenTutorialPagesToItsExit) {
+    ScopedDisplay none(nullptr);
+    FakeMusicServer fake;
+    ASSERT_TRUE(startWithFivePlayers(fake));
+    std::string data = dataDirectory();
+    // The server's menu rebuilds the tabs, opening the stored tab: the Help
+    // tab is chosen again once the server's entries are in.
+    std::string commands = "tap \"Thank You!\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitgone \"Skip Help\"\n"
+                           "waitfor \"Artists\"\ntap \"Help\"\nwaitfor \"Main Screen\"\ntree\n"
+                           "tap \"Main Screen\"\nwaitfor \"Skip Help\"\nwait 2\n";
+    // The tutorial's Next, not the now-playing panel's under the sheet.
+    for (int page = 1; page <= 8; ++page) commands += "tap \"ModalBackdrop\" > \"Next\"\nwait 0.5\n";
+    commands += "tree\ntap \"Exit\"\nwaitgone \"ModalBackdrop\"\ntree\nquit\n";
+    Program program({"--server", fake.baseURL(), "--data", data, "--tab", "HovraHelp", "--script",
+                     writeScript(data, commands)});
+    EXPECT_EQ(program.wait(), 0);
+    auto trees = printedTrees(program.readToEnd());
+    ASSERT_EQ(trees.size(), 3u) << program.log();
+
+    std::string welcome = treeLine(trees[0], "Label \"Welcome to Hovra for iPad 1.0 r");
+    EXPECT_NE(welcome.find("!\" ("), std::string::npos) << trees[0];
+    for (const char* tutorial : {"Main Screen", "Context Menus", "Play Modes", "Players", "Now Playing"})
+        EXPECT_NE(treeLine(trees[0], "Button \"" + std::string(tutorial) + "\""), "") << tutorial << trees[0];
+
+    EXPECT_NE(trees[1].find("Global Search\\n\\nIf the button is 'on'"), std::string::npos) << trees[1];
+    EXPECT_NE(treeLine(trees[1], "Button \"Exit\""), "") << trees[1];
+    std::string next = treeLine(trees[1].substr(trees[1].find("ModalBackdrop")), "Button \"Next\"");
+    EXPECT_TRUE(next.find("alpha=0") != std::string::npos || next.find("hidden") != std::string::npos) << next;
+
+    EXPECT_EQ(trees[2].find("ModalBackdrop"), std::string::npos) << trees[2];
 }
 
 }  // namespace

@@ -109,7 +109,7 @@ TEST_F(LaunchTest, TheFirstStartRunsInOrderShowsTheSplashAndTheTutorialWaitsForI
     advance(1.2, 0.1);
     EXPECT_EQ(delegate->count("tutorial"), 0u);
     ViewDriver driver(delegate->window(), [this](TimeInterval t) { advance(t, 0.1); });
-    View* close = driver.findByLabel("Close");
+    View* close = driver.findByText("Thank You!");
     ASSERT_NE(close, nullptr);
     ASSERT_TRUE(driver.tap(*close)) << driver.problem();
     EXPECT_FALSE(delegate->tabBarController().modalViewController());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "Classes/help/HVSplashHelp.h"
 #include "Classes/library/HVMenu.h"
 #include "Classes/server/HVServerDiscoverer.h"
 #include "Classes/server/HVSqueezeNetwork.h"
@@ -56,16 +57,6 @@ std::shared_ptr<NavigationController> searchNavigation(const std::shared_ptr<Vie
     navigation->navigationBar().setTintColor(kSearchNavigationTint);
     return navigation;
 }
-
-// The first-start splash: its close control dismisses it.
-class HVSplashHelp : public ViewController {
-public:
-    HVSplashHelp() : ViewController("SplashPad") {}
-    Control::Action actionNamed(const std::string& name) override {
-        if (name != "dismissMe") return {};
-        return [this](Control&) { dismissModalViewControllerAnimated(true); };
-    }
-};
 
 }  // namespace
 

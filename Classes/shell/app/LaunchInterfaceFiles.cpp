@@ -49,24 +49,6 @@ std::shared_ptr<View> passwordQuest(InterfaceFileOwner& owner) {
     return view;
 }
 
-// The splash: a greeting and the close control the owner's "dismissMe" answers.
-std::shared_ptr<View> splashPad(InterfaceFileOwner& owner) {
-    auto view = std::make_shared<View>(Rect{0, 0, 540, 620});
-    view->setBackgroundColor(kPanelBlue);
-    auto welcome = taggedLabel({20, 240, 500, 40}, 2);
-    welcome->setText("Welcome to Hovra");
-    welcome->setFont(Font::boldSystemFontOfSize(24));
-    welcome->setTextColor(Color::whiteColor());
-    view->addSubview(welcome);
-    auto close = std::make_shared<Button>(Rect{490, 10, 40, 40});
-    close->setTitle("\u2715", StateNormal);
-    close->setAccessibilityLabel("Close");
-    if (auto action = owner.actionNamed("dismissMe")) close->addTarget(&owner, action, TouchUpInside);
-    view->addSubview(close);
-    owner.connectOutlet("view", view);
-    return view;
-}
-
 // A spinner and, tagged 2, the text under it.
 // The list screens' "Loading...": tagged so a table keeps it above its
 // rows, in the middle of the content pane's width, near the top.
@@ -132,7 +114,6 @@ std::shared_ptr<View> mainWindow(InterfaceFileOwner& owner) {
 void LaunchInterfaceFiles::registerAll() {
     static const bool registered = [] {
         InterfaceFile::registerBuilder("PasswordQuest", passwordQuest);
-        InterfaceFile::registerBuilder("SplashPad", splashPad);
         InterfaceFile::registerBuilder("SpinnerPad", spinnerPad);
         InterfaceFile::registerBuilder("HovraMainWindow", mainWindow);
         return true;

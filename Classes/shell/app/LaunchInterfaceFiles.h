@@ -3,10 +3,9 @@
 namespace hv {
 
 // The launch's interface files as code: "PasswordQuest" (the prompt's
-// labels and fields by tag), "SplashPad" (the first-start splash with its
-// close control), "SpinnerPad" (the loading view) and "HovraMainWindow"
-// (the header over the tab container). Their controllers register them
-// first.
+// labels and fields by tag), "SpinnerPad" (the loading view) and
+// "HovraMainWindow" (the header over the tab container). Their controllers
+// register them first.
 class LaunchInterfaceFiles {
 public:
     // Registers every file once; later calls do nothing.
