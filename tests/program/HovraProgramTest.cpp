@@ -385,7 +385,7 @@ TEST(HovraProgramTest, TypingIntoTheSearchBarShowsTheTextAndItsButtonStoresTheMo
     fake.playerModel().setCan({"globalsearch", "items"}, false);
     ASSERT_TRUE(startWithFivePlayers(fake));
     std::string data = dataDirectory();
-    std::string script = writeScript(data, "tap \"Close\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\n"
+    std::string script = writeScript(data, "tap \"Thank You!\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\n"
                                            "tap \"Search\"\ntype \"Peer\"\nreturn\ntap \"Global\"\ntree\nquit\n");
     Program program({"--server", fake.baseURL(), "--data", data, "--script", script});
     EXPECT_EQ(program.wait(), 0);
