@@ -127,7 +127,11 @@ void HVHBase::runStep(const std::string& name) {
         nextAction_ = step->next;
     }
     if (step->last) {
-        if (Button* exit = button("exitButton")) exit->setTitle(StringTable::text("Exit", "Exit"), StateNormal);
+        if (Button* exit = button("exitButton")) {
+            std::string title = StringTable::text("Exit", "Exit");
+            exit->setTitle(title, StateNormal);
+            exit->setAccessibilityLabel(title);
+        }
     }
     if (!step->next.empty() && (step->always || !manualSkip_)) arm(step->next, step->wait);
 }

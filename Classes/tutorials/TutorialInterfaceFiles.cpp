@@ -38,6 +38,8 @@ std::shared_ptr<Button> tutorialButton(InterfaceFileOwner& owner, const Rect& fr
                                        const char* outlet, const char* action) {
     auto button = std::make_shared<Button>(frame, ButtonType::RoundedRect);
     button->setTitle(title, StateNormal);
+    // Named as it reads, so a finger finds it before the covered controls of the same name.
+    button->setAccessibilityLabel(title);
     if (auto run = owner.actionNamed(action)) button->addTarget(&owner, run, TouchUpInside);
     owner.connectOutlet(outlet, button);
     return button;

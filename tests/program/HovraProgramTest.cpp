@@ -1238,6 +1238,31 @@ TEST(HovraProgramTest, TheWindowPutAwayClosesTheStreamsAndShownAgainReconnectsAn
     EXPECT_EQ(program.terminate(), 0);
 }
 
+// The script's `background` puts the program away as the desktop does: once
+// what it still loads has had its background time (here 2 s) it sleeps and
+// its streams close at the server; `foreground` brings it back: they
+// reconnect and the artists are asked for again.
+TEST(HovraProgramTest, TheScriptsBackgroundClosesTheStreamsAndForegroundReconnectsAndAsksForTheArtists) {
+    ScopedDisplay none(nullptr);
+    FakeMusicServer fake;
+    fake.library().activate();
+    ASSERT_TRUE(startWithFivePlayers(fake));
+    std::string data = dataDirectory();
+    std::string script = writeScript(data, "waitfor \"Connected: \"\nbackground\nwaitfor \"should REALLY Sleep now\"\n"
+                                           "wait 3\nforeground\nwaitfor \"Connected: \"\nwait 5\nquit\n");
+    setenv("HOVRA_BACKGROUND_TIME", "2", 1);
+    Program program({"--server", fake.baseURL(), "--data", data, "--script", script});
+    unsetenv("HOVRA_BACKGROUND_TIME");
+    ASSERT_TRUE(program.waitForLine("should REALLY Sleep now")) << program.log();
+    ASSERT_TRUE(fake.waitFor([&] { return !fake.hasStream(); })) << program.log();
+    size_t artistPages = fake.library().pages("artists").size();
+    EXPECT_TRUE(fake.waitForStream()) << program.log();
+    EXPECT_TRUE(fake.waitFor([&] { return fake.library().pages("artists").size() > artistPages; }, 15.0))
+        << program.log();
+    EXPECT_EQ(program.wait(), 0) << program.log();
+    EXPECT_EQ(program.log().find("script line"), std::string::npos) << program.log();
+}
+
 // Ctrl-Z: the program stores its data again and closes its streams before
 // it stops, also while a list it loads would otherwise keep the current
 // server (a stopped process has no background time); continued, it
@@ -1318,13 +1343,12 @@ TEST(HovraProgramTest, TheHelpTabWelcomesAndItsMainScreenTutorialPagesToItsExit)
     FakeMusicServer fake;
     ASSERT_TRUE(startWithFivePlayers(fake));
     std::string data = dataDirectory();
-    // The server's menu rebuilds the tabs, opening the stored tab: the Help
-    // tab is chosen again once the server's entries are in.
+    // The Help tab stays open when the server's menu rebuilds the tabs.
     std::string commands = "tap \"Thank You!\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitgone \"Skip Help\"\n"
-                           "waitfor \"Artists\"\ntap \"Help\"\nwaitfor \"Main Screen\"\ntree\n"
+                           "waitfor \"Artists\"\nwaitfor \"Main Screen\"\ntree\n"
                            "tap \"Main Screen\"\nwaitfor \"Skip Help\"\nwait 2\n";
     // The tutorial's Next, not the now-playing panel's under the sheet.
-    for (int page = 1; page <= 8; ++page) commands += "tap \"ModalBackdrop\" > \"Next\"\nwait 0.5\n";
+    for (int page = 1; page <= 8; ++page) commands += "tap \"Next\"\nwait 0.5\n";
     commands += "tree\ntap \"Exit\"\nwaitgone \"ModalBackdrop\"\ntree\nquit\n";
     Program program({"--server", fake.baseURL(), "--data", data, "--tab", "HovraHelp", "--script",
                      writeScript(data, commands)});

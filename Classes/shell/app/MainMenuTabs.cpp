@@ -272,7 +272,8 @@ std::string MainMenuTabs::currentTabId() const {
 
 std::string MainMenuTabs::openEntry(const std::string& menuId) {
     if (auto tab = tabFor(menuId)) {
-        openedOutside_.reset();
+        // Chosen as the user chooses a tab: the tabs made anew keep it.
+        takeUsersChoice();
         tabs_.setSelectedViewController(tab);
         return "";
     }
@@ -332,7 +333,11 @@ bool MainMenuTabs::tabBarControllerShouldSelectViewController(ViewController&, V
     return true;
 }
 
-void MainMenuTabs::tabBarControllerDidSelectViewController(ViewController&, ViewController&) {
+void MainMenuTabs::tabBarControllerDidSelectViewController(ViewController&, ViewController&) { takeUsersChoice(); }
+
+// A tab the user chose is the one the tabs made anew show: neither the
+// stored tab nor the start's, nor a screen opened outside them, comes back.
+void MainMenuTabs::takeUsersChoice() {
     AppState::remove("openTab");
     startTab_.clear();
     openedOutside_.reset();

@@ -89,6 +89,7 @@ private:
                              const std::vector<std::string>& ids);
     void styleMoreList();
     void selectOpenedTab(const std::vector<std::shared_ptr<ViewController>>& controllers, size_t position);
+    void takeUsersChoice();
 
     TabContainer& tabs_;
     std::function<std::shared_ptr<ViewController>()> nowPlaying_;
