@@ -3,6 +3,7 @@
 #include "Classes/pickers/HVTimeInput.h"
 #include "Classes/server/helpers/HVTimeFormatter.h"
 #include "MenuCellScreen.h"
+#include "Classes/shell/views/HovraColors.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
 
@@ -10,7 +11,7 @@ namespace hv {
 
 namespace {
 
-const Color kSBCellInputFieldColor = Color::rgb255(243, 247, 252);
+const Color kSBCellInputFieldColor = HovraColors::paleBackground();
 
 std::string sbCellInputText(const Value& value) {
     if (!value || value.isNull()) return "";

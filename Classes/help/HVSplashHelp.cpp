@@ -4,6 +4,7 @@
 #include "Classes/shell/state/StringTable.h"
 #include "HelpInterfaceFiles.h"
 #include "HelpTextView.h"
+#include "Classes/shell/views/HovraColors.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/ScrollView.h"
@@ -12,7 +13,7 @@ namespace hv {
 
 namespace {
 
-const Color kSplashText = Color::rgb255(23, 59, 102);
+const Color kSplashText = HovraColors::deepBlue();
 const Color kSplashBackground = Color::rgb255(199, 217, 240);
 
 }  // namespace

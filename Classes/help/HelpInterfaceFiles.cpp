@@ -1,5 +1,6 @@
 #include "HelpInterfaceFiles.h"
 
+#include "Classes/shell/views/HovraColors.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Font.h"
 #include "Platform/UI/InterfaceFile.h"
@@ -11,7 +12,7 @@ namespace hv {
 
 namespace {
 
-const Color kHelpHeading = Color::rgb255(23, 59, 102);
+const Color kHelpHeading = HovraColors::deepBlue();
 constexpr double kHelpWidth = 540;
 constexpr double kHelpButtonWidth = 300;
 constexpr double kHelpButtonStep = 44;

@@ -7,6 +7,7 @@
 #include "Classes/shell/state/DeviceIdentity.h"
 #include "Classes/shell/state/StringTable.h"
 #include "Classes/shell/views/HVUINoTabBarController.h"
+#include "Classes/shell/views/HovraColors.h"
 #include "Classes/tablescreen/SharedScreens.h"
 #include "Classes/tutorials/Tutorials.h"
 #include "HelpInterfaceFiles.h"
@@ -25,7 +26,7 @@ namespace hv {
 
 namespace {
 
-const Color kHelpBackground = Color::rgb255(243, 247, 252);
+const Color kHelpBackground = HovraColors::paleBackground();
 
 HookSlot<HelpTextView::BrowserPageMaker>& browserPageMaker() {
     static HookSlot<HelpTextView::BrowserPageMaker> slot;

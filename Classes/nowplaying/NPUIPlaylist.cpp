@@ -12,6 +12,7 @@
 #include "Classes/server/helpers/NSDictionaryHovra.h"
 #include "Classes/shell/state/BVSPartyMode.h"
 #include "Classes/shell/state/StringTable.h"
+#include "Classes/shell/views/HovraColors.h"
 #include "Classes/tablescreen/BVTableView.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/NotificationCenter.h"
@@ -576,7 +577,7 @@ std::shared_ptr<BVTableView> NPUIPlaylist::makeTable(double rowHeight) {
     table->setDelegate(std::static_pointer_cast<TableViewDelegate>(self));
     table->setBaseDelegate(std::static_pointer_cast<BVBaseDelegate>(self));
     table->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
-    table->setBackgroundColor(Color::rgb255(23, 59, 102, 0.6));
+    table->setBackgroundColor(HovraColors::deepBlue(0.6));
     table->setSeparatorStyle(TableViewCellSeparatorStyle::SingleLine);
     table->setSeparatorColor(Color::rgb255(29, 74, 128));
     table->setRowHeight(rowHeight);

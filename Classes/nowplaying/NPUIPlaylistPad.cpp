@@ -11,6 +11,7 @@
 #include "Classes/server/HVSqueezeNetwork.h"
 #include "Classes/shell/state/BVSPartyMode.h"
 #include "Classes/shell/state/StringTable.h"
+#include "Classes/shell/views/HovraColors.h"
 #include "Classes/tablescreen/BVTableView.h"
 #include "Classes/tablescreen/MPRootIpad.h"
 #include "Classes/tablescreen/SharedScreens.h"
@@ -53,7 +54,7 @@ NPUIPlaylistPad::NPUIPlaylistPad()
 
 const Color& NPUIPlaylistPad::rowColor(int index) {
     static const Color even = Color::rgb255(0, 29, 96, 0.5);
-    static const Color odd = Color::rgb255(23, 59, 102, 0.6);
+    static const Color odd = HovraColors::deepBlue(0.6);
     return index % 2 == 0 ? even : odd;
 }
 

@@ -8,6 +8,7 @@
 #include "Classes/shell/state/BVSettings.h"
 #include "Classes/shell/state/HovraAppAppDelegate.h"
 #include "Classes/shell/state/StringTable.h"
+#include "Classes/shell/views/HovraColors.h"
 #include "Classes/tablescreen/BVTableView.h"
 #include "Classes/tablescreen/HVNowPlayingPage.h"
 #include "Classes/tablescreen/UIViewControllerHovra.h"
@@ -117,7 +118,7 @@ bool BVSPlaybackSettings::insideNowPlayingPage() const {
 }
 
 Color BVSPlaybackSettings::bvBackgroundColor() const {
-    return insideNowPlayingPage() ? Color::rgb255(23, 59, 102) : Color::rgb255(243, 247, 252);
+    return insideNowPlayingPage() ? HovraColors::deepBlue() : HovraColors::paleBackground();
 }
 
 Color BVSPlaybackSettings::bvTextColor() const {

@@ -6,6 +6,7 @@
 #include "Classes/server/HVCometdRequest.h"
 #include "Classes/server/HVServer.h"
 #include "Classes/shell/state/StringTable.h"
+#include "Classes/shell/views/HovraColors.h"
 #include "Classes/tablescreen/HVNowPlayingPage.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/TextCase.h"
@@ -108,7 +109,7 @@ bool HVServerConfig::insideNowPlayingContainer() const {
 }
 
 Color HVServerConfig::bvBackgroundColor() const {
-    return insideNowPlayingContainer() ? Color::rgb255(23, 59, 102) : Color::rgb255(243, 247, 252);
+    return insideNowPlayingContainer() ? HovraColors::deepBlue() : HovraColors::paleBackground();
 }
 
 Color HVServerConfig::bvTextColor() const {

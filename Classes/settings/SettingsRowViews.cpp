@@ -2,6 +2,7 @@
 
 #include "Classes/shell/state/AppState.h"
 #include "Classes/shell/state/StringTable.h"
+#include "Classes/shell/views/HovraColors.h"
 #include "Classes/tablescreen/BVFundament.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/DrawableImage.h"
@@ -18,7 +19,7 @@ namespace hv {
 
 namespace {
 
-const Color kSettingsRowHelpBackground = Color::rgb255(243, 247, 252);
+const Color kSettingsRowHelpBackground = HovraColors::paleBackground();
 constexpr double kSwitchWidth = 94;
 constexpr double kSwitchHeight = 27;
 constexpr double kLabelLeft = 10;

@@ -17,6 +17,7 @@
 #include "Classes/shell/views/HVError.h"
 #include "Classes/shell/views/HVImageControl.h"
 #include "Classes/shell/views/HVUINoTabBarController.h"
+#include "Classes/shell/views/HovraColors.h"
 #include "Platform/Foundation/HookSlot.h"
 #include "Platform/UI/BarButtonItem.h"
 #include "Platform/UI/CairoSurface.h"
@@ -42,9 +43,6 @@ constexpr const char* kHeaderIdentifier = "defaultHeaderCell";
 constexpr TimeInterval kPushoutBackDelay = 0.1;
 constexpr TimeInterval kSplashHelpDelay = 1.0;
 constexpr TimeInterval kReappearDelay = 1.0;
-
-const Color kLightBackground = Color::rgb255(243, 247, 252);
-const Color kDarkBackground = Color::rgb255(23, 59, 102);
 
 struct ClassState {
     bool contextHelpShown = false;
@@ -109,7 +107,7 @@ bool BVBase::inNowPlayingContainer() const {
     return dynamic_cast<HVNowPlayingPage*>(navigationController()) != nullptr;
 }
 
-Color BVBase::bvBackgroundColor() const { return inNowPlayingContainer() ? kDarkBackground : kLightBackground; }
+Color BVBase::bvBackgroundColor() const { return inNowPlayingContainer() ? HovraColors::deepBlue() : HovraColors::paleBackground(); }
 
 Color BVBase::bvTextColor() const { return inNowPlayingContainer() ? Color::whiteColor() : Color::black(); }
 

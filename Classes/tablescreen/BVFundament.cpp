@@ -5,6 +5,7 @@
 #include "BVTableView.h"
 #include "MPRootIpad.h"
 #include "UIViewControllerHovra.h"
+#include "Classes/shell/views/HovraColors.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UI/ActionSheet.h"
 #include "Platform/UI/Animator.h"
@@ -18,7 +19,7 @@ namespace hv {
 namespace {
 
 // The light background of table screens.
-const Color kBackground = Color::rgb255(243, 247, 252);
+const Color kBackground = HovraColors::paleBackground();
 constexpr double kMinPopoverHeight = 200;
 constexpr double kMaxPopoverHeight = 1100;
 constexpr double kPopoverWidth = 320;

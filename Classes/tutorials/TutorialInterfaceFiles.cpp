@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/shell/views/HovraColors.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/DrawableImage.h"
 #include "Platform/UI/Font.h"
@@ -21,7 +22,7 @@ using P = TutorialPictures;
 
 constexpr Rect kTutorialSheet{0, 0, 540, 620};
 constexpr Rect kTextBand{20, 462, 500, 118};
-const Color kTutorialText = Color::rgb255(23, 59, 102);
+const Color kTutorialText = HovraColors::deepBlue();
 
 struct PictureSpec {
     const char* outlet;

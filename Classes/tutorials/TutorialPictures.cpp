@@ -4,6 +4,7 @@
 #include <functional>
 #include <numbers>
 
+#include "Classes/shell/views/HovraColors.h"
 #include "Platform/UI/CairoSurface.h"
 #include "Platform/UI/DrawableImage.h"
 #include "Platform/UI/Font.h"
@@ -21,8 +22,8 @@ const Color kSkinOutline = Color::rgb255(150, 100, 70);
 const Color kTouchRing = Color::rgb255(214, 40, 40);
 const Color kTouchArea = Color::rgb255(255, 220, 60, 0.45);
 const Color kDeviceFrame = Color::rgb255(38, 40, 46);
-const Color kScreenLight = Color::rgb255(243, 247, 252);
-const Color kHeaderBlue = Color::rgb255(23, 59, 102);
+const Color kScreenLight = HovraColors::paleBackground();
+const Color kHeaderBlue = HovraColors::deepBlue();
 const Color kMenuColumn = Color::rgb255(229, 238, 248);
 const Color kRowLine = Color::rgb255(196, 206, 220);
 const Color kRowText = Color::rgb255(52, 56, 66);

@@ -1,6 +1,7 @@
 #include "LaunchInterfaceFiles.h"
 
 #include "Classes/shell/views/HVUINoTabBarController.h"
+#include "Classes/shell/views/HovraColors.h"
 #include "Classes/tablescreen/BVTableView.h"
 #include "Classes/tablescreen/SharedScreens.h"
 #include "Platform/UI/ActivityIndicatorView.h"
@@ -19,7 +20,7 @@ namespace hv {
 
 namespace {
 
-const Color kPanelBlue = Color::rgb255(23, 59, 102);
+const Color kPanelBlue = HovraColors::deepBlue();
 
 std::shared_ptr<Label> taggedLabel(const Rect& frame, int tag) {
     auto label = std::make_shared<Label>(frame);
@@ -38,7 +39,7 @@ std::shared_ptr<TextField> taggedField(const Rect& frame, int tag) {
 // Tag 2 the request, 3 the server's address, 4 the user name, 5 the password.
 std::shared_ptr<View> passwordQuest(InterfaceFileOwner& owner) {
     auto view = std::make_shared<View>(Rect{0, 0, 540, 576});
-    view->setBackgroundColor(Color::rgb255(243, 247, 252));
+    view->setBackgroundColor(HovraColors::paleBackground());
     view->addSubview(taggedLabel({20, 30, 500, 24}, 2));
     view->addSubview(taggedLabel({20, 60, 500, 24}, 3));
     view->addSubview(taggedField({70, 110, 400, 30}, 4));

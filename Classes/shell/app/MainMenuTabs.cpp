@@ -12,6 +12,7 @@
 #include "Classes/shell/state/OwnMenuEntries.h"
 #include "Classes/shell/views/HVBranntButton.h"
 #include "HovraMenuItems.h"
+#include "Classes/shell/views/HovraColors.h"
 #include "Platform/Image/Image.h"
 #include "Platform/UI/BarButtonItem.h"
 #include "Platform/UI/NavigationBar.h"
@@ -25,7 +26,7 @@ namespace hv {
 namespace {
 
 const Color kBarTint = Color::rgb255(145, 181, 225);
-const Color kMoreListBackground = Color::rgb255(243, 247, 252);
+const Color kMoreListBackground = HovraColors::paleBackground();
 constexpr double kNowPlayingButtonRight = 95;
 // Past this many tabs the fixed ones stay where they are.
 constexpr size_t kFixedTabsFrom = 10;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Classes/shell/views/HovraColors.h"
 #include "Platform/UI/View.h"
 
 namespace hv {
@@ -27,7 +28,7 @@ public:
     bool drawsContent() const override { return true; }
     void drawRect(GraphicsContext& context, const Rect& rect) override;
 
-    static Color defaultColor() { return Color::rgb255(23, 59, 102, 0.6); }
+    static Color defaultColor() { return HovraColors::deepBlue(0.6); }
 
 private:
     Color strokeColor_ = defaultColor();

@@ -1,5 +1,6 @@
 #include "ShellInterfaceFiles.h"
 
+#include "Classes/shell/views/HovraColors.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/InterfaceFile.h"
 #include "Platform/UI/InterfaceFileOwner.h"
@@ -31,7 +32,7 @@ std::shared_ptr<Label> bannerLabel(const Rect& frame) {
 
 // A text, a progress bar under it and a close button on the right.
 std::shared_ptr<View> cacheProgressOverlay(InterfaceFileOwner& owner) {
-    auto view = bannerView(Color::rgb255(23, 59, 102, 0.9), owner);
+    auto view = bannerView(HovraColors::deepBlue(0.9), owner);
     auto label = bannerLabel({12, 4, 712, 18});
     auto progress = std::make_shared<ProgressView>(Rect{12, 27, 712, 9});
     progress->setAutoresizingMask(FlexibleWidth);
