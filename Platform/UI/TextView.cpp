@@ -10,6 +10,7 @@
 #include "StringDrawing.h"
 #include "TextLayout.h"
 #include "Touch.h"
+#include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Utf8.h"
 
 namespace hv {
@@ -20,6 +21,8 @@ constexpr double kTextViewMargin = 8;
 // Laying out a text costs more than its length: 600 KB at once takes ten
 // seconds, in blocks of about 4 KB a twentieth of that.
 constexpr size_t kTextViewBlockLength = 4000;
+// Two clicks this close make a double click.
+constexpr TimeInterval kTextViewDoubleClickTime = 0.4;
 const Color kTextViewSelectionColor = Color::rgb255(181, 213, 255);
 
 // The byte where the UTF-16 unit at index starts (the text's end past it).
@@ -227,9 +230,12 @@ void TextView::touchesEnded(const TouchList& touches) {
     }
     if (touches.empty()) return;
     const Touch& touch = *touches.front();
-    bool dragged = touch.locationInWindow != touch.startLocationInWindow;
-    if (touch.tapCount == 2) selectWordAt(byteAtPoint(touch.locationInView(this)));
-    else if (!dragged) setSelectedRange(Range::none());
+    if (touch.locationInWindow != touch.startLocationInWindow) return selectByUser(selection_);
+    TimeInterval now = Clock::shared().now();
+    bool secondClick = now - lastTapTime_ <= kTextViewDoubleClickTime;
+    lastTapTime_ = secondClick ? -kTextViewDoubleClickTime : now;
+    if (secondClick) selectWordAt(byteAtPoint(touch.locationInView(this)));
+    else setSelectedRange(Range::none());
     selectByUser(selection_);
 }
 

@@ -100,6 +100,8 @@ private:
     Range selection_ = Range::none();
     // Where the touch selecting now went down (a byte of the text).
     size_t selectionAnchor_ = 0;
+    // When the last click that was not a drag ended, for a double click.
+    double lastTapTime_ = -1e9;
     std::function<void(TextView&)> didChange_;
 };
 
