@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <tuple>
 
+#include "tests/support/FakeGlobalSearch.h"
 #include "tests/support/FakeLibraryMenus.h"
 #include "tests/support/FakeLibraryText.h"
+#include "tests/support/FakePluginTree.h"
 
 namespace hv {
 
@@ -36,6 +38,7 @@ const std::vector<QueryName>& queryNames() {
         {{"albuminfo", "items"}, "item_loop"},
         {{"contextmenu"}, "item_loop"},
         {{"favorites", "items"}, "item_loop"},
+        {{"globalsearch", "items"}, "item_loop"},
     };
     return names;
 }
@@ -142,6 +145,13 @@ std::string FakeLibraryRequest::param(const std::string& name) const {
     return found == params.end() ? std::string() : found->second;
 }
 
+Value FakeLibraryRequest::echoedParams() const {
+    Value echoed = Value::dictionary(
+        {{"_index", std::to_string(start)}, {"_quantity", size ? std::to_string(*size) : std::string()}});
+    for (const auto& [name, value] : params) echoed.setObject(value, name);
+    return echoed;
+}
+
 std::map<std::string, std::string> FakeLibraryRequest::taggedWords(const FakeCommand& command, size_t from) {
     std::map<std::string, std::string> params;
     for (size_t i = from; i < command.words.count(); ++i) {
@@ -170,7 +180,7 @@ std::string FakeLibraryQueries::loopKey(const std::string& command) {
 
 bool FakeLibraryQueries::serves(const FakeLibraryRequest& request) const {
     return FakeLibraryMenus::makes(request.command) || !isPluginLevel(request.command) ||
-           index_.plugin(pluginOf(request.command));
+           request.command == "globalsearch items" || index_.plugin(pluginOf(request.command));
 }
 
 Value FakeLibraryQueries::answer(const FakeLibraryRequest& request) const {
@@ -182,10 +192,11 @@ Value FakeLibraryQueries::answer(const FakeLibraryRequest& request) const {
     if (command == "playlists tracks") return playlistTracks(request);
     if (command == "titles") return titles(request);
     if (command == "musicfolder") return musicFolder(request);
-    if (command == "radios") return radios(request);
-    if (command == "music_services") return musicServices(request);
+    if (command == "radios") return entryPoints(request, index_.content().radios);
+    if (command == "music_services") return entryPoints(request, index_.content().musicServices);
     if (command == "search") return search(request);
     if (command == "songinfo") return songInfo(request);
+    if (command == "globalsearch items") return FakeGlobalSearch(index_).answer(request);
     if (FakeLibraryMenus::makes(command)) return FakeLibraryMenus(index_).answer(request);
     if (isPluginLevel(command)) return pluginItems(request);
     return Value();
@@ -299,12 +310,10 @@ Value FakeLibraryQueries::musicFolder(const FakeLibraryRequest& request) const {
     });
 }
 
-Value FakeLibraryQueries::radios(const FakeLibraryRequest& request) const {
-    return page(request, menuOrder(index_.content().radios), loopKey(request.command), menuRow);
-}
-
-Value FakeLibraryQueries::musicServices(const FakeLibraryRequest& request) const {
-    return page(request, menuOrder(index_.content().musicServices), loopKey(request.command), menuRow);
+// Without rows the server has no such command: it refuses it.
+Value FakeLibraryQueries::entryPoints(const FakeLibraryRequest& request, const std::vector<FakeMenuItem>& items) const {
+    if (items.empty()) return Value();
+    return page(request, menuOrder(items), loopKey(request.command), menuRow);
 }
 
 Value FakeLibraryQueries::search(const FakeLibraryRequest& request) const {
@@ -353,13 +362,37 @@ Value FakeLibraryQueries::trackRow(const FakeTrack& track, const std::string& ta
 Value FakeLibraryQueries::pluginItems(const FakeLibraryRequest& request) const {
     const FakePlugin* plugin = index_.plugin(pluginOf(request.command));
     if (!plugin) return Value();
-    return page(request, plugin->items, loopKey(request.command), [](const FakePluginItem& item) {
-        Value row = Value::dictionary();
-        for (const auto& [key, value] : {std::pair{"name", &item.name}, std::pair{"title", &item.title},
-                                         std::pair{"type", &item.type}, std::pair{"image", &item.image}})
-            if (!value->empty()) row.setObject(*value, key);
-        return row;
-    });
+    FakePluginTree tree(*plugin);
+    auto level = tree.level(request.param("item_id"), request.param("search"));
+    if (!level) return Value::dictionary({{"count", 0}});
+    if (!request.param("menu").empty()) {
+        Value menu = page(request, *level, "item_loop",
+                          [&](const FakePluginTree::Node& node) { return tree.menuRow(node); });
+        menu.setObject(int(request.start), "offset");
+        return menu;
+    }
+    bool wantURL = request.param("want_url") == "1";
+    return page(request, *level, loopKey(request.command),
+                [&](const FakePluginTree::Node& node) { return pluginRow(node, wantURL); });
+}
+
+// The plug-in browse shape: "id", "name" or "title", "type", "isaudio", "hasitems", "image", "url".
+Value FakeLibraryQueries::pluginRow(const FakePluginTree::Node& node, bool wantURL) const {
+    const FakePluginItem& item = *node.item;
+    Value row = Value::dictionary();
+    if (!item.withoutId) row.setObject(node.id, "id");
+    for (const auto& [key, value] :
+         {std::pair{"name", &item.name}, std::pair{"title", &item.title}, std::pair{"type", &item.type}})
+        if (!value->empty()) row.setObject(*value, key);
+    row.setObject(item.isaudio ? 1 : 0, "isaudio");
+    row.setObject(item.hasItems() ? 1 : 0, "hasitems");
+    if (!item.image.empty()) row.setObject(item.image, "image");
+    const FakeTrack* track = index_.track(item.trackId);
+    std::string url = track ? track->url : item.url;
+    if (wantURL && !url.empty()) row.setObject(url, "url");
+    if (item.fields.isDictionary())
+        for (const Value& key : item.fields.allKeys()) row.setObject(item.fields.objectForKey(key).deepCopy(), key);
+    return row;
 }
 
 }  // namespace hv

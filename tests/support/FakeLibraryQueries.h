@@ -4,10 +4,12 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Platform/Foundation/Value.h"
 #include "tests/support/FakeCommandTable.h"
 #include "tests/support/FakeLibraryIndex.h"
+#include "tests/support/FakePluginTree.h"
 
 namespace hv {
 
@@ -26,6 +28,9 @@ struct FakeLibraryRequest {
 
     // The value of a "name:value" word; "" without one.
     std::string param(const std::string& name) const;
+    // The request as the server hands it back to the rows that page
+    // through it again: "_index", "_quantity" and the "name:value" words.
+    Value echoedParams() const;
     // The "name:value" words from word `from` on (the first of a name wins).
     static std::map<std::string, std::string> taggedWords(const FakeCommand& command, size_t from);
     // Nothing when the words are no library query.
@@ -45,11 +50,21 @@ struct FakeLibraryRequest {
 //   titles       the track tags; sort:title|tracknum|albumtrack (tracknum
 //                without album_id: albumtrack); album_id artist_id genre_id year search
 //   musicfolder  tags s u; folder_id (none: the top level)
-//   radios, music_services   rows cmd name type icon weight ("radioss_loop", "music_servicess_loop")
+//   radios, music_services   rows cmd name type icon weight ("radioss_loop",
+//                "music_servicess_loop"); refused while the list is empty
 //   search       term: contributors, albums, genres and tracks, each paged
 //                with its own "<category>_count" and "<category>_loop"
+//                (one page of the size word: 8 for a short search, 50 full)
+//   globalsearch items   search: (menu:1): "title" "Search <term> in:",
+//                one row "My Music" leading to "item_id:<id>" when the
+//                library has hits (else "count" 0); that level lists the
+//                kinds with hits ("Artists", "Albums", "Genres", "Songs"),
+//                each leading to its hits (FakeGlobalSearch.h)
 //   songinfo     track_id; the track tags, one single-key object per field
-//   <plug-in> items    the plug-in's rows in "loop_loop" (other params ignored)
+//   <plug-in> items    item_id (none: the top level) search want_url: the
+//                level's rows in "loop_loop" (FakePlugin); with "menu:" the
+//                menu form, rows in "item_loop" (FakePluginTree::menuRow);
+//                an unknown item_id answers "count" 0
 //   browselibrary items, trackinfo items, albuminfo items, contextmenu, favorites items
 //                the menu levels of FakeLibraryMenus.h, in "item_loop"
 class FakeLibraryQueries {
@@ -72,13 +87,13 @@ private:
     Value playlistTracks(const FakeLibraryRequest& request) const;
     Value titles(const FakeLibraryRequest& request) const;
     Value musicFolder(const FakeLibraryRequest& request) const;
-    Value radios(const FakeLibraryRequest& request) const;
-    Value musicServices(const FakeLibraryRequest& request) const;
+    Value entryPoints(const FakeLibraryRequest& request, const std::vector<FakeMenuItem>& items) const;
     Value search(const FakeLibraryRequest& request) const;
     Value songInfo(const FakeLibraryRequest& request) const;
     Value pluginItems(const FakeLibraryRequest& request) const;
 
     Value trackRow(const FakeTrack& track, const std::string& tags) const;
+    Value pluginRow(const FakePluginTree::Node& node, bool wantURL) const;
 
     const FakeLibraryIndex& index_;
 };
