@@ -125,6 +125,17 @@ public:
     // The tracks of a "favorites playlist play|add|insert" command: the
     // favourite of its "item_id:", every favourite without one.
     std::optional<Value> favoriteEntries(const FakeCommand& command) const;
+    // The audio items a plug-in's [<command>, "playlist", <mode>,
+    // "item_id:<id>"] names (FakePlugin), as playlist entries: nothing when
+    // the library is off or holds no such plug-in.
+    std::optional<Value> pluginEntries(const FakeCommand& command) const;
+    // The tracks of ["playlist", "playtracks"|"loadtracks"|"addtracks"|
+    // "inserttracks", <key>=<value>, ...]: keys "track.titlesearch",
+    // "album.titlesearch", "contributor.namesearch", "genre.namesearch"
+    // (the text contained, case and accents ignored), "track.id",
+    // "album.id", "contributor.id", "genre.id"; every key must hold. In
+    // album and track order. Nothing when the library is off.
+    std::optional<Value> searchedEntries(const FakeCommand& command) const;
     // Nothing when the request is for no image or the library is off.
     std::optional<FakeHttpAnswer> answerHttp(const FakeHttpRequest& request);
 

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Foundation/Value.h"
+
 namespace hv {
 
 // How the fake server encodes a cover.
@@ -77,19 +79,62 @@ struct FakeMenuItem {
     int weight = 0;  // the menus are ordered by weight, then name
 };
 
-// A row of a plug-in application's level ("<command> items"); a field left
-// empty is absent from the row.
+// An item of a plug-in application's tree. Its level's query
+// ([<command>, "items", start, size, "item_id:<id>", ...]) lists its items
+// in the plug-in browse shape: "id", "name" ("title" when it has no name),
+// "type", "isaudio", "hasitems", "image", and "url" when asked with
+// "want_url:1". A field left empty is absent from the row.
 struct FakePluginItem {
     std::string name;
     std::string title;
-    std::string type;  // "text" for a line of text, "link", "audio", ...
+    std::string type;  // "text", "link", "search", "playlist", "audio", ...
     std::string image;
+    bool isaudio = false;
+    // An audio item plays this track of the library (its "url" is the
+    // track's); 0: a stream of its own at "url".
+    int trackId = 0;
+    std::string url;
+    // The row's "id": "" for its place in the tree, as the server numbers
+    // it ("2" for the third item of the top level, "2.0" for the first
+    // below it). A row of a test's own is made with `fields`.
+    std::string id;
+    bool withoutId = false;  // the row has no "id" at all
+    // Keys put on the row as they stand, over the ones made (a non-text
+    // "name", an odd "hasitems", ...).
+    Value fields;
+    // Its level; "hasitems" is 1 when there are items, and for links,
+    // searches and playlists always.
+    std::vector<FakePluginItem> items;
+
+    static FakePluginItem text(std::string name);
+    static FakePluginItem link(std::string name, std::vector<FakePluginItem> items);
+    // A search entry: its level, asked with "search:<term>", holds its
+    // items whose name contains the term (case and accents ignored).
+    static FakePluginItem search(std::string name, std::vector<FakePluginItem> items);
+    // A playable level (audio, with items); the image is its headline.
+    static FakePluginItem playlist(std::string name, std::vector<FakePluginItem> items, std::string image = "");
+    static FakePluginItem audio(std::string name, int trackId);
+    // `count` text rows "<prefix> 1", "<prefix> 2", ...: a menu-style level.
+    static std::vector<FakePluginItem> textRows(int count, const std::string& prefix = "Line");
 };
 
-// A plug-in application of the server and the rows of its level.
+// A plug-in application of the server and the items of its top level.
+//
+// [<command>, "playlist", play|load|add|insert, "item_id:<id>"] puts the
+// audio item of that id, or the audio items of that level, into the
+// player's playlist ("play" and "load" replace it and play from the
+// first), as "playlistcontrol" does; an unknown id changes nothing.
 struct FakePlugin {
     std::string command;
     std::vector<FakePluginItem> items;
+
+    // "podcast": a link "Science Talks" to a playlist "Sine Hour" (headline
+    // image "/imageproxy/sinehour.png") of the captured album's three
+    // tracks as audio items after a text row; a search entry "Find a
+    // Podcast" over the same three; a text row; a link "Station Logos" to
+    // items whose images are the radio directories' logo names
+    // ("/plugins/bbc.png", ...).
+    static FakePlugin podcasts();
 };
 
 // Everything the fake server's library holds, as plain data.
@@ -101,19 +146,25 @@ struct FakeLibraryContent {
     std::vector<FakePlaylist> playlists;
     std::vector<FakeFolderItem> folders;
     std::vector<FakeFavorite> favorites;
+    // "radios" and "music_services" are refused as the captured server
+    // refuses them (zero bytes and a close) while their list is empty.
     std::vector<FakeMenuItem> radios;
     std::vector<FakeMenuItem> musicServices;
     std::vector<FakePlugin> plugins;  // none unless a test adds them
 
     // The library of the recorded exchanges, value for value: albums 1-3,
     // artists 2 and 4, genres 1-3, tracks 1-8, playlist 9 "Evening", folders
-    // 11-14 (no artwork anywhere); besides, three radios, two music services
-    // and two favourites ("Study in C", "Low Square").
+    // 11-14 (no artwork anywhere); besides, two favourites ("Study in C",
+    // "Low Square"). No radios or music services, as on the captured server.
     static FakeLibraryContent captured();
+    // Rows for a test that gives the server radios and music services:
+    // "Local Radio", "Music Radio", "Search Radio" (a search entry);
+    // "Sound Archive", "Cloud Tunes".
+    static std::vector<FakeMenuItem> sampleRadios();
+    static std::vector<FakeMenuItem> sampleMusicServices();
 
-    // `albumCount` made-up albums with the captured folders, radios and
-    // services. Album i (ids 1...) depends on i alone, so that a test can
-    // predict it: every tenth title starts with "The " (i % 10 == 0), with a
+    // `albumCount` made-up albums with the captured folders. Album i (ids
+    // 1...) depends on i alone, so that a test can predict it: every tenth title starts with "The " (i % 10 == 0), with a
     // number ("2 ", "10 ", "99 ", "1969 "; i % 10 == 1), with a letter
     // carrying a diacritic ("Émile", "Ångström", ...; i % 10 == 2) or is all
     // lower case (i % 10 == 3); the first words run through A-Z; every title

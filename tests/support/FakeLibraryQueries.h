@@ -45,11 +45,20 @@ struct FakeLibraryRequest {
 //   titles       the track tags; sort:title|tracknum|albumtrack (tracknum
 //                without album_id: albumtrack); album_id artist_id genre_id year search
 //   musicfolder  tags s u; folder_id (none: the top level)
-//   radios, music_services   rows cmd name type icon weight ("radioss_loop", "music_servicess_loop")
+//   radios, music_services   rows cmd name type icon weight ("radioss_loop",
+//                "music_servicess_loop"); refused while the list is empty
 //   search       term: contributors, albums, genres and tracks, each paged
 //                with its own "<category>_count" and "<category>_loop"
+//                (one page of the size word: 8 for a short search, 50 full)
+//   globalsearch items   search: (menu:1): "title" "Search <term> in:",
+//                one row "My Music" leading to "item_id:<id>" when the
+//                library has hits (else "count" 0); that level lists the
+//                kinds with hits ("Artists", "Albums", "Genres", "Songs"),
+//                each leading to its hits (FakeGlobalSearch.h)
 //   songinfo     track_id; the track tags, one single-key object per field
-//   <plug-in> items    the plug-in's rows in "loop_loop" (other params ignored)
+//   <plug-in> items    item_id (none: the top level) search want_url: the
+//                level's rows in "loop_loop" (FakePlugin); an unknown
+//                item_id answers "count" 0
 //   browselibrary items, trackinfo items, albuminfo items, contextmenu, favorites items
 //                the menu levels of FakeLibraryMenus.h, in "item_loop"
 class FakeLibraryQueries {

@@ -45,6 +45,11 @@ public:
     // ("Alarm Time", "_inputStyle" "time", 07:00 as seconds) and a text area,
     // each keyed as a real server keys them.
     static Value controlItems(const Value& mainMenuEntries);
+    // The main-menu entry a server with the podcast plug-in pushes:
+    // {"id": "podcast", "node": "home", "text": "Podcasts", "weight": 45,
+    // "actions": {"go": {"cmd": ["podcast", "items"], "player": 0,
+    // "params": {"menu": "podcast"}}}}; FakePlugin::podcasts() answers it.
+    static Value podcastEntry();
     // Commands that begin with the words answer the control rows; the
     // commands their actions send ("mixer bass", "alarm ...") answer {}.
     void serveControlMenu(const std::vector<std::string>& words, const Value& mainMenuEntries);

@@ -78,6 +78,14 @@ public:
     // The words of the player's /slim/request commands, space separated, in
     // the order the client numbered them.
     std::vector<std::string> commandTextsFor(const std::string& playerId) const;
+    // Every command received over JSON-RPC and CometD ("/slim/request"),
+    // answered or not, in arrival order.
+    std::vector<FakeCommand> commands() const;
+    // The words of each command received for the player ("" server-wide),
+    // as sent (numbers stay numbers), in arrival order.
+    std::vector<Value> commandWordsFor(const std::string& playerId) const;
+    // Whether a command with exactly these words came for the player.
+    bool received(const std::string& playerId, const Value& words) const;
     void clearRecords();
     int acceptedConnections() const;  // since construction
     int openConnections() const;
@@ -95,6 +103,8 @@ public:
     bool waitForCometdMessage(const std::function<bool(const FakeBayeuxMessage&)>& matches,
                               TimeInterval timeout = DefaultTimeout);
     bool waitForChannel(const std::string& channel, TimeInterval timeout = DefaultTimeout);
+    // A command with exactly these words for the player.
+    bool waitForCommand(const std::string& playerId, const Value& words, TimeInterval timeout = DefaultTimeout);
     // Every connection the client made has been accepted, read to its end
     // and closed: what it sent before closing is on record.
     bool waitUntilAllClosed(TimeInterval timeout = DefaultTimeout);
@@ -133,7 +143,11 @@ public:
     // With both on, a player's "playlistcontrol" puts the library's tracks
     // it names into the player's playlist (FakePlayerModel::playlistControl),
     // and "favorites playlist play|add|insert" does the same with the
-    // favourites as "cmd:load|add|insert".
+    // favourites as "cmd:load|add|insert", a plug-in's [<command>,
+    // "playlist", play|load|add|insert, "item_id:<id>"] with its audio
+    // items (FakePlugin), and "playlist playtracks|loadtracks|addtracks|
+    // inserttracks" with the tracks its search words name
+    // (FakeLibrary::searchedEntries).
     FakeLibrary& library() { return library_; }
 
     // --- The library scanner (FakeRescan.h): its commands answer before
