@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Font.h"
+#include "Platform/Foundation/Range.h"
 #include "ScrollView.h"
 #include "TextInput.h"
 #include "TextStyle.h"
@@ -17,7 +18,10 @@ namespace hv {
 // again when its width changes; when editable a tap makes it the first
 // responder and typing goes to its end. A long text (licence texts run to
 // hundreds of kilobytes) is laid out in blocks of whole lines, each
-// measured once and drawn only where a drawing reaches it.
+// measured once and drawn only where a drawing reaches it. A read-only view
+// made selectable lets the user select its text: a drag selects a stretch
+// (the wheel scrolls), a double click a word, and the shared edit menu
+// (MenuController) shows above the selection; a single tap drops it.
 class TextView : public ScrollView, private TextInput {
 public:
     explicit TextView(const Rect& frame = {});
@@ -33,12 +37,34 @@ public:
     void setEditable(bool editable) { editable_ = editable; }
     void setDidChange(std::function<void(TextView&)> didChange) { didChange_ = std::move(didChange); }
 
+    bool isSelectable() const { return selectable_; }
+    void setSelectable(bool selectable);
+
+    // The selection, in UTF-16 units of the text; Range::none() for none.
+    // Setting it keeps it inside the text and shows no menu (the user's
+    // selection, by mouse or driver, goes through selectByUser).
+    Range selectedRange() const { return selection_; }
+    void setSelectedRange(Range range);
+    std::string selectedText() const;
+    // Selects as the user does: the range, then the edit menu above it.
+    void selectByUser(Range range);
+    // Puts the selected text on the general pasteboard, replacing what it
+    // held; nothing without a selection.
+    void copy();
+    // The selection's first line, in the view's coordinates (empty for none).
+    Rect selectionRect() const;
+    // The selected text, quoted, for the dumped tree.
+    std::string dumpedState() const override;
+
     bool canBecomeFirstResponder() const override { return editable_; }
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
     void insertText(const std::string& text) override;
     void deleteBackward() override;
+    void touchesBegan(const TouchList& touches) override;
+    void touchesMoved(const TouchList& touches) override;
     void touchesEnded(const TouchList& touches) override;
+    void didMoveToWindow() override;
     bool drawsContent() const override { return true; }
     void drawRect(GraphicsContext& context, const Rect& rect) override;
     void layoutSubviews() override;
@@ -52,6 +78,15 @@ private:
         double height;
     };
     void textChanged();
+    // The user's selection by touch: the text view neither edits nor scrolls
+    // under a drag.
+    bool selectsByTouch() const { return selectable_ && !editable_; }
+    // The byte of the text under the point (the view's coordinates).
+    size_t byteAtPoint(Point point) const;
+    // The selection's boxes, a line each, in the view's coordinates.
+    std::vector<Rect> selectionRects() const;
+    void selectBytes(size_t from, size_t to);
+    void selectWordAt(size_t byte);
 
     std::string text_;
     std::vector<Block> blocks_;
@@ -61,6 +96,10 @@ private:
     TextAlignment alignment_ = TextAlignment::Left;
     bool editable_ = true;
     bool editing_ = false;
+    bool selectable_ = false;
+    Range selection_ = Range::none();
+    // Where the touch selecting now went down (a byte of the text).
+    size_t selectionAnchor_ = 0;
     std::function<void(TextView&)> didChange_;
 };
 
