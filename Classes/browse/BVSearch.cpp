@@ -404,9 +404,11 @@ Value BVSearch::searchMenuItems(int section, const std::string& text) const {
     Value items = Value::array();
     for (const Entry& entry : entries) {
         if (std::string(entry.icon) == "play" && BVSPartyMode::blockPlay()) continue;
+        // The search goes as one "<key>=<text>" word: as a parameter it
+        // would be sent as "<key>:<text>", which the server does not search by.
+        std::string search = std::string(kSearchKinds[section].searchKey) + "=" + text;
         Value action = Value::dictionary({{"nextWindow", entry.nextWindow},
-                                          {"cmd", Value::array({"playlist", entry.command})},
-                                          {"params", Value::dictionary({{kSearchKinds[section].searchKey, text}})}});
+                                          {"cmd", Value::array({"playlist", entry.command, search})}});
         items.addObject(Value::dictionary({{"text", StringTable::text(entry.token, entry.text)},
                                            {"menuIconID", entry.icon},
                                            {"actions", Value::dictionary({{"do", action}})}}));

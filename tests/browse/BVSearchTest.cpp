@@ -166,6 +166,8 @@ TEST_F(BVSearchTest, TheIndexLeadsToTheSectionsAndItsLastBlankToTheLast) {
 
 TEST_F(BVSearchTest, ARowOpensItsArtistsAlbumsTheAlbumsTracksTheGenresArtistsOrTheTracksMenu) {
     fake.library().changeContent([](FakeLibraryContent& content) { content.genres[1].name = "Noise Electronic"; });
+    // The genre's one artist stays a level of its own.
+    AppState::add(Value(1), Value("inhibitPushout"));
     struct Case {
         const char* what;
         IndexPath path;
@@ -185,18 +187,16 @@ TEST_F(BVSearchTest, ARowOpensItsArtistsAlbumsTheAlbumsTracksTheGenresArtistsOrT
         SCOPED_TRACE(c.what);
         AppState::add(Value(c.albumsByName ? 1 : 0), Value("albumsortAlbum"));
         select(c.path);
-        advance(0.5);
         auto* opened = dynamic_cast<BVBase*>(top());
         ASSERT_NE(opened, screen.get());
         ASSERT_TRUE(opened);
         EXPECT_EQ(typeid(*opened), *c.screenClass);
         EXPECT_EQ(opened->title(), screen->rowText(screen->rowAt(c.path), c.path[0]));
         EXPECT_EQ(opened->criterion(), c.criterion);
+        // Its list is made in the order given (and sorts as it loads).
         ASSERT_TRUE(opened->list());
-        // An album screen's list sorts as one made with that order.
-        int sort = c.sort;
-        if (c.path[0] == 0) sort = BVAlbums::initWithTitle<BVAlbumsPad>("", c.criterion, c.sort)->list()->sort();
-        EXPECT_EQ(opened->list()->sort(), sort);
+        EXPECT_EQ(opened->list()->sort(), c.sort);
+        advance(0.5);
         column().popToRootViewControllerAnimated(false);
         advance(0.5);
     }
@@ -238,10 +238,11 @@ TEST_F(BVSearchTest, HeldPlayAllSongsOffersPlayPlayNextAndAddToEndOfTheMatchesAn
     struct Case {
         bool blocked;
         std::vector<std::string> items;
+        Value command;  // of the first item
     };
     const Case cases[] = {
-        {false, {"Play", "Play next", "Add to end"}},
-        {true, {"Play next", "Add to end"}},
+        {true, {"Play next", "Add to end"}, words({"playlist", "inserttracks", "track.titlesearch=Study"})},
+        {false, {"Play", "Play next", "Add to end"}, words({"playlist", "loadtracks", "track.titlesearch=Study"})},
     };
     searchFor("Study");
     for (const Case& c : cases) {
@@ -264,11 +265,13 @@ TEST_F(BVSearchTest, HeldPlayAllSongsOffersPlayPlayNextAndAddToEndOfTheMatchesAn
         EXPECT_EQ(shown, c.items);
         EXPECT_EQ(menu->tableTitle()->text(), "Study:\nAll Songs");
         // The first item sends its command for all the matches.
-        Value action = menu->list()->entryForRow(0)["actions"]["do"];
-        EXPECT_EQ(action["params"], item({{"track.titlesearch", "Study"}}));
-        EXPECT_EQ(action["cmd"], words({"playlist", c.blocked ? "inserttracks" : "loadtracks"}));
-        screen->contextMenuPopover()->dismissPopoverAnimated(false);
-        screen->contextMenuPopover()->tellDidDismiss();
+        std::vector<Value> sent = sentBy([&] { menu->didSelectRowAtIndexPath(menu->tableView(), IndexPath{0, 0}); });
+        std::erase_if(sent, [](const Value& command) { return command.objectAtIndex(0).stringValue() != "playlist"; });
+        EXPECT_EQ(sent, std::vector<Value>{c.command});
+        if (PopoverController* popover = screen->contextMenuPopover(); popover && popover->isPopoverVisible()) {
+            popover->dismissPopoverAnimated(false);
+            popover->tellDidDismiss();
+        }
         advance(0.1);
     }
 }
