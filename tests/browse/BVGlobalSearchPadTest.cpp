@@ -1,10 +1,9 @@
-// The global search against the fake server answering "globalsearch items"
-// as the captured server did: a level titled "Search <text> in:" with the
-// row "My Music", which opens a level of its own.
+// The global search against the fake server's library, answered as the
+// captured server did: a level titled "Search <text> in:" with the row
+// "My Music", which opens a level of its own; "count" 0 without hits.
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -25,10 +24,6 @@ protected:
     void SetUp() override {
         MenuScreenTest::SetUp();
         if (HasFatalFailure()) return;
-        fake.scriptCommand({"globalsearch", "items"}, [this](const FakeCommand& command) {
-            if (replyDelay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(replyDelay.load()));
-            return FakeReply::result(globalSearchReply(command));
-        });
         bar->setFrame({0, 0, 300, SearchBar::kHeight});
         window->addSubview(bar);
         screen = BVGlobalSearchPad::initWithRootTitle("", Value());
@@ -40,19 +35,6 @@ protected:
         MenuScreenTest::TearDown();
     }
 
-    // The captured reply, for the text searched; a level of its own for an "item_id".
-    static Value globalSearchReply(const FakeCommand& command) {
-        Value result = capturedResult("jsonrpc-globalsearch-items.json").mutableCopy();
-        for (size_t i = 2; i < command.words.count(); ++i) {
-            std::string word = command.word(i);
-            if (word.rfind("item_id:", 0) == 0) {
-                result.setObject("My Music", "title");
-                result.setObject(Value::array({item({{"text", "Albums"}})}), "item_loop");
-            }
-            if (word.rfind("search:", 0) == 0) result.setObject("Search " + word.substr(7) + " in:", "title");
-        }
-        return result;
-    }
     // The global searches sent since the last call (their words after
     // "globalsearch items"), once that many have come and been answered.
     std::vector<Value> searchesSent(size_t expected) {
@@ -89,7 +71,6 @@ protected:
 
     std::shared_ptr<SearchBar> bar = std::make_shared<SearchBar>();
     std::shared_ptr<BVGlobalSearchPad> screen;
-    std::atomic<int> replyDelay{0};
 };
 
 // The words of a global search for the text, as the list sends it.
@@ -161,7 +142,11 @@ TEST_F(BVGlobalSearchPadTest, TypingAfterAResultClosesItsLevelAndShowingTheScree
 
 // A reply still on its way when the text changes never fills the idle screen.
 TEST_F(BVGlobalSearchPadTest, ALatePageNeverReachesTheIdleScreen) {
-    replyDelay = 300;
+    fake.scriptCommand({"globalsearch", "items"}, [](const FakeCommand&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return FakeReply::result(Value::dictionary(
+            {{"count", 1}, {"title", "Search Study in:"}, {"item_loop", Value::array({item({{"text", "My Music"}})})}}));
+    });
     pressSearch("Study");
     ASSERT_TRUE(fake.waitForCometdMessage([](const FakeBayeuxMessage& message) {
         return message.message["data"]["request"].objectAtIndex(1).objectAtIndex(0).stringValue() == "globalsearch";
@@ -173,14 +158,13 @@ TEST_F(BVGlobalSearchPadTest, ALatePageNeverReachesTheIdleScreen) {
     EXPECT_EQ(screen->tableView().numberOfRowsInSection(0), 0);
 }
 
-// A reply without rows (the server found nothing) shows no result, as an
-// empty menu does.
+// A reply without rows (the server found nothing) shows its title and no
+// result, as an empty menu does.
 TEST_F(BVGlobalSearchPadTest, AnEmptyReplyShowsNoResult) {
-    fake.scriptCommand({"globalsearch", "items"}, Value::dictionary({{"count", 0}}));
     pressSearch("Nothing");
     searchesSent(1);
     for (const std::string& text : rowTexts()) EXPECT_EQ(text, "");
-    EXPECT_EQ(screen->navigationItem().title(), "Search");
+    EXPECT_EQ(screen->navigationItem().title(), "Search Nothing in:");
 }
 
 }  // namespace

@@ -215,6 +215,7 @@ TEST_F(BVSearchTest, PlayAllSongsPlaysTheTracksOfTheSearchShownNotOfTheTextTyped
     queriesSent(0);
     ASSERT_EQ(rowsPerSection(), (std::vector<int>{0, 1, 0, 4}));
     EXPECT_EQ(tapAllTracks(), std::vector<Value>{words({"playlist", "playtracks", "track.titlesearch=Study"})});
+    EXPECT_TRUE(fake.waitFor([&] { return fake.playerModel().player(FakePlayer::kitchen().id)->mode == "play"; }));
 }
 
 // Quotes, backslashes and colons stay inside the one word of the search and
@@ -274,6 +275,7 @@ TEST_F(BVSearchTest, HeldPlayAllSongsOffersPlayPlayNextAndAddToEndOfTheMatchesAn
         }
         advance(0.1);
     }
+    EXPECT_TRUE(fake.waitFor([&] { return fake.playerModel().player(FakePlayer::kitchen().id)->mode == "play"; }));
 }
 
 TEST_F(BVSearchTest, ARowWithoutItsIdDoesNothingAndAFailedSearchKeepsTheRows) {
