@@ -94,7 +94,7 @@ BVSearch::BVSearch(const std::string& title, const Value&) {
     setTitle(shown);
     navigationItem().setBackBarButtonItem(
         std::make_shared<BarButtonItem>(shown, BarButtonItemStyle::Plain, this, [](BarButtonItem&) {}));
-    artwork_ = HVAlbums::catalogue().listeners().registerNotifier(this, ListEventImageLoaded);
+    artwork_ = HVAlbums::catalogue().listeners().registerNotifier(this, ListEventImageLoaded | ListEventComplete);
     makeList();
 }
 
@@ -151,6 +151,20 @@ void BVSearch::clearResults() {
 void BVSearch::hitNotification(const TouchList& touches) {
     BVBase::hitNotification(touches);
     if (auto bar = searchBar_.lock(); bar && bar->isEditing()) searchBarSearchButtonClicked(*bar);
+}
+
+// A cover is found by its album's row in the album master: results
+// showing albums or tracks make sure there is one, and show their covers
+// again once it is complete.
+void BVSearch::announceListNew(HVBaseList* results) {
+    if (results && results == list() && (matches(kSearchAlbumSection) > 0 || matches(kSearchTrackSection) > 0))
+        HVAlbums::albumsMaster();
+    BVBase::announceListNew(results);
+}
+
+void BVSearch::announceListComplete(HVBaseList* completed) {
+    if (completed == list()) return BVBase::announceListComplete(completed);
+    redrawView();
 }
 
 void BVSearch::notifyServerChange(const Notification& notification) {

@@ -69,6 +69,9 @@ public:
     // A touch in the table while typing runs the full search.
     void hitNotification(const TouchList& touches) override;
     void notifyServerChange(const Notification& notification) override;
+    void announceListNew(HVBaseList* results) override;
+    // The album master's completion brings the results' covers.
+    void announceListComplete(HVBaseList* completed) override;
 
     // ---- rows and actions
     std::string getElementForIndexPath(const IndexPath& path) override;
