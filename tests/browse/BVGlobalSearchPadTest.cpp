@@ -12,52 +12,16 @@
 
 #include "Classes/browse/BVGlobalSearchPad.h"
 #include "Classes/library/HVMenu.h"
-#include "Platform/UI/SearchBar.h"
 #include "Platform/UI/TableView.h"
-#include "MenuScreenTestSupport.h"
+#include "SearchScreenTestSupport.h"
 
 namespace hv {
 namespace {
 
-class BVGlobalSearchPadTest : public MenuScreenTest {
+class BVGlobalSearchPadTest : public SearchScreenTest<BVGlobalSearchPad> {
 protected:
-    void SetUp() override {
-        MenuScreenTest::SetUp();
-        if (HasFatalFailure()) return;
-        bar->setFrame({0, 0, 300, SearchBar::kHeight});
-        window->addSubview(bar);
-        screen = BVGlobalSearchPad::initWithRootTitle("", Value());
-        bar->setDelegate(screen);
-        showInTab(screen);
-    }
-    void TearDown() override {
-        bar->removeFromSuperview();
-        MenuScreenTest::TearDown();
-    }
-
-    // The global searches sent since the last call (their words after
-    // "globalsearch items"), once that many have come and been answered.
-    std::vector<Value> searchesSent(size_t expected) {
-        std::vector<Value> searches;
-        auto arrived = [&] {
-            advance(0.1);
-            searches.clear();
-            for (const FakeBayeuxMessage& message : fake.cometdMessages()) {
-                if (message.channel != "/slim/request") continue;
-                Value command = message.message["data"]["request"].objectAtIndex(1);
-                if (command.objectAtIndex(0).stringValue() == "globalsearch") searches.push_back(command);
-            }
-            HVBaseList* results = screen->list();
-            return searches.size() >= expected &&
-                   (expected == 0 || (results && results->state() == HVBaseList::StateComplete));
-        };
-        EXPECT_TRUE(runUntil(arrived));
-        runUntil([] { return false; }, 0.2);
-        arrived();
-        fake.clearRecords();
-        window->layoutIfNeeded();
-        return searches;
-    }
+    std::shared_ptr<BVGlobalSearchPad> makeScreen() override { return BVGlobalSearchPad::initWithRootTitle("", Value()); }
+    std::vector<Value> searchesSent(size_t expected) { return sentSince({"globalsearch"}, expected); }
     std::vector<std::string> rowTexts() {
         std::vector<std::string> texts;
         for (int row = 0; screen->list() && row < screen->list()->count(); ++row)
@@ -68,9 +32,6 @@ protected:
         bar->setText(text);
         screen->searchBarSearchButtonClicked(*bar);
     }
-
-    std::shared_ptr<SearchBar> bar = std::make_shared<SearchBar>();
-    std::shared_ptr<BVGlobalSearchPad> screen;
 };
 
 // The words of a global search for the text, as the list sends it.

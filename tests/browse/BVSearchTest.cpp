@@ -16,55 +16,26 @@
 #include "Classes/browse/BVSearchPad.h"
 #include "Classes/library/HVSearch.h"
 #include "Classes/shell/state/BVSPartyMode.h"
-#include "Platform/UI/SearchBar.h"
 #include "Platform/UI/TableView.h"
-#include "TrackScreenTestSupport.h"
+#include "SearchScreenTestSupport.h"
 
 namespace hv {
 namespace {
 
-class BVSearchTest : public TrackScreensTest {
+class BVSearchTest : public SearchScreenTest<BVSearchPad> {
 protected:
-    void SetUp() override {
-        TrackScreensTest::SetUp();
-        if (HasFatalFailure()) return;
-        bar->setFrame({0, 0, 300, SearchBar::kHeight});
-        window->addSubview(bar);
-        screen = std::make_shared<BVSearchPad>("", Value());
-        bar->setDelegate(screen);
-        screen->setSearchBar(bar);
-        showInTab(screen);
+    std::shared_ptr<BVSearchPad> makeScreen() override {
+        auto search = std::make_shared<BVSearchPad>("", Value());
+        search->setSearchBar(bar);
+        return search;
     }
     void TearDown() override {
         AppState::remove(Value("albumsortAlbum"));
-        bar->removeFromSuperview();
-        TrackScreensTest::TearDown();
+        SearchScreenTest::TearDown();
     }
 
-    // The library queries ("search" and the long search's "titles") sent
-    // since the last call, once that many have come and the results are in.
-    std::vector<Value> queriesSent(size_t expected) {
-        std::vector<Value> queries;
-        auto arrived = [&] {
-            advance(0.1);
-            queries.clear();
-            for (const FakeBayeuxMessage& message : fake.cometdMessages()) {
-                if (message.channel != "/slim/request") continue;
-                Value command = message.message["data"]["request"].objectAtIndex(1);
-                std::string first = command.objectAtIndex(0).stringValue();
-                if (first == "search" || first == "titles") queries.push_back(command);
-            }
-            return queries.size() >= expected &&
-                   (expected == 0 || screen->list()->state() == HVBaseList::StateComplete);
-        };
-        EXPECT_TRUE(runUntil(arrived));
-        // Nothing more on its way.
-        runUntil([] { return false; }, 0.2);
-        arrived();
-        fake.clearRecords();
-        window->layoutIfNeeded();
-        return queries;
-    }
+    // The library queries ("search", and "titles" of a full search).
+    std::vector<Value> queriesSent(size_t expected) { return sentSince({"search", "titles"}, expected); }
     // The texts of the rows in view (the "Play All Songs" rows' too).
     std::vector<std::string> shownRows() {
         window->layoutIfNeeded();
@@ -92,9 +63,6 @@ protected:
         std::erase_if(sent, [](const Value& command) { return command.objectAtIndex(0).stringValue() != "playlist"; });
         return sent;
     }
-
-    std::shared_ptr<SearchBar> bar = std::make_shared<SearchBar>();
-    std::shared_ptr<BVSearchPad> screen;
 };
 
 TEST_F(BVSearchTest, TypingSearchesShortFromTheSecondCharacterAndTheButtonOrATouchInTheTableInFull) {

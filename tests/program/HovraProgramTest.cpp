@@ -442,6 +442,14 @@ bool startWithRecordedMenus(FakeMusicServer& fake) {
     return fake.start();
 }
 
+// The same with a cover for every album of the recorded library.
+bool startWithCoveredLibrary(FakeMusicServer& fake) {
+    FakeLibraryContent content = FakeLibraryContent::captured();
+    content.addCovers();
+    fake.library().setContent(content);
+    return startWithRecordedMenus(fake);
+}
+
 // Past the splash and the tutorial to the home menu's entries.
 constexpr const char* kToTheHomeMenu =
     "tap \"Thank You!\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitfor \"Random Albums\"\n";
@@ -669,10 +677,7 @@ std::array<int, 3> pixelAt(const Image& image, double x, double y) {
 TEST(HovraProgramTest, TheSearchBarSearchesGloballyThenTheLibraryAndPlaysAllSongsFound) {
     ScopedDisplay none(nullptr);
     FakeMusicServer fake;
-    FakeLibraryContent content = FakeLibraryContent::captured();
-    content.addCovers();
-    fake.library().setContent(content);
-    ASSERT_TRUE(startWithRecordedMenus(fake));
+    ASSERT_TRUE(startWithCoveredLibrary(fake));
     std::string data = dataDirectory();
     std::string shot = data + "/local.png";
     std::string script = writeScript(
@@ -725,10 +730,7 @@ TEST(HovraProgramTest, TheSearchBarSearchesGloballyThenTheLibraryAndPlaysAllSong
 TEST(HovraProgramTest, AlbumsShowAsCoversAndAListAndACoversContextMenuPlaysTheAlbum) {
     ScopedDisplay none(nullptr);
     FakeMusicServer fake;
-    FakeLibraryContent content = FakeLibraryContent::captured();
-    content.addCovers();
-    fake.library().setContent(content);
-    ASSERT_TRUE(startWithRecordedMenus(fake));
+    ASSERT_TRUE(startWithCoveredLibrary(fake));
     std::string data = dataDirectory();
     std::string covers = data + "/covers.png";
     const std::string sine = "Sine Studies, by Peer Tone Ensemble";
@@ -748,6 +750,7 @@ TEST(HovraProgramTest, AlbumsShowAsCoversAndAListAndACoversContextMenuPlaysTheAl
     auto shot = Image::imageWithContentsOfFile(covers);
     ASSERT_TRUE(shot);
     std::optional<std::array<double, 4>> sineCover;
+    FakeLibraryContent content = fake.library().content();
     for (const FakeAlbum& album : content.albums) {
         std::string label = album.title + ", by " + (album.id == 1 ? "Noise Collective" : "Peer Tone Ensemble");
         std::optional<std::array<double, 4>> cover = windowFrame(trees[1], label);
@@ -1131,10 +1134,7 @@ TEST(HovraProgramTest, ThePlayersPageMakesAPlayerCurrentDrivesItAndSynchronisesT
 TEST(HovraProgramTest, TrackListsOfAnAlbumAnArtistAndAPlaylistPlayFromTheTappedTrack) {
     ScopedDisplay none(nullptr);
     FakeMusicServer fake;
-    FakeLibraryContent content = FakeLibraryContent::captured();
-    content.addCovers();
-    fake.library().setContent(content);
-    ASSERT_TRUE(startWithRecordedMenus(fake));
+    ASSERT_TRUE(startWithCoveredLibrary(fake));
     std::string data = dataDirectory();
     std::string songs = data + "/songs.png";
     std::string script = writeScript(
