@@ -1,7 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,10 +32,7 @@ public:
     BVSearch(const std::string& title, const Value& command);
     ~BVSearch() override;
 
-    // The trimmed text of the last search started or cleared.
-    const std::string& searchString() const { return searchString_; }
-    void setSearchString(const std::string& text) { searchString_ = text; }
-    SearchBar* searchBar() const { return searchBar_.lock().get(); }
+    // The bar whose editing a touch in the table ends with the full search.
     void setSearchBar(std::weak_ptr<SearchBar> bar) { searchBar_ = std::move(bar); }
     HVSearch* search() const;
     // The text whose results are shown (not the bar's, which may have moved on).
@@ -99,6 +95,7 @@ private:
     Value searchMenuItems(int section, const std::string& text) const;
     void showDetailLabels(TableViewCell& cell, bool shown) const;
 
+    // The trimmed text of the last search started or cleared.
     std::string searchString_;
     std::weak_ptr<SearchBar> searchBar_;
     Registration artwork_;

@@ -83,8 +83,6 @@ void SearchBar::setText(const std::string& text) {
     textChanged();
 }
 
-TextAutocorrectionType SearchBar::autocorrectionType() const { return field_->traits().autocorrectionType; }
-
 void SearchBar::setAutocorrectionType(TextAutocorrectionType type) { field_->setAutocorrectionType(type); }
 
 const std::string& SearchBar::placeholder() const { return field_->placeholder(); }

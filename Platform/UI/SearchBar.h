@@ -33,7 +33,6 @@ public:
     void setPlaceholder(const std::string& placeholder);
     bool showsCancelButton() const { return showsCancelButton_; }
     void setShowsCancelButton(bool shows, bool animated = false);
-    TextAutocorrectionType autocorrectionType() const;
     void setAutocorrectionType(TextAutocorrectionType type);
     void setDelegate(std::weak_ptr<SearchBarDelegate> delegate) { delegate_ = std::move(delegate); }
     const std::weak_ptr<SearchBarDelegate>& delegate() const { return delegate_; }

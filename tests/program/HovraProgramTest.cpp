@@ -693,8 +693,9 @@ TEST(HovraProgramTest, TheSearchBarSearchesGloballyThenTheLibraryAndPlaysAllSong
     EXPECT_NE(trees[0].find("\"Search Study in:\""), std::string::npos) << trees[0];
     EXPECT_NE(trees[0].find("\"My Music\""), std::string::npos) << trees[0];
     // The library's results: "Sine Studies" under "Albums", then the three
-    // tracks after "Play All Songs".
+    // tracks after "Play All Songs"; the bar no longer corrects what is typed.
     const std::string& local = trees[1];
+    EXPECT_NE(local.find("autocorrection=No"), std::string::npos) << local;
     size_t albums = local.find("\"Albums\"");
     size_t sine = local.find("\"Sine Studies\"");
     size_t all = local.find("\"Play All Songs\"");
