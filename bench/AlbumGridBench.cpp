@@ -18,6 +18,7 @@
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/Window.h"
 #include "bench/LibraryWorld.h"
+#include "bench/TabbedWindow.h"
 
 namespace hv {
 namespace {
@@ -50,17 +51,10 @@ void BM_AlbumGridScrolledWithCoversOnDisk(benchmark::State& state) {
     if (!world.driveCovers([&] { return counter.covers; }, withCovers))
         return state.SkipWithError("the covers did not load");
 
-    auto window = std::make_shared<Window>();
-    auto tabs = std::make_shared<HVUINoTabBarController>();
-    window->makeKeyAndVisible();
-    tabs->viewWillAppear(false);
-    window->addSubview(tabs->viewPointer());
-    tabs->viewDidAppear(false);
+    TabbedWindow shown;
     auto screen = BVAlbums::initWithRootTitle<BVAlbumsPad>("", Value());
-    auto navigation = std::make_shared<NavigationController>(screen);
-    tabs->setViewControllers({navigation});
-    tabs->setSelectedViewController(navigation);
-    window->display();
+    shown.show(screen);
+    Window* window = &shown.window();
     TableView& table = screen->tableView();
     std::vector<double> frames;
     for (auto _ : state) {
@@ -82,9 +76,6 @@ void BM_AlbumGridScrolledWithCoversOnDisk(benchmark::State& state) {
     state.counters["worst_frame_ms"] = frames.empty() ? 0 : frames.back() * 1000;
     state.counters["p99_frame_ms"] = frames.empty() ? 0 : frames[frames.size() * 99 / 100] * 1000;
     state.counters["covers_in_memory"] = double(HVAlbums::cachedImageCount());
-    tabs->setViewControllers({});
-    screen.reset();
-    RunLoop::main().drain();
 }
 BENCHMARK(BM_AlbumGridScrolledWithCoversOnDisk)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -18,6 +18,7 @@
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/Window.h"
 #include "bench/LibraryWorld.h"
+#include "bench/TabbedWindow.h"
 
 namespace hv {
 namespace {
@@ -37,20 +38,13 @@ void BM_TrackListScrolledAndIndexed(benchmark::State& state) {
     world.fake().library().changeContent([](FakeLibraryContent& content) {
         for (FakeAlbum& album : content.albums) album.artistId = 1;
     });
-    auto window = std::make_shared<Window>();
-    auto tabs = std::make_shared<HVUINoTabBarController>();
-    window->makeKeyAndVisible();
-    tabs->viewWillAppear(false);
-    window->addSubview(tabs->viewPointer());
-    tabs->viewDidAppear(false);
+    TabbedWindow shown;
     auto screen = std::make_shared<BVTracksPad>("Songs", Value::dictionary({{"artist_id", 1}}),
                                                 BVTracks::kGroupedByAlbumSort);
     int songs = int(world.fake().library().content().tracks.size());
     if (!world.load(*screen->list(), songs)) return state.SkipWithError("the songs did not load");
-    auto navigation = std::make_shared<NavigationController>(screen);
-    tabs->setViewControllers({navigation});
-    tabs->setSelectedViewController(navigation);
-    window->display();
+    shown.show(screen);
+    Window* window = &shown.window();
     TableView& table = screen->tableView();
     std::vector<double> scrolled;
     std::vector<double> jumps;
@@ -84,9 +78,6 @@ void BM_TrackListScrolledAndIndexed(benchmark::State& state) {
     state.counters["p99_frame_ms"] = trackFrameMs(scrolled, 0.99);
     state.counters["worst_frame_ms"] = trackFrameMs(scrolled, 1.0);
     state.counters["worst_jump_ms"] = trackFrameMs(jumps, 1.0);
-    tabs->setViewControllers({});
-    screen.reset();
-    RunLoop::main().drain();
 }
 BENCHMARK(BM_TrackListScrolledAndIndexed)->Iterations(1)->Unit(benchmark::kMillisecond);
 

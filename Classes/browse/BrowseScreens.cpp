@@ -4,11 +4,13 @@
 #include "BVArtists.h"
 #include "BVFavorites.h"
 #include "BVGenres.h"
+#include "BVGlobalSearchPad.h"
 #include "BVMenuPad.h"
 #include "BVMusicFolder.h"
 #include "BVNewMusicPad.h"
 #include "BVPlaylists.h"
 #include "BVPlaylistsTracks.h"
+#include "BVSearchPad.h"
 #include "BVTracksPad.h"
 #include "MenuContextScreens.h"
 #include "MenuSetupWindows.h"
@@ -63,6 +65,11 @@ void BrowseScreens::registerAll() {
     registerCriterion<BVPlaylistsTracks>("BVPlaylistsTracks");
     ViewControllerRegistry::registerRootMaker("BVMenuPad", [](const std::string& title, const Value& command) {
         return BVMenu::initWithRootTitle<BVMenuPad>(title, command);
+    });
+    // The searches behind the search bar, made once at launch.
+    registerRoot<BVSearchPad>("BVSearchPad");
+    ViewControllerRegistry::registerRootMaker("BVGlobalSearchPad", [](const std::string& title, const Value& command) {
+        return BVGlobalSearchPad::initWithRootTitle(title, command);
     });
 }
 

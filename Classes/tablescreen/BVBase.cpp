@@ -429,6 +429,13 @@ bool BVBase::isActiveMenuItem() const {
     return tabs && navigationController() && tabs->selectedViewController() == navigationController();
 }
 
+void BVBase::makeActiveMenuItem() {
+    SharedScreens* shared = SharedScreens::installed();
+    HVUINoTabBarController* tabs = shared ? shared->tabBarController() : nullptr;
+    NavigationController* navigation = navigationController();
+    if (tabs && navigation && !isActiveMenuItem()) tabs->setSelectedViewController(navigation->shared_from_this());
+}
+
 // The list goes with the server; a visible screen makes a new one 1.0 s later.
 void BVBase::notifyServerChange(const Notification&) {
     if (myList_) {

@@ -117,6 +117,9 @@ public:
     void redrawView();
     // The tab controller shows this screen's navigation controller.
     bool isActiveMenuItem() const;
+    // The tab controller shows this screen's navigation controller, chosen
+    // when another was shown.
+    void makeActiveMenuItem();
 
     // ---- table
     int numberOfSectionsInTableView(TableView&) override;

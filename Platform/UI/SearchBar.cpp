@@ -83,6 +83,8 @@ void SearchBar::setText(const std::string& text) {
     textChanged();
 }
 
+void SearchBar::setAutocorrectionType(TextAutocorrectionType type) { field_->setAutocorrectionType(type); }
+
 const std::string& SearchBar::placeholder() const { return field_->placeholder(); }
 
 void SearchBar::setPlaceholder(const std::string& placeholder) { field_->setPlaceholder(placeholder); }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "SearchBarDelegate.h"
+#include "TextInputTraits.h"
 #include "View.h"
 
 namespace hv {
@@ -32,6 +33,7 @@ public:
     void setPlaceholder(const std::string& placeholder);
     bool showsCancelButton() const { return showsCancelButton_; }
     void setShowsCancelButton(bool shows, bool animated = false);
+    void setAutocorrectionType(TextAutocorrectionType type);
     void setDelegate(std::weak_ptr<SearchBarDelegate> delegate) { delegate_ = std::move(delegate); }
     const std::weak_ptr<SearchBarDelegate>& delegate() const { return delegate_; }
 

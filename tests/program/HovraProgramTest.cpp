@@ -376,9 +376,8 @@ TEST(HovraProgramTest, AScriptClosesTheSplashAndShowsTheTabContainerWithoutADisp
 }
 
 // The search bar above the menu column takes what is typed and its button
-// switches the mode; with no search screens yet the typing reaches nobody
-// and the program goes on. The server searches only locally, so the
-// toggle stores the global mode whenever the capability arrives.
+// switches the mode. The server searches only locally, so the toggle
+// stores the global mode whenever the capability arrives.
 TEST(HovraProgramTest, TypingIntoTheSearchBarShowsTheTextAndItsButtonStoresTheMode) {
     ScopedDisplay none(nullptr);
     FakeMusicServer fake;
@@ -441,6 +440,14 @@ bool startWithRecordedMenus(FakeMusicServer& fake) {
     fake.library().activate();
     FakeMenus(fake).serveMainMenu(readTestJSON("jsonrpc-menu-direct.json")["reply"]["result"]["item_loop"]);
     return fake.start();
+}
+
+// The same with a cover for every album of the recorded library.
+bool startWithCoveredLibrary(FakeMusicServer& fake) {
+    FakeLibraryContent content = FakeLibraryContent::captured();
+    content.addCovers();
+    fake.library().setContent(content);
+    return startWithRecordedMenus(fake);
 }
 
 // Past the splash and the tutorial to the home menu's entries.
@@ -663,6 +670,60 @@ std::array<int, 3> pixelAt(const Image& image, double x, double y) {
     return {image.pixels()[at], image.pixels()[at + 1], image.pixels()[at + 2]};
 }
 
+// The search bar as the user meets it: the captured server can search
+// globally and no mode is stored, so Search runs the global search; with
+// "Global" switched off the same text searches the library, the album with
+// its cover, the tracks after "Play All Songs", which plays them.
+TEST(HovraProgramTest, TheSearchBarSearchesGloballyThenTheLibraryAndPlaysAllSongsFound) {
+    ScopedDisplay none(nullptr);
+    FakeMusicServer fake;
+    ASSERT_TRUE(startWithCoveredLibrary(fake));
+    std::string data = dataDirectory();
+    std::string shot = data + "/local.png";
+    std::string script = writeScript(
+        data, std::string(kToTheHomeMenu) +
+                  "tap \"Search\"\ntype \"Study\"\nreturn\nwaitfor \"My Music\"\ntree\n"
+                  "tap \"Global\"\ntap \"Search\"\nclear\ntype \"Study\"\nreturn\nwaitfor \"Play All Songs\"\n" +
+                  kPastTheTutorial + "wait 2\ntree\nsnapshot " + shot + "\ntap \"Play All Songs\"\nwait 1\nquit\n");
+    Program program({"--server", fake.baseURL(), "--data", data, "--script", script});
+    EXPECT_EQ(program.wait(), 0);
+    auto trees = printedTrees(program.readToEnd());
+    EXPECT_EQ(program.log().find("script line"), std::string::npos) << program.log();
+    ASSERT_EQ(trees.size(), 2u) << program.log();
+    EXPECT_NE(trees[0].find("\"Search Study in:\""), std::string::npos) << trees[0];
+    EXPECT_NE(trees[0].find("\"My Music\""), std::string::npos) << trees[0];
+    // The library's results: "Sine Studies" under "Albums", then the three
+    // tracks after "Play All Songs"; the bar no longer corrects what is typed.
+    const std::string& local = trees[1];
+    EXPECT_NE(local.find("autocorrection=No"), std::string::npos) << local;
+    size_t albums = local.find("\"Albums\"");
+    size_t sine = local.find("\"Sine Studies\"");
+    size_t all = local.find("\"Play All Songs\"");
+    ASSERT_NE(albums, std::string::npos) << local;
+    ASSERT_NE(sine, std::string::npos) << local;
+    ASSERT_NE(all, std::string::npos) << local;
+    EXPECT_LT(albums, sine);
+    size_t previous = all;
+    for (const char* track : {"\"Study in A\"", "\"Study in C\"", "\"Study in E\""}) {
+        size_t at = local.find(track);
+        EXPECT_GT(at, previous) << track << local;
+        previous = at;
+    }
+    // The album's row shows its cover, of its colour.
+    std::optional<std::array<double, 4>> row = windowFrame(local, "Sine Studies");
+    ASSERT_TRUE(row) << local;
+    auto picture = Image::imageWithContentsOfFile(shot);
+    ASSERT_TRUE(picture);
+    FakeImages::Color expected = FakeImages::colorOf(FakeLibraryContent::coverIdOf(2));
+    std::array<int, 3> shown = pixelAt(*picture, (*row)[0] + 32, (*row)[1] + 32);
+    for (size_t channel = 0; channel < 3; ++channel) EXPECT_NEAR(shown[channel], expected[channel], 3) << channel;
+    // "Play All Songs" plays the tracks found.
+    EXPECT_TRUE(fake.received(FakePlayer::kitchen().id, Value::array({"playlist", "playtracks", "track.titlesearch=Study"})));
+    std::optional<FakePlayer> kitchen = fake.playerModel().player(FakePlayer::kitchen().id);
+    ASSERT_TRUE(kitchen);
+    EXPECT_EQ(kitchen->mode, "play");
+}
+
 // The program as the issue tells it: a first start opens on the tabs, the
 // albums show as covers, each of its album's colour once it arrived, then
 // as a list and as covers again; a long press on a cover shows the album's
@@ -670,10 +731,7 @@ std::array<int, 3> pixelAt(const Image& image, double x, double y) {
 TEST(HovraProgramTest, AlbumsShowAsCoversAndAListAndACoversContextMenuPlaysTheAlbum) {
     ScopedDisplay none(nullptr);
     FakeMusicServer fake;
-    FakeLibraryContent content = FakeLibraryContent::captured();
-    content.addCovers();
-    fake.library().setContent(content);
-    ASSERT_TRUE(startWithRecordedMenus(fake));
+    ASSERT_TRUE(startWithCoveredLibrary(fake));
     std::string data = dataDirectory();
     std::string covers = data + "/covers.png";
     const std::string sine = "Sine Studies, by Peer Tone Ensemble";
@@ -693,6 +751,7 @@ TEST(HovraProgramTest, AlbumsShowAsCoversAndAListAndACoversContextMenuPlaysTheAl
     auto shot = Image::imageWithContentsOfFile(covers);
     ASSERT_TRUE(shot);
     std::optional<std::array<double, 4>> sineCover;
+    FakeLibraryContent content = fake.library().content();
     for (const FakeAlbum& album : content.albums) {
         std::string label = album.title + ", by " + (album.id == 1 ? "Noise Collective" : "Peer Tone Ensemble");
         std::optional<std::array<double, 4>> cover = windowFrame(trees[1], label);
@@ -1076,10 +1135,7 @@ TEST(HovraProgramTest, ThePlayersPageMakesAPlayerCurrentDrivesItAndSynchronisesT
 TEST(HovraProgramTest, TrackListsOfAnAlbumAnArtistAndAPlaylistPlayFromTheTappedTrack) {
     ScopedDisplay none(nullptr);
     FakeMusicServer fake;
-    FakeLibraryContent content = FakeLibraryContent::captured();
-    content.addCovers();
-    fake.library().setContent(content);
-    ASSERT_TRUE(startWithRecordedMenus(fake));
+    ASSERT_TRUE(startWithCoveredLibrary(fake));
     std::string data = dataDirectory();
     std::string songs = data + "/songs.png";
     std::string script = writeScript(

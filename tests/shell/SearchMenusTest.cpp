@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Classes/browse/BrowseScreens.h"
 #include "Classes/server/HVNotificationStream.h"
 #include "Classes/server/HVSqueezeNetwork.h"
 #include "Classes/shell/app/Hovra4iPadAppDelegate.h"
@@ -151,6 +152,61 @@ TEST_F(SearchBarRoutingTest, EachToggleStoresTheOtherModeAndTheBarFollowsWhatThe
             EXPECT_EQ(barTarget(), standIn(global ? delegate->globalSearchVC() : delegate->standardSearchVC()))
                 << c.server->urlIdentity() << " " << stored;
         }
+    }
+}
+
+// The real search screens behind the bar: what is typed reaches the
+// server as the local search's query or as its global search, as the mode
+// and the server say.
+class SearchScreensRoutingTest : public SearchBarRoutingTest {
+protected:
+    void SetUp() override {
+        SearchBarRoutingTest::SetUp();
+        if (HasFatalFailure()) return;
+        BrowseScreens::registerAll();
+        delegate->initSearchMenus();
+    }
+    void TearDown() override {
+        SearchBarRoutingTest::TearDown();
+        for (const char* name : {"BVSearchPad", "BVGlobalSearchPad"}) ViewControllerRegistry::registerRootMaker(name, nullptr);
+    }
+    // The first word of a command the server got since its records were cleared.
+    static bool got(FakeMusicServer& server, const std::string& first) {
+        return server.waitForCometdMessage(
+            [&](const FakeBayeuxMessage& message) {
+                return message.message["data"]["request"].objectAtIndex(1).objectAtIndex(0).stringValue() == first;
+            },
+            2.0);
+    }
+};
+
+TEST_F(SearchScreensRoutingTest, TypingAndSearchReachTheLocalOrTheGlobalSearchAsTheModeAndTheServerSay) {
+    struct Case {
+        Value mode;
+        FakeMusicServer* fake;
+        HVServer* server;
+        const char* sent;
+    };
+    const Case cases[] = {
+        {Value(), &can, canServer.get(), "globalsearch"},
+        {Value("local"), &can, canServer.get(), "search"},
+        {Value("global"), &cannot, cannotServer.get(), "search"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode.description() + " on " + c.server->urlIdentity());
+        storeMode(c.mode);
+        HVServer::setCurrentServer(c.server);
+        delegate->setGlobalSearchButton();
+        // The screens hear of the server change.
+        runUntil([] { return false; }, 0.2);
+        c.fake->clearRecords();
+        SearchBar& bar = *delegate->searchBar();
+        bar.setText("");
+        bar.setText("Study");
+        ASSERT_TRUE(bar.delegate().lock());
+        bar.delegate().lock()->searchBarSearchButtonClicked(bar);
+        EXPECT_TRUE(got(*c.fake, c.sent));
+        EXPECT_FALSE(got(*c.fake, std::string(c.sent) == "search" ? "globalsearch" : "search"));
     }
 }
 
