@@ -3,6 +3,7 @@
 #include "BVMenu.h"
 #include "BVMenuPad.h"
 #include "Classes/shell/state/StringTable.h"
+#include "Classes/shell/views/HovraColors.h"
 #include "Platform/Foundation/TextScan.h"
 #include "Platform/UI/MenuController.h"
 #include "Platform/UI/NavigationController.h"
@@ -11,17 +12,11 @@
 
 namespace hv {
 
-namespace {
-
-const Color kTextPageBackground = Color::rgb255(243, 247, 252);
-
-}  // namespace
-
 BVTextView::BVTextView(const std::string& text, const std::string& title) : ViewController("Text") {
     if (TextView* page = textView()) {
         page->setEditable(false);
         page->setSelectable(true);
-        page->setBackgroundColor(kTextPageBackground);
+        page->setBackgroundColor(HovraColors::paleBackground());
         page->setText(text);
     }
     navigationItem().setTitle(title);
