@@ -105,6 +105,20 @@ void BVFundament::textFieldDidBeginEditing(TextField& field) {
 
 TextField* BVFundament::currentEdit() const { return currentEdit_.lock().get(); }
 
+// A cell, and its field, may outlive the screen in a table going away.
+TextFieldDelegate BVFundament::cellFieldDelegate() {
+    std::weak_ptr<ViewController> alive = weak_from_this();
+    TextFieldDelegate delegate;
+    delegate.didBeginEditing = [this, alive](TextField& field) {
+        if (!alive.expired()) textFieldDidBeginEditing(field);
+    };
+    delegate.didEndEditing = [this, alive](TextField& field) {
+        if (!alive.expired()) textFieldDidEndEditing(field);
+    };
+    delegate.shouldReturn = [this, alive](TextField& field) { return !alive.expired() && textFieldShouldReturn(field); };
+    return delegate;
+}
+
 bool BVFundament::textFieldShouldReturn(TextField& field) {
     if (TableViewCell* cell = cellForSubview(&field)) {
         if (std::optional<IndexPath> path = tableView().indexPathForCell(*cell)) didSelectRowAtIndexPath(tableView(), *path);

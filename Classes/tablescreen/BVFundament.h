@@ -10,6 +10,7 @@
 #include "Platform/Foundation/Value.h"
 #include "Platform/UI/TableViewDataSource.h"
 #include "Platform/UI/TableViewDelegate.h"
+#include "Platform/UI/TextField.h"
 #include "Platform/UI/ViewController.h"
 
 namespace hv {
@@ -17,7 +18,6 @@ namespace hv {
 class ActionSheet;
 class BVTableView;
 struct Notification;
-class TextField;
 class View;
 
 // The base of every table screen: it makes its own table (a BVTableView),
@@ -56,6 +56,9 @@ public:
     // Return acts as a tap on the field's row.
     virtual bool textFieldShouldReturn(TextField& field);
     TextField* currentEdit() const;
+    // The delegate of a text field in one of the table's cells: its begin,
+    // end and Return reach this screen while the screen exists.
+    TextFieldDelegate cellFieldDelegate();
 
     // Rows are not edited unless a screen says so (no delete on a swipe).
     bool canEditRowAtIndexPath(TableView&, const IndexPath&) override { return false; }

@@ -55,6 +55,15 @@ void TextField::setBorderStyle(TextBorderStyle style) {
     setNeedsDisplay();
 }
 
+void TextField::setUpAsSearchEntry(const std::string& placeholder) {
+    setPlaceholder(placeholder);
+    setBorderStyle(TextBorderStyle::None);
+    setReturnKeyType(ReturnKeyType::Search);
+    setClearButtonMode(TextFieldViewMode::WhileEditing);
+    setAutocorrectionType(TextAutocorrectionType::No);
+    setAutocapitalizationType(TextAutocapitalizationType::None);
+}
+
 std::string TextField::dumpedState() const {
     static const char* const kBorderNames[] = {"None", "Line", "Bezel", "RoundedRect"};
     std::string state = traits_.described();

@@ -64,6 +64,10 @@ public:
     void setAutocapitalizationType(TextAutocapitalizationType type) { traits_.autocapitalizationType = type; }
     TextBorderStyle borderStyle() const { return borderStyle_; }
     void setBorderStyle(TextBorderStyle style);
+    // A search entry typed in place, as a table row holds one: the
+    // placeholder, the Search return key, no border, the clear button
+    // while editing, neither correction nor capitals.
+    void setUpAsSearchEntry(const std::string& placeholder);
     // The traits and border style that differ from the defaults.
     std::string dumpedState() const override;
     bool isEditing() const { return editing_; }

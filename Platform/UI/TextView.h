@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Font.h"
+#include "Platform/Foundation/Range.h"
 #include "ScrollView.h"
 #include "TextInput.h"
 #include "TextStyle.h"
@@ -17,7 +18,10 @@ namespace hv {
 // again when its width changes; when editable a tap makes it the first
 // responder and typing goes to its end. A long text (licence texts run to
 // hundreds of kilobytes) is laid out in blocks of whole lines, each
-// measured once and drawn only where a drawing reaches it.
+// measured once and drawn only where a drawing reaches it. A read-only view
+// keeps its text selectable: a mouse drag selects a stretch, a double
+// click a word, and the shared edit menu (MenuController) shows above the
+// selection.
 class TextView : public ScrollView, private TextInput {
 public:
     explicit TextView(const Rect& frame = {});
@@ -32,6 +36,22 @@ public:
     bool isEditable() const { return editable_; }
     void setEditable(bool editable) { editable_ = editable; }
     void setDidChange(std::function<void(TextView&)> didChange) { didChange_ = std::move(didChange); }
+
+    // The selection, in UTF-16 units of the text; Range::none() for none.
+    // Setting it keeps it inside the text and shows no menu (the user's
+    // selection, by mouse or driver, goes through selectByUser).
+    Range selectedRange() const { return selection_; }
+    void setSelectedRange(Range range);
+    std::string selectedText() const;
+    // Selects as the user does: the range, then the edit menu above it.
+    void selectByUser(Range range);
+    // Puts the selected text on the general pasteboard, replacing what it
+    // held; nothing without a selection.
+    void copy();
+    // The selection's first line, in the view's coordinates (empty for none).
+    Rect selectionRect() const;
+    // The selected text, quoted, for the dumped tree.
+    std::string dumpedState() const override;
 
     bool canBecomeFirstResponder() const override { return editable_; }
     bool becomeFirstResponder() override;
@@ -61,6 +81,7 @@ private:
     TextAlignment alignment_ = TextAlignment::Left;
     bool editable_ = true;
     bool editing_ = false;
+    Range selection_ = Range::none();
     std::function<void(TextView&)> didChange_;
 };
 
