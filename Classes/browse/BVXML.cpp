@@ -71,14 +71,6 @@ bool xmlEndsWith(const std::string& text, const std::string& tail) {
     return !tail.empty() && text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// Absolute links of any scheme stay as they are; relative ones are the
-// current server's.
-std::string xmlResolvedLink(const std::string& link) {
-    HVServer* server = HVServer::currentServer();
-    std::optional<URL> url = server ? URL::create(link, server->baseURL()) : URL::create(link);
-    return url ? url->absoluteString() : std::string();
-}
-
 std::string xmlSpacedTitle(const std::string& text, const std::string& name) { return text + " - " + name; }
 
 bool xmlIsBlank(const std::string& text) { return text.find_first_not_of(" \t\r\n") == std::string::npos; }
@@ -125,6 +117,13 @@ std::string BVXML::resourceLogoFor(const std::string& lastPathComponent) {
     };
     auto found = logos.find(lastPathComponent);
     return found == logos.end() ? std::string() : found->second;
+}
+
+// Absolute links of any scheme stay as they are.
+std::string BVXML::imageAddress(const std::string& link) {
+    HVServer* server = HVServer::currentServer();
+    std::optional<URL> url = server ? URL::create(link, server->baseURL()) : URL::create(link);
+    return url ? url->absoluteString() : std::string();
 }
 
 void BVXML::makeList() {
@@ -292,7 +291,7 @@ std::shared_ptr<TableViewCell> BVXML::tableviewCellWithReuseIdentifier(const std
 std::shared_ptr<DrawableImage> BVXML::imageFor(const std::string& link) {
     std::string logo = resourceLogoFor(xmlLastPathComponent(link));
     if (!logo.empty()) return DrawableImage::imageNamed(logo);
-    std::string resolved = xmlResolvedLink(link);
+    std::string resolved = imageAddress(link);
     if (resolved.empty()) return nullptr;
     if (!imageLoader_) {
         artwork_ = HVAlbums::catalogue().listeners().registerNotifier(this, ListEventImageLoaded);

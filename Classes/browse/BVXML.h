@@ -43,6 +43,9 @@ public:
     // The program's picture standing for a server image of this last path
     // component ("bbc.png" -> "bbc65.png"); empty when there is none.
     static std::string resourceLogoFor(const std::string& lastPathComponent);
+    // Where a server image is loaded from: a relative link on the current
+    // server, an absolute one as it is; empty when it names nothing.
+    static std::string imageAddress(const std::string& link);
 
     const std::string& cmd() const { return cmd_; }
     const std::optional<std::string>& headlineImage() const { return headlineImage_; }

@@ -1,0 +1,189 @@
+// The radio list on the fake server: refused radio and service queries, as
+// the captured server refuses them, or rows a test gives.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Classes/browse/BVRadios.h"
+#include "Classes/library/HVXML.h"
+#include "Platform/UI/DrawableImage.h"
+#include "Platform/UI/ImageView.h"
+#include "PluginScreenTestSupport.h"
+
+namespace hv {
+namespace {
+
+class RadioListTest : public PluginScreensTest {
+protected:
+    void giveRadios(std::vector<FakeMenuItem> radios, std::vector<FakeMenuItem> services = {}) {
+        fake.library().changeContent([&](FakeLibraryContent& content) {
+            content.radios = radios;
+            content.musicServices = services;
+        });
+    }
+    // The list shown, its queries answered or refused.
+    std::shared_ptr<BVRadios> shownRadios(int rows) {
+        auto screen = std::make_shared<BVRadios>("", Value());
+        showInTab(screen);
+        EXPECT_TRUE(runUntil([&] {
+            advance(0.1);
+            return fake.received("", words({"music_services", 0, 50})) && screen->count() == rows;
+        })) << screen->count();
+        window->layoutIfNeeded();
+        return screen;
+    }
+    std::vector<std::string> names(BVRadios& screen) {
+        std::vector<std::string> shown;
+        int rows = screen.numberOfRowsInSection(screen.tableView(), 0);
+        for (int row = 0; row < rows; ++row) {
+            TableViewCell* cell = cellAt(screen, row);
+            auto* label = cell ? dynamic_cast<Label*>(cell->viewWithTag(BVBase::kLabelTag)) : nullptr;
+            auto* field = cell ? dynamic_cast<TextField*>(cell->viewWithTag(BVRadios::kEntryFieldTag)) : nullptr;
+            shown.push_back(!label ? "?" : !label->isHidden() ? label->text() : field ? field->placeholder() : "?");
+        }
+        return shown;
+    }
+    TableViewCell* cellAt(BVRadios& screen, int row) {
+        screen.tableView().scrollToRowAtIndexPath({0, row}, TableViewScrollPosition::Middle, false);
+        window->layoutIfNeeded();
+        return screen.tableView().cellForRowAtIndexPath({0, row});
+    }
+    std::shared_ptr<const Image> iconAt(BVRadios& screen, int row) {
+        TableViewCell* cell = cellAt(screen, row);
+        auto* icon = cell ? dynamic_cast<ImageView*>(cell->viewWithTag(BVRadios::kIconTag)) : nullptr;
+        return icon && icon->image() ? icon->image()->image() : nullptr;
+    }
+    static std::shared_ptr<const Image> named(const std::string& name) {
+        auto image = DrawableImage::imageNamed(name);
+        EXPECT_TRUE(image) << name;
+        return image ? image->image() : nullptr;
+    }
+    void setServerVersion(const std::string& version) {
+        FakeServerInfo info = fake.playerModel().serverInfo();
+        info.version = version;
+        fake.playerModel().setServerInfo(info);
+    }
+};
+
+TEST_F(RadioListTest, RefusedQueriesLeaveTheOwnRowAloneWithoutABanner) {
+    auto screen = shownRadios(1);
+    EXPECT_EQ(names(*screen), std::vector<std::string>{"Tune In URL"});
+    EXPECT_EQ(iconAt(*screen, 0), named("enterURL.png"));
+    EXPECT_TRUE(errorBanners(*screen).empty());
+    EXPECT_EQ(screen->title(), "Internet Radio");
+}
+
+TEST_F(RadioListTest, TheRadiosAndThenTheMusicServicesFollowTheOwnRow) {
+    giveRadios(FakeLibraryContent::sampleRadios(), FakeLibraryContent::sampleMusicServices());
+    auto screen = shownRadios(6);
+    EXPECT_EQ(names(*screen), (std::vector<std::string>{"Tune In URL", "Local Radio", "Music Radio", "Search Radio",
+                                                         "Sound Archive", "Cloud Tunes"}));
+}
+
+TEST_F(RadioListTest, IconsComeFromTheCommandTableTheirPathOrThePlaceholder) {
+    giveRadios({{"webcaster_bbc", "Broadcaster"},
+                {"tunes", "Tuned", "xmlbrowser", "plugins/TuneIn/html/images/icon.png"},
+                {"loaded", "Loaded", "xmlbrowser", "/plugins/Loaded/html/images/icon.png"},
+                {"bare", "Bare"}});
+    auto screen = shownRadios(5);
+    struct Case {
+        int row;
+        const char* image;  // nullptr: loaded by its address
+    };
+    const Case cases[] = {{1, "bbc.png"}, {2, "tunein50.png"}, {3, nullptr}, {4, "radioicon.png"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        std::shared_ptr<const Image> icon = iconAt(*screen, c.row);
+        ASSERT_TRUE(icon);
+        if (c.image) {
+            EXPECT_EQ(icon, named(c.image));
+            EXPECT_EQ(cellAt(*screen, c.row)->tag(), -1);
+        } else {
+            EXPECT_NE(icon, named("radioicon.png"));
+            EXPECT_EQ(cellAt(*screen, c.row)->tag(), c.row) << "awaits its image";
+        }
+    }
+    EXPECT_TRUE(BVRadios::playButtonImage("tunein"));
+    EXPECT_EQ(BVRadios::playButtonImage("radiotime")->image(), BVRadios::playButtonImage("tunein")->image());
+    EXPECT_FALSE(BVRadios::playButtonImage("nothing"));
+}
+
+// What an entry opens, by the server's version (context menus from 7.4 on;
+// "spotify" natively below 7.5, compared as numbers).
+struct RadioSelectionCase {
+    const char* version;
+    bool contextMenus;
+    bool nativeSpotify;
+};
+
+class RadioSelectionTest : public RadioListTest, public testing::WithParamInterface<RadioSelectionCase> {
+protected:
+    void SetUp() override {
+        setServerVersion(GetParam().version);
+        RadioListTest::SetUp();
+    }
+    // Selects the row (typing into its field first) and returns what was pushed.
+    ViewController* open(BVRadios& screen, int row, const std::string& typed = "") {
+        if (!typed.empty()) {
+            TableViewCell* cell = cellAt(screen, row);
+            auto* field = cell ? dynamic_cast<TextField*>(cell->viewWithTag(BVRadios::kEntryFieldTag)) : nullptr;
+            EXPECT_TRUE(field && driver->tap(*field));
+            EXPECT_TRUE(driver->typeText(typed));
+        }
+        screen.didSelectRowAtIndexPath(screen.tableView(), {0, row});
+        advance(0.4);
+        ViewController* pushed = column().topViewController();
+        if (pushed == &screen) return nullptr;
+        column().popToRootViewControllerAnimated(false);
+        advance(0.4);
+        return pushed;
+    }
+};
+
+TEST_P(RadioSelectionTest, EntriesOpenAsServerMenusOrInThePluginBrowser) {
+    ASSERT_TRUE(runUntil([&] { return server->version() == GetParam().version; }));
+    ASSERT_EQ(bool(server->canContextMenu()), GetParam().contextMenus);
+    giveRadios({{"siriusTopMenu", "Satellite"}, {"spotify", "Streams"}, {"jazz", "Jazz Search", "xmlbrowser_search"}});
+    auto screen = shownRadios(4);
+
+    auto* sirius = dynamic_cast<BVMenu*>(open(*screen, 1));
+    ASSERT_TRUE(sirius);
+    EXPECT_EQ(sirius->menuList()->cmdLoadDict()["cmd"], words({"siriusTopMenu"}));
+
+    ViewController* spotify = open(*screen, 2);
+    EXPECT_EQ(dynamic_cast<BVXML*>(spotify) != nullptr, GetParam().nativeSpotify);
+    EXPECT_EQ(dynamic_cast<BVMenu*>(spotify) != nullptr, !GetParam().nativeSpotify);
+
+    ViewController* jazz = open(*screen, 3, "bebop");
+    if (GetParam().contextMenus) {
+        auto* menu = dynamic_cast<BVMenu*>(jazz);
+        ASSERT_TRUE(menu);
+        EXPECT_EQ(menu->menuList()->cmdLoadDict(),
+                  item({{"cmd", words({"jazz", "items"})}, {"params", item({{"menu", "jazz"}, {"search", "bebop"}})}}));
+    } else {
+        auto* level = dynamic_cast<BVXML*>(jazz);
+        ASSERT_TRUE(level);
+        EXPECT_EQ(level->title(), "bebop - Jazz Search");
+        EXPECT_EQ(static_cast<HVXML*>(level->list())->cmdLoadDict()["params"]["search"], Value("bebop"));
+    }
+    // A typed link offers nothing until links have their menus; an empty one nothing at all.
+    EXPECT_FALSE(open(*screen, 0, "radio.example.org/stream"));
+    EXPECT_FALSE(open(*screen, 0));
+    EXPECT_FALSE(screen->contextMenuPopover());
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, RadioSelectionTest,
+                         testing::Values(RadioSelectionCase{"7.3", false, true}, RadioSelectionCase{"7.4.2", true, true},
+                                         RadioSelectionCase{"7.9.1", true, false},
+                                         RadioSelectionCase{"7.10", true, false}),
+                         [](const auto& info) {
+                             std::string name = info.param.version;
+                             std::replace(name.begin(), name.end(), '.', '_');
+                             return "v" + name;
+                         });
+
+}  // namespace
+}  // namespace hv
