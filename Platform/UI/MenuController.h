@@ -43,6 +43,8 @@ public:
     // view has none or is not in a window).
     void showMenu(TextView& view);
     void hideMenu();
+    // Hides the bar when it shows for that view (one leaving its window).
+    void hideMenuFor(const TextView& view);
     bool isMenuVisible() const;
     // The titles the bar shows now: "Copy", then the custom items' titles;
     // none while hidden.
@@ -55,6 +57,7 @@ public:
 
 private:
     MenuController() = default;
+    std::vector<std::string> titles() const;
 
     std::vector<Item> items_;
     std::weak_ptr<TextView> target_;

@@ -2,6 +2,7 @@
 
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "Font.h"
@@ -74,6 +75,40 @@ double TextLayout::heightOfLines(int n) const {
     }
     pango_layout_iter_free(iter);
     return std::ceil(bottom);
+}
+
+size_t TextLayout::indexAtPoint(Point point) const {
+    int index = 0, trailing = 0;
+    pango_layout_xy_to_index(layout_, int(point.x * PANGO_SCALE), int(point.y * PANGO_SCALE), &index, &trailing);
+    const char* text = pango_layout_get_text(layout_);
+    const char* at = text + index;
+    for (; trailing > 0 && *at; --trailing) at = g_utf8_next_char(at);
+    return size_t(at - text);
+}
+
+std::vector<Rect> TextLayout::rectsOfRange(size_t start, size_t end) const {
+    std::vector<Rect> rects;
+    PangoLayoutIter* iter = pango_layout_get_iter(layout_);
+    do {
+        PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
+        size_t lineStart = size_t(line->start_index);
+        size_t lineEnd = lineStart + size_t(line->length);
+        if (lineEnd < start || lineStart >= end || (lineEnd == start && lineEnd != lineStart)) continue;
+        PangoRectangle extents;
+        pango_layout_iter_get_line_extents(iter, nullptr, &extents);
+        int* ranges = nullptr;
+        int count = 0;
+        pango_layout_line_get_x_ranges(line, int(std::max(start, lineStart)), int(std::min(end, lineEnd)), &ranges,
+                                       &count);
+        for (int i = 0; i < count; ++i) {
+            rects.push_back({double(ranges[2 * i]) / PANGO_SCALE, double(extents.y) / PANGO_SCALE,
+                             double(ranges[2 * i + 1] - ranges[2 * i]) / PANGO_SCALE,
+                             double(extents.height) / PANGO_SCALE});
+        }
+        g_free(ranges);
+    } while (pango_layout_iter_next_line(iter));
+    pango_layout_iter_free(iter);
+    return rects;
 }
 
 void TextLayout::draw(cairo_t* cr, Point topLeft) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "Geometry.h"
 #include "TextStyle.h"
@@ -31,6 +32,12 @@ public:
     double baseline() const;
     // Height of the first n lines.
     double heightOfLines(int n) const;
+    // The byte of the text nearest to the point of the layout box: the
+    // character under it, or the one after it when the point lies on the
+    // character's trailing half.
+    size_t indexAtPoint(Point point) const;
+    // The boxes, one per line, covering the bytes from start to end.
+    std::vector<Rect> rectsOfRange(size_t start, size_t end) const;
     // Draws with the top left of the layout box at the point.
     void draw(cairo_t* cr, Point topLeft) const;
 

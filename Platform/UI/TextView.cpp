@@ -1,9 +1,17 @@
 #include "TextView.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "GraphicsContext.h"
+#include "MenuController.h"
+#include "PanGestureRecognizer.h"
+#include "Pasteboard.h"
 #include "StringDrawing.h"
+#include "TextLayout.h"
+#include "Touch.h"
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Utf8.h"
 
 namespace hv {
 
@@ -13,6 +21,30 @@ constexpr double kTextViewMargin = 8;
 // Laying out a text costs more than its length: 600 KB at once takes ten
 // seconds, in blocks of about 4 KB a twentieth of that.
 constexpr size_t kTextViewBlockLength = 4000;
+// Two clicks this close make a double click.
+constexpr TimeInterval kTextViewDoubleClickTime = 0.4;
+const Color kTextViewSelectionColor = Color::rgb255(181, 213, 255);
+
+// The byte where the UTF-16 unit at index starts (the text's end past it).
+size_t textViewByteOfUnit(const std::string& text, size_t unit) {
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    const char* at = begin;
+    for (size_t units = 0; at < end && units < unit;) {
+        Utf8Step step = utf8StepAt(at, end);
+        units += step.wellFormed && step.length == 4 ? 2 : 1;
+        at += step.length;
+    }
+    return size_t(at - begin);
+}
+
+// What a double click takes for a word: anything but blanks and ASCII
+// punctuation, so names in any script stay whole.
+bool textViewIsWordByte(char c) {
+    auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x80 || std::isalnum(byte) || c == '\'' || c == '_';
+}
+
 
 }  // namespace
 
@@ -20,6 +52,7 @@ TextView::TextView(const Rect& frame) : ScrollView(frame), font_(Font::systemFon
 
 void TextView::setText(const std::string& text) {
     text_ = text;
+    selection_ = Range::none();
     textChanged();
 }
 
@@ -36,6 +69,108 @@ void TextView::setTextColor(const Color& color) {
 void TextView::setTextAlignment(TextAlignment alignment) {
     alignment_ = alignment;
     setNeedsDisplay();
+}
+
+void TextView::setSelectable(bool selectable) {
+    selectable_ = selectable;
+    panGestureRecognizer().setEnabled(!selectsByTouch());
+}
+
+void TextView::setSelectedRange(Range range) {
+    size_t length = utf16Length(text_);
+    if (range.isNotFound() || range.location >= length || range.length == 0) {
+        range = Range::none();
+    } else {
+        range.length = std::min(range.length, length - range.location);
+    }
+    if (range == selection_) return;
+    selection_ = range;
+    setNeedsDisplay();
+}
+
+std::string TextView::selectedText() const {
+    if (selection_.isNotFound()) return {};
+    size_t from = textViewByteOfUnit(text_, selection_.location);
+    return text_.substr(from, textViewByteOfUnit(text_, selection_.end()) - from);
+}
+
+void TextView::selectByUser(Range range) {
+    setSelectedRange(range);
+    if (selection_.isNotFound()) return MenuController::shared().hideMenu();
+    MenuController::shared().showMenu(*this);
+}
+
+void TextView::copy() {
+    if (!selection_.isNotFound()) Pasteboard::general().setString(selectedText());
+}
+
+Rect TextView::selectionRect() const {
+    std::vector<Rect> rects = selectionRects();
+    return rects.empty() ? Rect{} : rects.front();
+}
+
+std::vector<Rect> TextView::selectionRects() const {
+    std::vector<Rect> rects;
+    if (selection_.isNotFound()) return rects;
+    size_t from = textViewByteOfUnit(text_, selection_.location);
+    size_t to = textViewByteOfUnit(text_, selection_.end());
+    double width = bounds().width() - 2 * kTextViewMargin;
+    for (const Block& block : blocks_) {
+        if (block.start + block.length < from || block.start >= to) continue;
+        TextLayout layout(text_.substr(block.start, block.length), *font_, width, LineBreakMode::WordWrap, alignment_);
+        size_t start = from > block.start ? from - block.start : 0;
+        for (const Rect& line : layout.rectsOfRange(start, std::min(to - block.start, block.length))) {
+            rects.push_back(line.offsetBy(kTextViewMargin, kTextViewMargin + block.top));
+        }
+    }
+    return rects;
+}
+
+std::string TextView::dumpedState() const {
+    return selection_.isNotFound() ? std::string() : "selected=\"" + selectedText() + "\"";
+}
+
+size_t TextView::byteAtPoint(Point point) const {
+    double y = point.y - kTextViewMargin;
+    for (const Block& block : blocks_) {
+        if (y >= block.top + block.height && &block != &blocks_.back()) continue;
+        TextLayout layout(text_.substr(block.start, block.length), *font_, bounds().width() - 2 * kTextViewMargin,
+                          LineBreakMode::WordWrap, alignment_);
+        return block.start + layout.indexAtPoint({point.x - kTextViewMargin, std::max(0.0, y - block.top)});
+    }
+    return 0;
+}
+
+void TextView::selectBytes(size_t from, size_t to) {
+    if (from > to) std::swap(from, to);
+    size_t location = utf16Length(std::string_view(text_).substr(0, from));
+    setSelectedRange({location, utf16Length(std::string_view(text_).substr(from, to - from))});
+}
+
+void TextView::selectWordAt(size_t byte) {
+    size_t from = byte;
+    while (from > 0 && textViewIsWordByte(text_[from - 1])) --from;
+    size_t to = byte;
+    while (to < text_.size() && textViewIsWordByte(text_[to])) ++to;
+    selectBytes(from, to);
+}
+
+void TextView::touchesBegan(const TouchList& touches) {
+    ScrollView::touchesBegan(touches);
+    if (!selectsByTouch() || touches.empty()) return;
+    selectionAnchor_ = byteAtPoint(touches.front()->locationInView(this));
+}
+
+void TextView::touchesMoved(const TouchList& touches) {
+    ScrollView::touchesMoved(touches);
+    if (!selectsByTouch() || touches.empty()) return;
+    MenuController::shared().hideMenu();
+    selectBytes(selectionAnchor_, byteAtPoint(touches.front()->locationInView(this)));
+}
+
+void TextView::didMoveToWindow() {
+    ScrollView::didMoveToWindow();
+    if (!window()) MenuController::shared().hideMenuFor(*this);
 }
 
 void TextView::textChanged() {
@@ -89,10 +224,24 @@ void TextView::deleteBackward() {
 
 void TextView::touchesEnded(const TouchList& touches) {
     ScrollView::touchesEnded(touches);
-    becomeFirstResponder();
+    if (!selectsByTouch()) {
+        becomeFirstResponder();
+        return;
+    }
+    if (touches.empty()) return;
+    const Touch& touch = *touches.front();
+    if (touch.locationInWindow != touch.startLocationInWindow) return selectByUser(selection_);
+    TimeInterval now = Clock::shared().now();
+    bool secondClick = now - lastTapTime_ <= kTextViewDoubleClickTime;
+    lastTapTime_ = secondClick ? -kTextViewDoubleClickTime : now;
+    if (secondClick) selectWordAt(byteAtPoint(touch.locationInView(this)));
+    else setSelectedRange(Range::none());
+    selectByUser(selection_);
 }
 
 void TextView::drawRect(GraphicsContext& context, const Rect& rect) {
+    context.setFillColor(kTextViewSelectionColor);
+    for (const Rect& line : selectionRects()) context.fillRect(line);
     context.setFillColor(textColor_);
     for (const Block& block : blocks_) {
         Rect box{kTextViewMargin, kTextViewMargin + block.top, bounds().width() - 2 * kTextViewMargin, block.height};

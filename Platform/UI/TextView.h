@@ -19,9 +19,9 @@ namespace hv {
 // responder and typing goes to its end. A long text (licence texts run to
 // hundreds of kilobytes) is laid out in blocks of whole lines, each
 // measured once and drawn only where a drawing reaches it. A read-only view
-// keeps its text selectable: a mouse drag selects a stretch, a double
-// click a word, and the shared edit menu (MenuController) shows above the
-// selection.
+// made selectable lets the user select its text: a drag selects a stretch
+// (the wheel scrolls), a double click a word, and the shared edit menu
+// (MenuController) shows above the selection; a single tap drops it.
 class TextView : public ScrollView, private TextInput {
 public:
     explicit TextView(const Rect& frame = {});
@@ -36,6 +36,9 @@ public:
     bool isEditable() const { return editable_; }
     void setEditable(bool editable) { editable_ = editable; }
     void setDidChange(std::function<void(TextView&)> didChange) { didChange_ = std::move(didChange); }
+
+    bool isSelectable() const { return selectable_; }
+    void setSelectable(bool selectable);
 
     // The selection, in UTF-16 units of the text; Range::none() for none.
     // Setting it keeps it inside the text and shows no menu (the user's
@@ -58,7 +61,10 @@ public:
     bool resignFirstResponder() override;
     void insertText(const std::string& text) override;
     void deleteBackward() override;
+    void touchesBegan(const TouchList& touches) override;
+    void touchesMoved(const TouchList& touches) override;
     void touchesEnded(const TouchList& touches) override;
+    void didMoveToWindow() override;
     bool drawsContent() const override { return true; }
     void drawRect(GraphicsContext& context, const Rect& rect) override;
     void layoutSubviews() override;
@@ -72,6 +78,15 @@ private:
         double height;
     };
     void textChanged();
+    // The user's selection by touch: the text view neither edits nor scrolls
+    // under a drag.
+    bool selectsByTouch() const { return selectable_ && !editable_; }
+    // The byte of the text under the point (the view's coordinates).
+    size_t byteAtPoint(Point point) const;
+    // The selection's boxes, a line each, in the view's coordinates.
+    std::vector<Rect> selectionRects() const;
+    void selectBytes(size_t from, size_t to);
+    void selectWordAt(size_t byte);
 
     std::string text_;
     std::vector<Block> blocks_;
@@ -81,7 +96,12 @@ private:
     TextAlignment alignment_ = TextAlignment::Left;
     bool editable_ = true;
     bool editing_ = false;
+    bool selectable_ = false;
     Range selection_ = Range::none();
+    // Where the touch selecting now went down (a byte of the text).
+    size_t selectionAnchor_ = 0;
+    // When the last click that was not a drag ended, for a double click.
+    double lastTapTime_ = -1e9;
     std::function<void(TextView&)> didChange_;
 };
 

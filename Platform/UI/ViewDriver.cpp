@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "Animator.h"
+#include "EditMenuBar.h"
 #include "PanGestureRecognizer.h"
 #include "PickerView.h"
 #include "ScrollView.h"
@@ -13,7 +14,9 @@
 #include "Switch.h"
 #include "TableView.h"
 #include "TableViewCell.h"
+#include "TextView.h"
 #include "Window.h"
+#include "Platform/Foundation/Utf8.h"
 
 namespace hv {
 
@@ -421,6 +424,40 @@ bool ViewDriver::chooseSegment(SegmentedControl& control, const std::string& lab
     }
     problem_ = "no segment \"" + label + "\"";
     return false;
+}
+
+TextView* ViewDriver::findTextViewHolding(const std::string& text) const {
+    return static_cast<TextView*>(findFirst(window_, [&](const View& v) {
+        auto* textView = dynamic_cast<const TextView*>(&v);
+        return textView && textView->text().find(text) != std::string::npos;
+    }));
+}
+
+bool ViewDriver::selectText(TextView& view, const std::string& text) {
+    if (!shown(view)) return false;
+    size_t at = text.empty() ? std::string::npos : view.text().find(text);
+    if (at == std::string::npos) {
+        problem_ = "no \"" + text + "\" in the text";
+        return false;
+    }
+    if (!view.isSelectable()) {
+        problem_ = "the text cannot be selected";
+        return false;
+    }
+    settle();
+    view.selectByUser({utf16Length(std::string_view(view.text()).substr(0, at)), utf16Length(text)});
+    return true;
+}
+
+bool ViewDriver::chooseMenuItem(const std::string& title) {
+    View* item = findFirst(window_, [&](const View& v) {
+        return dynamic_cast<const EditMenuBar*>(v.superview()) && v.accessibilityLabel() == title;
+    });
+    if (!item) {
+        problem_ = "the edit menu shows no \"" + title + "\"";
+        return false;
+    }
+    return tap(*item);
 }
 
 bool ViewDriver::typeText(const std::string& text) {

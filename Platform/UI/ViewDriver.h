@@ -15,6 +15,7 @@ class SegmentedControl;
 class Slider;
 class Switch;
 class TableView;
+class TextView;
 class View;
 class Window;
 
@@ -101,6 +102,14 @@ public:
     bool chooseSegment(SegmentedControl& control, const std::string& label);
     // Text for the first responder; fails when there is none.
     bool typeText(const std::string& text);
+    // The first shown text view, depth first, whose text holds the text.
+    TextView* findTextViewHolding(const std::string& text) const;
+    // Selects the text's first occurrence in the view, as a person's drag
+    // over it would: the edit menu shows above the selection.
+    bool selectText(TextView& view, const std::string& text);
+    // A tap on the edit menu's item with the title; fails when the menu
+    // does not show it.
+    bool chooseMenuItem(const std::string& title);
     const std::string& problem() const { return problem_; }
 
 private:

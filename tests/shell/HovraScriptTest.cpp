@@ -13,6 +13,8 @@
 #include "Platform/UI/SharedApplication.h"
 #include "Platform/UI/Slider.h"
 #include "Platform/UI/Switch.h"
+#include "Platform/UI/TextView.h"
+#include "Platform/UI/Pasteboard.h"
 #include "tests/UI/LifeCycleRecorder.h"
 #include "tests/UI/TableTestSupport.h"
 #include "tests/UI/UITestSupport.h"
@@ -330,6 +332,31 @@ TEST_F(HovraScriptTest, LifeCycleCommandsDriveTheApplicationTheAudioSessionAndTh
               "script line 16: interrupt takes begin, end or end resume\n");
     BackgroundExecution::endTask(task);
     SharedApplication::shared().setDelegate(nullptr);
+}
+
+// A script selects text in the text views shown and chooses from the edit
+// menu that shows above it; what is not there says why.
+TEST_F(HovraScriptTest, SelectsTextAndChoosesAnEditMenuItem) {
+    auto page = std::make_shared<TextView>(Rect{0, 200, 600, 300});
+    page->setEditable(false);
+    page->setSelectable(true);
+    page->setText("Play the Sine Studies now");
+    window->addSubview(page);
+    Pasteboard::general().setString("before");
+    HovraScript script(*window,
+                       {"select \"Sine Studies\"", "tree", "menu \"Copy\"", "select \"Quartets\"", "menu \"Copy\""},
+                       stdout);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    script.run();
+    std::string problems = testing::internal::GetCapturedStderr();
+    std::string tree = testing::internal::GetCapturedStdout();
+    EXPECT_NE(tree.find("selected=\"Sine Studies\""), std::string::npos) << tree;
+    EXPECT_NE(tree.find("EditMenuBar"), std::string::npos) << tree;
+    EXPECT_EQ(Pasteboard::general().string(), "Sine Studies");
+    EXPECT_EQ(problems,
+              "script line 4: no text view shows \"Quartets\"\n"
+              "script line 5: cannot choose \"Copy\": the edit menu shows no \"Copy\"\n");
 }
 
 }  // namespace

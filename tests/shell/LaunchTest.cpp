@@ -5,6 +5,7 @@
 #include "Classes/tutorials/HVHPadMain.h"
 #include "Classes/tutorials/Tutorials.h"
 #include "Classes/shell/app/HovraMenuItems.h"
+#include "Classes/shell/app/HovraScript.h"
 #include "Classes/shell/views/HVUINoTabBarController.h"
 #include "Classes/shell/views/HVUISplitMenuMenuController.h"
 #include "Platform/UI/BarButtonItem.h"
@@ -254,6 +255,28 @@ TEST_F(SearchBarLaunchTest, TheBarAndItsButtonStandAboveTheMenuColumnAndTypeInto
     ASSERT_TRUE(driver.tap(*global)) << driver.problem();
     EXPECT_EQ(HovraAppAppDelegate::getAppStateForKey("HovraSearchMode").stringValue(), "global");
     EXPECT_EQ(delegate->globalSearchButton()->style(), BarButtonItemStyle::Bordered);
+}
+
+// A script types into the main window's bar as a person does: the tap
+// begins editing, each character is a change, return is the Search key and
+// clear empties the field at once, as its clear button does.
+TEST_F(SearchBarLaunchTest, AScriptsTapTypingReturnAndClearReachTheSearchScreenInOrder) {
+    registerStandInSearchScreens();
+    launch();
+    HovraScript script(delegate->window(), {"tap \"Search\"", "type \"b\"", "type \"e\"", "return", "clear"}, stdout);
+    bool finished = false;
+    script.whenFinished([&] { finished = true; });
+    testing::internal::CaptureStderr();
+    script.run();
+    ASSERT_TRUE(runUntil([&] {
+        advance(0.1, 0.1);
+        return finished;
+    }));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_NE(standIn(delegate->standardSearchVC()), nullptr);
+    EXPECT_EQ(standIn(delegate->standardSearchVC())->heard,
+              (std::vector<std::string>{"began", "text b", "text be", "search", "text "}));
+    EXPECT_EQ(delegate->searchBar()->text(), "");
 }
 
 TEST_F(SearchBarLaunchTest, WithoutSearchScreensTypingIntoTheBarTellsNobody) {

@@ -17,12 +17,19 @@ class StandInSearchScreen : public ViewController, public SearchBarDelegate {
 public:
     StandInSearchScreen(std::string madeAs, std::string title, Value command)
         : madeAs(std::move(madeAs)), title(std::move(title)), command(std::move(command)) {}
-    void searchBarTextDidChange(SearchBar&, const std::string& text) override { typed.push_back(text); }
+    void searchBarTextDidBeginEditing(SearchBar&) override { heard.push_back("began"); }
+    void searchBarTextDidChange(SearchBar&, const std::string& text) override {
+        typed.push_back(text);
+        heard.push_back("text " + text);
+    }
+    void searchBarSearchButtonClicked(SearchBar&) override { heard.push_back("search"); }
 
     std::string madeAs;
     std::string title;
     Value command;
     std::vector<std::string> typed;
+    // Each call of the bar, a few words each.
+    std::vector<std::string> heard;
 };
 
 inline void registerStandInSearchScreens() {

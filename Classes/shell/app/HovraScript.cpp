@@ -21,6 +21,7 @@
 #include "Platform/UI/Switch.h"
 #include "Platform/UI/TableView.h"
 #include "Platform/UI/TextField.h"
+#include "Platform/UI/TextView.h"
 #include "Platform/UI/View.h"
 #include "Platform/UI/ViewRenderer.h"
 #include "Platform/UI/ViewTreeDump.h"
@@ -33,6 +34,8 @@ namespace {
 // How often a waiting script looks again, and for how long at most.
 constexpr TimeInterval kRestCheck = 0.05;
 constexpr TimeInterval kLongestWait = 30.0;
+// The finger that taps a field's clear button, apart from the driver's.
+constexpr int kClearTouch = 9001;
 
 // The command's argument: a quoted text (with \" and \\ inside) or the rest of the line.
 std::string argument(std::istringstream& in) {
@@ -99,11 +102,26 @@ std::vector<std::string> HovraScript::readLines(const std::string& path, bool& o
     return lines;
 }
 
-// Deletes backwards, as the keyboard does, until the focused field is empty.
+// Empties the focused field as a person would: with its clear button where
+// it shows one (one change, to the empty text), else by deleting backwards.
 void HovraScript::clearFocusedField() {
     auto* field = dynamic_cast<TextField*>(window_.firstResponder());
     if (!field) return fail("no text field has the keyboard");
+    if (field->isClearButtonShown()) {
+        Rect clear = field->clearButtonRect();
+        Point point = field->convertPointTo({clear.midX(), clear.midY()}, nullptr);
+        window_.touchDown(kClearTouch, point);
+        window_.touchUp(kClearTouch, point);
+        return;
+    }
     for (size_t left = field->text().size(); left > 0; --left) window_.typeBackspace();
+}
+
+// The first occurrence of the text in the text views shown.
+void HovraScript::selectText(const std::string& text) {
+    TextView* view = driver_.findTextViewHolding(text);
+    if (!view) return fail("no text view shows \"" + text + "\"");
+    if (!driver_.selectText(*view, text)) fail("cannot select \"" + text + "\": " + driver_.problem());
 }
 
 bool HovraScript::snapshot(Window& window, const std::string& path) {
@@ -382,6 +400,10 @@ bool HovraScript::execute(const std::string& line) {
         if (!driver_.typeText(command == "return" ? "\n" : text)) fail(driver_.problem());
     } else if (command == "clear") {
         clearFocusedField();
+    } else if (command == "select") {
+        selectText(text);
+    } else if (command == "menu") {
+        if (!driver_.chooseMenuItem(text)) fail("cannot choose \"" + text + "\": " + driver_.problem());
     } else if (command == "wait") {
         resume_.schedule(std::atof(text.c_str()));
         return false;

@@ -31,7 +31,11 @@ class Window;
 // "label"` (the row holding the first dragged by its reorder control onto
 // the row holding the second, taking its place), `index "M"` (touches
 // the title in the first table's section index), `tab ID` (opens the tab of
-// the menu entry ID), `type "text"`, `return`,
+// the menu entry ID), `type "text"`, `return`, `clear` (the focused field
+// emptied: by its clear button where it shows one, else by deleting),
+// `select "text"` (the first occurrence of the text in the text views shown,
+// selected as a person would: the edit menu shows above it), `menu "Item"`
+// (a tap on the edit menu's item),
 // `switch "label" on|off` (the switch, or the one in the row with the
 // label, tapped unless it is so already), `pick "title"` (the wheel of
 // the picker shown turned to the title), `wait SECONDS`, `waitfor "text"` (until a view shows it, or a line logged
@@ -90,6 +94,7 @@ private:
     void sendRemoteControl(const std::string& word);
     void interrupt(const std::string& arguments);
     void clearFocusedField();
+    void selectText(const std::string& text);
     void fail(const std::string& problem);
     // False while the text is not there (or not gone) yet: the line runs
     // again a moment later.
