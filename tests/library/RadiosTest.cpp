@@ -10,6 +10,15 @@ using Names = std::vector<std::string>;
 
 class RadiosTest : public TrackListWireTest {
 protected:
+    // The captured server refuses both queries: these tests give it rows.
+    void SetUp() override {
+        TrackListWireTest::SetUp();
+        library().changeContent([](FakeLibraryContent& content) {
+            content.radios = FakeLibraryContent::sampleRadios();
+            content.musicServices = FakeLibraryContent::sampleMusicServices();
+        });
+    }
+
     // As the radio screens make it: unsorted, with the owner's extra rows.
     std::shared_ptr<HVRadios> radios(const Value& extraRows) {
         return HVBaseList::initWithCriterion<HVRadios>(Value(), SortUnsorted, &owner, owner.action(), 50, extraRows);

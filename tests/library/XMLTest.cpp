@@ -68,7 +68,9 @@ TEST_F(XMLTest, TheFirstPageTellsMenuStyleAndImagesAndTheCriterionWins) {
     text.type = "text";
     FakePluginItem pictured = named("Blue Note");
     pictured.image = "/imageproxy/blue.png";
-    offer({named("Alpha"), text, pictured});
+    FakePluginItem jazz = FakePluginItem::link("Jazz", {named("Alpha"), text, pictured});
+    jazz.id = "7";
+    offer({jazz});
     auto plain = level(Value::dictionary({{"item_id", "7"}, {"want_url", 0}}), std::string("jazz"));
     EXPECT_TRUE(plain->isMenuStyle());
     EXPECT_TRUE(plain->hasImages());

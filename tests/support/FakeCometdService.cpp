@@ -60,7 +60,7 @@ bool readRequest(const Value& message, FakeCommand& command) {
 
 }  // namespace
 
-FakeCometdService::FakeCometdService(const FakeCommandTable& commands, Writer writer)
+FakeCometdService::FakeCometdService(FakeCommandTable& commands, Writer writer)
     : commands_(commands), writer_(std::move(writer)) {}
 
 Value FakeCometdService::dataMessage(const std::string& channel, const Value& id, const Value& data) {
@@ -159,7 +159,7 @@ Value FakeCometdService::slimRequest(Client& client, const Value& message, Outco
     FakeCommand command;
     command.clientId = client.id;
     if (!readRequest(message, command)) return failure("/slim/request", client.id, message, "invalid request");
-    FakeReply answer = commands_.answer(command);
+    FakeReply answer = commands_.receive(command);
     if (answer.kind() == FakeReply::Kind::NoAnswer) return Value();
     if (answer.kind() == FakeReply::Kind::NotDispatchable)
         return failure("/slim/request", client.id, message, "invalid request");

@@ -42,7 +42,7 @@ public:
         std::vector<std::pair<std::string, Value>> pushes;
     };
 
-    FakeCometdService(const FakeCommandTable& commands, Writer writer);
+    FakeCometdService(FakeCommandTable& commands, Writer writer);
 
     Outcome handleBatch(const Value& batch);
 
@@ -91,7 +91,7 @@ private:
     Value handleMessage(const Value& message, Outcome& outcome);
     std::string makeClientId() const;
 
-    const FakeCommandTable& commands_;
+    FakeCommandTable& commands_;
     Writer writer_;
     std::map<std::string, Client> clients_;
     std::string lastClientId_;

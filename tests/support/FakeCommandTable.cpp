@@ -41,6 +41,27 @@ FakeReply FakeCommandTable::answer(const FakeCommand& command) const {
     return fallback_ ? fallback_(command) : FakeReply::notDispatchable();
 }
 
+FakeReply FakeCommandTable::receive(const FakeCommand& command) {
+    {
+        std::lock_guard lock(receivedMutex_);
+        received_.push_back({command.playerId, command.words.deepCopy(), command.clientId});
+    }
+    return answer(command);
+}
+
+std::vector<FakeCommand> FakeCommandTable::received() const {
+    std::lock_guard lock(receivedMutex_);
+    std::vector<FakeCommand> copies;
+    for (const FakeCommand& command : received_)
+        copies.push_back({command.playerId, command.words.deepCopy(), command.clientId});
+    return copies;
+}
+
+void FakeCommandTable::clearReceived() {
+    std::lock_guard lock(receivedMutex_);
+    received_.clear();
+}
+
 void FakeCommandTable::clear() { scripts_.clear(); }
 
 void FakeCommandTable::setFallback(FakeCommandHandler handler) { fallback_ = std::move(handler); }

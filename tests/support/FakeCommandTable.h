@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,11 @@ class FakeCommandTable {
 public:
     void add(FakeCommandMatcher matches, FakeCommandHandler handler);
     FakeReply answer(const FakeCommand& command) const;
+    // A command that came from a client: kept on record, then answered.
+    FakeReply receive(const FakeCommand& command);
+    // The commands received, in arrival order (any thread).
+    std::vector<FakeCommand> received() const;
+    void clearReceived();
     // Forgets the scripts (not the fallback).
     void clear();
     // Answers what no script matches (the player model).
@@ -64,6 +70,8 @@ private:
     };
     std::vector<Script> scripts_;
     FakeCommandHandler fallback_;
+    mutable std::mutex receivedMutex_;
+    std::vector<FakeCommand> received_;
 };
 
 }  // namespace hv

@@ -9,6 +9,7 @@
 #include "tests/support/FakeLibraryIndex.h"
 #include "tests/support/FakeLibraryQueries.h"
 #include "tests/support/FakeLibraryText.h"
+#include "tests/support/FakePluginTree.h"
 
 namespace hv {
 
@@ -254,6 +255,56 @@ std::optional<Value> FakeLibrary::favoriteEntries(const FakeCommand& command) co
     for (const FakeFavorite& favorite : index_->content().favorites)
         if (item == params.end() || item->second == favorite.id) ids.push_back(favorite.trackId);
     return entriesOf(ids);
+}
+
+std::optional<Value> FakeLibrary::pluginEntries(const FakeCommand& command) const {
+    const FakePlugin* plugin = active_ ? index_->plugin(command.word(0)) : nullptr;
+    if (!plugin) return std::nullopt;
+    auto params = FakeLibraryRequest::taggedWords(command, 3);
+    Value entries = Value::array();
+    for (const FakePluginItem* item : FakePluginTree(*plugin).playable(params["item_id"])) {
+        if (const FakeTrack* track = index_->track(item->trackId)) {
+            entries.addObject(index_->playlistEntry(*track));
+            continue;
+        }
+        // The server numbers streams it does not know below zero.
+        int id = -1 - int(entries.count());
+        entries.addObject(Value::dictionary({{"id", id}, {"title", item->name}, {"url", item->url}, {"remote", "1"}}));
+    }
+    return entries;
+}
+
+std::optional<Value> FakeLibrary::searchedEntries(const FakeCommand& command) const {
+    if (!active_) return std::nullopt;
+    std::vector<std::pair<std::string, std::string>> terms;
+    for (size_t i = 2; i < command.words.count(); ++i) {
+        std::string word = command.word(i);
+        size_t equals = word.find('=');
+        if (equals != std::string::npos)
+            terms.emplace_back(word.substr(0, equals), FakeLibraryText::percentUnescaped(word.substr(equals + 1)));
+    }
+    std::vector<int> ids;
+    for (const FakeTrack* track : index_->tracks("albumtrack"))
+        if (!terms.empty() && std::all_of(terms.begin(), terms.end(), [&](const auto& term) {
+                return trackHolds(*track, term.first, term.second);
+            }))
+            ids.push_back(track->id);
+    return entriesOf(ids);
+}
+
+// Whether the track holds the search key's value; an unknown key holds for none.
+bool FakeLibrary::trackHolds(const FakeTrack& track, const std::string& key, const std::string& value) const {
+    const FakeAlbum& album = index_->albumOf(track);
+    int number = std::atoi(value.c_str());
+    if (key == "track.titlesearch") return FakeLibraryText::matches(track.title, value);
+    if (key == "album.titlesearch") return FakeLibraryText::matches(album.title, value);
+    if (key == "contributor.namesearch") return FakeLibraryText::matches(index_->artistName(album.artistId), value);
+    if (key == "genre.namesearch") return FakeLibraryText::matches(index_->genreName(album.genreId), value);
+    if (key == "track.id") return track.id == number;
+    if (key == "album.id") return album.id == number;
+    if (key == "contributor.id") return album.artistId == number;
+    if (key == "genre.id") return album.genreId == number;
+    return false;
 }
 
 // A folder's level in the order "musicfolder" lists it, subfolders opened where they stand.

@@ -132,9 +132,10 @@ public:
     // The tracks of ["playlist", "playtracks"|"loadtracks"|"addtracks"|
     // "inserttracks", <key>=<value>, ...]: keys "track.titlesearch",
     // "album.titlesearch", "contributor.namesearch", "genre.namesearch"
-    // (the text contained, case and accents ignored), "track.id",
+    // (names the text finds, as "search" finds them), "track.id",
     // "album.id", "contributor.id", "genre.id"; every key must hold. In
-    // album and track order. Nothing when the library is off.
+    // album and track order. Values may be percent-escaped. Nothing when
+    // the library is off.
     std::optional<Value> searchedEntries(const FakeCommand& command) const;
     // Nothing when the request is for no image or the library is off.
     std::optional<FakeHttpAnswer> answerHttp(const FakeHttpRequest& request);
@@ -152,6 +153,7 @@ private:
     // its music-folder entry) is gone; {} even for an unknown id.
     FakeReply deletePlaylist(const FakeCommand& command);
     void addFolderTracks(int folderId, std::vector<int>& ids) const;
+    bool trackHolds(const FakeTrack& track, const std::string& key, const std::string& value) const;
     Value entriesOf(const std::vector<int>& trackIds) const;
     std::optional<FakeQueryFault> takeFault(const std::string& command, size_t start);
     static void applyFault(FakeQueryFault fault, const std::string& loopKey, Value& result);

@@ -65,15 +65,17 @@ FakeTrack capturedTrack(int id, const char* title, int albumId, int tracknum, do
                      musicURL(artist, album, trackFileName(tracknum, title, extensionOf(type))), type};
 }
 
-std::vector<FakeMenuItem> capturedRadios() {
-    return {{"local", "Local Radio", "xmlbrowser", "html/images/radio.png", 20},
-            {"music", "Music Radio", "xmlbrowser", "html/images/radio.png", 30},
-            {"search", "Search Radio", "xmlbrowser_search", "html/images/search.png", 110}};
+FakePluginItem withImage(FakePluginItem item, std::string image) {
+    item.image = std::move(image);
+    return item;
 }
 
-std::vector<FakeMenuItem> capturedMusicServices() {
-    return {{"soundarchive", "Sound Archive", "xmlbrowser", "html/images/musicservices.png", 40},
-            {"cloudtunes", "Cloud Tunes", "xmlbrowser", "html/images/musicservices.png", 35}};
+FakePluginItem typed(std::string name, std::string type, std::vector<FakePluginItem> items = {}) {
+    FakePluginItem item;
+    item.name = std::move(name);
+    item.type = std::move(type);
+    item.items = std::move(items);
+    return item;
 }
 
 }  // namespace
@@ -111,10 +113,67 @@ FakeLibraryContent FakeLibraryContent::captured() {
         content.folders.push_back(
             {trackId, folderId, trackFileName(track.tracknum, track.title, extensionOf(track.type)), "track", track.url});
     }
-    content.radios = capturedRadios();
-    content.musicServices = capturedMusicServices();
     content.favorites = {{"0", "Study in C", 5}, {"1", "Low Square", 7}};
     return content;
+}
+
+std::vector<FakeMenuItem> FakeLibraryContent::sampleRadios() {
+    return {{"local", "Local Radio", "xmlbrowser", "html/images/radio.png", 20},
+            {"music", "Music Radio", "xmlbrowser", "html/images/radio.png", 30},
+            {"search", "Search Radio", "xmlbrowser_search", "html/images/search.png", 110}};
+}
+
+std::vector<FakeMenuItem> FakeLibraryContent::sampleMusicServices() {
+    return {{"soundarchive", "Sound Archive", "xmlbrowser", "html/images/musicservices.png", 40},
+            {"cloudtunes", "Cloud Tunes", "xmlbrowser", "html/images/musicservices.png", 35}};
+}
+
+FakePluginItem FakePluginItem::text(std::string name) { return typed(std::move(name), "text"); }
+
+FakePluginItem FakePluginItem::link(std::string name, std::vector<FakePluginItem> items) {
+    return typed(std::move(name), "link", std::move(items));
+}
+
+FakePluginItem FakePluginItem::search(std::string name, std::vector<FakePluginItem> items) {
+    return typed(std::move(name), "search", std::move(items));
+}
+
+FakePluginItem FakePluginItem::playlist(std::string name, std::vector<FakePluginItem> items, std::string image) {
+    FakePluginItem item = typed(std::move(name), "playlist", std::move(items));
+    item.isaudio = true;
+    item.image = std::move(image);
+    return item;
+}
+
+FakePluginItem FakePluginItem::audio(std::string name, int trackId) {
+    FakePluginItem item = typed(std::move(name), "audio");
+    item.isaudio = true;
+    item.trackId = trackId;
+    return item;
+}
+
+std::vector<FakePluginItem> FakePluginItem::textRows(int count, const std::string& prefix) {
+    std::vector<FakePluginItem> rows;
+    for (int n = 1; n <= count; ++n) rows.push_back(text(prefix + " " + std::to_string(n)));
+    return rows;
+}
+
+FakePlugin FakePlugin::podcasts() {
+    std::vector<FakePluginItem> studies = {FakePluginItem::audio("Study in A", 4),
+                                           FakePluginItem::audio("Study in C", 5),
+                                           FakePluginItem::audio("Study in E", 6)};
+    std::vector<FakePluginItem> hour = {FakePluginItem::text("Three short studies in sine tones.")};
+    hour.insert(hour.end(), studies.begin(), studies.end());
+    std::vector<FakePluginItem> logos;
+    for (const char* name : {"bbc", "somafm", "radiofeeds"})
+        logos.push_back(withImage(FakePluginItem::link(std::string(name) + " Stations", {}),
+                                  std::string("/plugins/") + name + ".png"));
+    return {"podcast",
+            {FakePluginItem::link("Science Talks",
+                                  {FakePluginItem::playlist("Sine Hour", hour, "/imageproxy/sinehour.png")}),
+             FakePluginItem::search("Find a Podcast", studies),
+             FakePluginItem::text("Podcasts from the sample feeds."),
+             FakePluginItem::link("Station Logos", logos)}};
 }
 
 // An odd factor makes it one to one, and the ids look like the server's cover ids.

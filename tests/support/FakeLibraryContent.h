@@ -109,7 +109,7 @@ struct FakePluginItem {
     static FakePluginItem text(std::string name);
     static FakePluginItem link(std::string name, std::vector<FakePluginItem> items);
     // A search entry: its level, asked with "search:<term>", holds its
-    // items whose name contains the term (case and accents ignored).
+    // items whose name the term finds as the library's search finds names.
     static FakePluginItem search(std::string name, std::vector<FakePluginItem> items);
     // A playable level (audio, with items); the image is its headline.
     static FakePluginItem playlist(std::string name, std::vector<FakePluginItem> items, std::string image = "");

@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <tuple>
 
+#include "tests/support/FakeGlobalSearch.h"
 #include "tests/support/FakeLibraryMenus.h"
 #include "tests/support/FakeLibraryText.h"
+#include "tests/support/FakePluginTree.h"
 
 namespace hv {
 
@@ -36,6 +38,7 @@ const std::vector<QueryName>& queryNames() {
         {{"albuminfo", "items"}, "item_loop"},
         {{"contextmenu"}, "item_loop"},
         {{"favorites", "items"}, "item_loop"},
+        {{"globalsearch", "items"}, "item_loop"},
     };
     return names;
 }
@@ -170,7 +173,7 @@ std::string FakeLibraryQueries::loopKey(const std::string& command) {
 
 bool FakeLibraryQueries::serves(const FakeLibraryRequest& request) const {
     return FakeLibraryMenus::makes(request.command) || !isPluginLevel(request.command) ||
-           index_.plugin(pluginOf(request.command));
+           request.command == "globalsearch items" || index_.plugin(pluginOf(request.command));
 }
 
 Value FakeLibraryQueries::answer(const FakeLibraryRequest& request) const {
@@ -182,10 +185,11 @@ Value FakeLibraryQueries::answer(const FakeLibraryRequest& request) const {
     if (command == "playlists tracks") return playlistTracks(request);
     if (command == "titles") return titles(request);
     if (command == "musicfolder") return musicFolder(request);
-    if (command == "radios") return radios(request);
-    if (command == "music_services") return musicServices(request);
+    if (command == "radios") return entryPoints(request, index_.content().radios);
+    if (command == "music_services") return entryPoints(request, index_.content().musicServices);
     if (command == "search") return search(request);
     if (command == "songinfo") return songInfo(request);
+    if (command == "globalsearch items") return FakeGlobalSearch(index_).answer(request);
     if (FakeLibraryMenus::makes(command)) return FakeLibraryMenus(index_).answer(request);
     if (isPluginLevel(command)) return pluginItems(request);
     return Value();
@@ -299,12 +303,10 @@ Value FakeLibraryQueries::musicFolder(const FakeLibraryRequest& request) const {
     });
 }
 
-Value FakeLibraryQueries::radios(const FakeLibraryRequest& request) const {
-    return page(request, menuOrder(index_.content().radios), loopKey(request.command), menuRow);
-}
-
-Value FakeLibraryQueries::musicServices(const FakeLibraryRequest& request) const {
-    return page(request, menuOrder(index_.content().musicServices), loopKey(request.command), menuRow);
+// Without rows the server has no such command: it refuses it.
+Value FakeLibraryQueries::entryPoints(const FakeLibraryRequest& request, const std::vector<FakeMenuItem>& items) const {
+    if (items.empty()) return Value();
+    return page(request, menuOrder(items), loopKey(request.command), menuRow);
 }
 
 Value FakeLibraryQueries::search(const FakeLibraryRequest& request) const {
@@ -353,13 +355,31 @@ Value FakeLibraryQueries::trackRow(const FakeTrack& track, const std::string& ta
 Value FakeLibraryQueries::pluginItems(const FakeLibraryRequest& request) const {
     const FakePlugin* plugin = index_.plugin(pluginOf(request.command));
     if (!plugin) return Value();
-    return page(request, plugin->items, loopKey(request.command), [](const FakePluginItem& item) {
-        Value row = Value::dictionary();
-        for (const auto& [key, value] : {std::pair{"name", &item.name}, std::pair{"title", &item.title},
-                                         std::pair{"type", &item.type}, std::pair{"image", &item.image}})
-            if (!value->empty()) row.setObject(*value, key);
-        return row;
-    });
+    auto level = FakePluginTree(*plugin).level(request.param("item_id"), request.param("search"));
+    if (!level) return Value::dictionary({{"count", 0}});
+    bool wantURL = request.param("want_url") == "1";
+    return page(request, *level, loopKey(request.command),
+                [&](const FakePluginTree::Node& node) { return pluginRow(node, wantURL); });
+}
+
+// The plug-in browse shape: "id", "name" or "title", "type", "isaudio", "hasitems", "image", "url".
+Value FakeLibraryQueries::pluginRow(const FakePluginTree::Node& node, bool wantURL) const {
+    const FakePluginItem& item = *node.item;
+    Value row = Value::dictionary();
+    if (!item.withoutId) row.setObject(node.id, "id");
+    for (const auto& [key, value] :
+         {std::pair{"name", &item.name}, std::pair{"title", &item.title}, std::pair{"type", &item.type}})
+        if (!value->empty()) row.setObject(*value, key);
+    bool opens = !item.items.empty() || item.type == "link" || item.type == "search" || item.type == "playlist";
+    row.setObject(item.isaudio ? 1 : 0, "isaudio");
+    row.setObject(opens ? 1 : 0, "hasitems");
+    if (!item.image.empty()) row.setObject(item.image, "image");
+    const FakeTrack* track = index_.track(item.trackId);
+    std::string url = track ? track->url : item.url;
+    if (wantURL && !url.empty()) row.setObject(url, "url");
+    if (item.fields.isDictionary())
+        for (const Value& key : item.fields.allKeys()) row.setObject(item.fields.objectForKey(key).deepCopy(), key);
+    return row;
 }
 
 }  // namespace hv

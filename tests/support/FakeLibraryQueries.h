@@ -4,10 +4,12 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Platform/Foundation/Value.h"
 #include "tests/support/FakeCommandTable.h"
 #include "tests/support/FakeLibraryIndex.h"
+#include "tests/support/FakePluginTree.h"
 
 namespace hv {
 
@@ -81,13 +83,13 @@ private:
     Value playlistTracks(const FakeLibraryRequest& request) const;
     Value titles(const FakeLibraryRequest& request) const;
     Value musicFolder(const FakeLibraryRequest& request) const;
-    Value radios(const FakeLibraryRequest& request) const;
-    Value musicServices(const FakeLibraryRequest& request) const;
+    Value entryPoints(const FakeLibraryRequest& request, const std::vector<FakeMenuItem>& items) const;
     Value search(const FakeLibraryRequest& request) const;
     Value songInfo(const FakeLibraryRequest& request) const;
     Value pluginItems(const FakeLibraryRequest& request) const;
 
     Value trackRow(const FakeTrack& track, const std::string& tags) const;
+    Value pluginRow(const FakePluginTree::Node& node, bool wantURL) const;
 
     const FakeLibraryIndex& index_;
 };

@@ -214,8 +214,22 @@ TEST_F(FakeLibraryTest, FiltersAndSearchCategories) {
     EXPECT_EQ(query(Value::array({"search", 0, 10, "term:zzz"})), Value::dictionary({{"count", 0}}));
 }
 
-TEST_F(FakeLibraryTest, RadiosAndMusicServicesHaveTheirDoubledLoopNames) {
+// Refused as the captured server refuses them, until a test gives them rows.
+TEST_F(FakeLibraryTest, RadiosAndMusicServicesAreRefusedUnlessGivenRows) {
     library().activate();
+    for (const char* name : {"jsonrpc-radios", "jsonrpc-music-services"}) {
+        SCOPED_TRACE(name);
+        Value file = capture(name);
+        ASSERT_EQ(file["raw"], Value(""));
+        RawClient client(server.port());
+        client.send(post("/jsonrpc.js", file["request"].string()));
+        EXPECT_TRUE(client.closedWithoutBytes());
+    }
+
+    library().changeContent([](FakeLibraryContent& content) {
+        content.radios = FakeLibraryContent::sampleRadios();
+        content.musicServices = FakeLibraryContent::sampleMusicServices();
+    });
     Value radios = query(Value::array({"radios", 0, 100}));
     EXPECT_EQ(radios["count"], Value(3));
     EXPECT_EQ(column(radios, "radioss_loop", "name"),

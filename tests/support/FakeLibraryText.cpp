@@ -1,6 +1,7 @@
 #include "tests/support/FakeLibraryText.h"
 
 #include <algorithm>
+#include <cctype>
 #include <sstream>
 #include <vector>
 
@@ -96,6 +97,20 @@ std::string percentEscaped(std::string_view text) {
         escaped += {'%', Hex[c >> 4], Hex[c & 15]};
     }
     return escaped;
+}
+
+std::string percentUnescaped(std::string_view text) {
+    std::string plain;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+            plain += char(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
+            i += 2;
+            continue;
+        }
+        plain += text[i];
+    }
+    return plain;
 }
 
 }  // namespace hv::FakeLibraryText

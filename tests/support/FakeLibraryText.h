@@ -23,6 +23,8 @@ bool matches(std::string_view name, std::string_view term);
 // The text as it stands in the server's URLs: bytes other than letters,
 // digits, "-", "." and "_" as "%XX".
 std::string percentEscaped(std::string_view text);
+// The text with each "%XX" of two hex digits as its byte; other "%" stay.
+std::string percentUnescaped(std::string_view text);
 
 }  // namespace FakeLibraryText
 

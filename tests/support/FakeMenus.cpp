@@ -57,6 +57,17 @@ Value capturedMenuEntry(const Value& entries, const std::string& id) {
 
 }  // namespace
 
+Value FakeMenus::podcastEntry() {
+    Value go = Value::dictionary({{"cmd", Value::array({"podcast", "items"})},
+                                  {"player", 0},
+                                  {"params", Value::dictionary({{"menu", "podcast"}})}});
+    return Value::dictionary({{"id", "podcast"},
+                              {"node", "home"},
+                              {"text", "Podcasts"},
+                              {"weight", 45},
+                              {"actions", Value::dictionary({{"go", go}})}});
+}
+
 Value FakeMenus::controlItems(const Value& mainMenuEntries) {
     Value items = Value::array();
     for (const char* id : {"settingsRepeat", "settingsShuffle", "settingsPlayerNameChange"})

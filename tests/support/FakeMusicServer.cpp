@@ -39,11 +39,20 @@ bool wantsClose(const FakeHttpRequest& request) {
     return strcasecmp(request.header("Connection").c_str(), "close") == 0;
 }
 
-// "favorites playlist play|add|insert" as the "playlistcontrol" that does the same.
-FakeCommand asPlaylistControl(const FakeCommand& command) {
-    std::string verb = command.word(2);
-    std::string mode = verb == "play" ? "load" : verb == "add" || verb == "insert" ? verb : "";
+// A command that plays (a "play" verb: "load"), adds or inserts as the
+// "playlistcontrol" that does the same; any other verb gives no mode.
+FakeCommand asPlaylistControl(const FakeCommand& command, const std::string& verb) {
+    std::string mode = verb == "play" ? "load" : verb == "load" || verb == "add" || verb == "insert" ? verb : "";
     return FakeCommand{command.playerId, Value::array({"playlistcontrol", "cmd:" + mode}), command.clientId};
+}
+
+// "playlist playtracks|loadtracks|addtracks|inserttracks": the verb before "tracks".
+std::optional<std::string> searchedTracksVerb(const FakeCommand& command) {
+    std::string word = command.word(1);
+    if (!command.startsWith({"playlist"}) || !word.ends_with("tracks")) return std::nullopt;
+    std::string verb = word.substr(0, word.size() - 6);
+    if (verb != "play" && verb != "load" && verb != "add" && verb != "insert") return std::nullopt;
+    return verb;
 }
 
 FakeBayeuxMessage bayeuxRecord(int connection, const Value& message) {
@@ -74,9 +83,13 @@ FakeMusicServer::FakeMusicServer()
         if (auto reply = rescan_.answer(command)) return *reply;
         if (command.startsWith({"favorites", "playlist"})) {
             auto entries = library_.favoriteEntries(command);
-            return entries ? players_.playlistControl(asPlaylistControl(command), *entries)
+            return entries ? players_.playlistControl(asPlaylistControl(command, command.word(2)), *entries)
                            : FakeReply::notDispatchable();
         }
+        if (auto verb = searchedTracksVerb(command)) return playSearchedTracks(command, *verb);
+        if (command.word(1) == "playlist")
+            if (auto entries = library_.pluginEntries(command))
+                return players_.playlistControl(asPlaylistControl(command, command.word(2)), *entries);
         if (auto reply = library_.answer(command)) return *reply;
         return players_.answer(command);
     });
@@ -88,6 +101,16 @@ FakeMusicServer::FakeMusicServer()
     });
     players_.setPlaylistSaver(
         [this](const std::string& name, const Value& entries) { return library_.savePlaylist(name, entries); });
+}
+
+// As captured, a load answers the index it plays from.
+FakeReply FakeMusicServer::playSearchedTracks(const FakeCommand& command, const std::string& verb) {
+    auto entries = library_.searchedEntries(command);
+    if (!entries) return FakeReply::notDispatchable();
+    FakeReply reply = players_.playlistControl(asPlaylistControl(command, verb), *entries);
+    if (reply.kind() != FakeReply::Kind::Result) return reply;
+    bool loads = verb == "play" || verb == "load";
+    return FakeReply::result(loads ? Value::dictionary({{"index", 0}}) : Value::dictionary());
 }
 
 // The SlimProto side goes first: its thread may be listing a player here.
@@ -379,7 +402,7 @@ void FakeMusicServer::handleJsonRpc(FakeHttpConnection& connection, const FakeHt
     FakeCommand command;
     command.playerId = player.isString() || player.isNumber() ? player.stringValue() : std::string();
     command.words = params.objectAtIndex(1);
-    FakeReply answer = commands_.answer(command);
+    FakeReply answer = commands_.receive(command);
     if (answer.kind() == FakeReply::Kind::NoAnswer) return;
     if (answer.kind() == FakeReply::Kind::NotDispatchable) return connection.close();
 
@@ -465,10 +488,30 @@ std::vector<std::string> FakeMusicServer::commandTextsFor(const std::string& pla
     return texts;
 }
 
+// Under the server's lock: a request woken for is on record once its handling ends.
+std::vector<FakeCommand> FakeMusicServer::commands() const {
+    std::lock_guard lock(mutex_);
+    return commands_.received();
+}
+
+std::vector<Value> FakeMusicServer::commandWordsFor(const std::string& playerId) const {
+    std::vector<Value> words;
+    for (const FakeCommand& command : commands())
+        if (command.playerId == playerId) words.push_back(command.words);
+    return words;
+}
+
+bool FakeMusicServer::received(const std::string& playerId, const Value& words) const {
+    for (const FakeCommand& command : commands())
+        if (command.playerId == playerId && command.words == words) return true;
+    return false;
+}
+
 void FakeMusicServer::clearRecords() {
     std::lock_guard lock(mutex_);
     requests_.clear();
     messages_.clear();
+    commands_.clearReceived();
 }
 
 int FakeMusicServer::acceptedConnections() const {
@@ -539,6 +582,10 @@ bool FakeMusicServer::waitForCometdMessage(const std::function<bool(const FakeBa
 
 bool FakeMusicServer::waitForChannel(const std::string& channel, TimeInterval timeout) {
     return waitForCometdMessage([&](const FakeBayeuxMessage& message) { return message.channel == channel; }, timeout);
+}
+
+bool FakeMusicServer::waitForCommand(const std::string& playerId, const Value& words, TimeInterval timeout) {
+    return waitFor([&] { return received(playerId, words); }, timeout);
 }
 
 bool FakeMusicServer::waitForStream(const std::string& clientId, TimeInterval timeout) {
