@@ -8,7 +8,6 @@
 #include "Classes/library/HVAlbums.h"
 #include "Classes/library/HVRadios.h"
 #include "Classes/server/HVServer.h"
-#include "Classes/server/helpers/NSDictionaryHovra.h"
 #include "Classes/shell/state/StringTable.h"
 #include "Platform/Net/URL.h"
 #include "Platform/UI/BarButtonItem.h"
@@ -95,9 +94,10 @@ bool radiosEndsWith(const std::string& text, const std::string& tail) {
     return !tail.empty() && text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+// The row's text under the key; "" for anything that is not text.
 std::string radiosText(const Value& row, const char* key) {
-    Value text = stringForKey(row, key);
-    return text ? text.string() : std::string();
+    Value text = row.isDictionary() ? row.objectForKey(key) : Value();
+    return text.isString() ? text.string() : std::string();
 }
 
 }  // namespace
@@ -197,10 +197,10 @@ std::shared_ptr<TableViewCell> BVRadios::tableviewCellWithReuseIdentifier(const 
 std::shared_ptr<DrawableImage> BVRadios::iconFor(const Value& row, bool& byAddress) {
     byAddress = false;
     if (auto known = commandIcon(radiosText(row, "cmd"))) return known;
-    Value path = stringForKey(row, "icon");
-    if (path && radiosIsTuneInPath(path.string())) return commandIcon("tunein");
+    std::string path = radiosText(row, "icon");
+    if (radiosIsTuneInPath(path)) return commandIcon("tunein");
     HVServer* server = HVServer::currentServer();
-    std::optional<URL> url = path && server ? URL::create(path.string(), server->baseURL()) : std::nullopt;
+    std::optional<URL> url = !path.empty() && server ? URL::create(path, server->baseURL()) : std::nullopt;
     if (!url) return DrawableImage::imageNamed("radioicon.png");
     if (!imageLoader_) {
         artwork_ = HVAlbums::catalogue().listeners().registerNotifier(this, ListEventImageLoaded);

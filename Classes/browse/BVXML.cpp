@@ -7,7 +7,6 @@
 #include "Classes/library/HVXML.h"
 #include "Classes/server/HVPlayer.h"
 #include "Classes/server/HVServer.h"
-#include "Classes/server/helpers/NSDictionaryHovra.h"
 #include "Classes/shell/state/AppState.h"
 #include "Classes/shell/state/BVSPartyMode.h"
 #include "Classes/shell/state/StringTable.h"
@@ -41,7 +40,13 @@ constexpr double kXMLTextFontSize = 15;
 constexpr double kXMLTextRowWidth = 285;
 constexpr const char* kXMLSearchCellPrefix = "XMLSearchCell:";
 
-bool xmlIsType(const Value& row, const char* type) { return stringForKey(row, "type").str() == type; }
+// A value of the row that is text; nil for anything else.
+Value xmlText(const Value& row, const char* key) {
+    Value value = row.isDictionary() ? row.objectForKey(key) : Value();
+    return value.isString() ? value : Value();
+}
+
+bool xmlIsType(const Value& row, const char* type) { return xmlText(row, "type").str() == type; }
 bool xmlIsAudio(const Value& row) { return row.objectForKey("isaudio").boolValue(); }
 bool xmlHasItems(const Value& row) { return row.objectForKey("hasitems").boolValue(); }
 
@@ -52,9 +57,8 @@ bool xmlHasId(const Value& row) {
 
 // "name", else "title"; nil when neither is text.
 Value xmlNameOf(const Value& row) {
-    if (Value name = stringForKey(row, "name")) return name;
-    if (row.objectForKey("name")) return Value();
-    return stringForKey(row, "title");
+    if (row.isDictionary() && row.objectForKey("name")) return xmlText(row, "name");
+    return xmlText(row, "title");
 }
 
 std::string xmlNameText(const Value& row) {
@@ -140,6 +144,9 @@ Value BVXML::rowAt(const IndexPath& path) const {
     return row.isDictionary() ? row : Value();
 }
 
+// A nil mode (a level without the play-all row) is no word at all.
+std::string BVXML::modeWord() const { return playMode().isString() ? playMode().string() : std::string(); }
+
 Value BVXML::levelItemId() const { return criterion().isDictionary() ? criterion().objectForKey("item_id") : Value(); }
 
 void BVXML::viewWillAppear(bool animated) {
@@ -187,7 +194,7 @@ std::string BVXML::titleForHeaderInSection(TableView&, int section) {
 bool BVXML::hasRowHeights(TableView&) { return offsetItem() || isMenuStyle(); }
 
 double BVXML::imageWidthOf(const Value& row) const {
-    return stringForKey(row, "image") ? std::floor(bvRowHeight()) : 0;
+    return xmlText(row, "image") ? std::floor(bvRowHeight()) : 0;
 }
 
 double BVXML::textRowHeight(const Value& row) const {
@@ -302,7 +309,7 @@ std::shared_ptr<DrawableImage> BVXML::imageFor(const std::string& link) {
 }
 
 void BVXML::configureSpecialCell(TableViewCell& cell, const IndexPath&) {
-    bool play = playMode().stringValue() == "load";
+    bool play = modeWord() == "load";
     HVPlayer* player = currentPlayer();
     if (play && player && player->playothertracks()) {
         if (!cell.accessoryView()) cell.setAccessoryView(std::make_shared<ImageView>(shuffleImage()));
@@ -389,7 +396,7 @@ void BVXML::configureCell(TableViewCell& cell, const IndexPath& path) {
     cell.imageView().setImage(playMark ? DrawableImage::imageNamed("rightarrowSmall.png") : nullptr);
     if (playMark && !search) label->setFrame({w + 30, (height - 42) / 2, width - 55 - w, 42});
     if (!image) return;
-    Value link = stringForKey(row, "image");
+    Value link = xmlText(row, "image");
     image->setFrame({0, 0, height, height});
     image->setImage(link ? imageFor(link.string()) : nullptr);
     image->setHidden(!link);
@@ -409,7 +416,7 @@ void BVXML::announceImageLoaded(const std::shared_ptr<Image>& image, int row, co
     }
     for (TableViewCell* cell : tableView().visibleCells()) {
         if (cell->reuseIdentifier() == "SpecialCell" || cell->tag() < 0 || cell->tag() >= count()) continue;
-        Value link = stringForKey(list()->entryForRow(cell->tag()), "image");
+        Value link = xmlText(list()->entryForRow(cell->tag()), "image");
         if (!link || !xmlEndsWith(url, link.string())) continue;
         if (auto* control = dynamic_cast<HVImageControl*>(cell->viewWithTag(kItemImageTag))) control->setImage(drawable);
     }
@@ -482,7 +489,7 @@ void BVXML::descendInto(const Value& item) {
     NavigationController* navigation = navigationController();
     if (!xmlHasId(item) || !navigation) return;
     bool playlist = xmlIsType(item, "playlist");
-    Value image = stringForKey(item, "image");
+    Value image = xmlText(item, "image");
     std::optional<std::string> headline = playlist && image ? std::optional<std::string>(image.string()) : std::nullopt;
     navigation->pushViewController(initSubmenu(xmlNameText(item), level() ? level()->cmd() : cmd_,
                                                Value::dictionary({{"item_id", item.objectForKey("id")}}), playlist,
@@ -502,7 +509,7 @@ bool BVXML::pushout() {
 // ---- playing
 
 void BVXML::playItemWithIndexPath(const IndexPath& path) {
-    std::string mode = playMode().stringValue();
+    std::string mode = modeWord();
     HVPlayer* player = currentPlayer();
     Value row = rowAt(path);
     if (mode.empty() || !player || !xmlHasId(row)) return;
@@ -528,7 +535,7 @@ void BVXML::playItemWithIndexPath(const IndexPath& path) {
 
 void BVXML::specialItemActionForIndexPath(const IndexPath& path) {
     if (hasTableView()) tableView().deselectRowAtIndexPath(path, true);
-    std::string mode = playMode().stringValue();
+    std::string mode = modeWord();
     HVPlayer* player = currentPlayer();
     if (mode.empty() || !player) return;
     std::string command = level() ? level()->cmd() : cmd_;

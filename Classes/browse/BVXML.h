@@ -97,6 +97,8 @@ private:
     Value rowAt(const IndexPath& path) const;
     bool isSpecialRow(const IndexPath& path) const { return offsetItem() && path[0] == 0; }
     Value levelItemId() const;
+    // The play mode's word; empty without one.
+    std::string modeWord() const;
     // A server image: the program's logo for it, else loaded by its address
     // (the radio placeholder meanwhile); nullptr when it names nothing.
     std::shared_ptr<DrawableImage> imageFor(const std::string& link);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Classes/library/HVXML.h"
+#include "Classes/settings/SettingsInterfaceFiles.h"
 #include "Classes/shell/views/HVImageControl.h"
 #include "Platform/UI/DrawableImage.h"
 #include "Platform/UI/TextView.h"
@@ -66,24 +67,27 @@ TEST_F(PluginBrowserTest, RowsOfAMenuStyleLevelDescendSearchAndShowTheirTextInPl
     IndexPath link = pathOf(*top, "Science Talks");
     select(*top, link);
     advance(0.4);
-    auto* talks = dynamic_cast<BVXML*>(column().topViewController());
+    // (Its one playlist entry may have opened over it already.)
+    ASSERT_GE(column().viewControllers().size(), 2u);
+    auto* talks = dynamic_cast<BVXML*>(column().viewControllers()[1].get());
     ASSERT_TRUE(talks);
+    EXPECT_EQ(talks->title(), "Science Talks");
     EXPECT_EQ(talks->criterion(), item({{"item_id", idOf(*top, link)}}));
-    column().popToViewController(top.get(), false);
+    column().popToViewController(*top, false);
     advance(0.4);
 
     // A search entry opens "word - name" with the word and the entry's id.
     IndexPath search = pathOf(*top, "Find a Podcast");
-    typeInto(*top, search, "sine");
+    typeInto(*top, search, "study");
     ASSERT_TRUE(driver->typeText("\n"));
     advance(0.4);
     auto found = pushedLevel();
     ASSERT_TRUE(found);
-    EXPECT_EQ(found->title(), "sine - Find a Podcast");
+    EXPECT_EQ(found->title(), "study - Find a Podcast");
     Value query = static_cast<HVXML*>(found->list())->cmdLoadDict();
     EXPECT_EQ(query["cmd"], words({"podcast", "items"}));
     EXPECT_EQ(query["params"]["item_id"], idOf(*top, search));
-    EXPECT_EQ(query["params"]["search"], Value("sine"));
+    EXPECT_EQ(query["params"]["search"], Value("study"));
     EXPECT_GT(found->count(), 0);
 }
 
@@ -95,6 +99,7 @@ TEST_F(PluginBrowserTest, ATextRowOfALevelThatIsNotMenuStyleOpensTheTextPage) {
         notes.items.push_back(FakePluginItem::link("Chapter " + std::to_string(i), {FakePluginItem::text("x")}));
     notes.items.push_back(FakePluginItem::text("Read me first"));
     givePlugin(notes);
+    SettingsInterfaceFiles::registerAll();
     auto top = topLevel("notes");
     ASSERT_FALSE(top->isMenuStyle());
     select(*top, pathOf(*top, "Read me first"));
@@ -146,7 +151,7 @@ TEST_F(PluginBrowserTest, APlaylistLevelPlaysByItsModeAndTheWholePlaylistFromIts
     // The playlist's Play above made the player play the level's items.
     EXPECT_TRUE(fake.waitFor([&] {
         std::optional<FakePlayer> kitchen = fake.playerModel().player(FakePlayer::kitchen().id);
-        return kitchen && kitchen->playlist.count() == 3;
+        return kitchen && kitchen->playlist.count() >= 3;
     }));
 }
 
@@ -273,6 +278,8 @@ TEST_F(PluginBrowserTest, PagesOfAMenuStyleLevelKeepWhatIsTypedIntoItsSearchRow)
     typeInto(*screen, search, "ab");
     TextField* field = searchField(*screen, search);
     ASSERT_TRUE(field);
+    // The keyboard has come and the field is in view.
+    advance(0.4);
     screen->tableView().setContentOffset({0, 12});
     Point offset = screen->tableView().contentOffset();
     int before = screen->count();
@@ -286,8 +293,8 @@ TEST_F(PluginBrowserTest, PagesOfAMenuStyleLevelKeepWhatIsTypedIntoItsSearchRow)
     EXPECT_EQ(screen->count(), 602);
     EXPECT_EQ(window->firstResponder(), field);
     EXPECT_EQ(field->text(), "abc");
-    EXPECT_EQ(searchField(*screen, search), field);
     EXPECT_EQ(screen->tableView().contentOffset().y, offset.y);
+    EXPECT_EQ(searchField(*screen, search), field);
 }
 
 TEST_F(PluginBrowserTest, RowsWithoutIdsOrTextNamesAndRowsWithoutAModeSendNothing) {

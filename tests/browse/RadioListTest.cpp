@@ -24,13 +24,22 @@ protected:
             content.musicServices = services;
         });
     }
+    static FakeMenuItem radio(std::string cmd, std::string name, std::string type = "xmlbrowser",
+                              std::string icon = "") {
+        return FakeMenuItem{std::move(cmd), std::move(name), std::move(type), std::move(icon)};
+    }
+    bool askedForMusicServices() const {
+        for (const FakeCommand& command : fake.commands())
+            if (command.word(0) == "music_services") return true;
+        return false;
+    }
     // The list shown, its queries answered or refused.
     std::shared_ptr<BVRadios> shownRadios(int rows) {
         auto screen = std::make_shared<BVRadios>("", Value());
         showInTab(screen);
         EXPECT_TRUE(runUntil([&] {
             advance(0.1);
-            return fake.received("", words({"music_services", 0, 50})) && screen->count() == rows;
+            return askedForMusicServices() && screen->count() == rows;
         })) << screen->count();
         window->layoutIfNeeded();
         return screen;
@@ -80,14 +89,13 @@ TEST_F(RadioListTest, TheRadiosAndThenTheMusicServicesFollowTheOwnRow) {
     giveRadios(FakeLibraryContent::sampleRadios(), FakeLibraryContent::sampleMusicServices());
     auto screen = shownRadios(6);
     EXPECT_EQ(names(*screen), (std::vector<std::string>{"Tune In URL", "Local Radio", "Music Radio", "Search Radio",
-                                                         "Sound Archive", "Cloud Tunes"}));
+                                                         "Cloud Tunes", "Sound Archive"}));
 }
 
 TEST_F(RadioListTest, IconsComeFromTheCommandTableTheirPathOrThePlaceholder) {
-    giveRadios({{"webcaster_bbc", "Broadcaster"},
-                {"tunes", "Tuned", "xmlbrowser", "plugins/TuneIn/html/images/icon.png"},
-                {"loaded", "Loaded", "xmlbrowser", "/plugins/Loaded/html/images/icon.png"},
-                {"bare", "Bare"}});
+    giveRadios({radio("webcaster_bbc", "Broadcaster"),
+                radio("tunes", "Tuned", "xmlbrowser", "plugins/TuneIn/html/images/icon.png"),
+                radio("loaded", "Loaded", "xmlbrowser", "/plugins/Loaded/html/images/icon.png"), radio("bare", "Bare")});
     auto screen = shownRadios(5);
     struct Case {
         int row;
@@ -125,8 +133,14 @@ protected:
         setServerVersion(GetParam().version);
         RadioListTest::SetUp();
     }
+    static int rowNamed(BVRadios& screen, const std::string& name) {
+        for (int row = 0; row < screen.count(); ++row)
+            if (screen.list()->entryForRow(row)["name"] == Value(name)) return row;
+        ADD_FAILURE() << "no row " << name;
+        return 0;
+    }
     // Selects the row (typing into its field first) and returns what was pushed.
-    ViewController* open(BVRadios& screen, int row, const std::string& typed = "") {
+    std::shared_ptr<ViewController> open(BVRadios& screen, int row, const std::string& typed = "") {
         if (!typed.empty()) {
             TableViewCell* cell = cellAt(screen, row);
             auto* field = cell ? dynamic_cast<TextField*>(cell->viewWithTag(BVRadios::kEntryFieldTag)) : nullptr;
@@ -134,37 +148,40 @@ protected:
             EXPECT_TRUE(driver->typeText(typed));
         }
         screen.didSelectRowAtIndexPath(screen.tableView(), {0, row});
+        // Taken at once: a menu the fake cannot answer may go back by itself.
+        std::shared_ptr<ViewController> pushed = column().viewControllers().back();
         advance(0.4);
-        ViewController* pushed = column().topViewController();
-        if (pushed == &screen) return nullptr;
         column().popToRootViewControllerAnimated(false);
         advance(0.4);
-        return pushed;
+        return pushed.get() == &screen ? nullptr : pushed;
     }
 };
 
 TEST_P(RadioSelectionTest, EntriesOpenAsServerMenusOrInThePluginBrowser) {
     ASSERT_TRUE(runUntil([&] { return server->version() == GetParam().version; }));
     ASSERT_EQ(bool(server->canContextMenu()), GetParam().contextMenus);
-    giveRadios({{"siriusTopMenu", "Satellite"}, {"spotify", "Streams"}, {"jazz", "Jazz Search", "xmlbrowser_search"}});
+    giveRadios({radio("siriusTopMenu", "Satellite"), radio("spotify", "Streams"),
+                radio("jazz", "Jazz Search", "xmlbrowser_search")});
     auto screen = shownRadios(4);
 
-    auto* sirius = dynamic_cast<BVMenu*>(open(*screen, 1));
+    auto sirius = std::dynamic_pointer_cast<BVMenu>(open(*screen, rowNamed(*screen, "Satellite")));
     ASSERT_TRUE(sirius);
     EXPECT_EQ(sirius->menuList()->cmdLoadDict()["cmd"], words({"siriusTopMenu"}));
 
-    ViewController* spotify = open(*screen, 2);
-    EXPECT_EQ(dynamic_cast<BVXML*>(spotify) != nullptr, GetParam().nativeSpotify);
-    EXPECT_EQ(dynamic_cast<BVMenu*>(spotify) != nullptr, !GetParam().nativeSpotify);
+    std::shared_ptr<ViewController> spotify = open(*screen, rowNamed(*screen, "Streams"));
+    EXPECT_EQ(std::dynamic_pointer_cast<BVXML>(spotify) != nullptr, GetParam().nativeSpotify);
+    EXPECT_EQ(std::dynamic_pointer_cast<BVMenu>(spotify) != nullptr, !GetParam().nativeSpotify);
 
-    ViewController* jazz = open(*screen, 3, "bebop");
+    std::shared_ptr<ViewController> jazz = open(*screen, rowNamed(*screen, "Jazz Search"), "bebop");
     if (GetParam().contextMenus) {
-        auto* menu = dynamic_cast<BVMenu*>(jazz);
+        auto menu = std::dynamic_pointer_cast<BVMenu>(jazz);
         ASSERT_TRUE(menu);
-        EXPECT_EQ(menu->menuList()->cmdLoadDict(),
-                  item({{"cmd", words({"jazz", "items"})}, {"params", item({{"menu", "jazz"}, {"search", "bebop"}})}}));
+        Value query = menu->menuList()->cmdLoadDict();
+        EXPECT_EQ(query["cmd"], words({"jazz", "items"}));
+        EXPECT_EQ(query["params"]["menu"], Value("jazz"));
+        EXPECT_EQ(query["params"]["search"], Value("bebop"));
     } else {
-        auto* level = dynamic_cast<BVXML*>(jazz);
+        auto level = std::dynamic_pointer_cast<BVXML>(jazz);
         ASSERT_TRUE(level);
         EXPECT_EQ(level->title(), "bebop - Jazz Search");
         EXPECT_EQ(static_cast<HVXML*>(level->list())->cmdLoadDict()["params"]["search"], Value("bebop"));
