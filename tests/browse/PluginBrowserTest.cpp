@@ -218,7 +218,7 @@ TEST_F(PluginBrowserTest, KnownLogosShowUnloadedAndTheHeadlineMakesTheSpecialRow
         ASSERT_FALSE(logo.empty());
         TableViewCell* cell = cellOf(*logos, *rows.indexPathForRow(row, logos->offsetItem()));
         auto* control = cell ? dynamic_cast<HVImageControl*>(cell->viewWithTag(BVXML::kItemImageTag)) : nullptr;
-        ASSERT_TRUE(control);
+        ASSERT_TRUE(control && control->image() && DrawableImage::imageNamed(logo));
         EXPECT_EQ(control->image()->image(), DrawableImage::imageNamed(logo)->image());
     }
 

@@ -24,6 +24,12 @@ protected:
             content.musicServices = services;
         });
     }
+    static int rowNamed(BVRadios& screen, const std::string& name) {
+        for (int row = 0; row < screen.count(); ++row)
+            if (screen.list()->entryForRow(row)["name"] == Value(name)) return row;
+        ADD_FAILURE() << "no row " << name;
+        return 0;
+    }
     static FakeMenuItem radio(std::string cmd, std::string name, std::string type = "xmlbrowser",
                               std::string icon = "") {
         return FakeMenuItem{std::move(cmd), std::move(name), std::move(type), std::move(icon)};
@@ -98,20 +104,21 @@ TEST_F(RadioListTest, IconsComeFromTheCommandTableTheirPathOrThePlaceholder) {
                 radio("loaded", "Loaded", "xmlbrowser", "/plugins/Loaded/html/images/icon.png"), radio("bare", "Bare")});
     auto screen = shownRadios(5);
     struct Case {
-        int row;
+        const char* name;
         const char* image;  // nullptr: loaded by its address
     };
-    const Case cases[] = {{1, "bbc.png"}, {2, "tunein50.png"}, {3, nullptr}, {4, "radioicon.png"}};
+    const Case cases[] = {{"Broadcaster", "bbc.png"}, {"Tuned", "tunein50.png"}, {"Loaded", nullptr}, {"Bare", "radioicon.png"}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.row);
-        std::shared_ptr<const Image> icon = iconAt(*screen, c.row);
+        SCOPED_TRACE(c.name);
+        int row = rowNamed(*screen, c.name);
+        std::shared_ptr<const Image> icon = iconAt(*screen, row);
         ASSERT_TRUE(icon);
         if (c.image) {
             EXPECT_EQ(icon, named(c.image));
-            EXPECT_EQ(cellAt(*screen, c.row)->tag(), -1);
+            EXPECT_EQ(cellAt(*screen, row)->tag(), -1);
         } else {
             EXPECT_NE(icon, named("radioicon.png"));
-            EXPECT_EQ(cellAt(*screen, c.row)->tag(), c.row) << "awaits its image";
+            EXPECT_EQ(cellAt(*screen, row)->tag(), row) << "awaits its image";
         }
     }
     EXPECT_TRUE(BVRadios::playButtonImage("tunein"));
@@ -132,12 +139,6 @@ protected:
     void SetUp() override {
         setServerVersion(GetParam().version);
         RadioListTest::SetUp();
-    }
-    static int rowNamed(BVRadios& screen, const std::string& name) {
-        for (int row = 0; row < screen.count(); ++row)
-            if (screen.list()->entryForRow(row)["name"] == Value(name)) return row;
-        ADD_FAILURE() << "no row " << name;
-        return 0;
     }
     // Selects the row (typing into its field first) and returns what was pushed.
     std::shared_ptr<ViewController> open(BVRadios& screen, int row, const std::string& typed = "") {
