@@ -21,6 +21,7 @@
 #include "Platform/UI/TableViewCell.h"
 #include "Platform/UI/TextField.h"
 #include "Platform/UI/Window.h"
+#include "bench/FrameQuantile.h"
 #include "bench/LibraryWorld.h"
 
 namespace hv {
@@ -28,11 +29,6 @@ namespace {
 
 constexpr int kPluginTextRows = 2000;
 constexpr int kPluginFramesPerLetter = 4;
-
-double pluginFrameMs(const std::vector<double>& frames, double quantile) {
-    if (frames.empty()) return 0;
-    return frames[std::min(frames.size() - 1, size_t(double(frames.size()) * quantile))] * 1000;
-}
 
 void BM_PluginMenuLevelArrivingWhileTyping(benchmark::State& state) {
     LibraryWorld world(1);
@@ -85,9 +81,9 @@ void BM_PluginMenuLevelArrivingWhileTyping(benchmark::State& state) {
     state.counters["rows"] = kPluginTextRows + 1;
     state.counters["frames"] = double(frames.size());
     state.counters["letters_kept"] = double(typed.size());
-    state.counters["median_frame_ms"] = pluginFrameMs(frames, 0.5);
-    state.counters["p99_frame_ms"] = pluginFrameMs(frames, 0.99);
-    state.counters["worst_frame_ms"] = pluginFrameMs(frames, 1.0);
+    state.counters["median_frame_ms"] = frameQuantileMs(frames, 0.5);
+    state.counters["p99_frame_ms"] = frameQuantileMs(frames, 0.99);
+    state.counters["worst_frame_ms"] = frameQuantileMs(frames, 1.0);
 }
 BENCHMARK(BM_PluginMenuLevelArrivingWhileTyping)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -12,7 +12,6 @@
 #include "Platform/Net/URL.h"
 #include "Platform/UI/BarButtonItem.h"
 #include "Platform/UI/DrawableImage.h"
-#include "Platform/UI/Font.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/NavigationController.h"
@@ -164,29 +163,8 @@ std::shared_ptr<TableViewCell> BVRadios::tableviewCellWithReuseIdentifier(const 
     auto cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, identifier);
     cell->setBackgroundColor(bvBackgroundColor());
     cell->setOpaque(true);
-    auto name = std::make_shared<Label>(Rect{70, (kRowHeight - 42) / 2, 285, 42});
-    name->setTag(kLabelTag);
-    name->setFont(Font::boldSystemFontOfSize(19));
-    name->setMinimumFontSize(15);
-    name->setAdjustsFontSizeToFitWidth(true);
-    name->setTextAlignment(TextAlignment::Left);
-    name->setLineBreakMode(LineBreakMode::MiddleTruncation);
-    name->setNumberOfLines(0);
-    name->setTextColor(Color::black());
-    name->setHighlightedTextColor(Color::whiteColor());
-    cell->contentView().addSubview(name);
-    auto field = std::make_shared<TextField>(Rect{70, (kRowHeight - 26) / 2 + 4, 175, 26});
-    field->setTag(kEntryFieldTag);
-    field->setHidden(true);
-    field->setUpAsSearchEntry("");
-    field->setDelegate(cellFieldDelegate());
-    cell->contentView().addSubview(field);
-    auto mark = std::make_shared<ImageView>(DrawableImage::imageNamed("SearchMore.png"));
-    mark->setTag(kSearchMarkTag);
-    Size markSize = mark->frame().size;
-    mark->setFrame({250, (kRowHeight - markSize.height) / 2 + 4, markSize.width, markSize.height});
-    mark->setHidden(true);
-    cell->contentView().addSubview(mark);
+    BVXML::addEntryParts(*cell, *this, {70, (kRowHeight - 42) / 2, 285, 42}, {70, (kRowHeight - 26) / 2 + 4, 175, 26},
+                         {250, kRowHeight / 2 + 4});
     auto icon = std::make_shared<ImageView>(Rect{5, (kRowHeight - 50) / 2, 50, 50});
     icon->setTag(kIconTag);
     icon->setContentMode(ContentMode::ScaleAspectFit);

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "BVXML.h"
 #include "Classes/tablescreen/BVBase.h"
 #include "Platform/Foundation/Registration.h"
 
@@ -22,8 +23,9 @@ class BVRadios : public BVBase {
 public:
     static constexpr int kServerOrderSort = 0x200000;
     static constexpr double kRowHeight = 53;
-    static constexpr int kEntryFieldTag = -3;
-    static constexpr int kSearchMarkTag = -4;
+    // The plug-in browser's entry parts.
+    static constexpr int kEntryFieldTag = BVXML::kSearchFieldTag;
+    static constexpr int kSearchMarkTag = BVXML::kSearchMarkTag;
     static constexpr int kIconTag = -5;
 
     // The command is not used.

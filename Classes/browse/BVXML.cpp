@@ -258,13 +258,9 @@ std::shared_ptr<TableViewCell> BVXML::cellForRowAtIndexPath(TableView& table, co
     return cell;
 }
 
-std::shared_ptr<TableViewCell> BVXML::tableviewCellWithReuseIdentifier(const std::string& identifier) {
-    double height = bvRowHeight();
-    auto cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, identifier);
-    cell->setAutoresizingMask(FlexibleHeight);
-    cell->setBackgroundColor(bvBackgroundColor());
-    cell->setOpaque(true);
-    auto name = std::make_shared<Label>(Rect{11, (height - 42) / 2, 285, 42});
+void BVXML::addEntryParts(TableViewCell& cell, BVFundament& screen, const Rect& label, const Rect& field,
+                          const Point& markCentre) {
+    auto name = std::make_shared<Label>(label);
     name->setTag(kLabelTag);
     name->setFont(Font::boldSystemFontOfSize(19));
     name->setMinimumFontSize(15);
@@ -274,19 +270,29 @@ std::shared_ptr<TableViewCell> BVXML::tableviewCellWithReuseIdentifier(const std
     name->setNumberOfLines(0);
     name->setTextColor(Color::black());
     name->setHighlightedTextColor(Color::whiteColor());
-    cell->contentView().addSubview(name);
-    auto field = std::make_shared<TextField>(Rect{11, (height - 26) / 2 + 1, 225, 26});
-    field->setTag(kSearchFieldTag);
-    field->setHidden(true);
-    field->setUpAsSearchEntry("");
-    field->setDelegate(cellFieldDelegate());
-    cell->contentView().addSubview(field);
+    cell.contentView().addSubview(name);
+    auto entry = std::make_shared<TextField>(field);
+    entry->setTag(kSearchFieldTag);
+    entry->setHidden(true);
+    entry->setUpAsSearchEntry("");
+    entry->setDelegate(screen.cellFieldDelegate());
+    cell.contentView().addSubview(entry);
     auto mark = std::make_shared<ImageView>(DrawableImage::imageNamed("SearchMore.png"));
     mark->setTag(kSearchMarkTag);
-    Rect markFrame = mark->frame();
-    mark->setFrame({250, (height - markFrame.size.height) / 2, markFrame.size.width, markFrame.size.height});
+    Size size = mark->frame().size;
+    mark->setFrame({markCentre.x, markCentre.y - size.height / 2, size.width, size.height});
     mark->setHidden(true);
-    cell->contentView().addSubview(mark);
+    cell.contentView().addSubview(mark);
+}
+
+std::shared_ptr<TableViewCell> BVXML::tableviewCellWithReuseIdentifier(const std::string& identifier) {
+    double height = bvRowHeight();
+    auto cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, identifier);
+    cell->setAutoresizingMask(FlexibleHeight);
+    cell->setBackgroundColor(bvBackgroundColor());
+    cell->setOpaque(true);
+    addEntryParts(*cell, *this, {11, (height - 42) / 2, 285, 42}, {11, (height - 26) / 2 + 1, 225, 26},
+                  {250, height / 2});
     auto image = std::make_shared<HVImageControl>(Rect{0, 0, height, height});
     image->setTag(kItemImageTag);
     image->setHidden(true);

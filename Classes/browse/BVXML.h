@@ -47,6 +47,12 @@ public:
     // server, an absolute one as it is; empty when it names nothing.
     static std::string imageAddress(const std::string& link);
 
+    // The parts of a row that may be a search entry typed in place: the
+    // name label, the search field and the search mark (hidden) left of
+    // the point, vertically centred on it. The field reports to the screen.
+    static void addEntryParts(TableViewCell& cell, BVFundament& screen, const Rect& label, const Rect& field,
+                              const Point& markCentre);
+
     const std::string& cmd() const { return cmd_; }
     const std::optional<std::string>& headlineImage() const { return headlineImage_; }
     bool isMenuStyle() const;

@@ -36,6 +36,13 @@ protected:
         advance(0.4);
         return pushedLevel();
     }
+    // "Station Logos": rows with the radio directories' logo images.
+    std::shared_ptr<BVXML> stationLogos() {
+        auto top = topLevel();
+        select(*top, pathOf(*top, "Station Logos"));
+        advance(0.4);
+        return pushedLevel();
+    }
     // The level's audio rows in order.
     static std::vector<IndexPath> audioRows(BVXML& screen) {
         std::vector<IndexPath> paths;
@@ -204,10 +211,7 @@ TEST_F(PluginBrowserTest, OnlyALevelOfOnePlaylistOpensItsEntryAtOnce) {
 }
 
 TEST_F(PluginBrowserTest, KnownLogosShowUnloadedAndTheHeadlineMakesTheSpecialRowTall) {
-    auto top = topLevel();
-    select(*top, pathOf(*top, "Station Logos"));
-    advance(0.4);
-    auto logos = pushedLevel();
+    auto logos = stationLogos();
     ASSERT_TRUE(logos);
     EXPECT_EQ(logos->bvRowHeight(), 66);
     HVBaseList& rows = *logos->list();
@@ -243,10 +247,7 @@ TEST_F(PluginBrowserTest, ImageLinksAreTheServersUnlessTheyAreAbsolute) {
 }
 
 TEST_F(PluginBrowserTest, ATappedImagePlaysItsItemAndItsRowIsDeselectedAMomentLater) {
-    auto top = topLevel();
-    select(*top, pathOf(*top, "Station Logos"));
-    advance(0.4);
-    auto logos = pushedLevel();
+    auto logos = stationLogos();
     ASSERT_TRUE(logos);
     IndexPath first = *logos->list()->indexPathForRow(0, false);
     TableViewCell* cell = cellOf(*logos, first);
