@@ -63,12 +63,14 @@ TEST_F(FakeBrowsingTest, PluginLevelsAreTheTreeInTheCapturedBrowseShape) {
                        {{"id", "0.0"}, {"name", "Sine Hour"}, {"type", "playlist"}, {"isaudio", 1}, {"hasitems", 1}}));
 
     // The audio items have their track's URL only when asked for.
-    Value items = command(KitchenId, Value::array({"podcast", "items", 0, 100, "item_id:0.0", "want_url:1"}))["loop_loop"];
+    Value items =
+        command(KitchenId, Value::array({"podcast", "items", 0, 100, "item_id:0.0", "want_url:1"}))["loop_loop"];
     EXPECT_EQ(column(items, "id"), (Names{"0.0.0", "0.0.1", "0.0.2", "0.0.3"}));
     EXPECT_EQ(column(items, "isaudio"), (Names{"0", "1", "1", "1"}));
     EXPECT_EQ(items.objectAtIndex(2)["url"], Value(server.library().content().tracks[4].url));
-    EXPECT_FALSE(command(KitchenId, Value::array({"podcast", "items", 0, 100, "item_id:0.0"}))["loop_loop"]
-                     .objectAtIndex(2)["url"]);
+    EXPECT_FALSE(
+        command(KitchenId, Value::array({"podcast", "items", 0, 100, "item_id:0.0"}))["loop_loop"].objectAtIndex(
+            2)["url"]);
 
     struct Case {
         const char* what;
@@ -76,10 +78,12 @@ TEST_F(FakeBrowsingTest, PluginLevelsAreTheTreeInTheCapturedBrowseShape) {
         Names names;
     };
     const Case cases[] = {
-        {"a search with its term", Value::array({"podcast", "items", 0, 100, "item_id:1", "search:study in c"}),
+        {"a search with its term",
+         Value::array({"podcast", "items", 0, 100, "item_id:1", "search:study in c"}),
          {"Study in C"}},
         {"a search no name matches", Value::array({"podcast", "items", 0, 100, "item_id:1", "search:udy"}), {}},
-        {"a search without a term", Value::array({"podcast", "items", 0, 100, "item_id:1"}),
+        {"a search without a term",
+         Value::array({"podcast", "items", 0, 100, "item_id:1"}),
          {"Study in A", "Study in C", "Study in E"}},
         {"an unknown level", Value::array({"podcast", "items", 0, 100, "item_id:9.9"}), {}},
     };
@@ -90,6 +94,31 @@ TEST_F(FakeBrowsingTest, PluginLevelsAreTheTreeInTheCapturedBrowseShape) {
         EXPECT_EQ(column(level["loop_loop"], "name"), c.names);
     }
     EXPECT_TRUE(refused(Value::array({"nosuchplugin", "items", 0, 100})));
+}
+
+// Asked with "menu:", a level comes in the menu form whose actions open
+// the levels, take a search's text and play.
+TEST_F(FakeBrowsingTest, PluginLevelsInTheMenuFormOpenSearchAndPlay) {
+    givePlugin(FakePlugin::podcasts());
+    Value top = command(KitchenId, Value::array({"podcast", "items", 0, 100, "menu:podcast"}));
+    EXPECT_EQ(top["count"], Value(4));
+    Value rows = top["item_loop"];
+    EXPECT_EQ(column(rows, "text"),
+              (Names{"Science Talks", "Find a Podcast", "Podcasts from the sample feeds.", "Station Logos"}));
+    EXPECT_EQ(rows.objectAtIndex(2)["style"], Value("itemNoAction"));
+    Value search = rows.objectAtIndex(1);
+    EXPECT_TRUE(search["input"]);
+    EXPECT_EQ(search["actions"]["go"]["params"],
+              Value::dictionary({{"item_id", "1"}, {"menu", "podcast"}, {"search", "__TAGGEDINPUT__"}}));
+
+    Value go = rows.objectAtIndex(0)["actions"]["go"];
+    EXPECT_EQ(go["cmd"], Value::array({"podcast", "items"}));
+    Value level = command(KitchenId, Value::array({"podcast", "items", 0, 100, "menu:podcast",
+                                                   "item_id:" + go["params"]["item_id"].string()}));
+    Value play = level["item_loop"].objectAtIndex(0)["actions"]["play"];
+    EXPECT_EQ(play["cmd"], Value::array({"podcast", "playlist", "play"}));
+    command(KitchenId, Value::array({"podcast", "playlist", "play", "item_id:" + play["params"]["item_id"].string()}));
+    EXPECT_EQ(playlistTitles(), (Names{"Study in A", "Study in C", "Study in E"}));
 }
 
 // A menu-style level of many text rows comes page by page; rows of a
@@ -132,7 +161,8 @@ TEST_F(FakeBrowsingTest, PluginPlaylistCommandsPlayTheLevelOrTheItem) {
     EXPECT_EQ(playlistTitles(), (Names{"Study in C"}));
 
     EXPECT_TRUE(refused(Value::array({"podcast", "playlist", "", "item_id:0.0"})));
-    EXPECT_EQ(command(KitchenId, Value::array({"podcast", "playlist", "load", "item_id:7"})), Value::dictionary({{"count", 0}}));
+    EXPECT_EQ(command(KitchenId, Value::array({"podcast", "playlist", "load", "item_id:7"})),
+              Value::dictionary({{"count", 0}}));
     EXPECT_EQ(playlistTitles(), (Names{"Study in C"}));
     std::vector<Value> sent = server.commandWordsFor(KitchenId);
     ASSERT_EQ(sent.size(), 6u);

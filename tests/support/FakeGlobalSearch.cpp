@@ -64,28 +64,26 @@ Value searchBase(const FakeLibraryRequest& request) {
     more.setObject(Value::dictionary({{"isContextMenu", 1}}), "window");
     Value play = playerCommand(Value::array({"globalsearch", "playlist", "play"}), menu(), "params");
     play.setObject("nowPlaying", "nextWindow");
-    Value echoed = Value::dictionary({{"_index", std::to_string(request.start)},
-                                      {"_quantity", request.size ? std::to_string(*request.size) : std::string()}});
-    for (const auto& [name, value] : request.params) echoed.setObject(value, name);
-    Value playControl = playerCommand(Value::array({"globalsearch", "items"}), echoed, "playControlParams");
+    Value playControl =
+        playerCommand(Value::array({"globalsearch", "items"}), request.echoedParams(), "playControlParams");
     playControl.setObject(Value::dictionary({{"isContextMenu", 1}}), "window");
-    return Value::dictionary({{"go", go},
-                              {"add-hold", playerCommand(Value::array({"globalsearch", "playlist", "insert"}), menu(),
-                                                         "params")},
-                              {"add", playerCommand(Value::array({"globalsearch", "playlist", "add"}), menu(), "params")},
-                              {"play", play},
-                              {"more", more},
-                              {"playControl", playControl}});
+    return Value::dictionary(
+        {{"go", go},
+         {"add-hold", playerCommand(Value::array({"globalsearch", "playlist", "insert"}), menu(), "params")},
+         {"add", playerCommand(Value::array({"globalsearch", "playlist", "add"}), menu(), "params")},
+         {"play", play},
+         {"more", more},
+         {"playControl", playControl}});
 }
 
 // The defaults of a level of hits: the hit's "commonParams" loaded, added or inserted.
 Value hitBase() {
     Value actions = Value::dictionary();
-    for (const char* verb : {"load", "add", "insert"}) {
-        Value action = playerCommand(Value::array({"playlistcontrol"}),
-                                     Value::dictionary({{"cmd", verb}, {"menu", 1}}), "commonParams");
-        std::string name = verb == std::string("load") ? "play" : verb == std::string("add") ? "add" : "add-hold";
-        if (name == "play") action.setObject("nowPlaying", "nextWindow");
+    for (const auto& [name, verb] :
+         {std::pair{"play", "load"}, std::pair{"add", "add"}, std::pair{"add-hold", "insert"}}) {
+        Value action = playerCommand(Value::array({"playlistcontrol"}), Value::dictionary({{"cmd", verb}, {"menu", 1}}),
+                                     "commonParams");
+        if (verb == std::string("load")) action.setObject("nowPlaying", "nextWindow");
         actions.setObject(action, name);
     }
     return actions;

@@ -164,8 +164,8 @@ struct FakeLibraryContent {
     static std::vector<FakeMenuItem> sampleMusicServices();
 
     // `albumCount` made-up albums with the captured folders. Album i (ids
-    // 1...) depends on i alone, so that a test can predict it: every tenth title starts with "The " (i % 10 == 0), with a
-    // number ("2 ", "10 ", "99 ", "1969 "; i % 10 == 1), with a letter
+    // 1...) depends on i alone, so that a test can predict it: every tenth
+    // title starts with "The " (i % 10 == 0), with a number ("2 ", "10 ", "99 ", "1969 "; i % 10 == 1), with a letter
     // carrying a diacritic ("Émile", "Ångström", ...; i % 10 == 2) or is all
     // lower case (i % 10 == 3); the first words run through A-Z; every title
     // ends in " <i>". Artist (i + 2) / 3 (names mixed the same way), genre

@@ -48,16 +48,8 @@ void addPresetActions(Value& actions) {
     }
 }
 
-// The server hands the request back to the rows that page through it again.
-Value echoedParams(const FakeLibraryRequest& request) {
-    Value params = Value::dictionary({{"_index", std::to_string(request.start)},
-                                      {"_quantity", request.size ? std::to_string(*request.size) : std::string()}});
-    for (const auto& [name, value] : request.params) params.setObject(value, name);
-    return params;
-}
-
 Value playControlAction(const FakeLibraryRequest& request, Value cmd) {
-    Value action = defaultAction(std::move(cmd), echoedParams(request), "playControlParams");
+    Value action = defaultAction(std::move(cmd), request.echoedParams(), "playControlParams");
     action.setObject(contextWindow(), "window");
     return action;
 }

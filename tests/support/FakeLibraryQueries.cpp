@@ -145,6 +145,13 @@ std::string FakeLibraryRequest::param(const std::string& name) const {
     return found == params.end() ? std::string() : found->second;
 }
 
+Value FakeLibraryRequest::echoedParams() const {
+    Value echoed = Value::dictionary(
+        {{"_index", std::to_string(start)}, {"_quantity", size ? std::to_string(*size) : std::string()}});
+    for (const auto& [name, value] : params) echoed.setObject(value, name);
+    return echoed;
+}
+
 std::map<std::string, std::string> FakeLibraryRequest::taggedWords(const FakeCommand& command, size_t from) {
     std::map<std::string, std::string> params;
     for (size_t i = from; i < command.words.count(); ++i) {
@@ -355,8 +362,15 @@ Value FakeLibraryQueries::trackRow(const FakeTrack& track, const std::string& ta
 Value FakeLibraryQueries::pluginItems(const FakeLibraryRequest& request) const {
     const FakePlugin* plugin = index_.plugin(pluginOf(request.command));
     if (!plugin) return Value();
-    auto level = FakePluginTree(*plugin).level(request.param("item_id"), request.param("search"));
+    FakePluginTree tree(*plugin);
+    auto level = tree.level(request.param("item_id"), request.param("search"));
     if (!level) return Value::dictionary({{"count", 0}});
+    if (!request.param("menu").empty()) {
+        Value menu = page(request, *level, "item_loop",
+                          [&](const FakePluginTree::Node& node) { return tree.menuRow(node); });
+        menu.setObject(int(request.start), "offset");
+        return menu;
+    }
     bool wantURL = request.param("want_url") == "1";
     return page(request, *level, loopKey(request.command),
                 [&](const FakePluginTree::Node& node) { return pluginRow(node, wantURL); });

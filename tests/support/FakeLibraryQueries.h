@@ -28,6 +28,9 @@ struct FakeLibraryRequest {
 
     // The value of a "name:value" word; "" without one.
     std::string param(const std::string& name) const;
+    // The request as the server hands it back to the rows that page
+    // through it again: "_index", "_quantity" and the "name:value" words.
+    Value echoedParams() const;
     // The "name:value" words from word `from` on (the first of a name wins).
     static std::map<std::string, std::string> taggedWords(const FakeCommand& command, size_t from);
     // Nothing when the words are no library query.
@@ -59,8 +62,9 @@ struct FakeLibraryRequest {
 //                each leading to its hits (FakeGlobalSearch.h)
 //   songinfo     track_id; the track tags, one single-key object per field
 //   <plug-in> items    item_id (none: the top level) search want_url: the
-//                level's rows in "loop_loop" (FakePlugin); an unknown
-//                item_id answers "count" 0
+//                level's rows in "loop_loop" (FakePlugin); with "menu:" the
+//                menu form, rows in "item_loop" (FakePluginTree::menuRow);
+//                an unknown item_id answers "count" 0
 //   browselibrary items, trackinfo items, albuminfo items, contextmenu, favorites items
 //                the menu levels of FakeLibraryMenus.h, in "item_loop"
 class FakeLibraryQueries {

@@ -83,6 +83,13 @@ TEST_F(FakeMusicServerTest, SlimRequestIsAckedAndItsResultArrivesOnTheStreamWith
     // The very bytes the real server pushed for this request.
     std::string capturedStream = capture("cometd-streaming-connection")["raw"].string();
     EXPECT_EQ(stream.readChunk(), replaceAll(capturedStream.substr(6129, 6215 - 6129), CapturedClientId, clientId));
+
+    // On record with its player, as a JSON-RPC command is, until the records are cleared.
+    EXPECT_TRUE(server.received("00:04:20:12:34:56", Value::array({"mixer", "volume", 30})));
+    ASSERT_EQ(server.commands().size(), 1u);
+    EXPECT_EQ(server.commands()[0].clientId, clientId);
+    server.clearRecords();
+    EXPECT_TRUE(server.commands().empty());
 }
 
 TEST_F(FakeMusicServerTest, CometdErrorsMatchTheCaptures) {

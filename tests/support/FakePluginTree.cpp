@@ -43,4 +43,39 @@ std::vector<const FakePluginItem*> FakePluginTree::playable(const std::string& i
     return audio;
 }
 
+Value FakePluginTree::menuRow(const Node& node) const {
+    const FakePluginItem& item = *node.item;
+    Value row = Value::dictionary({{"text", item.name.empty() ? item.title : item.name}});
+    if (item.type == "text") {
+        row.setObject("itemNoAction", "style");
+        row.setObject("text", "type");
+        return row;
+    }
+    Value actions = Value::dictionary();
+    auto itemParams = [&] { return Value::dictionary({{"item_id", node.id}}); };
+    if (item.isaudio)
+        for (const auto& [name, verb] :
+             {std::pair{"play", "play"}, std::pair{"add", "add"}, std::pair{"add-hold", "insert"}})
+            actions.setObject(Value::dictionary({{"player", 0},
+                                                 {"cmd", Value::array({plugin_.command, "playlist", verb})},
+                                                 {"params", itemParams()}}),
+                              name);
+    bool opens = !item.items.empty() || item.type == "link" || item.type == "search" || item.type == "playlist";
+    if (opens) {
+        Value params = itemParams();
+        params.setObject(plugin_.command, "menu");
+        if (item.type == "search") {
+            params.setObject("__TAGGEDINPUT__", "search");
+            row.setObject(Value::dictionary({{"len", 1}, {"processingPopup", Value::dictionary()}}), "input");
+        }
+        actions.setObject(
+            Value::dictionary({{"player", 0}, {"cmd", Value::array({plugin_.command, "items"})}, {"params", params}}),
+            "go");
+    }
+    row.setObject(actions, "actions");
+    row.setObject(item.isaudio && !opens ? "audio" : item.type.empty() ? "link" : item.type, "type");
+    if (!item.image.empty()) row.setObject(item.image, "icon");
+    return row;
+}
+
 }  // namespace hv

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Foundation/Value.h"
 #include "tests/support/FakeLibraryContent.h"
 
 namespace hv {
@@ -27,6 +28,12 @@ public:
     // What a play of the item of this id plays: the item itself when it is
     // an audio item without a level, else the audio items of its level.
     std::vector<const FakePluginItem*> playable(const std::string& itemId) const;
+    // The node as a row of the menu form of its level ("menu:" asked): its
+    // "text", and actions that open its level ("go", with
+    // "search":"__TAGGEDINPUT__" and "input" for a search entry) or play it
+    // ("play", "add", "add-hold" with the plug-in's "playlist" command);
+    // a text row has none.
+    Value menuRow(const Node& node) const;
 
 private:
     std::vector<Node> children(const std::string& parentId, const std::vector<FakePluginItem>& items) const;

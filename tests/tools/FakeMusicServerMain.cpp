@@ -3,7 +3,7 @@
 // It listens on 127.0.0.1 alone, serves a generated (or the recorded)
 // library with covers, the recorded home menu pushed as the server pushes
 // it, the library's menu levels, track and album info and context menus,
-// and a few players, one of them playing, that "playlistcontrol" fills; it
+// the podcast plug-in's sample tree, and a few players, one of them playing, that "playlistcontrol" fills; it
 // takes the program as a player on a SlimProto port of its own. Its first
 // line on standard output says where: "http://127.0.0.1:PORT/ slimproto=PORT".
 
@@ -187,6 +187,8 @@ int main(int argc, char** argv) {
                                                       : hv::FakeLibraryContent::generated(options.albums);
     // The recorded albums have no covers: the grids show one of each album's colour.
     if (options.recorded) content.addCovers();
+    // The home menu's "Podcasts" browses the podcast plug-in.
+    content.plugins = {hv::FakePlugin::podcasts()};
     server.library().setContent(content);
     server.playerModel().setServerInfo(libraryInfo(content));
     addPlayers(server.playerModel(), options.players, playlistOf(content));
