@@ -7,6 +7,7 @@
 #include "BVContextMenu.h"
 #include "BVMenu.h"
 #include "BVMenuPad.h"
+#include "BVTextView.h"
 #include "BVTracksMenuPad.h"
 #include "BVXML.h"
 #include "MenuValues.h"
@@ -179,10 +180,13 @@ bool BVMenu::selectOwnScreen(const Value& item) {
     return true;
 }
 
-// Links and web pages are the sharing services' (not built yet); a text
-// page is the text views'.
+// Links and web pages are the sharing services' (not built yet). A text
+// area opens as a page of its own, its search offered while it shows.
 void BVMenu::selectWithoutAction(const Value& item, const IndexPath& path, bool playBlocked) {
     if (item["nextWindow"].isString()) return performNextWindow(item["nextWindow"].string());
+    if (Value text = MenuValues::objectForKeyInAnyCase(item, "textarea"); text.isString()) {
+        showInMainView(std::make_shared<BVTextView>(text.string(), MenuValues::text(item["text"])));
+    }
     if (!playBlocked) itemPlayWithIndexPath(path, "play");
 }
 

@@ -3,6 +3,7 @@
 
 #include "Classes/browse/BVAlbumsPad.h"
 #include "Classes/browse/BVMusicFolder.h"
+#include "Classes/browse/BVTextView.h"
 #include "Classes/browse/BVTracksMenuPad.h"
 #include "Classes/browse/BrowseScreens.h"
 #include "Classes/library/HVSlideshowMenu.h"
@@ -39,6 +40,7 @@ std::string kindOf(ViewController* screen) {
     if (dynamic_cast<BVMusicFolder*>(screen)) return "BVMusicFolder";
     if (dynamic_cast<BVTracksMenuPad*>(screen)) return "BVTracksMenuPad";
     if (dynamic_cast<BVTracksMenu*>(screen)) return "BVTracksMenu";
+    if (dynamic_cast<BVTextView*>(screen)) return "BVTextView";
     if (dynamic_cast<BVAlbumsPad*>(screen)) return "BVAlbumsPad";
     return "other";
 }
@@ -137,6 +139,14 @@ TEST_F(BVMenuActionsTest, ARowSelectionTakesTheFirstRuleThatApplies) {
          {words({"playlistcontrol", "cmd:load", "track_id:4"})}},
         {"party mode keeps play from being sent", with(actions({{"play", play}}), {{"action", "play"}}), "", none(),
          true},
+        {"a text area opens its page", item({{"text", "Notes"}, {"textarea", "Long notes"}}), "BVTextView", none()},
+        {"a text area in any letter case", item({{"text", "Notes"}, {"TextArea", "Long notes"}}), "BVTextView",
+         none()},
+        {"a text area that is no text opens nothing", item({{"text", "Notes"}, {"textarea", 3}}), "", none()},
+        {"a text area opens its page and plays the row", with(actions({{"play", play}}), {{"textarea", "Notes"}}),
+         "BVTextView", {words({"playlistcontrol", "cmd:load", "track_id:4"})}},
+        {"a text area under a play block opens its page alone", with(actions({{"play", play}}), {{"textarea", "Notes"}}),
+         "BVTextView", none(), true},
     };
     for (const SelectionCase& c : cases) {
         SCOPED_TRACE(c.name);

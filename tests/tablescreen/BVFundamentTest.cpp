@@ -16,13 +16,15 @@
 #include "Platform/UI/TableViewCell.h"
 #include "Platform/UI/TextField.h"
 #include "Platform/UI/ViewDriver.h"
+#include "Platform/UI/ViewRenderer.h"
+#include "Platform/UI/ViewTreeDump.h"
 #include "tests/UI/UITestSupport.h"
 
 namespace hv {
 namespace {
 
-// A table screen of labelled rows; row 1 holds a switch, row 2 a text
-// field that reports to the screen as its delegate. It records what its
+// A table screen of labelled rows; row 1 holds a switch, row 2 a search
+// entry that reports to the screen as its delegate. It records what its
 // table tells it.
 class RowsScreen : public BVFundament {
 public:
@@ -39,10 +41,8 @@ public:
         if (path[1] == 2) {
             auto field = std::make_shared<TextField>(Rect{200, 8, 200, 28});
             field->setAccessibilityLabel("Field");
-            TextFieldDelegate reports;
-            reports.didBeginEditing = [this](TextField& f) { textFieldDidBeginEditing(f); };
-            reports.shouldReturn = [this](TextField& f) { return textFieldShouldReturn(f); };
-            field->setDelegate(std::move(reports));
+            field->setUpAsSearchEntry("Search Podcasts");
+            field->setDelegate(cellFieldDelegate());
             cell->contentView().addSubview(field);
         }
         return cell;
@@ -142,6 +142,52 @@ TEST_F(BVFundamentTest, AFieldBeingEditedHoldsTheSwipeAndEndsWithATouchElsewhere
     ASSERT_TRUE(driver->tap(row(3))) << driver->problem();
     EXPECT_EQ(screen->currentEdit(), nullptr);
     EXPECT_FALSE(field->isEditing());
+}
+
+// A row's search entry: its placeholder in grey, the Search key, no
+// correction or capitals; a click edits it without selecting the row; the
+// clear button shows only while it edits and empties it with one change;
+// Return selects its row and types nothing. A screen that is gone hears
+// nothing from a field that outlives it.
+TEST_F(BVFundamentTest, ARowsSearchEntryEditsInPlaceClearsWhileEditingAndReturnSelectsItsRow) {
+    show(std::make_shared<NavigationController>(screen));
+    auto* field = dynamic_cast<TextField*>(row(2).contentView().subviews().back().get());
+    ASSERT_NE(field, nullptr);
+    ViewRenderer::renderToImage(*window);
+    ASSERT_FALSE(field->drawnStrings().empty());
+    EXPECT_EQ(field->drawnStrings().front().text, "Search Podcasts");
+    EXPECT_LT(field->drawnStrings().front().color.red, 0.8);
+    EXPECT_GT(field->drawnStrings().front().color.red, 0.5);
+    EXPECT_NE(dumpTree(*field).find("return=Search autocorrection=No capitalization=None"), std::string::npos)
+        << dumpTree(*field);
+    std::vector<std::string> changes;
+    field->addTarget(this, [&](Control& c) { changes.push_back(static_cast<TextField&>(c).text()); }, ValueChanged);
+
+    field->setText("Sine");
+    EXPECT_FALSE(field->isClearButtonShown());
+    ASSERT_TRUE(driver->tap(*field)) << driver->problem();
+    EXPECT_TRUE(field->isEditing());
+    EXPECT_TRUE(screen->selected.empty());
+    ASSERT_TRUE(field->isClearButtonShown());
+    Rect clear = field->clearButtonRect();
+    Point at = field->convertPointTo({clear.midX(), clear.midY()}, nullptr);
+    window->touchDown(1, at);
+    window->touchUp(1, at);
+    EXPECT_EQ(field->text(), "");
+    EXPECT_EQ(changes, std::vector<std::string>{""});
+    EXPECT_TRUE(field->isEditing());
+
+    ASSERT_TRUE(driver->typeText("Study\n"));
+    EXPECT_EQ(field->text(), "Study");
+    EXPECT_EQ(screen->selected, (std::vector<IndexPath>{{0, 2}}));
+
+    auto kept = std::static_pointer_cast<TextField>(field->shared_from_this());
+    kept->resignFirstResponder();
+    kept->removeFromSuperview();
+    navigation.reset();
+    screen.reset();
+    EXPECT_FALSE(kept->delegate().shouldReturn(*kept));
+    kept->delegate().didBeginEditing(*kept);
 }
 
 TEST_F(BVFundamentTest, TheSpinnerStaysAboveRowsAddedAfterIt) {
