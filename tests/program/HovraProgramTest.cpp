@@ -651,7 +651,9 @@ TEST(HovraProgramTest, TheRadioListShowsTheOwnRowThenTheServersEntryPoints) {
             at = trees[0].find("\"" + row + "\" (", at);
             EXPECT_NE(at, std::string::npos) << row << " after the rows before it\n" << trees[0];
         }
-        if (c.after.empty()) EXPECT_EQ(trees[0].find("Local Radio"), std::string::npos);
+        if (c.after.empty()) {
+            EXPECT_EQ(trees[0].find("Local Radio"), std::string::npos);
+        }
     }
 }
 
