@@ -15,9 +15,9 @@
 
 #include "Classes/browse/BVXML.h"
 #include "Classes/shell/views/HVUINoTabBarController.h"
+#include "Classes/tablescreen/BVTableView.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/UI/NavigationController.h"
-#include "Platform/UI/TableView.h"
 #include "Platform/UI/TableViewCell.h"
 #include "Platform/UI/TextField.h"
 #include "Platform/UI/Window.h"
@@ -51,13 +51,20 @@ void BM_PluginMenuLevelArrivingWhileTyping(benchmark::State& state) {
         auto navigation = std::make_shared<NavigationController>(screen);
         tabs->setViewControllers({navigation});
         tabs->setSelectedViewController(navigation);
-        RunLoop::main().runUntil([&] { return screen->count() > 0; }, 10);
-        window->layoutIfNeeded();
-        window->display();
         inserted = 0;
-        TableViewCell* cell = screen->tableView().cellForRowAtIndexPath({0, 0});
-        auto* field = cell ? dynamic_cast<TextField*>(cell->viewWithTag(BVXML::kSearchFieldTag)) : nullptr;
-        if (!field || !field->becomeFirstResponder()) return state.SkipWithError("no search row");
+        TextField* field = nullptr;
+        // The first page shown: its search row has a field.
+        RunLoop::main().runUntil([&] {
+            window->layoutIfNeeded();
+            std::optional<IndexPath> first = screen->list() ? screen->list()->indexPathForRow(0, false) : std::nullopt;
+            TableViewCell* cell = first ? screen->tableView().cellForRowAtIndexPath(*first) : nullptr;
+            field = cell ? dynamic_cast<TextField*>(cell->viewWithTag(BVXML::kSearchFieldTag)) : nullptr;
+            return field && !field->isHidden();
+        }, 10);
+        window->display();
+        if (!field || !field->becomeFirstResponder()) {
+            return state.SkipWithError("no search row");
+        }
         for (int frame = 0; screen->count() < kPluginTextRows + 1 || frame % kPluginFramesPerLetter != 0; ++frame) {
             if (frame > 100000) return state.SkipWithError("the level did not arrive");
             world.clock().advance(Window::kFrameInterval);

@@ -158,10 +158,7 @@ void BVXML::viewWillAppear(bool animated) {
 // being typed into keeps its cell, its text and the keyboard, and the
 // table its scroll position.
 void BVXML::announceListNew(HVBaseList* list) {
-    if (list && list == this->list() && hasTableView()) {
-        textHeights_.clear();
-        tableView().setRowHeight(bvRowHeight());
-    }
+    if (list && list == this->list() && hasTableView()) tableView().setRowHeight(bvRowHeight());
     BVBase::announceListNew(list);
 }
 

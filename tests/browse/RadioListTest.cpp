@@ -191,6 +191,22 @@ TEST_P(RadioSelectionTest, EntriesOpenAsServerMenusOrInThePluginBrowser) {
     EXPECT_FALSE(open(*screen, 0, "radio.example.org/stream"));
     EXPECT_FALSE(open(*screen, 0));
     EXPECT_FALSE(screen->contextMenuPopover());
+
+    // A server menu's row for a known radio opens the native browser on a
+    // server without context menus, the menu's parameters but "menu" its criterion.
+    Value row = item({{"text", "Jazz"},
+                      {"actions", item({{"go", item({{"cmd", words({"jazz", "items"})},
+                                                       {"params", item({{"menu", "jazz"}, {"item_id", "4"}})}})}})}});
+    auto menu = shownMenu(words({row}));
+    ASSERT_TRUE(menu);
+    MenuScreenTest::select(*menu, 0);
+    advance(0.4);
+    auto* native = dynamic_cast<BVXML*>(column().topViewController());
+    EXPECT_EQ(native != nullptr, !GetParam().contextMenus);
+    if (native) {
+        EXPECT_EQ(native->cmd(), "jazz");
+        EXPECT_EQ(native->criterion(), item({{"item_id", "4"}}));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, RadioSelectionTest,
