@@ -98,6 +98,30 @@ TEST_F(PluginBrowserTest, RowsOfAMenuStyleLevelDescendSearchAndShowTheirTextInPl
     EXPECT_GT(found->count(), 0);
 }
 
+// Outside a playlist a row with items of its own opens its level, whatever
+// its kind; so does a link without any.
+TEST_F(PluginBrowserTest, LinksAndRowsWithItemsDescendOutsideAPlaylist) {
+    FakePluginItem audioWithItems = FakePluginItem::audio("Album Stream", 4);
+    audioWithItems.items = {FakePluginItem::audio("Study in A", 4)};
+    FakePluginItem otherWithItems = FakePluginItem::link("Folder", {FakePluginItem::audio("Study in C", 5)});
+    otherWithItems.type = "folder";
+    givePlugin(FakePlugin{"kinds", {audioWithItems, otherWithItems, FakePluginItem::link("Empty Link", {})}});
+    auto top = topLevel("kinds");
+    ASSERT_FALSE(top->offsetItem());
+    for (const char* name : {"Album Stream", "Folder", "Empty Link"}) {
+        SCOPED_TRACE(name);
+        IndexPath path = pathOf(*top, name);
+        select(*top, path);
+        advance(0.4);
+        auto* level = dynamic_cast<BVXML*>(column().topViewController());
+        ASSERT_TRUE(level && level != top.get());
+        EXPECT_EQ(level->title(), name);
+        EXPECT_EQ(level->criterion(), item({{"item_id", idOf(*top, path)}}));
+        column().popToViewController(*top, false);
+        advance(0.4);
+    }
+}
+
 // A text row that arrives after the first page (which decided the level
 // is not menu-style) opens as a read-only text page.
 TEST_F(PluginBrowserTest, ATextRowOfALevelThatIsNotMenuStyleOpensTheTextPage) {
