@@ -128,6 +128,10 @@ std::vector<FakeMenuItem> FakeLibraryContent::sampleMusicServices() {
             {"cloudtunes", "Cloud Tunes", "xmlbrowser", "html/images/musicservices.png", 35}};
 }
 
+bool FakePluginItem::hasItems() const {
+    return !items.empty() || type == "link" || type == "search" || type == "playlist";
+}
+
 FakePluginItem FakePluginItem::text(std::string name) { return typed(std::move(name), "text"); }
 
 FakePluginItem FakePluginItem::link(std::string name, std::vector<FakePluginItem> items) {

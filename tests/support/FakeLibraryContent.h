@@ -106,6 +106,9 @@ struct FakePluginItem {
     // searches and playlists always.
     std::vector<FakePluginItem> items;
 
+    // Whether it leads to a level of its own ("hasitems" 1).
+    bool hasItems() const;
+
     static FakePluginItem text(std::string name);
     static FakePluginItem link(std::string name, std::vector<FakePluginItem> items);
     // A search entry: its level, asked with "search:<term>", holds its

@@ -384,9 +384,8 @@ Value FakeLibraryQueries::pluginRow(const FakePluginTree::Node& node, bool wantU
     for (const auto& [key, value] :
          {std::pair{"name", &item.name}, std::pair{"title", &item.title}, std::pair{"type", &item.type}})
         if (!value->empty()) row.setObject(*value, key);
-    bool opens = !item.items.empty() || item.type == "link" || item.type == "search" || item.type == "playlist";
     row.setObject(item.isaudio ? 1 : 0, "isaudio");
-    row.setObject(opens ? 1 : 0, "hasitems");
+    row.setObject(item.hasItems() ? 1 : 0, "hasitems");
     if (!item.image.empty()) row.setObject(item.image, "image");
     const FakeTrack* track = index_.track(item.trackId);
     std::string url = track ? track->url : item.url;

@@ -36,10 +36,10 @@ std::optional<std::vector<FakePluginTree::Node>> FakePluginTree::level(const std
 
 std::vector<const FakePluginItem*> FakePluginTree::playable(const std::string& itemId) const {
     auto item = itemId.empty() ? std::nullopt : find(itemId, "", plugin_.items);
-    if (item && item->item->isaudio && item->item->items.empty()) return {item->item};
+    if (item && item->item->isaudio && !item->item->hasItems()) return {item->item};
     std::vector<const FakePluginItem*> audio;
     for (const Node& node : level(itemId).value_or(std::vector<Node>()))
-        if (node.item->isaudio && node.item->items.empty()) audio.push_back(node.item);
+        if (node.item->isaudio && !node.item->hasItems()) audio.push_back(node.item);
     return audio;
 }
 
@@ -60,8 +60,7 @@ Value FakePluginTree::menuRow(const Node& node) const {
                                                  {"cmd", Value::array({plugin_.command, "playlist", verb})},
                                                  {"params", itemParams()}}),
                               name);
-    bool opens = !item.items.empty() || item.type == "link" || item.type == "search" || item.type == "playlist";
-    if (opens) {
+    if (item.hasItems()) {
         Value params = itemParams();
         params.setObject(plugin_.command, "menu");
         if (item.type == "search") {
@@ -73,7 +72,7 @@ Value FakePluginTree::menuRow(const Node& node) const {
             "go");
     }
     row.setObject(actions, "actions");
-    row.setObject(item.isaudio && !opens ? "audio" : item.type.empty() ? "link" : item.type, "type");
+    if (!item.type.empty()) row.setObject(item.type, "type");
     if (!item.image.empty()) row.setObject(item.image, "icon");
     return row;
 }

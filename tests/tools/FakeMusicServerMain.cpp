@@ -200,10 +200,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "fake-music-server: cannot listen on 127.0.0.1:%d\n", options.port);
         return 1;
     }
-    std::printf("%s slimproto=%u\n", server.baseURL().c_str(), unsigned(server.slimProto().port()));
-    std::fflush(stdout);
-    std::fprintf(stderr, "fake-music-server: %d albums, %d players; Ctrl-C ends it\n", int(content.albums.size()),
-                 options.players);
     hv::Timer playing(1.0, true, [&](hv::Timer&) { playOn(server.playerModel(), player(0).id); });
-    return hv::Application::run([] {});
+    // Said once the end signals are watched, so that whoever reads the line may send them.
+    return hv::Application::run([&] {
+        std::printf("%s slimproto=%u\n", server.baseURL().c_str(), unsigned(server.slimProto().port()));
+        std::fflush(stdout);
+        std::fprintf(stderr, "fake-music-server: %d albums, %d players; Ctrl-C ends it\n",
+                     int(content.albums.size()), options.players);
+    });
 }

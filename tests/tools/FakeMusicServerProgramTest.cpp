@@ -165,6 +165,8 @@ TEST(FakeMusicServerProgramTest, ServesTheRecordedLibraryWhenAsked) {
     Value albums =
         request(address.http, kKitchen, Value::array({"browselibrary", "items", 0, 100, "mode:randomalbums", "menu:1"}));
     EXPECT_EQ(albums["item_loop"].objectAtIndex(1)["text"].stringValue(), "Sine Studies\nPeer Tone Ensemble");
+    // The home menu's "Podcasts" has a tree to browse.
+    EXPECT_EQ(request(address.http, kKitchen, Value::array({"podcast", "items", 0, 100}))["count"], Value(4));
     EXPECT_EQ(server.terminate(), 0);
 }
 
