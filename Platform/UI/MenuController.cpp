@@ -15,7 +15,7 @@ MenuController& MenuController::shared() {
 
 void MenuController::setMenuItems(std::vector<Item> items) {
     items_ = std::move(items);
-    if (auto target = target_.lock(); target && bar_) showMenu(*target);
+    if (auto target = target_.lock(); target && shownBar()) showMenu(*target);
 }
 
 std::vector<std::string> MenuController::titles() const {
@@ -30,31 +30,41 @@ void MenuController::showMenu(TextView& view) {
     Rect selection = view.selectionRect();
     if (!window || selection.isEmpty()) return;
     target_ = std::static_pointer_cast<TextView>(view.shared_from_this());
-    bar_ = std::make_shared<EditMenuBar>(titles(), [](const std::string& title) { shared().chooseItem(title); });
-    bar_->placeAt(view.convertRectTo(selection, nullptr), window->bounds());
-    window->addSubview(bar_);
+    auto bar = std::make_shared<EditMenuBar>(titles(), [](const std::string& title) { shared().chooseItem(title); });
+    bar->placeAt(view.convertRectTo(selection, nullptr), window->bounds());
+    window->addSubview(bar);
+    bar_ = bar;
 }
 
 void MenuController::hideMenu() {
-    if (bar_) bar_->removeFromSuperview();
+    if (auto bar = bar_.lock()) bar->removeFromSuperview();
     bar_.reset();
     target_.reset();
+}
+
+std::shared_ptr<EditMenuBar> MenuController::shownBar() const {
+    auto bar = bar_.lock();
+    return bar && bar->window() ? bar : nullptr;
 }
 
 void MenuController::hideMenuFor(const TextView& view) {
     if (target_.lock().get() == &view) hideMenu();
 }
 
-bool MenuController::isMenuVisible() const { return bar_ != nullptr; }
+bool MenuController::isMenuVisible() const { return shownBar() != nullptr; }
 
-std::vector<std::string> MenuController::shownTitles() const { return bar_ ? bar_->titles() : std::vector<std::string>{}; }
+std::vector<std::string> MenuController::shownTitles() const {
+    auto bar = shownBar();
+    return bar ? bar->titles() : std::vector<std::string>{};
+}
 
 // The item runs after the bar is gone: an action may set other items or
 // take the text view away.
 bool MenuController::chooseItem(const std::string& title) {
-    if (!bar_) return false;
+    auto bar = shownBar();
+    if (!bar) return false;
     std::shared_ptr<TextView> target = target_.lock();
-    std::vector<std::string> shown = bar_->titles();
+    std::vector<std::string> shown = bar->titles();
     hideMenu();
     if (!target || std::find(shown.begin(), shown.end(), title) == shown.end()) return false;
     if (title == kCopyTitle) {

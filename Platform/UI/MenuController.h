@@ -58,10 +58,12 @@ public:
 private:
     MenuController() = default;
     std::vector<std::string> titles() const;
+    std::shared_ptr<EditMenuBar> shownBar() const;
 
     std::vector<Item> items_;
     std::weak_ptr<TextView> target_;
-    std::shared_ptr<EditMenuBar> bar_;
+    // Owned by the window showing it: gone with that window.
+    std::weak_ptr<EditMenuBar> bar_;
 };
 
 }  // namespace hv

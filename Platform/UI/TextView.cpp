@@ -71,6 +71,11 @@ void TextView::setTextAlignment(TextAlignment alignment) {
     setNeedsDisplay();
 }
 
+void TextView::setEditable(bool editable) {
+    editable_ = editable;
+    panGestureRecognizer().setEnabled(!selectsByTouch());
+}
+
 void TextView::setSelectable(bool selectable) {
     selectable_ = selectable;
     panGestureRecognizer().setEnabled(!selectsByTouch());

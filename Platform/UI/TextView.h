@@ -34,7 +34,7 @@ public:
     void setTextColor(const Color& color);
     void setTextAlignment(TextAlignment alignment);
     bool isEditable() const { return editable_; }
-    void setEditable(bool editable) { editable_ = editable; }
+    void setEditable(bool editable);
     void setDidChange(std::function<void(TextView&)> didChange) { didChange_ = std::move(didChange); }
 
     bool isSelectable() const { return selectable_; }

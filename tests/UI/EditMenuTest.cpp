@@ -14,7 +14,7 @@
 namespace hv {
 namespace {
 
-constexpr const char* kPage = "Play the Sine Studies now";
+constexpr const char* kEditMenuPage = "Play the Sine Studies now";
 
 // A read-only selectable page in the lower half of the window, so the menu
 // has room above its text.
@@ -24,15 +24,16 @@ protected:
         DrivenUITest::SetUp();
         page = std::make_shared<TextView>(Rect{50, 300, 600, 300});
         page->setFont(Font::systemFontOfSize(17));
-        page->setEditable(false);
         page->setSelectable(true);
-        page->setText(kPage);
+        page->setEditable(false);
+        page->setText(kEditMenuPage);
         window->addSubview(page);
         window->layoutIfNeeded();
     }
     void TearDown() override {
         MenuController::shared().setMenuItems({});
         MenuController::shared().hideMenu();
+        Pasteboard::general().setString("");
         DrivenUITest::TearDown();
     }
     // The window point just inside the word's first character.
@@ -80,7 +81,6 @@ TEST_F(EditMenuTest, ADragSelectsAStretchADoubleClickAWordAndAClickDropsIt) {
 
     // An editable view edits where it is clicked and selects nothing.
     page->setEditable(true);
-    page->setSelectable(true);
     window->touchDown(1, from);
     window->touchMove(1, to);
     window->touchUp(1, to);

@@ -27,6 +27,7 @@ protected:
     }
     void TearDown() override {
         MenuController::shared().hideMenu();
+        Pasteboard::general().setString("");
         MenuScreenTest::TearDown();
     }
     // The page the text-area row opened, shown.

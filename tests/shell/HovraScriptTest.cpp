@@ -357,6 +357,7 @@ TEST_F(HovraScriptTest, SelectsTextAndChoosesAnEditMenuItem) {
     EXPECT_EQ(problems,
               "script line 4: no text view shows \"Quartets\"\n"
               "script line 5: cannot choose \"Copy\": the edit menu shows no \"Copy\"\n");
+    Pasteboard::general().setString("");
 }
 
 }  // namespace
