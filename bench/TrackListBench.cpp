@@ -12,11 +12,10 @@
 #include <vector>
 
 #include "Classes/browse/BVTracksPad.h"
-#include "Classes/shell/views/HVUINoTabBarController.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Classes/tablescreen/BVTableView.h"
-#include "Platform/UI/NavigationController.h"
 #include "Platform/UI/Window.h"
+#include "bench/FrameQuantile.h"
 #include "bench/LibraryWorld.h"
 #include "bench/TabbedWindow.h"
 
@@ -26,11 +25,6 @@ namespace {
 // 5,000 albums of one to three songs each, all by one artist.
 constexpr int kTrackBenchAlbums = 5000;
 constexpr double kTrackScrollStep = 40;
-
-double trackFrameMs(const std::vector<double>& frames, double quantile) {
-    if (frames.empty()) return 0;
-    return frames[std::min(frames.size() - 1, size_t(double(frames.size()) * quantile))] * 1000;
-}
 
 void BM_TrackListScrolledAndIndexed(benchmark::State& state) {
     LibraryWorld world(kTrackBenchAlbums);
@@ -74,10 +68,10 @@ void BM_TrackListScrolledAndIndexed(benchmark::State& state) {
     std::sort(jumps.begin(), jumps.end());
     state.counters["songs"] = songs;
     state.counters["frames"] = double(scrolled.size());
-    state.counters["median_frame_ms"] = trackFrameMs(scrolled, 0.5);
-    state.counters["p99_frame_ms"] = trackFrameMs(scrolled, 0.99);
-    state.counters["worst_frame_ms"] = trackFrameMs(scrolled, 1.0);
-    state.counters["worst_jump_ms"] = trackFrameMs(jumps, 1.0);
+    state.counters["median_frame_ms"] = frameQuantileMs(scrolled, 0.5);
+    state.counters["p99_frame_ms"] = frameQuantileMs(scrolled, 0.99);
+    state.counters["worst_frame_ms"] = frameQuantileMs(scrolled, 1.0);
+    state.counters["worst_jump_ms"] = frameQuantileMs(jumps, 1.0);
 }
 BENCHMARK(BM_TrackListScrolledAndIndexed)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -9,6 +9,7 @@
 #include "BVMenuPad.h"
 #include "BVTextView.h"
 #include "BVTracksMenuPad.h"
+#include "BVXML.h"
 #include "MenuValues.h"
 #include "Classes/library/HVContextMenu.h"
 #include "Classes/library/HVRadios.h"
@@ -420,7 +421,7 @@ bool BVMenu::check4ReplacementAction(const Value& action, const Value& item) {
     std::string mode = MenuValues::text(action["params"]["mode"]);
     bool library = menuServer() && menuServer()->hasMyMusic();
     if (library && !serverCanContextMenu() && HVRadios::radioCommands().containsObject(Value(command)))
-        return showLibraryScreen("BVXML", action, item, kLibrarySort);
+        return showPluginBrowser(command, action, item);
     for (const std::string& operation : {command, library ? mode : std::string()}) {
         if (operation == "artwork") {
             showArtwork(action);
@@ -451,6 +452,17 @@ bool BVMenu::showLibraryScreen(const std::string& className, const Value& action
         ViewControllerRegistry::makeWithCriterion(className, getItemTitle(item), criterion, sort);
     if (!screen) return false;
     showInMainView(screen);
+    return true;
+}
+
+// The native browser in place of a radio's server menu: the menu's
+// parameters, but "menu", are its criterion.
+bool BVMenu::showPluginBrowser(const std::string& command, const Value& action, const Value& item) {
+    Value params = action["params"];
+    if (!params.isDictionary()) return false;
+    Value criterion = params.copy();
+    criterion.removeObjectForKey("menu");
+    showInMainView(std::make_shared<BVXML>(getItemTitle(item), command, criterion, kLibrarySort, std::nullopt));
     return true;
 }
 

@@ -230,6 +230,7 @@ private:
     void selectWithoutAction(const Value& item, const IndexPath& path, bool playBlocked);
     void showArtwork(const Value& action);
     bool showLibraryScreen(const std::string& className, const Value& action, const Value& item, int sort);
+    bool showPluginBrowser(const std::string& command, const Value& action, const Value& item);
     // The track menu of an album or playlist item, its whole-list actions
     // resolved here, where the item's menu is known.
     std::shared_ptr<BVMenu> trackMenuFor(const std::string& title, const Value& action, const Value& window,

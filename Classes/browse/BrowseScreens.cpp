@@ -10,8 +10,10 @@
 #include "BVNewMusicPad.h"
 #include "BVPlaylists.h"
 #include "BVPlaylistsTracks.h"
+#include "BVRadios.h"
 #include "BVSearchPad.h"
 #include "BVTracksPad.h"
+#include "BVXML.h"
 #include "MenuContextScreens.h"
 #include "MenuSetupWindows.h"
 #include "Platform/UI/ViewControllerRegistry.h"
@@ -63,6 +65,11 @@ void BrowseScreens::registerAll() {
     registerCriterion<BVTracksPad>("BVTracks");
     registerCriterion<BVTracksPad>("BVTracksPad");
     registerCriterion<BVPlaylistsTracks>("BVPlaylistsTracks");
+    registerRoot<BVRadios>("BVRadios");
+    // A plug-in's top level: the home menu's command word is the plug-in's.
+    ViewControllerRegistry::registerRootMaker("BVXML", [](const std::string& title, const Value& command) {
+        return std::make_shared<BVXML>(title, command.stringValue());
+    });
     ViewControllerRegistry::registerRootMaker("BVMenuPad", [](const std::string& title, const Value& command) {
         return BVMenu::initWithRootTitle<BVMenuPad>(title, command);
     });

@@ -71,9 +71,14 @@ void HVRadios::collectRadioCommands(const Value& page) {
     }
 }
 
-// The rows stay as they are and the owner hears nothing; only the
-// connection is no longer held for this list.
-void HVRadios::popError(const std::string&, HVJSONRPCRequest*) { removeRunningTask(); }
+// The owner hears of no failure: refused radios (a server without them
+// closes the connection unanswered) leave the extra rows alone and the
+// music services still asked for; otherwise the rows stay as they are and
+// only the connection is no longer held for this list.
+void HVRadios::popError(const std::string&, HVJSONRPCRequest*) {
+    if (newRequest()) return popList(Value::dictionary({{loopIdentifier(), Value::array()}}));
+    removeRunningTask();
+}
 
 void HVRadios::indexMake() {
     sections().clear();

@@ -8,8 +8,9 @@ namespace hv {
 // The entry points of the radios and then of the music services, two
 // queries in sequence, behind extra rows the owner gives at creation (the
 // rows argument of initWithCriterion). The radio screens make it unsorted;
-// it is one section. Failures are ignored: the rows stay, the owner is not
-// told. Main thread only.
+// it is one section. Failures are not told: refused radios leave the extra
+// rows and the services follow; a failed page later leaves the rows as they
+// are. Main thread only.
 class HVRadios : public HVBaseList {
 public:
     // The music services are asked for this long after the radios arrived.

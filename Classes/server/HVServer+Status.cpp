@@ -251,6 +251,8 @@ bool HVServer::canPlaytrackalbum() const {
     return !version_.empty() && compareVersions(version_, kPlaytrackalbumVersion) >= 0;
 }
 
+bool HVServer::versionIsBelow(std::string_view version) const { return compareVersions(version_, version) < 0; }
+
 // ---- strings and capability queries ----
 
 void HVServer::updateServer() {

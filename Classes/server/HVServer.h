@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Classes/server/HVRequestSelectors.h"
@@ -320,6 +321,9 @@ public:
     // "" until the server answered the capability query.
     const std::string& playtrackalbumFormatString() const { return playtrackalbumFormatString_; }
     const std::string& version() const { return version_; }
+    // The version is older than the one given, compared as dotted numbers
+    // ("7.10" is newer than "7.5"); an unknown version is older than any.
+    bool versionIsBelow(std::string_view version) const;
     // Message id text -> capability query, for the "can" replies on their way.
     const Value& canQueries() const { return canQueries_; }
 

@@ -340,11 +340,13 @@ void BVBase::announceListNew(HVBaseList* list) {
     if (isMaster_) updateCacheProgress(*list);
     bool reload = !(list->state() & HVBaseList::StateFailed) || !showErrorBanner();
     if (reload) {
-        if (TextField* field = currentEdit()) {
-            dataInvalid_ = true;
-            field->resignFirstResponder();
+        if (!keepsEditingOnNewRows()) {
+            if (TextField* field = currentEdit()) {
+                dataInvalid_ = true;
+                field->resignFirstResponder();
+            }
+            endEditing();
         }
-        endEditing();
         reloadTable();
     }
     dataInvalid_ = false;

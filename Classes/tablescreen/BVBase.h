@@ -139,6 +139,9 @@ public:
     virtual std::string playmodeKey() const { return "playmode"; }
     virtual void addPlayModes() {}
     virtual void togglePlayMode(Control& control);
+    // Arriving rows leave a text field being edited in a row as it is (the
+    // screen keeps the row's cell), instead of ending its editing.
+    virtual bool keepsEditingOnNewRows() const { return false; }
     virtual bool usePlayShuffled() const { return true; }
     virtual std::string getAlbumElementForIndexPath(const IndexPath&) { return {}; }
     virtual Value itemName4IndexPath(const IndexPath&) { return Value(); }
@@ -163,7 +166,8 @@ public:
     Value playMode() const;
     void switchOnPlay() { switchOnPlay(false); }
     std::shared_ptr<ViewController> createTrackInfoMenu(const IndexPath& path);
-    void artworkPlay(View& sender);
+    // A row's picture tapped: its album plays (the row shown selected a moment).
+    virtual void artworkPlay(View& sender);
     void directPlay(View& sender);
     void deselectCell(TableViewCell& cell);
     void cleanupDeselectCell(TableViewCell& cell);
@@ -230,6 +234,9 @@ protected:
     // The menu in a popover wrapper, pointing at the rectangle of the view.
     void presentContextMenu(const std::shared_ptr<ViewController>& menu, const Rect& anchor, View& inView,
                             unsigned arrows);
+    // The row's parts made see-through while it shows selected, and the row
+    // deselected after a moment.
+    void clearRowBackgrounds(TableViewCell& cell);
 
 public:
     // The context menu's popover went: released on the next turn.
@@ -246,7 +253,6 @@ private:
     void doPushOut();
     void scheduleBackOut();
     void setRowColor(TableViewCell& cell, const Color& color) const;
-    void clearRowBackgrounds(TableViewCell& cell);
     static void paintRowContent(TableViewCell& cell, bool opaque, const Color& color);
     // The encyclopedia entry of the row's dictionary, when there is one, at the menu's top.
     void addWikiEntry(ViewController& menu, const IndexPath& path) const;

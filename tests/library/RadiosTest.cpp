@@ -75,18 +75,32 @@ TEST_F(RadiosTest, ACancelledOrReleasedListNeverAsksForTheMusicServices) {
     }
 }
 
-// A failure keeps what the list has, tells the owner nothing and is not
-// retried.
-TEST_F(RadiosTest, AFailedQueryIsIgnored) {
+// Refused radios leave the extra rows, and the music services are still
+// asked for; no query is retried and the owner hears of no failure.
+TEST_F(RadiosTest, RefusedRadiosLeaveTheExtraRowsAndTheMusicServicesFollow) {
     library().injectFault("radios", FakeQueryFault::Error, 0);
     auto list = radios(favorites);
-    ASSERT_TRUE(runUntil([&] { return !library().queries("radios").empty(); }));
+    ASSERT_TRUE(ownerHeard(1));
+    EXPECT_EQ(column(*list, "name"), (Names{"Favorites"}));
+    advance(0.2, 0.05);
+    ASSERT_TRUE(runUntil([&] { return list->count() == 3; }));
+    EXPECT_EQ(column(*list, "name"), (Names{"Favorites", "Cloud Tunes", "Sound Archive"}));
     advance(2.0);
     ASSERT_TRUE(quiet());
     EXPECT_EQ(library().queries("radios").size(), 1u);
-    EXPECT_TRUE(library().queries("music_services").empty());
-    EXPECT_TRUE(owner.states.empty());
-    EXPECT_EQ(list->count(), 0);
+    EXPECT_EQ(library().queries("music_services").size(), 1u);
+    for (int state : owner.states) EXPECT_FALSE(state & HVBaseList::StateFailed);
+}
+
+// A failed page of the music services keeps what the list has.
+TEST_F(RadiosTest, AFailedMusicServicesQueryKeepsTheRows) {
+    library().injectFault("music_services", FakeQueryFault::Error, 0);
+    auto list = radios(favorites);
+    ASSERT_TRUE(ownerHeard(1));
+    advance(2.0);
+    ASSERT_TRUE(quiet());
+    EXPECT_EQ(library().queries("music_services").size(), 1u);
+    EXPECT_EQ(column(*list, "name"), (Names{"Favorites", "Local Radio", "Music Radio", "Search Radio"}));
 }
 
 }  // namespace

@@ -615,11 +615,53 @@ TEST(HovraProgramTest, AFirstStartOpensOnTheHomeTabsWithTheSettingsOpen) {
               (std::vector<std::string>{"Album Artists", "Artists", "All Artists", "Composers", "Jazz Composers",
                                         "Classical Music by Conductor", "Audiobooks", "Albums", "Random Albums",
                                         "Compilations", "Genres", "Years", "New Music", "Random Mix", "Top Tracks", "Flop Tracks",
-                                        "Music Folder", "Disks and folders", "Playlists", "Library Views", "My Apps",
+                                        "Music Folder", "Disks and folders", "Playlists", "Library Views", "Radios", "My Apps",
                                         "Favorites", "Extras", "Settings", "Help"}))
         << trees[0];
     for (const char* shown : {"Label \"Hovra Settings\"", "Label \"Player Settings\"", "Label \"Advanced Settings\""})
         EXPECT_NE(trees[0].find(shown), std::string::npos) << shown;
+}
+
+// The radio list: the own "Tune In URL" row alone while the server
+// refuses radios and music services, as the captured one does; the rows a
+// server gives follow it.
+TEST(HovraProgramTest, TheRadioListShowsTheOwnRowThenTheServersEntryPoints) {
+    ScopedDisplay none(nullptr);
+    struct Case {
+        const char* what;
+        bool given;
+        std::vector<std::string> after;  // the rows after "Tune In URL"
+    };
+    const Case cases[] = {{"refused", false, {}},
+                          {"given", true, {"Local Radio", "Music Radio", "Search Radio", "Cloud Tunes", "Sound Archive"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeMusicServer fake;
+        if (c.given) {
+            fake.library().changeContent([](FakeLibraryContent& content) {
+                content.radios = FakeLibraryContent::sampleRadios();
+                content.musicServices = FakeLibraryContent::sampleMusicServices();
+            });
+        }
+        ASSERT_TRUE(startWithRecordedMenus(fake));
+        std::string data = dataDirectory();
+        std::string last = c.after.empty() ? "Tune In URL" : c.after.back();
+        std::string script = writeScript(data, std::string(kToTheHomeMenu) + "tap \"Radios\"\n" + kPastTheTutorial + "waitfor \"" + last + "\"\nwait 1\ntree\nquit\n");
+        Program program({"--server", fake.baseURL(), "--data", data, "--script", script});
+        EXPECT_EQ(program.wait(), 0);
+        auto trees = printedTrees(program.readToEnd());
+        ASSERT_EQ(trees.size(), 1u) << program.log();
+        size_t own = trees[0].find("TextField tag=-3 \"Tune In URL\"");
+        ASSERT_NE(own, std::string::npos) << trees[0];
+        size_t at = own;
+        for (const std::string& row : c.after) {
+            at = trees[0].find("\"" + row + "\" (", at);
+            EXPECT_NE(at, std::string::npos) << row << " after the rows before it\n" << trees[0];
+        }
+        if (c.after.empty()) {
+            EXPECT_EQ(trees[0].find("Local Radio"), std::string::npos);
+        }
+    }
 }
 
 // The frame in the window of the view with the label in a printed tree:
