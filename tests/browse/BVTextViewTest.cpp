@@ -67,7 +67,8 @@ TEST_F(BVTextViewTest, ASelectionSearchedFromThePageLeavesItOnThePasteboardAndOp
     EXPECT_EQ(Pasteboard::general().string(), "Sine Studies");
     auto* search = dynamic_cast<BVMenuPad*>(top());
     ASSERT_NE(search, nullptr);
-    EXPECT_EQ(search->navigationItem().title(), "Suchen");
+    // Titled "Suchen" until the server's reply names the search.
+    EXPECT_EQ(search->navigationItem().title(), "Search Sine Studies in:");
     EXPECT_EQ(search->sortOrder(), 0x200000);
     EXPECT_EQ(search->cmd(), Value::dictionary({{"cmd", words({"globalsearch", "items"})},
                                                {"params", item({{"menu", "globalsearch"}, {"search", "Sine Studies"}})}}));
