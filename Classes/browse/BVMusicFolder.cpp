@@ -165,21 +165,11 @@ void BVMusicFolder::createRightBarButton() {
 }
 
 // The segments come with the rows, after the appearance restored the stored mode.
-void BVMusicFolder::addPlayModes() {
-    if (!offsetItem()) return;
-    addPlayModeSegments({"load", "add", "insert"});
-    Value stored = AppState::get(playmodeKey());
-    if (stored && playModeButton()->findState(stored)) playModeButton()->setMode(stored);
-}
+void BVMusicFolder::addPlayModes() { addSpecialRowPlayModes(); }
 
 void BVMusicFolder::togglePlayMode(Control& control) {
     BVBase::togglePlayMode(control);
     reconfigureSpecialRow();
-}
-
-void BVMusicFolder::reconfigureSpecialRow() {
-    if (!offsetItem() || !hasTableView()) return;
-    if (TableViewCell* cell = tableView().cellForRowAtIndexPath(IndexPath{0, 0})) configureSpecialCell(*cell, IndexPath{0, 0});
 }
 
 // ---- cells

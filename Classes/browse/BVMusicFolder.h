@@ -83,7 +83,6 @@ private:
     int startIndexFor(const Value& row, bool shuffle) const;
     // The screen a folder or playlist row opens; nullptr for other rows.
     std::shared_ptr<ViewController> screenFor(const Value& row) const;
-    void reconfigureSpecialRow();
     // The track's album cover (a placeholder until its album is known); the
     // screen hears the covers from its first track row on.
     void showTrackArtwork(TableViewCell& cell, const Value& trackId);

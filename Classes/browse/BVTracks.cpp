@@ -253,11 +253,6 @@ void BVTracks::togglePlayMode(Control& control) {
     reconfigureSpecialRow();
 }
 
-void BVTracks::reconfigureSpecialRow() {
-    if (!offsetItem() || !hasTableView()) return;
-    if (TableViewCell* cell = tableView().cellForRowAtIndexPath(IndexPath{0, 0})) configureSpecialCell(*cell, IndexPath{0, 0});
-}
-
 void BVTracks::announceImageLoaded(const std::shared_ptr<Image>&, int, const Value& albumId) {
     if (albumID_ && albumId.stringValue() == albumID_.stringValue()) reconfigureSpecialRow();
 }

@@ -101,7 +101,6 @@ protected:
 
 private:
     void begin(const std::string& title, const Value& criterion, int sortOrder, ListMaker makeList, bool keepsAlbum);
-    void reconfigureSpecialRow();
 
     Value albumID_;
 };

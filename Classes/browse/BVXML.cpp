@@ -220,21 +220,11 @@ void BVXML::createRightBarButton() {
     control.setFrame(frame);
 }
 
-void BVXML::addPlayModes() {
-    if (!offsetItem()) return;
-    addPlayModeSegments({"load", "add", "insert"});
-    Value stored = AppState::get(playmodeKey());
-    if (stored && playModeButton()->findState(stored)) playModeButton()->setMode(stored);
-}
+void BVXML::addPlayModes() { addSpecialRowPlayModes(); }
 
 void BVXML::togglePlayMode(Control& control) {
     BVBase::togglePlayMode(control);
     reconfigureSpecialRow();
-}
-
-void BVXML::reconfigureSpecialRow() {
-    if (!offsetItem() || !hasTableView()) return;
-    if (TableViewCell* cell = tableView().cellForRowAtIndexPath(IndexPath{0, 0})) configureSpecialCell(*cell, IndexPath{0, 0});
 }
 
 // ---- cells

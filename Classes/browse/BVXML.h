@@ -112,7 +112,6 @@ private:
     double imageWidthOf(const Value& row) const;
     void pushTextPage(const Value& row);
     void runSearch(const IndexPath& path, const Value& row);
-    void reconfigureSpecialRow();
     TextField* searchFieldAt(const IndexPath& path);
 
     std::string cmd_;

@@ -118,6 +118,18 @@ void BVBase::addPlayModeSegments(const std::vector<std::string>& modes) {
     playModeButton_->setMode(Value(playModeButton_->findState(Value("load")) ? "load" : "add"));
 }
 
+void BVBase::addSpecialRowPlayModes() {
+    if (!offsetItem()) return;
+    addPlayModeSegments({"load", "add", "insert"});
+    Value stored = AppState::get(playmodeKey());
+    if (stored && playModeButton_->findState(stored)) playModeButton_->setMode(stored);
+}
+
+void BVBase::reconfigureSpecialRow() {
+    if (!offsetItem() || !hasTableView()) return;
+    if (TableViewCell* cell = tableView().cellForRowAtIndexPath(IndexPath{0, 0})) configureSpecialCell(*cell, IndexPath{0, 0});
+}
+
 void BVBase::togglePlayMode(Control& control) {
     if (auto* modes = dynamic_cast<NPUISegmentedControl*>(&control)) AppState::add(modes->mode(), playmodeKey());
 }

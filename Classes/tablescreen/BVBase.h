@@ -225,6 +225,11 @@ protected:
     // is left out while party mode blocks playing. Selects Play, else Add
     // to End.
     void addPlayModeSegments(const std::vector<std::string>& modes);
+    // The three play modes of a list whose special row plays it, with the
+    // stored mode selected; none without the special row.
+    void addSpecialRowPlayModes();
+    // Fills the special row again: its text names the play mode.
+    void reconfigureSpecialRow();
     // The current player, or nullptr.
     static HVPlayer* currentPlayer();
     // The player a play next starts: the current one, or the now-playing
