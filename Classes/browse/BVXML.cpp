@@ -352,7 +352,7 @@ void BVXML::configureCell(TableViewCell& cell, const IndexPath& path) {
     }
     if (search && field && mark) {
         field->setPlaceholder(name);
-        field->setFrame({11, (cell.bounds().size.height - 26) / 2 + 1, width - 95, 26});
+        field->setFrame({11, (height - 26) / 2 + 1, width - 95, 26});
         field->setHidden(false);
         Rect markFrame = mark->frame();
         mark->setFrame({width - 70, (height - markFrame.size.height) / 2, markFrame.size.width, markFrame.size.height});

@@ -303,6 +303,11 @@ TEST_F(PluginBrowserTest, PagesOfAMenuStyleLevelKeepWhatIsTypedIntoItsSearchRow)
     typeInto(*screen, search, "ab");
     TextField* field = searchField(*screen, search);
     ASSERT_TRUE(field);
+    // The field stands in the middle of its row, though the row was made
+    // before the table gave it its height.
+    Rect row = screen->tableView().rectForRowAtIndexPath(search);
+    Rect shown = field->convertRectTo(field->bounds(), &screen->tableView());
+    EXPECT_NEAR(shown.midY(), row.midY() + 1, 0.5);
     // The keyboard has come and the field is in view.
     advance(0.4);
     screen->tableView().setContentOffset({0, 12});

@@ -169,6 +169,8 @@ void playOn(hv::FakePlayerModel& model, const std::string& playerId) {
 bool serveHomeMenu(hv::FakeMusicServer& server) {
     hv::Value entries = hv::readTestJSON("jsonrpc-menu-direct.json")["reply"]["result"]["item_loop"];
     if (!entries.isArray()) return false;
+    // The recorded menu has no podcasts: their entry opens the podcast plug-in.
+    entries.addObject(hv::FakeMenus::podcastEntry());
     hv::FakeMenus(server).serveMainMenu(entries);
     return true;
 }
@@ -187,7 +189,7 @@ int main(int argc, char** argv) {
                                                       : hv::FakeLibraryContent::generated(options.albums);
     // The recorded albums have no covers: the grids show one of each album's colour.
     if (options.recorded) content.addCovers();
-    // The home menu's "Podcasts" browses the podcast plug-in.
+    // The podcast plug-in the home menu's podcast entry opens.
     content.plugins = {hv::FakePlugin::podcasts()};
     server.library().setContent(content);
     server.playerModel().setServerInfo(libraryInfo(content));
