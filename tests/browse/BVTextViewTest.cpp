@@ -68,7 +68,8 @@ TEST_F(BVTextViewTest, ASelectionSearchedFromThePageLeavesItOnThePasteboardAndOp
     auto* search = dynamic_cast<BVMenuPad*>(top());
     ASSERT_NE(search, nullptr);
     // Titled "Suchen" until the server's reply names the search.
-    EXPECT_EQ(search->navigationItem().title(), "Search Sine Studies in:");
+    EXPECT_TRUE(runUntil([&] { return search->navigationItem().title() == "Search Sine Studies in:"; }))
+        << search->navigationItem().title();
     EXPECT_EQ(search->sortOrder(), 0x200000);
     EXPECT_EQ(search->cmd(), Value::dictionary({{"cmd", words({"globalsearch", "items"})},
                                                {"params", item({{"menu", "globalsearch"}, {"search", "Sine Studies"}})}}));
