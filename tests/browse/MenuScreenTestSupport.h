@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -9,8 +10,10 @@
 #include "Classes/browse/BVMenuPad.h"
 #include "Classes/browse/MenuContextScreens.h"
 #include "Classes/shell/state/AppState.h"
+#include "Platform/Net/URLConnection.h"
 #include "Platform/UI/PopoverController.h"
 #include "Platform/UI/ViewControllerRegistry.h"
+#include "tests/server/QuietClient.h"
 #include "tests/support/FakeMenus.h"
 #include "tests/support/TestData.h"
 #include "tests/tablescreen/ListScreenTestSupport.h"
@@ -97,28 +100,31 @@ protected:
     }
 
     // The commands (their words) the action sent to the current player, but
-    // the status, preference and main-menu queries made by the model itself: a marker
-    // sent right after the action tells when they have arrived, and what
-    // the model asks once the server answered comes after it.
+    // the status, preference and main-menu queries made by the model itself.
+    // Each command travels in a POST of its own, and POSTs may reach the
+    // server in any order: the action's are the ones numbered before a
+    // marker sent right after it, and all have arrived once every exchange
+    // started since has ended. What the model asks once the server answered
+    // is numbered after the marker.
     std::vector<Value> sentBy(const std::function<void()>& action) {
         runUntil([] { return false; }, 0.2);
         fake.clearRecords();
+        const size_t held = URLConnection::unfinishedOnCurrentThread();
         action();
-        HVPlayer::currentPlayer()->requestCMD(words({"marker"}));
-        EXPECT_TRUE(fake.waitFor([&] {
-            for (const FakeBayeuxMessage& message : fake.cometdMessages())
-                if (message.message["data"]["request"].objectAtIndex(1) == words({"marker"})) return true;
-            return false;
-        }));
-        std::vector<Value> sent;
+        const int marker = HVPlayer::currentPlayer()->requestCMD(words({"marker"}));
+        EXPECT_TRUE(fake.waitFor([&] { return exchangesEnded(held); }));
+        std::vector<std::pair<int, Value>> numbered;
         for (const FakeBayeuxMessage& message : fake.cometdMessages()) {
-            if (message.channel != "/slim/request") continue;
+            int id = message.message["id"].intValue();
+            if (message.channel != "/slim/request" || id >= marker) continue;
             Value command = message.message["data"]["request"].objectAtIndex(1);
             std::string first = command.objectAtIndex(0).stringValue();
-            if (first == "marker") break;
             if (first != "status" && first != "serverstatus" && first != "menu" && first != "playerpref")
-                sent.push_back(command);
+                numbered.emplace_back(id, command);
         }
+        std::sort(numbered.begin(), numbered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<Value> sent;
+        for (auto& [id, command] : numbered) sent.push_back(std::move(command));
         return sent;
     }
 

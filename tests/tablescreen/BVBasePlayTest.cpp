@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Classes/library/HVTrackList.h"
 #include "Classes/tablescreen/MPRootIpad.h"
+#include "Platform/Net/URLConnection.h"
 #include "Platform/UI/CairoSurface.h"
 #include "ListScreenTestSupport.h"
 #include "Platform/UI/PopoverController.h"
@@ -61,19 +64,18 @@ protected:
         return *cell;
     }
     // The playing commands (playlist, playlistcontrol, button) the action
-    // sent to the current player, per request that carried any: a marker
-    // sent after the action tells when they have arrived.
+    // sent to the current player, per request that carried any, in the
+    // order the client numbered them: POSTs may reach the server in any
+    // order, and all have arrived once every exchange started since has
+    // ended, a marker's after the action's.
     std::vector<std::vector<Value>> playCommandsSentBy(const std::function<void()>& action) {
         runUntil([] { return false; }, 0.2);  // what the player asks by itself has gone
         fake.clearRecords();
+        const size_t held = URLConnection::unfinishedOnCurrentThread();
         action();
         player().requestCMD(words({"marker"}));
-        EXPECT_TRUE(fake.waitFor([&] {
-            for (const FakeBayeuxMessage& message : fake.cometdMessages())
-                if (message.message["data"]["request"].objectAtIndex(1) == words({"marker"})) return true;
-            return false;
-        }));
-        std::vector<std::vector<Value>> sent;
+        EXPECT_TRUE(fake.waitFor([&] { return exchangesEnded(held); }));
+        std::vector<std::pair<int, std::vector<Value>>> numbered;
         for (const FakeHttpRequest& request : fake.requests()) {
             if (request.path != "/cometd" || !request.json.isArray()) continue;
             std::vector<Value> batch;
@@ -82,8 +84,11 @@ protected:
                 std::string first = command.objectAtIndex(0).stringValue();
                 if (first == "playlist" || first == "playlistcontrol" || first == "button") batch.push_back(command);
             }
-            if (!batch.empty()) sent.push_back(batch);
+            if (!batch.empty()) numbered.emplace_back(request.json.objectAtIndex(0)["id"].intValue(), batch);
         }
+        std::sort(numbered.begin(), numbered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<std::vector<Value>> sent;
+        for (auto& [id, batch] : numbered) sent.push_back(std::move(batch));
         return sent;
     }
     static std::vector<Value> flat(const std::vector<std::vector<Value>>& batches) {
