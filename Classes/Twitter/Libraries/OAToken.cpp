@@ -1,0 +1,26 @@
+#include "Classes/Twitter/Libraries/OAToken.h"
+
+#include <utility>
+
+namespace hv {
+
+OAToken::OAToken(std::string key, std::string secret) : key_(std::move(key)), secret_(std::move(secret)) {}
+
+OAToken OAToken::fromHTTPResponseBody(std::string_view body) {
+    OAToken token;
+    while (!body.empty()) {
+        size_t end = body.find('&');
+        std::string_view piece = body.substr(0, end);
+        body = end == std::string_view::npos ? std::string_view() : body.substr(end + 1);
+        size_t equals = piece.find('=');
+        if (equals == std::string_view::npos) continue;
+        std::string_view name = piece.substr(0, equals);
+        std::string value(piece.substr(equals + 1));
+        if (name == "oauth_token") token.key_ = std::move(value);
+        else if (name == "oauth_token_secret") token.secret_ = std::move(value);
+        else if (name == "oauth_verifier") token.pin_ = std::move(value);
+    }
+    return token;
+}
+
+}  // namespace hv
