@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
+#include "Classes/Twitter/Libraries/OAPercentEscaping.h"
 #include "Platform/Foundation/Crypto.h"
+#include "tests/support/FakeLibraryText.h"
 
 namespace hv {
 
@@ -16,19 +18,13 @@ std::string lowerCased(std::string text) {
 
 // Percent-decoding; in a form, '+' is a space.
 std::string decoded(std::string_view text, bool form) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (form && text[i] == '+') {
-            out += ' ';
-        } else if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
-                   std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
-            out += char(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
+    std::string plain(text);
+    if (form) std::replace(plain.begin(), plain.end(), '+', ' ');
+    return FakeLibraryText::percentUnescaped(plain);
+}
+
+bool isUnreserved(unsigned char byte) {
+    return (byte < 0x80 && std::isalnum(byte)) || byte == '-' || byte == '.' || byte == '_' || byte == '~';
 }
 
 void addFormPairs(std::string_view text, OAuthPairs& pairs) {
@@ -109,21 +105,7 @@ void OAuthSignatureCheck::addConsumer(std::string key, std::string secret) {
 
 void OAuthSignatureCheck::addToken(std::string key, std::string secret) { tokens_[std::move(key)] = std::move(secret); }
 
-std::string OAuthSignatureCheck::encode(std::string_view text) {
-    static const char* digits = "0123456789ABCDEF";
-    std::string out;
-    for (char c : text) {
-        auto byte = static_cast<unsigned char>(c);
-        if (std::isalnum(byte) || c == '-' || c == '.' || c == '_' || c == '~') {
-            out += c;
-        } else {
-            out += '%';
-            out += digits[byte >> 4];
-            out += digits[byte & 15];
-        }
-    }
-    return out;
-}
+std::string OAuthSignatureCheck::encode(std::string_view text) { return percentEscaped(text, isUnreserved); }
 
 OAuthVerdict OAuthSignatureCheck::check(const OAuthReceivedRequest& request) const {
     OAuthVerdict verdict;
