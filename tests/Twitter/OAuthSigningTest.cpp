@@ -101,13 +101,13 @@ TEST(OAuthSigning, TheHeaderListsItsFieldsInOrderWithTheVerifierLastAndUnencoded
               "oauth_timestamp=\"1191242096\", oauth_nonce=\"kllo9940pd9333jh\", oauth_version=\"1.0\"");
 
     OAToken token("nnch734d00sl2jdk", "pfkkdhi9sl3r4s00");
-    token.setPin("0123456");
+    token.setPin("0123+456");
     OAMutableURLRequest verified = photoRequest(token, "Photos & Co");
     verified.prepare();
     std::string header = *verified.valueForHTTPHeaderField("Authorization");
     EXPECT_TRUE(header.starts_with("OAuth realm=\"Photos%20%26%20Co\", ")) << header;
-    EXPECT_TRUE(header.ends_with(", oauth_version=\"1.0\", oauth_verifier=\"0123456\"")) << header;
-    EXPECT_NE(verified.signatureBaseString().find("oauth_token%3Dnnch734d00sl2jdk%26oauth_verifier%3D0123456%26"),
+    EXPECT_TRUE(header.ends_with(", oauth_version=\"1.0\", oauth_verifier=\"0123+456\"")) << header;
+    EXPECT_NE(verified.signatureBaseString().find("oauth_token%3Dnnch734d00sl2jdk%26oauth_verifier%3D0123%2B456%26"),
               std::string::npos);
 }
 

@@ -9,27 +9,24 @@ namespace hv {
 
 void OADataFetcher::fetchDataWithRequest(OAMutableURLRequest request, DidFinishSelector didFinish,
                                          DidFailSelector didFail) {
+    bool signable = request.consumer() && request.consumer()->isUsable();
+    if (signable) request.prepare();
+    request_ = std::make_shared<const OAMutableURLRequest>(std::move(request));
     response_.reset();
     responseData_.clear();
-    error_ = nullptr;
-    if (!request.consumer() || !request.consumer()->isUsable()) {
-        request_ = std::make_shared<const OAMutableURLRequest>(std::move(request));
-        error_ = refusalOfUnsignableRequest();
-        didFail(OAServiceTicket(request_, std::nullopt, false), error_);
-        return;
-    }
-    request.prepare();
-    auto sent = std::make_shared<const OAMutableURLRequest>(std::move(request));
-    request_ = sent;
-    auto result = URLConnection::sendSynchronousRequest(*sent, sent->timeoutInterval());
-    response_ = result.response;
-    responseData_ = std::move(result.data);
-    error_ = result.error;
+    error_ = signable ? send() : refusalOfUnsignableRequest();
     if (response_ && !error_) {
-        didFinish(OAServiceTicket(sent, response_, response_->statusCode() < 400), responseData_);
+        didFinish(OAServiceTicket(request_, response_, response_->statusCode() < 400), responseData_);
     } else {
-        didFail(OAServiceTicket(sent, response_, false), error_);
+        didFail(OAServiceTicket(request_, response_, false), error_);
     }
+}
+
+ErrorPtr OADataFetcher::send() {
+    auto result = URLConnection::sendSynchronousRequest(*request_, request_->timeoutInterval());
+    response_ = std::move(result.response);
+    responseData_ = std::move(result.data);
+    return result.error;
 }
 
 // The address is logged without its query, which may carry a token.

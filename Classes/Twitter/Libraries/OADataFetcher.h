@@ -38,6 +38,8 @@ public:
     const std::vector<uint8_t>& responseData() const { return responseData_; }
 
 private:
+    // The transport's error, if any; the response and data are kept.
+    ErrorPtr send();
     ErrorPtr refusalOfUnsignableRequest() const;
 
     std::shared_ptr<const OAMutableURLRequest> request_;
