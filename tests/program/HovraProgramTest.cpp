@@ -37,6 +37,7 @@
 #include "tests/support/FakeMenus.h"
 #include "tests/support/FakeMusicServer.h"
 #include "tests/support/FakeWakeListener.h"
+#include "tests/support/FakeWebServices.h"
 #include "tests/support/FakePlayerModel.h"
 #include "tests/support/TestData.h"
 
@@ -1465,6 +1466,59 @@ TEST(HovraProgramTest, TheHelpTabWelcomesAndItsMainScreenTutorialPagesToItsExit)
     EXPECT_TRUE(next.find("alpha=0") != std::string::npos || next.find("hidden") != std::string::npos) << next;
 
     EXPECT_EQ(trees[2].find("ModalBackdrop"), std::string::npos) << trees[2];
+}
+
+// A music link handed from outside shows its link menu, whose Play the
+// current player is told.
+TEST(HovraProgramTest, AnOpenedMusicLinkShowsItsMenuAndPlayLoadsIt) {
+    ScopedDisplay none(nullptr);
+    FakeMusicServer fake;
+    ASSERT_TRUE(startWithRecordedMenus(fake));
+    const std::string link = "http://127.0.0.1:9/radio/live.mp3";
+    std::string data = dataDirectory();
+    std::string script = writeScript(
+        data, "tap \"Thank You!\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitfor \"Random Albums\"\n"
+              "open \"hovra://" + link + "\"\nwaitfor \"Play next\"\ntree\ntap \"Play\"\nwait 1\nquit\n");
+    Program program({"--server", fake.baseURL(), "--data", data, "--script", script});
+    EXPECT_EQ(program.wait(), 0);
+    const std::string& log = program.readToEnd();
+    EXPECT_EQ(log.find("script line"), std::string::npos) << log;
+    auto trees = printedTrees(log);
+    ASSERT_EQ(trees.size(), 1u) << log;
+    std::string popover = trees[0].substr(trees[0].find("PopoverDismissCatcher"));
+    for (const char* entry : {"Tune In URL", link.c_str(), "Play", "Play next", "Add to end", "Save to Favorites"})
+        EXPECT_NE(popover.find(entry), std::string::npos) << entry << "\n" << popover;
+    std::vector<std::string> sent = commandsSentFor(fake, FakePlayer::kitchen().id);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "playlist load " + link + " fadeInSecs:1"), 1) << log;
+}
+
+// A link found on the clipboard as the program wakes is probed; confirmed as
+// music, its menu offers to clear the clipboard.
+TEST(HovraProgramTest, AClipboardLinkConfirmedAsMusicOnWakingShowsItsMenu) {
+    ScopedDisplay none(nullptr);
+    FakeMusicServer fake;
+    ASSERT_TRUE(startWithRecordedMenus(fake));
+    FakeWebServices web;
+    ASSERT_TRUE(web.start());
+    FakeProbeAnswer stream;
+    stream.contentType = "audio/mpeg";
+    web.answer("/live", stream);
+    std::string data = dataDirectory();
+    std::ofstream(data + "/pasteboard.txt") << "listen: " << web.url("/live");
+    std::string script = writeScript(
+        data, "tap \"Thank You!\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitfor \"Random Albums\"\n"
+              "waitfor \"Clear Clipboard\"\ntree\nquit\n");
+    Program program({"--server", fake.baseURL(), "--data", data, "--script", script});
+    EXPECT_EQ(program.wait(), 0);
+    const std::string& log = program.readToEnd();
+    EXPECT_EQ(log.find("script line"), std::string::npos) << log;
+    auto trees = printedTrees(log);
+    ASSERT_EQ(trees.size(), 1u) << log;
+    std::string popover = trees[0].substr(trees[0].find("PopoverDismissCatcher"));
+    for (const char* entry : {"Clipboard", "Play", "Save to Favorites", "Clear Clipboard"})
+        EXPECT_NE(popover.find(entry), std::string::npos) << entry << "\n" << popover;
+    EXPECT_EQ(web.requestsFor("/live").size(), 1u);
+    web.stop();
 }
 
 }  // namespace
