@@ -58,7 +58,7 @@ public:
     // without a scheme), shown.
     void handleNewURL(const std::string& text);
     // A chosen bookmark's address, shown 0.5 s later.
-    void bookmarkSelected(HVBookmarkSelector& selector, const std::string& address) override;
+    void bookmarkSelectorBookmarkSelected(HVBookmarkSelector& selector, const std::string& url) override;
 
     // The text-selection menu's items ("Search", "Paste Current Track"),
     // installed while the page shows.
