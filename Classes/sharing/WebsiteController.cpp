@@ -7,6 +7,7 @@
 #include "Classes/browse/BVMenuPad.h"
 #include "Classes/browse/BVRadios.h"
 #include "Classes/server/HVPlayer.h"
+#include "Classes/sharing/links/LinkChecker.h"
 #include "Classes/sharing/links/LinkData.h"
 #include "Classes/shell/state/StringTable.h"
 #include "Classes/shell/views/HVUINoTabBarController.h"
@@ -145,6 +146,10 @@ void WebsiteController::setLink(const std::optional<URL>& address, bool store) {
     showAddressInBar(link_);
 }
 
+void WebsiteController::setLinkOnNextTurn(const std::optional<URL>& address) {
+    delayed_.perform("setLink", 0, [this, address] { setLink(address); });
+}
+
 std::optional<URL> WebsiteController::currentAddress() {
     std::optional<URLRequest> request = website().request();
     if (!request) return std::nullopt;
@@ -186,11 +191,8 @@ std::optional<URL> WebsiteController::storedForSelectedTab() const {
 // ---- appearing
 
 void WebsiteController::viewWillAppear(bool) {
-    if (NavigationController* navigation = navigationController()) {
-        navigation->setNavigationBarHidden(false, false);
-        bool black = navigation->navigationBar().barStyle() != BarStyle::Default;
-        browserControl_->setTintColor(black ? Color::darkGray() : kControlTint);
-    }
+    if (NavigationController* navigation = navigationController()) navigation->setNavigationBarHidden(false, false);
+    browserControl_->setTintColor(kControlTint);
     std::optional<URL> stored = storedForSelectedTab();
     HVLog("Load NavCtrl HASH: %p and Link: %s", static_cast<void*>(selectedTabRoot()), textOf(stored).c_str());
     if (!noReload_ && stored && stored != link_) setLink(stored, false);
@@ -281,31 +283,49 @@ void WebsiteController::shouldStartLoad(WebView&, const URLRequest& request, Web
     }
 }
 
-// The decision is held while the check runs; the page may go meanwhile.
+// The decision is held while the check runs; the page holds the check, so
+// a page that goes takes its checks along unanswered (the decision, dropped,
+// refuses the load).
 void WebsiteController::checkClickedLink(const URL& address, WebNavigationType type,
                                          const std::shared_ptr<WebPolicyDecision>& decision) {
     HVLog("About to check clicked link %s", address.absoluteString().c_str());
-    std::weak_ptr<ViewController> alive = weak_from_this();
-    LinkCheckServices::checkSingleLink(address, link_, [this, alive, address, type, decision](const std::shared_ptr<LinkData>& record) {
-        if (alive.expired() || !record) {
-            decision->ignore();
-            return;
-        }
-        HVLog("Clicked link check result: %s", record->description().c_str());
-        if (record->musicUrl) {
-            HVLog("Playing clicked link as music link: %s", address.absoluteString().c_str());
-            decision->ignore();
-            handleMusic(*record);
-        } else if (!record->checkError.empty()) {
-            HVLog("Showing link check error page: %s - %s", address.absoluteString().c_str(), record->checkError.c_str());
-            decision->ignore();
-            if (NavigationController* navigation = navigationController())
-                LinkCheckServices::handleLinkCheckerError(*record, *navigation);
-        } else {
-            if (type == WebNavigationType::LinkClicked) showAddressInBar(address);
-            decision->use();
-        }
-    });
+    // A pattern's verdict answers inside the call, before the check is held.
+    auto held = std::make_shared<std::shared_ptr<LinkChecker>>();
+    auto answered = std::make_shared<bool>(false);
+    std::shared_ptr<LinkChecker> check = LinkCheckServices::checkSingleLink(
+        address, link_, [this, held, answered, address, type, decision](const std::shared_ptr<LinkData>& record) {
+            *answered = true;
+            if (*held) releaseCheck(*held);
+            decideOnCheckedLink(address, type, *record, *decision);
+        });
+    if (*answered) return;
+    *held = check;
+    checks_.push_back(check);
+}
+
+void WebsiteController::decideOnCheckedLink(const URL& address, WebNavigationType type, const LinkData& record,
+                                            WebPolicyDecision& decision) {
+    HVLog("Clicked link check result: %s", record.description().c_str());
+    if (record.musicUrl()) {
+        HVLog("Playing clicked link as music link: %s", address.absoluteString().c_str());
+        decision.ignore();
+        handleMusic(record);
+    } else if (record.checkError()) {
+        HVLog("Showing link check error page: %s - %s", address.absoluteString().c_str(),
+              record.checkError()->description().c_str());
+        decision.ignore();
+        if (NavigationController* navigation = navigationController())
+            LinkCheckServices::handleLinkCheckerError(record, *navigation);
+    } else {
+        if (type == WebNavigationType::LinkClicked) showAddressInBar(address);
+        decision.use();
+    }
+}
+
+// Released on the next turn, not from inside its own answer.
+void WebsiteController::releaseCheck(const std::shared_ptr<LinkChecker>& check) {
+    std::erase(checks_, check);
+    delayed_.perform("releaseCheck", 0, [check] {});
 }
 
 void WebsiteController::didStartLoad(WebView& webView) {
@@ -331,7 +351,7 @@ void WebsiteController::endOfLoad() {
 // ---- menus over the page
 
 void WebsiteController::handleMusic(const LinkData& record) {
-    showContextMenu(BVRadios::urlContextMenu(record.finalUrl));
+    showContextMenu(BVRadios::urlContextMenu(record.finalUrl()));
 }
 
 void WebsiteController::showContextMenu(const std::shared_ptr<ViewController>& menu) {
@@ -404,8 +424,7 @@ void WebsiteController::showBookmarks() {
         selector->setDelegate(std::shared_ptr<HVBookmarkSelectorDelegate>(shared_from_this(), this));
         Rect bar = website().searchBar().frame();
         bar.origin.y += bar.height() / 2;
-        presentInPopover(selector, website().convertRect(bar, &website().searchBar().superview()->asView()),
-                         PopoverArrowAny);
+        presentInPopover(selector, website().scrollView().convertRectTo(bar, &website()), PopoverArrowAny);
     });
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "HVBookmarkSelectorDelegate.h"
 #include "HVWebViewDelegate.h"
@@ -16,6 +17,7 @@
 namespace hv {
 
 class HVWebView;
+class LinkChecker;
 class LinkData;
 class PopoverController;
 class SegmentedControl;
@@ -42,6 +44,9 @@ public:
     // Shows an address (none: nothing to load, the URL bar comes in); the
     // address already shown is not loaded again unless its load was cut off.
     void setLink(const std::optional<URL>& link, bool store);
+    // setLink on the next turn of the main loop (a page just made is not yet
+    // in its stack).
+    void setLinkOnNextTurn(const std::optional<URL>& link);
     // Reloads the page, or shows the URL bar when there is no address.
     void refresh() override;
     // Interrupts loading in every live page but the given one.
@@ -116,10 +121,15 @@ protected:
     virtual void createRightBarButton() {}
     // The address the current request shows; none before the first load.
     std::optional<URL> currentAddress();
+    // The next appearance does not load the page again.
+    void keepFromReloading() { noReload_ = true; }
 
 private:
     void handleBrowserControl(Control& control);
     void checkClickedLink(const URL& address, WebNavigationType type, const std::shared_ptr<WebPolicyDecision>& decision);
+    void decideOnCheckedLink(const URL& address, WebNavigationType type, const LinkData& record,
+                             WebPolicyDecision& decision);
+    void releaseCheck(const std::shared_ptr<LinkChecker>& check);
     void endOfLoad();
     void presentInPopover(const std::shared_ptr<ViewController>& root, const Rect& anchor, unsigned arrows);
     void showBookmarks();
@@ -138,6 +148,7 @@ private:
     std::shared_ptr<SegmentedControl> browserControl_;
     Color defaultTintColor_;
     std::shared_ptr<PopoverController> popover_;
+    std::vector<std::shared_ptr<LinkChecker>> checks_;
     DelayedCalls delayed_;
 };
 
