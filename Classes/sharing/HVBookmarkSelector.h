@@ -12,6 +12,7 @@
 namespace hv {
 
 class Button;
+class Control;
 class Image;
 class TableViewCell;
 
@@ -79,9 +80,10 @@ private:
     void configureCell(TableViewCell& cell, const IndexPath& path);
     void showIcon(TableViewCell& cell, const Value& record);
     void requestCandidateIcons(TableViewCell& cell, Value& record, bool isRecordToAdd);
+    void forgetIconsLoading(Value& record, bool isRecordToAdd);
     std::shared_ptr<Button> myAppsButton(const Value& record);
-    void myAppsButtonTapped(Button& button);
-    bool takeIcon(Value& record, const std::shared_ptr<Image>& image, const std::string& address);
+    void myAppsButtonTapped(Control& button);
+    bool takeIcon(Value& record, const IndexPath& path, const std::shared_ptr<Image>& image, const Value& address);
     void addRecordToList();
     void selectBookmark(int row);
     void leavePopover();

@@ -3,6 +3,7 @@
 #include "BVWebView.h"
 #include "Classes/tablescreen/BVBase.h"
 #include "FBWebsiteView.h"
+#include "HVBookmarkSelector.h"
 #include "Platform/UI/ViewControllerRegistry.h"
 #include "WebsiteController.h"
 
@@ -14,6 +15,9 @@ void SharingScreens::registerAll() {
     });
     ViewControllerRegistry::registerRootMaker("FBWebsiteView", [](const std::string& title, const Value& command) {
         return FBWebsiteView::initWithRootTitle(title, command);
+    });
+    ViewControllerRegistry::registerRootMaker("HVBookmarkSelector", [](const std::string& title, const Value& command) {
+        return std::make_shared<HVBookmarkSelector>(title, command);
     });
 }
 
