@@ -72,7 +72,9 @@ TEST_F(BrowserLookupTest, PartialTracksGiveTheirOwnEntries) {
     for (const Case& c : cases) {
         Value entries = BVWebView::wikiCommand(c.track);
         EXPECT_EQ(column(entries, "text"), c.texts) << c.track.description();
-        if (!c.texts.empty()) EXPECT_EQ(column(entries, "classCMD").back(), c.last);
+        if (!c.texts.empty()) {
+            EXPECT_EQ(column(entries, "classCMD").back(), c.last);
+        }
     }
 }
 
