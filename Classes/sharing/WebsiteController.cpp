@@ -289,13 +289,14 @@ void WebsiteController::shouldStartLoad(WebView&, const URLRequest& request, Web
 void WebsiteController::checkClickedLink(const URL& address, WebNavigationType type,
                                          const std::shared_ptr<WebPolicyDecision>& decision) {
     HVLog("About to check clicked link %s", address.absoluteString().c_str());
-    // A pattern's verdict answers inside the call, before the check is held.
-    auto held = std::make_shared<std::shared_ptr<LinkChecker>>();
+    // A pattern's verdict answers inside the call, before the check is
+    // held; the answer knows its check only weakly, so the page alone owns it.
+    auto held = std::make_shared<std::weak_ptr<LinkChecker>>();
     auto answered = std::make_shared<bool>(false);
     std::shared_ptr<LinkChecker> check = LinkCheckServices::checkSingleLink(
         address, link_, [this, held, answered, address, type, decision](const std::shared_ptr<LinkData>& record) {
             *answered = true;
-            if (*held) releaseCheck(*held);
+            if (auto running = held->lock()) releaseCheck(running);
             decideOnCheckedLink(address, type, *record, *decision);
         });
     if (*answered) return;

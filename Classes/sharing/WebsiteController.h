@@ -86,6 +86,8 @@ public:
     HVWebView& website();
     SegmentedControl* browserControl() const { return browserControl_.get(); }
     int progressCounter() const { return progressCounter_; }
+    // A load waits for its link's check.
+    bool isChecking() const { return !checks_.empty(); }
     bool noReload() const { return noReload_; }
     bool unfinishedLoad() const { return unfinishedLoad_; }
     PopoverController* popover() const { return popover_.get(); }
