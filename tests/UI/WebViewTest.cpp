@@ -3,9 +3,11 @@
 // history, answers the program's scripts and is driven by text.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 
 #include "Platform/Net/URLError.h"
+#include "Platform/Storage/FileSystem.h"
 #include "Platform/UI/Animator.h"
 #include "Platform/UI/MenuController.h"
 #include "Platform/UI/Pasteboard.h"
@@ -277,6 +279,8 @@ TEST_F(WebViewTest, ASelectionOffersTheEditMenusItems) {
     ASSERT_TRUE(driver->chooseMenuItem("Copy"));
     EXPECT_EQ(Pasteboard::general().string().value_or(""), "Some tunes");
     MenuController::shared().setMenuItems({});
+    // The pasteboard's file is the process's: later tests start without it.
+    std::remove(FileSystem::joinPath(FileSystem::homeDirectory(), "pasteboard.txt").c_str());
 }
 
 TEST_F(WebViewTest, AScriptsWindowOpenIsAskedAsOtherAndOpensNoWindow) {
