@@ -37,6 +37,7 @@
 #include "tests/support/FakeMenus.h"
 #include "tests/support/FakeMusicServer.h"
 #include "tests/support/FakeWakeListener.h"
+#include "tests/support/FakeWebServices.h"
 #include "tests/support/FakePlayerModel.h"
 #include "tests/support/TestData.h"
 
@@ -1465,6 +1466,36 @@ TEST(HovraProgramTest, TheHelpTabWelcomesAndItsMainScreenTutorialPagesToItsExit)
     EXPECT_TRUE(next.find("alpha=0") != std::string::npos || next.find("hidden") != std::string::npos) << next;
 
     EXPECT_EQ(trees[2].find("ModalBackdrop"), std::string::npos) << trees[2];
+}
+
+// Extras -> Web Browser: a typed loopback address loads in the page, its
+// ".mp3" link is not loaded but offered in the link menu over the page, and
+// Play has the server load the link.
+TEST(HovraProgramTest, TheWebBrowsersMusicLinkPlaysOnTheServer) {
+    ScopedDisplay none(nullptr);
+    FakeMusicServer fake;
+    ASSERT_TRUE(startWithRecordedMenus(fake));
+    FakeWebServices web;
+    ASSERT_TRUE(web.start());
+    web.page("/music.html", "<html><head><title>Music</title></head><body><a href=\"/song.mp3\">Song</a></body></html>");
+    std::string page = web.url("/music.html");
+    std::string data = dataDirectory();
+    std::string script = writeScript(
+        data, std::string(kToTheHomeMenu) + "tap \"Extras\"\nwaitfor \"Web Browser\"\ntap \"Web Browser\"\n"
+              "waitfor \"URL\"\ntap \"URL\"\ntype \"" + page.substr(std::string("http://").size()) + "\"\nreturn\n"
+              "waitfor \"Clicked link check result\"\nwait 1\nweb \"Song\"\nwaitfor \"Play next\"\ntree\n"
+              "tap \"Play\"\nwaitgone \"Play next\"\nquit\n");
+    Program program({"--server", fake.baseURL(), "--data", data, "--script", script});
+    EXPECT_EQ(program.wait(), 0);
+    auto trees = printedTrees(program.readToEnd());
+    ASSERT_EQ(trees.size(), 1u) << program.log();
+    for (const char* entry : {"Play", "Play next", "Add to end", "Save to Favorites"})
+        EXPECT_NE(trees[0].find(std::string("\"") + entry + "\""), std::string::npos) << entry << "\n" << trees[0];
+    Value expected = Value::array({"playlist", "load", web.url("/song.mp3"), "fadeInSecs:1"});
+    EXPECT_TRUE(fake.waitForCometdMessage(
+        [&](const FakeBayeuxMessage& message) { return message.message["data"]["request"].objectAtIndex(1) == expected; }))
+        << program.log();
+    EXPECT_TRUE(web.requestsFor("/song.mp3").empty());
 }
 
 }  // namespace
