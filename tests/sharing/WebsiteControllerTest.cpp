@@ -149,22 +149,23 @@ TEST_F(WebsiteControllerTest, TheSharedPageShowsEachTabsLastPage) {
     EXPECT_TRUE(runUntil([&] { return shownAddress(*shared) == web.url("/next.html"); }));
 }
 
-// A tab whose root controller went cannot hand its page to a new one.
+// A tab whose root controller went cannot hand its page to a new tab's.
 TEST_F(WebsiteControllerTest, AGoneTabsPageIsNotANewTabsPage) {
     auto shared = WebsiteController::websiteSingleton();
-    auto first = showInTab(std::make_shared<ViewController>());
+    std::weak_ptr<ViewController> gone = showInTab(shared);
     shared->setLink(URL::create(web.url("/next.html")));
     EXPECT_TRUE(settled(*shared));
     tabs().setViewControllers({});
     navigations.clear();
-    first.reset();
-    auto tab = showInTab(std::make_shared<ViewController>());
+    ASSERT_TRUE(gone.expired());
+    showInTab(shared);
     shared->setLink(URL::create(web.url("/start.html")), false);
     EXPECT_TRUE(settled(*shared));
     shared->refresh();
     EXPECT_TRUE(settled(*shared));
     shared->viewWillAppear(false);
     advance(0.5);
+    EXPECT_TRUE(settled(*shared));
     EXPECT_EQ(shownAddress(*shared), web.url("/start.html"));
 }
 
