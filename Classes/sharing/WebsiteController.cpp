@@ -169,7 +169,7 @@ ViewController* WebsiteController::selectedTabRoot() {
 void WebsiteController::storeForSelectedTab(const URL& address) {
     ViewController* root = selectedTabRoot();
     if (!root) return;
-    HVLog("Store NavCtrl HASH: %p and Link: %s", static_cast<void*>(root), address.absoluteString().c_str());
+    HVLog("Store NavCtrl HASH: %p and Link: %s", static_cast<void*>(root), logSafe(address.absoluteString()).c_str());
     auto& table = websiteState().lastLinks;
     std::erase_if(table, [root](const LastLink& entry) {
         auto held = entry.root.lock();
@@ -194,7 +194,7 @@ void WebsiteController::viewWillAppear(bool) {
     if (NavigationController* navigation = navigationController()) navigation->setNavigationBarHidden(false, false);
     browserControl_->setTintColor(kControlTint);
     std::optional<URL> stored = storedForSelectedTab();
-    HVLog("Load NavCtrl HASH: %p and Link: %s", static_cast<void*>(selectedTabRoot()), textOf(stored).c_str());
+    HVLog("Load NavCtrl HASH: %p and Link: %s", static_cast<void*>(selectedTabRoot()), logSafe(textOf(stored)).c_str());
     if (!noReload_ && stored && stored != link_) setLink(stored, false);
     if (!link_) {
         website().showSearchBar();
@@ -288,7 +288,7 @@ void WebsiteController::shouldStartLoad(WebView&, const URLRequest& request, Web
 // refuses the load).
 void WebsiteController::checkClickedLink(const URL& address, WebNavigationType type,
                                          const std::shared_ptr<WebPolicyDecision>& decision) {
-    HVLog("About to check clicked link %s", address.absoluteString().c_str());
+    HVLog("About to check clicked link %s", logSafe(address.absoluteString()).c_str());
     // A pattern's verdict answers inside the call, before the check is
     // held; the answer knows its check only weakly, so the page alone owns it.
     auto held = std::make_shared<std::weak_ptr<LinkChecker>>();
@@ -308,11 +308,11 @@ void WebsiteController::decideOnCheckedLink(const URL& address, WebNavigationTyp
                                             WebPolicyDecision& decision) {
     HVLog("Clicked link check result: %s", record.description().c_str());
     if (record.musicUrl()) {
-        HVLog("Playing clicked link as music link: %s", address.absoluteString().c_str());
+        HVLog("Playing clicked link as music link: %s", logSafe(address.absoluteString()).c_str());
         decision.ignore();
         handleMusic(record);
     } else if (record.checkError()) {
-        HVLog("Showing link check error page: %s - %s", address.absoluteString().c_str(),
+        HVLog("Showing link check error page: %s - %s", logSafe(address.absoluteString()).c_str(),
               record.checkError()->description().c_str());
         decision.ignore();
         if (NavigationController* navigation = navigationController())

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "Classes/sharing/BVWebView.h"
+#include "Classes/sharing/FBWebsiteView.h"
 #include "Classes/sharing/LinkCheckServices.h"
+#include "Platform/Foundation/Log.h"
 #include "Platform/UI/ViewControllerRegistry.h"
 #include "tests/sharing/BrowserTestSupport.h"
 
@@ -66,6 +68,16 @@ TEST_F(WebsiteControllerTest, ClickedLinksAreDecidedByTheirCheck) {
     EXPECT_EQ(asked[0].method, "HEAD");
     EXPECT_EQ(asked[1].method, "GET");
     EXPECT_EQ(page->website().searchBar().text(), web.url("/next.html"));
+}
+
+// A clicked SoundCloud desktop page is not loaded: its mobile page is.
+TEST_F(WebsiteControllerTest, SoundCloudLinksOpenTheMobileSite) {
+    web.page("/cloud.html", "<html><body><a href=\"http://soundcloud.com/artist/track\">Cloud</a></body></html>");
+    auto page = shownPage("/cloud.html");
+    LogCapture log;
+    ASSERT_TRUE(driver->web("Cloud")) << driver->problem();
+    EXPECT_TRUE(runUntil([&] { return log.contains("About to check clicked link http://m.soundcloud.com/artist/track"); }));
+    EXPECT_FALSE(log.contains("About to check clicked link http://soundcloud.com"));
 }
 
 // Form posts, reloads and moves in the history load without a check.
@@ -203,6 +215,10 @@ TEST_F(WebsiteControllerTest, PagesMadeByClassName) {
     advance(0.5);
     EXPECT_EQ(shownAddress(*fbPage), web.url("/next.html"));
     ASSERT_NE(fb->navigationItem().rightBarButtonItem(), nullptr);
+    int posts = 0;
+    Registration composer = FBWebsiteView::setPostComposer([&](FBWebsiteView&) { ++posts; });
+    dynamic_cast<FBWebsiteView&>(*fb).createNewPost();
+    EXPECT_EQ(posts, 1);
 }
 
 }  // namespace
