@@ -68,8 +68,8 @@ void HVWebView::makeSearchBar() {
     TextField& field = searchBar_->textField();
     field.setAutocapitalizationType(TextAutocapitalizationType::None);
     field.setKeyboardType(KeyboardType::URL);
+    // The bar draws the field's rounded border itself.
     field.setReturnKeyType(ReturnKeyType::Go);
-    field.setBorderStyle(TextBorderStyle::RoundedRect);
     scrollView().addSubview(searchBar_);
 }
 
