@@ -188,7 +188,9 @@ TEST_P(RadioSelectionTest, EntriesOpenAsServerMenusOrInThePluginBrowser) {
         EXPECT_EQ(level->title(), "bebop - Jazz Search");
         EXPECT_EQ(static_cast<HVXML*>(level->list())->cmdLoadDict()["params"]["search"], Value("bebop"));
     }
-    // A typed link offers its link menu in a popover; an empty one nothing at all.
+    // An empty entry offers nothing at all; a typed link its link menu in a popover.
+    EXPECT_FALSE(open(*screen, 0));
+    EXPECT_FALSE(screen->contextMenuPopover());
     EXPECT_FALSE(open(*screen, 0, "radio.example.org/stream"));
     auto* linkMenu = dynamic_cast<BVContextMenu*>(popoverScreen(*screen));
     ASSERT_TRUE(linkMenu);
@@ -196,8 +198,6 @@ TEST_P(RadioSelectionTest, EntriesOpenAsServerMenusOrInThePluginBrowser) {
     screen->contextMenuPopover()->dismissPopoverAnimated(false);
     screen->contextMenuPopover()->tellDidDismiss();
     advance(0.1);
-    EXPECT_FALSE(open(*screen, 0));
-    EXPECT_FALSE(screen->contextMenuPopover());
 
     // A server menu's row for a known radio opens the native browser on a
     // server without context menus, the menu's parameters but "menu" its criterion.

@@ -406,6 +406,8 @@ bool HovraScript::execute(const std::string& line) {
         selectText(text);
     } else if (command == "web") {
         if (!driver_.web(text)) fail("cannot click \"" + text + "\" in the page: " + driver_.problem());
+    } else if (command == "open") {
+        if (!SharedApplication::shared().openURLFromOutside(text)) fail("nobody opens \"" + text + "\"");
     } else if (command == "menu") {
         if (!driver_.chooseMenuItem(text)) fail("cannot choose \"" + text + "\": " + driver_.problem());
     } else if (command == "wait") {
