@@ -22,6 +22,7 @@ public:
     using PostComposer = std::function<void(FBWebsiteView& page)>;
     [[nodiscard]] static Registration setPostComposer(PostComposer composer);
     void createNewPost();
+    void viewWillAppear(bool animated) override;
 
 protected:
     void createRightBarButton() override;

@@ -4,15 +4,23 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "HVBookmarkSelectorDelegate.h"
+#include "HVWebViewDelegate.h"
+#include "Platform/Foundation/DelayedCalls.h"
 #include "Platform/Foundation/Value.h"
 #include "Platform/Net/URL.h"
+#include "Platform/UI/Color.h"
 #include "Platform/UI/ViewController.h"
 
 namespace hv {
 
+class HVWebView;
+class LinkChecker;
 class LinkData;
+class PopoverController;
+class SegmentedControl;
 
 // One page of the built-in browser: a web page in the navigation stack of
 // the tab it is shown in, under a back/forward control, with a URL bar and
@@ -21,7 +29,7 @@ class LinkData;
 // loaded but offered in a link menu over the page. One shared page serves
 // every menu; the help screen keeps a page of its own. Only one page loads
 // at a time. Main thread only.
-class WebsiteController : public ViewController, public HVBookmarkSelectorDelegate {
+class WebsiteController : public ViewController, public HVWebViewDelegate, public HVBookmarkSelectorDelegate {
 public:
     WebsiteController();
     ~WebsiteController() override;
@@ -36,8 +44,11 @@ public:
     // Shows an address (none: nothing to load, the URL bar comes in); the
     // address already shown is not loaded again unless its load was cut off.
     void setLink(const std::optional<URL>& link, bool store);
+    // setLink on the next turn of the main loop (a page just made is not yet
+    // in its stack).
+    void setLinkOnNextTurn(const std::optional<URL>& link);
     // Reloads the page, or shows the URL bar when there is no address.
-    void refresh();
+    void refresh() override;
     // Interrupts loading in every live page but the given one.
     static void stopOtherLoading(const WebsiteController* page);
     // Stops the page's loading and marks it to be loaded again when shown.
@@ -69,12 +80,76 @@ public:
     // The current track's listening text appended to the page's focused field.
     void executePasteTrackCommand();
 
+    // Releases the popover the page presented (its menus close it themselves too).
+    void popoverControllerDidDismissPopover();
+
+    HVWebView& website();
+    SegmentedControl* browserControl() const { return browserControl_.get(); }
+    int progressCounter() const { return progressCounter_; }
+    bool noReload() const { return noReload_; }
+    bool unfinishedLoad() const { return unfinishedLoad_; }
+    PopoverController* popover() const { return popover_.get(); }
+    // The page-audio script: a page's audio asks to open "hovra:" + its address.
+    static const char* audioScript();
+
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    bool shouldAutorotateToInterfaceOrientation(InterfaceOrientation) const override { return true; }
+
+    // ---- the web view's delegate
+    void shouldStartLoad(WebView& webView, const URLRequest& request, WebNavigationType type,
+                         const std::shared_ptr<WebPolicyDecision>& decision) override;
+    void didStartLoad(WebView& webView) override;
+    void didFinishLoad(WebView& webView) override;
+    void didFailLoad(WebView& webView, const Error& error) override;
+
+    // ---- the URL bar's delegate
+    bool searchBarShouldBeginEditing(SearchBar& bar) override;
+    bool searchBarShouldEndEditing(SearchBar& bar) override;
+    void searchBarSearchButtonClicked(SearchBar& bar) override;
+    void searchBarCancelButtonClicked(SearchBar& bar) override;
+    void searchBarBookmarkButtonClicked(SearchBar& bar) override;
+
+    // Forgets the shared page, the live pages' last links and the tabs' table.
+    static void resetClassStateForTesting();
+
 protected:
     // The navigation bar's right button: none here.
     virtual void createRightBarButton() {}
+    // The address the current request shows; none before the first load.
+    std::optional<URL> currentAddress();
+    // The next appearance does not load the page again.
+    void keepFromReloading() { noReload_ = true; }
 
 private:
+    void handleBrowserControl(Control& control);
+    void checkClickedLink(const URL& address, WebNavigationType type, const std::shared_ptr<WebPolicyDecision>& decision);
+    void decideOnCheckedLink(const URL& address, WebNavigationType type, const LinkData& record,
+                             WebPolicyDecision& decision);
+    void releaseCheck(const std::shared_ptr<LinkChecker>& check);
+    void endOfLoad();
+    void presentInPopover(const std::shared_ptr<ViewController>& root, const Rect& anchor, unsigned arrows);
+    void showBookmarks();
+    void showAddressInBar(const std::optional<URL>& address);
+    // The root controller of the selected tab; nullptr without a tab side.
+    static ViewController* selectedTabRoot();
+    void storeForSelectedTab(const URL& address);
+    std::optional<URL> storedForSelectedTab() const;
+    void rejoinSelectedTabStack();
+
     std::optional<URL> link_;
+    bool noReload_ = false;
+    bool unfinishedLoad_ = false;
+    bool usesBookmarkInHeader_ = false;
+    int progressCounter_ = 0;
+    std::shared_ptr<SegmentedControl> browserControl_;
+    Color defaultTintColor_;
+    std::shared_ptr<PopoverController> popover_;
+    std::vector<std::shared_ptr<LinkChecker>> checks_;
+    DelayedCalls delayed_;
 };
 
 }  // namespace hv

@@ -133,6 +133,9 @@ private:
     };
 
     std::shared_ptr<WebViewDelegate> delegate() const { return delegate_.lock(); }
+    // The part of the bounds the page takes: below what is pulled down.
+    Rect pageRectInView() const;
+    void copySelection();
     std::unique_ptr<WebEngine> makeEngine();
 
     std::weak_ptr<WebViewDelegate> delegate_;
@@ -141,6 +144,8 @@ private:
     std::unique_ptr<WebEngine> engine_;
     std::vector<std::string> scripts_;
     std::shared_ptr<CairoSurface> snapshot_;
+    // What the driver selected in the page shown now.
+    std::string selection_;
 };
 
 }  // namespace hv

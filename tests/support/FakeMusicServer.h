@@ -127,6 +127,9 @@ public:
     // so that a command's reply leaves before what the command makes
     // happen; at once while the server is not running.
     void runOnServerLater(std::function<void()> fn);
+    // Runs the function on the server's thread and waits until it has run;
+    // at once on that thread or while the server is not running.
+    void runOnServer(const std::function<void()>& fn);
 
     // --- Players. The scripted players and library statistics, answering
     // what no script answers once switched on (FakePlayerModel.h).
@@ -199,6 +202,11 @@ public:
     // is answered with exactly these bytes, then the connection is closed.
     void scriptRawResponse(const std::string& path, std::string responseBytes);
     void clearRawResponses();
+    // Asked first for every request (after the authentication check), on the
+    // server's thread: true when it took the request (answered it, or keeps
+    // it unanswered on purpose), false to leave it to the server.
+    using HttpRouter = std::function<bool(FakeHttpConnection&, const FakeHttpRequest&)>;
+    void setHttpRouter(HttpRouter router);
     // A complete response: status line, Server, Content-Length, Content-Type, body.
     static std::string httpResponse(int status, const std::string& contentType, const std::string& body);
 
@@ -229,7 +237,6 @@ private:
     void serve(int listenFd, std::promise<void>& ready);
     void acceptConnections();
     void closeEverything();
-    void runOnServer(const std::function<void()>& fn);
     void notifyWaiter();
     std::optional<FakeHttpConnection::RealTime> nextResume() const;
 
@@ -238,6 +245,7 @@ private:
     bool authorized(const FakeHttpRequest& request) const;
     void handleJsonRpc(FakeHttpConnection& connection, const FakeHttpRequest& request);
     FakeReply playSearchedTracks(const FakeCommand& command, const std::string& verb);
+    FakeReply playLink(const FakeCommand& command, const std::string& verb);
     void handleCometd(FakeHttpConnection& connection, const FakeHttpRequest& request);
     void recordBayeux(const FakeHttpRequest& request);
     void write(FakeHttpConnection& connection, std::string_view bytes);
@@ -270,6 +278,7 @@ private:
     std::optional<BasicAuth> auth_;
     std::map<std::string, std::pair<std::string, std::string>> files_;  // path: content type, bytes
     std::map<std::string, std::string> rawResponses_;                   // path: response bytes
+    HttpRouter router_;
 
     std::optional<std::vector<size_t>> nextWriteSplit_;
     std::optional<std::vector<size_t>> nextStreamSplit_;
