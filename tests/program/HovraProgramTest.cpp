@@ -37,6 +37,7 @@
 #include "tests/support/FakeMenus.h"
 #include "tests/support/FakeMusicServer.h"
 #include "tests/support/FakeWakeListener.h"
+#include "tests/support/FakeWebServices.h"
 #include "tests/support/FakePlayerModel.h"
 #include "tests/support/TestData.h"
 
@@ -651,6 +652,36 @@ TEST(HovraProgramTest, WebAppsSetupPutsAChosenBookmarkAmongMyApps) {
         EXPECT_NE(trees[0].find(shown), std::string::npos) << shown << "\n" << trees[0];
     EXPECT_NE(trees[1].find("SBCellImage \"Stereogum\""), std::string::npos) << trees[1];
     EXPECT_EQ(trees[1].find("\"SoundCloud\""), std::string::npos) << trees[1];
+}
+
+// A bookmark among "My Apps" is a web application: it opens the browser
+// page on its address.
+TEST(HovraProgramTest, AWebApplicationAmongMyAppsOpensTheBrowserPageOnItsAddress) {
+    ScopedDisplay none(nullptr);
+    FakeMusicServer fake;
+    FakeMenus(fake).serveMenu({"myapps", "items"}, Value::dictionary({{"count", 0}, {"item_loop", Value::array({})}}));
+    ASSERT_TRUE(startWithRecordedMenus(fake));
+    FakeWebServices web;
+    ASSERT_TRUE(web.start());
+    web.page("/radio.html", "<html><head><title>Loopback Radio Page</title></head><body>On air</body></html>");
+    std::string address = web.url("/radio.html");
+    std::string data = dataDirectory();
+    FileSystem::setHomeDirectory(data);
+    UserDefaults::standard().reload();
+    UserDefaults::standard().setObject(
+        Value::array({Value::dictionary({{"title", "Loopback Radio"}, {"url", address}, {"inMyApps", Value::boolean(true)}})}),
+        "webBookmarks");
+    UserDefaults::standard().setObject(Value("1"), "webBookmarkVersion");
+    ASSERT_TRUE(UserDefaults::standard().synchronize());
+    FileSystem::setHomeDirectory("");
+    UserDefaults::standard().reload();
+    std::string script = writeScript(data, std::string(kToTheHomeMenu) + "tap \"My Apps\"\nwaitfor \"Loopback Radio\"\n" +
+                                               "tap \"Loopback Radio\"\nwaitfor \"" + address + "\"\ntree\nquit\n");
+    Program program({"--server", fake.baseURL(), "--data", data, "--script", script});
+    EXPECT_EQ(program.wait(), 0);
+    auto trees = printedTrees(program.readToEnd());
+    ASSERT_EQ(trees.size(), 1u) << program.log();
+    EXPECT_NE(trees[0].find("address=\"" + address + "\""), std::string::npos) << trees[0];
 }
 
 // The radio list: the own "Tune In URL" row alone while the server
