@@ -263,6 +263,15 @@ TEST_F(BookmarksTest, ThePickerAddsTheShownPageAndClosesItsPopover) {
     EXPECT_FALSE(picker->isEditing());
     EXPECT_EQ(picker->navigationItem().rightBarButtonItem(), picker->editButtonItem());
     EXPECT_EQ(rowText(*picker, {0, 0}), "Add bookmark: Loopback Page");
+    // Its edit button edits the bookmarks, never the page offered.
+    EXPECT_EQ(picker->getEditLabel(), "Edit Bookmark List");
+    picker->setEditing(true, false);
+    advance(0.5);
+    EXPECT_EQ(picker->getEditLabel(), "Done Editing");
+    EXPECT_TRUE(driver->findByNamePath({"Old", "Delete"}));
+    EXPECT_FALSE(driver->findByNamePath({"Add bookmark: Loopback Page", "Delete"}));
+    picker->setEditing(false, false);
+    advance(0.5);
     View* add = driver->findByText("Add bookmark: Loopback Page");
     ASSERT_NE(add, nullptr);
     ASSERT_TRUE(driver->tap(*add)) << driver->problem();
