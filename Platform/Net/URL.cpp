@@ -1,5 +1,8 @@
 #include "URL.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include <curl/curl.h>
 
 #include <memory>
@@ -27,7 +30,31 @@ std::optional<URL> URL::create(std::string_view text) { return parse(text, nullp
 
 std::optional<URL> URL::create(std::string_view reference, const URL& base) { return parse(reference, &base); }
 
+std::optional<URL> URL::opaque(std::string_view text) {
+    size_t colon = text.find(':');
+    if (colon == 0 || colon == std::string_view::npos || colon + 1 >= text.size()) return std::nullopt;
+    // "host:9000" is a host and port without their scheme, no opaque URL.
+    char next = text[colon + 1];
+    if (next == '/' || std::isdigit(static_cast<unsigned char>(next))) return std::nullopt;
+    if (!std::isalpha(static_cast<unsigned char>(text[0]))) return std::nullopt;
+    for (char c : text.substr(0, colon)) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return std::nullopt;
+    }
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) <= ' ') return std::nullopt;
+    }
+    URL url;
+    url.text_ = std::string(text);
+    url.scheme_ = std::string(text.substr(0, colon));
+    std::transform(url.scheme_.begin(), url.scheme_.end(), url.scheme_.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    return url;
+}
+
 std::optional<URL> URL::parse(std::string_view text, const URL* base) {
+    // A scheme with no "//" after it names no host (about:, mailto:, a
+    // page's "hovra:" links): the text stays as it is, a whole.
+    if (auto whole = opaque(text)) return whole;
     CurlUrlHandle handle(curl_url());
     if (!handle) return std::nullopt;
     const unsigned flags = CURLU_NON_SUPPORT_SCHEME;

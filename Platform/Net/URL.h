@@ -9,7 +9,9 @@ namespace hv {
 // An absolute URL (NSURL), parsed once by libcurl's RFC 3986 parser. Made
 // from a text, or from a reference resolved against a base URL the way
 // URLWithString:relativeToURL: does ("jsonrpc.js" against the server's URL).
-// Any thread: it does not change once made.
+// A scheme followed by anything but "/" makes an opaque URL ("about:blank",
+// "mailto:a@b", "hovra:http://host/a.mp3"): its text and scheme, no host
+// and an empty path. Any thread: it does not change once made.
 class URL {
 public:
     // Nullopt for a text that is no absolute URL.
@@ -38,6 +40,7 @@ public:
     bool operator!=(const URL& other) const { return !(*this == other); }
 
 private:
+    static std::optional<URL> opaque(std::string_view text);
     URL() = default;
     static std::optional<URL> parse(std::string_view text, const URL* base);
 

@@ -17,10 +17,20 @@ constexpr double kBarItemMinimumWidth = 60;
 // The platform's blue of a done button.
 Color barDoneColor() { return Color::rgb255(43, 96, 222); }
 
+// The compose item's glyph is a pen over a sheet; the desktop's font has it
+// as a character.
+std::string systemItemTitle(BarButtonSystemItem item) {
+    switch (item) {
+        case BarButtonSystemItem::Done: return "Done";
+        case BarButtonSystemItem::Compose: return "\u270E";
+        default: return "Cancel";
+    }
+}
+
 }  // namespace
 
 BarButtonItem::BarButtonItem(BarButtonSystemItem item, Selector<void(BarButtonItem&)> action)
-    : title_(item == BarButtonSystemItem::Done ? "Done" : "Cancel"),
+    : title_(systemItemTitle(item)),
       style_(item == BarButtonSystemItem::Done ? BarButtonItemStyle::Done : BarButtonItemStyle::Bordered),
       action_(std::move(action)) {}
 

@@ -15,7 +15,7 @@ class View;
 // Done and Cancel are buttons with the platform's words; the spaces are
 // room between a toolbar's buttons (a fixed one its width, the flexible
 // ones sharing what the buttons leave).
-enum class BarButtonSystemItem { Done, Cancel, FlexibleSpace, FixedSpace };
+enum class BarButtonSystemItem { Done, Cancel, Compose, FlexibleSpace, FixedSpace };
 // Plain: the title or image alone; bordered: in a rounded button; done: a
 // bordered button in the platform's blue, for the action that ends a mode.
 enum class BarButtonItemStyle { Plain, Bordered, Done };

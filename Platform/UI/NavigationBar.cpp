@@ -57,7 +57,10 @@ void NavigationBar::rebuild() {
         if (*side) (*side)->removeFromSuperview();
         side->reset();
     }
-    titleLabel_->setText(item_ ? item_->title() : std::string());
+    if (titleView_) titleView_->removeFromSuperview();
+    titleView_ = item_ ? item_->titleView() : nullptr;
+    titleLabel_->setText(item_ && !titleView_ ? item_->title() : std::string());
+    if (titleView_) addSubview(titleView_);
     if (item_) {
         left_ = viewForItem(item_->leftBarButtonItem());
         right_ = viewForItem(item_->rightBarButtonItem());
@@ -77,6 +80,10 @@ void NavigationBar::layoutSubviews() {
     Rect area = bounds();
     titleLabel_->setFrame({area.size.width / 2 - kTitleWidth / 2, 0, kTitleWidth, area.size.height});
     double middle = area.size.height / 2;
+    if (titleView_) {
+        Size size = titleView_->frame().size;
+        titleView_->setFrame({area.size.width / 2 - size.width / 2, middle - size.height / 2, size.width, size.height});
+    }
     if (left_) {
         Rect frame = left_->frame();
         left_->setFrame({kItemMargin, middle - frame.size.height / 2, frame.size.width, frame.size.height});

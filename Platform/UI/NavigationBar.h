@@ -14,8 +14,8 @@ class Button;
 class Label;
 class NavigationItem;
 
-// The bar at the top of a navigation controller: the top screen's title in
-// the middle, its left item (else a back button, when a screen lies below)
+// The bar at the top of a navigation controller: the top screen's title (or
+// its title view) in the middle, its left item (else a back button, when a screen lies below)
 // and its right item. Main thread only.
 class NavigationBar : public View {
 public:
@@ -49,6 +49,7 @@ private:
     std::shared_ptr<BarButtonItem> backItem_;
     std::shared_ptr<View> left_;
     std::shared_ptr<View> right_;
+    std::shared_ptr<View> titleView_;
 };
 
 }  // namespace hv

@@ -12,6 +12,11 @@ void NavigationItem::setLeftBarButtonItem(std::shared_ptr<BarButtonItem> item) {
     announce();
 }
 
+void NavigationItem::setTitleView(std::shared_ptr<View> view) {
+    titleView_ = std::move(view);
+    announce();
+}
+
 void NavigationItem::setRightBarButtonItem(std::shared_ptr<BarButtonItem> item) {
     right_ = std::move(item);
     announce();

@@ -7,14 +7,18 @@
 namespace hv {
 
 class BarButtonItem;
+class View;
 
 // What a screen shows in the navigation bar while it is on top: its title
-// and the left, right and back items. The bar that shows it hears every
+// (or a view in its place) and the left, right and back items. The bar that shows it hears every
 // change. Main thread only.
 class NavigationItem {
 public:
     const std::string& title() const { return title_; }
     void setTitle(std::string title);
+    // Shown in the middle instead of the title.
+    const std::shared_ptr<View>& titleView() const { return titleView_; }
+    void setTitleView(std::shared_ptr<View> view);
     const std::shared_ptr<BarButtonItem>& leftBarButtonItem() const { return left_; }
     void setLeftBarButtonItem(std::shared_ptr<BarButtonItem> item);
     const std::shared_ptr<BarButtonItem>& rightBarButtonItem() const { return right_; }
@@ -30,6 +34,7 @@ private:
     void announce();
 
     std::string title_;
+    std::shared_ptr<View> titleView_;
     std::shared_ptr<BarButtonItem> left_;
     std::shared_ptr<BarButtonItem> right_;
     std::shared_ptr<BarButtonItem> back_;

@@ -71,7 +71,7 @@ Point ScrollView::stretched(Point offset, double factor) const {
     if (!bounces_) return clamped(offset);
     // Along an axis without room the content stays put.
     return {low.x == high.x ? low.x : band(offset.x, low.x, high.x, factor),
-            low.y == high.y ? low.y : band(offset.y, low.y, high.y, factor)};
+            low.y == high.y && !alwaysBounceVertical_ ? low.y : band(offset.y, low.y, high.y, factor)};
 }
 
 // A drag becomes a scroll only along an axis the content can move on, so a
@@ -79,7 +79,7 @@ Point ScrollView::stretched(Point offset, double factor) const {
 bool ScrollView::canDrag() {
     Point moved = pan_->translationInView(this);
     Point low = lowestOffset(), high = highestOffset();
-    return std::fabs(moved.x) > std::fabs(moved.y) ? high.x > low.x : high.y > low.y;
+    return std::fabs(moved.x) > std::fabs(moved.y) ? high.x > low.x : high.y > low.y || alwaysBounceVertical_;
 }
 
 void ScrollView::setContentOffset(Point offset, bool animated) {
@@ -131,6 +131,21 @@ bool ScrollView::scrollWheel(double dx, double dy) {
     auto keep = weak_from_this().lock();
     setContentOffset({contentOffset().x + dx, contentOffset().y + dy});
     return true;
+}
+
+void ScrollView::pull(double dy) {
+    auto keep = weak_from_this().lock();
+    if (!dragging_) {
+        stopMotion();
+        dragging_ = true;
+        tell([this](ScrollViewDelegate& d) { d.scrollViewWillBeginDragging(*this); });
+    }
+    moveTo({contentOffset().x, contentOffset().y - dy});
+}
+
+void ScrollView::endPull() {
+    auto keep = weak_from_this().lock();
+    if (dragging_) endDrag({});
 }
 
 void ScrollView::touchesBegan(const TouchList&) {

@@ -44,6 +44,14 @@ public:
     void scrollRectToVisible(const Rect& rect, bool animated = false);
     bool isScrollEnabled() const { return scrollEnabled_; }
     void setScrollEnabled(bool enabled);
+    // Drags up and down even when the content is no taller than the view
+    // (pulled down beyond its top, it bounces back).
+    void setAlwaysBounceVertical(bool bounces) { alwaysBounceVertical_ = bounces; }
+    // A drag no finger makes (the wheel or a touchpad pulling beyond the
+    // top): the content moves down by dy points, told as a drag that began;
+    // endPull ends that drag as a finger lifted still would.
+    void pull(double dy);
+    void endPull();
     bool bounces() const { return bounces_; }
     void setBounces(bool bounces) { bounces_ = bounces; }
     // A paging view comes to rest on a multiple of its width: let go, it
@@ -94,6 +102,7 @@ private:
 
     Size contentSize_;
     EdgeInsets contentInset_;
+    bool alwaysBounceVertical_ = false;
     bool scrollEnabled_ = true;
     bool bounces_ = true;
     bool pagingEnabled_ = false;

@@ -70,6 +70,10 @@ public:
     // Hidden or shown, fading or not: only the state is kept.
     bool isStatusBarHidden() const { return statusBarHidden_; }
     void setStatusBarHidden(bool hidden, bool /*fade*/) { statusBarHidden_ = hidden; }
+    // The status bar's network-activity indicator: only the state is kept
+    // (the desktop has no status bar to show it in).
+    bool isNetworkActivityIndicatorVisible() const { return networkActivityVisible_; }
+    void setNetworkActivityIndicatorVisible(bool visible) { networkActivityVisible_ = visible; }
     // Disabled, the screen is kept from blanking and locking: the window
     // host that shows the window follows it (headless it is only kept).
     bool isIdleTimerDisabled() const { return idleTimerDisabled_; }
@@ -94,6 +98,7 @@ private:
     StatusBarStyle statusBarStyle_ = StatusBarStyle::Default;
     bool statusBarHidden_ = false;
     bool idleTimerDisabled_ = false;
+    bool networkActivityVisible_ = false;
     std::vector<std::string> openedURLs_;
     HookSlot<RemoteControlReceiver> remoteControlReceiver_;
     HookSlot<IdleTimerFollower> idleTimerFollower_;

@@ -15,6 +15,7 @@
 #include "TableView.h"
 #include "TableViewCell.h"
 #include "TextView.h"
+#include "WebView.h"
 #include "Window.h"
 #include "Platform/Foundation/Utf8.h"
 
@@ -453,11 +454,40 @@ bool ViewDriver::chooseMenuItem(const std::string& title) {
     View* item = findFirst(window_, [&](const View& v) {
         return dynamic_cast<const EditMenuBar*>(v.superview()) && v.accessibilityLabel() == title;
     });
-    if (!item) {
-        problem_ = "the edit menu shows no \"" + title + "\"";
-        return false;
-    }
-    return tap(*item);
+    if (item) return tap(*item);
+    // A page's selection menu is the web view's own.
+    View* page = findFirst(window_, [&](const View& v) {
+        auto* web = dynamic_cast<const WebView*>(&v);
+        if (!web) return false;
+        auto titles = web->selectionMenuTitles();
+        return std::find(titles.begin(), titles.end(), title) != titles.end();
+    });
+    if (page) return static_cast<WebView*>(page)->chooseSelectionMenuItem(title);
+    problem_ = "the edit menu shows no \"" + title + "\"";
+    return false;
+}
+
+WebView* ViewDriver::shownWebView() {
+    auto* web = static_cast<WebView*>(findFirst(window_, [](const View& v) { return dynamic_cast<const WebView*>(&v); }));
+    if (!web) problem_ = "no web view shows";
+    return web;
+}
+
+bool ViewDriver::web(const std::string& text) {
+    WebView* page = shownWebView();
+    if (!page || !shown(*page)) return false;
+    settle();
+    if (page->activateElement(text)) return true;
+    problem_ = "the page shows no link or button \"" + text + "\"";
+    return false;
+}
+
+bool ViewDriver::selectWebText(const std::string& text) {
+    WebView* page = shownWebView();
+    if (!page || !shown(*page)) return false;
+    if (page->selectText(text)) return true;
+    problem_ = "no \"" + text + "\" in the page";
+    return false;
 }
 
 bool ViewDriver::typeText(const std::string& text) {

@@ -53,6 +53,24 @@ TEST(URLTest, PartsOfAURL) {
     }
 }
 
+TEST(URLTest, ASchemeWithoutSlashesMakesAnOpaqueURL) {
+    auto base = URL::create("http://host/page");
+    for (const char* text : {"about:blank", "mailto:a@b.example?subject=x", "HOVRA:http://127.0.0.1/a.mp3"}) {
+        SCOPED_TRACE(text);
+        auto url = URL::create(text);
+        ASSERT_TRUE(url);
+        EXPECT_EQ(url->absoluteString(), text);
+        EXPECT_EQ(url->host(), "");
+        EXPECT_EQ(url->path(), "");
+        EXPECT_EQ(URL::create(text, *base)->absoluteString(), text) << "a scheme makes it absolute";
+    }
+    EXPECT_EQ(URL::create("HOVRA:http://127.0.0.1/a.mp3")->scheme(), "hovra");
+    for (const char* bad : {"host:9000", "a b:c", "1x:y", ":x", "x:"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(URL::create(bad));
+    }
+}
+
 TEST(URLTest, ResponseReadsLengthAndContentType) {
     auto url = *URL::create("http://host/");
     HTTPHeaderFields headers;

@@ -436,10 +436,14 @@ std::vector<int> textLinesIn(const Image& image, int x0, int x1, int y0, int y1,
     return lines;
 }
 
-bool startWithRecordedMenus(FakeMusicServer& fake) {
+// More entries join the recorded ones where a scenario needs what the
+// recording's server did not offer.
+bool startWithRecordedMenus(FakeMusicServer& fake, const std::vector<Value>& moreEntries = {}) {
     fake.playerModel().addPlayer(FakePlayer::kitchen());
     fake.library().activate();
-    FakeMenus(fake).serveMainMenu(readTestJSON("jsonrpc-menu-direct.json")["reply"]["result"]["item_loop"]);
+    Value entries = readTestJSON("jsonrpc-menu-direct.json")["reply"]["result"]["item_loop"];
+    for (const Value& entry : moreEntries) entries.addObject(entry);
+    FakeMenus(fake).serveMainMenu(entries);
     return fake.start();
 }
 
@@ -621,6 +625,63 @@ TEST(HovraProgramTest, AFirstStartOpensOnTheHomeTabsWithTheSettingsOpen) {
         << trees[0];
     for (const char* shown : {"Label \"Hovra Settings\"", "Label \"Player Settings\"", "Label \"Advanced Settings\""})
         EXPECT_NE(trees[0].find(shown), std::string::npos) << shown;
+}
+
+// "Hovra Apps" under a server's app gallery leads to "WebApps Setup": the
+// bookmark editor lists a first start's bookmarks, and one switched to
+// "My Apps" shows there once the editor is left.
+TEST(HovraProgramTest, WebAppsSetupPutsAChosenBookmarkAmongMyApps) {
+    ScopedDisplay none(nullptr);
+    FakeMusicServer fake;
+    Value gallery = Value::dictionary({{"id", "opmlappgallery"}, {"node", "home"}, {"isANode", 1}, {"weight", 85},
+                                       {"text", "App Gallery"}});
+    FakeMenus(fake).serveMenu({"myapps", "items"}, Value::dictionary({{"count", 0}, {"item_loop", Value::array({})}}));
+    ASSERT_TRUE(startWithRecordedMenus(fake, {gallery}));
+    std::string data = dataDirectory();
+    std::string script = writeScript(
+        data, std::string(kToTheHomeMenu) + "tap \"App Gallery\"\nwaitfor \"Hovra Apps\"\ntap \"Hovra Apps\"\n"
+              "waitfor \"WebApps Setup\"\ntap \"WebApps Setup\"\nwaitfor \"Pretty Much Amazing\"\ntree\n"
+              "tap \"Stereogum\" > \"Show in MyApps\"\ntap \"My Apps\"\nwaitfor \"Noise Collective\"\n"
+              "tap \"My Apps\"\nwaitfor \"Stereogum\"\ntree\nquit\n");
+    Program program({"--server", fake.baseURL(), "--data", data, "--script", script});
+    EXPECT_EQ(program.wait(), 0);
+    auto trees = printedTrees(program.readToEnd());
+    ASSERT_EQ(trees.size(), 2u) << program.log();
+    for (const char* shown : {"TableViewCell \"SoundCloud\"", "TableViewCell \"What are you listening to right now?\"",
+                              "TableCellButton \"Delete Stereogum\"", "Button \"Show in MyApps\""})
+        EXPECT_NE(trees[0].find(shown), std::string::npos) << shown << "\n" << trees[0];
+    EXPECT_NE(trees[1].find("SBCellImage \"Stereogum\""), std::string::npos) << trees[1];
+    EXPECT_EQ(trees[1].find("\"SoundCloud\""), std::string::npos) << trees[1];
+}
+
+// A bookmark among "My Apps" is a web application: it opens the browser
+// page on its address.
+TEST(HovraProgramTest, AWebApplicationAmongMyAppsOpensTheBrowserPageOnItsAddress) {
+    ScopedDisplay none(nullptr);
+    FakeMusicServer fake;
+    FakeMenus(fake).serveMenu({"myapps", "items"}, Value::dictionary({{"count", 0}, {"item_loop", Value::array({})}}));
+    ASSERT_TRUE(startWithRecordedMenus(fake));
+    FakeWebServices web;
+    ASSERT_TRUE(web.start());
+    web.page("/radio.html", "<html><head><title>Loopback Radio Page</title></head><body>On air</body></html>");
+    std::string address = web.url("/radio.html");
+    std::string data = dataDirectory();
+    FileSystem::setHomeDirectory(data);
+    UserDefaults::standard().reload();
+    UserDefaults::standard().setObject(
+        Value::array({Value::dictionary({{"title", "Loopback Radio"}, {"url", address}, {"inMyApps", Value::boolean(true)}})}),
+        "webBookmarks");
+    UserDefaults::standard().setObject(Value("1"), "webBookmarkVersion");
+    ASSERT_TRUE(UserDefaults::standard().synchronize());
+    FileSystem::setHomeDirectory("");
+    UserDefaults::standard().reload();
+    std::string script = writeScript(data, std::string(kToTheHomeMenu) + "tap \"My Apps\"\nwaitfor \"Loopback Radio\"\n" +
+                                               "tap \"Loopback Radio\"\nwaitfor \"" + address + "\"\ntree\nquit\n");
+    Program program({"--server", fake.baseURL(), "--data", data, "--script", script});
+    EXPECT_EQ(program.wait(), 0);
+    auto trees = printedTrees(program.readToEnd());
+    ASSERT_EQ(trees.size(), 1u) << program.log();
+    EXPECT_NE(trees[0].find("address=\"" + address + "\""), std::string::npos) << trees[0];
 }
 
 // The radio list: the own "Tune In URL" row alone while the server
@@ -1516,6 +1577,28 @@ TEST(HovraProgramTest, AClipboardLinkConfirmedAsMusicOnWakingShowsItsMenu) {
     linkMenuShown(fake, data, "waitfor \"Clear Clipboard\"\ntree\nquit\n",
                   {"Clipboard", web.url("/live"), "Play", "Save to Favorites", "Clear Clipboard"});
     EXPECT_EQ(web.requestsFor("/live").size(), 1u);
+    web.stop();
+}
+
+// Extras -> Web Browser: a typed loopback address loads in the page, its
+// ".mp3" link is not loaded but offered in the link menu over the page, and
+// Play has the server load the link.
+TEST(HovraProgramTest, TheWebBrowsersMusicLinkPlaysOnTheServer) {
+    ScopedDisplay none(nullptr);
+    FakeMusicServer fake;
+    ASSERT_TRUE(startWithRecordedMenus(fake));
+    FakeWebServices web;
+    ASSERT_TRUE(web.start());
+    web.page("/music.html", "<html><head><title>Music</title></head><body><a href=\"/song.mp3\">Song</a></body></html>");
+    std::string address = web.url("/music.html").substr(std::string("http://").size());
+    std::string log = linkMenuShown(fake, dataDirectory(),
+                                    "tap \"Extras\"\nwaitfor \"Web Browser\"\ntap \"Web Browser\"\nwaitfor \"URL\"\n"
+                                    "tap \"URL\"\ntype \"" + address + "\"\nreturn\nwaitfor \"Clicked link check result\"\n"
+                                    "wait 1\nweb \"Song\"\nwaitfor \"Play next\"\ntree\ntap \"Play\"\nwait 1\nquit\n",
+                                    {"Play", "Play next", "Add to end", "Save to Favorites"});
+    std::vector<std::string> sent = commandsSentFor(fake, FakePlayer::kitchen().id);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "playlist load " + web.url("/song.mp3") + " fadeInSecs:1"), 1) << log;
+    EXPECT_TRUE(web.requestsFor("/song.mp3").empty());
     web.stop();
 }
 

@@ -15,6 +15,8 @@
 #include "Platform/UI/Switch.h"
 #include "Platform/UI/TextView.h"
 #include "Platform/UI/Pasteboard.h"
+#include "Platform/UI/WebView.h"
+#include "tests/support/FakeMusicServer.h"
 #include "tests/UI/LifeCycleRecorder.h"
 #include "tests/UI/TableTestSupport.h"
 #include "tests/UI/UITestSupport.h"
@@ -355,8 +357,43 @@ TEST_F(HovraScriptTest, SelectsTextAndChoosesAnEditMenuItem) {
     EXPECT_NE(tree.find("EditMenuBar"), std::string::npos) << tree;
     EXPECT_EQ(Pasteboard::general().string(), "Sine Studies");
     EXPECT_EQ(problems,
-              "script line 4: no text view shows \"Quartets\"\n"
+              "script line 4: no text view or page shows \"Quartets\"\n"
               "script line 5: cannot choose \"Copy\": the edit menu shows no \"Copy\"\n");
+    Pasteboard::general().setString("");
+}
+
+// In a page the script clicks a link by its text and selects text for the
+// page's selection menu.
+TEST_F(HovraScriptTest, ClicksALinkInAPageAndSelectsItsText) {
+    FakeMusicServer server;
+    ASSERT_TRUE(server.start());
+    server.serveFile("/page.html", "text/html",
+                     "<html><body><p>Sine Studies</p><a href=\"/sine.mp3\">Listen</a></body></html>");
+    struct Clicks : WebViewDelegate {
+        void shouldStartLoad(WebView&, const URLRequest& request, WebNavigationType type,
+                             const std::shared_ptr<WebPolicyDecision>& decision) override {
+            if (type == WebNavigationType::LinkClicked) clicked.push_back(request.url().path());
+            decision->use();
+        }
+        void didFinishLoad(WebView&) override { loaded = true; }
+        std::vector<std::string> clicked;
+        bool loaded = false;
+    };
+    auto clicks = std::make_shared<Clicks>();
+    auto page = std::make_shared<WebView>(Rect{0, 0, 600, 400});
+    page->setDelegate(clicks);
+    window->addSubview(page);
+    page->loadRequest(URLRequest(*URL::create(server.baseURL() + "page.html")));
+    ASSERT_TRUE(server.waitFor([&] { return clicks->loaded; }));
+
+    HovraScript script(*window, {"select \"Sine Studies\"", "menu \"Copy\"", "web \"Listen\"", "web \"Stop\""},
+                       stdout);
+    testing::internal::CaptureStderr();
+    script.run();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "script line 4: cannot click \"Stop\" in the page: the page shows no link or button \"Stop\"\n");
+    EXPECT_EQ(clicks->clicked, (std::vector<std::string>{"/sine.mp3"}));
+    EXPECT_EQ(Pasteboard::general().string(), "Sine Studies");
     Pasteboard::general().setString("");
 }
 

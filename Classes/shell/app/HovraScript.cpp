@@ -120,7 +120,9 @@ void HovraScript::clearFocusedField() {
 // The first occurrence of the text in the text views shown.
 void HovraScript::selectText(const std::string& text) {
     TextView* view = driver_.findTextViewHolding(text);
-    if (!view) return fail("no text view shows \"" + text + "\"");
+    // Else the text of the page a web view shows.
+    if (!view && driver_.selectWebText(text)) return;
+    if (!view) return fail("no text view or page shows \"" + text + "\"");
     if (!driver_.selectText(*view, text)) fail("cannot select \"" + text + "\": " + driver_.problem());
 }
 
@@ -402,6 +404,8 @@ bool HovraScript::execute(const std::string& line) {
         clearFocusedField();
     } else if (command == "select") {
         selectText(text);
+    } else if (command == "web") {
+        if (!driver_.web(text)) fail("cannot click \"" + text + "\" in the page: " + driver_.problem());
     } else if (command == "open") {
         if (!SharedApplication::shared().openURLFromOutside(text)) fail("nobody opens \"" + text + "\"");
     } else if (command == "menu") {

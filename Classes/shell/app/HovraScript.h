@@ -34,8 +34,10 @@ class Window;
 // the menu entry ID), `type "text"`, `return`, `clear` (the focused field
 // emptied: by its clear button where it shows one, else by deleting),
 // `select "text"` (the first occurrence of the text in the text views shown,
-// selected as a person would: the edit menu shows above it), `menu "Item"`
-// (a tap on the edit menu's item),
+// else in the page of the web view shown, selected as a person would: the
+// edit menu shows above it), `menu "Item"` (a tap on the edit menu's item,
+// or the page's selection menu's), `web "text"` (a click on the link, or
+// the form's submit button, with that text in the page shown),
 // `switch "label" on|off` (the switch, or the one in the row with the
 // label, tapped unless it is so already), `pick "title"` (the wheel of
 // the picker shown turned to the title), `wait SECONDS`, `waitfor "text"` (until a view shows it, or a line logged

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Platform/Foundation/DelayedCalls.h"
+#include "Platform/Net/URLConnection.h"
+#include "StandInWebPage.h"
+#include "WebEngine.h"
+#include "WebEngineClient.h"
+
+namespace hv {
+
+// The web view's pages without a display: each load asks the client's
+// decision, then fetches the request with URLConnection (a redirect asks
+// again, as "other"), reads the HTML and keeps a history to move back and
+// forward in. Scripts are not run; the ones the program asks (WebView's
+// constants) are answered from the page, any other answers "". Results
+// come on the next turn of the main loop. Main thread only.
+class StandInWebEngine : public WebEngine {
+public:
+    explicit StandInWebEngine(WebEngineClient& client);
+    ~StandInWebEngine() override;
+
+    void load(const URLRequest& request) override { navigate(request, WebNavigationType::Other, std::nullopt); }
+    // A request with its navigation type and, for a move in the history,
+    // the entry it shows.
+    void navigate(const URLRequest& request, WebNavigationType type, std::optional<size_t> historyIndex);
+    void reload() override;
+    void stop() override;
+    bool isLoading() const override { return loading_.has_value(); }
+    bool canGoBack() const override { return current_ > 0; }
+    bool canGoForward() const override { return current_ + 1 < history_.size(); }
+    void goBack() override;
+    void goForward() override;
+    std::optional<URLRequest> request() const override;
+    std::string title() const override { return page_.title(); }
+
+    void evaluate(const std::string& script, std::function<void(const std::string&)> result) override;
+    void addDocumentStartScript(const std::string&) override {}
+
+    bool activateElement(const std::string& text) override;
+    bool selectText(const std::string& text) override;
+    void openFromScript(const std::string& address) override;
+
+    // Redirects one load follows at most before it fails.
+    static constexpr int kMostRedirects = 20;
+
+private:
+    class Loader;
+    struct Load {
+        URLRequest request;
+        std::optional<size_t> historyIndex;
+        int redirects = 0;
+    };
+    // What a script's text asks of the page.
+    std::string answer(const std::string& script) const;
+    void start(Load load, bool announce);
+    void redirected(const URLRequest& next);
+    void followRedirect(const URLRequest& next);
+    void finished(const std::vector<uint8_t>& body);
+    void failed(const Error& error);
+    void endLoad();
+    std::optional<URLRequest> resolved(const std::string& reference) const;
+    URLRequest formRequest(const StandInWebPage::Form& form) const;
+
+    WebEngineClient& client_;
+    // Held by each decision's answer, which does nothing once the engine is gone.
+    std::shared_ptr<StandInWebEngine*> self_;
+    std::vector<URLRequest> history_;
+    size_t current_ = 0;
+    StandInWebPage page_;
+    std::string selection_;
+    std::optional<Load> loading_;
+    // Where the response being read redirects to.
+    std::optional<URLRequest> pendingRedirect_;
+    std::shared_ptr<URLConnection> connection_;
+    std::shared_ptr<Loader> loader_;
+    DelayedCalls scriptResults_;
+};
+
+}  // namespace hv
