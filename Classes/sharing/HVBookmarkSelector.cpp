@@ -74,10 +74,6 @@ std::string HVBookmarkSelector::getEditLabel() const {
     return isEditing() ? StringTable::text("DONE_EDITING", "Done Editing") : "Edit Bookmark List";
 }
 
-void HVBookmarkSelector::dismissMe() {
-    if (NavigationController* navigation = navigationController()) navigation->dismissModalViewControllerAnimated(true);
-}
-
 // ---- the screen
 
 void HVBookmarkSelector::loadView() {

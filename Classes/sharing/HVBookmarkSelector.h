@@ -43,11 +43,8 @@ public:
     void getAllBookmarks();
     const Value& allBookmarks() const { return allBookmarks_; }
     const Value& newBookmark() const { return newBookmark_; }
-    bool inMainView() const { return inMainView_; }
     // The edit button's title for the present mode.
     std::string getEditLabel() const;
-    // Closes the modal presentation of its navigation controller.
-    void dismissMe();
 
     void loadView() override;
     void viewDidLoad() override;
