@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Storage/FileSystem.h"
+#include "Platform/UI/ScrollView.h"
+#include "Platform/UI/ScrollViewDelegate.h"
 #include "Platform/UI/GtkWindowHost.h"
 #include "Platform/UI/WebView.h"
 #include "Platform/UI/Window.h"
@@ -141,6 +145,28 @@ TEST_F(WebKitWindowTest, ScriptsAnswerOnTheMainLoopAndOtherHostsAreRefused) {
     page->loadRequest(URLRequest(*URL::create("http://hovra.example/")));
     ASSERT_TRUE(runUntil([&] { return !clicks->failures.empty(); }));
     EXPECT_EQ(clicks->finished, 1) << "nothing but loopback is reached";
+    EXPECT_TRUE(std::filesystem::is_directory(FileSystem::joinPath(FileSystem::homeDirectory(), "WebKit")))
+        << "the pages' data lives under HOVRA_HOME";
+}
+
+// The wheel turned up at the page's top pulls it down as a finger would:
+// the scroll view hears one drag for the burst.
+TEST_F(WebKitWindowTest, TheWheelAtThePagesTopIsOneDragOfTheScrollView) {
+    struct Notices : ScrollViewDelegate {
+        void scrollViewWillBeginDragging(ScrollView&) override { heard.push_back("begin"); }
+        void scrollViewDidScroll(ScrollView& scroll) override { lowest = std::min(lowest, scroll.contentOffset().y); }
+        void scrollViewDidEndDragging(ScrollView&, bool) override { heard.push_back("end"); }
+        std::vector<std::string> heard;
+        double lowest = 0;
+    };
+    auto notices = std::make_shared<Notices>();
+    page->scrollView().setDelegate(notices);
+    loadTestPage();
+    ASSERT_TRUE(showsAt(400, 400, kPageGreen));
+    x->wheelAt(host->xWindowId(), 400, 400, -3);
+    ASSERT_TRUE(runUntil([&] { return notices->heard.size() >= 2; })) << testing::PrintToString(notices->heard);
+    EXPECT_EQ(notices->heard, (std::vector<std::string>{"begin", "end"}));
+    EXPECT_LT(notices->lowest, 0);
 }
 
 }  // namespace
