@@ -102,13 +102,7 @@ void webKitSnapshotDone(GObject* source, GAsyncResult* outcome, gpointer data) {
 }
 
 void webKitRunMenuItem(GSimpleAction*, GVariant* parameter, gpointer) {
-    std::string title = g_variant_get_string(parameter, nullptr);
-    for (const auto& item : MenuController::shared().menuItems()) {
-        if (item.title != title) continue;
-        auto action = item.action;
-        action();
-        return;
-    }
+    MenuController::shared().runCustomItem(g_variant_get_string(parameter, nullptr));
 }
 
 }  // namespace

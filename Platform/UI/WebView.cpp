@@ -131,13 +131,7 @@ bool WebView::chooseSelectionMenuItem(const std::string& title) {
         copySelection();
         return true;
     }
-    for (const auto& item : MenuController::shared().menuItems()) {
-        if (item.title != title) continue;
-        auto action = item.action;
-        action();
-        return true;
-    }
-    return false;
+    return MenuController::shared().runCustomItem(title);
 }
 
 void WebView::copySelection() { Pasteboard::general().setString(selection_); }
