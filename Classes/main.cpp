@@ -43,9 +43,12 @@
 #include "Platform/UI/SharedApplication.h"
 #include "Platform/UI/Window.h"
 
-// Fontconfig keeps its configuration until the process ends; under the leak
-// checker of a sanitizer build that is no leak of ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// Fontconfig keeps its configuration, and WebKit's script engine its own
+// allocations, until the process ends; under the leak checker of a
+// sanitizer build that is no leak of ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\nleak:libjavascriptcoregtk-4.1.so\n";
+}
 
 namespace {
 

@@ -39,22 +39,29 @@ long clipArea(cairo_t* cr) {
 
 }  // namespace
 
+// The native web views are drawn after (over) our drawing.
 int GtkWindowHost::onDraw(GtkWidget*, cairo_t* cr, void* host) {
     static_cast<GtkWindowHost*>(host)->draw(cr);
-    return TRUE;
+    return FALSE;
 }
 
-int GtkWindowHost::onPointer(GtkWidget*, GdkEvent* event, void* host) {
+// What a native web view did not take is not ours either.
+int GtkWindowHost::onPointer(GtkWidget* widget, GdkEvent* event, void* host) {
+    if (event->any.window != gtk_widget_get_window(widget)) return FALSE;
     static_cast<GtkWindowHost*>(host)->pointer(event);
     return TRUE;
 }
 
-int GtkWindowHost::onScroll(GtkWidget*, GdkEvent* event, void* host) {
+int GtkWindowHost::onScroll(GtkWidget* widget, GdkEvent* event, void* host) {
+    if (event->any.window != gtk_widget_get_window(widget)) return FALSE;
     static_cast<GtkWindowHost*>(host)->scroll(event);
     return TRUE;
 }
 
-int GtkWindowHost::onKey(GtkWidget*, GdkEvent* event, void* host) {
+// Keys go to a native web view while it has the focus (a click in a page
+// gives it; a touch of ours takes it back).
+int GtkWindowHost::onKey(GtkWidget* widget, GdkEvent* event, void* host) {
+    if (gtk_window_get_focus(GTK_WINDOW(widget))) return FALSE;
     static_cast<GtkWindowHost*>(host)->key(event);
     return TRUE;
 }
@@ -101,7 +108,7 @@ std::unique_ptr<GtkWindowHost> GtkWindowHost::create(Window& window) {
 }
 
 GtkWindowHost::GtkWindowHost(Window& window)
-    : window_(window), sessionLock_([](bool locked) { DesktopLifeCycle::shared().setSessionLocked(locked); }),
+    : window_(window), webViewLayer_(gtk_fixed_new()), webViews_(std::make_unique<NativeWebViews>(webViewLayer_)), sessionLock_([](bool locked) { DesktopLifeCycle::shared().setSessionLocked(locked); }),
       reportShown_([] { DesktopLifeCycle::shared().setWindowHidden(false); }) {
     Rect bounds = window.bounds();
     gtkWindow_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -118,6 +125,8 @@ GtkWindowHost::GtkWindowHost(Window& window)
     g_signal_connect(gtkWindow_, "scroll-event", G_CALLBACK(onScroll), this);
     g_signal_connect(gtkWindow_, "key-press-event", G_CALLBACK(onKey), this);
     g_signal_connect(gtkWindow_, "window-state-event", G_CALLBACK(onWindowState), this);
+    gtk_container_add(GTK_CONTAINER(gtkWindow_), webViewLayer_);
+    gtk_widget_show(webViewLayer_);
     window_.setDisplayRequest([this] { showChanges(); });
     gtk_widget_show(gtkWindow_);
     bridge_.contextChanged();
@@ -147,6 +156,8 @@ void GtkWindowHost::openOnDesktop(const std::string& url) {
 GtkWindowHost::~GtkWindowHost() {
     Pasteboard::general().setDesktopClipboard(nullptr);
     window_.setDisplayRequest(nullptr);
+    // The pages leave the window before it goes; WebKit stays for the run.
+    webViews_.reset();
     // The window going is no news for the application: it ends with it.
     g_signal_handlers_disconnect_by_data(gtkWindow_, this);
     gtk_widget_destroy(gtkWindow_);
@@ -161,6 +172,7 @@ unsigned long GtkWindowHost::xWindowId() const {
 void GtkWindowHost::showChanges() {
     Region damaged = window_.display();
     if (!damaged.isEmpty()) gtk_widget_queue_draw_region(gtkWindow_, damaged.handle());
+    webViews_->place();
     bridge_.contextChanged();
 }
 
@@ -185,6 +197,7 @@ void GtkWindowHost::pointer(const GdkEvent* event) {
     switch (event->type) {
         case GDK_BUTTON_PRESS:
             if (event->button.button != 1) return;
+            gtk_window_set_focus(GTK_WINDOW(gtkWindow_), nullptr);
             pressed_ = true;
             window_.touchDown(kMouseTouch, {event->button.x, event->button.y});
             break;

@@ -7,6 +7,7 @@
 
 #include "GlibLoopBridge.h"
 #include "GtkDesktopClipboard.h"
+#include "NativeWebViews.h"
 #include "Platform/Foundation/Registration.h"
 #include "Platform/Foundation/TimerEvent.h"
 #include "ScreenSaverInhibitor.h"
@@ -26,7 +27,8 @@ class Window;
 // (so a drag scrolls and a flick glides, as a finger's would), the wheel
 // into scrolling the scroll view under the pointer and keys into typing for
 // the first responder (Home scrolls to the top, as a tap on the status bar
-// does; the media keys act as MediaKeys tells); the pasteboard is the desktop's clipboard meanwhile. GLib runs on our main run loop
+// does; the media keys act as MediaKeys tells); web views made while it
+// shows draw their pages natively over the window (NativeWebViews); the pasteboard is the desktop's clipboard meanwhile. GLib runs on our main run loop
 // (GlibLoopBridge). The window minimised or withdrawn, shown again (once
 // its first frame is drawn), and the session locked and unlocked reach the
 // application through DesktopLifeCycle. Main thread only; the window must outlive its host.
@@ -77,6 +79,9 @@ private:
     Window& window_;
     GlibLoopBridge bridge_;
     GtkWidget* gtkWindow_ = nullptr;
+    // The native web views over our drawing, in a GtkFixed that fills the window.
+    GtkWidget* webViewLayer_;
+    std::unique_ptr<NativeWebViews> webViews_;
     GtkDesktopClipboard clipboard_;
     // While the window shows with the idle timer disabled the screen stays awake.
     ScreenSaverInhibitor screenSaver_;

@@ -71,8 +71,13 @@ bool MenuController::chooseItem(const std::string& title) {
         target->copy();
         return true;
     }
+    return runCustomItem(title);
+}
+
+bool MenuController::runCustomItem(const std::string& title) {
     for (const Item& item : items_) {
         if (item.title != title) continue;
+        // The action may replace the items.
         Selector<void()> action = item.action;
         action();
         return true;

@@ -52,6 +52,9 @@ public:
     // Runs the shown item with the title, as a tap on it would; false when
     // the bar is hidden or has no such item.
     bool chooseItem(const std::string& title);
+    // Runs the custom item with the title, as a page's own selection menu
+    // offers it; false when there is none.
+    bool runCustomItem(const std::string& title);
 
     static constexpr const char* kCopyTitle = "Copy";
 

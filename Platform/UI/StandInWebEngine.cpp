@@ -111,6 +111,7 @@ std::optional<URLRequest> StandInWebEngine::request() const {
 }
 
 void StandInWebEngine::evaluate(const std::string& script, std::function<void(const std::string&)> result) {
+    if (!result) return;
     std::string text = answer(script);
     scriptResults_.perform("script", 0, [result = std::move(result), text] { result(text); });
 }

@@ -85,10 +85,7 @@ std::string WebView::dumpedState() const {
     return state;
 }
 
-void WebView::loadRequest(const URLRequest& request) {
-    scripts_.clear();
-    engine_->load(request);
-}
+void WebView::loadRequest(const URLRequest& request) { engine_->load(request); }
 
 void WebView::reload() { engine_->reload(); }
 void WebView::stopLoading() { engine_->stop(); }
@@ -131,13 +128,7 @@ bool WebView::chooseSelectionMenuItem(const std::string& title) {
         copySelection();
         return true;
     }
-    for (const auto& item : MenuController::shared().menuItems()) {
-        if (item.title != title) continue;
-        auto action = item.action;
-        action();
-        return true;
-    }
-    return false;
+    return MenuController::shared().runCustomItem(title);
 }
 
 void WebView::copySelection() { Pasteboard::general().setString(selection_); }
@@ -184,6 +175,7 @@ void WebView::layoutSubviews() { scrollView_->setContentSize(bounds().size); }
 
 void WebView::Client::decidePolicy(const URLRequest& request, WebNavigationType type,
                                    std::shared_ptr<WebPolicyDecision> decision) {
+    view_.navigations_.push_back({request.url().absoluteString(), type});
     if (auto delegate = view_.delegate()) {
         delegate->shouldStartLoad(view_, request, type, decision);
         return;

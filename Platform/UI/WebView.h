@@ -76,9 +76,15 @@ public:
     void evaluateScript(const std::string& script, ScriptResult result);
     // A script run in every page as its document starts, before the page's own.
     void addDocumentStartScript(const std::string& script);
-    // Every script evaluated or added, in order (what the stand-in
-    // recorded; the native view records them too).
+    // Every script evaluated or added, in order.
     const std::vector<std::string>& scripts() const { return scripts_; }
+    // Every navigation the delegate was asked about, in order.
+    struct Navigation {
+        std::string url;
+        WebNavigationType type;
+        bool operator==(const Navigation&) const = default;
+    };
+    const std::vector<Navigation>& navigations() const { return navigations_; }
 
     // Person-like actions for the driver. Clicks the link, or the submit
     // button of a form, whose text is given; false when the page has none.
@@ -143,6 +149,7 @@ private:
     Client client_{*this};
     std::unique_ptr<WebEngine> engine_;
     std::vector<std::string> scripts_;
+    std::vector<Navigation> navigations_;
     std::shared_ptr<CairoSurface> snapshot_;
     // What the driver selected in the page shown now.
     std::string selection_;

@@ -292,6 +292,11 @@ TEST_F(WebViewTest, AScriptsWindowOpenIsAskedAsOtherAndOpensNoWindow) {
     EXPECT_EQ(delegate->asked[1].url, "hovra:http://127.0.0.1/a.mp3");
     EXPECT_EQ(delegate->asked[1].type, WebNavigationType::Other);
     EXPECT_EQ(window->subviews().size(), 1u);
+    EXPECT_EQ(page->navigations().back(),
+              (WebView::Navigation{"hovra:http://127.0.0.1/a.mp3", WebNavigationType::Other}));
+    page->evaluateScript("var unanswered = 1;", nullptr);
+    RunLoop::main().runUntil([] { return false; }, 0.05);
+    EXPECT_EQ(page->scripts().back(), "var unanswered = 1;") << "a script without a callback runs all the same";
 }
 
 TEST_F(WebViewTest, APullAtTheTopReachesTheScrollNotices) {

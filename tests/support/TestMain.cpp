@@ -9,8 +9,11 @@
 
 // Under LeakSanitizer: fontconfig keeps its configuration and font sets
 // until the process ends (freed only by FcFini, which nothing may call while
-// Pango's font map lives); they are not leaks of ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// Pango's font map lives); WebKit's script engine keeps its own for the
+// run as well. They are not leaks of ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\nleak:libjavascriptcoregtk-4.1.so\n";
+}
 
 // Every test binary sends nothing beyond loopback and keeps its data, and
 // its temporary files, in a private, fresh home directory.

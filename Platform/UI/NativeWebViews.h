@@ -1,0 +1,49 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "Platform/Foundation/Registration.h"
+
+typedef struct _GtkWidget GtkWidget;
+typedef struct _WebKitWebContext WebKitWebContext;
+
+namespace hv {
+
+class WebEngine;
+class WebKitWebEngine;
+class WebView;
+
+// The web views a shown window draws with WebKit: while this exists, web
+// views made get a native engine in the window's container, and place()
+// puts each native view over its web view's page (or hides it, leaving
+// its snapshot, while anything is drawn above, it moves or is
+// transformed). Pages keep their data under HOVRA_HOME; under
+// HOVRA_LOOPBACK_ONLY=1 every host but loopback goes to a proxy that
+// refuses, so nothing is looked up or reached outside. WebKit starts with
+// the first web view, never without a window. Main thread only.
+class NativeWebViews {
+public:
+    // container: a GtkFixed over the window's drawing (not owned).
+    explicit NativeWebViews(GtkWidget* container);
+    ~NativeWebViews();
+    NativeWebViews(const NativeWebViews&) = delete;
+    NativeWebViews& operator=(const NativeWebViews&) = delete;
+
+    void place();
+
+    // Where the proxy that refuses everything points.
+    static constexpr const char* kRefusingProxy = "http://127.0.0.1:9";
+
+private:
+    std::unique_ptr<WebEngine> make(WebView& view);
+    WebKitWebContext* context();
+
+    GtkWidget* container_;
+    WebKitWebContext* context_ = nullptr;
+    std::vector<WebKitWebEngine*> engines_;
+    std::shared_ptr<int> life_ = std::make_shared<int>(0);
+    Registration maker_;
+};
+
+}  // namespace hv

@@ -1,0 +1,173 @@
+// The web view in a window on a real X server (Xvfb, started by the test):
+// WebKit draws a loopback page over the window's drawing, a person's click
+// on a link reaches the delegate as "link clicked", and a view over the
+// page hides the native view behind its snapshot.
+#include <gtk/gtk.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Storage/FileSystem.h"
+#include "Platform/UI/ScrollView.h"
+#include "Platform/UI/ScrollViewDelegate.h"
+#include "Platform/UI/GtkWindowHost.h"
+#include "Platform/UI/WebView.h"
+#include "Platform/UI/Window.h"
+#include "XConnection.h"
+#include "XvfbDisplay.h"
+#include "tests/Net/TestHttpServer.h"
+
+namespace hv {
+namespace {
+
+using test::TestHttpReply;
+using test::TestHttpRequest;
+using test::TestHttpServer;
+
+// A green page with a white block link in its top-left corner.
+const char* const kWebKitTestPage =
+    "<html><head><title>Green</title></head><body style=\"margin:0;background:#14a05a\">"
+    "<a id=\"song\" href=\"/song.mp3\" style=\"display:block;width:200px;height:100px;background:#ffffff\">song</a>"
+    "</body></html>";
+constexpr long kPageGreen = 0x14a05a;
+constexpr long kLinkWhite = 0xffffff;
+
+class WebKitClicks : public WebViewDelegate {
+public:
+    void shouldStartLoad(WebView&, const URLRequest& request, WebNavigationType type,
+                         const std::shared_ptr<WebPolicyDecision>& decision) override {
+        asked.push_back(std::string(webNavigationTypeName(type)) + " " + request.url().path());
+        // The music link is the program's, not the page's.
+        request.url().path().ends_with(".mp3") ? decision->ignore() : decision->use();
+    }
+    void didFinishLoad(WebView&) override { ++finished; }
+    void didFailLoad(WebView&, const Error& error) override {
+        failures.push_back(error.domain() + " " + std::to_string(error.code()));
+    }
+    std::vector<std::string> asked;
+    std::vector<std::string> failures;
+    int finished = 0;
+};
+
+class WebKitWindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        unsetenv("HOVRA_HEADLESS");
+        setenv("NO_AT_BRIDGE", "1", 1);
+        ASSERT_TRUE(xvfb.isRunning());
+        window->setBackgroundColor(Color::rgb(0.2, 0.2, 0.8));
+        window->makeKeyAndVisible();
+        host = GtkWindowHost::create(*window);
+        ASSERT_TRUE(host);
+        page = std::make_shared<WebView>(Rect{100, 100, 600, 400});
+        page->setDelegate(clicks);
+        window->addSubview(page);
+        ASSERT_TRUE(page->isNative());
+        ASSERT_TRUE(runUntil([&] { return host->hasDrawn() && window->dirtyRegion().isEmpty(); }));
+        x = std::make_unique<XConnection>(xvfb.name());
+        ASSERT_TRUE(x->isOpen());
+    }
+    void TearDown() override {
+        page.reset();
+        host.reset();
+    }
+    bool runUntil(const std::function<bool()>& condition) { return RunLoop::main().runUntil(condition, 20.0); }
+    // Waits until the X server shows the colour at the window's point.
+    bool showsAt(int px, int py, long colour) {
+        return runUntil([&] { return x->pixelAt(host->xWindowId(), px, py) == colour; });
+    }
+    void loadTestPage() {
+        page->loadRequest(URLRequest(*URL::create(server.url("/"))));
+        ASSERT_TRUE(runUntil([&] { return clicks->finished > 0; })) << testing::PrintToString(clicks->failures);
+    }
+
+    XvfbDisplay xvfb;
+    TestHttpServer server{[](const TestHttpRequest&) {
+        return TestHttpReply::with(200, "OK", {{"Content-Type", "text/html"}}, kWebKitTestPage);
+    }};
+    std::shared_ptr<Window> window = std::make_shared<Window>();
+    std::unique_ptr<GtkWindowHost> host;
+    std::shared_ptr<WebKitClicks> clicks = std::make_shared<WebKitClicks>();
+    std::shared_ptr<WebView> page;
+    std::unique_ptr<XConnection> x;
+};
+
+TEST_F(WebKitWindowTest, ALoopbackPageShowsAtTheViewsRectangleAndAClickedLinkIsAskedAsLinkClicked) {
+    loadTestPage();
+    EXPECT_TRUE(runUntil([&] { return page->title() == "Green"; }));
+    EXPECT_TRUE(showsAt(400, 400, kPageGreen)) << std::hex << x->pixelAt(host->xWindowId(), 400, 400);
+    EXPECT_TRUE(showsAt(150, 150, kLinkWhite));
+    EXPECT_EQ(x->pixelAt(host->xWindowId(), 50, 50), 0x3333cc) << "outside the view the window's own drawing";
+
+    x->clickAt(host->xWindowId(), 150, 150);
+    ASSERT_TRUE(runUntil([&] { return clicks->asked.size() >= 2; }));
+    EXPECT_EQ(clicks->asked, (std::vector<std::string>{"other /", "link clicked /song.mp3"}));
+    EXPECT_EQ(page->request()->url().path(), "/") << "the refused link leaves the page";
+}
+
+TEST_F(WebKitWindowTest, AViewOverThePageShowsThePagesSnapshotAroundIt) {
+    loadTestPage();
+    ASSERT_TRUE(showsAt(400, 400, kPageGreen));
+    auto cover = std::make_shared<View>(Rect{500, 300, 100, 100});
+    cover->setBackgroundColor(Color::rgb(1, 0, 0));
+    window->addSubview(cover);
+    EXPECT_TRUE(showsAt(550, 350, 0xff0000)) << "the view is drawn over the page";
+    EXPECT_TRUE(showsAt(400, 400, kPageGreen)) << "the page around it is its snapshot";
+    cover->removeFromSuperview();
+    EXPECT_TRUE(showsAt(550, 350, kPageGreen)) << "uncovered, the page shows again";
+}
+
+TEST_F(WebKitWindowTest, AScriptsWindowOpenIsAskedAsOtherAndOpensNoSecondWindow) {
+    loadTestPage();
+    auto toplevelCount = [] {
+        GList* toplevels = gtk_window_list_toplevels();
+        unsigned count = g_list_length(toplevels);
+        g_list_free(toplevels);
+        return count;
+    };
+    unsigned before = toplevelCount();
+    page->evaluateScript("window.open('hovra:' + location.origin + '/a.mp3'); 'asked'", nullptr);
+    ASSERT_TRUE(runUntil([&] { return clicks->asked.size() >= 2; }));
+    EXPECT_EQ(clicks->asked.back(), "other ");
+    RunLoop::main().runUntil([] { return false; }, 0.3);
+    EXPECT_EQ(toplevelCount(), before);
+}
+
+TEST_F(WebKitWindowTest, ScriptsAnswerOnTheMainLoopAndOtherHostsAreRefused) {
+    loadTestPage();
+    std::optional<std::string> title;
+    page->evaluateScript(WebView::kTitleScript, [&](const std::string& text) { title = text; });
+    ASSERT_TRUE(runUntil([&] { return title.has_value(); }));
+    EXPECT_EQ(*title, "Green");
+
+    page->loadRequest(URLRequest(*URL::create("http://hovra.example/")));
+    ASSERT_TRUE(runUntil([&] { return !clicks->failures.empty(); }));
+    EXPECT_EQ(clicks->finished, 1) << "nothing but loopback is reached";
+    EXPECT_TRUE(std::filesystem::is_directory(FileSystem::joinPath(FileSystem::homeDirectory(), "WebKit")))
+        << "the pages' data lives under HOVRA_HOME";
+}
+
+// The wheel turned up at the page's top pulls it down as a finger would:
+// the scroll view hears one drag for the burst.
+TEST_F(WebKitWindowTest, TheWheelAtThePagesTopIsOneDragOfTheScrollView) {
+    struct Notices : ScrollViewDelegate {
+        void scrollViewWillBeginDragging(ScrollView&) override { heard.push_back("begin"); }
+        void scrollViewDidScroll(ScrollView& scroll) override { lowest = std::min(lowest, scroll.contentOffset().y); }
+        void scrollViewDidEndDragging(ScrollView&, bool) override { heard.push_back("end"); }
+        std::vector<std::string> heard;
+        double lowest = 0;
+    };
+    auto notices = std::make_shared<Notices>();
+    page->scrollView().setDelegate(notices);
+    loadTestPage();
+    ASSERT_TRUE(showsAt(400, 400, kPageGreen));
+    x->wheelAt(host->xWindowId(), 400, 400, -3);
+    ASSERT_TRUE(runUntil([&] { return notices->heard.size() >= 2; })) << testing::PrintToString(notices->heard);
+    EXPECT_EQ(notices->heard, (std::vector<std::string>{"begin", "end"}));
+    EXPECT_LT(notices->lowest, 0);
+}
+
+}  // namespace
+}  // namespace hv
