@@ -125,7 +125,6 @@ WebKitWebEngine::WebKitWebEngine(WebView& view, WebKitWebContext* context, GtkWi
     // Scripts may ask for windows (the page-audio script does): the request
     // reaches the delegate as a navigation; no window opens.
     webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
-    webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
     g_signal_connect(webView_, "decide-policy", G_CALLBACK(onDecidePolicy), this);
     g_signal_connect(webView_, "load-changed", G_CALLBACK(onLoadChanged), this);
     g_signal_connect(webView_, "load-failed", G_CALLBACK(onLoadFailed), this);
