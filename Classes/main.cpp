@@ -12,6 +12,7 @@
 #include "Classes/browse/BVTracks.h"
 #include "Classes/browse/BrowseScreens.h"
 #include "Classes/help/HelpScreens.h"
+#include "Classes/sharing/SharingScreens.h"
 #include "Classes/localplayer/NetworkUtilities.h"
 #include "Classes/localplayer/SqueezeController.h"
 #include "Classes/nowplaying/HVNowPlayingPad.h"
@@ -140,6 +141,8 @@ std::vector<hv::Registration> installHooks() {
     for (hv::Registration& hook : hv::BrowseScreens::installHooks()) hooks.push_back(std::move(hook));
     hv::SettingsScreens::registerAll();
     hv::HelpScreens::registerAll();
+    hv::SharingScreens::registerAll();
+    for (hv::Registration& hook : hv::SharingScreens::installHooks()) hooks.push_back(std::move(hook));
     for (hv::Registration& hook : hv::SettingsScreens::installHooks()) hooks.push_back(std::move(hook));
     for (hv::Registration& hook : hv::Tutorials::installHooks()) hooks.push_back(std::move(hook));
     hooks.push_back(hv::BVTracks::setPlayModeHelp({hv::HVHMode::kHelpKey, [] { return hv::Tutorials::make(hv::Tutorial::Mode); }}));

@@ -13,7 +13,7 @@ set(HOVRA_LAYERS
   hv_library,hv_shell_views,hv_pickers
   hv_tablescreen,hv_cells
   hv_localplayer,hv_nowplaying,hv_browse,hv_settings,hv_tutorials
-  hv_help
+  hv_help,hv_sharing
   hv_shell
 )
 

@@ -119,8 +119,6 @@ std::shared_ptr<DrawableImage> BVRadios::playButtonImage(const std::string& link
     return radiosLookUp(radiosPlayButtons(), linkType);
 }
 
-std::shared_ptr<ViewController> BVRadios::urlContextMenu(const std::string&) { return nullptr; }
-
 Value BVRadios::additionalItems() {
     return Value::array({Value::dictionary({{"id", "0"},
                                             {"isaudio", "1"},

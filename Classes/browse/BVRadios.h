@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "BVXML.h"
@@ -9,6 +11,7 @@
 
 namespace hv {
 
+class BVContextMenu;
 class DrawableImage;
 class HVRadios;
 
@@ -37,10 +40,46 @@ public:
     // The play button of a playable link by its type ("tunein" ->
     // "play_button_tunein.png"); nullptr for an unknown type.
     static std::shared_ptr<DrawableImage> playButtonImage(const std::string& linkType);
-    // The menu that plays, queues or keeps a typed link; nullptr when the
-    // link is not playable. No link is offered anything yet: the sharing
-    // services bring the link menus.
-    static std::shared_ptr<ViewController> urlContextMenu(const std::string& link);
+
+    // ---- links, link menus and share data (BVRadios+Links.cpp, BVRadios+Share.cpp)
+
+    // The play link of a link: {"url": the form the server plays, "icon": the
+    // play button of the link's type, "blockAdd"/"blockPlayNext": "1" for
+    // playlists}; nil when the link is not playable.
+    static Value parsePlaybackURLString(const std::string& link);
+    // The link menu (Play, Play next, Add to end, Save to Favorites; Clear
+    // Clipboard for the pasteboard's link, titled with the localised
+    // "Clipboard"); nullptr when the link is not playable.
+    static std::shared_ptr<BVContextMenu> urlContextMenu(const std::string& link,
+                                                         const std::optional<std::string>& title);
+    static std::shared_ptr<BVContextMenu> urlContextMenu(const std::string& link);
+    // The link menu's entries for a play link, as menu items the browse menu runs.
+    static Value urlCommandForDict(const Value& playLink);
+    // Whether the item's link is a music link (a synchronous check, at most
+    // 12 s on the driven clock, the main loop turning meanwhile).
+    static bool hasValidURL(const Value& shareData);
+    // The item's link: "url", "favorites_url", its parameters' and its
+    // preset parameters' "favorites_url", first found.
+    static std::optional<std::string> findUrl(const Value& shareData);
+    // {"url": the public web address to publish, "icon": the service's icon};
+    // nil when the link is not shareable (a file, the current server's).
+    static Value createLinkShareData(const std::string& link);
+    // "♪ I'm listening to ...", the share address on a line of its own when
+    // asked; nullopt when the item has nothing to tell.
+    static std::optional<std::string> createSharingString(const Value& shareData, bool includeLink);
+    // The share entries of the enabled services (Twitter, Facebook, mail).
+    static Value shareCommand(const Value& shareData);
+    // The "Share this..." entry (weight 0) holding the share entries.
+    static Value shareCommandDict(const Value& shareData);
+    // The text as a web address: conditional mode leaves a text holding ":"
+    // alone, the other mode one beginning "http://"; nullopt for "".
+    static std::optional<std::string> addHTTP(const std::string& text, bool conditional);
+
+    // Whether a share service of a later layer (Twitter, Facebook) is enabled;
+    // an uninstalled check counts as disabled.
+    using ShareServiceCheck = std::function<bool()>;
+    [[nodiscard]] static Registration setTwitterEnabledCheck(ShareServiceCheck check);
+    [[nodiscard]] static Registration setFacebookEnabledCheck(ShareServiceCheck check);
 
     // The own row, put in front of the server's rows.
     static Value additionalItems();

@@ -19,6 +19,7 @@ constexpr double kFieldHeight = 31;
 constexpr double kMagnifierWidth = 26;
 constexpr double kCancelHeight = 30;
 constexpr double kCancelMinWidth = 60;
+constexpr double kBookmarkWidth = 28;
 
 // The platform's light blue-grey, darker towards the bottom.
 const Gradient& barGradient() {
@@ -51,12 +52,31 @@ void tell(SearchBar& bar, Call call) {
     if (auto delegate = bar.delegate().lock()) call(*delegate);
 }
 
+// An open book: two pages meeting at the spine.
+void drawBookmarkGlyph(GraphicsContext& context, const Rect& box) {
+    Point spine{box.midX(), box.midY() + 5};
+    context.setStrokeColor(Color::white(0.45));
+    context.setLineWidth(1.5);
+    context.beginPath();
+    context.moveTo(spine);
+    context.addLineTo({box.midX() - 7, box.midY() + 3});
+    context.addLineTo({box.midX() - 7, box.midY() - 6});
+    context.addLineTo({box.midX(), box.midY() - 4});
+    context.addLineTo({box.midX() + 7, box.midY() - 6});
+    context.addLineTo({box.midX() + 7, box.midY() + 3});
+    context.closePath();
+    context.moveTo({box.midX(), box.midY() - 4});
+    context.addLineTo(spine);
+    context.strokePath();
+}
+
 }  // namespace
 
 SearchBar::SearchBar(const Rect& frame)
     : View(frame),
       field_(std::make_shared<TextField>()),
-      cancel_(std::make_shared<Button>(Rect{}, ButtonType::RoundedRect)) {
+      cancel_(std::make_shared<Button>(Rect{}, ButtonType::RoundedRect)),
+      bookmark_(std::make_shared<Button>(Rect{}, ButtonType::Custom)) {
     field_->setFont(Font::systemFontOfSize(15));
     field_->setClearButtonMode(TextFieldViewMode::Always);
     field_->setDelegate(fieldDelegate());
@@ -70,6 +90,11 @@ SearchBar::SearchBar(const Rect& frame)
     cancel_->setHidden(true);
     cancel_->addTarget(this, &SearchBar::cancelTapped, TouchUpInside);
     addSubview(cancel_);
+
+    bookmark_->setAccessibilityLabel("Bookmarks");
+    bookmark_->setHidden(true);
+    bookmark_->addTarget(this, &SearchBar::bookmarkTapped, TouchUpInside);
+    addSubview(bookmark_);
     layoutSubviews();
 }
 
@@ -100,6 +125,22 @@ void SearchBar::setShowsCancelButton(bool shows, bool animated) {
     Animator::animate(Animator::kTransitionDuration, [button = cancel_.get()] { button->setAlpha(1); });
 }
 
+void SearchBar::setShowsBookmarkButton(bool shows) {
+    showsBookmarkButton_ = shows;
+    bookmark_->setHidden(!shows);
+    layoutSubviews();
+}
+
+void SearchBar::setShowsSearchIcon(bool shows) {
+    showsSearchIcon_ = shows;
+    layoutSubviews();
+}
+
+void SearchBar::setTintColor(std::optional<Color> tint) {
+    tint_ = tint;
+    setNeedsDisplay();
+}
+
 bool SearchBar::isEditing() const { return field_->isEditing(); }
 
 bool SearchBar::becomeFirstResponder() { return field_->becomeFirstResponder(); }
@@ -112,10 +153,18 @@ Rect SearchBar::fieldArea() const {
     return {b.minX() + kMargin, b.midY() - kFieldHeight / 2, std::max(0.0, right - b.minX() - kMargin), kFieldHeight};
 }
 
+double SearchBar::magnifierWidth() const { return showsSearchIcon_ ? kMagnifierWidth : kMargin; }
+
+Rect SearchBar::bookmarkFrame(const Rect& area) const {
+    return {area.maxX() - kBookmarkWidth, area.minY(), kBookmarkWidth, area.height()};
+}
+
 void SearchBar::layoutSubviews() {
     Rect area = fieldArea();
-    field_->setFrame(
-        {area.minX() + kMagnifierWidth, area.minY(), std::max(0.0, area.width() - kMagnifierWidth), area.height()});
+    double bookmark = showsBookmarkButton_ ? kBookmarkWidth : 0;
+    field_->setFrame({area.minX() + magnifierWidth(), area.minY(),
+                      std::max(0.0, area.width() - magnifierWidth() - bookmark), area.height()});
+    bookmark_->setFrame(bookmarkFrame(area));
     Size cancel = cancel_->bounds().size;
     cancel_->setFrame(
         {bounds().maxX() - kMargin - cancel.width, bounds().midY() - cancel.height / 2, cancel.width, cancel.height});
@@ -126,7 +175,14 @@ void SearchBar::drawRect(GraphicsContext& context, const Rect&) {
     Rect b = bounds();
     context.saveGState();
     context.clipToRect(b);
-    context.drawLinearGradient(barGradient(), {b.minX(), b.minY()}, {b.minX(), b.maxY()}, true);
+    if (tint_) {
+        const Color top = Color::rgb(tint_->red + (1 - tint_->red) / 4, tint_->green + (1 - tint_->green) / 4,
+                                     tint_->blue + (1 - tint_->blue) / 4);
+        const Gradient tinted({top, *tint_}, {0, 1});
+        context.drawLinearGradient(tinted, {b.minX(), b.minY()}, {b.minX(), b.maxY()}, true);
+    } else {
+        context.drawLinearGradient(barGradient(), {b.minX(), b.minY()}, {b.minX(), b.maxY()}, true);
+    }
     context.restoreGState();
     context.setFillColor(Color::rgb255(138, 150, 166));
     context.fillRect({b.minX(), b.maxY() - 1, b.width(), 1});
@@ -138,7 +194,8 @@ void SearchBar::drawRect(GraphicsContext& context, const Rect&) {
     context.beginPath();
     context.addRoundedRect(area.insetBy(0.5, 0.5), area.height() / 2);
     context.drawPath();
-    drawMagnifier(context, {area.minX() + kMagnifierWidth / 2 + 1, area.midY() - 1});
+    if (showsSearchIcon_) drawMagnifier(context, {area.minX() + kMagnifierWidth / 2 + 1, area.midY() - 1});
+    if (showsBookmarkButton_) drawBookmarkGlyph(context, bookmarkFrame(area));
 }
 
 void SearchBar::touchesEnded(const TouchList&) { becomeFirstResponder(); }
@@ -152,6 +209,11 @@ TextFieldDelegate SearchBar::fieldDelegate() {
     };
     delegate.didBeginEditing = [this](TextField&) {
         tell(*this, [this](SearchBarDelegate& d) { d.searchBarTextDidBeginEditing(*this); });
+    };
+    delegate.shouldEndEditing = [this](TextField&) {
+        bool ends = true;
+        tell(*this, [&](SearchBarDelegate& d) { ends = d.searchBarShouldEndEditing(*this); });
+        return ends;
     };
     delegate.didEndEditing = [this](TextField&) {
         tell(*this, [this](SearchBarDelegate& d) { d.searchBarTextDidEndEditing(*this); });
@@ -168,6 +230,10 @@ TextFieldDelegate SearchBar::fieldDelegate() {
 void SearchBar::textChanged() {
     std::string text = field_->text();
     tell(*this, [&](SearchBarDelegate& d) { d.searchBarTextDidChange(*this, text); });
+}
+
+void SearchBar::bookmarkTapped() {
+    tell(*this, [this](SearchBarDelegate& d) { d.searchBarBookmarkButtonClicked(*this); });
 }
 
 void SearchBar::cancelTapped() {

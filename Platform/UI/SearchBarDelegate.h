@@ -17,6 +17,9 @@ public:
     virtual void searchBarTextDidChange(SearchBar&, const std::string& /*text*/) {}
     virtual void searchBarSearchButtonClicked(SearchBar&) {}
     virtual void searchBarCancelButtonClicked(SearchBar&) {}
+    virtual void searchBarBookmarkButtonClicked(SearchBar&) {}
+    // Whether editing may end (the field keeps the keyboard when not).
+    virtual bool searchBarShouldEndEditing(SearchBar&) { return true; }
     virtual void searchBarTextDidEndEditing(SearchBar&) {}
 };
 

@@ -17,6 +17,7 @@ class Switch;
 class TableView;
 class TextView;
 class View;
+class WebView;
 class Window;
 
 // Drives a window as a person would, for tests and scripted runs: finds
@@ -110,6 +111,13 @@ public:
     // A tap on the edit menu's item with the title; fails when the menu
     // does not show it.
     bool chooseMenuItem(const std::string& title);
+    // In the first shown web view: clicks the link, or the form's submit
+    // button, with the text (a person's click: "link clicked", "form
+    // submitted"); fails when the page shows none.
+    bool web(const std::string& text);
+    // Selects the text in the first shown web view's page; chooseMenuItem
+    // then reaches its selection menu.
+    bool selectWebText(const std::string& text);
     const std::string& problem() const { return problem_; }
 
 private:
@@ -125,6 +133,8 @@ private:
     void stroke(Point start, Point distance, TimeInterval duration, TimeInterval hold);
     // Lets time pass while anything animates (at most 2 s).
     void settle();
+    // The first shown web view, depth first; says why there is none.
+    WebView* shownWebView();
     // The view is in the window and shown; says why not.
     bool shown(const View& view);
 

@@ -1,0 +1,9 @@
+#include "SharingScreens.h"
+
+namespace hv {
+
+void SharingScreens::registerAll() {}
+
+std::vector<Registration> SharingScreens::installHooks() { return {}; }
+
+}  // namespace hv
