@@ -8,7 +8,7 @@ set(HOVRA_LAYERS
   hv_net,hv_image,hv_audio
   hv_ui
   hv_json,hv_regex,hv_server_helpers
-  hv_appstate,hv_reachability
+  hv_appstate,hv_reachability,hv_links
   hv_server
   hv_library,hv_shell_views,hv_pickers
   hv_tablescreen,hv_cells

@@ -350,6 +350,7 @@ void FakeMusicServer::handleRequest(FakeHttpConnection& connection, FakeHttpRequ
         connection.closeWhenFlushed();
         return;
     }
+    if (router_ && router_(connection, request)) return;
     auto raw = rawResponses_.find(request.path);
     if (raw != rawResponses_.end()) {
         write(connection, raw->second);

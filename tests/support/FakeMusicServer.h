@@ -199,6 +199,11 @@ public:
     // is answered with exactly these bytes, then the connection is closed.
     void scriptRawResponse(const std::string& path, std::string responseBytes);
     void clearRawResponses();
+    // Asked first for every request (after the authentication check), on the
+    // server's thread: true when it took the request (answered it, or keeps
+    // it unanswered on purpose), false to leave it to the server.
+    using HttpRouter = std::function<bool(FakeHttpConnection&, const FakeHttpRequest&)>;
+    void setHttpRouter(HttpRouter router);
     // A complete response: status line, Server, Content-Length, Content-Type, body.
     static std::string httpResponse(int status, const std::string& contentType, const std::string& body);
 
@@ -270,6 +275,7 @@ private:
     std::optional<BasicAuth> auth_;
     std::map<std::string, std::pair<std::string, std::string>> files_;  // path: content type, bytes
     std::map<std::string, std::string> rawResponses_;                   // path: response bytes
+    HttpRouter router_;
 
     std::optional<std::vector<size_t>> nextWriteSplit_;
     std::optional<std::vector<size_t>> nextStreamSplit_;

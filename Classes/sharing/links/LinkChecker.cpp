@@ -1,0 +1,205 @@
+#include "Classes/sharing/links/LinkChecker.h"
+
+#include <thread>
+
+#include "Classes/RegexKitLite/RegexKitLite.h"
+#include "Classes/sharing/links/LinkCheckCache.h"
+#include "Classes/sharing/links/LinkCheckQueue.h"
+#include "Classes/sharing/links/LinkDataWebView.h"
+#include "Classes/sharing/links/LinkProbe.h"
+#include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/TextCase.h"
+#include "Platform/Foundation/TimerEvent.h"
+#include "Platform/Foundation/Utf8.h"
+#include "Platform/Net/URLError.h"
+
+namespace hv {
+
+namespace {
+
+constexpr const char* LinkCheckerMusicTypes = "audio/mpeg|audio/x-wav|audio/x-mpegurl|audio/ogg|audio/vorbis|application/ogg";
+// "zudu" is the program's own scheme as the link pattern has it; "sbox" the
+// older name of it, which links still carry.
+constexpr const char* LinkCheckerSchemes = "(hovra|zudu|sbox|spotify|napster|youtube|rhapd|rtmp|wimp):.+";
+constexpr const char* LinkCheckerFiles = ".+?\\.(mp3|aac|wav|m4a|m3u|pls|xspf)";
+constexpr const char* LinkCheckerServices =
+    "https?://.*(youtube\\.com/|open\\.spotify\\.com/|napster\\.com/|radiotime\\.com|tunein\\.com/"
+    "|play\\.rhapsody\\.com/|rhapsody\\.com/player|last\\.fm/|lastfm|slacker\\.com/\\?sid="
+    "|bbc\\.co\\.uk/radio|wimp\\.no/|wimp\\.dk/)";
+constexpr const char* LinkCheckerFacebookRedirector = "https?://m\\.facebook\\.com/l\\.php\\?u=";
+constexpr std::string_view LinkCheckerRedirectorPath = "/l.php?u=";
+
+bool linkCheckerMatches(const std::string& text, const char* pattern) {
+    return isMatchedByRegex(Value(text), Value(pattern));
+}
+
+int linkCheckerHexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Percent escapes decoded; nullopt when they are broken or not UTF-8.
+std::optional<std::string> linkCheckerPercentDecoded(std::string_view text) {
+    std::string decoded;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            decoded += text[i];
+            continue;
+        }
+        int high = i + 2 < text.size() ? linkCheckerHexDigit(text[i + 1]) : -1;
+        int low = high >= 0 ? linkCheckerHexDigit(text[i + 2]) : -1;
+        if (low < 0) return std::nullopt;
+        decoded += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    if (!isValidUtf8(decoded)) return std::nullopt;
+    return decoded;
+}
+
+std::string linkCheckerName(const LinkChecker* checker) {
+    char text[48];
+    std::snprintf(text, sizeof text, "<LinkChecker: %p>", static_cast<const void*>(checker));
+    return text;
+}
+
+}  // namespace
+
+std::shared_ptr<LinkChecker> LinkChecker::queuedLinkCheckerWithEntry(std::shared_ptr<LinkData> entry,
+                                                                    std::weak_ptr<LinkCheckerCallback> callback) {
+    if (!entry) return nullptr;
+    auto checker = std::make_shared<LinkChecker>(std::move(entry), std::move(callback));
+    LinkCheckQueue::shared().add(checker);
+    return checker;
+}
+
+LinkChecker::LinkChecker(std::shared_ptr<LinkData> entry, std::weak_ptr<LinkCheckerCallback> callback)
+    : data_(std::move(entry)), callback_(std::move(callback)) {}
+
+LinkChecker::LinkChecker(const std::string& url, const std::string& parentLink) {
+    auto data = std::make_shared<LinkDataWebView>();
+    data->setContentUrl(normaliseFacebookLink(url));
+    data->setParentUrl(parentLink);
+    data_ = std::move(data);
+}
+
+LinkChecker::~LinkChecker() {
+    if (probe_) probe_->cancel();
+}
+
+bool LinkChecker::isMusicLink(std::string_view link, std::optional<std::string_view> mimeType) {
+    if (mimeType && linkCheckerMatches(std::string(*mimeType), LinkCheckerMusicTypes)) return true;
+    std::string text = lowercased(link);
+    return linkCheckerMatches(text, LinkCheckerSchemes) || linkCheckerMatches(text, LinkCheckerFiles) ||
+           linkCheckerMatches(text, LinkCheckerServices);
+}
+
+// The mobile site's outbound links pass through a redirector that holds the
+// real link, escaped, after "u=": the probe wants the real one.
+std::string LinkChecker::normaliseFacebookLink(const std::string& link) {
+    if (!linkCheckerMatches(link, LinkCheckerFacebookRedirector)) return link;
+    size_t at = link.find(LinkCheckerRedirectorPath);
+    std::string_view wrapped = std::string_view(link).substr(at + LinkCheckerRedirectorPath.size());
+    if (wrapped.find(LinkCheckerRedirectorPath) != std::string_view::npos) return link;
+    return linkCheckerPercentDecoded(wrapped).value_or("");
+}
+
+void LinkChecker::storeInMusicCache(const std::shared_ptr<LinkData>& entry) { LinkCheckCache::shared().store(entry); }
+
+bool LinkChecker::decideWithoutProbe(bool storePatternVerdict) {
+    const std::string& link = data_->contentUrl();
+    if (link.rfind("about:", 0) == 0) {
+        data_->setFinalUrl(link);
+        data_->setUrlChecked(true);
+        data_->setMusicUrl(false);
+        return true;
+    }
+    if (!isMusicLink(link)) return false;
+    data_->setUrlChecked(true);
+    data_->setMusicUrl(true);
+    data_->setMusicLength(-1);
+    data_->setFinalUrl(link);
+    if (storePatternVerdict) storeInMusicCache(data_);
+    return true;
+}
+
+// A link found to be music before is music again; one found to be none is
+// probed again, since pages change.
+bool LinkChecker::answerFromCache() {
+    std::shared_ptr<LinkData> known = LinkCheckCache::shared().lookup(data_->contentUrl());
+    if (!known || !known->musicUrl()) return false;
+    data_->setUrlChecked(true);
+    data_->setMusicUrl(true);
+    data_->setMusicLength(-1);
+    data_->setFinalUrl(data_->contentUrl());
+    return true;
+}
+
+void LinkChecker::performAsynchronousCheck(std::function<void()> whenDelivered) {
+    if (decideWithoutProbe(true) || answerFromCache()) return deliver(whenDelivered);
+    HVLog("%s: Checking link %s", linkCheckerName(this).c_str(), logSafe(data_->contentUrl()).c_str());
+    startProbe(normaliseFacebookLink(data_->contentUrl()), [this, whenDelivered](const ErrorPtr& error) {
+        if (!error) storeInMusicCache(data_);
+        deliver(whenDelivered);
+    });
+}
+
+std::shared_ptr<LinkData> LinkChecker::performSynchronousCheck() {
+    if (decideWithoutProbe(false)) return data_;
+    // The probe and its time limit live on a loop of their own, so that the
+    // caller's loop does not turn while it waits.
+    std::thread worker([this] {
+        bool ended = false;
+        checkWithSynchronousRules([&ended](const std::shared_ptr<LinkData>&) { ended = true; });
+        RunLoop::current().runUntil([&ended] { return ended; }, SynchronousCheckLimit * 1000);
+        probe_.reset();
+        watchdog_.reset();
+    });
+    worker.join();
+    return data_;
+}
+
+void LinkChecker::checkWithSynchronousRules(Completion done) {
+    if (decideWithoutProbe(false)) return done(data_);
+    HVLog("%s: Checking link %s synchronously", linkCheckerName(this).c_str(), logSafe(data_->contentUrl()).c_str());
+    watchdog_ = std::make_unique<TimerEvent>([this, done] { forceEnd(done); });
+    watchdog_->schedule(SynchronousCheckLimit);
+    startProbe(data_->contentUrl(), [this, done](const ErrorPtr& error) {
+        watchdog_->cancel();
+        if (!error) storeInMusicCache(data_);
+        done(data_);
+    });
+}
+
+// The caller has waited long enough: it gets the record as it stands, and
+// the probe is stopped so that a late answer changes nothing.
+void LinkChecker::forceEnd(const Completion& done) {
+    HVLog("Link Checker: Force end of check for %s", logSafe(data_->contentUrl()).c_str());
+    if (auto probe = std::move(probe_)) probe->cancel();
+    done(data_);
+}
+
+void LinkChecker::startProbe(const std::string& url, std::function<void(const ErrorPtr& error)> ended) {
+    probe_ = std::make_shared<LinkProbe>(data_, [this, ended](const ErrorPtr& error) {
+        if (error)
+            HVLog("%s: Finished checking link %s with an error: %s", linkCheckerName(this).c_str(),
+                  logSafe(data_->contentUrl()).c_str(), logSafe(error->description()).c_str());
+        ended(error);
+    });
+    if (probe_->start(url)) return;
+    // No address to probe: the check ends as a failed probe would.
+    probe_.reset();
+    ErrorPtr error = URLError::make(url.empty() ? URLError::BadURL : URLError::UnsupportedURL, url);
+    data_->setUrlChecked(true);
+    data_->setCheckError(error);
+    ended(error);
+}
+
+void LinkChecker::deliver(const std::function<void()>& whenDelivered) {
+    if (auto callback = callback_.lock()) callback->getLinkCheckResult(data_);
+    if (whenDelivered) whenDelivered();
+}
+
+}  // namespace hv

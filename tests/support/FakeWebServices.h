@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/support/FakeMusicServer.h"
+
+namespace hv {
+
+// How one probe route answers (any method; a GET gets no body either).
+struct FakeProbeAnswer {
+    int status = 200;
+    std::string contentType;               // the "Content-Type" as written; "" sends none
+    std::optional<int64_t> contentLength;  // the "Content-Length" announced; none sends none
+    std::string location;                  // the "Location"; "" sends none
+    bool silent = false;                   // reads the request and never answers
+};
+
+// The shortener's scripted replies, in the service's version-3 form.
+enum class FakeShortenerReply {
+    Success,      // {"status_code":200,"data":{"url":short,"long_url":long},...}
+    ErrorText,    // a JSON object whose "error" is not null
+    Array,        // a JSON array
+    NotJson,      // a text that is no JSON
+    EmptyUrl,     // success with an empty "url"
+    ServerError,  // status 500
+    Dropped,      // the connection closes without a byte
+};
+
+// The web the program reaches, on 127.0.0.1 on the fake music server's
+// HTTP plumbing: probe routes for the link checker (statuses, Location
+// chains, MIME types, lengths, silence, loops), pages with the HTML a test
+// gives, and the URL shortener's endpoint. Every request is recorded.
+// Every method may be called from the test's thread.
+class FakeWebServices {
+public:
+    static constexpr const char* ShortenerPath = "/v3/shorten/";
+
+    FakeWebServices();
+    FakeWebServices(const FakeWebServices&) = delete;
+    FakeWebServices& operator=(const FakeWebServices&) = delete;
+
+    bool start(uint16_t port = 0);
+    void stop();
+    uint16_t port() const { return server_.port(); }
+    // "http://127.0.0.1:PORT" + path.
+    std::string url(const std::string& path) const;
+    // "http://127.0.0.1:PORT", the address to give ServiceAddresses.
+    std::string baseAddress() const;
+    // The wire underneath.
+    FakeMusicServer& server() { return server_; }
+
+    // --- Probe routes and pages: every request for the path (query aside).
+    void answer(const std::string& path, const FakeProbeAnswer& answer);
+    // A status with a Location to the given path of this host.
+    void redirect(const std::string& path, const std::string& toPath, int status = 302);
+    // Each path redirects to the next; the last answers `last`.
+    void redirectChain(const std::vector<std::string>& paths, const FakeProbeAnswer& last);
+    // Two paths redirecting to each other for ever.
+    void loop(const std::string& pathA, const std::string& pathB);
+    void silence(const std::string& path);
+    // A page: "text/html; charset=utf-8" with the HTML on GET, its head on HEAD.
+    void page(const std::string& path, const std::string& html);
+
+    // --- The shortener: every request on ShortenerPath answers the reply
+    // set last (Success unless set); a success names shortUrl.
+    void scriptShortener(FakeShortenerReply reply, const std::string& shortUrl = "http://bit.ly/hovra1");
+
+    // --- What arrived (a copy), in order; requests for one path only.
+    std::vector<FakeHttpRequest> requests() const { return server_.requests(); }
+    std::vector<FakeHttpRequest> requestsFor(const std::string& path) const;
+    size_t requestCount() const { return server_.requests().size(); }
+    void clearRecords() { server_.clearRecords(); }
+    // Runs the calling thread's loop until `count` requests arrived in all.
+    bool waitForRequests(size_t count, TimeInterval timeout = FakeMusicServer::DefaultTimeout);
+
+private:
+    bool route(FakeHttpConnection& connection, const FakeHttpRequest& request);
+    std::string shortenerReply(const FakeHttpRequest& request) const;
+
+    FakeMusicServer server_;
+    mutable std::mutex mutex_;
+    std::map<std::string, FakeProbeAnswer> answers_;
+    std::map<std::string, std::string> pages_;
+    FakeShortenerReply shortenerReply_ = FakeShortenerReply::Success;
+    std::string shortUrl_ = "http://bit.ly/hovra1";
+};
+
+}  // namespace hv
