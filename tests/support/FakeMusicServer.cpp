@@ -719,6 +719,10 @@ void FakeMusicServer::clearRawResponses() {
     runOnServer([&] { rawResponses_.clear(); });
 }
 
+void FakeMusicServer::setHttpRouter(HttpRouter router) {
+    runOnServer([&] { router_ = std::move(router); });
+}
+
 std::string FakeMusicServer::httpResponse(int status, const std::string& contentType, const std::string& body) {
     return FakeHttpResponses::plain(status, contentType, body);
 }

@@ -127,6 +127,9 @@ public:
     // so that a command's reply leaves before what the command makes
     // happen; at once while the server is not running.
     void runOnServerLater(std::function<void()> fn);
+    // Runs the function on the server's thread and waits until it has run;
+    // at once on that thread or while the server is not running.
+    void runOnServer(const std::function<void()>& fn);
 
     // --- Players. The scripted players and library statistics, answering
     // what no script answers once switched on (FakePlayerModel.h).
@@ -234,7 +237,6 @@ private:
     void serve(int listenFd, std::promise<void>& ready);
     void acceptConnections();
     void closeEverything();
-    void runOnServer(const std::function<void()>& fn);
     void notifyWaiter();
     std::optional<FakeHttpConnection::RealTime> nextResume() const;
 

@@ -79,6 +79,23 @@ void FakeWebServices::scriptShortener(FakeShortenerReply reply, const std::strin
     shortUrl_ = shortUrl;
 }
 
+size_t FakeWebServices::answerHeld(const std::string& path, const FakeProbeAnswer& answer) {
+    size_t answered = 0;
+    server_.runOnServer([&] {
+        std::lock_guard lock(mutex_);
+        auto [first, last] = held_.equal_range(path);
+        for (auto it = first; it != last; ++it) {
+            auto connection = it->second.lock();
+            if (!connection || connection->isClosed()) continue;
+            connection->write(fakeWebHead(answer));
+            connection->closeWhenFlushed();
+            ++answered;
+        }
+        held_.erase(first, last);
+    });
+    return answered;
+}
+
 std::vector<FakeHttpRequest> FakeWebServices::requestsFor(const std::string& path) const {
     std::vector<FakeHttpRequest> found;
     for (FakeHttpRequest& request : server_.requests())
@@ -110,7 +127,10 @@ bool FakeWebServices::route(FakeHttpConnection& connection, const FakeHttpReques
     }
     auto found = answers_.find(request.path);
     if (found == answers_.end()) return false;
-    if (found->second.silent) return true;
+    if (found->second.silent) {
+        held_.emplace(request.path, connection.shared_from_this());
+        return true;
+    }
     connection.write(fakeWebHead(found->second));
     connection.closeWhenFlushed();
     return true;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -16,7 +18,7 @@ struct FakeProbeAnswer {
     std::string contentType;               // the "Content-Type" as written; "" sends none
     std::optional<int64_t> contentLength;  // the "Content-Length" announced; none sends none
     std::string location;                  // the "Location"; "" sends none
-    bool silent = false;                   // reads the request and never answers
+    bool silent = false;                   // reads the request and answers only when told (answerHeld)
 };
 
 // The shortener's scripted replies, in the service's version-3 form.
@@ -62,6 +64,9 @@ public:
     // Two paths redirecting to each other for ever.
     void loop(const std::string& pathA, const std::string& pathB);
     void silence(const std::string& path);
+    // The requests a silent path holds, on connections still open, get this
+    // answer now; returns how many did. Later requests stay silent.
+    size_t answerHeld(const std::string& path, const FakeProbeAnswer& answer);
     // A page: "text/html; charset=utf-8" with the HTML on GET, its head on HEAD.
     void page(const std::string& path, const std::string& html);
 
@@ -85,6 +90,7 @@ private:
     mutable std::mutex mutex_;
     std::map<std::string, FakeProbeAnswer> answers_;
     std::map<std::string, std::string> pages_;
+    std::multimap<std::string, std::weak_ptr<FakeHttpConnection>> held_;  // path: a connection left unanswered
     FakeShortenerReply shortenerReply_ = FakeShortenerReply::Success;
     std::string shortUrl_ = "http://bit.ly/hovra1";
 };
