@@ -6,9 +6,10 @@
 
 namespace hv {
 
-// The sharing screens made by class name ("BVWebView", "FBWebsiteView") and
-// the hooks through which the layers below reach the browser: the
-// encyclopedia look-ups of the list screens, the help links' page.
+// The sharing screens made by class name ("BVWebView", "FBWebsiteView",
+// "HVShareMailComposer") and the hooks through which the layers below
+// reach the browser: the encyclopedia look-ups of the list screens, the
+// help links' page.
 class SharingScreens {
 public:
     static void registerAll();
