@@ -72,7 +72,7 @@ private:
     void scroll(const GdkEvent* event);
     void key(const GdkEvent* event);
     void windowStateChanged(bool hidden);
-    static void openOnDesktop(const std::string& url);
+    void openOnDesktop(const std::string& url);
 
     Window& window_;
     GlibLoopBridge bridge_;
