@@ -8,7 +8,9 @@
 
 #include <unistd.h>
 
+#include "Classes/browse/BVContextMenu.h"
 #include "Classes/browse/BVPlaylistItemContextMenu.h"
+#include "Classes/browse/BVRadios.h"
 #include "Classes/browse/BVTracks.h"
 #include "Classes/browse/BrowseScreens.h"
 #include "Classes/help/HelpScreens.h"
@@ -19,7 +21,9 @@
 #include "Classes/server/HVServer.h"
 #include "Classes/server/HVUDAP.h"
 #include "Classes/settings/SettingsScreens.h"
+#include "Classes/sharing/links/LinkChecker.h"
 #include "Classes/shell/app/Hovra4iPadAppDelegate.h"
+#include "Classes/shell/app/HVLinkOpener.h"
 #include "Classes/shell/app/HovraConsole.h"
 #include "Classes/shell/app/HovraMenuItems.h"
 #include "Classes/shell/app/HovraScript.h"
@@ -136,6 +140,14 @@ std::vector<hv::Registration> installHooks() {
                 hv::BVPlaylistItemContextMenu::initWithTitle(hv::Value(title), "", command, hv::Value(), context, track));
         }));
     hooks.push_back(hv::HovraMenuItems::installAsMenuItemsHook());
+    hooks.push_back(hv::HVLinkOpener::setLinkChecker(
+        [](std::shared_ptr<hv::LinkData> entry, std::weak_ptr<hv::LinkCheckerCallback> callback) {
+            hv::LinkChecker::queuedLinkCheckerWithEntry(std::move(entry), std::move(callback));
+        }));
+    hooks.push_back(hv::HVLinkOpener::setMenuMaker([](const std::string& url, const std::string& title) {
+        auto shown = title.empty() ? std::nullopt : std::optional<std::string>(title);
+        return std::shared_ptr<hv::ViewController>(hv::BVRadios::urlContextMenu(url, shown));
+    }));
     hooks.push_back(hv::PlayersPageScreens::installShared());
     hv::BrowseScreens::registerAll();
     for (hv::Registration& hook : hv::BrowseScreens::installHooks()) hooks.push_back(std::move(hook));

@@ -26,17 +26,18 @@ namespace {
 constexpr int kRadiosCapacity = 50;
 constexpr const char* kRadiosTuneInPrefixes[] = {"plugins/RadioTime", "plugins/TuneIn"};
 
+using RadiosNameTable = std::unordered_map<std::string, std::string>;
 using RadiosImageTable = std::unordered_map<std::string, std::shared_ptr<DrawableImage>>;
 
 // Each picture loaded once, for the run.
-RadiosImageTable radiosLoadedTable(std::initializer_list<std::pair<const char*, const char*>> names) {
+RadiosImageTable radiosLoadedTable(const RadiosNameTable& names) {
     RadiosImageTable table;
     for (const auto& [key, name] : names) table[key] = DrawableImage::imageNamed(name);
     return table;
 }
 
-const RadiosImageTable& radiosCommandIcons() {
-    static const RadiosImageTable table = radiosLoadedTable({
+const RadiosNameTable& radiosCommandIconNames() {
+    static const RadiosNameTable table = {
         {"webcaster_absolute", "absoluteradio.png"}, {"webcaster_accuradio", "accuradio.png"},
         {"alien", "alien.png"},                      {"webcaster_bbc", "bbc.png"},
         {"bbciplayer", "iPlayer.png"},               {"bbciplayerextra", "iPlayer.png"},
@@ -59,12 +60,12 @@ const RadiosImageTable& radiosCommandIcons() {
         {"spotifyNative", "SpotifyLogi50.png"},      {"url", "enterURL.png"},
         {"xmradio", "xmradio.png"},                  {"xmradioplay", "xmradio.png"},
         {"youtube", "YouTube50.png"},
-    });
+    };
     return table;
 }
 
-const RadiosImageTable& radiosPlayButtons() {
-    static const RadiosImageTable table = radiosLoadedTable({
+const RadiosNameTable& radiosPlayButtonNames() {
+    static const RadiosNameTable table = {
         {"bbc", "play_button_bbc.png"},           {"deezer", "play_button_deezer.png"},
         {"lastfm", "play_button_lastfm.png"},     {"mediafly", "play_button_mediafly.png"},
         {"mp3tunes", "play_button_mp3tunes.png"}, {"napster", "play_button_napster.png"},
@@ -74,13 +75,24 @@ const RadiosImageTable& radiosPlayButtons() {
         {"spotify", "play_button_spotify.png"},   {"soundcloud", "play_button_soundcloud.png"},
         {"unknown", "play_button_unknown.png"},   {"wimp", "play_button_wimp.png"},
         {"youtube", "play_button_youtube.png"},
-    });
+    };
     return table;
 }
 
-std::shared_ptr<DrawableImage> radiosLookUp(const RadiosImageTable& table, const std::string& key) {
+const RadiosImageTable& radiosCommandIcons() {
+    static const RadiosImageTable table = radiosLoadedTable(radiosCommandIconNames());
+    return table;
+}
+
+const RadiosImageTable& radiosPlayButtons() {
+    static const RadiosImageTable table = radiosLoadedTable(radiosPlayButtonNames());
+    return table;
+}
+
+template <class Table>
+typename Table::mapped_type radiosLookUp(const Table& table, const std::string& key) {
     auto found = table.find(key);
-    return found == table.end() ? nullptr : found->second;
+    return found == table.end() ? typename Table::mapped_type() : found->second;
 }
 
 bool radiosIsTuneInPath(const std::string& path) {
@@ -117,6 +129,14 @@ std::shared_ptr<DrawableImage> BVRadios::commandIcon(const std::string& command)
 
 std::shared_ptr<DrawableImage> BVRadios::playButtonImage(const std::string& linkType) {
     return radiosLookUp(radiosPlayButtons(), linkType);
+}
+
+std::string BVRadios::commandIconName(const std::string& command) {
+    return radiosLookUp(radiosCommandIconNames(), command);
+}
+
+std::string BVRadios::playButtonName(const std::string& linkType) {
+    return radiosLookUp(radiosPlayButtonNames(), linkType);
 }
 
 Value BVRadios::additionalItems() {
@@ -250,7 +270,7 @@ std::shared_ptr<ViewController> BVRadios::targetFor(const std::string& command, 
     bool oldSpotify = command == "spotify" && (!server || server->versionIsBelow("7.5"));
     if (command == "url") {
         if (!typed || typed->empty()) return nullptr;
-        return urlContextMenu(typed->find(':') == std::string::npos ? "http://" + *typed : *typed);
+        return urlContextMenu(*addHTTP(*typed, true));
     }
     if (!oldSpotify && server && server->canContextMenu()) {
         Value params = Value::dictionary({{"menu", command}});

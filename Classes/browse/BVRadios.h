@@ -40,11 +40,14 @@ public:
     // The play button of a playable link by its type ("tunein" ->
     // "play_button_tunein.png"); nullptr for an unknown type.
     static std::shared_ptr<DrawableImage> playButtonImage(const std::string& linkType);
+    // The names of those pictures; "" for an unknown key.
+    static std::string commandIconName(const std::string& command);
+    static std::string playButtonName(const std::string& linkType);
 
     // ---- links, link menus and share data (BVRadios+Links.cpp, BVRadios+Share.cpp)
 
     // The play link of a link: {"url": the form the server plays, "icon": the
-    // play button of the link's type, "blockAdd"/"blockPlayNext": "1" for
+    // name of the play button of the link's type, "blockAdd"/"blockPlayNext": "1" for
     // playlists}; nil when the link is not playable.
     static Value parsePlaybackURLString(const std::string& link);
     // The link menu (Play, Play next, Add to end, Save to Favorites; Clear
@@ -61,7 +64,8 @@ public:
     // The item's link: "url", "favorites_url", its parameters' and its
     // preset parameters' "favorites_url", first found.
     static std::optional<std::string> findUrl(const Value& shareData);
-    // {"url": the public web address to publish, "icon": the service's icon};
+    // {"url": the public web address to publish, "icon": the name of the
+    // service's icon};
     // nil when the link is not shareable (a file, the current server's).
     static Value createLinkShareData(const std::string& link);
     // "♪ I'm listening to ...", the share address on a line of its own when

@@ -7,6 +7,7 @@
 #include "Classes/library/HVMenu.h"
 #include "Classes/server/HVServer.h"
 #include "Classes/server/helpers/NSDictionaryHovra.h"
+#include "Classes/sharing/links/LinkPattern.h"
 #include "Classes/shell/state/StringTable.h"
 #include "MenuCellScreen.h"
 #include "Platform/Foundation/TextScan.h"
@@ -22,12 +23,6 @@ namespace hv {
 
 namespace {
 
-// Links a row's text may carry, with or without the own-scheme prefix.
-// The tail is one character class: the same texts as a repetition of
-// optional slashes and runs of those characters, without the nested
-// repetition that makes a regex engine backtrack on long texts.
-constexpr const char* kSBCellBaseLinkPattern =
-    R"((hovra://|hovra:|sbox://|sbox:)?(https?://|napster://|spotify:|spotify://|spotifyradio:|spotifyradio://|youtube://)[a-zA-Z0-9\-.]+[/a-zA-Z0-9\-._?,'+&%$=~*!():@\\]*)";
 // Stands in for "{resizeParams}" while a path is made absolute: braces make
 // no link.
 constexpr const char* kSBCellBaseResizeMark = "_0x0_f";
@@ -205,7 +200,7 @@ void SBCellBase::makeStatesForElements(SBCElementContainer& elements, const Valu
 // marked so that its text is not searched again.
 void SBCellBase::recogniseLink(Value& item, MenuCellScreen& menu) {
     Value text = item.objectForKey("text");
-    Value links = text.isString() ? componentsMatchedByRegex(text, Value(kSBCellBaseLinkPattern)) : Value();
+    Value links = text.isString() ? componentsMatchedByRegex(text, Value(kLinkPattern)) : Value();
     if (!links.isArray() || links.count() == 0) {
         item.setObject(Value::null(), Value("executeURL"));
         return;

@@ -22,7 +22,7 @@ TEST(LinkInTextTest, TheFirstLinkIsTakenWithItsOwnSchemePrefix) {
         {"hovra:http://a.example", "hovra:http://a.example"},
         {"zudu://spotify:track", "zudu://spotify:track"},
         {"spotify://user", "spotify://user"},
-        {"sbox://http://b.example", "http://b.example"},
+        {"sbox://http://b.example", "sbox://http://b.example"},
         {"first http://one.example then http://two.example", "http://one.example"},
         {"no link here", std::nullopt},
         {"ftp://files.example", std::nullopt},
@@ -37,10 +37,11 @@ class LinkOpenerTest : public ServerTest {
 protected:
     void SetUp() override {
         ServerTest::SetUp();
-        linkChecker_ = HVLinkOpener::setLinkChecker([this](const LinkData& entry, std::function<void(const LinkData&)> answer) {
-            checked.push_back(entry);
-            answers.push_back(std::move(answer));
-        });
+        linkChecker_ = HVLinkOpener::setLinkChecker(
+            [this](std::shared_ptr<LinkData> entry, std::weak_ptr<LinkCheckerCallback> callback) {
+                checked.push_back(std::move(entry));
+                answers.push_back(std::move(callback));
+            });
         menuMaker_ = HVLinkOpener::setMenuMaker([](const std::string& url, const std::string&) {
             return url.empty() ? nullptr : std::make_shared<ViewController>();
         });
@@ -50,14 +51,14 @@ protected:
         ServerTest::TearDown();
     }
     void answer(size_t index, bool music) {
-        LinkData result = checked[index];
-        result.musicUrl = music;
-        result.finalUrl = result.contentUrl;
-        answers[index](result);
+        const std::shared_ptr<LinkData>& result = checked[index];
+        result->setMusicUrl(music);
+        result->setFinalUrl(result->contentUrl());
+        if (auto callback = answers[index].lock()) callback->getLinkCheckResult(result);
     }
 
-    std::vector<LinkData> checked;
-    std::vector<std::function<void(const LinkData&)>> answers;
+    std::vector<std::shared_ptr<LinkData>> checked;
+    std::vector<std::weak_ptr<LinkCheckerCallback>> answers;
     int menus = 0;
     std::unique_ptr<HVLinkOpener> opener =
         std::make_unique<HVLinkOpener>([this](const std::shared_ptr<ViewController>&) { ++menus; });
@@ -74,8 +75,8 @@ TEST_F(LinkOpenerTest, OnlyNewPasteboardTextsWithALinkAreCheckedFiveSecondsLater
     EXPECT_TRUE(checked.empty());
     advance(0.5);
     ASSERT_EQ(checked.size(), 1u);
-    EXPECT_EQ(checked[0].contentUrl, "http://music.example/a");
-    EXPECT_EQ(checked[0].theId, "Clipboard");
+    EXPECT_EQ(checked[0]->contentUrl(), "http://music.example/a");
+    EXPECT_EQ(checked[0]->theId(), Value("Clipboard"));
     opener->handlePasteboardURL();
     advance(6);
     EXPECT_EQ(checked.size(), 1u);
@@ -87,7 +88,8 @@ TEST_F(LinkOpenerTest, ChecksInFlightOpenOneMenuAndTheLockLastsTenSeconds) {
     EXPECT_TRUE(opener->handleOpenURL("http://two.example"));
     advance(0.5);
     ASSERT_EQ(checked.size(), 2u);
-    EXPECT_EQ(checked[0].contentUrl, "hovra://http://one.example");
+    EXPECT_EQ(checked[0]->contentUrl(), "hovra://http://one.example");
+    EXPECT_FALSE(checked[0]->theId());
     answer(0, false);
     EXPECT_EQ(menus, 0);
     answer(1, true);

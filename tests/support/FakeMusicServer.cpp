@@ -55,6 +55,14 @@ std::optional<std::string> searchedTracksVerb(const FakeCommand& command) {
     return verb;
 }
 
+// "playlist load|insert|add <link>": a link the server streams as it is.
+std::optional<std::string> linkVerb(const FakeCommand& command) {
+    std::string verb = command.word(1);
+    if (!command.startsWith({"playlist"}) || command.word(2).find("://") == std::string::npos) return std::nullopt;
+    if (verb != "load" && verb != "add" && verb != "insert") return std::nullopt;
+    return verb;
+}
+
 FakeBayeuxMessage bayeuxRecord(int connection, const Value& message) {
     FakeBayeuxMessage record;
     record.connection = connection;
@@ -87,6 +95,8 @@ FakeMusicServer::FakeMusicServer()
                            : FakeReply::notDispatchable();
         }
         if (auto verb = searchedTracksVerb(command)) return playSearchedTracks(command, *verb);
+        if (auto verb = linkVerb(command)) return playLink(command, *verb);
+        if (command.startsWith({"favorites", "add"})) return FakeReply::result(Value::dictionary());
         if (command.word(1) == "playlist")
             if (auto entries = library_.pluginEntries(command))
                 return players_.playlistControl(asPlaylistControl(command, command.word(2)), *entries);
@@ -111,6 +121,16 @@ FakeReply FakeMusicServer::playSearchedTracks(const FakeCommand& command, const 
     if (reply.kind() != FakeReply::Kind::Result) return reply;
     bool loads = verb == "play" || verb == "load";
     return FakeReply::result(loads ? Value::dictionary({{"index", 0}}) : Value::dictionary());
+}
+
+// A link becomes a remote stream titled with the link, answered as a
+// searched track list is.
+FakeReply FakeMusicServer::playLink(const FakeCommand& command, const std::string& verb) {
+    std::string link = command.word(2);
+    Value entry = Value::dictionary({{"id", -1}, {"title", link}, {"url", link}, {"remote", "1"}});
+    FakeReply reply = players_.playlistControl(asPlaylistControl(command, verb), Value::array({entry}));
+    if (reply.kind() != FakeReply::Kind::Result) return reply;
+    return FakeReply::result(verb == "load" ? Value::dictionary({{"index", 0}}) : Value::dictionary());
 }
 
 // The SlimProto side goes first: its thread may be listing a player here.

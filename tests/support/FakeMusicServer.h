@@ -245,6 +245,7 @@ private:
     bool authorized(const FakeHttpRequest& request) const;
     void handleJsonRpc(FakeHttpConnection& connection, const FakeHttpRequest& request);
     FakeReply playSearchedTracks(const FakeCommand& command, const std::string& verb);
+    FakeReply playLink(const FakeCommand& command, const std::string& verb);
     void handleCometd(FakeHttpConnection& connection, const FakeHttpRequest& request);
     void recordBayeux(const FakeHttpRequest& request);
     void write(FakeHttpConnection& connection, std::string_view bytes);

@@ -1,6 +1,7 @@
 #include "HVLinkOpener.h"
 
 #include "Classes/RegexKitLite/RegexKitLite.h"
+#include "Classes/sharing/links/LinkPattern.h"
 #include "Classes/shell/state/StringTable.h"
 #include "Platform/Foundation/HookSlot.h"
 #include "Platform/UI/Pasteboard.h"
@@ -13,15 +14,8 @@ constexpr TimeInterval kOpenedURLDelay = 0.5;
 constexpr TimeInterval kPasteboardDelay = 5.0;
 constexpr TimeInterval kLockTime = 10.0;
 
-// The own-scheme prefixes are the ones the application answers to
-// ("hovra://", "hovra:", "zudu://", "zudu:"), longest first so that the
-// whole prefix is taken.
-constexpr const char* kLinkPattern =
-    "(hovra://|hovra:|zudu://|zudu:)?(https?://|napster://|spotify:|spotify://|spotifyradio:|spotifyradio://|"
-    "youtube://)[a-zA-Z0-9\\-.]+(?:(?:/?[a-zA-Z0-9\\-._?,'+\\&%$=~*!():@\\\\]*)+)?";
-
-HookSlot<HVLinkOpener::LinkChecker>& linkChecker() {
-    static HookSlot<HVLinkOpener::LinkChecker> checker;
+HookSlot<HVLinkOpener::LinkCheck>& linkChecker() {
+    static HookSlot<HVLinkOpener::LinkCheck> checker;
     return checker;
 }
 
@@ -32,9 +26,21 @@ HookSlot<HVLinkOpener::MenuMaker>& menuMaker() {
 
 }  // namespace
 
-HVLinkOpener::HVLinkOpener(MenuPresenter present) : present_(std::move(present)), unlock_([this] { locked_ = false; }) {}
+class HVLinkOpener::CheckAnswer final : public LinkCheckerCallback {
+public:
+    explicit CheckAnswer(HVLinkOpener& opener) : opener_(opener) {}
+    void getLinkCheckResult(const std::shared_ptr<LinkData>& result) override {
+        if (result) opener_.getLinkCheckResult(*result);
+    }
 
-Registration HVLinkOpener::setLinkChecker(LinkChecker checker) { return linkChecker().install(std::move(checker)); }
+private:
+    HVLinkOpener& opener_;
+};
+
+HVLinkOpener::HVLinkOpener(MenuPresenter present)
+    : present_(std::move(present)), answers_(std::make_shared<CheckAnswer>(*this)), unlock_([this] { locked_ = false; }) {}
+
+Registration HVLinkOpener::setLinkChecker(LinkCheck check) { return linkChecker().install(std::move(check)); }
 
 Registration HVLinkOpener::setMenuMaker(MenuMaker maker) { return menuMaker().install(std::move(maker)); }
 
@@ -64,20 +70,17 @@ void HVLinkOpener::doOpenURLMenu(const std::string& urlString, const std::string
     if (locked_ || !linkChecker()) return;
     std::optional<std::string> link = linkInText(urlString);
     if (!link) return;
-    LinkData entry;
-    entry.contentUrl = *link;
-    entry.theId = title;
-    std::weak_ptr<HVLinkOpener*> opener = self_;
-    linkChecker().get()(entry, [opener](const LinkData& result) {
-        if (auto alive = opener.lock()) (*alive)->getLinkCheckResult(result);
-    });
+    auto entry = std::make_shared<LinkData>();
+    entry->setContentUrl(*link);
+    if (!title.empty()) entry->setTheId(Value(title));
+    linkChecker().get()(entry, answers_);
 }
 
 // The lock is checked again when a result arrives: checks started before a
 // menu was shown must not open a second one.
 void HVLinkOpener::getLinkCheckResult(const LinkData& result) {
-    if (!result.musicUrl || locked_ || !menuMaker()) return;
-    auto menu = menuMaker().get()(result.finalUrl, result.theId);
+    if (!result.musicUrl() || locked_ || !menuMaker()) return;
+    auto menu = menuMaker().get()(result.finalUrl(), result.theId().string());
     if (!menu) return;
     present_(menu);
     locked_ = true;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "Classes/sharing/links/LinkCheckerCallback.h"
 #include "Platform/Foundation/DelayedCalls.h"
 #include "Platform/Foundation/Registration.h"
 #include "Platform/Foundation/TimerEvent.h"
@@ -13,30 +14,22 @@ namespace hv {
 
 class ViewController;
 
-// A link on its way through the link checker: the link found, the menu's
-// title, and what the checker found out.
-struct LinkData {
-    std::string contentUrl;
-    std::string theId;
-    bool musicUrl = false;
-    std::string finalUrl;
-};
-
 // Music links handed to the application or found on the pasteboard become a
 // context menu once the link checker confirms that the server can play
 // them. After a menu is shown, further links are ignored for 10 s. The
-// checker and the menu belong to the sharing services, which install them.
-// Main thread only.
+// program installs the link checker's queue and the radio screen's link
+// menus at start-up; tests install their own. Main thread only.
 class HVLinkOpener {
 public:
-    // Checks the link and answers (on the main thread) with the result.
-    using LinkChecker = std::function<void(const LinkData& entry, std::function<void(const LinkData&)> answer)>;
+    // Queues a check of the record; the verdict reaches the callback on the
+    // main thread unless the callback is gone by then.
+    using LinkCheck = std::function<void(std::shared_ptr<LinkData> entry, std::weak_ptr<LinkCheckerCallback> callback)>;
     // The context menu for a confirmed link; nullptr when there is none.
     using MenuMaker = std::function<std::shared_ptr<ViewController>(const std::string& url, const std::string& title)>;
     using MenuPresenter = std::function<void(const std::shared_ptr<ViewController>& menu)>;
 
     explicit HVLinkOpener(MenuPresenter present);
-    [[nodiscard]] static Registration setLinkChecker(LinkChecker checker);
+    [[nodiscard]] static Registration setLinkChecker(LinkCheck check);
     [[nodiscard]] static Registration setMenuMaker(MenuMaker maker);
 
     // The first link in the text, with its own-scheme prefix when it has one.
@@ -51,9 +44,11 @@ public:
     bool isLocked() const { return locked_; }
 
 private:
+    class CheckAnswer;
+
     MenuPresenter present_;
     // Answers of the checker that come after the opener is gone go nowhere.
-    std::shared_ptr<HVLinkOpener*> self_ = std::make_shared<HVLinkOpener*>(this);
+    std::shared_ptr<CheckAnswer> answers_;
     bool locked_ = false;
     std::optional<std::string> lastPasteboardText_;
     DelayedCalls calls_;
