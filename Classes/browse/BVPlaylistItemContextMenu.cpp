@@ -1,5 +1,6 @@
 #include "BVPlaylistItemContextMenu.h"
 
+#include "BVRadios.h"
 #include "MenuValues.h"
 #include "Classes/server/HVServer.h"
 #include "Classes/shell/state/StringTable.h"
@@ -60,10 +61,10 @@ std::shared_ptr<BVPlaylistItemContextMenu> BVPlaylistItemContextMenu::initWithTi
     return menu;
 }
 
-// The share entry is the sharing services' (not built yet).
 Value BVPlaylistItemContextMenu::trackEntries(const Value& track) {
     Value entries = Value::array();
     if (!track.isDictionary()) return entries;
+    if (Value share = BVRadios::shareCommandDict(track)) entries.addObject(share);
     if (Value wiki = BVBase::wikiCommandDict(track)) entries.addObject(wiki);
     addSearches(entries, track);
     if (Value album = track["album"]) {

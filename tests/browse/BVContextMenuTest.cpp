@@ -111,7 +111,7 @@ TEST_F(BVContextMenuTest, TheHeaderGrowsWithTheTitleOnTheBlueTable) {
     }
 }
 
-TEST_F(BVContextMenuTest, APlaylistTrackGetsSearchesAndThePagesTheServerKnows) {
+TEST_F(BVContextMenuTest, APlaylistTrackGetsItsShareEntrySearchesAndThePagesTheServerKnows) {
     ASSERT_TRUE(runUntil([&] { return server->canGlobalsearch(); }));
     StringTable::add(item({{"PLUGIN_BIOGRAPHY", "Biography"}}));
     struct Case {
@@ -120,9 +120,9 @@ TEST_F(BVContextMenuTest, APlaylistTrackGetsSearchesAndThePagesTheServerKnows) {
         std::vector<std::string> texts;
     } cases[] = {
         {"title and artist", item({{"title", "Study in A"}, {"artist", "Peer Tone"}}),
-         {"Search for Study in A", "Search for Peer Tone", "Biography"}},
-        {"an album without review text", item({{"album", "Sine Studies"}}), {"Search for Sine Studies"}},
-        {"nothing", item({}), {}},
+         {"Share this...", "Search for Study in A", "Search for Peer Tone", "Biography"}},
+        {"an album without review text", item({{"album", "Sine Studies"}}), {"Share this...", "Search for Sine Studies"}},
+        {"nothing", item({}), {"Share this..."}},
     };
     for (const Case& c : cases) {
         std::vector<std::string> texts;

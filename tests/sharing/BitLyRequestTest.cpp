@@ -11,6 +11,7 @@
 #include "Platform/Net/URLConnection.h"
 #include "tests/server/ServerTestSupport.h"
 #include "tests/support/FakeWebServices.h"
+#include "tests/support/UrlQueryFields.h"
 
 namespace hv {
 
@@ -29,30 +30,6 @@ struct ShortenerRecord {
     }
     size_t calls() const { return shortened.size() + errors.size(); }
 };
-
-std::string queryValue(const std::string& target, const std::string& name) {
-    size_t pair = target.find('?');
-    while (pair != std::string::npos) {
-        size_t end = target.find('&', pair + 1);
-        std::string field = target.substr(pair + 1, end == std::string::npos ? std::string::npos : end - pair - 1);
-        if (field.starts_with(name + "=")) return field.substr(name.size() + 1);
-        pair = end;
-    }
-    return "<none>";
-}
-
-std::string percentDecodedQueryValue(const std::string& escaped) {
-    std::string decoded;
-    for (size_t at = 0; at < escaped.size(); ++at) {
-        if (escaped[at] == '%' && at + 2 < escaped.size()) {
-            decoded += char(std::stoi(escaped.substr(at + 1, 2), nullptr, 16));
-            at += 2;
-        } else {
-            decoded += escaped[at];
-        }
-    }
-    return decoded;
-}
 
 // The shortener on the fake web services, on loopback.
 class BitLyRequestTest : public ServerTest {
@@ -108,8 +85,8 @@ TEST_F(BitLyRequestTest, TheRequestNamesTheAccountTheLinkAsOneValueAndJson) {
         EXPECT_TRUE(target.starts_with("/v3/shorten/?login=marshfeldtorb&apiKey=R_7d41c09e2b8a5f36e0d9c4a71b25f8e3&longUrl="))
             << target;
         EXPECT_TRUE(target.ends_with("&format=json")) << target;
-        EXPECT_EQ(percentDecodedQueryValue(queryValue(target, "longUrl")), c.sentLink);
-        EXPECT_EQ(queryValue(target, "apiKey"), "R_7d41c09e2b8a5f36e0d9c4a71b25f8e3") << "the link's pair stays inside its value";
+        EXPECT_EQ(percentDecoded(queryField(target, "longUrl")), c.sentLink);
+        EXPECT_EQ(queryField(target, "apiKey"), "R_7d41c09e2b8a5f36e0d9c4a71b25f8e3") << "the link's pair stays inside its value";
         EXPECT_EQ(target.find_first_of(" #"), std::string::npos);
         ASSERT_EQ(record.shortened.size(), 1u);
         EXPECT_EQ(record.shortened[0].second, c.longURL) << "the link as the caller gave it";
@@ -129,8 +106,8 @@ TEST_F(BitLyRequestTest, TheAccountComesFromTheConfigurationAndIsNeverLogged) {
     unsetenv("HOVRA_SHORTENER_API_KEY");
     std::vector<FakeHttpRequest> requests = web.requestsFor(FakeWebServices::ShortenerPath);
     ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(queryValue(requests[0].target, "login"), "someone");
-    EXPECT_EQ(queryValue(requests[0].target, "apiKey"), "R_secret%26key");
+    EXPECT_EQ(queryField(requests[0].target, "login"), "someone");
+    EXPECT_EQ(queryField(requests[0].target, "apiKey"), "R_secret%26key");
     EXPECT_EQ(log.count("someone"), 0u);
     EXPECT_EQ(log.count("R_secret"), 0u);
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/browse/BVRadios.h"
 #include "Classes/sharing/HVShareMailComposer.h"
 #include "Classes/sharing/SharingScreens.h"
 #include "Platform/UI/AlertView.h"
@@ -10,6 +11,7 @@
 #include "Platform/UI/SharedApplication.h"
 #include "Platform/UI/ViewControllerRegistry.h"
 #include "tests/browse/MenuScreenTestSupport.h"
+#include "tests/support/UrlQueryFields.h"
 
 namespace hv {
 
@@ -17,41 +19,6 @@ namespace {
 
 const std::string kOpening = "This is what I'm listening to right now:\n\n";
 const std::string kFooter = "\n\nSent using Hovra for iPad, " + std::string(HVShareMailComposer::kMakerWebAddress);
-
-// The share entry as the share menu offers it: the composer by class name,
-// the item as its data.
-Value shareByMailEntry(const Value& item) {
-    return Value::dictionary({{"text", "Share by Mail"},
-                              {"menuIconID", "mail"},
-                              {"HovraItemType", 256},
-                              {"class", "HVShareMailComposer"},
-                              {"modalData", item}});
-}
-
-std::string percentDecoded(const std::string& escaped) {
-    std::string decoded;
-    for (size_t at = 0; at < escaped.size(); ++at) {
-        if (escaped[at] == '%' && at + 2 < escaped.size()) {
-            decoded += char(std::stoi(escaped.substr(at + 1, 2), nullptr, 16));
-            at += 2;
-        } else {
-            decoded += escaped[at];
-        }
-    }
-    return decoded;
-}
-
-// A mailto: link's header value, percent-decoded; "<none>" when absent.
-std::string mailtoField(const std::string& link, const std::string& name) {
-    size_t pair = link.find('?');
-    while (pair != std::string::npos) {
-        size_t end = link.find('&', pair + 1);
-        std::string field = link.substr(pair + 1, end == std::string::npos ? std::string::npos : end - pair - 1);
-        if (field.starts_with(name + "=")) return percentDecoded(field.substr(name.size() + 1));
-        pair = end;
-    }
-    return "<none>";
-}
 
 std::string withCrlf(std::string text) {
     for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2)) text.replace(at, 1, "\r\n");
@@ -88,8 +55,20 @@ TEST(ShareMailBodyTest, TheBodyDescribesTheItemAndEndsWithTheFooter) {
     }
 }
 
-// The share entry of a menu opens the composer as a form sheet over the
-// tabs; Send hands the mail to the desktop as a mailto: link and the sheet goes.
+TEST(ShareMailBodyTest, TheLinkFollowsTheDescriptionWithItsHovraFormUnlessItIsOne) {
+    Value web = Value::dictionary({{"title", "Song"}, {"url", "http://example.org/song.mp3"}});
+    EXPECT_EQ(HVShareMailComposer::mailBody(web),
+              kOpening + "Song\n\nhttp://example.org/song.mp3\nhovra://http://example.org/song.mp3" + kFooter);
+    // A link the services cannot show on the web is shared in the program's form alone.
+    Value own = Value::dictionary({{"title", "Song"}, {"url", "napster://Tra.123.wma"}});
+    EXPECT_EQ(HVShareMailComposer::mailBody(own), kOpening + "Song\n\nhovra://napster://Tra.123.wma" + kFooter);
+    // A file has no public link.
+    Value file = Value::dictionary({{"title", "Song"}, {"url", "file:///music/song.mp3"}});
+    EXPECT_EQ(HVShareMailComposer::mailBody(file), kOpening + "Song" + kFooter);
+}
+
+// A menu's share entry opens the composer as a form sheet over the tabs;
+// Send hands the mail to the desktop as a mailto: link and the sheet goes.
 class ShareMailComposerTest : public MenuScreenTest {
 protected:
     void SetUp() override {
@@ -104,12 +83,18 @@ protected:
         MenuScreenTest::TearDown();
     }
     HVShareMailComposer* shownComposer() { return dynamic_cast<HVShareMailComposer*>(tabs().modalViewController().get()); }
+    // "Share this..." of a menu, then its "Share by Mail".
     void tapShareByMail(const Value& item) {
-        auto menu = shownMenu(Value::array({shareByMailEntry(item)}));
+        auto menu = shownMenu(Value::array({BVRadios::shareCommandDict(item)}));
         ASSERT_TRUE(menu);
-        View* row = driver->findByText("Share by Mail");
-        ASSERT_NE(row, nullptr);
-        ASSERT_TRUE(driver->tap(*row)) << driver->problem();
+        for (const char* text : {"Share this...", "Share by Mail"}) {
+            // The share entries' level fills once its rows are sorted.
+            ASSERT_TRUE(runUntil([&] {
+                advance(0.1);
+                return driver->findByText(text) != nullptr;
+            })) << text;
+            ASSERT_TRUE(driver->tap(*driver->findByText(text))) << driver->problem();
+        }
         advance(0.5);
     }
     size_t openedCount() const { return SharedApplication::shared().openedURLs().size(); }
@@ -131,8 +116,8 @@ TEST_F(ShareMailComposerTest, SendHandsTheSubjectAndBodyToTheDesktopAndTheSheetG
     std::string link = SharedApplication::shared().openedURLs().back();
     EXPECT_TRUE(link.starts_with("mailto:?subject=My%20Music%20Discovery&body=")) << link;
     EXPECT_EQ(link.find_first_of(" \n\r\u00e9"), std::string::npos) << link;
-    EXPECT_EQ(mailtoField(link, "subject"), "My Music Discovery");
-    EXPECT_EQ(mailtoField(link, "body"), withCrlf(*HVShareMailComposer::mailBody(track)));
+    EXPECT_EQ(percentDecoded(queryField(link, "subject")), "My Music Discovery");
+    EXPECT_EQ(percentDecoded(queryField(link, "body")), withCrlf(*HVShareMailComposer::mailBody(track)));
     advance(0.5);
     EXPECT_FALSE(tabs().modalViewController());
 }
