@@ -125,12 +125,11 @@ GtkWindowHost::GtkWindowHost(Window& window)
     SharedApplication& application = SharedApplication::shared();
     idleTimerFollower_ = application.setIdleTimerFollower([this](bool disabled) { screenSaver_.setInhibited(disabled); });
     screenSaver_.setInhibited(application.isIdleTimerDisabled());
-    urlOpener_ = application.setURLOpener([this](const std::string& url) { openOnDesktop(url); });
+    urlOpener_ = application.setURLOpener(openOnDesktop);
 }
 
-// As xdg-open would, the started program told which window asked. Under
-// HOVRA_LOOPBACK_ONLY (tests, CI) nothing is started that could reach out:
-// a link to a web page would start a browser.
+// Under HOVRA_LOOPBACK_ONLY (tests, CI) nothing is started that could
+// reach out: a link to a web page would start a browser.
 void GtkWindowHost::openOnDesktop(const std::string& url) {
     const char* loopbackOnly = std::getenv("HOVRA_LOOPBACK_ONLY");
     bool local = url.starts_with("mailto:") || url.starts_with("file:");
@@ -139,7 +138,7 @@ void GtkWindowHost::openOnDesktop(const std::string& url) {
         return;
     }
     GError* error = nullptr;
-    if (!gtk_show_uri_on_window(GTK_WINDOW(gtkWindow_), url.c_str(), GDK_CURRENT_TIME, &error)) {
+    if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
         HVLog("No program opened %s: %s", url.c_str(), error ? error->message : "unknown");
         if (error) g_error_free(error);
     }

@@ -72,7 +72,7 @@ private:
     void scroll(const GdkEvent* event);
     void key(const GdkEvent* event);
     void windowStateChanged(bool hidden);
-    void openOnDesktop(const std::string& url);
+    static void openOnDesktop(const std::string& url);
 
     Window& window_;
     GlibLoopBridge bridge_;
