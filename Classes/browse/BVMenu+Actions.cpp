@@ -7,6 +7,7 @@
 #include "BVContextMenu.h"
 #include "BVMenu.h"
 #include "BVMenuPad.h"
+#include "BVRadios.h"
 #include "BVTextView.h"
 #include "BVTracksMenuPad.h"
 #include "BVXML.h"
@@ -180,9 +181,13 @@ bool BVMenu::selectOwnScreen(const Value& item) {
     return true;
 }
 
-// Links and web pages are the sharing services' (not built yet). A text
-// area opens as a page of its own, its search offered while it shows.
+// A row whose link plays offers its link menu; web pages are the
+// browser's. A text area opens as a page of its own, its search offered
+// while it shows.
 void BVMenu::selectWithoutAction(const Value& item, const IndexPath& path, bool playBlocked) {
+    if (Value link = item["executeURL"]; link.isString()) {
+        if (auto menu = BVRadios::urlContextMenu(link.string())) return showContextMenu(menu, path);
+    }
     if (item["nextWindow"].isString()) return performNextWindow(item["nextWindow"].string());
     if (Value text = MenuValues::objectForKeyInAnyCase(item, "textarea"); text.isString()) {
         showInMainView(std::make_shared<BVTextView>(text.string(), MenuValues::text(item["text"])));
@@ -385,9 +390,12 @@ int BVMenu::goAction(const Value& action, const Value& item, const std::optional
     return 0;
 }
 
-// The play-all entry; the share entry is the sharing services' (not built yet).
+// A playable item's menu gains the play-all entry and "Share this...".
 void BVMenu::addCustomItemsFor(BVMenu& menu, const Value& item, const Value&) const {
-    if (Value playAll = playAllAction(item)) menu.addCustomItems(Value::array({playAll}));
+    Value custom = Value::array();
+    if (Value playAll = playAllAction(item)) custom.addObject(playAll);
+    custom.addObject(BVRadios::shareCommandDict(item));
+    menu.addCustomItems(custom);
 }
 
 std::shared_ptr<BVMenu> BVMenu::trackMenuFor(const std::string& title, const Value& action, const Value& window,

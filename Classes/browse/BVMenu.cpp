@@ -2,11 +2,13 @@
 
 #include <climits>
 
+#include "BVRadios.h"
 #include "MenuValues.h"
 #include "Classes/cells/MenuCellRegistry.h"
 #include "Classes/cells/SBCellBase.h"
 #include "Classes/library/HVAlbums.h"
 #include "Classes/library/HVSlideshowMenu.h"
+#include "Classes/sharing/links/LinkChecker.h"
 #include "Classes/tablescreen/BVTableView.h"
 #include "Classes/tablescreen/HVNowPlayingPage.h"
 #include "Platform/UI/BarButtonItem.h"
@@ -282,9 +284,25 @@ void BVMenu::setImageLoader(bool trackImages) {
     imageLoader_ = true;
 }
 
-// Links are checked by the sharing services (not built yet): a row's link
-// stays unchecked, so it is never taken for playable.
-void BVMenu::queueLinkCheck(const std::string&, const Value&) {}
+void BVMenu::queueLinkCheck(const std::string& link, const Value& item) {
+    auto entry = std::make_shared<LinkData>();
+    entry->setContentUrl(link);
+    entry->setTheId(item);
+    LinkChecker::queuedLinkCheckerWithEntry(std::move(entry), linkAnswers_);
+}
+
+// The record carries the row's own item, which the cells showing it hold too.
+void BVMenu::getLinkCheckResult(const LinkData& result) {
+    Value item = result.theId();
+    if (!item.isDictionary()) return;
+    if (!result.musicUrl()) return item.setObject(Value::null(), Value("executeURL"));
+    item.setObject(Value(result.finalUrl()), Value("executeURL"));
+    if (Value icon = BVRadios::parsePlaybackURLString(result.finalUrl())["icon"]) item.setObject(icon, Value("playIcon"));
+    auto self = std::dynamic_pointer_cast<MenuCellScreen>(shared_from_this());
+    for (SBCellBase* cell : visibleMenuCells())
+        if (cell->dataset().isIdenticalTo(item))
+            cell->drawItem(item, std::static_pointer_cast<HVMenu>(sharedList()), self);
+}
 
 std::vector<SBCellBase*> BVMenu::visibleMenuCells() {
     std::vector<SBCellBase*> cells;

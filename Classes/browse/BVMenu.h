@@ -8,6 +8,7 @@
 
 #include "BVCellScreen.h"
 #include "Classes/library/HVMenu.h"
+#include "Classes/sharing/links/LinkCheckAnswer.h"
 #include "Classes/tablescreen/BVTableView.h"
 
 namespace hv {
@@ -111,7 +112,13 @@ public:
     void selectContentRow(const IndexPath& path) override { didSelectRowAtContentIndexPath(path); }
     // The first call registers with the album artwork; later calls do nothing.
     void setImageLoader(bool trackImages) override;
+    // The link of a row's text is checked by the link checker's queue; its
+    // verdict comes back to getLinkCheckResult.
     void queueLinkCheck(const std::string& link, const Value& item) override;
+    // A music link becomes the row's "executeURL" and its play button the
+    // row's "playIcon", and the row is drawn again; any other leaves
+    // "executeURL" null, so the row is not taken for playable.
+    void getLinkCheckResult(const LinkData& result);
     bool isMenu() const override { return nodes_.isArray(); }
 
     // Rows of the system's own (a share entry, a note), merged into the list's.
@@ -249,6 +256,8 @@ private:
     std::string style_;
     Value parentId_;
     Registration artwork_;
+    std::shared_ptr<LinkCheckAnswer> linkAnswers_ = std::make_shared<LinkCheckAnswer>(
+        [this](const std::shared_ptr<LinkData>& result) { getLinkCheckResult(*result); });
 };
 
 }  // namespace hv

@@ -61,10 +61,11 @@ std::shared_ptr<BVPlaylistItemContextMenu> BVPlaylistItemContextMenu::initWithTi
     return menu;
 }
 
+// The share entry first, then look-ups, searches and the server's pages.
 Value BVPlaylistItemContextMenu::trackEntries(const Value& track) {
     Value entries = Value::array();
     if (!track.isDictionary()) return entries;
-    if (Value share = BVRadios::shareCommandDict(track)) entries.addObject(share);
+    entries.addObject(BVRadios::shareCommandDict(track));
     if (Value wiki = BVBase::wikiCommandDict(track)) entries.addObject(wiki);
     addSearches(entries, track);
     if (Value album = track["album"]) {

@@ -13,6 +13,8 @@
 #include "MenuScreenTestSupport.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/MailComposeViewController.h"
+#include "Platform/UI/PopoverController.h"
+#include "tests/support/FakeWebServices.h"
 
 namespace hv {
 namespace {
@@ -331,6 +333,79 @@ TEST_F(RadioLinkMenuTest, ShareEntryHasWeightZeroAndOnlyEnabledServices) {
     EXPECT_EQ(entries.objectAtIndex(1)["HovraItemType"], Value(256));
     EXPECT_EQ(entries.objectAtIndex(1)["modalData"], data);
     EXPECT_EQ(entries.objectAtIndex(0)["class"], Value("TweetViewController"));
+}
+
+FakeProbeAnswer probeAnswer(int status, const std::string& contentType) {
+    FakeProbeAnswer answer;
+    answer.status = status;
+    answer.contentType = contentType;
+    return answer;
+}
+
+// Links checked against the fake web on loopback.
+class RadioLinkCheckTest : public RadioLinkMenuTest {
+protected:
+    void SetUp() override {
+        RadioLinkMenuTest::SetUp();
+        ASSERT_TRUE(web.start());
+    }
+    void TearDown() override {
+        web.stop();
+        RadioLinkMenuTest::TearDown();
+    }
+    FakeWebServices web;
+};
+
+// A share page leads to its stream once a run: the second parse asks nobody.
+TEST_F(RadioLinkCheckTest, SoundCloudLinkFollowsItsShareAddressOnce) {
+    web.redirect("/soundcloud.com/artist/song", "/stream/song.mp3");
+    const std::string link = web.url("/soundcloud.com/artist/song");
+    for (int parse = 0; parse < 2; ++parse) {
+        Value playLink = BVRadios::parsePlaybackURLString(link);
+        EXPECT_EQ(playLink["url"], Value(web.url("/stream/song.mp3"))) << parse;
+        EXPECT_EQ(playLink["icon"], Value("play_button_soundcloud.png"));
+    }
+    EXPECT_EQ(web.requestsFor("/soundcloud.com/artist/song").size(), 1u);
+}
+
+TEST_F(RadioLinkCheckTest, SoundCloudLinkThatFailsItsCheckStaysAsItWas) {
+    web.answer("/soundcloud.com/gone", probeAnswer(404, "text/html"));
+    const std::string link = web.url("/soundcloud.com/gone");
+    EXPECT_EQ(BVRadios::parsePlaybackURLString(link)["url"], Value(link));
+}
+
+// A row's text holding a music link gets the link menu; a page's link stays a
+// web link.
+TEST_F(RadioLinkCheckTest, RowLinksCheckedAsMusicOpenTheirLinkMenu) {
+    web.answer("/live", probeAnswer(200, "audio/mpeg"));
+    web.page("/about", "<html><body>About</body></html>");
+    auto screen = shownMenu(words({item({{"text", "Live: " + web.url("/live") + " now"}}),
+                                   item({{"text", "See " + web.url("/about")}})}));
+    ASSERT_TRUE(screen);
+    window->layoutIfNeeded();
+    Value music = screen->itemAt({0, 0});
+    Value page = screen->itemAt({0, 1});
+    ASSERT_TRUE(runUntil([&] { return music["executeURL"] && page["executeURL"]; }));
+    EXPECT_EQ(music["executeURL"], Value(web.url("/live")));
+    EXPECT_EQ(music["playIcon"], Value("play_button_unknown.png"));
+    EXPECT_TRUE(page["executeURL"].isNull());
+    EXPECT_TRUE(BVMenu::hasValidURL(music));
+    EXPECT_FALSE(BVMenu::hasValidURL(page));
+
+    select(*screen, 0);
+    auto* menu = dynamic_cast<BVContextMenu*>(popoverScreen(*screen));
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(loaded(*menu));
+    EXPECT_EQ(menu->tableTitle()->text(), web.url("/live"));
+    EXPECT_EQ(menu->menuList()->entryForRow(0)["text"], Value("Play"));
+}
+
+TEST_F(RadioLinkCheckTest, ItemMusicTestChecksTheItemsFirstLink) {
+    web.answer("/stream", probeAnswer(200, "audio/mpeg"));
+    web.page("/page", "<html></html>");
+    EXPECT_TRUE(BVRadios::hasValidURL(item({{"favorites_url", "at " + web.url("/stream")}})));
+    EXPECT_FALSE(BVRadios::hasValidURL(item({{"url", web.url("/page")}})));
+    EXPECT_FALSE(BVRadios::hasValidURL(item({{"url", "no link"}})));
 }
 
 }  // namespace

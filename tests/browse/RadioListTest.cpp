@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/browse/BVContextMenu.h"
 #include "Classes/browse/BVRadios.h"
 #include "Classes/library/HVXML.h"
 #include "Platform/UI/DrawableImage.h"
@@ -187,10 +188,16 @@ TEST_P(RadioSelectionTest, EntriesOpenAsServerMenusOrInThePluginBrowser) {
         EXPECT_EQ(level->title(), "bebop - Jazz Search");
         EXPECT_EQ(static_cast<HVXML*>(level->list())->cmdLoadDict()["params"]["search"], Value("bebop"));
     }
-    // A typed link offers nothing until links have their menus; an empty one nothing at all.
-    EXPECT_FALSE(open(*screen, 0, "radio.example.org/stream"));
+    // An empty entry offers nothing at all; a typed link its link menu in a popover.
     EXPECT_FALSE(open(*screen, 0));
     EXPECT_FALSE(screen->contextMenuPopover());
+    EXPECT_FALSE(open(*screen, 0, "radio.example.org/stream"));
+    auto* linkMenu = dynamic_cast<BVContextMenu*>(popoverScreen(*screen));
+    ASSERT_TRUE(linkMenu);
+    EXPECT_EQ(linkMenu->tableTitle()->text(), "http://radio.example.org/stream");
+    screen->contextMenuPopover()->dismissPopoverAnimated(false);
+    screen->contextMenuPopover()->tellDidDismiss();
+    advance(0.1);
 
     // A server menu's row for a known radio opens the native browser on a
     // server without context menus, the menu's parameters but "menu" its criterion.

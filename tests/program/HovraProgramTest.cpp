@@ -37,6 +37,7 @@
 #include "tests/support/FakeMenus.h"
 #include "tests/support/FakeMusicServer.h"
 #include "tests/support/FakeWakeListener.h"
+#include "tests/support/FakeWebServices.h"
 #include "tests/support/FakePlayerModel.h"
 #include "tests/support/TestData.h"
 #include "tests/support/UrlQueryFields.h"
@@ -1544,6 +1545,57 @@ TEST(HovraProgramTest, TheHelpTabWelcomesAndItsMainScreenTutorialPagesToItsExit)
     EXPECT_TRUE(next.find("alpha=0") != std::string::npos || next.find("hidden") != std::string::npos) << next;
 
     EXPECT_EQ(trees[2].find("ModalBackdrop"), std::string::npos) << trees[2];
+}
+
+// Past the first start's splash and help, the script's steps run; the one
+// tree they print must show a link menu holding every entry. Returns the log.
+std::string linkMenuShown(FakeMusicServer& fake, const std::string& data, const std::string& steps,
+                          const std::vector<std::string>& entries) {
+    std::string script = writeScript(
+        data, "tap \"Thank You!\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitfor \"Random Albums\"\n" + steps);
+    Program program({"--server", fake.baseURL(), "--data", data, "--script", script});
+    EXPECT_EQ(program.wait(), 0);
+    std::string log = program.readToEnd();
+    EXPECT_EQ(log.find("script line"), std::string::npos) << log;
+    auto trees = printedTrees(log);
+    EXPECT_EQ(trees.size(), 1u) << log;
+    if (trees.empty()) return log;
+    std::string popover = trees[0].substr(trees[0].find("PopoverDismissCatcher"));
+    for (const std::string& entry : entries) EXPECT_NE(popover.find(entry), std::string::npos) << entry << "\n" << popover;
+    return log;
+}
+
+// A music link handed from outside shows its link menu, whose Play the
+// current player is told.
+TEST(HovraProgramTest, AnOpenedMusicLinkShowsItsMenuAndPlayLoadsIt) {
+    ScopedDisplay none(nullptr);
+    FakeMusicServer fake;
+    ASSERT_TRUE(startWithRecordedMenus(fake));
+    const std::string link = "http://127.0.0.1:9/radio/live.mp3";
+    std::string log = linkMenuShown(fake, dataDirectory(),
+                                    "open \"hovra://" + link + "\"\nwaitfor \"Play next\"\ntree\ntap \"Play\"\nwait 1\nquit\n",
+                                    {"Tune In URL", link, "Play", "Play next", "Add to end", "Save to Favorites"});
+    std::vector<std::string> sent = commandsSentFor(fake, FakePlayer::kitchen().id);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "playlist load " + link + " fadeInSecs:1"), 1) << log;
+}
+
+// A link found on the clipboard as the program wakes is probed; confirmed as
+// music, its menu offers to clear the clipboard.
+TEST(HovraProgramTest, AClipboardLinkConfirmedAsMusicOnWakingShowsItsMenu) {
+    ScopedDisplay none(nullptr);
+    FakeMusicServer fake;
+    ASSERT_TRUE(startWithRecordedMenus(fake));
+    FakeWebServices web;
+    ASSERT_TRUE(web.start());
+    FakeProbeAnswer stream;
+    stream.contentType = "audio/mpeg";
+    web.answer("/live", stream);
+    std::string data = dataDirectory();
+    std::ofstream(data + "/pasteboard.txt") << "listen: " << web.url("/live");
+    linkMenuShown(fake, data, "waitfor \"Clear Clipboard\"\ntree\nquit\n",
+                  {"Clipboard", web.url("/live"), "Play", "Save to Favorites", "Clear Clipboard"});
+    EXPECT_EQ(web.requestsFor("/live").size(), 1u);
+    web.stop();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "Classes/sharing/links/LinkChecker.h"
 
 #include <thread>
+#include <vector>
 
 #include "Classes/RegexKitLite/RegexKitLite.h"
 #include "Classes/sharing/links/LinkCheckCache.h"
@@ -19,14 +20,67 @@ namespace hv {
 namespace {
 
 constexpr const char* LinkCheckerMusicTypes = "audio/mpeg|audio/x-wav|audio/x-mpegurl|audio/ogg|audio/vorbis|application/ogg";
+
+// The link tests are patterns of fixed words: a scheme followed by anything
+// ("(hovra|...):.+"), a file extension after anything (".+?\.(mp3|...)"),
+// and a music service's address anywhere after "http://" or "https://"
+// ("https?://.*(youtube\.com/|...)"). "Anything" never crosses a line end,
+// so each is a plain search within one line; a regex engine would try every
+// position of every row text, which costs more than the menus can spend.
 // "zudu" is the program's own scheme as the link pattern has it; "sbox" the
 // older name of it, which links still carry.
-constexpr const char* LinkCheckerSchemes = "(hovra|zudu|sbox|spotify|napster|youtube|rhapd|rtmp|wimp):.+";
-constexpr const char* LinkCheckerFiles = ".+?\\.(mp3|aac|wav|m4a|m3u|pls|xspf)";
-constexpr const char* LinkCheckerServices =
-    "https?://.*(youtube\\.com/|open\\.spotify\\.com/|napster\\.com/|radiotime\\.com|tunein\\.com/"
-    "|play\\.rhapsody\\.com/|rhapsody\\.com/player|last\\.fm/|lastfm|slacker\\.com/\\?sid="
-    "|bbc\\.co\\.uk/radio|wimp\\.no/|wimp\\.dk/)";
+constexpr std::string_view LinkCheckerSchemes[] = {"hovra:",   "zudu:",    "sbox:", "spotify:", "napster:",
+                                                   "youtube:", "rhapd:",   "rtmp:", "wimp:"};
+constexpr std::string_view LinkCheckerExtensions[] = {".mp3", ".aac", ".wav", ".m4a", ".m3u", ".pls", ".xspf"};
+constexpr std::string_view LinkCheckerServices[] = {
+    "youtube.com/",     "open.spotify.com/",   "napster.com/", "radiotime.com",      "tunein.com/",
+    "play.rhapsody.com/", "rhapsody.com/player", "last.fm/",     "lastfm",             "slacker.com/?sid=",
+    "bbc.co.uk/radio",  "wimp.no/",            "wimp.dk/"};
+// What a regex's "." does not match: LF, VT, FF, CR, NEL, LS, PS.
+constexpr std::string_view LinkCheckerLineEnds[] = {"\n", "\v", "\f", "\r", "\xC2\x85", "\xE2\x80\xA8", "\xE2\x80\xA9"};
+
+std::vector<std::string_view> linkCheckerLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    size_t lineStart = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        for (std::string_view end : LinkCheckerLineEnds) {
+            if (text.compare(i, end.size(), end) != 0) continue;
+            lines.push_back(text.substr(lineStart, i - lineStart));
+            i += end.size() - 1;
+            lineStart = i + 1;
+            break;
+        }
+    }
+    lines.push_back(text.substr(lineStart));
+    return lines;
+}
+
+bool linkCheckerHasScheme(std::string_view line) {
+    for (std::string_view scheme : LinkCheckerSchemes) {
+        size_t at = line.find(scheme);
+        if (at != std::string_view::npos && at + scheme.size() < line.size()) return true;
+    }
+    return false;
+}
+
+bool linkCheckerHasExtension(std::string_view line) {
+    for (std::string_view extension : LinkCheckerExtensions)
+        if (line.size() > 1 && line.find(extension, 1) != std::string_view::npos) return true;
+    return false;
+}
+
+bool linkCheckerHasService(std::string_view line) {
+    size_t web = line.find("http");
+    while (web != std::string_view::npos && line.compare(web + 4, 3, "://") != 0 &&
+           line.compare(web + 4, 4, "s://") != 0)
+        web = line.find("http", web + 1);
+    if (web == std::string_view::npos) return false;
+    size_t after = web + (line.compare(web + 4, 3, "://") == 0 ? 7 : 8);
+    for (std::string_view service : LinkCheckerServices)
+        if (line.find(service, after) != std::string_view::npos) return true;
+    return false;
+}
+
 constexpr const char* LinkCheckerFacebookRedirector = "https?://m\\.facebook\\.com/l\\.php\\?u=";
 constexpr std::string_view LinkCheckerRedirectorPath = "/l.php?u=";
 
@@ -92,8 +146,9 @@ LinkChecker::~LinkChecker() {
 bool LinkChecker::isMusicLink(std::string_view link, std::optional<std::string_view> mimeType) {
     if (mimeType && linkCheckerMatches(std::string(*mimeType), LinkCheckerMusicTypes)) return true;
     std::string text = lowercased(link);
-    return linkCheckerMatches(text, LinkCheckerSchemes) || linkCheckerMatches(text, LinkCheckerFiles) ||
-           linkCheckerMatches(text, LinkCheckerServices);
+    for (std::string_view line : linkCheckerLines(text))
+        if (linkCheckerHasScheme(line) || linkCheckerHasExtension(line) || linkCheckerHasService(line)) return true;
+    return false;
 }
 
 // The mobile site's outbound links pass through a redirector that holds the

@@ -26,19 +26,10 @@ HookSlot<HVLinkOpener::MenuMaker>& menuMaker() {
 
 }  // namespace
 
-class HVLinkOpener::CheckAnswer final : public LinkCheckerCallback {
-public:
-    explicit CheckAnswer(HVLinkOpener& opener) : opener_(opener) {}
-    void getLinkCheckResult(const std::shared_ptr<LinkData>& result) override {
-        if (result) opener_.getLinkCheckResult(*result);
-    }
-
-private:
-    HVLinkOpener& opener_;
-};
-
 HVLinkOpener::HVLinkOpener(MenuPresenter present)
-    : present_(std::move(present)), answers_(std::make_shared<CheckAnswer>(*this)), unlock_([this] { locked_ = false; }) {}
+    : present_(std::move(present)), answers_(std::make_shared<LinkCheckAnswer>([this](const std::shared_ptr<LinkData>& result) {
+          getLinkCheckResult(*result);
+      })), unlock_([this] { locked_ = false; }) {}
 
 Registration HVLinkOpener::setLinkChecker(LinkCheck check) { return linkChecker().install(std::move(check)); }
 

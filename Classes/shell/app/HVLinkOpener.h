@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "Classes/sharing/links/LinkCheckerCallback.h"
+#include "Classes/sharing/links/LinkCheckAnswer.h"
 #include "Platform/Foundation/DelayedCalls.h"
 #include "Platform/Foundation/Registration.h"
 #include "Platform/Foundation/TimerEvent.h"
@@ -44,11 +44,9 @@ public:
     bool isLocked() const { return locked_; }
 
 private:
-    class CheckAnswer;
-
     MenuPresenter present_;
     // Answers of the checker that come after the opener is gone go nowhere.
-    std::shared_ptr<CheckAnswer> answers_;
+    std::shared_ptr<LinkCheckAnswer> answers_;
     bool locked_ = false;
     std::optional<std::string> lastPasteboardText_;
     DelayedCalls calls_;

@@ -402,6 +402,8 @@ bool HovraScript::execute(const std::string& line) {
         clearFocusedField();
     } else if (command == "select") {
         selectText(text);
+    } else if (command == "open") {
+        if (!SharedApplication::shared().openURLFromOutside(text)) fail("nobody opens \"" + text + "\"");
     } else if (command == "menu") {
         if (!driver_.chooseMenuItem(text)) fail("cannot choose \"" + text + "\": " + driver_.problem());
     } else if (command == "wait") {
