@@ -8,9 +8,10 @@
 namespace hv {
 
 // The context menu of a track of the current playlist: the server's menu
-// for it, with entries of our own merged in: the encyclopedia look-up,
-// global searches for its title, artist and album, and the album review,
-// album credits and artist biography where the server knows those texts.
+// for it, with entries of our own merged in: "Share this...", the
+// encyclopedia look-up, global searches for its title, artist and album,
+// and the album review, album credits and artist biography where the
+// server knows those texts.
 // Main thread only.
 class BVPlaylistItemContextMenu : public BVContextMenu {
 public:

@@ -4,6 +4,7 @@
 #include "Classes/tablescreen/BVBase.h"
 #include "FBWebsiteView.h"
 #include "HVBookmarkSelector.h"
+#include "HVShareMailComposer.h"
 #include "Platform/UI/ViewControllerRegistry.h"
 #include "WebsiteController.h"
 
@@ -19,6 +20,8 @@ void SharingScreens::registerAll() {
     ViewControllerRegistry::registerRootMaker("HVBookmarkSelector", [](const std::string& title, const Value& command) {
         return std::make_shared<HVBookmarkSelector>(title, command);
     });
+    ViewControllerRegistry::registerDataMaker(
+        "HVShareMailComposer", [](const Value& item) { return HVShareMailComposer::initWithData(item); });
 }
 
 std::vector<Registration> SharingScreens::installHooks() {

@@ -10,9 +10,10 @@ namespace hv {
 
 class ViewController;
 
-// The sharing screens made by class name ("BVWebView", "FBWebsiteView") and
-// the hooks through which the layers below reach the browser: the
-// encyclopedia look-ups of the list screens.
+// The sharing screens made by class name ("BVWebView", "FBWebsiteView",
+// "HVBookmarkSelector", "HVShareMailComposer") and the hooks through which
+// the layers below reach the browser: the encyclopedia look-ups of the list
+// screens.
 class SharingScreens {
 public:
     static void registerAll();

@@ -3,7 +3,6 @@
 #include <gio/gio.h>
 
 #include <algorithm>
-#include <cstdio>
 
 #include "BarButtonItem.h"
 #include "Font.h"
@@ -12,31 +11,13 @@
 #include "SharedApplication.h"
 #include "TextField.h"
 #include "TextView.h"
+#include "Platform/Foundation/PercentEscaping.h"
 
 namespace hv {
 
 namespace {
 
 std::optional<bool> canSendMailOverride;
-
-// RFC 6068: everything but the unreserved characters (and what the caller
-// keeps, an address's "@") is escaped, so a body's line breaks and a
-// subject's "&" survive the link.
-std::string mailtoEscaped(const std::string& text, const std::string& kept = "") {
-    std::string escaped;
-    char hex[4];
-    for (unsigned char c : text) {
-        bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                          c == '.' || c == '_' || c == '~' || kept.find(char(c)) != std::string::npos;
-        if (unreserved) {
-            escaped += char(c);
-        } else {
-            std::snprintf(hex, sizeof hex, "%%%02X", c);
-            escaped += hex;
-        }
-    }
-    return escaped;
-}
 
 // The addresses typed into the "To" field, each escaped, joined by commas.
 std::string mailtoRecipients(const std::string& typed) {
@@ -47,11 +28,27 @@ std::string mailtoRecipients(const std::string& typed) {
         size_t first = typed.find_first_not_of(' ', start);
         if (first < comma) {
             size_t last = typed.find_last_not_of(' ', comma - 1);
-            to += (to.empty() ? "" : ",") + mailtoEscaped(typed.substr(first, last - first + 1), "@");
+            to += (to.empty() ? "" : ",") + percentEscapedComponent(typed.substr(first, last - first + 1), "@");
         }
         start = comma + 1;
     }
     return to;
+}
+
+// RFC 6068 wants a body's line breaks as CRLF, whichever the text holds.
+std::string withCrlfLineBreaks(const std::string& text) {
+    std::string crlf;
+    crlf.reserve(text.size());
+    for (size_t at = 0; at < text.size(); ++at) {
+        char c = text[at];
+        if (c != '\r' && c != '\n') {
+            crlf += c;
+            continue;
+        }
+        crlf += "\r\n";
+        if (c == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ++at;
+    }
+    return crlf;
 }
 
 std::shared_ptr<Label> mailFieldTitle(const Rect& frame, const std::string& text) {
@@ -130,7 +127,8 @@ bool MailComposeViewController::setMessageBody(const std::string& body, bool isH
 }
 
 std::string MailComposeViewController::mailtoLink() const {
-    return "mailto:" + mailtoRecipients(recipients_->text()) + "?subject=" + mailtoEscaped(subject_->text()) + "&body=" + mailtoEscaped(body_->text());
+    return "mailto:" + mailtoRecipients(recipients_->text()) + "?subject=" + percentEscapedComponent(subject_->text()) +
+           "&body=" + percentEscapedComponent(withCrlfLineBreaks(body_->text()));
 }
 
 void MailComposeViewController::send() {

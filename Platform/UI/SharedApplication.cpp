@@ -1,6 +1,7 @@
 #include "SharedApplication.h"
 
 #include "Platform/Foundation/BackgroundExecution.h"
+#include "Platform/Foundation/Log.h"
 #include "Window.h"
 
 namespace hv {
@@ -55,6 +56,7 @@ void SharedApplication::receiveMemoryWarning() {
 }
 
 void SharedApplication::openURL(const std::string& url) {
+    HVLog("Opening %s", logSafe(url).c_str());
     openedURLs_.push_back(url);
     if (const URLOpener& opener = urlOpener_.get()) opener(url);
 }

@@ -47,7 +47,7 @@ protected:
 };
 
 TEST_F(MailComposerTest, SendHandsWhatTheFormHoldsToTheDesktopAsOneMailtoLink) {
-    ASSERT_TRUE(composer->setMessageBody("Dear Support,\n\nline two: 100% sure", false));
+    ASSERT_TRUE(composer->setMessageBody("Dear Support,\n\r\nline two: 100% sure\rend", false));
     presenter->presentModalViewController(composer, true);
     advance(0.5);
 
@@ -65,7 +65,7 @@ TEST_F(MailComposerTest, SendHandsWhatTheFormHoldsToTheDesktopAsOneMailtoLink) {
     ASSERT_EQ(openedCount(), before + 1);
     EXPECT_EQ(SharedApplication::shared().openedURLs().back(),
               "mailto:help@example.org,third@example.org?subject=I%20Need%20Help%20%26%20More%3F"
-              "&body=Dear%20Support%2C%0A%0Aline%20two%3A%20100%25%20sure");
+              "&body=Dear%20Support%2C%0D%0A%0D%0Aline%20two%3A%20100%25%20sure%0D%0Aend");
     EXPECT_EQ(record->results, std::vector<MailComposeResult>{MailComposeResult::Sent});
     advance(0.5);
     EXPECT_FALSE(presenter->modalViewController());

@@ -191,8 +191,13 @@ TEST_F(WindowHostTest, WhileTheWindowShowsAMailLinkGoesToTheDesktopsMailProgram)
     setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
     setenv("XDG_CONFIG_DIRS", (root / "none").c_str(), 1);
 
-    // Headless: only kept.
-    SharedApplication::shared().openURL("mailto:help@example.org?subject=before");
+    // Headless: only kept, and told in the log.
+    {
+        LogCapture headlessLog;
+        SharedApplication::shared().openURL("mailto:help@example.org?subject=before");
+        EXPECT_EQ(headlessLog.count("Opening mailto:help@example.org?subject=before"), 1u);
+        EXPECT_EQ(SharedApplication::shared().openedURLs().back(), "mailto:help@example.org?subject=before");
+    }
     host = GtkWindowHost::create(*window);
     ASSERT_TRUE(host);
     LogCapture log;

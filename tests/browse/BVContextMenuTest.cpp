@@ -111,7 +111,7 @@ TEST_F(BVContextMenuTest, TheHeaderGrowsWithTheTitleOnTheBlueTable) {
     }
 }
 
-TEST_F(BVContextMenuTest, APlaylistTrackGetsSearchesAndThePagesTheServerKnows) {
+TEST_F(BVContextMenuTest, APlaylistTrackGetsItsShareEntrySearchesAndThePagesTheServerKnows) {
     ASSERT_TRUE(runUntil([&] { return server->canGlobalsearch(); }));
     StringTable::add(item({{"PLUGIN_BIOGRAPHY", "Biography"}}));
     struct Case {

@@ -40,6 +40,7 @@
 #include "tests/support/FakeWebServices.h"
 #include "tests/support/FakePlayerModel.h"
 #include "tests/support/TestData.h"
+#include "tests/support/UrlQueryFields.h"
 
 namespace hv {
 namespace {
@@ -578,6 +579,84 @@ TEST(HovraProgramTest, TheNowPlayingPanelFollowsAndDrivesThePlayingPlayer) {
     FakeImages::Color expected = FakeLibrary::imageColor(cover);
     for (size_t channel = 0; channel < 3; ++channel)
         EXPECT_NEAR(int(picture->pixels()[at + channel]), int(expected[channel]), 3) << "channel " << channel;
+}
+
+// A desktop whose mail program is a script of the test's, found by GIO in
+// the XDG folders, that writes down the address it was given.
+class FakeMailProgram {
+public:
+    FakeMailProgram() : root_(dataDirectory()) {
+        std::filesystem::create_directories(root_ + "/data/applications");
+        std::filesystem::create_directories(root_ + "/config");
+        std::string script = root_ + "/mail-program";
+        std::ofstream(script) << "#!/bin/sh\nprintf '%s' \"$1\" > " << received() << ".new && mv " << received()
+                              << ".new " << received() << "\n";
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+        std::ofstream(root_ + "/data/applications/hovra-test-mail.desktop")
+            << "[Desktop Entry]\nType=Application\nName=Test Mail\nExec=" << script << " %u\n"
+            << "MimeType=x-scheme-handler/mailto;\n";
+        std::ofstream(root_ + "/config/mimeapps.list")
+            << "[Default Applications]\nx-scheme-handler/mailto=hovra-test-mail.desktop\n";
+        for (const char* name : {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"}) {
+            const char* value = std::getenv(name);
+            saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+        }
+        setenv("XDG_DATA_HOME", (root_ + "/data").c_str(), 1);
+        setenv("XDG_DATA_DIRS", (root_ + "/none").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (root_ + "/config").c_str(), 1);
+        setenv("XDG_CONFIG_DIRS", (root_ + "/none").c_str(), 1);
+    }
+    ~FakeMailProgram() {
+        for (const auto& [name, value] : saved_) value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
+        std::filesystem::remove_all(root_);
+    }
+    std::string received() const { return root_ + "/received"; }
+    // What the program was given; empty when nothing came within 10 s.
+    std::string awaitReceived() const {
+        for (int attempt = 0; attempt < 500 && !std::filesystem::exists(received()); ++attempt) usleep(20000);
+        std::ifstream in(received());
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+private:
+    std::string root_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// The playing track shared by mail: the cover's context menu offers
+// "Share this...", its "Share by Mail" opens the composer over the tabs, and
+// Send hands the mailto: address to the desktop's mail program.
+TEST(HovraProgramTest, ThePlayingTrackIsSharedByMailThroughTheDesktopsMailProgram) {
+    ProgramDisplay screen;
+    ASSERT_TRUE(screen.isReady());
+    FakeMailProgram mail;
+    FakeMusicServer fake;
+    FakePlayer kitchen = FakePlayer::kitchen();
+    kitchen.playlist = FakePlayer::sampleAlbum();
+    kitchen.mode = "play";
+    fake.playerModel().addPlayer(kitchen);
+    fake.library().activate();
+    ASSERT_TRUE(fake.start());
+    std::string data = dataDirectory();
+    std::string script = writeScript(
+        data, "tap \"Thank You!\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitfor \"1 of 3\"\n"
+              "longpress \"Cover\" 1\nwaitfor \"Share this...\"\ntap \"Share this...\"\nwaitfor \"Share by Mail\"\n"
+              "tap \"Share by Mail\"\nwaitfor \"My Music Discovery\"\ntree\ntap \"Send\"\nwaitgone \"My Music Discovery\"\n"
+              "tree\n");
+    Program program({"--server", fake.baseURL(), "--data", data, "--script", script});
+    ASSERT_TRUE(program.waitForTimes("Window (", 2, std::chrono::seconds(90))) << program.log();
+    std::string address = mail.awaitReceived();
+    EXPECT_EQ(program.terminate(), 0);
+    const std::string subject = "mailto:?subject=My%20Music%20Discovery&body=";
+    ASSERT_TRUE(address.starts_with(subject)) << address << "\n" << program.log();
+    EXPECT_EQ(percentDecoded(queryField(address, "body")),
+              "This is what I'm listening to right now:\r\n\r\nPeer Tone Ensemble. Study in A from Sine Studies\r\n\r\n"
+              "Sent using Hovra for iPad, https://hovra.example.org");
+    EXPECT_NE(program.log().find("Opening " + subject), std::string::npos) << program.log();
+    auto trees = printedTrees(program.readToEnd());
+    ASSERT_EQ(trees.size(), 2u) << program.log();
+    EXPECT_NE(trees[0].find("My Music Discovery"), std::string::npos) << trees[0];
+    EXPECT_EQ(trees[1].find("My Music Discovery"), std::string::npos) << trees[1];
 }
 
 // The titles of the menu column's rows a printed tree shows, top down: the
