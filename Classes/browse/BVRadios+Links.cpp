@@ -12,6 +12,7 @@
 #include "Classes/shell/state/StringTable.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/TextCase.h"
+#include "Platform/Foundation/TextScan.h"
 
 namespace hv {
 
@@ -61,9 +62,9 @@ std::string radiosCapture(const std::string& text, const char* pattern) {
 }
 
 RadiosParsed radiosSpotifyWeb(const std::string& link) {
-    if (LinkText::split(link, "/").size() <= 2) return RadiosPlayLink{*BVRadios::addHTTP(link, true), "spotify"};
-    std::string rest = LinkText::split(link, std::string(LinkText::kSpotifyWebHost) + "/")[1];
-    std::vector<std::string> segments = LinkText::split(rest.substr(0, rest.find('&')), "/");
+    if (componentsSeparatedBy(link, "/").size() <= 2) return RadiosPlayLink{*BVRadios::addHTTP(link, true), "spotify"};
+    std::string rest = componentsSeparatedBy(link, std::string(LinkText::kSpotifyWebHost) + "/")[1];
+    std::vector<std::string> segments = componentsSeparatedBy(rest.substr(0, rest.find('&')), "/");
     if (segments.size() < 2) return std::nullopt;
     const std::string& kind = segments[segments.size() - 2];
     return RadiosPlayLink{(kind == "track" ? "spotify://" : "spotify:") + LinkText::joined(segments, ":"), "spotify",
@@ -88,7 +89,7 @@ bool radiosIsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // A share link ends in the station's number: "...?sc=sh123".
 RadiosParsed radiosPandoraWeb(const std::string& link) {
-    if (LinkText::split(link, "sc=").size() != 2 || link.empty() || !radiosIsDigit(link.back())) return std::nullopt;
+    if (componentsSeparatedBy(link, "sc=").size() != 2 || link.empty() || !radiosIsDigit(link.back())) return std::nullopt;
     size_t leading = 0;
     while (leading < link.size() && radiosIsDigit(link[leading])) ++leading;
     if (leading == link.size()) return std::nullopt;
@@ -110,13 +111,13 @@ std::string radiosSoundCloudFinal(const std::string& link) {
 }
 
 RadiosParsed radiosSlackerWeb(const std::string& link) {
-    std::vector<std::string> parts = LinkText::split(link, "sid=");
+    std::vector<std::string> parts = componentsSeparatedBy(link, "sid=");
     if (parts.size() != 2) return std::nullopt;
     return RadiosPlayLink{"slacker://" + parts[1] + ".mp3", "slacker"};
 }
 
 RadiosParsed radiosNapsterWeb(const std::string& link) {
-    std::vector<std::string> parts = LinkText::splitAtAny(link, "/,");
+    std::vector<std::string> parts = componentsSeparatedByAny(link, "/,");
     if (parts.size() < 3) return std::nullopt;
     std::string id;
     for (size_t index = 0; index < parts.size(); ++index) {
@@ -131,14 +132,14 @@ RadiosParsed radiosNapsterWeb(const std::string& link) {
 }
 
 RadiosParsed radiosRhapsodyWeb(const std::string& link) {
-    std::vector<std::string> parts = LinkText::split(link, "rcid=tra.");
-    if (parts.size() < 2) parts = LinkText::split(link, "rcid=sta.");
+    std::vector<std::string> parts = componentsSeparatedBy(link, "rcid=tra.");
+    if (parts.size() < 2) parts = componentsSeparatedBy(link, "rcid=sta.");
     if (parts.size() < 2) return std::nullopt;
     return RadiosPlayLink{"rhapd://" + parts.back() + ".mp3", "rhapsody"};
 }
 
 RadiosParsed radiosWimpWeb(const std::string& link) {
-    std::vector<std::string> parts = LinkText::split(link, "/");
+    std::vector<std::string> parts = componentsSeparatedBy(link, "/");
     if (parts.size() < 3 || parts[parts.size() - 2] != "track") return std::nullopt;
     return RadiosPlayLink{"wimp://" + parts.back() + ".mp3", "wimp"};
 }

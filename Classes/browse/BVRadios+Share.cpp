@@ -8,6 +8,7 @@
 #include "Platform/Foundation/DateFormatter.h"
 #include "Platform/Foundation/HookSlot.h"
 #include "Platform/Foundation/TextCase.h"
+#include "Platform/Foundation/TextScan.h"
 #include "Platform/Net/URL.h"
 #include "Platform/UI/MailComposeViewController.h"
 
@@ -72,7 +73,7 @@ RadiosShared radiosSpotifyRadio(const std::string& link) {
 
 RadiosShared radiosSpotify(const std::string& link) {
     size_t skipped = LinkText::startsWith(link, "spotify://") ? 10 : 8;
-    std::vector<std::string> parts = LinkText::split(link.size() > skipped ? link.substr(skipped) : "", ":");
+    std::vector<std::string> parts = componentsSeparatedBy(link.size() > skipped ? link.substr(skipped) : "", ":");
     if (parts.size() < 2) return std::nullopt;
     return RadiosShareLink{"http://" + std::string(LinkText::kSpotifyWebHost) + "/" + LinkText::joined(parts, "/"),
                            "spotifyNative"};
@@ -107,7 +108,7 @@ RadiosShared radiosShareLink(const std::string& address) {
     if (LinkText::startsWith(address, "file://")) return std::nullopt;
     if (!LinkText::startsWith(address, "http://")) return radiosServiceLink(address);
     if (LinkText::contains(address, "/spotify:")) {
-        for (const std::string& part : LinkText::split(address, "/"))
+        for (const std::string& part : componentsSeparatedBy(address, "/"))
             if (LinkText::startsWith(part, "spotify:")) return radiosServiceLink(part);
     }
     if (radiosIsPrivate(address)) return std::nullopt;

@@ -12,24 +12,6 @@ bool LinkText::contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
 }
 
-std::vector<std::string> LinkText::split(std::string_view text, std::string_view separator) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (size_t found; (found = text.find(separator, start)) != std::string_view::npos; start = found + separator.size())
-        parts.emplace_back(text.substr(start, found - start));
-    parts.emplace_back(text.substr(start));
-    return parts;
-}
-
-std::vector<std::string> LinkText::splitAtAny(std::string_view text, std::string_view separators) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (size_t found; (found = text.find_first_of(separators, start)) != std::string_view::npos; start = found + 1)
-        parts.emplace_back(text.substr(start, found - start));
-    parts.emplace_back(text.substr(start));
-    return parts;
-}
-
 std::string LinkText::joined(const std::vector<std::string>& parts, std::string_view joiner) {
     std::string text;
     for (size_t index = 0; index < parts.size(); ++index) {

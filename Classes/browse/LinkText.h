@@ -31,10 +31,6 @@ public:
 
     static bool startsWith(std::string_view text, std::string_view head);
     static bool contains(std::string_view text, std::string_view part);
-    // The parts between the separators ("a//b" at "/": "a", "", "b").
-    static std::vector<std::string> split(std::string_view text, std::string_view separator);
-    // The parts between any of the separator characters.
-    static std::vector<std::string> splitAtAny(std::string_view text, std::string_view separators);
     static std::string joined(const std::vector<std::string>& parts, std::string_view joiner);
     // "%XX" escapes decoded; a "%" not followed by two hex digits stays.
     static std::string percentDecoded(std::string_view text);

@@ -75,14 +75,8 @@ std::string SBCellBase::itemText(const Value& item) {
 }
 
 std::vector<std::string> SBCellBase::splitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    if (text.empty()) return lines;
-    for (size_t start = 0;;) {
-        size_t end = text.find('\n', start);
-        lines.push_back(text.substr(start, end - start));
-        if (end == std::string::npos) return lines;
-        start = end + 1;
-    }
+    if (text.empty()) return {};
+    return componentsSeparatedBy(text, "\n");
 }
 
 std::string SBCellBase::resolvedOnServer(const std::string& path) {

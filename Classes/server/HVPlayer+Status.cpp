@@ -20,6 +20,7 @@
 #include "Platform/Foundation/HookSlot.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/TextScan.h"
 #include "Platform/Foundation/TimerEvent.h"
 
 namespace hv {
@@ -57,15 +58,6 @@ TimerEvent& volumeInfoQuery() {
 // The value's int when it has one (numbers and texts), else the fallback.
 int intOr(const Value& value, int fallback) { return answersIntValue(value) ? value.intValue() : fallback; }
 
-std::vector<std::string> split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (size_t end; (end = text.find(separator, start)) != std::string::npos; start = end + 1)
-        parts.push_back(text.substr(start, end - start));
-    parts.push_back(text.substr(start));
-    return parts;
-}
-
 // "mixer volume": a negative volume is a muted player's; 0 is a silent one,
 // not a muted one.
 void applyMixerVolume(HVPlayer& player, const Value& mixer) {
@@ -85,7 +77,7 @@ void applyMixerVolume(HVPlayer& player, const Value& mixer) {
 std::vector<HVPlayer*> listedPlayers(const Value& list) {
     std::vector<HVPlayer*> players;
     if (!list.isString()) return players;
-    for (const std::string& playerID : split(list.string(), ','))
+    for (const std::string& playerID : componentsSeparatedBy(list.string(), ","))
         if (HVPlayer* player = HVPlayer::findPlayer(playerID)) players.push_back(player);
     return players;
 }
@@ -120,7 +112,7 @@ bool anyAlarmDue(const Value& alarms) {
         // checked before they are reckoned with.
         int time = intForKey(alarm, "time");
         if (time < 0 || time >= kSecondsPerDay) continue;
-        for (const std::string& day : split(days.string(), ',')) {
+        for (const std::string& day : componentsSeparatedBy(days.string(), ",")) {
             int weekday = Value(day).intValue();
             if (weekday < 0 || weekday > 6) continue;
             int ahead = today == 6 && weekday == 0 ? 1 : weekday - today;
@@ -290,7 +282,7 @@ void HVPlayer::processGetVolumeUpdate(const Value& reply) {
     if (!info.isArray() || info.count() < 2 || info.objectAtIndex(0).str() != "getexternalvolumeinfo") return;
     int features = volFeatures_;
     for (size_t index = 1; index < info.count() && !(features & 8); ++index) {
-        std::vector<std::string> parts = split(info.objectAtIndex(index).description(), ':');
+        std::vector<std::string> parts = componentsSeparatedBy(info.objectAtIndex(index).description(), ":");
         if (parts.size() < 2 || !Value(parts[1]).boolValue()) continue;
         if (parts[0] == "precise") features |= 8;
         if (parts[0] == "relative") features |= 1;
