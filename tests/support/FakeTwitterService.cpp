@@ -76,6 +76,11 @@ void FakeTwitterService::setRefusesAuthorization(bool refuses) {
     refusesAuthorization_ = refuses;
 }
 
+void FakeTwitterService::setShowsPinLast(bool last) {
+    std::lock_guard lock(mutex_);
+    showsPinLast_ = last;
+}
+
 void FakeTwitterService::setNamesUser(bool names) {
     std::lock_guard lock(mutex_);
     namesUser_ = names;
@@ -160,15 +165,21 @@ bool FakeTwitterService::signatureIsValid(const FakeHttpRequest& request) {
 }
 
 std::string FakeTwitterService::authorizePage(const FakeHttpRequest& request) const {
-    if (request.method == "POST")
+    if (request.method == "POST") {
+        if (showsPinLast_)
+            return FakeHttpResponses::plain(200, "text/html; charset=utf-8",
+                                            "<html><body>Your PIN is " + std::string(Pin));
         return html("<h1>Hovra is authorised</h1><p>Enter this PIN in Hovra: <code>" + std::string(Pin) +
                     "</code> to complete the log-in.</p>");
+    }
     std::string token = queryField(request.target, "oauth_token");
-    std::string button = refusesAuthorization_ ? "<input type=\"submit\" name=\"cancel\" value=\"Cancel\">"
-                                               : "<input type=\"submit\" name=\"allow\" value=\"Authorize app\">";
-    return html("<h1>Authorize Hovra to use your account?</h1><form method=\"post\" action=\"" +
-                std::string(AuthorizePath) + "\"><input type=\"hidden\" name=\"oauth_token\" value=\"" + token +
-                "\">" + button + "</form>");
+    std::string buttons = refusesAuthorization_
+                              ? "<input type=\"hidden\" name=\"cancel\" value=\"Deny\">"
+                                "<input type=\"submit\" value=\"Deny\">"
+                              : "<input type=\"submit\" value=\"Authorize app\">";
+    return html("<h1>Authorize Hovra to use your account?</h1><p>Request 8120345 of application Hovra.</p>"
+                "<form method=\"post\" action=\"" + std::string(AuthorizePath) +
+                "\"><input type=\"hidden\" name=\"oauth_token\" value=\"" + token + "\">" + buttons + "</form>");
 }
 
 std::string FakeTwitterService::accessTokenReply(const FakeHttpRequest& request) const {

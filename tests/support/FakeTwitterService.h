@@ -38,8 +38,9 @@ enum class FakeTwitterReply {
 // plumbing. Every request but the authorisation page and the pictures must
 // carry a valid OAuth signature (OAuthSignatureCheck over what arrived),
 // else 401. It serves the request token, the authorisation page (a form
-// whose submit shows a page without forms holding the seven-digit PIN, or,
-// when refusing, a form that posts "cancel="), the access token for that
+// "Authorize app" shows a page without forms holding the seven-digit PIN,
+// or, when refusing, a form whose "Deny" posts "cancel="; the first page
+// shows a seven-digit request number too), the access token for that
 // PIN (with "screen_name"), pages of "statuses/home_timeline.json", posts
 // to "statuses/update.json" (recorded) and the authors' pictures. Every
 // method may be called from the test's thread.
@@ -81,6 +82,8 @@ public:
     void setRefusesAuthorization(bool refuses);
     // Whether the access-token reply names the user ("screen_name").
     void setNamesUser(bool names);
+    // The PIN page ends with the PIN, where no scan of its text takes it.
+    void setShowsPinLast(bool last);
 
     // --- What arrived.
     // The "status" of every accepted post, decoded, in order.
@@ -110,6 +113,7 @@ private:
     std::map<std::string, FakeTwitterReply> scripted_;
     bool refusesAuthorization_ = false;
     bool namesUser_ = true;
+    bool showsPinLast_ = false;
     std::vector<std::string> posted_;
     size_t rejected_ = 0;
     std::string lastRejection_;
