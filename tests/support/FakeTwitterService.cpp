@@ -91,13 +91,6 @@ std::vector<std::string> FakeTwitterService::postedStatuses() const {
     return posted_;
 }
 
-std::vector<FakeHttpRequest> FakeTwitterService::requestsFor(const std::string& path) const {
-    std::vector<FakeHttpRequest> found;
-    for (FakeHttpRequest& request : server_.requests())
-        if (request.path == path) found.push_back(std::move(request));
-    return found;
-}
-
 size_t FakeTwitterService::rejectedSignatures() const {
     std::lock_guard lock(mutex_);
     return rejected_;

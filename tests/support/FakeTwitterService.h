@@ -88,7 +88,7 @@ public:
     // --- What arrived.
     // The "status" of every accepted post, decoded, in order.
     std::vector<std::string> postedStatuses() const;
-    std::vector<FakeHttpRequest> requestsFor(const std::string& path) const;
+    std::vector<FakeHttpRequest> requestsFor(const std::string& path) const { return server_.requestsFor(path); }
     // Requests answered 401 for their signature, and why the last one was.
     size_t rejectedSignatures() const;
     std::string lastRejection() const;

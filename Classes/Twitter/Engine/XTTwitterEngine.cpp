@@ -241,15 +241,11 @@ std::optional<std::string> XTTwitterEngine::deleteDirectMessage(uint32_t updateI
 // --- Friendships, account, favourites, notifications, blocks, help.
 
 std::optional<std::string> XTTwitterEngine::enableUpdatesFor(const std::optional<std::string>& username) {
-    if (!username) return std::nullopt;
-    return post(userPath("friendships/create", *username), {}, std::nullopt, XTRequestType::UpdatesEnable,
-                XTResponseType::User);
+    return postForUser("friendships/create", username, XTRequestType::UpdatesEnable);
 }
 
 std::optional<std::string> XTTwitterEngine::disableUpdatesFor(const std::optional<std::string>& username) {
-    if (!username) return std::nullopt;
-    return post(userPath("friendships/destroy", *username), {}, std::nullopt, XTRequestType::UpdatesDisable,
-                XTResponseType::User);
+    return postForUser("friendships/destroy", username, XTRequestType::UpdatesDisable);
 }
 
 std::optional<std::string> XTTwitterEngine::isUser(const std::optional<std::string>& username1,
@@ -302,27 +298,19 @@ std::optional<std::string> XTTwitterEngine::markUpdate(uint32_t updateID, bool a
 }
 
 std::optional<std::string> XTTwitterEngine::enableNotificationsFor(const std::optional<std::string>& username) {
-    if (!username) return std::nullopt;
-    return post(userPath("notifications/follow", *username), {}, std::nullopt, XTRequestType::NotificationsEnable,
-                XTResponseType::User);
+    return postForUser("notifications/follow", username, XTRequestType::NotificationsEnable);
 }
 
 std::optional<std::string> XTTwitterEngine::disableNotificationsFor(const std::optional<std::string>& username) {
-    if (!username) return std::nullopt;
-    return post(userPath("notifications/leave", *username), {}, std::nullopt, XTRequestType::NotificationsDisable,
-                XTResponseType::User);
+    return postForUser("notifications/leave", username, XTRequestType::NotificationsDisable);
 }
 
 std::optional<std::string> XTTwitterEngine::block(const std::optional<std::string>& username) {
-    if (!username) return std::nullopt;
-    return post(userPath("blocks/create", *username), {}, std::nullopt, XTRequestType::BlockEnable,
-                XTResponseType::User);
+    return postForUser("blocks/create", username, XTRequestType::BlockEnable);
 }
 
 std::optional<std::string> XTTwitterEngine::unblock(const std::optional<std::string>& username) {
-    if (!username) return std::nullopt;
-    return post(userPath("blocks/destroy", *username), {}, std::nullopt, XTRequestType::BlockDisable,
-                XTResponseType::User);
+    return postForUser("blocks/destroy", username, XTRequestType::BlockDisable);
 }
 
 std::optional<std::string> XTTwitterEngine::testService() {
@@ -404,6 +392,13 @@ std::optional<std::string> XTTwitterEngine::post(const std::string& path, Parame
                                                  std::optional<std::string> body, XTRequestType requestType,
                                                  XTResponseType responseType) {
     return sendRequest({"POST", path, std::move(query), std::move(body), requestType, responseType});
+}
+
+std::optional<std::string> XTTwitterEngine::postForUser(const std::string& path,
+                                                        const std::optional<std::string>& username,
+                                                        XTRequestType requestType) {
+    if (!username) return std::nullopt;
+    return post(userPath(path, *username), {}, std::nullopt, requestType, XTResponseType::User);
 }
 
 std::string XTTwitterEngine::bodyWithSourceToken(const std::optional<std::string>& body) const {

@@ -185,6 +185,9 @@ private:
                                    XTResponseType responseType);
     std::optional<std::string> post(const std::string& path, Parameters query, std::optional<std::string> body,
                                     XTRequestType requestType, XTResponseType responseType);
+    // A POST about another user, answered by that user; nothing without one.
+    std::optional<std::string> postForUser(const std::string& path, const std::optional<std::string>& username,
+                                           XTRequestType requestType);
     std::string bodyWithSourceToken(const std::optional<std::string>& body) const;
 
     std::weak_ptr<XTTwitterEngineDelegate> delegate_;
