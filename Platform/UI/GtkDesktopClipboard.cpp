@@ -2,9 +2,21 @@
 
 #include <gtk/gtk.h>
 
+#include "Pasteboard.h"
+
 namespace hv {
 
-GtkDesktopClipboard::GtkDesktopClipboard() : clipboard_(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD)) {}
+namespace {
+
+void announceNewOwner(GtkClipboard*, GdkEvent*, gpointer) { Pasteboard::general().announceNewText(); }
+
+}  // namespace
+
+GtkDesktopClipboard::GtkDesktopClipboard()
+    : clipboard_(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD)),
+      ownerChange_(g_signal_connect(clipboard_, "owner-change", G_CALLBACK(announceNewOwner), nullptr)) {}
+
+GtkDesktopClipboard::~GtkDesktopClipboard() { g_signal_handler_disconnect(clipboard_, ownerChange_); }
 
 std::optional<std::string> GtkDesktopClipboard::string() const {
     gchar* text = gtk_clipboard_wait_for_text(clipboard_);

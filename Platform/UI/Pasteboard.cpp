@@ -1,6 +1,7 @@
 #include "Pasteboard.h"
 
 #include "ClipboardAccess.h"
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Storage/FileSystem.h"
 
 namespace hv {
@@ -22,6 +23,12 @@ std::optional<std::string> Pasteboard::string() const {
 void Pasteboard::setString(const std::string& text) {
     if (desktop_) return desktop_->setString(text);
     FileSystem::writeFileAtomically(path(), std::vector<uint8_t>(text.begin(), text.end()));
+    announceNewText();
+}
+
+void Pasteboard::announceNewText() {
+    NotificationCenter::defaultCenter().post(ChangedNotification, this,
+                                             Value::dictionary({{TypesAddedKey, Value::array({TextType})}}));
 }
 
 }  // namespace hv

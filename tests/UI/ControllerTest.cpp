@@ -9,6 +9,7 @@
 #include "Platform/UI/Button.h"
 #include "Platform/UI/NavigationBar.h"
 #include "Platform/UI/NavigationController.h"
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UI/Pasteboard.h"
 #include "Platform/UI/PopoverController.h"
 #include "Platform/Foundation/BackgroundExecution.h"
@@ -687,11 +688,17 @@ TEST(SharedApplicationTest, ResigningAndBecomingActiveStandBesideTheBackground) 
                                                         "active", "memory warning"}));
 }
 
-TEST(PasteboardTest, TheTextIsKeptInTheDataDirectory) {
+TEST(PasteboardTest, TheTextIsKeptInTheDataDirectoryAndAnnouncedAsAdded) {
     Pasteboard& pasteboard = Pasteboard::general();
     EXPECT_FALSE(pasteboard.string());
+    std::vector<Notification> heard;
+    Registration observing = NotificationCenter::defaultCenter().addObserver(
+        &heard, Pasteboard::ChangedNotification, nullptr, [&](const Notification& note) { heard.push_back(note); });
     pasteboard.setString("http://example.org/a b");
     EXPECT_EQ(pasteboard.string(), "http://example.org/a b");
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].object, &pasteboard);
+    EXPECT_EQ(heard[0].userInfo[Pasteboard::TypesAddedKey].objectAtIndex(0).stringValue(), Pasteboard::TextType);
 }
 
 }  // namespace

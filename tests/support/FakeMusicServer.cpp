@@ -478,6 +478,13 @@ void FakeMusicServer::armStreamFaults(FakeHttpConnection& connection) {
 
 // --- Records
 
+std::vector<FakeHttpRequest> FakeMusicServer::requestsFor(const std::string& path) const {
+    std::vector<FakeHttpRequest> found;
+    for (FakeHttpRequest& request : requests())
+        if (request.path == path) found.push_back(std::move(request));
+    return found;
+}
+
 std::vector<FakeHttpRequest> FakeMusicServer::requests() const {
     std::lock_guard lock(mutex_);
     std::vector<FakeHttpRequest> copies;

@@ -74,6 +74,8 @@ public:
 
     // --- What the server received
     std::vector<FakeHttpRequest> requests() const;
+    // Those for one path (query aside).
+    std::vector<FakeHttpRequest> requestsFor(const std::string& path) const;
     std::vector<FakeBayeuxMessage> cometdMessages() const;
     // The words of the player's /slim/request commands, space separated, in
     // the order the client numbered them.

@@ -96,13 +96,6 @@ size_t FakeWebServices::answerHeld(const std::string& path, const FakeProbeAnswe
     return answered;
 }
 
-std::vector<FakeHttpRequest> FakeWebServices::requestsFor(const std::string& path) const {
-    std::vector<FakeHttpRequest> found;
-    for (FakeHttpRequest& request : server_.requests())
-        if (request.path == path) found.push_back(std::move(request));
-    return found;
-}
-
 bool FakeWebServices::waitForRequests(size_t count, TimeInterval timeout) {
     return server_.waitFor([this, count] { return requestCount() >= count; }, timeout);
 }

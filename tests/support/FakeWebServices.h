@@ -76,7 +76,7 @@ public:
 
     // --- What arrived (a copy), in order; requests for one path only.
     std::vector<FakeHttpRequest> requests() const { return server_.requests(); }
-    std::vector<FakeHttpRequest> requestsFor(const std::string& path) const;
+    std::vector<FakeHttpRequest> requestsFor(const std::string& path) const { return server_.requestsFor(path); }
     size_t requestCount() const { return server_.requests().size(); }
     void clearRecords() { server_.clearRecords(); }
     // Runs the calling thread's loop until `count` requests arrived in all.

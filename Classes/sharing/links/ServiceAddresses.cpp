@@ -21,6 +21,7 @@ ServiceAddressesEntry serviceAddressesEntry(ServiceRole role) {
     case ServiceRole::WebSearch: return {"HOVRA_SERVICE_WEBSEARCH", "http://www.google.com"};
     case ServiceRole::Lyrics: return {"HOVRA_SERVICE_LYRICS", "http://www.google.com"};
     case ServiceRole::Twitter: return {"HOVRA_SERVICE_TWITTER", "https://api.twitter.com"};
+    case ServiceRole::TwitterSearch: return {"HOVRA_SERVICE_TWITTERSEARCH", "http://search.twitter.com"};
     case ServiceRole::Facebook: return {"HOVRA_SERVICE_FACEBOOK", "https://m.facebook.com"};
     }
     return {"", ""};

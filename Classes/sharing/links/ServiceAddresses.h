@@ -16,14 +16,15 @@ enum class ServiceRole {
     Encyclopedia,  // the encyclopedia's mobile site
     WebSearch,     // the web search
     Lyrics,        // the web search the lyrics look-up uses
-    Twitter,       // the Twitter API
+    Twitter,       // the Twitter API (its OAuth token and authorisation pages too)
+    TwitterSearch, // the Twitter search and trends
     Facebook,      // the Facebook mobile site
 };
 
 // Where each service is: the built-in address, unless the environment
 // names another (HOVRA_SERVICE_SHORTENER, HOVRA_SERVICE_ENCYCLOPEDIA,
 // HOVRA_SERVICE_WEBSEARCH, HOVRA_SERVICE_LYRICS, HOVRA_SERVICE_TWITTER,
-// HOVRA_SERVICE_FACEBOOK) or an address was set from code, which wins.
+// HOVRA_SERVICE_TWITTERSEARCH, HOVRA_SERVICE_FACEBOOK) or an address was set from code, which wins.
 // Tests point them at loopback. Any thread.
 class ServiceAddresses {
 public:

@@ -48,7 +48,8 @@ TEST(LinkRecordsTest, ATweetsRecordIsTaggedWithARandomNumber) {
 
 TEST(ServiceAddressesTest, EachRoleHasAnAddressTheEnvironmentOrCodeCanReplace) {
     const ServiceRole roles[] = {ServiceRole::Shortener, ServiceRole::Encyclopedia, ServiceRole::WebSearch,
-                                 ServiceRole::Lyrics,    ServiceRole::Twitter,      ServiceRole::Facebook};
+                                 ServiceRole::Lyrics,    ServiceRole::Twitter,      ServiceRole::TwitterSearch,
+                                 ServiceRole::Facebook};
     for (ServiceRole role : roles) {
         std::string variable = ServiceAddresses::environmentVariable(role);
         ASSERT_EQ(variable.rfind("HOVRA_SERVICE_", 0), 0u);
