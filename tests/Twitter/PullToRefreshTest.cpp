@@ -9,7 +9,6 @@
 #include "Platform/UI/ActivityIndicatorView.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
-#include "Platform/UI/NavigationController.h"
 #include "Platform/UI/TableViewCell.h"
 #include "tests/UI/UITestSupport.h"
 
@@ -45,12 +44,7 @@ protected:
     void SetUp() override {
         UITest::SetUp();
         list = std::make_shared<CountingList>();
-        navigation = std::make_shared<NavigationController>(list);
-        navigation->view().setFrame(window->bounds());
-        navigation->viewWillAppear(false);
-        window->addSubview(navigation->viewPointer());
-        navigation->viewDidAppear(false);
-        window->layoutIfNeeded();
+        navigation = showInNavigation(*window, list);
     }
     void TearDown() override {
         navigation.reset();

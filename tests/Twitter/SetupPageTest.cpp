@@ -9,7 +9,6 @@
 #include "Platform/UI/ActivityIndicatorView.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Label.h"
-#include "Platform/UI/NavigationController.h"
 #include "Platform/UI/ScrollView.h"
 #include "Platform/UI/Switch.h"
 #include "Platform/UI/ViewRenderer.h"
@@ -41,12 +40,7 @@ protected:
     void SetUp() override {
         DrivenUITest::SetUp();
         page = std::make_shared<ServiceSetupPage>("Service Setup", Value());
-        navigation = std::make_shared<NavigationController>(page);
-        navigation->view().setFrame(window->bounds());
-        navigation->viewWillAppear(false);
-        window->addSubview(navigation->viewPointer());
-        navigation->viewDidAppear(false);
-        window->layoutIfNeeded();
+        navigation = showInNavigation(*window, page);
     }
     void TearDown() override {
         navigation.reset();
