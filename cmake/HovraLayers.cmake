@@ -14,6 +14,7 @@ set(HOVRA_LAYERS
   hv_tablescreen,hv_cells
   hv_localplayer,hv_nowplaying,hv_browse,hv_settings,hv_tutorials
   hv_help,hv_sharing
+  hv_twitter
   hv_shell
 )
 

@@ -6,6 +6,7 @@
 #include "Classes/server/HVServerDiscoverer.h"
 #include "Classes/shell/state/DeviceIdentity.h"
 #include "Classes/shell/state/StringTable.h"
+#include "Classes/shell/views/HVShowAlert.h"
 #include "Classes/shell/views/HVUINoTabBarController.h"
 #include "Classes/shell/views/HovraColors.h"
 #include "Classes/tablescreen/SharedScreens.h"
@@ -15,7 +16,6 @@
 #include "Platform/Foundation/HookSlot.h"
 #include "Platform/Storage/Bundle.h"
 #include "Platform/Storage/FileSystem.h"
-#include "Platform/UI/AlertView.h"
 #include "Platform/UI/Device.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/NavigationBar.h"
@@ -147,9 +147,7 @@ std::string HelpTextView::createHelpMail() {
 
 void HelpTextView::sendMail(const std::string& address) {
     if (!MailComposeViewController::canSendMail()) {
-        auto alert = std::make_shared<AlertView>(localised("Mail Error"), localised("Mail is disabled on this device"),
-                                                 "OK", std::vector<std::string>());
-        alert->show();
+        HVShowAlert(localised("Mail Error"), localised("Mail is disabled on this device"), "OK");
         return;
     }
     ViewController* presenter = modalPresenter();

@@ -6,11 +6,11 @@
 #include "Classes/server/HVCometdRequest.h"
 #include "Classes/server/HVServer.h"
 #include "Classes/shell/state/StringTable.h"
+#include "Classes/shell/views/HVShowAlert.h"
 #include "Classes/shell/views/HovraColors.h"
 #include "Classes/tablescreen/HVNowPlayingPage.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/TextCase.h"
-#include "Platform/UI/AlertView.h"
 #include "Platform/UI/Animator.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Keyboard.h"
@@ -330,9 +330,7 @@ bool HVServerConfig::validatePort(TextField& field) {
 }
 
 void HVServerConfig::refuse(const std::string& message) {
-    auto alert = std::make_shared<AlertView>("Illegal Input", message, hvServerConfigText("CANCEL", "CANCEL"),
-                                             std::vector<std::string>{});
-    alert->show();
+    HVShowAlert("Illegal Input", message, hvServerConfigText("CANCEL", "CANCEL"));
 }
 
 void HVServerConfig::hitBackground() { view().endEditing(false); }

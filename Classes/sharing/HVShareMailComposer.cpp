@@ -1,11 +1,9 @@
 #include "HVShareMailComposer.h"
 
-#include <vector>
-
 #include "Classes/browse/BVRadios.h"
 #include "Classes/server/helpers/NSDictionaryHovra.h"
 #include "Classes/shell/state/StringTable.h"
-#include "Platform/UI/AlertView.h"
+#include "Classes/shell/views/HVShowAlert.h"
 #include "Platform/UI/Color.h"
 #include "Platform/UI/NavigationBar.h"
 
@@ -21,9 +19,7 @@ std::string itemText(const Value& item, const char* key) { return stringForKey(i
 bool hasItemText(const Value& item, const char* key) { return bool(stringForKey(item, key)); }
 
 void showMailDisabledAlert() {
-    auto alert = std::make_shared<AlertView>(shareMailText("Mail Error"), shareMailText("Mail is disabled on this device"),
-                                             "OK", std::vector<std::string>());
-    alert->show();
+    HVShowAlert(shareMailText("Mail Error"), shareMailText("Mail is disabled on this device"), "OK");
 }
 
 }  // namespace

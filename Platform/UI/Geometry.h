@@ -80,6 +80,11 @@ struct AffineTransform {
     static AffineTransform identity() { return {}; }
     static AffineTransform scale(double sx, double sy) { return {sx, 0, 0, sy, 0, 0}; }
     static AffineTransform translation(double x, double y) { return {1, 0, 0, 1, x, y}; }
+    // Turned by the angle in radians, clockwise on the screen (y points down).
+    static AffineTransform rotation(double angle) {
+        double c = std::cos(angle), s = std::sin(angle);
+        return {c, s, -s, c, 0, 0};
+    }
     bool isIdentity() const { return *this == AffineTransform{}; }
     Point apply(Point p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
     // This transform followed by other.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <utility>
 
 #include "Animator.h"
@@ -44,8 +45,15 @@ void ScrollView::setContentSize(Size size) {
 }
 
 void ScrollView::setContentInset(const EdgeInsets& inset) {
+    bool changed = inset != contentInset_;
     contentInset_ = inset;
     if (!dragging_ && motion_ == Motion::None) moveTo(clamped(contentOffset()));
+    // The observer may set the inset again, or take itself off, while it runs.
+    if (auto observer = changed ? insetObserver_.get() : nullptr) observer(*this);
+}
+
+Registration ScrollView::observeContentInset(std::function<void(ScrollView&)> observer) {
+    return insetObserver_.install(std::move(observer));
 }
 
 void ScrollView::setScrollEnabled(bool enabled) {
@@ -189,7 +197,7 @@ void ScrollView::panned() {
 
 void ScrollView::endDrag(Point velocity) {
     bool wasDragging = std::exchange(dragging_, false);
-    Point offset = contentOffset(), low = lowestOffset(), high = highestOffset();
+    Point offset = contentOffset();
     Size visible = bounds().size;
     if (pagingEnabled_ && visible.width > 0) {
         double page = pageRestingOffset(velocity.x);
@@ -202,15 +210,24 @@ void ScrollView::endDrag(Point velocity) {
                                                AnimationCurve::EaseOut),
                            Motion::Decelerating);
     }
-    ScrollMotion x = ScrollMotion::afterRelease(offset.x, velocity.x, low.x, high.x, bounces_,
-                                                visible.width * kScrollViewOvershootShare);
-    ScrollMotion y = ScrollMotion::afterRelease(offset.y, velocity.y, low.y, high.y, bounces_,
-                                                visible.height * kScrollViewOvershootShare);
+    auto [x, y] = motionsAfterRelease(velocity);
     bool decelerates = x.duration() > 0 || y.duration() > 0;
     if (wasDragging) tell([&](ScrollViewDelegate& d) { d.scrollViewDidEndDragging(*this, decelerates); });
-    if (!decelerates) return;
+    // The delegate may have moved the edges the content comes to rest
+    // within, as a header that opens its inset when let go does.
+    std::tie(x, y) = motionsAfterRelease(velocity);
+    if (x.duration() <= 0 && y.duration() <= 0) return;
     tell([this](ScrollViewDelegate& d) { d.scrollViewWillBeginDecelerating(*this); });
     startMotion(x, y, Motion::Decelerating);
+}
+
+std::pair<ScrollMotion, ScrollMotion> ScrollView::motionsAfterRelease(Point velocity) const {
+    Point offset = contentOffset(), low = lowestOffset(), high = highestOffset();
+    Size visible = bounds().size;
+    return {ScrollMotion::afterRelease(offset.x, velocity.x, low.x, high.x, bounces_,
+                                       visible.width * kScrollViewOvershootShare),
+            ScrollMotion::afterRelease(offset.y, velocity.y, low.y, high.y, bounces_,
+                                       visible.height * kScrollViewOvershootShare)};
 }
 
 // The page the content was on, or its neighbour in the direction of a

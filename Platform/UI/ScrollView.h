@@ -2,7 +2,9 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
+#include "Platform/Foundation/HookSlot.h"
 #include "Platform/Foundation/Registration.h"
 #include "Platform/Foundation/TimerEvent.h"
 #include "ScrollMotion.h"
@@ -36,6 +38,10 @@ public:
     void setContentOffset(Point offset, bool animated = false);
     const EdgeInsets& contentInset() const { return contentInset_; }
     void setContentInset(const EdgeInsets& inset);
+    // Hears each change of the content inset (after it is made), as a
+    // key-value observer of the inset would. One observer at a time; the
+    // token takes it off.
+    [[nodiscard]] Registration observeContentInset(std::function<void(ScrollView&)> observer);
     // Moves from the offset shown now (also in the middle of another
     // motion) to the offset over the duration along the curve; the delegate
     // hears each step as a scroll.
@@ -92,6 +98,8 @@ private:
     void moveTo(Point offset);
     void panned();
     void endDrag(Point velocity);
+    // Where the content glides or bounces to when let go at the velocity.
+    std::pair<ScrollMotion, ScrollMotion> motionsAfterRelease(Point velocity) const;
     double pageRestingOffset(double velocity) const;
     void animateTo(Point offset, Motion kind);
     void startMotion(const ScrollMotion& x, const ScrollMotion& y, Motion kind);
@@ -109,6 +117,7 @@ private:
     bool scrollsToTop_ = true;
     std::shared_ptr<PanGestureRecognizer> pan_;
     std::weak_ptr<ScrollViewDelegate> delegate_;
+    HookSlot<std::function<void(ScrollView&)>> insetObserver_;
     bool dragging_ = false;
     Point dragStart_;
     Motion motion_ = Motion::None;

@@ -131,7 +131,11 @@ std::vector<int> TableView::rowCountsFromDataSource() {
     return rows;
 }
 
-void TableView::updateContentSize() { setContentSize({bounds().width(), layout_.height()}); }
+void TableView::updateContentSize() {
+    placeTableFooter();
+    double footer = tableFooterView_ ? tableFooterView_->frame().height() : 0;
+    setContentSize({bounds().width(), layout_.height() + footer});
+}
 
 double TableView::groupInset() const {
     if (style_ == TableViewStyle::Plain) return 0;
@@ -255,6 +259,19 @@ void TableView::placeTableHeader() {
         if (tableHeaderView_->frame() != frame) tableHeaderView_->setFrame(frame);
     }
     if (layout_.top() != height) layout_.setTop(height);
+}
+
+void TableView::setTableFooterView(std::shared_ptr<View> view) {
+    if (tableFooterView_) tableFooterView_->removeFromSuperview();
+    tableFooterView_ = std::move(view);
+    if (tableFooterView_) addSubview(tableFooterView_);
+    setNeedsLayout();
+}
+
+void TableView::placeTableFooter() {
+    if (!tableFooterView_) return;
+    Rect frame{0, layout_.height(), bounds().width(), tableFooterView_->frame().height()};
+    if (tableFooterView_->frame() != frame) tableFooterView_->setFrame(frame);
 }
 
 void TableView::layoutSubviews() {

@@ -86,6 +86,10 @@ public:
     // frame; it scrolls with the rows. nullptr for none.
     const std::shared_ptr<View>& tableHeaderView() const { return tableHeaderView_; }
     void setTableHeaderView(std::shared_ptr<View> view);
+    // Below the last section, as wide as the table and as high as its own
+    // frame; it scrolls with the rows. nullptr for none.
+    const std::shared_ptr<View>& tableFooterView() const { return tableFooterView_; }
+    void setTableFooterView(std::shared_ptr<View> view);
     // Behind the rows, filling the table's bounds; nullptr for none.
     const std::shared_ptr<View>& backgroundView() const { return backgroundView_; }
     void setBackgroundView(std::shared_ptr<View> view);
@@ -164,6 +168,7 @@ private:
     void tileHeaders();
     void placeOverlays();
     void placeTableHeader();
+    void placeTableFooter();
     Rect cellFrame(const IndexPath& path) const;
     Rect headerFrame(int section) const;
     std::shared_ptr<TableViewCell> makeCell(const IndexPath& path);
@@ -220,6 +225,7 @@ private:
     std::vector<std::string> indexTitles_;
     std::shared_ptr<View> backgroundView_;
     std::shared_ptr<View> tableHeaderView_;
+    std::shared_ptr<View> tableFooterView_;
     bool allowsSelection_ = true;
     bool allowsSelectionDuringEditing_ = false;
     std::optional<IndexPath> selected_;

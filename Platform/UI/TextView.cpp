@@ -209,12 +209,22 @@ bool TextView::becomeFirstResponder() {
 
 bool TextView::resignFirstResponder() {
     if (!editing_) return true;
-    editing_ = false;
-    releaseFocus(*this);
+    if (delegate_.shouldEndEditing && !delegate_.shouldEndEditing(*this)) return false;
+    forceEndEditing();
     return true;
 }
 
+// The delegate may end the editing itself while it is asked.
+void TextView::forceEndEditing() {
+    if (!editing_) return;
+    editing_ = false;
+    releaseFocus(*this);
+}
+
+// Typing goes to the end of the text.
 void TextView::insertText(const std::string& text) {
+    Range end{utf16Length(text_), 0};
+    if (delegate_.shouldChangeTextInRange && !delegate_.shouldChangeTextInRange(*this, end, text)) return;
     text_ += text;
     textChanged();
     if (didChange_) didChange_(*this);
@@ -222,7 +232,12 @@ void TextView::insertText(const std::string& text) {
 
 void TextView::deleteBackward() {
     if (text_.empty()) return;
-    removeLastCharacter(text_);
+    std::string shorter = text_;
+    removeLastCharacter(shorter);
+    size_t kept = utf16Length(shorter);
+    Range last{kept, utf16Length(text_) - kept};
+    if (delegate_.shouldChangeTextInRange && !delegate_.shouldChangeTextInRange(*this, last, "")) return;
+    text_ = std::move(shorter);
     textChanged();
     if (didChange_) didChange_(*this);
 }

@@ -13,6 +13,17 @@
 
 namespace hv {
 
+class TextView;
+
+// The text view's delegate; each question left empty answers yes.
+struct TextViewDelegate {
+    // The text typed (empty for a deletion) replacing the range of the
+    // text, in UTF-16 units; no means the text stays as it is.
+    std::function<bool(TextView&, Range range, const std::string& replacement)> shouldChangeTextInRange;
+    // Asked before the view stops being the first responder (unless forced).
+    std::function<bool(TextView&)> shouldEndEditing;
+};
+
 // The platform's text view: wrapped text that scrolls, its content as tall
 // as the measured text (the content inset adds room around it), measured
 // again when its width changes; when editable a tap makes it the first
@@ -36,6 +47,12 @@ public:
     bool isEditable() const { return editable_; }
     void setEditable(bool editable);
     void setDidChange(std::function<void(TextView&)> didChange) { didChange_ = std::move(didChange); }
+    // The scroll view's delegate hears the scrolling, this one the editing.
+    using ScrollView::setDelegate;
+    void setDelegate(TextViewDelegate delegate) { delegate_ = std::move(delegate); }
+    bool isEditing() const { return editing_; }
+    // Ends the editing whatever the delegate says.
+    void forceEndEditing();
 
     bool isSelectable() const { return selectable_; }
     void setSelectable(bool selectable);
@@ -103,6 +120,7 @@ private:
     // When the last click that was not a drag ended, for a double click.
     double lastTapTime_ = -1e9;
     std::function<void(TextView&)> didChange_;
+    TextViewDelegate delegate_;
 };
 
 }  // namespace hv

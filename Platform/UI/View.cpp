@@ -7,6 +7,7 @@
 #include "Platform/Foundation/Clock.h"
 #include "SubviewIndex.h"
 #include "TextField.h"
+#include "TextView.h"
 #include "Window.h"
 
 namespace hv {
@@ -234,9 +235,16 @@ bool View::endEditing(bool force) {
     View* responder = host ? host->firstResponder() : nullptr;
     if (!responder || !responder->isDescendantOf(this)) return true;
     if (responder->resignFirstResponder()) return true;
-    auto* field = force ? dynamic_cast<TextField*>(responder) : nullptr;
-    if (field) field->forceEndEditing();
-    return field != nullptr;
+    if (!force) return false;
+    if (auto* field = dynamic_cast<TextField*>(responder)) {
+        field->forceEndEditing();
+        return true;
+    }
+    if (auto* textView = dynamic_cast<TextView*>(responder)) {
+        textView->forceEndEditing();
+        return true;
+    }
+    return false;
 }
 
 bool View::isDescendantOf(const View* view) const {

@@ -13,6 +13,7 @@
 #include "Platform/Image/Image.h"
 #include "Platform/UI/Color.h"
 #include "Platform/UI/DrawableImage.h"
+#include "Platform/UI/NavigationController.h"
 #include "Platform/UI/ViewDriver.h"
 #include "Platform/UI/Window.h"
 
@@ -60,6 +61,18 @@ protected:
     }
     std::unique_ptr<ViewDriver> driver;
 };
+
+// The screen as the root of a navigation controller that fills the
+// window, shown and laid out.
+inline std::shared_ptr<NavigationController> showInNavigation(Window& window, std::shared_ptr<ViewController> screen) {
+    auto navigation = std::make_shared<NavigationController>(std::move(screen));
+    navigation->view().setFrame(window.bounds());
+    navigation->viewWillAppear(false);
+    window.addSubview(navigation->viewPointer());
+    navigation->viewDidAppear(false);
+    window.layoutIfNeeded();
+    return navigation;
+}
 
 // A picture of one colour.
 inline std::shared_ptr<DrawableImage> solidImage(uint8_t r, uint8_t g, uint8_t b, int width = 10, int height = 10) {

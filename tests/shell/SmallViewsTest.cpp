@@ -1,9 +1,11 @@
 #include "Classes/shell/views/HVBranntButton.h"
 #include "Classes/shell/views/HVImageControl.h"
+#include "Classes/shell/views/HVShowAlert.h"
 #include "Classes/shell/views/RoundedRectView.h"
 #include "Classes/shell/views/UIDeviceHovra.h"
 #include "Classes/shell/views/UIViewHovra.h"
 #include "Platform/Image/Image.h"
+#include "Platform/UI/AlertView.h"
 #include "Platform/UI/Device.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/ViewRenderer.h"
@@ -34,6 +36,19 @@ TEST_F(SmallViewsTest, ARoundedRectsBackgroundCannotBeChanged) {
     EXPECT_TRUE(view->backgroundColor().isClear());
     EXPECT_FALSE(view->isOpaque());
     EXPECT_TRUE(ViewRenderer::renderToImage(*view)->samePixels(*before));
+}
+
+using ShowAlertTest = DrivenUITest;
+
+TEST_F(ShowAlertTest, APlainAlertStaysOnScreenWithoutBeingHeldAndGoesWithItsButton) {
+    std::weak_ptr<AlertView> shown = HVShowAlert("Tweet", "Your tweet is empty!", "OK");
+    ASSERT_FALSE(shown.expired()) << "the window holds it";
+    EXPECT_TRUE(shown.lock()->isVisible());
+    EXPECT_EQ(shown.lock()->buttonTitles(), std::vector<std::string>{"OK"});
+    EXPECT_NE(driver->findByText("Your tweet is empty!"), nullptr);
+    ASSERT_TRUE(driver->tap(*driver->findByText("OK")));
+    EXPECT_TRUE(shown.expired()) << "closed, nothing keeps it";
+    EXPECT_EQ(driver->findByText("Tweet"), nullptr);
 }
 
 TEST(DeviceTest, VersionsCompareNumericallyPieceByPiece) {
