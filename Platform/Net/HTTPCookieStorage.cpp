@@ -86,8 +86,13 @@ void HTTPCookieStorage::store(Cookie cookie) {
     auto same = [&](const Cookie& held) {
         return held.name == cookie.name && held.domain == cookie.domain && held.path == cookie.path;
     };
-    std::erase_if(cookies_, same);
-    cookies_.push_back(std::move(cookie));
+    // A replaced cookie keeps its place: the order cookies were first set in.
+    auto held = std::find_if(cookies_.begin(), cookies_.end(), same);
+    if (held != cookies_.end()) {
+        *held = std::move(cookie);
+    } else {
+        cookies_.push_back(std::move(cookie));
+    }
 }
 
 std::vector<HTTPCookieStorage::Cookie> HTTPCookieStorage::cookiesForURL(const URL& url) const {

@@ -76,13 +76,12 @@ TEST_F(FBDialogTest, FeedDialogCarriesTheSessionAndEndsByItsRedirects) {
         facebook->dialog("feed", Value::dictionary({{"message", "Now playing"}, {"display", "page"}}), dialogDelegate);
         auto dialog = facebook->fbDialog();
         ASSERT_TRUE(waitForPage(*dialog, "Post to Your Wall"));
-        Value sent = site.lastParams("/dialog/feed");
-        EXPECT_EQ(sent["message"].string(), "Now playing");
-        EXPECT_EQ(sent["display"].string(), "touch") << "the client's values replace the caller's";
-        EXPECT_EQ(sent["app_id"].string(), "482915730046621");
-        EXPECT_EQ(sent["access_token"].string(), "T/1");
-        EXPECT_EQ(sent["redirect_uri"].string(), "fbconnect://success");
-        EXPECT_EQ(sent["sdk"].string(), "2");
+        EXPECT_EQ(site.lastParam("/dialog/feed", "message"), "Now playing");
+        EXPECT_EQ(site.lastParam("/dialog/feed", "display"), "touch") << "the client's values replace the caller's";
+        EXPECT_EQ(site.lastParam("/dialog/feed", "app_id"), "482915730046621");
+        EXPECT_EQ(site.lastParam("/dialog/feed", "access_token"), "T/1");
+        EXPECT_EQ(site.lastParam("/dialog/feed", "redirect_uri"), "fbconnect://success");
+        EXPECT_EQ(site.lastParam("/dialog/feed", "sdk"), "2");
 
         ASSERT_TRUE(dialog->webView().activateElement(button));
         ASSERT_TRUE(waitFor([&] { return dialogDelegate->events.size() >= 2; }));

@@ -65,8 +65,10 @@ TEST_F(FBRequestTest, OperationsMakeTheirURLs) {
     const std::vector<Case> cases = {
         {"graph path", [&](Facebook& f) { return f.requestWithGraphPath("me", delegate); }, base + "/me?" + added},
         {"graph path with parameters",
-         [&](Facebook& f) { return f.requestWithGraphPath("me/friends", Value::dictionary({{"fields", "name,id"}}), delegate); },
-         base + "/me/friends?fields=name%2Cid&" + added},
+         [&](Facebook& f) {
+             return f.requestWithGraphPath("me/friends", Value::dictionary({{"fields", "name,id"}, {"limit", 5}}), delegate);
+         },
+         base + "/me/friends?fields=name%2Cid&limit=5&" + added},
         {"graph path posted",
          [&](Facebook& f) {
              return f.requestWithGraphPath("me/feed", Value::dictionary({{"message", "Hi & bye"}}), "POST", delegate);

@@ -26,16 +26,17 @@ protected:
 
 TEST_F(FacebookLoginTest, SuccessRedirectHandsTheTokenOverAndLogOutEndsTheSession) {
     auto dialog = startLogin();
-    Value asked = site.lastParams("/dialog/oauth");
-    EXPECT_EQ(asked["client_id"].string(), "482915730046621");
-    EXPECT_EQ(asked["type"].string(), "user_agent");
-    EXPECT_EQ(asked["redirect_uri"].string(), "fbconnect://success");
-    EXPECT_EQ(asked["display"].string(), "touch");
-    EXPECT_EQ(asked["scope"].string(), "read_stream,publish_stream,offline_access");
+    EXPECT_EQ(site.lastParam("/dialog/oauth", "client_id"), "482915730046621");
+    EXPECT_EQ(site.lastParam("/dialog/oauth", "type"), "user_agent");
+    EXPECT_EQ(site.lastParam("/dialog/oauth", "redirect_uri"), "fbconnect://success");
+    EXPECT_EQ(site.lastParam("/dialog/oauth", "display"), "touch");
+    EXPECT_EQ(site.lastParam("/dialog/oauth", "scope"), "read_stream,publish_stream,offline_access");
     EXPECT_TRUE(hasLoginCookie()) << "the log-in page set its cookie";
 
     ASSERT_TRUE(dialog->webView().activateElement("Log In"));
     ASSERT_TRUE(waitForSession());
+    EXPECT_EQ(site.requestsFor("/dialog/oauth/submit").front().header("Cookie"), FakeFacebookSite::kLoginCookie)
+        << "the form goes back with the cookie";
     EXPECT_EQ(session->events, std::vector<std::string>{"login"});
     EXPECT_EQ(facebook->accessToken(), "T");
     EXPECT_EQ(facebook->expirationDate(), kFacebookDistantFuture) << "expires_in 0 never expires";
@@ -48,7 +49,7 @@ TEST_F(FacebookLoginTest, SuccessRedirectHandsTheTokenOverAndLogOutEndsTheSessio
     EXPECT_FALSE(facebook->isSessionValid());
     EXPECT_FALSE(hasLoginCookie()) << "the log-in host's cookies are deleted";
     ASSERT_TRUE(site.waitForRequestTo("/method/auth.expireSession"));
-    EXPECT_EQ(site.lastParams("/method/auth.expireSession")["access_token"].string(), "T")
+    EXPECT_EQ(site.lastParam("/method/auth.expireSession", "access_token"), "T")
         << "sent while the session was valid";
 }
 

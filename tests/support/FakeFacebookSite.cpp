@@ -1,7 +1,7 @@
 #include "tests/support/FakeFacebookSite.h"
 
-#include "Classes/Twitter/Libraries/OAPercentEscaping.h"
 #include "Classes/sharing/links/ServiceAddresses.h"
+#include "tests/support/UrlQueryFields.h"
 
 namespace hv {
 
@@ -27,21 +27,6 @@ std::string fakeFacebookPage(int status, const std::string& html, const std::str
 
 std::string fakeFacebookRedirect(const std::string& location) {
     return "HTTP/1.1 302 Found\r\nLocation: " + location + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-}
-
-Value fakeFacebookQuery(const std::string& target) {
-    Value params = Value::dictionary();
-    size_t question = target.find('?');
-    if (question == std::string::npos) return params;
-    std::string query = target.substr(question + 1);
-    for (size_t start = 0; start < query.size();) {
-        size_t end = std::min(query.find('&', start), query.size());
-        std::string pair = query.substr(start, end - start);
-        size_t equals = pair.find('=');
-        if (equals != std::string::npos) params.setObject(percentDecoded(pair.substr(equals + 1)), pair.substr(0, equals));
-        start = end + 1;
-    }
-    return params;
 }
 
 }  // namespace
@@ -92,9 +77,9 @@ std::vector<FakeHttpRequest> FakeFacebookSite::requestsFor(const std::string& pa
     return found;
 }
 
-Value FakeFacebookSite::lastParams(const std::string& path) const {
+std::string FakeFacebookSite::lastParam(const std::string& path, const std::string& name) const {
     auto found = requestsFor(path);
-    return found.empty() ? Value() : fakeFacebookQuery(found.back().target);
+    return found.empty() ? "<none>" : percentDecoded(queryField(found.back().target, name));
 }
 
 bool FakeFacebookSite::waitForRequestTo(const std::string& path) {

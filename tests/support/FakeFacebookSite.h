@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "Platform/Foundation/Registration.h"
-#include "Platform/Foundation/Value.h"
 #include "tests/support/FakeMusicServer.h"
 
 namespace hv {
@@ -52,10 +51,10 @@ public:
     void answerServerError(const std::string& path);
     void neverAnswer(const std::string& path);
 
-    // The requests for a path (query aside), and the query parameters
-    // (percent-decoded) of the last of them.
+    // The requests for a path (query aside), and a query parameter
+    // (percent-decoded) of the last of them: "<none>" without one.
     std::vector<FakeHttpRequest> requestsFor(const std::string& path) const;
-    Value lastParams(const std::string& path) const;
+    std::string lastParam(const std::string& path, const std::string& name) const;
     bool waitForRequestTo(const std::string& path);
 
 private:
