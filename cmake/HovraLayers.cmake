@@ -9,7 +9,7 @@ set(HOVRA_LAYERS
   hv_ui
   hv_json,hv_regex,hv_server_helpers,hv_oauth
   hv_appstate,hv_reachability,hv_links
-  hv_server,hv_twitter_engine
+  hv_server,hv_twitter_engine,hv_fbconnect
   hv_library,hv_shell_views,hv_pickers,hv_sa_oauth
   hv_tablescreen,hv_cells
   hv_localplayer,hv_nowplaying,hv_browse,hv_settings,hv_tutorials

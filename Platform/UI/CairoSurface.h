@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Color.h"
 
@@ -31,6 +32,8 @@ public:
     // Whether both hold the same pixels.
     bool samePixels(const CairoSurface& other) const;
     bool writePNG(const std::string& path) const;
+    // The pixels as PNG bytes; empty when they cannot be encoded.
+    std::vector<uint8_t> pngData() const;
 
 private:
     int width_;

@@ -18,6 +18,11 @@ public:
     void setSystemVersion(std::string version) { systemVersion_ = std::move(version); }
     static constexpr const char* kDefaultSystemVersion = "5.1.1";
 
+    // Posted (object: the device) when the device turns; the interface has
+    // turned with it by then (Screen::rotate), so the status bar's
+    // orientation is the new one.
+    static constexpr const char* kOrientationDidChange = "UIDeviceOrientationDidChangeNotification";
+
     // Proximity sensing: while monitoring is on, the device tells when
     // something comes close to its screen (and the screen goes dark). A
     // desktop has no sensor: sensorReports stands in for it, so a test or

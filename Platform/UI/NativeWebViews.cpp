@@ -6,18 +6,57 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Platform/Net/HTTPCookieStorage.h"
 #include "Platform/Storage/FileSystem.h"
 #include "WebKitWebEngine.h"
 #include "WebView.h"
 
 namespace hv {
 
+namespace {
+
+// WebKit keeps cookies by registrable domain ("example.com" for
+// "login.example.com"): a host's cookies go with its domain's record.
+bool nativeCookieRecordHolds(const char* recordName, const std::string& host) {
+    if (!recordName) return false;
+    std::string domain = recordName;
+    return host == domain || (host.size() > domain.size() && host.ends_with("." + domain));
+}
+
+void nativeCookiesFetched(GObject* source, GAsyncResult* outcome, gpointer data) {
+    std::unique_ptr<std::string> host(static_cast<std::string*>(data));
+    auto* manager = WEBKIT_WEBSITE_DATA_MANAGER(source);
+    GList* records = webkit_website_data_manager_fetch_finish(manager, outcome, nullptr);
+    GList* matching = nullptr;
+    for (GList* record = records; record; record = record->next) {
+        auto* website = static_cast<WebKitWebsiteData*>(record->data);
+        if (nativeCookieRecordHolds(webkit_website_data_get_name(website), *host))
+            matching = g_list_prepend(matching, website);
+    }
+    if (matching)
+        webkit_website_data_manager_remove(manager, WEBKIT_WEBSITE_DATA_COOKIES, matching, nullptr, nullptr, nullptr);
+    g_list_free(matching);
+    g_list_free_full(records, reinterpret_cast<GDestroyNotify>(webkit_website_data_unref));
+    g_object_unref(manager);
+}
+
+}  // namespace
+
 NativeWebViews::NativeWebViews(GtkWidget* container)
     : container_(container),
-      maker_(WebView::setNativeEngineMaker([this](WebView& view) { return make(view); })) {}
+      maker_(WebView::setNativeEngineMaker([this](WebView& view) { return make(view); })),
+      cookieDeletions_(HTTPCookieStorage::setDeletionFollower([this](const std::string& host) { deleteCookies(host); })) {}
+
+void NativeWebViews::deleteCookies(const std::string& host) {
+    WebKitWebsiteDataManager* manager = webkit_web_context_get_website_data_manager(context());
+    g_object_ref(manager);
+    webkit_website_data_manager_fetch(manager, WEBKIT_WEBSITE_DATA_COOKIES, nullptr, nativeCookiesFetched,
+                                      new std::string(host));
+}
 
 NativeWebViews::~NativeWebViews() {
     maker_.reset();
+    cookieDeletions_.reset();
     for (WebKitWebEngine* engine : engines_) engine->leaveContainer();
     if (context_) g_object_unref(context_);
 }

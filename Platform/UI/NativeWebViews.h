@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Platform/Foundation/Registration.h"
@@ -20,8 +21,10 @@ class WebView;
 // its snapshot, while anything is drawn above, it moves or is
 // transformed). Pages keep their data under HOVRA_HOME; under
 // HOVRA_LOOPBACK_ONLY=1 every host but loopback goes to a proxy that
-// refuses, so nothing is looked up or reached outside. WebKit starts with
-// the first web view, never without a window. Main thread only.
+// refuses, so nothing is looked up or reached outside. A host's cookies
+// deleted from the shared HTTPCookieStorage go from WebKit's store too.
+// WebKit starts with the first web view (or cookie deletion), never
+// without a window. Main thread only.
 class NativeWebViews {
 public:
     // container: a GtkFixed over the window's drawing (not owned).
@@ -38,12 +41,14 @@ public:
 private:
     std::unique_ptr<WebEngine> make(WebView& view);
     WebKitWebContext* context();
+    void deleteCookies(const std::string& host);
 
     GtkWidget* container_;
     WebKitWebContext* context_ = nullptr;
     std::vector<WebKitWebEngine*> engines_;
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
     Registration maker_;
+    Registration cookieDeletions_;
 };
 
 }  // namespace hv

@@ -1,6 +1,8 @@
 #include "Screen.h"
 
+#include "Device.h"
 #include "Platform/Foundation/NotificationCenter.h"
+#include "SharedApplication.h"
 
 namespace hv {
 
@@ -13,10 +15,19 @@ Rect Screen::bounds() const {
     return isLandscape() ? Rect{0, 0, kLongSide, kShortSide} : Rect{0, 0, kShortSide, kLongSide};
 }
 
+Rect Screen::applicationFrame() const {
+    Rect frame = bounds();
+    if (SharedApplication::shared().isStatusBarHidden()) return frame;
+    frame.origin.y += kStatusBarHeight;
+    frame.size.height -= kStatusBarHeight;
+    return frame;
+}
+
 void Screen::rotate(InterfaceOrientation orientation) {
     if (orientation == orientation_) return;
     orientation_ = orientation;
     NotificationCenter::defaultCenter().post(kDidRotateNotification, this);
+    NotificationCenter::defaultCenter().post(Device::kOrientationDidChange, &Device::currentDevice());
 }
 
 }  // namespace hv

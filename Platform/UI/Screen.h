@@ -16,12 +16,16 @@ class Screen {
 public:
     // Posted by rotate() once the orientation has changed; the full-screen
     // windows follow, and so does a presented modal screen that agrees.
+    // The device's own notification (Device::kOrientationDidChange) follows.
     static constexpr const char* kDidRotateNotification = "HovraScreenDidRotate";
     // How long the interface takes to turn.
     static constexpr double kRotationDuration = 0.3;
 
     static Screen& mainScreen();
     Rect bounds() const;
+    // The bounds less the status bar at the top while it shows, in the
+    // same (already turned) coordinates.
+    Rect applicationFrame() const;
     InterfaceOrientation orientation() const { return orientation_; }
     void setOrientation(InterfaceOrientation orientation) { orientation_ = orientation; }
     // Turns the interface: sets the orientation and tells the observers.

@@ -6,6 +6,7 @@
 
 #include "Platform/Foundation/HookSlot.h"
 #include "RemoteControlEvent.h"
+#include "Screen.h"
 
 namespace hv {
 
@@ -69,6 +70,8 @@ public:
     void setStatusBarStyle(StatusBarStyle style, bool) { statusBarStyle_ = style; }
     // Hidden or shown, fading or not: only the state is kept.
     bool isStatusBarHidden() const { return statusBarHidden_; }
+    // The status bar turns with the interface.
+    InterfaceOrientation statusBarOrientation() const { return Screen::mainScreen().orientation(); }
     void setStatusBarHidden(bool hidden, bool /*fade*/) { statusBarHidden_ = hidden; }
     // The status bar's network-activity indicator: only the state is kept
     // (the desktop has no status bar to show it in).

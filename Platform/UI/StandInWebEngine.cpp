@@ -1,6 +1,7 @@
 #include "StandInWebEngine.h"
 
 #include "Platform/Foundation/Log.h"
+#include "Platform/Net/HTTPCookieStorage.h"
 #include "Platform/Net/URLError.h"
 #include "WebView.h"
 
@@ -45,9 +46,14 @@ public:
     void detach() { engine_ = nullptr; }
 
     std::optional<URLRequest> willSendRequest(URLConnection&, const URLRequest& request,
-                                              const URLResponse&) override {
+                                              const URLResponse& response) override {
+        HTTPCookieStorage::shared().setCookiesFromResponse(response);
         if (engine_) engine_->redirected(request);
         return std::nullopt;
+    }
+    void didReceiveResponse(URLConnection&, const URLResponse& response) override {
+        HTTPCookieStorage::shared().setCookiesFromResponse(response);
+        if (engine_) engine_->arrivingStatusCode_ = response.statusCode();
     }
     void didReceiveData(URLConnection&, const std::vector<uint8_t>& data) override {
         body_.insert(body_.end(), data.begin(), data.end());
@@ -178,7 +184,7 @@ void StandInWebEngine::start(Load load, bool announce) {
     if (announce) stop();
     endLoad();
     loader_ = std::make_shared<Loader>(*this);
-    connection_ = URLConnection::create(load.request, loader_);
+    connection_ = URLConnection::create(withCookies(load.request), loader_);
     loading_ = std::move(load);
     if (announce) client_.didStart();
     if (!connection_) {
@@ -186,6 +192,11 @@ void StandInWebEngine::start(Load load, bool announce) {
         endLoad();
         client_.didFail(*URLError::make(URLError::UnsupportedURL, url));
     }
+}
+
+URLRequest StandInWebEngine::withCookies(URLRequest request) {
+    if (auto field = HTTPCookieStorage::shared().cookieFieldForURL(request.url())) request.setValue(*field, "Cookie");
+    return request;
 }
 
 void StandInWebEngine::redirected(const URLRequest& next) {
@@ -212,6 +223,7 @@ void StandInWebEngine::finished(const std::vector<uint8_t>& body) {
         current_ = history_.size() - 1;
     }
     page_ = StandInWebPage(std::string(body.begin(), body.end()));
+    statusCode_ = arrivingStatusCode_;
     selection_.clear();
     client_.titleChanged();
     client_.didFinish();

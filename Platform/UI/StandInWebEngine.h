@@ -16,7 +16,7 @@ namespace hv {
 // The web view's pages without a display: each load asks the client's
 // decision, then fetches the request with URLConnection (a redirect asks
 // again, as "other"), reads the HTML and keeps a history to move back and
-// forward in. Scripts are not run; the ones the program asks (WebView's
+// forward in; cookies live in the shared HTTPCookieStorage. Scripts are not run; the ones the program asks (WebView's
 // constants) are answered from the page, any other answers "". Results
 // come on the next turn of the main loop. Main thread only.
 class StandInWebEngine : public WebEngine {
@@ -37,6 +37,7 @@ public:
     void goForward() override;
     std::optional<URLRequest> request() const override;
     std::string title() const override { return page_.title(); }
+    int statusCode() const override { return statusCode_; }
 
     void evaluate(const std::string& script, std::function<void(const std::string&)> result) override;
     void addDocumentStartScript(const std::string&) override {}
@@ -58,6 +59,8 @@ private:
     // What a script's text asks of the page.
     std::string answer(const std::string& script) const;
     void start(Load load, bool announce);
+    // The request with the shared store's cookies for its address.
+    static URLRequest withCookies(URLRequest request);
     void redirected(const URLRequest& next);
     void followRedirect(const URLRequest& next);
     void finished(const std::vector<uint8_t>& body);
@@ -72,6 +75,9 @@ private:
     std::vector<URLRequest> history_;
     size_t current_ = 0;
     StandInWebPage page_;
+    int statusCode_ = 0;
+    // The status of the response being read.
+    int arrivingStatusCode_ = 0;
     std::string selection_;
     std::optional<Load> loading_;
     // Where the response being read redirects to.

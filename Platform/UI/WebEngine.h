@@ -26,6 +26,9 @@ public:
     virtual void goForward() = 0;
     virtual std::optional<URLRequest> request() const = 0;
     virtual std::string title() const = 0;
+    // The HTTP status of the page shown; 0 before one or for a page that
+    // came without one (a file, a page of the engine's own).
+    virtual int statusCode() const = 0;
 
     // The result comes on a later turn of the main loop.
     virtual void evaluate(const std::string& script, std::function<void(const std::string&)> result) = 0;

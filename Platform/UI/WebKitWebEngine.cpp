@@ -179,6 +179,12 @@ std::string WebKitWebEngine::title() const {
     return title ? title : "";
 }
 
+int WebKitWebEngine::statusCode() const {
+    WebKitWebResource* page = webkit_web_view_get_main_resource(WEBKIT_WEB_VIEW(webView_));
+    WebKitURIResponse* response = page ? webkit_web_resource_get_response(page) : nullptr;
+    return response ? int(webkit_uri_response_get_status_code(response)) : 0;
+}
+
 void WebKitWebEngine::evaluate(const std::string& script, std::function<void(const std::string&)> result) {
     auto* call = new WebKitScriptCall{self_, std::move(result)};
     webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(webView_), script.c_str(), -1, nullptr, nullptr, nullptr,

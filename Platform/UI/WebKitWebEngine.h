@@ -44,6 +44,7 @@ public:
     void goForward() override;
     std::optional<URLRequest> request() const override;
     std::string title() const override;
+    int statusCode() const override;
 
     void evaluate(const std::string& script, std::function<void(const std::string&)> result) override;
     void addDocumentStartScript(const std::string& script) override;

@@ -96,6 +96,7 @@ void WebView::goBack() { engine_->goBack(); }
 void WebView::goForward() { engine_->goForward(); }
 std::optional<URLRequest> WebView::request() const { return engine_->request(); }
 std::string WebView::title() const { return engine_->title(); }
+int WebView::statusCode() const { return engine_->statusCode(); }
 
 void WebView::evaluateScript(const std::string& script, ScriptResult result) {
     scripts_.push_back(script);

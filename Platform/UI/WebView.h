@@ -64,6 +64,9 @@ public:
     // the first load.
     std::optional<URLRequest> request() const;
     std::string title() const;
+    // The HTTP status the page shown came with (500 for a server's error
+    // page, which shows like any page); 0 when there is none.
+    int statusCode() const;
 
     // The scroll view holding the page; screens put views above its
     // content and follow its drags through its delegate.

@@ -23,6 +23,9 @@ ServiceAddressesEntry serviceAddressesEntry(ServiceRole role) {
     case ServiceRole::Twitter: return {"HOVRA_SERVICE_TWITTER", "https://api.twitter.com"};
     case ServiceRole::TwitterSearch: return {"HOVRA_SERVICE_TWITTERSEARCH", "http://search.twitter.com"};
     case ServiceRole::Facebook: return {"HOVRA_SERVICE_FACEBOOK", "https://m.facebook.com"};
+    case ServiceRole::FacebookGraph: return {"HOVRA_SERVICE_FACEBOOKGRAPH", "https://graph.facebook.com"};
+    case ServiceRole::FacebookRest: return {"HOVRA_SERVICE_FACEBOOKREST", "https://api.facebook.com"};
+    case ServiceRole::FacebookLogin: return {"HOVRA_SERVICE_FACEBOOKLOGIN", "http://login.facebook.com"};
     }
     return {"", ""};
 }

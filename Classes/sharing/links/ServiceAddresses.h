@@ -18,13 +18,17 @@ enum class ServiceRole {
     Lyrics,        // the web search the lyrics look-up uses
     Twitter,       // the Twitter API (its OAuth token and authorisation pages too)
     TwitterSearch, // the Twitter search and trends
-    Facebook,      // the Facebook mobile site
+    Facebook,      // the Facebook mobile site (its dialogs)
+    FacebookGraph, // the Facebook Graph API
+    FacebookRest,  // the Facebook REST API
+    FacebookLogin, // the Facebook log-in host, whose cookies log-out deletes
 };
 
 // Where each service is: the built-in address, unless the environment
 // names another (HOVRA_SERVICE_SHORTENER, HOVRA_SERVICE_ENCYCLOPEDIA,
 // HOVRA_SERVICE_WEBSEARCH, HOVRA_SERVICE_LYRICS, HOVRA_SERVICE_TWITTER,
-// HOVRA_SERVICE_TWITTERSEARCH, HOVRA_SERVICE_FACEBOOK) or an address was set from code, which wins.
+// HOVRA_SERVICE_TWITTERSEARCH, HOVRA_SERVICE_FACEBOOK, HOVRA_SERVICE_FACEBOOKGRAPH,
+// HOVRA_SERVICE_FACEBOOKREST, HOVRA_SERVICE_FACEBOOKLOGIN) or an address was set from code, which wins.
 // Tests point them at loopback. Any thread.
 class ServiceAddresses {
 public:
