@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "Classes/FBRequest/FacebookErrorDomain.h"
-#include "Classes/Twitter/Libraries/OAPercentEscaping.h"
+#include "Platform/Foundation/PercentEscaping.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/PercentEscaping.h"
 #include "Platform/Foundation/Utf8.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "Classes/FBRequest/FBLoginDialog.h"
-#include "Classes/Twitter/Libraries/OAPercentEscaping.h"
+#include "Platform/Foundation/PercentEscaping.h"
 #include "Classes/sharing/links/ServiceAddresses.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Net/HTTPCookieStorage.h"

@@ -11,6 +11,7 @@
 #include "Classes/shell/state/BVSPartyMode.h"
 #include "Classes/shell/state/StringTable.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/PercentEscaping.h"
 #include "Platform/Foundation/TextCase.h"
 #include "Platform/Foundation/TextScan.h"
 
@@ -73,7 +74,7 @@ RadiosParsed radiosSpotifyWeb(const std::string& link) {
 
 RadiosParsed radiosYouTubeWeb(const std::string& link) {
     std::string address = *BVRadios::addHTTP(link, false);
-    if (LinkText::contains(address, "desktop_uri=")) address = LinkText::percentDecoded(address);
+    if (LinkText::contains(address, "desktop_uri=")) address = percentDecoded(address);
     std::string id = radiosCapture(address, "(?:watch/?\\?v=)([^&]+)");
     if (id.empty()) return std::nullopt;
     return RadiosPlayLink{"youtube://" + id, "youtube"};

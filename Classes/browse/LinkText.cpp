@@ -1,8 +1,6 @@
 #include "LinkText.h"
 
-#include <cstdio>
-
-#include "Platform/Foundation/TextScan.h"
+#include "Platform/Foundation/PercentEscaping.h"
 
 namespace hv {
 
@@ -21,34 +19,11 @@ std::string LinkText::joined(const std::vector<std::string>& parts, std::string_
     return text;
 }
 
-std::string LinkText::percentDecoded(std::string_view text) {
-    std::string decoded;
-    for (size_t index = 0; index < text.size(); ++index) {
-        int high = index + 2 < text.size() && text[index] == '%' ? hexDigitValue(text[index + 1]) : -1;
-        int low = high >= 0 ? hexDigitValue(text[index + 2]) : -1;
-        if (low < 0) {
-            decoded += text[index];
-            continue;
-        }
-        decoded += char(high * 16 + low);
-        index += 2;
-    }
-    return decoded;
-}
-
 std::string LinkText::percentEscaped(std::string_view text) {
     static constexpr std::string_view kNeverPlain = "\"#%<>[\\]^`{|}";
-    std::string escaped;
-    char hex[4];
-    for (unsigned char c : text) {
-        if (c <= 0x20 || c >= 0x7F || kNeverPlain.find(char(c)) != std::string_view::npos) {
-            std::snprintf(hex, sizeof hex, "%%%02X", c);
-            escaped += hex;
-        } else {
-            escaped += char(c);
-        }
-    }
-    return escaped;
+    return percentEscapedWhere(text, [](unsigned char c) {
+        return c > 0x20 && c < 0x7F && kNeverPlain.find(char(c)) == std::string_view::npos;
+    });
 }
 
 std::string LinkText::withoutMp3(const std::string& id) {

@@ -32,8 +32,6 @@ public:
     static bool startsWith(std::string_view text, std::string_view head);
     static bool contains(std::string_view text, std::string_view part);
     static std::string joined(const std::vector<std::string>& parts, std::string_view joiner);
-    // "%XX" escapes decoded; a "%" not followed by two hex digits stays.
-    static std::string percentDecoded(std::string_view text);
     // Spaces, controls, non-ASCII bytes and the characters a URL never
     // holds as they are ("\"#%<>[\\]^`{|}") escaped as "%XX".
     static std::string percentEscaped(std::string_view text);

@@ -1,5 +1,7 @@
 #include "PercentEscaping.h"
 
+#include "TextScan.h"
+
 namespace hv {
 
 namespace {
@@ -12,19 +14,24 @@ bool isUnreserved(unsigned char c) {
 }  // namespace
 
 std::string percentEscapedComponent(std::string_view text, std::string_view kept) {
-    static constexpr char kHexDigits[] = "0123456789ABCDEF";
-    std::string escaped;
-    escaped.reserve(text.size());
-    for (unsigned char c : text) {
-        if (isUnreserved(c) || kept.find(char(c)) != std::string_view::npos) {
-            escaped += char(c);
-        } else {
-            escaped += '%';
-            escaped += kHexDigits[c >> 4];
-            escaped += kHexDigits[c & 0xF];
+    return percentEscapedWhere(
+        text, [kept](unsigned char c) { return isUnreserved(c) || kept.find(char(c)) != std::string_view::npos; });
+}
+
+std::string percentDecoded(std::string_view text) {
+    std::string decoded;
+    decoded.reserve(text.size());
+    for (size_t index = 0; index < text.size(); ++index) {
+        int high = text[index] == '%' && index + 2 < text.size() ? hexDigitValue(text[index + 1]) : -1;
+        int low = high >= 0 ? hexDigitValue(text[index + 2]) : -1;
+        if (low < 0) {
+            decoded += text[index];
+            continue;
         }
+        decoded += char(high * 16 + low);
+        index += 2;
     }
-    return escaped;
+    return decoded;
 }
 
 }  // namespace hv

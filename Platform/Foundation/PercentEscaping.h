@@ -13,4 +13,27 @@ namespace hv {
 // Any thread.
 std::string percentEscapedComponent(std::string_view text, std::string_view kept = {});
 
+// Every byte `keeps` does not keep becomes "%" and two upper-case
+// hexadecimal digits: the rule of escapers with other sets.
+template <class Keeps>
+std::string percentEscapedWhere(std::string_view text, Keeps keeps) {
+    static constexpr char kHexDigits[] = "0123456789ABCDEF";
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (unsigned char c : text) {
+        if (keeps(c)) {
+            escaped += char(c);
+        } else {
+            escaped += '%';
+            escaped += kHexDigits[c >> 4];
+            escaped += kHexDigits[c & 0xF];
+        }
+    }
+    return escaped;
+}
+
+// Every "%" with two hexadecimal digits becomes its byte, in one pass
+// ("%2520" gives "%20"); a "%" without two digits stays as it is.
+std::string percentDecoded(std::string_view text);
+
 }  // namespace hv

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "Classes/Twitter/Libraries/OAPercentEscaping.h"
+#include "Platform/Foundation/PercentEscaping.h"
 #include "Platform/Foundation/Crypto.h"
 #include "tests/support/FakeLibraryText.h"
 
@@ -105,7 +105,7 @@ void OAuthSignatureCheck::addConsumer(std::string key, std::string secret) {
 
 void OAuthSignatureCheck::addToken(std::string key, std::string secret) { tokens_[std::move(key)] = std::move(secret); }
 
-std::string OAuthSignatureCheck::encode(std::string_view text) { return percentEscaped(text, isUnreserved); }
+std::string OAuthSignatureCheck::encode(std::string_view text) { return percentEscapedWhere(text, isUnreserved); }
 
 OAuthVerdict OAuthSignatureCheck::check(const OAuthReceivedRequest& request) const {
     OAuthVerdict verdict;

@@ -2,23 +2,11 @@
 
 #include <string>
 
+#include "Platform/Foundation/PercentEscaping.h"
+
 namespace hv {
 
 // Reading back what a URL carries in its query, as its receiver would.
-
-// "%XX" escapes turned back into their bytes; anything else as it stands.
-inline std::string percentDecoded(const std::string& escaped) {
-    std::string decoded;
-    for (size_t at = 0; at < escaped.size(); ++at) {
-        if (escaped[at] == '%' && at + 2 < escaped.size()) {
-            decoded += char(std::stoi(escaped.substr(at + 1, 2), nullptr, 16));
-            at += 2;
-        } else {
-            decoded += escaped[at];
-        }
-    }
-    return decoded;
-}
 
 // The value of the query's first "name=" pair, still escaped; "<none>"
 // when the query has no such pair.

@@ -6,7 +6,7 @@
 
 #include "Classes/Twitter/Libraries/NSString_UUID.h"
 #include "Classes/Twitter/Libraries/OAHMAC_SHA1SignatureProvider.h"
-#include "Classes/Twitter/Libraries/OAPercentEscaping.h"
+#include "Platform/Foundation/PercentEscaping.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Log.h"
 
@@ -147,7 +147,7 @@ void OAMutableURLRequest::setParameters(const std::vector<OARequestParameter>& p
 }
 
 std::string OAMutableURLRequest::URLEncodedString(std::string_view text) {
-    return percentEscaped(percentDecoded(text), OAMutableURLRequestKeepsByte);
+    return percentEscapedWhere(percentDecoded(text), OAMutableURLRequestKeepsByte);
 }
 
 std::string OAMutableURLRequest::URLStringWithoutQueryFromURL(const URL& url) {

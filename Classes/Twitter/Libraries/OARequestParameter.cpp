@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "Classes/Twitter/Libraries/OAPercentEscaping.h"
+#include "Platform/Foundation/PercentEscaping.h"
 
 namespace hv {
 
@@ -18,7 +18,9 @@ bool OARequestParameterKeepsByte(unsigned char byte) {
 OARequestParameter::OARequestParameter(std::string name, std::string value)
     : name_(std::move(name)), value_(std::move(value)) {}
 
-std::string OARequestParameter::escaped(std::string_view text) { return percentEscaped(text, OARequestParameterKeepsByte); }
+std::string OARequestParameter::escaped(std::string_view text) {
+    return percentEscapedWhere(text, OARequestParameterKeepsByte);
+}
 
 std::string OARequestParameter::URLEncodedNameValuePair() const { return URLEncodedName() + "=" + URLEncodedValue(); }
 
