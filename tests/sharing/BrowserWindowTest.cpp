@@ -32,7 +32,7 @@ protected:
         web.page("/music.html", kMusicPage);
         ASSERT_TRUE(desktop.show(*window));
         page = WebsiteController::websiteSingleton();
-        showInTab(page);
+        showAloneInTab(page);
         ASSERT_TRUE(page->website().isNative());
         page->setLink(URL::create(web.url("/music.html")));
         ASSERT_TRUE(waitFor([&] { return page->website().title() == "Music" && !page->website().isLoading(); }));
@@ -48,6 +48,14 @@ protected:
         BrowserTest::TearDown();
     }
 
+    // The screen in a tab, as showInTab puts it there but without draining
+    // the loop, which WebKit starting under the sanitizers keeps busy.
+    void showAloneInTab(const std::shared_ptr<ViewController>& screen) {
+        auto navigation = std::make_shared<NavigationController>(screen);
+        navigations.push_back(navigation);
+        tabs().setViewControllers({navigation});
+        tabs().setSelectedViewController(navigation);
+    }
     // Turns the loop, the driven clock moving along with it for the
     // toolkit's animations, until the condition holds; a generous bound
     // for WebKit on loaded cores.
