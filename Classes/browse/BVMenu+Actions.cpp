@@ -23,6 +23,7 @@
 #include "Classes/tablescreen/BVTableView.h"
 #include "Classes/tablescreen/MPRootIpad.h"
 #include "Classes/tablescreen/SharedScreens.h"
+#include "Platform/Foundation/HookSlot.h"
 #include "Platform/Foundation/Utf8.h"
 #include "Platform/Image/Image.h"
 #include "Platform/UI/NavigationController.h"
@@ -38,6 +39,11 @@ constexpr const char* kTaggedInputPlaceholder = "__TAGGEDINPUT__";
 constexpr int kLibrarySort = 0x200000;
 
 bool isString(const Value& value, std::string_view text) { return value.isString() && value.str() == text; }
+
+HookSlot<BVMenu::WebPageOpener>& webPageOpener() {
+    static auto* slot = new HookSlot<BVMenu::WebPageOpener>;
+    return *slot;
+}
 
 Value actionsOf(const Value& dictionary) {
     Value actions = dictionary["actions"];
@@ -187,6 +193,10 @@ bool BVMenu::selectOwnScreen(const Value& item) {
 void BVMenu::selectWithoutAction(const Value& item, const IndexPath& path, bool playBlocked) {
     if (Value link = item["executeURL"]; link.isString()) {
         if (auto menu = BVRadios::urlContextMenu(link.string())) return showContextMenu(menu, path);
+    }
+    if (Value link = item["weblink"]; link.isString()) {
+        if (webPageOpener()) showInMainView(webPageOpener().get()(link.string()));
+        return;
     }
     if (item["nextWindow"].isString()) return performNextWindow(item["nextWindow"].string());
     if (Value text = MenuValues::objectForKeyInAnyCase(item, "textarea"); text.isString()) {
@@ -570,5 +580,7 @@ Value BVMenu::jiveMode4PlayMode(const std::string& mode) {
 // The row's queued link check records a playable link as a string; a
 // synchronous check is never made here.
 bool BVMenu::hasValidURL(const Value& item) { return item["executeURL"].isString(); }
+
+Registration BVMenu::setWebPageOpener(WebPageOpener opener) { return webPageOpener().install(std::move(opener)); }
 
 }  // namespace hv

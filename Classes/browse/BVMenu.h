@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -185,6 +186,11 @@ public:
     static Value jiveMode4PlayMode(const std::string& mode);
     // Whether the item's link was found playable by its queued check.
     static bool hasValidURL(const Value& item);
+    // The browser (above this layer) gives its shared page the web link and
+    // returns it to be shown in the main view; without it a row's web link
+    // opens nothing.
+    using WebPageOpener = std::function<std::shared_ptr<ViewController>(const std::string& link)>;
+    [[nodiscard]] static Registration setWebPageOpener(WebPageOpener opener);
 
     // ---- follow-up windows and presentation (BVMenu+Windows.cpp)
     void makeNextWindowCmd(int requestId, const Value& item, const Value& action);

@@ -1,6 +1,7 @@
 #include "SharingScreens.h"
 
 #include "BVWebView.h"
+#include "Classes/browse/BVMenu.h"
 #include "Classes/tablescreen/BVBase.h"
 #include "FBWebsiteView.h"
 #include "HVBookmarkSelector.h"
@@ -27,6 +28,10 @@ void SharingScreens::registerAll() {
 std::vector<Registration> SharingScreens::installHooks() {
     std::vector<Registration> hooks;
     hooks.push_back(BVBase::setWikiCommandDict([](const Value& row) { return BVWebView::wikiCommandDict(row); }));
+    // As the class name opens it: the link is set once the page is in the
+    // tab's stack, so that it is the tab's last page.
+    hooks.push_back(BVMenu::setWebPageOpener(
+        [](const std::string& link) -> std::shared_ptr<ViewController> { return BVWebView::initWithRootTitle("", Value(link)); }));
     return hooks;
 }
 

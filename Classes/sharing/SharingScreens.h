@@ -13,7 +13,7 @@ class ViewController;
 // The sharing screens made by class name ("BVWebView", "FBWebsiteView",
 // "HVBookmarkSelector", "HVShareMailComposer") and the hooks through which
 // the layers below reach the browser: the encyclopedia look-ups of the list
-// screens.
+// screens, the web links of server menu rows.
 class SharingScreens {
 public:
     static void registerAll();

@@ -207,26 +207,6 @@ void WebsiteController::viewWillAppear(bool) {
 void WebsiteController::viewDidAppear(bool) {
     addSearchMenu();
     navigationItem().setTitleView(browserControl_);
-    rejoinSelectedTabStack();
-}
-
-// The shared page belongs to the stack of the tab it is shown in: when it
-// tops another tab's stack, it leaves it and is pushed again on the next turn.
-void WebsiteController::rejoinSelectedTabStack() {
-    auto* selected = dynamic_cast<NavigationController*>(selectedTabRoot());
-    if (!selected || selected == navigationController()) return;
-    if (!selected->viewControllers().empty()) {
-        if (auto* inner = dynamic_cast<NavigationController*>(selected->viewControllers().front().get()))
-            selected = inner;
-    }
-    if (selected->viewControllers().empty() || selected->viewControllers().back().get() != this) return;
-    std::shared_ptr<ViewController> self = shared_from_this();
-    selected->popViewControllerAnimated(false);
-    std::weak_ptr<ViewController> stack = selected->weak_from_this();
-    delayed_.perform("rejoinStack", 0, [self, stack] {
-        if (auto navigation = std::dynamic_pointer_cast<NavigationController>(stack.lock()))
-            navigation->pushViewController(self, false);
-    });
 }
 
 void WebsiteController::viewWillDisappear(bool) {

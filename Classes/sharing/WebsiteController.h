@@ -140,7 +140,6 @@ private:
     static ViewController* selectedTabRoot();
     void storeForSelectedTab(const URL& address);
     std::optional<URL> storedForSelectedTab() const;
-    void rejoinSelectedTabStack();
 
     std::optional<URL> link_;
     bool noReload_ = false;

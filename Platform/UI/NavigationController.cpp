@@ -12,6 +12,7 @@ namespace hv {
 
 NavigationController::NavigationController(std::shared_ptr<ViewController> root) {
     if (root) {
+        takeFromFormerStack(*root);
         root->setParentViewController(this);
         stack_.push_back(std::move(root));
     }
@@ -117,6 +118,7 @@ void NavigationController::show(ViewController* top) {
 void NavigationController::replaceStack(std::vector<std::shared_ptr<ViewController>> controllers, bool animated) {
     std::shared_ptr<ViewController> oldTop = stack_.empty() ? nullptr : stack_.back();
     std::shared_ptr<ViewController> newTop = controllers.empty() ? nullptr : controllers.back();
+    for (auto& controller : controllers) takeFromFormerStack(*controller);
     for (auto& controller : stack_) controller->setParentViewController(nullptr);
     auto leaving = std::move(stack_);
     stack_ = std::move(controllers);
@@ -138,6 +140,17 @@ void NavigationController::replaceStack(std::vector<std::shared_ptr<ViewControll
     if (!animated || !appearing || !oldTop || !newTop || weak_from_this().expired()) return didShow();
     bool forward = std::find(leaving.begin(), leaving.end(), newTop) == leaving.end();
     slide(*oldTop, *newTop, forward, didShow);
+}
+
+// A screen is in one stack at a time, as with the platform's containers:
+// joining this one, it leaves the stack it was in (no slide: that stack is
+// not where the user looks).
+void NavigationController::takeFromFormerStack(ViewController& controller) {
+    auto* former = dynamic_cast<NavigationController*>(controller.parentViewController());
+    if (!former || former == this) return;
+    auto kept = former->stack_;
+    std::erase_if(kept, [&](const auto& entry) { return entry.get() == &controller; });
+    former->replaceStack(std::move(kept), false);
 }
 
 // The new top comes in from the right (going forward) or the left (going

@@ -16,7 +16,8 @@ class Toolbar;
 // Screens get their appearance calls while the stack is on a window; the
 // controller passes its own to the top screen. Animated changes slide the
 // screens sideways; the new top has appeared (and the old one disappeared)
-// when the slide ends. Main thread only.
+// when the slide ends. A screen is in one stack at a time: joining one, it
+// leaves the stack it was in. Main thread only.
 class NavigationController : public ViewController {
 public:
     using DidShow = std::function<void(NavigationController&, ViewController&)>;
@@ -67,6 +68,7 @@ private:
     // Replaces the stack, moving the shown view and sending the appearance
     // calls when the top screen changes.
     void replaceStack(std::vector<std::shared_ptr<ViewController>> controllers, bool animated);
+    void takeFromFormerStack(ViewController& controller);
     void show(ViewController* top);
     void slide(ViewController& oldTop, ViewController& newTop, bool forward, std::function<void()> done);
     void layoutContent();

@@ -111,6 +111,29 @@ TEST_F(ControllerTest, PopToRootReturnsThePoppedScreensAndAStackOffAWindowSendsN
     EXPECT_EQ(navigation->topViewController()->navigationItem().title(), "root");
 }
 
+// A screen is in one stack at a time: pushed onto another stack, or made
+// its root, it leaves the one it was in, which shows its screen below.
+TEST_F(ControllerTest, AScreenJoiningAnotherStackLeavesTheOneItWasIn) {
+    auto shared = screen("shared");
+    auto first = shownNavigation(screen("first"));
+    first->pushViewController(shared, false);
+    auto second = std::make_shared<NavigationController>(screen("second"));
+    log.clear();
+    second->pushViewController(shared, false);
+    EXPECT_EQ(first->viewControllers().size(), 1u);
+    EXPECT_EQ(first->navigationBar().title(), "first");
+    EXPECT_EQ(log, (std::vector<std::string>{"shared willDisappear", "first willAppear", "shared didDisappear",
+                                             "first didAppear"}));
+    EXPECT_EQ(shared->navigationController(), second.get());
+
+    auto third = std::make_shared<NavigationController>(shared);
+    EXPECT_EQ(second->viewControllers().size(), 1u);
+    EXPECT_EQ(shared->navigationController(), third.get());
+    first->pushViewController(shared, false);
+    EXPECT_TRUE(third->viewControllers().empty());
+    EXPECT_EQ(first->topViewController(), shared.get());
+}
+
 TEST_F(ControllerTest, BarItemsFollowTheTopScreenAndTheHiddenBarGivesItsRoomToTheContent) {
     auto root = screen("root");
     auto navigation = shownNavigation(root);

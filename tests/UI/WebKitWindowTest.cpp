@@ -5,7 +5,6 @@
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "Platform/Foundation/RunLoop.h"
@@ -15,8 +14,7 @@
 #include "Platform/UI/GtkWindowHost.h"
 #include "Platform/UI/WebView.h"
 #include "Platform/UI/Window.h"
-#include "XConnection.h"
-#include "XvfbDisplay.h"
+#include "XvfbWindow.h"
 #include "tests/Net/TestHttpServer.h"
 
 namespace hv {
@@ -54,54 +52,45 @@ public:
 class WebKitWindowTest : public testing::Test {
 protected:
     void SetUp() override {
-        unsetenv("HOVRA_HEADLESS");
-        setenv("NO_AT_BRIDGE", "1", 1);
-        ASSERT_TRUE(xvfb.isRunning());
         window->setBackgroundColor(Color::rgb(0.2, 0.2, 0.8));
-        window->makeKeyAndVisible();
-        host = GtkWindowHost::create(*window);
-        ASSERT_TRUE(host);
+        ASSERT_TRUE(desktop.show(*window));
         page = std::make_shared<WebView>(Rect{100, 100, 600, 400});
         page->setDelegate(clicks);
         window->addSubview(page);
         ASSERT_TRUE(page->isNative());
-        ASSERT_TRUE(runUntil([&] { return host->hasDrawn() && window->dirtyRegion().isEmpty(); }));
-        x = std::make_unique<XConnection>(xvfb.name());
-        ASSERT_TRUE(x->isOpen());
+        ASSERT_TRUE(runUntil([&] { return window->dirtyRegion().isEmpty(); }));
     }
     void TearDown() override {
         page.reset();
-        host.reset();
+        desktop.close();
     }
     bool runUntil(const std::function<bool()>& condition) { return RunLoop::main().runUntil(condition, 20.0); }
     // Waits until the X server shows the colour at the window's point.
     bool showsAt(int px, int py, long colour) {
-        return runUntil([&] { return x->pixelAt(host->xWindowId(), px, py) == colour; });
+        return runUntil([&] { return desktop.pixelAt(px, py) == colour; });
     }
     void loadTestPage() {
         page->loadRequest(URLRequest(*URL::create(server.url("/"))));
         ASSERT_TRUE(runUntil([&] { return clicks->finished > 0; })) << testing::PrintToString(clicks->failures);
     }
 
-    XvfbDisplay xvfb;
+    XvfbWindow desktop;
     TestHttpServer server{[](const TestHttpRequest&) {
         return TestHttpReply::with(200, "OK", {{"Content-Type", "text/html"}}, kWebKitTestPage);
     }};
     std::shared_ptr<Window> window = std::make_shared<Window>();
-    std::unique_ptr<GtkWindowHost> host;
     std::shared_ptr<WebKitClicks> clicks = std::make_shared<WebKitClicks>();
     std::shared_ptr<WebView> page;
-    std::unique_ptr<XConnection> x;
 };
 
 TEST_F(WebKitWindowTest, ALoopbackPageShowsAtTheViewsRectangleAndAClickedLinkIsAskedAsLinkClicked) {
     loadTestPage();
     EXPECT_TRUE(runUntil([&] { return page->title() == "Green"; }));
-    EXPECT_TRUE(showsAt(400, 400, kPageGreen)) << std::hex << x->pixelAt(host->xWindowId(), 400, 400);
+    EXPECT_TRUE(showsAt(400, 400, kPageGreen)) << std::hex << desktop.pixelAt(400, 400);
     EXPECT_TRUE(showsAt(150, 150, kLinkWhite));
-    EXPECT_EQ(x->pixelAt(host->xWindowId(), 50, 50), 0x3333cc) << "outside the view the window's own drawing";
+    EXPECT_EQ(desktop.pixelAt(50, 50), 0x3333cc) << "outside the view the window's own drawing";
 
-    x->clickAt(host->xWindowId(), 150, 150);
+    desktop.clickAt(150, 150);
     ASSERT_TRUE(runUntil([&] { return clicks->asked.size() >= 2; }));
     EXPECT_EQ(clicks->asked, (std::vector<std::string>{"other /", "link clicked /song.mp3"}));
     EXPECT_EQ(page->request()->url().path(), "/") << "the refused link leaves the page";
@@ -163,7 +152,7 @@ TEST_F(WebKitWindowTest, TheWheelAtThePagesTopIsOneDragOfTheScrollView) {
     page->scrollView().setDelegate(notices);
     loadTestPage();
     ASSERT_TRUE(showsAt(400, 400, kPageGreen));
-    x->wheelAt(host->xWindowId(), 400, 400, -3);
+    desktop.x().wheelAt(desktop.host().xWindowId(), 400, 400, -3);
     ASSERT_TRUE(runUntil([&] { return notices->heard.size() >= 2; })) << testing::PrintToString(notices->heard);
     EXPECT_EQ(notices->heard, (std::vector<std::string>{"begin", "end"}));
     EXPECT_LT(notices->lowest, 0);

@@ -763,6 +763,30 @@ TEST(HovraProgramTest, AWebApplicationAmongMyAppsOpensTheBrowserPageOnItsAddress
     EXPECT_NE(trees[0].find("address=\"" + address + "\""), std::string::npos) << trees[0];
 }
 
+// A server menu row whose text holds a web page's address opens the browser
+// page on it.
+TEST(HovraProgramTest, AServerMenuRowsWebLinkOpensTheBrowserPage) {
+    ScopedDisplay none(nullptr);
+    FakeMusicServer fake;
+    FakeWebServices web;
+    ASSERT_TRUE(web.start());
+    web.page("/news.html", "<html><head><title>Loopback News</title></head><body>News</body></html>");
+    std::string address = web.url("/news.html");
+    std::string text = "Read the news at " + address;
+    FakeMenus(fake).serveMenu({"myapps", "items"},
+                              Value::dictionary({{"count", 1}, {"item_loop", Value::array({Value::dictionary({{"text", text}})})}}));
+    ASSERT_TRUE(startWithRecordedMenus(fake));
+    std::string data = dataDirectory();
+    std::string script = writeScript(data, std::string(kToTheHomeMenu) + "tap \"My Apps\"\nwaitfor \"" + text + "\"\n" +
+                                               "tap \"" + text + "\"\nwaitfor \"" + address + "\"\ntree\nquit\n");
+    Program program({"--server", fake.baseURL(), "--data", data, "--script", script});
+    EXPECT_EQ(program.wait(), 0);
+    auto trees = printedTrees(program.readToEnd());
+    ASSERT_EQ(trees.size(), 1u) << program.log();
+    EXPECT_NE(trees[0].find("address=\"" + address + "\""), std::string::npos) << trees[0];
+    EXPECT_FALSE(web.requestsFor("/news.html").empty());
+}
+
 // The radio list: the own "Tune In URL" row alone while the server
 // refuses radios and music services, as the captured one does; the rows a
 // server gives follow it.

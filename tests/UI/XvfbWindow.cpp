@@ -1,0 +1,43 @@
+#include "XvfbWindow.h"
+
+#include <cstdlib>
+
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/UI/GtkWindowHost.h"
+#include "Platform/UI/Window.h"
+
+namespace hv {
+
+namespace {
+
+constexpr double kFirstDrawingTimeout = 20.0;
+
+}  // namespace
+
+XvfbWindow::XvfbWindow() = default;
+
+XvfbWindow::~XvfbWindow() { close(); }
+
+bool XvfbWindow::show(Window& window) {
+    if (!xvfb_.isRunning()) return false;
+    // A desktop, whatever the test run says; no accessibility bus to wait for.
+    unsetenv("HOVRA_HEADLESS");
+    setenv("NO_AT_BRIDGE", "1", 1);
+    window.makeKeyAndVisible();
+    host_ = GtkWindowHost::create(window);
+    if (!host_) return false;
+    x_ = std::make_unique<XConnection>(xvfb_.name());
+    return x_->isOpen() && RunLoop::main().runUntil(
+                               [&] { return host_->hasDrawn() && window.dirtyRegion().isEmpty(); }, kFirstDrawingTimeout);
+}
+
+void XvfbWindow::close() {
+    x_.reset();
+    host_.reset();
+}
+
+long XvfbWindow::pixelAt(int x, int y) { return x_->pixelAt(host_->xWindowId(), x, y); }
+
+void XvfbWindow::clickAt(int x, int y) { x_->clickAt(host_->xWindowId(), x, y); }
+
+}  // namespace hv
