@@ -91,7 +91,9 @@ void NavigationController::layoutContent() {
     toolbar_->setFrame({0, area.size.height - kToolbarHeight, area.size.width, kToolbarHeight});
     double top = barHidden_ ? 0 : NavigationBar::kHeight;
     double bottom = toolbarHidden_ ? 0 : kToolbarHeight;
-    content_->setFrame({0, top, area.size.width, area.size.height - top - bottom});
+    // A view not yet sized leaves no room: never a negative height, which
+    // the screens' flexible views would carry along once it grows.
+    content_->setFrame({0, top, area.size.width, std::max(0.0, area.size.height - top - bottom)});
     for (auto& shown : content_->subviews()) shown->setFrame(content_->bounds());
 }
 

@@ -35,7 +35,9 @@ void resizeAxis(double& origin, double& length, double oldLength, double newLeng
     };
     double leadChange = share(flexibleLead, lead), sizeChange = share(flexibleSize, length);
     origin += leadChange;
-    length += sizeChange;
+    // A superview shrunk below its subview's fixed margins leaves it no
+    // size, never a negative one, which would turn its frame upside down.
+    length = std::max(0.0, length + sizeChange);
 }
 
 }  // namespace

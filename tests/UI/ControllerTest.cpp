@@ -134,6 +134,25 @@ TEST_F(ControllerTest, AScreenJoiningAnotherStackLeavesTheOneItWasIn) {
     EXPECT_EQ(first->topViewController(), shared.get());
 }
 
+// A stack laid out before its container gives it a size has no room for
+// its screen; the screen's flexible views then grow with it from the top,
+// never from above it.
+TEST_F(ControllerTest, AScreenLaidOutBeforeItsStackHasASizeGrowsWithItFromTheTop) {
+    auto root = screen("root");
+    auto inside = std::make_shared<View>(root->view().bounds());
+    inside->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+    root->view().addSubview(inside);
+    auto navigation = std::make_shared<NavigationController>(root);
+    navigation->view().setFrame({0, 0, 0, 0});
+    navigation->setNavigationBarHidden(false, false);
+    navigation->view().setFrame({0, 0, 784, 704});
+    EXPECT_EQ(root->view().frame().origin, (Point{0, 0}));
+    EXPECT_EQ(inside->frame().origin, (Point{0, 0}));
+    navigation->setNavigationBarHidden(false, false);
+    EXPECT_EQ(root->view().frame(), (Rect{0, 0, 784, 660}));
+    EXPECT_EQ(inside->frame(), (Rect{0, 0, 784, 660}));
+}
+
 TEST_F(ControllerTest, BarItemsFollowTheTopScreenAndTheHiddenBarGivesItsRoomToTheContent) {
     auto root = screen("root");
     auto navigation = shownNavigation(root);

@@ -37,6 +37,10 @@ protected:
         page->setLink(URL::create(web.url("/music.html")));
         ASSERT_TRUE(waitFor([&] { return page->website().title() == "Music" && !page->website().isLoading(); }));
         ASSERT_TRUE(waitFor([&] { return pagePixel(0.75, 0.5) == kPageGreen; })) << std::hex << pagePixel(0.75, 0.5);
+        // Above the page its address bar, in the middle of its white field.
+        Point bar = fractionOfPage(0.5, 0);
+        long field = desktop.pixelAt(int(bar.x), int(bar.y) - 22);
+        EXPECT_EQ(field, 0xffffff) << std::hex << field;
     }
     // The page and its WebKit view go before the window leaves the X server.
     void TearDown() override {
