@@ -54,7 +54,7 @@ std::string FakeTwitterService::baseAddress() const { return "http://127.0.0.1:"
 void FakeTwitterService::addStatus(FakeTweet tweet) {
     std::lock_guard lock(mutex_);
     if (tweet.id == 0) tweet.id = nextId_++;
-    timeline_.insert(timeline_.begin(), std::move(tweet));
+    timeline_.push_front(std::move(tweet));
 }
 
 void FakeTwitterService::addStatuses(size_t count) {
@@ -202,7 +202,7 @@ std::string FakeTwitterService::acceptUpdate(const FakeHttpRequest& request) {
     tweet.text = formValue(request.body, "status");
     tweet.screenName = ScreenName;
     posted_.push_back(tweet.text);
-    timeline_.insert(timeline_.begin(), tweet);
+    timeline_.push_front(tweet);
     return json(200, JSONRepresentation(statusObject(tweet)).value_or("{}"));
 }
 

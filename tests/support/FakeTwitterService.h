@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <string>
@@ -108,7 +109,7 @@ private:
     FakeMusicServer server_;
     OAuthSignatureCheck check_;
     mutable std::mutex mutex_;
-    std::vector<FakeTweet> timeline_;  // newest first
+    std::deque<FakeTweet> timeline_;  // newest first
     uint64_t nextId_ = 1000;
     std::map<std::string, FakeTwitterReply> scripted_;
     bool refusesAuthorization_ = false;
