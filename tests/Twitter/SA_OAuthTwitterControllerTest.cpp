@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "Classes/Twitter/Libraries/SAOAuthTwitterEngine/SA_OAuthTwitterController.h"
 #include "Platform/UI/Pasteboard.h"
 #include "tests/Twitter/TwitterEngineTestSupport.h"
@@ -166,6 +168,46 @@ TEST_F(LogInPageTest, TheUsersRefusalFailsAndThePageLeavesASecondLater) {
     advance(0.2);
     EXPECT_EQ(presenter->modalViewController(), nullptr);
     EXPECT_TRUE(service.requestsFor(Service::AccessTokenPath).empty());
+}
+
+// The delegate lets the page go as it hears the end, as a manager that
+// holds the only reference may.
+TEST_F(LogInPageTest, ADelegateMayDropThePageAsItHearsTheEnd) {
+    struct Dropping : LogInRecord {
+        void OAuthTwitterControllerAuthenticatedWithUsername(SA_OAuthTwitterController& c, const std::string& name) override {
+            LogInRecord::OAuthTwitterControllerAuthenticatedWithUsername(c, name);
+            held.reset();
+        }
+        void OAuthTwitterControllerFailed(SA_OAuthTwitterController& c) override {
+            LogInRecord::OAuthTwitterControllerFailed(c);
+            held.reset();
+        }
+        void OAuthTwitterControllerCanceled(SA_OAuthTwitterController& c) override {
+            LogInRecord::OAuthTwitterControllerCanceled(c);
+            held.reset();
+        }
+        std::shared_ptr<SA_OAuthTwitterController> held;
+    };
+    const std::vector<std::pair<std::string, std::function<void(SA_OAuthTwitterController&)>>> endings = {
+        {"canceled", [](SA_OAuthTwitterController& page) { page.cancel(); }},
+        {"failed", [](SA_OAuthTwitterController& page) { page.denied(); }},
+        {"failed", [](SA_OAuthTwitterController&) { Pasteboard::general().setString("1234567"); }},
+        {"authenticated hovra", [](SA_OAuthTwitterController&) { Pasteboard::general().setString(Service::Pin); }},
+    };
+    for (const auto& [heard, end] : endings) {
+        SCOPED_TRACE(heard);
+        Pasteboard::general().setString("");
+        auto dropping = std::make_shared<Dropping>();
+        dropping->held = SA_OAuthTwitterController::controllerToEnterCredentialsWithTwitterEngine(engine, dropping);
+        ASSERT_TRUE(dropping->held);
+        std::weak_ptr<SA_OAuthTwitterController> watched = dropping->held;
+        end(*dropping->held);
+        EXPECT_EQ(dropping->calls, std::vector<std::string>{heard});
+        EXPECT_TRUE(watched.expired());
+        advance(1.1);
+        EXPECT_EQ(dropping->calls.size(), 1u);
+        engine->clearAccessToken();
+    }
 }
 
 TEST_F(LogInPageTest, CancelTellsTheDelegateAndLeavesAtOnce) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +32,7 @@ public:
                 const ErrorPtr& error = nullptr) {
         events.push_back({std::move(name), identifier, std::move(payload), error ? error->domain() : "",
                           error ? error->code() : 0});
+        if (onEvent) onEvent(events.back());
     }
     void requestSucceeded(const std::string& identifier) override { record("succeeded", identifier); }
     void requestFailed(const std::string& identifier, const ErrorPtr& error) override {
@@ -62,6 +64,8 @@ public:
     }
 
     std::vector<EngineEvent> events;
+    // Runs inside each call, after it is recorded: what a delegate may do there.
+    std::function<void(const EngineEvent&)> onEvent;
     std::optional<std::string> stored;
     std::vector<std::string> storedFor;
     std::vector<ErrorPtr> exchangeFailures;

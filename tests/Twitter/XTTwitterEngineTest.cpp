@@ -151,6 +151,58 @@ TEST_F(TwitterEngineTest, EachKindOfReplyEndsInItsCallbacksAndFinishedComesLast)
     EXPECT_TRUE(log.contains("TWITTER: Response is not array: "));
 }
 
+TEST_F(TwitterEngineTest, ADelegateMayDropTheEngineOrCloseTheRequestInAnyOfItsCalls) {
+    service.addStatuses(3);
+    struct Case {
+        FakeTwitterReply reply;
+        const char* at;
+        bool dropsEngine;  // else it closes the request
+        std::vector<std::string> names;
+    };
+    const std::vector<Case> cases = {
+        {FakeTwitterReply::Usual, "succeeded", true, {"succeeded"}},
+        {FakeTwitterReply::Usual, "statuses", true, {"succeeded", "statuses"}},
+        {FakeTwitterReply::NotModified, "succeeded", true, {"succeeded"}},
+        {FakeTwitterReply::NotModified, "statuses", true, {"succeeded", "statuses"}},
+        {FakeTwitterReply::Unauthorized, "failed", true, {"failed"}},
+        {FakeTwitterReply::Dropped, "failed", true, {"failed"}},
+        {FakeTwitterReply::Usual, "succeeded", false, {"succeeded", "finished"}},
+        {FakeTwitterReply::Usual, "statuses", false, {"succeeded", "statuses", "finished"}},
+        {FakeTwitterReply::NotModified, "statuses", false, {"succeeded", "statuses", "finished"}},
+        {FakeTwitterReply::Unauthorized, "failed", false, {"failed", "finished"}},
+        {FakeTwitterReply::Dropped, "failed", false, {"failed", "finished"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.at) + (c.dropsEngine ? " drops the engine, reply " : " closes, reply ") +
+                     std::to_string(int(c.reply)));
+        engine = std::make_unique<SA_OAuthTwitterEngine>(delegate);
+        engine->setConsumerKey(FakeTwitterService::ConsumerKey);
+        engine->setConsumerSecret(FakeTwitterService::ConsumerSecret);
+        logIn();
+        delegate->events.clear();
+        bool acted = false;
+        delegate->onEvent = [&](const EngineEvent& event) {
+            if (acted || event.name != c.at) return;
+            acted = true;
+            if (c.dropsEngine) {
+                engine.reset();
+            } else {
+                engine->closeConnection(event.identifier);
+            }
+        };
+        service.scriptReply(FakeTwitterService::TimelinePath, c.reply);
+        ASSERT_TRUE(engine->getFollowedTimelineSinceID(0, 1, 20));
+        ASSERT_TRUE(RunLoop::main().runUntil([&] { return acted; }, 10.0));
+        ASSERT_TRUE(settled());
+        RunLoop::main().drain();
+        EXPECT_EQ(delegate->names(), c.names);
+        if (engine) {
+            EXPECT_EQ(engine->numberOfConnections(), 0u);
+        }
+        delegate->onEvent = nullptr;
+    }
+}
+
 TEST_F(TwitterEngineTest, TenThousandStatusesArriveAsOneList) {
     logIn();
     service.addStatuses(10000);

@@ -457,45 +457,61 @@ void XTTwitterEngine::connectionDidReceiveAuthenticationChallenge(URLConnection&
     connection.useCredential(URLCredential(username_, password_, URLCredential::Persistence::ForSession), challenge);
 }
 
+// After each delegate call the reply goes on only if the engine is still
+// there and still owns the connection: the delegate may have dropped the
+// engine or closed the connection (which told connectionFinished itself).
 void XTTwitterEngine::connectionDidReceiveResponse(XTTwitterHTTPURLConnection& connection,
                                                    const URLResponse& response) {
     connection.resetDataLength();
     int status = response.statusCode();
+    bool endsAtHead = status >= 400 || status == 304 || connection.responseType() == XTResponseType::Generic;
+    if (!endsAtHead) return;
+    LoopAttachment::Guard alive = attachment_.guard();
     if (status >= 400) {
-        if (auto* listener = delegate()) listener->requestFailed(connection.identifier(), std::make_shared<Error>("HTTP", status));
-    } else if (status == 304 || connection.responseType() == XTResponseType::Generic) {
-        if (auto* listener = delegate()) listener->requestSucceeded(connection.identifier());
-        if (status == 304) deliverParsed(Value::array(), connection.responseType(), connection.identifier());
+        if (auto listener = delegate()) listener->requestFailed(connection.identifier(), std::make_shared<Error>("HTTP", status));
     } else {
-        return;
+        if (auto listener = delegate()) listener->requestSucceeded(connection.identifier());
+        if (status == 304 && alive.holds() && isOpen(connection))
+            deliverParsed(Value::array(), connection.responseType(), connection.identifier());
     }
+    if (!alive.holds() || !isOpen(connection)) return;
     connection.cancel();
     finish(connection);
 }
 
 void XTTwitterEngine::connectionDidFinishLoading(XTTwitterHTTPURLConnection& connection) {
-    if (auto* listener = delegate()) listener->requestSucceeded(connection.identifier());
+    LoopAttachment::Guard alive = attachment_.guard();
+    if (auto listener = delegate()) listener->requestSucceeded(connection.identifier());
+    if (!alive.holds() || !isOpen(connection)) return;
     if (connection.responseType() == XTResponseType::Image)
         deliverImage(connection);
     else
         parseDataForConnection(connection);
+    if (!alive.holds() || !isOpen(connection)) return;
     finish(connection);
 }
 
 void XTTwitterEngine::connectionDidFailWithError(XTTwitterHTTPURLConnection& connection, const ErrorPtr& error) {
-    if (auto* listener = delegate()) listener->requestFailed(connection.identifier(), error);
+    LoopAttachment::Guard alive = attachment_.guard();
+    if (auto listener = delegate()) listener->requestFailed(connection.identifier(), error);
+    if (!alive.holds() || !isOpen(connection)) return;
     finish(connection);
 }
 
 void XTTwitterEngine::finish(XTTwitterHTTPURLConnection& connection) {
     std::string identifier = connection.identifier();
     connections_.erase(identifier);
-    if (auto* listener = delegate()) listener->connectionFinished(identifier);
+    if (auto listener = delegate()) listener->connectionFinished(identifier);
+}
+
+bool XTTwitterEngine::isOpen(const XTTwitterHTTPURLConnection& connection) const {
+    auto found = connections_.find(connection.identifier());
+    return found != connections_.end() && found->second.get() == &connection;
 }
 
 void XTTwitterEngine::deliverImage(const XTTwitterHTTPURLConnection& connection) {
     std::shared_ptr<Image> image = Image::imageWithData(connection.data());
-    if (auto* listener = delegate()) listener->imageReceived(image, connection.identifier());
+    if (auto listener = delegate()) listener->imageReceived(image, connection.identifier());
 }
 
 void XTTwitterEngine::parseDataForConnection(const XTTwitterHTTPURLConnection& connection) {
@@ -509,7 +525,7 @@ void XTTwitterEngine::parseDataForConnection(const XTTwitterHTTPURLConnection& c
 }
 
 void XTTwitterEngine::deliverParsed(const Value& objects, XTResponseType responseType, const std::string& identifier) {
-    XTTwitterEngineDelegate* listener = delegate();
+    std::shared_ptr<XTTwitterEngineDelegate> listener = delegate();
     if (!listener) return;
     switch (responseType) {
     case XTResponseType::Statuses:

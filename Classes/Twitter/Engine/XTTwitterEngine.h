@@ -12,6 +12,7 @@
 #include "Classes/Twitter/Engine/XTTwitterEngineDelegate.h"
 #include "Classes/Twitter/Engine/XTTwitterHTTPURLConnection.h"
 #include "Classes/Twitter/Engine/XTTwitterRequestKinds.h"
+#include "Platform/Foundation/LoopAttachment.h"
 #include "Platform/Net/URLRequest.h"
 
 namespace hv {
@@ -25,7 +26,8 @@ namespace hv {
 // service's address (ServiceAddresses), over its scheme. The plain engine
 // authorises with HTTP Basic; SA_OAuthTwitterEngine signs instead. The
 // delegate is not kept alive by the engine; an engine that goes cancels
-// its connections and calls nothing more. Main thread only.
+// its connections and calls nothing more, even when its delegate drops it
+// in the middle of a callback. Main thread only.
 class XTTwitterEngine {
 public:
     using Parameters = std::vector<std::pair<std::string, std::string>>;
@@ -171,7 +173,8 @@ protected:
     // user name and password are known; nullopt sends nothing.
     virtual std::optional<URLRequest> authorizedRequest(URLRequest request);
     std::string scheme() const { return secureConnection_ ? "https" : "http"; }
-    XTTwitterEngineDelegate* delegate() const { return delegate_.lock().get(); }
+    // Held for the length of a call: a delegate may drop itself in one.
+    std::shared_ptr<XTTwitterEngineDelegate> delegate() const { return delegate_.lock(); }
 
 private:
     std::optional<std::string> start(const URLRequest& request, XTRequestType requestType,
@@ -181,6 +184,9 @@ private:
     void deliverImage(const XTTwitterHTTPURLConnection& connection);
     // Drops the connection and tells connectionFinished.
     void finish(XTTwitterHTTPURLConnection& connection);
+    // Whether the connection is still this engine's: a delegate may have
+    // closed it during a callback. Ask only while the engine's guard holds.
+    bool isOpen(const XTTwitterHTTPURLConnection& connection) const;
     std::optional<std::string> get(const std::string& path, Parameters query, XTRequestType requestType,
                                    XTResponseType responseType);
     std::optional<std::string> post(const std::string& path, Parameters query, std::optional<std::string> body,
@@ -204,6 +210,8 @@ private:
     bool clearsCookies_ = false;
     int deliveryOptions_ = 1;
     bool credentialAnswered_ = false;
+    // Ends with the engine: a reply stops at once when a callback dropped it.
+    LoopAttachment attachment_;
 };
 
 }  // namespace hv

@@ -142,6 +142,8 @@ void SA_OAuthTwitterController::showPinCopyPrompt() {
     Animator::animate(Animator::kTransitionDuration, [&] { bar.setFrame(frame); });
 }
 
+// The delegate hears of the end and may drop the page then (its presenter
+// lets it go): the caller keeps it until the dismissal is scheduled.
 bool SA_OAuthTwitterController::end() {
     if (ended_) return false;
     ended_ = true;
@@ -150,16 +152,18 @@ bool SA_OAuthTwitterController::end() {
 
 void SA_OAuthTwitterController::cancel() {
     if (!end()) return;
-    if (auto* listener = delegate()) listener->OAuthTwitterControllerCanceled(*this);
+    auto keep = shared_from_this();
+    if (auto listener = delegate()) listener->OAuthTwitterControllerCanceled(*this);
     dismissal_.schedule(0);
 }
 
 void SA_OAuthTwitterController::gotPin(const std::string& pin) {
     if (!end()) return;
+    auto keep = shared_from_this();
     engine_->setPin(pin);
     bool authorised = engine_->requestAccessToken();
     // A PIN the service did not take leaves no usable log-in: that is a failure.
-    if (auto* listener = delegate()) {
+    if (auto listener = delegate()) {
         if (authorised)
             listener->OAuthTwitterControllerAuthenticatedWithUsername(*this, engine_->username());
         else
@@ -170,7 +174,8 @@ void SA_OAuthTwitterController::gotPin(const std::string& pin) {
 
 void SA_OAuthTwitterController::denied() {
     if (!end()) return;
-    if (auto* listener = delegate()) listener->OAuthTwitterControllerFailed(*this);
+    auto keep = shared_from_this();
+    if (auto listener = delegate()) listener->OAuthTwitterControllerFailed(*this);
     dismissal_.schedule(DismissalDelay);
 }
 
@@ -195,6 +200,7 @@ void SA_OAuthTwitterController::pasteboardChanged(const Notification& notificati
 
 void SA_OAuthTwitterController::shouldStartLoad(WebView& webView, const URLRequest& request, WebNavigationType type,
                                                 const std::shared_ptr<WebPolicyDecision>& decision) {
+    auto keep = shared_from_this();
     // The address without its query: the query carries the request token.
     HVLog("Twitter authentication web page: %s",
           logSafe(OAMutableURLRequest::URLStringWithoutQueryFromURL(request.url())).c_str());

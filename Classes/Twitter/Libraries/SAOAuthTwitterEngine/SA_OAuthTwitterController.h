@@ -30,7 +30,8 @@ namespace hv {
 // and Copy the PIN". It ends once: a PIN that buys an access token is a
 // success, one that does not and the service's refusal ("cancel=" posted)
 // are failures, each dismissing the page 1.0 s later; Cancel dismisses at
-// once. The delegate is not kept alive. Main thread only.
+// once. The delegate is not kept alive; it may drop the page in any of its
+// calls. Main thread only.
 class SA_OAuthTwitterController : public ViewController, public WebViewDelegate {
 public:
     static constexpr double Width = 540;
@@ -81,7 +82,7 @@ private:
     void pageExamined();
     // Ends the log-in once: false when it has ended already.
     bool end();
-    SA_OAuthTwitterControllerDelegate* delegate() const { return delegate_.lock().get(); }
+    std::shared_ptr<SA_OAuthTwitterControllerDelegate> delegate() const { return delegate_.lock(); }
     std::weak_ptr<SA_OAuthTwitterController> weakSelf() {
         return std::static_pointer_cast<SA_OAuthTwitterController>(shared_from_this());
     }

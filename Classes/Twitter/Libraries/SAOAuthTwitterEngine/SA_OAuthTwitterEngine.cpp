@@ -38,7 +38,7 @@ const OAConsumer& SA_OAuthTwitterEngine::consumer() {
 
 bool SA_OAuthTwitterEngine::isAuthorized() {
     if (hasKeyAndSecret(accessToken_)) return true;
-    SA_OAuthTwitterEngineDelegate* keeper = oauthDelegate();
+    auto keeper = oauthDelegate();
     std::string stored = keeper ? keeper->cachedTwitterOAuthDataForUsername(username()).value_or("") : "";
     if (stored.empty()) {
         accessToken_ = OAToken();
@@ -75,7 +75,7 @@ void SA_OAuthTwitterEngine::takeAccessTokenReply(std::string body) {
     setUsernamePassword(name, "");
     // A reply without key or secret would only replace a usable log-in.
     if (!hasKeyAndSecret(accessToken_)) return;
-    if (SA_OAuthTwitterEngineDelegate* keeper = oauthDelegate()) keeper->storeCachedTwitterOAuthData(body, name);
+    if (auto keeper = oauthDelegate()) keeper->storeCachedTwitterOAuthData(body, name);
 }
 
 bool SA_OAuthTwitterEngine::fetchToken(
@@ -104,7 +104,7 @@ bool SA_OAuthTwitterEngine::fetchToken(
 
 void SA_OAuthTwitterEngine::tokenExchangeFailed(const ErrorPtr& error) {
     HVLog("Error in OAuth negotiation: %s", error ? error->description().c_str() : "(null)");
-    if (SA_OAuthTwitterEngineDelegate* listener = oauthDelegate()) listener->twitterOAuthConnectionFailedWithData(error);
+    if (auto listener = oauthDelegate()) listener->twitterOAuthConnectionFailedWithData(error);
 }
 
 std::optional<URLRequest> SA_OAuthTwitterEngine::authorizeURLRequest() const {
@@ -123,7 +123,7 @@ void SA_OAuthTwitterEngine::setPin(std::string pin) {
 }
 
 void SA_OAuthTwitterEngine::clearAccessToken() {
-    if (SA_OAuthTwitterEngineDelegate* keeper = oauthDelegate()) keeper->storeCachedTwitterOAuthData("", username());
+    if (auto keeper = oauthDelegate()) keeper->storeCachedTwitterOAuthData("", username());
     accessToken_.reset();
     consumer_.reset();
     pin_.clear();

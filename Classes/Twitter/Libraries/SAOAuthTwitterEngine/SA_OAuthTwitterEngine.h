@@ -76,7 +76,7 @@ private:
                     const std::function<void(const OAServiceTicket&, const std::string& body)>& onReply);
     void tokenExchangeFailed(const ErrorPtr& error);
     void takeAccessTokenReply(std::string body);
-    SA_OAuthTwitterEngineDelegate* oauthDelegate() const { return oauthDelegate_.lock().get(); }
+    std::shared_ptr<SA_OAuthTwitterEngineDelegate> oauthDelegate() const { return oauthDelegate_.lock(); }
 
     std::weak_ptr<SA_OAuthTwitterEngineDelegate> oauthDelegate_;
     std::string consumerSecret_;
