@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "Classes/FBRequest/FacebookErrorDomain.h"
-#include "Platform/Foundation/PercentEscaping.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/PercentEscaping.h"
 #include "Platform/Foundation/Utf8.h"
@@ -364,8 +363,12 @@ void FBDialog::keyboardWillShow() { showingKeyboard_ = true; }
 
 void FBDialog::keyboardWillHide() { showingKeyboard_ = false; }
 
+// A name counts only at a parameter's start: "access_token=" is not the
+// end of "xaccess_token=".
 std::optional<std::string> FBDialog::getStringFromUrl(const std::string& url, const std::string& needle) {
     size_t found = url.find(needle);
+    while (found != std::string::npos && (found == 0 || std::string_view("?#&").find(url[found - 1]) == std::string_view::npos))
+        found = url.find(needle, found + 1);
     if (found == std::string::npos) return std::nullopt;
     size_t start = found + needle.size();
     std::string value = percentDecoded(url.substr(start, url.find('&', start) - start));

@@ -9,9 +9,8 @@ namespace hv {
 FBLoginDialog::FBLoginDialog(std::string loginURL, Value loginParams, std::weak_ptr<FBLoginDialogDelegate> delegate)
     : FBDialog(std::move(loginURL), std::move(loginParams), {}), loginDelegate_(std::move(delegate)) {}
 
-std::optional<TimeInterval> FBLoginDialog::expirationDateFrom(const std::optional<std::string>& expiresIn) {
-    if (!expiresIn) return std::nullopt;
-    long long seconds = std::strtoll(expiresIn->c_str(), nullptr, 10);
+TimeInterval FBLoginDialog::expirationDateFrom(const std::optional<std::string>& expiresIn) {
+    long long seconds = expiresIn ? std::strtoll(expiresIn->c_str(), nullptr, 10) : 0;
     if (seconds == 0) return kFacebookDistantFuture;
     return Clock::shared().date() + double(seconds);
 }

@@ -18,8 +18,10 @@ public:
     std::string className() const override { return "FBLoginDialog"; }
 
     // The expiry "expires_in" gives: that many seconds from now, never (the
-    // distant future) for 0, none when it is absent.
-    static std::optional<TimeInterval> expirationDateFrom(const std::optional<std::string>& expiresIn);
+    // distant future) for 0 or when it is absent, as the callback URL's.
+    // A token without a date would switch Facebook on with a session that
+    // is never valid.
+    static TimeInterval expirationDateFrom(const std::optional<std::string>& expiresIn);
 
     // A failed page or an error the site's cancel redirect names: the
     // log-in delegate hears that the log-in failed (not cancelled).

@@ -1,7 +1,5 @@
 #include "Classes/FBRequest/Facebook.h"
 
-#include <cstdlib>
-
 #include "Classes/FBRequest/FBLoginDialog.h"
 #include "Platform/Foundation/PercentEscaping.h"
 #include "Classes/sharing/links/ServiceAddresses.h"
@@ -74,8 +72,9 @@ bool Facebook::handleOpenURL(const std::string& url) {
     std::string token = params["access_token"].stringValue();
     // An empty token logs nobody in, as in the log-in dialog.
     if (params["access_token"].isString() && !token.empty()) {
-        long long seconds = std::strtoll(params["expires_in"].stringValue().c_str(), nullptr, 10);
-        fbDialogLogin(token, seconds != 0 ? Clock::shared().date() + double(seconds) : kFacebookDistantFuture);
+        Value expiresIn = params["expires_in"];
+        fbDialogLogin(token, FBLoginDialog::expirationDateFrom(expiresIn.isString() ? std::optional(expiresIn.stringValue())
+                                                                                    : std::nullopt));
         return true;
     }
     std::string error = params["error"].stringValue();

@@ -61,7 +61,8 @@ TEST_F(FacebookLoginTest, RedirectsDecideTheOutcome) {
     };
     const std::vector<Case> cases = {
         {"fbconnect://success#access_token=T&expires_in=3600", "login", true},
-        {"fbconnect://success#access_token=T", "login", false},
+        {"fbconnect://success#access_token=T", "login", true},
+        {"fbconnect://success#xaccess_token=X", "cancelled", false},
         {"fbconnect://success#access_token=&expires_in=0", "cancelled", false},
         {"fbconnect://success#expires_in=0", "cancelled", false},
         {"fbconnect://cancel", "cancelled", false},
@@ -79,7 +80,25 @@ TEST_F(FacebookLoginTest, RedirectsDecideTheOutcome) {
         EXPECT_TRUE(gone(*dialog)) << each.redirect;
     }
     EXPECT_EQ(FBLoginDialog::expirationDateFrom("3600"), Clock::shared().date() + 3600);
-    EXPECT_EQ(FBLoginDialog::expirationDateFrom(std::nullopt), std::nullopt);
+    EXPECT_EQ(FBLoginDialog::expirationDateFrom(std::nullopt), kFacebookDistantFuture);
+}
+
+TEST(FBDialogRedirectValue, ANameCountsOnlyAtAParametersStart) {
+    struct Case {
+        std::string url;
+        std::string needle;
+        std::optional<std::string> value;
+    };
+    const std::vector<Case> cases = {
+        {"fbconnect://success#access_token=T&expires_in=0", "access_token=", "T"},
+        {"fbconnect://success#expires_in=0&access_token=A%2FB", "access_token=", "A/B"},
+        {"fbconnect://success#xaccess_token=X&access_token=T", "access_token=", "T"},
+        {"fbconnect://success#xaccess_token=X", "access_token=", std::nullopt},
+        {"fbconnect://cancel?error_code=190&error_msg=No%20way", "error_msg=", "No way"},
+        {"fbconnect://cancel?my_error_code=1", "error_code=", std::nullopt},
+        {"fbconnect://success#access_token=%FF", "access_token=", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FBDialog::getStringFromUrl(c.url, c.needle), c.value) << c.url;
 }
 
 TEST_F(FacebookLoginTest, BrokenPagesEndInFailureNeverAHang) {
@@ -108,10 +127,16 @@ TEST_F(FacebookLoginTest, CallbackURLsOfThisApplication) {
         bool handled;
         std::vector<std::string> events;
         std::optional<std::string> token;
+        std::optional<TimeInterval> expiry = std::nullopt;
     };
     const std::string own = "fb482915730046621://authorize";
+    const TimeInterval inAnHour = Clock::shared().date() + 3600;
     const std::vector<Case> cases = {
-        {own + "#access_token=A%2FB&expires_in=0", true, {"login"}, "A/B"},
+        {own + "#access_token=A%2FB&expires_in=0", true, {"login"}, "A/B", kFacebookDistantFuture},
+        {own + "#access_token=H&expires_in=3600", true, {"login"}, "H", inAnHour},
+        {own + "#access_token=N", true, {"login"}, "N", kFacebookDistantFuture},
+        {own + "?access_token=Q&expires_in=3600#access_token=F&expires_in=0", true, {"login"}, "F",
+         kFacebookDistantFuture},
         {"fb999://authorize#access_token=X", false, {}, std::nullopt},
         {own + "?error=access_denied", true, {"cancelled"}, std::nullopt},
         {own + "?error=access_denied&error_code=200", true, {"failed"}, std::nullopt},
@@ -125,8 +150,8 @@ TEST_F(FacebookLoginTest, CallbackURLsOfThisApplication) {
         EXPECT_EQ(facebook->handleOpenURL(each.url), each.handled) << each.url;
         EXPECT_EQ(session->events, each.events) << each.url;
         EXPECT_EQ(facebook->accessToken(), each.token) << each.url;
+        EXPECT_EQ(facebook->expirationDate(), each.expiry) << each.url;
     }
-    EXPECT_EQ(facebook->expirationDate(), std::nullopt);
     EXPECT_TRUE(facebook->handleOpenURL(own + "?error=service_disabled"));
     ASSERT_TRUE(facebook->loginDialog()) << "the log-in starts again in the dialog";
     EXPECT_TRUE(waitForPage(*facebook->loginDialog(), "Log In"));
