@@ -4,6 +4,7 @@
 #include "Platform/Foundation/PercentEscaping.h"
 #include "Classes/sharing/links/ServiceAddresses.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/TextScan.h"
 #include "Platform/Net/HTTPCookieStorage.h"
 #include "Platform/Net/URL.h"
 
@@ -173,12 +174,9 @@ std::string Facebook::getOwnBaseUrl() const { return "fb" + appId_ + localAppId_
 
 Value Facebook::parseURLParams(const std::string& query) {
     Value params = Value::dictionary();
-    for (size_t start = 0; start < query.size();) {
-        size_t end = std::min(query.find('&', start), query.size());
-        std::string pair = query.substr(start, end - start);
+    for (const std::string& pair : componentsSeparatedBy(query, "&")) {
         size_t equals = pair.find('=');
         if (equals != std::string::npos) params.setObject(percentDecoded(pair.substr(equals + 1)), pair.substr(0, equals));
-        start = end + 1;
     }
     return params;
 }

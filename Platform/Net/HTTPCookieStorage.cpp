@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Platform/Foundation/TextCase.h"
+#include "Platform/Foundation/TextScan.h"
 
 namespace hv {
 
@@ -11,12 +12,6 @@ namespace {
 HookSlot<HTTPCookieStorage::DeletionFollower>& cookieDeletionFollower() {
     static HookSlot<HTTPCookieStorage::DeletionFollower> follower;
     return follower;
-}
-
-std::string cookieTrimmed(const std::string& text) {
-    size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 // RFC 6265's domain match: the host itself or a host within the domain.
@@ -43,21 +38,18 @@ std::string cookieDefaultPath(const std::string& path) {
 }
 
 std::optional<HTTPCookieStorage::Cookie> parsedCookie(const std::string& field, const URL& url) {
-    std::vector<std::string> parts;
-    for (size_t start = 0; start <= field.size();) {
-        size_t end = std::min(field.find(';', start), field.size());
-        parts.push_back(cookieTrimmed(field.substr(start, end - start)));
-        start = end + 1;
-    }
-    size_t equals = parts.front().find('=');
-    if (equals == std::string::npos || equals == 0) return std::nullopt;
-    HTTPCookieStorage::Cookie cookie{cookieTrimmed(parts.front().substr(0, equals)),
-                                     cookieTrimmed(parts.front().substr(equals + 1)), lowercased(url.host()),
+    std::vector<std::string> parts = componentsSeparatedBy(field, ";");
+    std::string_view pair = trimmedBlanks(parts.front());
+    size_t equals = pair.find('=');
+    if (equals == std::string_view::npos || equals == 0) return std::nullopt;
+    HTTPCookieStorage::Cookie cookie{std::string(trimmedBlanks(pair.substr(0, equals))),
+                                     std::string(trimmedBlanks(pair.substr(equals + 1))), lowercased(url.host()),
                                      cookieDefaultPath(url.path()), true};
     for (size_t i = 1; i < parts.size(); ++i) {
-        size_t at = parts[i].find('=');
-        std::string name = lowercased(cookieTrimmed(parts[i].substr(0, at)));
-        std::string value = at == std::string::npos ? "" : cookieTrimmed(parts[i].substr(at + 1));
+        std::string_view attribute = parts[i];
+        size_t at = attribute.find('=');
+        std::string name = lowercased(trimmedBlanks(attribute.substr(0, at)));
+        std::string value(at == std::string_view::npos ? "" : trimmedBlanks(attribute.substr(at + 1)));
         if (name == "domain" && !value.empty()) {
             std::string domain = lowercased(value.front() == '.' ? value.substr(1) : value);
             if (!cookieDomainMatches(cookie.domain, domain)) return std::nullopt;

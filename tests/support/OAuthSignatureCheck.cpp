@@ -1,30 +1,22 @@
 #include "tests/support/OAuthSignatureCheck.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "Platform/Foundation/PercentEscaping.h"
 #include "Platform/Foundation/Crypto.h"
+#include "Platform/Foundation/TextCase.h"
+#include "Platform/Foundation/TextScan.h"
 #include "tests/support/FakeLibraryText.h"
 
 namespace hv {
 
 namespace {
 
-std::string lowerCased(std::string text) {
-    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 // Percent-decoding; in a form, '+' is a space.
 std::string decoded(std::string_view text, bool form) {
     std::string plain(text);
     if (form) std::replace(plain.begin(), plain.end(), '+', ' ');
     return FakeLibraryText::percentUnescaped(plain);
-}
-
-bool isUnreserved(unsigned char byte) {
-    return (byte < 0x80 && std::isalnum(byte)) || byte == '-' || byte == '.' || byte == '_' || byte == '~';
 }
 
 void addFormPairs(std::string_view text, OAuthPairs& pairs) {
@@ -39,33 +31,27 @@ void addFormPairs(std::string_view text, OAuthPairs& pairs) {
     }
 }
 
-std::string trimmed(std::string_view text) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-    return std::string(text);
-}
-
 // The fields of 'OAuth name="value", ...'; false when it is not that.
 bool readAuthorization(std::string_view header, OAuthPairs& fields) {
-    if (header.size() < 6 || lowerCased(std::string(header.substr(0, 6))) != "oauth ") return false;
+    if (header.size() < 6 || lowercased(header.substr(0, 6)) != "oauth ") return false;
     std::string_view rest = header.substr(6);
     while (!rest.empty()) {
         size_t comma = rest.find(',');
-        std::string field = trimmed(rest.substr(0, comma));
+        std::string field(trimmedWhitespace(rest.substr(0, comma)));
         rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
         size_t equals = field.find('=');
         if (equals == std::string::npos) return false;
-        std::string value = trimmed(std::string_view(field).substr(equals + 1));
+        std::string value(trimmedWhitespace(std::string_view(field).substr(equals + 1)));
         if (value.size() < 2 || value.front() != '"' || value.back() != '"') return false;
-        fields.emplace_back(trimmed(std::string_view(field).substr(0, equals)),
+        fields.emplace_back(std::string(trimmedWhitespace(std::string_view(field).substr(0, equals))),
                             decoded(std::string_view(value).substr(1, value.size() - 2), false));
     }
     return true;
 }
 
 std::string baseStringURI(const OAuthReceivedRequest& request, std::string_view path) {
-    std::string scheme = lowerCased(request.scheme);
-    std::string host = lowerCased(request.host);
+    std::string scheme = lowercased(request.scheme);
+    std::string host = lowercased(request.host);
     std::string defaultPort = scheme == "https" ? ":443" : ":80";
     if (host.size() > defaultPort.size() && host.ends_with(defaultPort)) host.resize(host.size() - defaultPort.size());
     return scheme + "://" + host + std::string(path);
@@ -105,7 +91,7 @@ void OAuthSignatureCheck::addConsumer(std::string key, std::string secret) {
 
 void OAuthSignatureCheck::addToken(std::string key, std::string secret) { tokens_[std::move(key)] = std::move(secret); }
 
-std::string OAuthSignatureCheck::encode(std::string_view text) { return percentEscapedWhere(text, isUnreserved); }
+std::string OAuthSignatureCheck::encode(std::string_view text) { return percentEscapedComponent(text); }
 
 OAuthVerdict OAuthSignatureCheck::check(const OAuthReceivedRequest& request) const {
     OAuthVerdict verdict;
@@ -135,7 +121,7 @@ std::string OAuthSignatureCheck::baseString(const OAuthReceivedRequest& request,
     std::string_view target = request.target;
     size_t question = target.find('?');
     if (question != std::string_view::npos) addFormPairs(target.substr(question + 1), pairs);
-    if (lowerCased(request.contentType).starts_with("application/x-www-form-urlencoded"))
+    if (lowercased(request.contentType).starts_with("application/x-www-form-urlencoded"))
         addFormPairs(request.body, pairs);
     return encode(request.method) + "&" + encode(baseStringURI(request, target.substr(0, question))) + "&" +
            encode(normalized(std::move(pairs)));

@@ -9,26 +9,20 @@
 #include "Platform/Foundation/PercentEscaping.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/TextScan.h"
 
 namespace hv {
 
 namespace {
-
-bool OAMutableURLRequestKeepsByte(unsigned char byte) {
-    if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9')) return true;
-    return byte == '-' || byte == '.' || byte == '_' || byte == '~';
-}
 
 // A query or form body read as pairs: the name before the first "=", the
 // value up to the next "=" or the end; a piece without "=" is a name with an
 // empty value, an empty piece nothing.
 std::vector<OARequestParameter> OAMutableURLRequestPairsOf(std::string_view source) {
     std::vector<OARequestParameter> pairs;
-    while (!source.empty()) {
-        size_t end = source.find('&');
-        std::string_view piece = source.substr(0, end);
-        source = end == std::string_view::npos ? std::string_view() : source.substr(end + 1);
-        if (piece.empty()) continue;
+    for (const std::string& text : componentsSeparatedBy(source, "&")) {
+        if (text.empty()) continue;
+        std::string_view piece = text;
         size_t equals = piece.find('=');
         std::string_view name = piece.substr(0, equals);
         std::string_view value;
@@ -147,7 +141,7 @@ void OAMutableURLRequest::setParameters(const std::vector<OARequestParameter>& p
 }
 
 std::string OAMutableURLRequest::URLEncodedString(std::string_view text) {
-    return percentEscapedWhere(percentDecoded(text), OAMutableURLRequestKeepsByte);
+    return percentEscapedComponent(percentDecoded(text));
 }
 
 std::string OAMutableURLRequest::URLStringWithoutQueryFromURL(const URL& url) {

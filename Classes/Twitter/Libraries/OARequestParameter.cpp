@@ -6,20 +6,11 @@
 
 namespace hv {
 
-namespace {
-
-bool OARequestParameterKeepsByte(unsigned char byte) {
-    if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9')) return true;
-    return std::string_view("!$&'()*+,-./:;=?@_~").find(char(byte)) != std::string_view::npos;
-}
-
-}  // namespace
-
 OARequestParameter::OARequestParameter(std::string name, std::string value)
     : name_(std::move(name)), value_(std::move(value)) {}
 
 std::string OARequestParameter::escaped(std::string_view text) {
-    return percentEscapedWhere(text, OARequestParameterKeepsByte);
+    return percentEscapedComponent(text, "!$&'()*+,/:;=?@");
 }
 
 std::string OARequestParameter::URLEncodedNameValuePair() const { return URLEncodedName() + "=" + URLEncodedValue(); }

@@ -2,16 +2,16 @@
 
 #include <utility>
 
+#include "Platform/Foundation/TextScan.h"
+
 namespace hv {
 
 OAToken::OAToken(std::string key, std::string secret) : key_(std::move(key)), secret_(std::move(secret)) {}
 
 OAToken OAToken::fromHTTPResponseBody(std::string_view body) {
     OAToken token;
-    while (!body.empty()) {
-        size_t end = body.find('&');
-        std::string_view piece = body.substr(0, end);
-        body = end == std::string_view::npos ? std::string_view() : body.substr(end + 1);
+    for (const std::string& text : componentsSeparatedBy(body, "&")) {
+        std::string_view piece = text;
         size_t equals = piece.find('=');
         if (equals == std::string_view::npos) continue;
         std::string_view name = piece.substr(0, equals);

@@ -3,6 +3,7 @@
 #include "Classes/Twitter/Libraries/OADataFetcher.h"
 #include "Classes/Twitter/Libraries/OAMutableURLRequest.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/TextScan.h"
 #include "Platform/Foundation/Utf8.h"
 
 namespace hv {
@@ -132,16 +133,11 @@ void SA_OAuthTwitterEngine::clearAccessToken() {
 
 std::optional<std::string> SA_OAuthTwitterEngine::extractUsernameFromHTTPBody(const std::optional<std::string>& body) {
     if (!body) return std::nullopt;
-    std::string_view rest = *body;
-    while (true) {
-        size_t end = rest.find('&');
-        std::string_view piece = rest.substr(0, end);
-        size_t equals = piece.find('=');
-        bool twoParts = equals != std::string_view::npos && piece.find('=', equals + 1) == std::string_view::npos;
-        if (twoParts && piece.substr(0, equals) == "screen_name") return std::string(piece.substr(equals + 1));
-        if (end == std::string_view::npos) return std::nullopt;
-        rest.remove_prefix(end + 1);
+    for (const std::string& piece : componentsSeparatedBy(*body, "&")) {
+        std::vector<std::string> parts = componentsSeparatedBy(piece, "=");
+        if (parts.size() == 2 && parts[0] == "screen_name") return parts[1];
     }
+    return std::nullopt;
 }
 
 void SA_OAuthTwitterEngine::connectionDidReceiveAuthenticationChallenge(URLConnection& connection,
