@@ -34,6 +34,12 @@ std::string html(const std::string& body) {
     return FakeHttpResponses::plain(200, "text/html; charset=utf-8", "<html><body>" + body + "</body></html>");
 }
 
+// The request as the signature check reads it.
+OAuthReceivedRequest received(const FakeHttpRequest& request) {
+    return {request.method, "http", request.header("Host"), request.target, request.header("Content-Type"),
+            request.body, request.header("Authorization")};
+}
+
 }  // namespace
 
 FakeTwitterService::FakeTwitterService() {
@@ -148,9 +154,7 @@ std::string FakeTwitterService::scriptedReply(FakeTwitterReply reply) const {
 }
 
 bool FakeTwitterService::signatureIsValid(const FakeHttpRequest& request) {
-    OAuthVerdict verdict = check_.check({request.method, "http", request.header("Host"), request.target,
-                                         request.header("Content-Type"), request.body,
-                                         request.header("Authorization")});
+    OAuthVerdict verdict = check_.check(received(request));
     if (verdict.valid) return true;
     ++rejected_;
     lastRejection_ = verdict.reason;
@@ -176,9 +180,7 @@ std::string FakeTwitterService::authorizePage(const FakeHttpRequest& request) co
 }
 
 std::string FakeTwitterService::accessTokenReply(const FakeHttpRequest& request) const {
-    OAuthVerdict verdict = check_.check({request.method, "http", request.header("Host"), request.target,
-                                         request.header("Content-Type"), request.body,
-                                         request.header("Authorization")});
+    OAuthVerdict verdict = check_.check(received(request));
     if (verdict.field("oauth_token") != RequestToken || verdict.field("oauth_verifier") != Pin)
         return json(401, "{\"error\":\"Invalid request token or verifier.\"}");
     std::string body = "oauth_token=" + std::string(AccessToken) + "&oauth_token_secret=" + AccessSecret +
