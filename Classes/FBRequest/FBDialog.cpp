@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "Classes/FBRequest/FBRequest.h"
 #include "Classes/FBRequest/FacebookErrorDomain.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/PercentEscaping.h"
@@ -120,12 +121,9 @@ void FBDialog::setTitle(const std::string& title) {
     titleLabel_->setAccessibilityLabel(title);
 }
 
+// The pages take their parameters as the API's requests do.
 std::string FBDialog::generateURL(const std::string& baseURL, const Value& params) {
-    if (params.count() == 0) return baseURL;
-    std::string pairs;
-    for (const auto& [name, value] : params.entries())
-        pairs += (pairs.empty() ? "" : "&") + name.stringValue() + "=" + percentEscapedComponent(value.stringValue());
-    return baseURL + "?" + pairs;
+    return FBRequest::serializeURL(baseURL, params);
 }
 
 void FBDialog::load() { loadURL(serverURL_, params_); }

@@ -50,7 +50,8 @@ public:
     void show();
     void load();
     void loadURL(const std::string& url, const Value& getParams);
-    // The URL text, "?" and the name=value pairs (values percent-escaped).
+    // The URL text, "?" (or "&" after a query) and the name=value pairs
+    // (values percent-escaped).
     static std::string generateURL(const std::string& baseURL, const Value& params);
 
     void dismissWithSuccess(bool success, bool animated);
