@@ -165,8 +165,7 @@ FBRequest::ParsedReply FBRequest::parseJsonResponse(const std::vector<uint8_t>& 
                                    Value::dictionary({{"error_msg", "This operation can not be completed"}}))};
     Value reply = ZBJSON().objectWithString(text);
     if (reply.isArray()) return {reply, nullptr};
-    if (!reply.isDictionary())
-        return {Value(), formError(kFacebookGeneralErrorCode, Value::dictionary({{"error_msg", "The reply is no JSON"}}))};
+    if (!reply.isDictionary()) return {};
     if (ErrorPtr error = fbRequestReplyError(reply)) return {Value(), error};
     return {reply, nullptr};
 }
@@ -184,7 +183,8 @@ void FBRequest::handleResponseData(const std::vector<uint8_t>& data) {
         failWithError(*parsed.error);
         return;
     }
-    delegate->requestDidLoad(*this, parsed.result);
+    // A reply the API gives as plain text reaches the delegate as it came.
+    delegate->requestDidLoad(*this, parsed.result ? parsed.result : Value::data(data));
 }
 
 void FBRequest::failWithError(const Error& error) {

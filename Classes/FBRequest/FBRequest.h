@@ -46,8 +46,8 @@ public:
     std::vector<uint8_t> generatePostBody() const;
 
     struct ParsedReply {
-        Value result;    // nil when the reply failed
-        ErrorPtr error;  // nullptr when it did not
+        Value result;    // nil when the reply failed or is no JSON array or dictionary
+        ErrorPtr error;  // nullptr when it did not fail
     };
     static ParsedReply parseJsonResponse(const std::vector<uint8_t>& data);
     static ErrorPtr formError(int64_t code, const Value& userInfo);

@@ -129,34 +129,32 @@ TEST_F(FBRequestTest, PostSendsTheMultipartBodyAndItsBoundary) {
 }
 
 TEST_F(FBRequestTest, RepliesReadAsResultsOrErrors) {
+    enum class Read { Result, Error, NoResult };
     struct Case {
         const char* reply;
-        const char* result;  // the result's JSON-like description; "" when it fails
-        int64_t code;
+        Read read;
+        int64_t code;  // the error's, when it fails
     };
     const std::vector<Case> cases = {
-        {"true", "result", 0},
-        {"[1,2]", "array", 0},
-        {"{\"id\":\"4\",\"name\":\"Zuck\"}", "dictionary", 0},
-        {"false", "", kFacebookGeneralErrorCode},
-        {"{\"error\":{\"type\":\"OAuthException\"}}", "", kFacebookGeneralErrorCode},
-        {"{\"error_code\":190,\"error_msg\":\"Invalid token\"}", "", 190},
-        {"{\"id\":\"4\",\"error_reason\":\"user_denied\"}", "", kFacebookGeneralErrorCode},
-        {"<html>Bad Gateway</html>", "", kFacebookGeneralErrorCode},
-        {"", "", kFacebookGeneralErrorCode},
-        {"\"just text\"", "", kFacebookGeneralErrorCode},
+        {"true", Read::Result, 0},
+        {"[1,2]", Read::Result, 0},
+        {"{\"id\":\"4\",\"name\":\"Zuck\"}", Read::Result, 0},
+        {"false", Read::Error, kFacebookGeneralErrorCode},
+        {"{\"error\":{\"type\":\"OAuthException\"}}", Read::Error, kFacebookGeneralErrorCode},
+        {"{\"error_code\":190,\"error_msg\":\"Invalid token\"}", Read::Error, 190},
+        {"{\"id\":\"4\",\"error_reason\":\"user_denied\"}", Read::Error, kFacebookGeneralErrorCode},
+        {"<html>Bad Gateway</html>", Read::NoResult, 0},
+        {"", Read::NoResult, 0},
+        {"\"just text\"", Read::NoResult, 0},
     };
     for (const Case& each : cases) {
         std::string text = each.reply;
         FBRequest::ParsedReply parsed = FBRequest::parseJsonResponse({text.begin(), text.end()});
-        if (*each.result) {
-            EXPECT_EQ(parsed.error, nullptr) << each.reply;
-            EXPECT_TRUE(parsed.result) << each.reply;
-        } else {
-            ASSERT_NE(parsed.error, nullptr) << each.reply;
+        EXPECT_EQ(bool(parsed.result), each.read == Read::Result) << each.reply;
+        ASSERT_EQ(parsed.error != nullptr, each.read == Read::Error) << each.reply;
+        if (parsed.error) {
             EXPECT_EQ(parsed.error->domain(), kFacebookErrorDomain);
             EXPECT_EQ(parsed.error->code(), each.code) << each.reply;
-            EXPECT_FALSE(parsed.result) << each.reply;
         }
     }
     std::string text = "true";
@@ -172,7 +170,7 @@ TEST_F(FBRequestTest, ExpireSessionAgainstTheSite) {
     const std::vector<Case> cases = {
         {FakeExpireSessionReply::True, {"loading", "load"}, 0},
         {FakeExpireSessionReply::ErrorObject, {"loading", "fail"}, 102},
-        {FakeExpireSessionReply::NotJson, {"loading", "fail"}, kFacebookGeneralErrorCode},
+        {FakeExpireSessionReply::NotJson, {"loading", "load"}, 0},
     };
     for (const Case& each : cases) {
         site.scriptExpireSession(each.reply);
@@ -183,6 +181,8 @@ TEST_F(FBRequestTest, ExpireSessionAgainstTheSite) {
         if (each.code) {
             EXPECT_EQ(delegate->error->code(), each.code);
             EXPECT_FALSE(delegate->raw.empty()) << "the raw reply is handed over first";
+        } else if (each.reply == FakeExpireSessionReply::NotJson) {
+            EXPECT_TRUE(delegate->result.isData()) << "a reply that is no JSON is handed over as it came";
         } else {
             EXPECT_EQ(delegate->result["result"].string(), "true");
         }
