@@ -10,7 +10,7 @@ FBLoginDialog::FBLoginDialog(std::string loginURL, Value loginParams, std::weak_
     : FBDialog(std::move(loginURL), std::move(loginParams), {}), loginDelegate_(std::move(delegate)) {}
 
 std::optional<TimeInterval> FBLoginDialog::expirationDateFrom(const std::optional<std::string>& expiresIn) {
-    if (!expiresIn) return std::nullopt;
+    if (!expiresIn) return kFacebookDistantFuture;
     long long seconds = std::strtoll(expiresIn->c_str(), nullptr, 10);
     if (seconds == 0) return kFacebookDistantFuture;
     return Clock::shared().date() + double(seconds);

@@ -18,7 +18,7 @@ public:
     std::string className() const override { return "FBLoginDialog"; }
 
     // The expiry "expires_in" gives: that many seconds from now, never (the
-    // distant future) for 0, none when it is absent.
+    // distant future) for 0 and when it is absent, as the callback URL reads it.
     static std::optional<TimeInterval> expirationDateFrom(const std::optional<std::string>& expiresIn);
 
     // A failed page or an error the site's cancel redirect names: the

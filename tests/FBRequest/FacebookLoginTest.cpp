@@ -61,7 +61,9 @@ TEST_F(FacebookLoginTest, RedirectsDecideTheOutcome) {
     };
     const std::vector<Case> cases = {
         {"fbconnect://success#access_token=T&expires_in=3600", "login", true},
-        {"fbconnect://success#access_token=T", "login", false},
+        // Without an expiry the token never expires, as the callback URL reads it.
+        {"fbconnect://success#access_token=T", "login", true},
+        {"fbconnect://success#xaccess_token=T&expires_in=0", "cancelled", false},
         {"fbconnect://success#access_token=&expires_in=0", "cancelled", false},
         {"fbconnect://success#expires_in=0", "cancelled", false},
         {"fbconnect://cancel", "cancelled", false},
@@ -79,7 +81,7 @@ TEST_F(FacebookLoginTest, RedirectsDecideTheOutcome) {
         EXPECT_TRUE(gone(*dialog)) << each.redirect;
     }
     EXPECT_EQ(FBLoginDialog::expirationDateFrom("3600"), Clock::shared().date() + 3600);
-    EXPECT_EQ(FBLoginDialog::expirationDateFrom(std::nullopt), std::nullopt);
+    EXPECT_EQ(FBLoginDialog::expirationDateFrom(std::nullopt), kFacebookDistantFuture);
 }
 
 TEST_F(FacebookLoginTest, BrokenPagesEndInFailureNeverAHang) {
