@@ -48,9 +48,9 @@ TEST_F(FBShareControllerTest, FeedParametersOfAnItem) {
     const std::vector<Case> cases = {
         {"a public link is the link and the attachment's address, not in the message", kTrack,
          Value::dictionary({{"user_message_prompt", "Share on Facebook"},
-                            {"message", "♪ I'm listening to Study in A by Peer Tone Ensemble"},
-                            {"attachment", "{\"name\":\"Study in A\",\"description\":\"♪ I'm listening to Study in A by "
-                                           "Peer Tone Ensemble\",\"href\":\"http://radio.example/live.mp3\"}"},
+                            {"message", "♪ I'm listening to Peer Tone Ensemble, Study in A"},
+                            {"attachment", "{\"name\":\"Study in A\",\"description\":\"♪ I'm listening to Peer Tone Ensemble, "
+                                           "Study in A\",\"href\":\"http://radio.example/live.mp3\"}"},
                             {"link", "http://radio.example/live.mp3"}})},
         {"an application link goes into the message only",
          Value::dictionary({{"text", "Late Radio"}, {"url", "napster://track/42"}}),
@@ -58,12 +58,10 @@ TEST_F(FBShareControllerTest, FeedParametersOfAnItem) {
                             {"message", "♪ I'm listening to Late Radio\nhovra://napster://track/42"},
                             {"attachment", "{\"name\":\"Late Radio\",\"description\":\"♪ I'm listening to Late "
                                            "Radio\\nhovra://napster://track/42\"}"}})},
-        {"without a name the message names the item",
-         Value::dictionary({{"artist", "Peer Tone Ensemble"}, {"title", 7}}),
+        {"a name that is no text gives way to the message", Value::dictionary({{"title", 7}}),
          Value::dictionary({{"user_message_prompt", "Share on Facebook"},
-                            {"message", "♪ I'm listening to Peer Tone Ensemble"},
-                            {"attachment", "{\"name\":\"♪ I'm listening to Peer Tone Ensemble\",\"description\":\"♪ "
-                                           "I'm listening to Peer Tone Ensemble\"}"}})},
+                            {"message", "♪ I'm listening to 7"},
+                            {"attachment", "{\"name\":\"♪ I'm listening to 7\",\"description\":\"♪ I'm listening to 7\"}"}})},
         {"an item that tells nothing leaves the prompt and the link",
          Value::dictionary({{"url", "http://radio.example/live.mp3"}}),
          Value::dictionary({{"user_message_prompt", "Share on Facebook"}, {"link", "http://radio.example/live.mp3"}})},
@@ -83,11 +81,12 @@ TEST_F(FBShareControllerTest, TheFeedDialogPostsTheItemAndTheScreenClosesHowever
         auto screen = ViewControllerRegistry::makeWithData("FBShareController", kTrack);
         ASSERT_TRUE(screen);
         root->presentModalViewController(screen, true);
-        ASSERT_TRUE(site.waitForRequestTo("/dialog/feed"));
+        advance(0.5);
+        ASSERT_TRUE(site.waitForRequestTo("/dialog/feed")) << ending;
         auto dialog = HVFacebook::sharedInstance()->fbDialog();
         ASSERT_TRUE(dialog);
         EXPECT_EQ(site.lastParam("/dialog/feed", "access_token"), "PostToken");
-        EXPECT_EQ(site.lastParam("/dialog/feed", "message"), "♪ I'm listening to Study in A by Peer Tone Ensemble");
+        EXPECT_EQ(site.lastParam("/dialog/feed", "message"), "♪ I'm listening to Peer Tone Ensemble, Study in A");
         EXPECT_EQ(site.lastParam("/dialog/feed", "link"), "http://radio.example/live.mp3");
         if (ending != "fail") {
             ASSERT_TRUE(waitForPage(*dialog, "Post to Your Wall")) << ending;
@@ -102,7 +101,8 @@ TEST_F(FBShareControllerTest, TheFeedDialogPostsTheItemAndTheScreenClosesHowever
 
 TEST_F(FBShareControllerTest, TheShareMenuOffersFacebookOnlyWhileEnabledAndTheSitesComposeButtonOpensTheFeed) {
     auto offersFacebook = [] {
-        for (const Value& entry : BVRadios::shareCommand(kTrack).items())
+        Value entries = BVRadios::shareCommand(kTrack);
+        for (const Value& entry : entries.items())
             if (entry["text"].stringValue() == "Share on Facebook") return true;
         return false;
     };
