@@ -44,7 +44,6 @@ TEST_F(FBLoginViewControllerTest, TheStatusTellsTheStateInGreenOrRedOnTheLightBl
         auto image = ViewRenderer::renderToImage(*window);
         Point corner = page->view().convertPointTo({4, 4}, window.get());
         expectColorNear(image->pixel(int(corner.x), int(corner.y)), Color::rgb255(243, 247, 252));
-        if (enabled) image->writePNG(testing::TempDir() + "facebook-setup.png");
     }
     EXPECT_EQ(page->explanationLabel()->text(),
               "If you want to use Facebook with Hovra you need to authorize Hovra for your Facebook Account");

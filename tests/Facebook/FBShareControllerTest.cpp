@@ -90,7 +90,6 @@ TEST_F(FBShareControllerTest, TheFeedDialogPostsTheItemAndTheScreenClosesHowever
         EXPECT_EQ(site.lastParam("/dialog/feed", "link"), "http://radio.example/live.mp3");
         if (ending != "fail") {
             ASSERT_TRUE(waitForPage(*dialog, "Post to Your Wall")) << ending;
-            if (ending == "Share") ViewRenderer::renderToImage(*window)->writePNG(testing::TempDir() + "facebook-share.png");
             ASSERT_TRUE(dialog->webView().activateElement(ending)) << ending;
         }
         ASSERT_TRUE(waitFor([&] { return !root->modalViewController(); })) << ending;
