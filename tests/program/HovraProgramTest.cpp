@@ -1777,6 +1777,7 @@ TEST(HovraProgramTest, FacebookLogsInSharesTheTrackAndLogsOutInTheNextRun) {
     EXPECT_EQ(second.terminate(), 0);
     const std::string& log = second.readToEnd();
     EXPECT_EQ(log.find("script line"), std::string::npos) << log;
+    EXPECT_EQ(log.find("access_token=T2"), std::string::npos) << "the token in no log line";
     trees = printedTrees(log);
     ASSERT_EQ(trees.size(), 1u) << log;
     EXPECT_NE(trees[0].find("SBCellImage \"Facebook\""), std::string::npos) << trees[0];
