@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include "Classes/Facebook/FacebookScreens.h"
 #include "Classes/browse/BVContextMenu.h"
 #include "Classes/browse/BVPlaylistItemContextMenu.h"
 #include "Classes/browse/BVRadios.h"
@@ -159,6 +160,8 @@ std::vector<hv::Registration> installHooks() {
     hv::HelpScreens::registerAll();
     hv::SharingScreens::registerAll();
     for (hv::Registration& hook : hv::SharingScreens::installHooks()) hooks.push_back(std::move(hook));
+    hv::FacebookScreens::registerAll();
+    for (hv::Registration& hook : hv::FacebookScreens::installHooks()) hooks.push_back(std::move(hook));
     hooks.push_back(hv::HelpTextView::setBrowserPageMaker(&hv::SharingScreens::helpPage));
     for (hv::Registration& hook : hv::SettingsScreens::installHooks()) hooks.push_back(std::move(hook));
     for (hv::Registration& hook : hv::Tutorials::installHooks()) hooks.push_back(std::move(hook));

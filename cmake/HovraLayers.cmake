@@ -15,6 +15,7 @@ set(HOVRA_LAYERS
   hv_localplayer,hv_nowplaying,hv_browse,hv_settings,hv_tutorials
   hv_help,hv_sharing
   hv_twitter
+  hv_facebook
   hv_shell
 )
 

@@ -27,6 +27,10 @@ namespace hv {
 
 namespace {
 
+bool startsParameter(const std::string& url, size_t at) {
+    return at == 0 || std::string_view("?#&").find(url[at - 1]) != std::string_view::npos;
+}
+
 constexpr double kFBDialogBorderWidth = 10;
 constexpr double kFBDialogTitleMarginX = 8;
 constexpr double kFBDialogTitleMarginY = 4;
@@ -365,8 +369,7 @@ void FBDialog::keyboardWillHide() { showingKeyboard_ = false; }
 // end of "xaccess_token=".
 std::optional<std::string> FBDialog::getStringFromUrl(const std::string& url, const std::string& needle) {
     size_t found = url.find(needle);
-    while (found != std::string::npos && (found == 0 || std::string_view("?#&").find(url[found - 1]) == std::string_view::npos))
-        found = url.find(needle, found + 1);
+    while (found != std::string::npos && !startsParameter(url, found)) found = url.find(needle, found + 1);
     if (found == std::string::npos) return std::nullopt;
     size_t start = found + needle.size();
     std::string value = percentDecoded(url.substr(start, url.find('&', start) - start));

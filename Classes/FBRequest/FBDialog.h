@@ -60,9 +60,9 @@ public:
     // The close button's action.
     void cancel();
 
-    // The value after the needle (a name and "=" at a parameter's start:
-    // after "?", "#" or "&") up to the next "&", percent-decoded; none when
-    // the needle is absent or the value is no UTF-8.
+    // The value after the needle up to the next "&", percent-decoded; none
+    // when the needle is absent or the value is no UTF-8. The needle ("name=")
+    // counts only at a parameter's start: "xaccess_token=" holds no token.
     static std::optional<std::string> getStringFromUrl(const std::string& url, const std::string& needle);
 
     // Sizes and centres the dialog in the application frame.

@@ -24,6 +24,9 @@ class LoginViewController : public ViewController {
 public:
     static constexpr const char* kInterfaceFile = "LoginView";
     static Color backgroundColor() { return Color::rgb255(243, 247, 252); }
+    // The status line's colours while the service is enabled and disabled.
+    static Color enabledColor() { return Color::rgb(0, 0.687, 0); }
+    static Color disabledColor() { return Color::rgb(1, 0, 0); }
 
     // The menus' constructor by class name: the title becomes the
     // navigation title; the command is not used.
@@ -35,8 +38,9 @@ public:
 
     // The home and My Apps menus are built again, with or without the
     // service's entries: the current server's stream is opened again and
-    // the server is announced as the current one anew.
-    void refreshHomeMenu();
+    // the server is announced as the current one anew. The Facebook session
+    // does the same from outside a page.
+    static void refreshHomeMenu();
 
     // The buttons' and the switch's actions; each refinement gives them.
     virtual void logIn() {}

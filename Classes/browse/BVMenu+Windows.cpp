@@ -204,12 +204,7 @@ void BVMenu::showInMainView(const std::shared_ptr<ViewController>& screen) {
     MPRootIpad* wrapper = popoverWrapper();
     NavigationController* target = wrapper ? wrapper->mainViewNavigationController() : own;
     if (!target) return;
-    auto stack = target->viewControllers();
-    if (std::find(stack.begin(), stack.end(), screen) != stack.end()) {
-        stack.erase(std::remove(stack.begin(), stack.end(), screen), stack.end());
-        target->setViewControllers(stack, false);
-    }
-    target->pushViewController(screen, true);
+    target->pushViewControllerStackSafe(screen, true);
     if (target == own) return;
     SharedScreens* shared = SharedScreens::installed();
     HVUINoTabBarController* tabs = shared ? shared->tabBarController() : nullptr;

@@ -192,6 +192,16 @@ void NavigationController::pushViewController(std::shared_ptr<ViewController> co
     replaceStack(std::move(controllers), animated);
 }
 
+void NavigationController::pushViewControllerStackSafe(std::shared_ptr<ViewController> controller, bool) {
+    if (!controller) return;
+    if (std::find(stack_.begin(), stack_.end(), controller) != stack_.end()) {
+        auto others = stack_;
+        std::erase(others, controller);
+        replaceStack(std::move(others), false);
+    }
+    pushViewController(std::move(controller), true);
+}
+
 std::shared_ptr<ViewController> NavigationController::popViewControllerAnimated(bool animated) {
     if (stack_.size() < 2) return nullptr;
     auto popped = stack_.back();

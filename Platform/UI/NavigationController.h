@@ -30,6 +30,10 @@ public:
     void setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers, bool animated);
     ViewController* topViewController() const { return stack_.empty() ? nullptr : stack_.back().get(); }
     void pushViewController(std::shared_ptr<ViewController> controller, bool animated);
+    // A screen already in the stack leaves its place first (without
+    // animation), so the stack never holds it twice; the push itself is
+    // always animated, whatever the flag.
+    void pushViewControllerStackSafe(std::shared_ptr<ViewController> controller, bool animated);
     std::shared_ptr<ViewController> popViewControllerAnimated(bool animated);
     // The screens above the given one go (nothing happens when it is not
     // in the stack); returns them, bottom first.

@@ -31,7 +31,7 @@ Point belowTheWindow(const View& shown, const View& backdrop) {
 }
 
 Rect modalFrame(const Rect& area, ModalPresentationStyle style) {
-    if (style == ModalPresentationStyle::FullScreen) return area;
+    if (style != ModalPresentationStyle::FormSheet) return area;
     return {area.size.width / 2 - kFormSheetSize.width / 2, area.size.height / 2 - kFormSheetSize.height / 2,
             kFormSheetSize.width, kFormSheetSize.height};
 }
@@ -172,7 +172,7 @@ void ViewController::followRotationsOfModal() {
             InterfaceOrientation turned = Screen::mainScreen().orientation();
             if (!shown || !shown->shouldAutorotateToInterfaceOrientation(turned)) return;
             if (View* host = modalBackdrop_->superview()) modalBackdrop_->setFrame(host->bounds());
-            bool fullScreen = shown->modalStyle_ == ModalPresentationStyle::FullScreen;
+            bool fullScreen = shown->modalStyle_ != ModalPresentationStyle::FormSheet;
             if (fullScreen) shown->view().setFrame(modalBackdrop_->bounds());
             shown->willAnimateRotationToInterfaceOrientation(turned, Screen::kRotationDuration);
         });

@@ -18,9 +18,11 @@ class Image;
 class NavigationController;
 class View;
 
-// How a modal screen covers its presenter: the whole window, or a sheet of
-// 540 by 620 points in the middle over a dimmed window.
-enum class ModalPresentationStyle { FullScreen, FormSheet };
+// How a modal screen covers its presenter: the whole window, a sheet of
+// 540 by 620 points in the middle over a dimmed window, or the whole window
+// over its presenter's context (a screen showing nothing of its own leaves
+// the window below in sight).
+enum class ModalPresentationStyle { FullScreen, FormSheet, CurrentContext };
 // How a modal screen comes and goes: rising from below, or fading in and out.
 enum class ModalTransitionStyle { CoverVertical, CrossDissolve };
 

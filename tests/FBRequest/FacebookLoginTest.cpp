@@ -61,6 +61,7 @@ TEST_F(FacebookLoginTest, RedirectsDecideTheOutcome) {
     };
     const std::vector<Case> cases = {
         {"fbconnect://success#access_token=T&expires_in=3600", "login", true},
+        // Without an expiry the token never expires, as the callback URL reads it.
         {"fbconnect://success#access_token=T", "login", true},
         {"fbconnect://success#xaccess_token=X", "cancelled", false},
         {"fbconnect://success#access_token=&expires_in=0", "cancelled", false},

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,28 @@ TEST_F(ControllerTest, AScreenJoiningAnotherStackLeavesTheOneItWasIn) {
     first->pushViewController(shared, false);
     EXPECT_TRUE(third->viewControllers().empty());
     EXPECT_EQ(first->topViewController(), shared.get());
+}
+
+// A screen already in the stack moves to the top with one animated push;
+// the stack never holds it twice, whatever the flag says.
+TEST_F(ControllerTest, AStackSafePushMovesAScreenInTheStackToTheTop) {
+    auto root = screen("root");
+    auto middle = screen("middle");
+    auto navigation = shownNavigation(root);
+    navigation->pushViewController(middle, false);
+    navigation->pushViewController(screen("top"), false);
+    log.clear();
+    navigation->pushViewControllerStackSafe(middle, false);
+    EXPECT_EQ(navigation->viewControllers().size(), 3u);
+    EXPECT_EQ(navigation->topViewController(), middle.get());
+    EXPECT_EQ(std::count(navigation->viewControllers().begin(), navigation->viewControllers().end(), middle), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "middle didAppear"), 0) << "it slides in";
+    advance(Animator::kTransitionDuration);
+    EXPECT_EQ(log.back(), "middle didAppear");
+    navigation->pushViewControllerStackSafe(root, false);
+    advance(Animator::kTransitionDuration);
+    EXPECT_EQ(navigation->viewControllers().front()->navigationItem().title(), "top");
+    EXPECT_EQ(navigation->topViewController(), root.get());
 }
 
 // A stack laid out before its container gives it a size has no room for

@@ -31,6 +31,8 @@
 #include "tests/UI/PrivateSessionBus.h"
 #include "tests/UI/XConnection.h"
 #include "tests/UI/XvfbDisplay.h"
+#include "Classes/sharing/links/ServiceAddresses.h"
+#include "tests/support/FakeFacebookSite.h"
 #include "tests/support/FakeImages.h"
 #include "tests/support/FakeLibrary.h"
 #include "tests/support/FakeLibraryContent.h"
@@ -439,8 +441,9 @@ std::vector<int> textLinesIn(const Image& image, int x0, int x1, int y0, int y1,
 
 // More entries join the recorded ones where a scenario needs what the
 // recording's server did not offer.
-bool startWithRecordedMenus(FakeMusicServer& fake, const std::vector<Value>& moreEntries = {}) {
-    fake.playerModel().addPlayer(FakePlayer::kitchen());
+bool startWithRecordedMenus(FakeMusicServer& fake, const std::vector<Value>& moreEntries = {},
+                            const FakePlayer& player = FakePlayer::kitchen()) {
+    fake.playerModel().addPlayer(player);
     fake.library().activate();
     Value entries = readTestJSON("jsonrpc-menu-direct.json")["reply"]["result"]["item_loop"];
     for (const Value& entry : moreEntries) entries.addObject(entry);
@@ -1703,6 +1706,81 @@ TEST(HovraProgramTest, TheWebBrowsersMusicLinkPlaysOnTheServer) {
     EXPECT_EQ(std::count(sent.begin(), sent.end(), "playlist load " + web.url("/song.mp3") + " fadeInSecs:1"), 1) << log;
     EXPECT_TRUE(web.requestsFor("/song.mp3").empty());
     web.stop();
+}
+
+// Every Facebook role of the children on the fake site while it lives.
+class ScopedFacebookSite {
+public:
+    explicit ScopedFacebookSite(FakeFacebookSite& site) {
+        for (ServiceRole role : kRoles) setenv(ServiceAddresses::environmentVariable(role).c_str(), site.baseAddress().c_str(), 1);
+    }
+    ~ScopedFacebookSite() {
+        for (ServiceRole role : kRoles) unsetenv(ServiceAddresses::environmentVariable(role).c_str());
+    }
+
+private:
+    static constexpr ServiceRole kRoles[] = {ServiceRole::Facebook, ServiceRole::FacebookGraph, ServiceRole::FacebookRest,
+                                             ServiceRole::FacebookLogin};
+};
+
+// "Facebook Setup" under "Hovra Apps" logs in through the dialog over the
+// window, which puts Facebook among My Apps; the playing track's "Share on
+// Facebook" fills the feed dialog. A second run has the session back; an
+// opened log-in address replaces its token, and "Log Out" expires that one.
+TEST(HovraProgramTest, FacebookLogsInSharesTheTrackAndLogsOutInTheNextRun) {
+    ScopedDisplay none(nullptr);
+    FakeFacebookSite site;
+    ASSERT_TRUE(site.start());
+    ScopedFacebookSite roles(site);
+    FakeMusicServer fake;
+    FakePlayer kitchen = FakePlayer::kitchen();
+    kitchen.playlist = FakePlayer::sampleAlbum();
+    kitchen.mode = "play";
+    Value gallery = Value::dictionary({{"id", "opmlappgallery"}, {"node", "home"}, {"isANode", 1}, {"weight", 85},
+                                       {"text", "App Gallery"}});
+    FakeMenus(fake).serveMenu({"myapps", "items"}, Value::dictionary({{"count", 0}, {"item_loop", Value::array({})}}));
+    ASSERT_TRUE(startWithRecordedMenus(fake, {gallery}, kitchen));
+    std::string data = dataDirectory();
+    const std::string toTheSetUpPage =
+        "waitfor \"Hovra Apps\"\ntap \"Hovra Apps\"\nwaitfor \"Facebook Setup\"\ntap \"Facebook Setup\"\n";
+    // The list screens' tutorial has been seen: it would cover the menus.
+    FileSystem::setHomeDirectory(data);
+    UserDefaults::standard().reload();
+    UserDefaults::standard().setObject(Value("1.0"), "ContextmenuHelp");
+    ASSERT_TRUE(UserDefaults::standard().synchronize());
+    FileSystem::setHomeDirectory("");
+    UserDefaults::standard().reload();
+    std::string script = writeScript(
+        data, std::string(kToTheHomeMenu) + "tap \"App Gallery\"\n" + toTheSetUpPage + "waitfor \"Facebook disabled\"\nsnapshot " + data +
+                  "/setup.png\ntap \"Authorize\"\nwaitfor \"Log In\"\nsnapshot " + data +
+                  "/login.png\nweb \"Log In\"\nwaitgone \"Log In\"\n"
+                  "longpress \"Cover\" 1\nwaitfor \"Share this...\"\ntap \"Share this...\"\n"
+                  "waitfor \"Share on Facebook\"\ntap \"Share on Facebook\"\nwaitfor \"Post to Your Wall\"\nsnapshot " +
+                  data + "/share.png\nweb \"Share\"\nwaitgone \"Post to Your Wall\"\ntree\nquit\n");
+    Program first({"--server", fake.baseURL(), "--data", data, "--script", script});
+    EXPECT_EQ(first.wait(), 0);
+    auto trees = printedTrees(first.readToEnd());
+    ASSERT_EQ(trees.size(), 1u) << first.log();
+    EXPECT_EQ(trees[0].find("Post to Your Wall"), std::string::npos) << trees[0];
+    EXPECT_EQ(site.lastParam("/dialog/feed", "message"), "\u266A I'm listening to Peer Tone Ensemble, Study in A from Sine Studies");
+    EXPECT_EQ(site.lastParam("/dialog/feed", "access_token"), "T");
+    EXPECT_NE(site.lastParam("/dialog/feed", "attachment").find("\"name\":\"Study in A\""), std::string::npos);
+
+    script = writeScript(data, "waitfor \"Random Albums\"\ntap \"My Apps\"\nwaitfor \"Facebook\"\ntree\n"
+                               "tap \"App Gallery\"\n" + toTheSetUpPage +
+                                   "waitfor \"Facebook enabled\"\n"
+                                   "open \"fb482915730046621://authorize#access_token=T2&expires_in=3600\"\n"
+                                   "tap \"Log Out\"\n");
+    Program second({"--server", fake.baseURL(), "--data", data, "--script", script});
+    ASSERT_TRUE(site.waitForRequestTo("/method/auth.expireSession")) << second.log();
+    EXPECT_EQ(site.lastParam("/method/auth.expireSession", "access_token"), "T2");
+    EXPECT_EQ(second.terminate(), 0);
+    const std::string& log = second.readToEnd();
+    EXPECT_EQ(log.find("script line"), std::string::npos) << log;
+    EXPECT_EQ(log.find("access_token=T2"), std::string::npos) << "the token in no log line";
+    trees = printedTrees(log);
+    ASSERT_EQ(trees.size(), 1u) << log;
+    EXPECT_NE(trees[0].find("SBCellImage \"Facebook\""), std::string::npos) << trees[0];
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Classes/shell/app/HVLinkOpener.h"
+#include "Classes/Facebook/HVFacebook.h"
 #include "Classes/shell/app/Hovra4iPadAppDelegate.h"
 #include "Classes/tablescreen/BVTableView.h"
 #include "Platform/UI/BarButtonItem.h"
@@ -152,6 +153,24 @@ TEST_F(SharedScreensTest, WithoutAGlobalSearchEveryToggleStoresGlobalAndTheButto
         EXPECT_EQ(delegate->globalSearchButton()->style(), BarButtonItemStyle::Bordered);
         EXPECT_FALSE(delegate->searchesGlobally());
     }
+}
+
+// The session answers for its own scheme, whatever it makes of the
+// address; every other address goes to the link opener.
+TEST_F(SharedScreensTest, OpenedAddressesOfTheFacebookSchemeGoToTheSession) {
+    HVFacebook::resetForTesting();
+    const std::string scheme = HVFacebook::HovraAppUrl();
+    EXPECT_EQ(scheme, "fb482915730046621");
+    EXPECT_TRUE(delegate->handleOpenURL(scheme + "://authorize#access_token=Opened&expires_in=3600"));
+    EXPECT_EQ(HVFacebook::sharedInstance()->accessToken(), "Opened");
+    EXPECT_EQ(HovraAppAppDelegate::getAppStateForKey(HVFacebook::kTokenKey), Value("Opened")) << "kept for the next run";
+    EXPECT_FALSE(delegate->handleOpenURL(scheme + "://elsewhere#access_token=Other"));
+    EXPECT_EQ(HVFacebook::sharedInstance()->accessToken(), "Opened");
+    EXPECT_FALSE(delegate->handleOpenURL(""));
+    EXPECT_TRUE(delegate->handleOpenURL("http://music.example/a"));
+    for (const char* key : {HVFacebook::kTokenKey, HVFacebook::kExpirationKey, HVFacebook::kEnabledKey})
+        HovraAppAppDelegate::removeAppStateForKey(Value(key));
+    HVFacebook::resetForTesting();
 }
 
 TEST_F(SharedScreensTest, AContextMenuShowsInAPopoverUntilTheUserDismissesIt) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Classes/Facebook/HVFacebook.h"
 #include "Classes/shell/app/MainMenuTabs.h"
 #include "Classes/shell/state/MainMenuIcons.h"
 #include "Classes/shell/state/OwnMenuEntries.h"
@@ -61,7 +62,7 @@ protected:
         listening.reset();
         home.reset();
         // The local player's address is stored too.
-        for (const char* key : {"openTab", "tabOrder", "MAC", "webBookmarks"})
+        for (const char* key : {"openTab", "tabOrder", "MAC", "webBookmarks", "useHovraFacebook", "facebookOnHome"})
             HovraAppAppDelegate::removeAppStateForKey(Value(key));
         ViewControllerRegistry::resetForTesting();
         MenuTest::TearDown();
@@ -194,6 +195,34 @@ TEST_F(MainMenuTabsTest, MyAppsTakesTheChosenWebBookmarks) {
     EXPECT_EQ(news["icon"].objectAs<Image>(), Image::imageNamed("icon_webapp.png"));
     EXPECT_EQ(maps["weight"].intValue(), 901);
     EXPECT_EQ(maps["icon"].stringValue(), "https://maps.example/i.png");
+}
+
+// Facebook's entry is there only while a log-in has switched Facebook on:
+// among My Apps, or on the home menu when its set-up page says so.
+TEST_F(MainMenuTabsTest, FacebookShowsWhileEnabledWhereItsSetUpPageSays) {
+    struct Case {
+        bool enabled;
+        bool onHome;
+        const char* node;
+        int weight;
+    };
+    for (const Case& c : {Case{false, true, nullptr, 0}, Case{true, false, "opmlmyapps", 0}, Case{true, true, "home", 47}}) {
+        HovraMenuItems::removeHovraMenuItems(HovraMenuItems::Apps);
+        HovraAppAppDelegate::addAppState(Value::boolean(c.enabled), Value(HVFacebook::kEnabledKey));
+        HovraAppAppDelegate::addAppState(Value::boolean(c.onHome), Value(HVFacebook::kOnHomeKey));
+        HovraMenuItems::initHovraMenuItems(HovraMenuItems::Apps);
+        Value facebook = HVMenu::allMenus()["opmlfacebook"];
+        EXPECT_EQ(HVMenu::allMenus()["facebooksetup"]["node"].stringValue(), "hovraappgallery");
+        if (!c.node) {
+            EXPECT_FALSE(facebook);
+            continue;
+        }
+        EXPECT_EQ(facebook["node"].stringValue(), c.node);
+        EXPECT_EQ(facebook["weight"].intValue(), c.weight);
+        EXPECT_EQ(facebook["class"].stringValue(), "FBWebsiteView");
+        EXPECT_EQ(facebook["icon"].objectAs<Image>(), Image::imageNamed("hovrafacebook_icon.png"));
+        EXPECT_TRUE(Image::imageNamed("hovrafacebook_icon.png"));
+    }
 }
 
 // A stored order moves its ids to the front in its order; what it names

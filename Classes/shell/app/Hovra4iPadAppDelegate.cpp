@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "Classes/Facebook/HVFacebook.h"
 #include "Classes/help/HVSplashHelp.h"
 #include "Classes/library/HVMenu.h"
 #include "Classes/server/HVServerDiscoverer.h"
@@ -136,6 +137,11 @@ MainMenuTabs& Hovra4iPadAppDelegate::mainMenuTabs() {
 
 std::string Hovra4iPadAppDelegate::openOwnTab(const std::string& menuId) {
     return mainMenuTabs().openEntry(menuId);
+}
+
+bool Hovra4iPadAppDelegate::handleOpenURL(const std::string& url) {
+    if (url.starts_with(HVFacebook::HovraAppUrl())) return HVFacebook::sharedInstance()->handleOpenURL(url);
+    return linkOpener_.handleOpenURL(url);
 }
 
 void Hovra4iPadAppDelegate::presentSplash() {

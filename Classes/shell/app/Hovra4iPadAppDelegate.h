@@ -94,7 +94,9 @@ public:
     void stopThreads();
 
     // Opened links and the pasteboard (after a wake-up) lead to context menus.
-    bool handleOpenURL(const std::string& url) override { return linkOpener_.handleOpenURL(url); }
+    // A Facebook log-in coming back goes to the session; every other URL
+    // to the link opener.
+    bool handleOpenURL(const std::string& url) override;
     void handlePasteboardURL() { linkOpener_.handlePasteboardURL(); }
     HVLinkOpener& linkOpener() { return linkOpener_; }
     // Shows the screen in a popover over the main screen, until the user dismisses it.

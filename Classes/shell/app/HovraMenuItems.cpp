@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "Classes/Facebook/HVFacebook.h"
 #include "Classes/library/HVMenu.h"
 #include "Classes/server/HVPlayer.h"
 #include "Classes/shell/state/AppState.h"
@@ -19,6 +20,8 @@ enum class Presence {
     LocalPlayer,
     // Entered by the sharing services (not built); their bit still takes them out.
     RemovedOnly,
+    // While a Facebook log-in has switched Facebook on.
+    FacebookEnabled,
 };
 
 struct OwnEntry {
@@ -61,7 +64,7 @@ const std::vector<OwnEntry>& ownEntries() {
          Presence::RemovedOnly},
         {Own::Apps, "facebooksetup", "hovraappgallery", "FBLoginViewController", nullptr, nullptr, "Facebook Setup", 2},
         {Own::Apps, "opmlfacebook", "opmlmyapps", "FBWebsiteView", nullptr, nullptr, "Facebook", 0,
-         Presence::RemovedOnly},
+         Presence::FacebookEnabled, true, "hovrafacebook_icon.png"},
         {Own::Apps, "bookmarkssetup", "hovraappgallery", "HVBookmarkSelector", nullptr, nullptr, "WebApps Setup", 10},
         {Own::Help, "HovraHelp", "home", "BVHelp", nullptr, "HELP", "Help", 1000},
         {Own::Albums, "myMusicAlbums", "myMusic", "BVAlbumsPad", nullptr, "ALBUMS", "Albums", 20},
@@ -88,6 +91,8 @@ bool isPresent(const OwnEntry& own) {
         }
         case Presence::RemovedOnly:
             return false;
+        case Presence::FacebookEnabled:
+            return HVFacebook::isEnabled();
     }
     return false;
 }
@@ -119,6 +124,13 @@ Value menuItemOf(const OwnEntry& own, const Value& original) {
     return item;
 }
 
+// Facebook's entry moves to the home menu when its set-up page says so.
+void placeFacebook(Value& item) {
+    if (!AppState::get(HVFacebook::kOnHomeKey).boolValue()) return;
+    item.setObject("home", "node");
+    item.setObject(47, "weight");
+}
+
 // The web bookmarks the user put among "My Apps", numbered in their order.
 void enterWebBookmarks() {
     Value bookmarks = AppState::get("webBookmarks");
@@ -145,7 +157,9 @@ void enterWebBookmarks() {
 void HovraMenuItems::initHovraMenuItems(int mask, const Value& original) {
     for (const OwnEntry& own : ownEntries()) {
         if (!(mask & own.flag) || !isPresent(own)) continue;
-        HVMenu::addMenuItem(menuItemOf(own, original), true);
+        Value item = menuItemOf(own, original);
+        if (std::string(own.id) == "opmlfacebook") placeFacebook(item);
+        HVMenu::addMenuItem(item, true);
         if (std::string(own.id) == "bookmarkssetup") enterWebBookmarks();
     }
 }

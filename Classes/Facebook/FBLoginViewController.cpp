@@ -1,0 +1,92 @@
+#include "FBLoginViewController.h"
+
+#include "Classes/shell/state/AppState.h"
+#include "Classes/shell/state/StringTable.h"
+#include "Classes/shell/views/HVShowAlert.h"
+#include "HVFacebook.h"
+#include "Platform/UI/Button.h"
+#include "Platform/UI/Label.h"
+#include "Platform/UI/Switch.h"
+
+namespace hv {
+
+namespace {
+
+// The home-menu choice when the page last appeared, for every page.
+bool& onHomeWhenShown() {
+    static bool onHome = false;
+    return onHome;
+}
+
+std::string localised(const char* text) { return StringTable::text(text, text); }
+
+bool facebookOnHome() { return AppState::get(HVFacebook::kOnHomeKey).boolValue(); }
+
+void titleCentred(Button& button, const char* title) {
+    button.setTitle(localised(title), StateNormal);
+    button.titleLabel().setTextAlignment(TextAlignment::Center);
+}
+
+}  // namespace
+
+FBLoginViewController::FBLoginViewController(const std::string& title, const Value& command)
+    : LoginViewController(title, command) {}
+
+void FBLoginViewController::viewDidLoad() {
+    LoginViewController::viewDidLoad();
+    homeMenuSwitch()->setOn(facebookOnHome());
+    explanationLabel()->setText(
+        localised("If you want to use Facebook with Hovra you need to authorize Hovra for your Facebook Account"));
+    titleCentred(*loginButton(), "Authorize");
+    loginButton()->titleLabel().setAutoresizingMask(FlexibleWidth);
+    titleCentred(*logoutButton(), "Log Out");
+    homeMenuLabel()->setText(localised("Show in Home Menu"));
+    homeMenuExplanationLabel()->setText(
+        localised("Enable this to show Facebook on the Home menu level instead of in the My Apps menu."));
+    statusLabel()->setTextColor(enabledColor());
+    view().setBackgroundColor(backgroundColor());
+    contentView()->setBackgroundColor(backgroundColor());
+}
+
+void FBLoginViewController::viewWillAppear(bool animated) {
+    onHomeWhenShown() = facebookOnHome();
+    setStatus();
+    LoginViewController::viewWillAppear(animated);
+}
+
+void FBLoginViewController::viewWillDisappear(bool animated) {
+    checkEnabledState();
+    LoginViewController::viewWillDisappear(animated);
+}
+
+void FBLoginViewController::setStatus() {
+    bool enabled = HVFacebook::isEnabled();
+    statusLabel()->setText(localised(enabled ? "Facebook enabled" : "Facebook disabled"));
+    statusLabel()->setTextColor(enabled ? enabledColor() : disabledColor());
+}
+
+void FBLoginViewController::logIn() {
+    if (HVFacebook::sharedInstance()->isSessionValid()) {
+        HVShowAlert(StringTable::text("LOGIN", "Log In"), localised("You are already logged in."), localised("OK"));
+        return;
+    }
+    HVFacebook::sharedInstance()->authorize();
+}
+
+void FBLoginViewController::logOut() {
+    if (HVFacebook::sharedInstance()->isSessionValid() || HVFacebook::isEnabled()) {
+        HVFacebook::sharedInstance()->logout();
+        return;
+    }
+    HVShowAlert(localised("Log Out"), localised("You are already logged out."), localised("OK"));
+}
+
+void FBLoginViewController::changeHomeMenuState() {
+    AppState::add(Value::boolean(homeMenuSwitch()->isOn()), HVFacebook::kOnHomeKey);
+}
+
+void FBLoginViewController::checkEnabledState() {
+    if (HVFacebook::isEnabled() && homeMenuSwitch()->isOn() != onHomeWhenShown()) refreshHomeMenu();
+}
+
+}  // namespace hv
