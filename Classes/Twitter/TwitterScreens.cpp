@@ -1,0 +1,9 @@
+#include "TwitterScreens.h"
+
+namespace hv {
+
+void TwitterScreens::registerAll() {}
+
+std::vector<Registration> TwitterScreens::installHooks() { return {}; }
+
+}  // namespace hv
