@@ -16,6 +16,7 @@
 #include "Classes/help/HelpScreens.h"
 #include "Classes/help/HelpTextView.h"
 #include "Classes/sharing/SharingScreens.h"
+#include "Classes/Twitter/TwitterScreens.h"
 #include "Classes/localplayer/NetworkUtilities.h"
 #include "Classes/localplayer/SqueezeController.h"
 #include "Classes/nowplaying/HVNowPlayingPad.h"
@@ -158,6 +159,7 @@ std::vector<hv::Registration> installHooks() {
     hv::SettingsScreens::registerAll();
     hv::HelpScreens::registerAll();
     hv::SharingScreens::registerAll();
+    hv::TwitterScreens::registerAll();
     for (hv::Registration& hook : hv::SharingScreens::installHooks()) hooks.push_back(std::move(hook));
     hooks.push_back(hv::HelpTextView::setBrowserPageMaker(&hv::SharingScreens::helpPage));
     for (hv::Registration& hook : hv::SettingsScreens::installHooks()) hooks.push_back(std::move(hook));

@@ -6,7 +6,7 @@
 
 namespace hv {
 
-// The Twitter pages made by class name and the hooks through which the
+// The Twitter screens made by class name and the hooks through which the
 // layers below ask whether Twitter is enabled.
 class TwitterScreens {
 public:
