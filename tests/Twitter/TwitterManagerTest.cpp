@@ -157,7 +157,7 @@ TEST_F(TwitterLogInStatesTest, WithoutAConsumerNothingIsExchangedAndTheLogInFail
         ui->loginPage->gotPin(Service::Pin);
         EXPECT_FALSE(manager->isLoggedIn());
         EXPECT_EQ(ui->calls, (Calls{"menus off", "alert Error: You failed to log in!"}));
-        EXPECT_TRUE(log.contains("OAuth: no consumer key or secret, so /oauth/access_token is not sent"));
+        EXPECT_TRUE(log.contains("/oauth/access_token: the consumer key or secret is empty"));
     }
     EXPECT_TRUE(service.requestsFor(Service::RequestTokenPath).empty());
     EXPECT_TRUE(service.requestsFor(Service::AccessTokenPath).empty());
