@@ -4,11 +4,13 @@
 #include "Platform/UI/ActivityIndicatorView.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Font.h"
+#include "Platform/UI/ImageView.h"
 #include "Platform/UI/InterfaceFile.h"
 #include "Platform/UI/InterfaceFileOwner.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/ScrollView.h"
 #include "Platform/UI/Switch.h"
+#include "Platform/UI/TableViewCell.h"
 
 namespace hv {
 
@@ -93,6 +95,31 @@ std::shared_ptr<View> progressView(InterfaceFileOwner& owner) {
     return view;
 }
 
+// A tweet's row: the author's picture at the left, the author's name above
+// the text, the date at the right (the page puts it 8 points inside its
+// right edge). The views are found by tag: 1 date, 2 author, 3 text, 4 picture.
+std::shared_ptr<View> timelineCellPad(InterfaceFileOwner& owner) {
+    constexpr double kWidth = 768;
+    constexpr double kTextX = 74;
+    auto cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, "TimelineCellPad");
+    cell->setFrame({0, 0, kWidth, TwitterInterfaceFiles::kTimelineRowHeight});
+    auto date = formLabel({kWidth - 8 - 220, 8, 220, 18}, Font::systemFontOfSize(13), 1, Color::darkGray());
+    date->setTextAlignment(TextAlignment::Right);
+    date->setTag(1);
+    auto author = formLabel({kTextX, 8, 440, 20}, Font::boldSystemFontOfSize(16), 1, Color::black());
+    author->setTag(2);
+    author->setAutoresizingMask(FlexibleWidth);
+    auto message = formLabel({kTextX, 30, kWidth - kTextX - 44, 52}, Font::systemFontOfSize(15), 3, Color::black());
+    message->setTag(3);
+    message->setAutoresizingMask(FlexibleWidth);
+    auto picture = std::make_shared<ImageView>(Rect{12, 12, 50, 50});
+    picture->setTag(4);
+    for (const auto& part : std::initializer_list<std::shared_ptr<View>>{date, author, message, picture})
+        cell->contentView().addSubview(part);
+    owner.connectOutlet("nibLoadedCell", cell);
+    return cell;
+}
+
 }  // namespace
 
 void TwitterInterfaceFiles::registerAll() {
@@ -101,6 +128,7 @@ void TwitterInterfaceFiles::registerAll() {
     registered = true;
     InterfaceFile::registerBuilder("LoginView", loginView);
     InterfaceFile::registerBuilder("ProgressView", progressView);
+    InterfaceFile::registerBuilder("TimelineCellPad", timelineCellPad);
 }
 
 }  // namespace hv
