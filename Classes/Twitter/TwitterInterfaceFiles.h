@@ -8,10 +8,10 @@ namespace hv {
 // composer). The controllers that load them register them first.
 class TwitterInterfaceFiles {
 public:
-  static constexpr double kTimelineRowHeight = 88;
+    static constexpr double kTimelineRowHeight = 88;
 
-  // Registers every file once; later calls do nothing.
-  static void registerAll();
+    // Registers every file once; later calls do nothing.
+    static void registerAll();
 };
 
-} // namespace hv
+}  // namespace hv
