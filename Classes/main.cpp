@@ -160,6 +160,7 @@ std::vector<hv::Registration> installHooks() {
     hv::HelpScreens::registerAll();
     hv::SharingScreens::registerAll();
     hv::TwitterScreens::registerAll();
+    for (hv::Registration& hook : hv::TwitterScreens::installHooks()) hooks.push_back(std::move(hook));
     for (hv::Registration& hook : hv::SharingScreens::installHooks()) hooks.push_back(std::move(hook));
     hooks.push_back(hv::HelpTextView::setBrowserPageMaker(&hv::SharingScreens::helpPage));
     for (hv::Registration& hook : hv::SettingsScreens::installHooks()) hooks.push_back(std::move(hook));

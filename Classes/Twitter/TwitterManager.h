@@ -103,9 +103,17 @@ public:
 private:
     enum class RequestKind { Timeline, Tweet };
 
+    // A new engine with the program's consumer, in place of the earlier one.
     void makeEngine();
-    void loggedIn(bool announced);
+    // Drops the engine; what it still had to answer is given up.
+    void dropEngine();
+    // Keeps a request sent; one that could not be sent is a failure.
+    void send(const std::optional<std::string>& identifier, RequestKind kind);
+    void tellRequestFailed();
     Tweets tweetsOfPage(const Value& statuses);
+    // The tweet record of one status; none for one without text.
+    std::shared_ptr<LinkDataTwitter> tweetOfStatus(const Value& element);
+    // Hands the records of the page just read to the link checker.
     void checkLinksNotChecked();
 
     std::shared_ptr<SA_OAuthTwitterEngine> twitterEngine_;

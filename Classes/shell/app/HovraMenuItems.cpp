@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "Classes/Twitter/TwitterManager.h"
 #include "Classes/library/HVMenu.h"
 #include "Classes/server/HVPlayer.h"
 #include "Classes/shell/state/AppState.h"
@@ -19,6 +20,8 @@ enum class Presence {
     LocalPlayer,
     // Entered by the sharing services (not built); their bit still takes them out.
     RemovedOnly,
+    // While Twitter is enabled; a stored log-in is restored first.
+    TwitterEnabled,
 };
 
 struct OwnEntry {
@@ -33,6 +36,9 @@ struct OwnEntry {
     Presence presence = Presence::Always;
     bool removedByFlag = true;
     const char* iconImage = nullptr;  // a picture of the program's own
+    // The state key that puts the entry on "home" with homeWeight instead.
+    const char* onHomeKey = nullptr;
+    int homeWeight = 0;
 };
 
 using Own = HovraMenuItems;
@@ -58,7 +64,7 @@ const std::vector<OwnEntry>& ownEntries() {
         {Own::Apps, "twittersetup", "hovraappgallery", "TwitterLoginViewController", nullptr, nullptr, "Twitter Setup",
          1},
         {Own::Apps, "hovratwitter", "opmlmyapps", "TimelineViewController", nullptr, nullptr, "Twitter", 0,
-         Presence::RemovedOnly},
+         Presence::TwitterEnabled, true, "twitter_icon.png", "twitterOnHome", 46},
         {Own::Apps, "facebooksetup", "hovraappgallery", "FBLoginViewController", nullptr, nullptr, "Facebook Setup", 2},
         {Own::Apps, "opmlfacebook", "opmlmyapps", "FBWebsiteView", nullptr, nullptr, "Facebook", 0,
          Presence::RemovedOnly},
@@ -88,6 +94,10 @@ bool isPresent(const OwnEntry& own) {
         }
         case Presence::RemovedOnly:
             return false;
+        case Presence::TwitterEnabled:
+            if (!TwitterManager::isEnabled()) return false;
+            TwitterManager::getInstance()->doAutoLoginIfNecessary();
+            return true;
     }
     return false;
 }
@@ -104,8 +114,13 @@ Value menuItemOf(const OwnEntry& own, const Value& original) {
         if (Value theirs = original.objectForKey("text")) text = theirs;
         if (Value theirs = original.objectForKey("weight")) weight = theirs;
     }
+    const char* node = own.node;
+    if (own.onHomeKey && AppState::get(own.onHomeKey).boolValue()) {
+        node = "home";
+        weight = Value(own.homeWeight);
+    }
     Value item = Value::dictionary({{"id", own.id},
-                                    {"node", own.node},
+                                    {"node", node},
                                     {"text", text},
                                     {"weight", weight},
                                     {"HovraItemType", int(MenuItemOwn)}});
