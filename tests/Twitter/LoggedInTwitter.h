@@ -1,0 +1,62 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Classes/Twitter/LocalTwitterUIDelegate.h"
+#include "Classes/Twitter/TwitterManager.h"
+#include "Classes/Twitter/TwitterStorageProtocol.h"
+#include "Classes/sharing/links/ServiceAddresses.h"
+#include "Platform/Foundation/Registration.h"
+#include "tests/support/FakeTwitterService.h"
+
+namespace hv {
+
+// A log-in kept from an earlier run, in memory.
+class StoredTwitterLogIn : public TwitterStorageProtocol {
+public:
+    void storeAccessToken(const std::string& token) override { token_ = token; }
+    std::optional<std::string> retrieveAccessToken() override { return token_; }
+    void storeAutoLogin(bool autoLogin) override { autoLogin_ = autoLogin; }
+    bool retrieveAutoLogin() override { return autoLogin_; }
+
+private:
+    std::string token_ = std::string("oauth_token=") + FakeTwitterService::AccessToken +
+                         "&oauth_token_secret=" + FakeTwitterService::AccessSecret + "&user_id=12345&screen_name=hovra";
+    bool autoLogin_ = true;
+};
+
+// The run's Twitter manager logged in silently against the fake service on
+// loopback, its news going to the program's UI delegate; logged out and
+// detached again at the end.
+class LoggedInTwitter {
+public:
+    void start() {
+        ASSERT_TRUE(service.start());
+        address_ = ServiceAddresses::setAddress(ServiceRole::Twitter, service.baseAddress());
+        TwitterManager::setOAuthKey(FakeTwitterService::ConsumerKey, FakeTwitterService::ConsumerSecret);
+        manager().setStorageDelegate(storage_);
+        manager().setUiDelegate(LocalTwitterUIDelegate::getInstance());
+        manager().doAutoLoginIfNecessary();
+        ASSERT_TRUE(manager().isLoggedIn());
+    }
+    void stop() {
+        manager().logOut();
+        manager().setStorageDelegate({});
+        manager().setUiDelegate({});
+        LocalTwitterUIDelegate::getInstance()->setTimelineController(nullptr);
+        service.stop();
+    }
+    static TwitterManager& manager() { return *TwitterManager::getInstance(); }
+
+    FakeTwitterService service;
+
+private:
+    Registration address_;
+    std::shared_ptr<StoredTwitterLogIn> storage_ = std::make_shared<StoredTwitterLogIn>();
+};
+
+}  // namespace hv
