@@ -31,6 +31,7 @@ namespace {
 
 constexpr double kPictureCornerRadius = 6;
 constexpr double kPictureBorderWidth = 0.5;
+constexpr double kPlayAccessorySize = 30;
 
 }  // namespace
 
@@ -182,7 +183,10 @@ void TimelineViewController::showLinkState(TableViewCell& cell, const LinkDataTw
     if (record.musicUrl()) {
         std::string icon = BVRadios::parsePlaybackURLString(record.finalUrl())["icon"].string();
         std::shared_ptr<DrawableImage> image = icon.empty() ? nullptr : DrawableImage::imageNamed(icon);
-        cell.setAccessoryView(std::make_shared<ImageView>(image ? image : playDisclosureImage()));
+        // The services' play buttons are drawn for double density.
+        auto accessory = std::make_shared<ImageView>(image ? image : playDisclosureImage());
+        accessory->setFrame({0, 0, kPlayAccessorySize, kPlayAccessorySize});
+        cell.setAccessoryView(accessory);
         cell.setAccessibilityHint(StringTable::text("contains playable link", "contains playable link"));
     } else {
         cell.setAccessoryView(nullptr);
