@@ -1,7 +1,5 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,14 +32,15 @@ private:
 // detached again at the end.
 class LoggedInTwitter {
 public:
-    void start() {
-        ASSERT_TRUE(service.start());
+    // Whether the service started and the manager logged in.
+    bool start() {
+        if (!service.start()) return false;
         address_ = ServiceAddresses::setAddress(ServiceRole::Twitter, service.baseAddress());
         TwitterManager::setOAuthKey(FakeTwitterService::ConsumerKey, FakeTwitterService::ConsumerSecret);
         manager().setStorageDelegate(storage_);
         manager().setUiDelegate(LocalTwitterUIDelegate::getInstance());
         manager().doAutoLoginIfNecessary();
-        ASSERT_TRUE(manager().isLoggedIn());
+        return manager().isLoggedIn();
     }
     void stop() {
         manager().logOut();

@@ -28,7 +28,7 @@ class TimelineServiceTest : public DrivenUITest {
 protected:
     void SetUp() override {
         DrivenUITest::SetUp();
-        twitter.start();
+        ASSERT_TRUE(twitter.start());
         ASSERT_TRUE(web.start());
         web.page("/news", "<html><body>News</body></html>");
         web.answer("/missing.png", {404, "text/html", std::nullopt, "", false});

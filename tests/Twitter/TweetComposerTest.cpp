@@ -36,7 +36,7 @@ class TweetComposerTest : public DrivenUITest {
 protected:
     void SetUp() override {
         DrivenUITest::SetUp();
-        twitter.start();
+        ASSERT_TRUE(twitter.start());
         ASSERT_TRUE(web.start());
         shortener = ServiceAddresses::setAddress(ServiceRole::Shortener, web.baseAddress());
         web.scriptShortener(FakeShortenerReply::Dropped);
