@@ -18,7 +18,6 @@
 #include "Classes/tablescreen/BVTableView.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/RunLoop.h"
-#include "Platform/Net/URLConnection.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/Window.h"
 #include "bench/FrameQuantile.h"
@@ -54,7 +53,7 @@ public:
         navigation_.reset();
         timeline_.reset();
         twitter_.stop();
-        settle();
+        LoggedInTwitter::settle();
         window_.reset();
         RunLoop::main().drain();
         Clock::install(nullptr);
@@ -80,10 +79,6 @@ public:
             if (!rowsCome(had + 1)) return false;
         }
         return true;
-    }
-    void settle() {
-        RunLoop::main().runUntil([] { return URLConnection::unfinishedOnCurrentThread() == 0; }, 10.0);
-        RunLoop::main().drain();
     }
     template <class Touch>
     double frame(Touch touch) {
@@ -115,7 +110,7 @@ private:
 void BM_TimelinePageToDrawnRows(benchmark::State& state) {
     TimelineWorld world(25);
     if (!world.ready()) return state.SkipWithError("the timeline did not load");
-    world.settle();
+    LoggedInTwitter::settle();
     for (auto _ : state) {
         std::shared_ptr<LinkDataTwitter> shown = world.timeline().items().front();
         auto start = std::chrono::steady_clock::now();
@@ -141,7 +136,7 @@ void BM_TimelineScrolledWithCachedPictures(benchmark::State& state) {
     for (double y = 0; y < end; y += 400) {
         world.table().setContentOffset({0, y});
         world.window().display();
-        world.settle();
+        LoggedInTwitter::settle();
     }
     constexpr double kStep = 40, kStroke = 600;
     std::vector<double> frames;

@@ -9,6 +9,8 @@
 #include "Classes/Twitter/TwitterStorageProtocol.h"
 #include "Classes/sharing/links/ServiceAddresses.h"
 #include "Platform/Foundation/Registration.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Net/URLConnection.h"
 #include "tests/support/FakeTwitterService.h"
 
 namespace hv {
@@ -50,6 +52,11 @@ public:
         service.stop();
     }
     static TwitterManager& manager() { return *TwitterManager::getInstance(); }
+    // Every exchange on loopback ended and what it delivered has arrived.
+    static void settle() {
+        RunLoop::main().runUntil([] { return URLConnection::unfinishedOnCurrentThread() == 0; }, 10.0);
+        RunLoop::main().drain();
+    }
 
     FakeTwitterService service;
 

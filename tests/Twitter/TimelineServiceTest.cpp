@@ -9,7 +9,6 @@
 #include "Classes/sharing/links/LinkDataTwitter.h"
 #include "Classes/tablescreen/BVBase.h"
 #include "Classes/tablescreen/BVTableView.h"
-#include "Platform/Net/URLConnection.h"
 #include "Platform/UI/DrawableImage.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/NavigationController.h"
@@ -39,7 +38,7 @@ protected:
         navigation.reset();
         timeline.reset();
         twitter.stop();
-        settle();
+        LoggedInTwitter::settle();
         DrivenUITest::TearDown();
         web.stop();
     }
@@ -58,16 +57,14 @@ protected:
         ASSERT_TRUE(RunLoop::main().runUntil([&] { return !timeline->items().empty(); }, 10.0));
         window->layoutIfNeeded();
     }
-    void settle() {
-        RunLoop::main().runUntil([] { return URLConnection::unfinishedOnCurrentThread() == 0; }, 10.0);
-        RunLoop::main().drain();
-    }
     TableViewCell& cellAt(int row) {
         TableViewCell* cell = timeline->tableView().cellForRowAtIndexPath({0, row});
         EXPECT_NE(cell, nullptr) << row;
         return *cell;
     }
-    ImageView& pictureAt(int row) { return *dynamic_cast<ImageView*>(cellAt(row).viewWithTag(TimelineViewController::kPictureTag)); }
+    ImageView& pictureAt(int row) {
+        return *dynamic_cast<ImageView*>(cellAt(row).viewWithTag(TimelineViewController::kPictureTag));
+    }
     bool showsPlaceholder(int row) {
         return pictureAt(row).image()->image() == DrawableImage::imageNamed("twitter user image.png")->image();
     }
@@ -107,7 +104,8 @@ protected:
 };
 
 TEST_F(TimelineServiceTest, EachAuthorsPictureIsFetchedOnceAndShownInTheirRows) {
-    for (int n = 0; n < 25; ++n) twitter.service.addStatus(tweet("Status " + std::to_string(n), "author" + std::to_string(n % 3)));
+    for (int n = 0; n < 25; ++n)
+        twitter.service.addStatus(tweet("Status " + std::to_string(n), "author" + std::to_string(n % 3)));
     show();
     ASSERT_EQ(timeline->items().size(), 25u);
     ASSERT_TRUE(RunLoop::main().runUntil(
@@ -118,7 +116,7 @@ TEST_F(TimelineServiceTest, EachAuthorsPictureIsFetchedOnceAndShownInTheirRows) 
         10.0));
     timeline->tableView().reloadData();
     window->layoutIfNeeded();
-    settle();
+    LoggedInTwitter::settle();
     for (int n = 0; n < 3; ++n)
         EXPECT_EQ(requestsFor(twitter.service.picturePath("author" + std::to_string(n))), 1u) << n;
     EXPECT_FALSE(showsPlaceholder(3)) << "from the cache";
@@ -134,12 +132,12 @@ TEST_F(TimelineServiceTest, APictureThatFailsKeepsThePlaceholderAndIsAskedAgain)
     twitter.service.addStatus(missing);
     twitter.service.addStatus(page);
     show();
-    settle();
+    LoggedInTwitter::settle();
     EXPECT_TRUE(showsPlaceholder(0));
     EXPECT_TRUE(showsPlaceholder(1));
     timeline->tableView().reloadData();
     window->layoutIfNeeded();
-    settle();
+    LoggedInTwitter::settle();
     EXPECT_EQ(web.requestsFor("/missing.png").size(), 2u);
     EXPECT_EQ(web.requestsFor("/notimage.png").size(), 2u);
 }
@@ -160,7 +158,8 @@ TEST_F(TimelineServiceTest, RecordsWithoutAuthorDatePictureOrTextStillShowARow) 
 TEST_F(TimelineServiceTest, AFailedOrUnreadablePageEndsTheLoadingAndKeepsTheRows) {
     twitter.service.addStatuses(25);
     show();
-    for (FakeTwitterReply reply : {FakeTwitterReply::NotJson, FakeTwitterReply::Object, FakeTwitterReply::ServerError}) {
+    for (FakeTwitterReply reply :
+         {FakeTwitterReply::NotJson, FakeTwitterReply::Object, FakeTwitterReply::ServerError}) {
         twitter.service.scriptReply(FakeTwitterService::TimelinePath, reply);
         timeline->startLoading(false);
         ASSERT_TRUE(RunLoop::main().runUntil([&] { return !timeline->isLoading(); }, 10.0)) << int(reply);
@@ -203,7 +202,7 @@ TEST_F(TimelineServiceTest, ARowTapFollowsTheLinkVerdict) {
     ASSERT_TRUE(tapRow("Song"));
     EXPECT_NE(timeline->contextMenuPopover(), nullptr) << "the link menu";
     EXPECT_EQ(navigation->viewControllers().size(), 1u);
-    settle();
+    LoggedInTwitter::settle();
     EXPECT_EQ(requestsFor(FakeTwitterService::TimelinePath), pagesAsked) << "back from the browser: no refetch";
 }
 

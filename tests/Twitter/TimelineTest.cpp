@@ -148,15 +148,26 @@ TEST_F(TimelineTest, TheAccessoryTellsTheLinkVerdict) {
     };
     const Case cases[] = {
         {{}, nullptr, TableViewCellAccessoryType::None, TableViewCellSelectionStyle::None, ""},
-        {{"http://news.example/a", false, false, "", false}, nullptr, TableViewCellAccessoryType::DisclosureIndicator,
-         TableViewCellSelectionStyle::Blue, "contains browsable link"},
-        {{"http://news.example/a", true, false, "", true}, nullptr, TableViewCellAccessoryType::DisclosureIndicator,
-         TableViewCellSelectionStyle::Blue, "contains browsable link"},
+        {{"http://news.example/a", false, false, "", false},
+         nullptr,
+         TableViewCellAccessoryType::DisclosureIndicator,
+         TableViewCellSelectionStyle::Blue,
+         "contains browsable link"},
+        {{"http://news.example/a", true, false, "", true},
+         nullptr,
+         TableViewCellAccessoryType::DisclosureIndicator,
+         TableViewCellSelectionStyle::Blue,
+         "contains browsable link"},
         {{"http://t.example/1", true, true, "http://open.spotify.com/track/6rqhFgbbKwnb9MLmUQDhG6", false},
-         "play_button_spotify.png", TableViewCellAccessoryType::None, TableViewCellSelectionStyle::Blue,
+         "play_button_spotify.png",
+         TableViewCellAccessoryType::None,
+         TableViewCellSelectionStyle::Blue,
          "contains playable link"},
-        {{"http://t.example/2", true, true, "http://www.last.fm/music/x", false}, "playDisclosure.png",
-         TableViewCellAccessoryType::None, TableViewCellSelectionStyle::Blue, "contains playable link"},
+        {{"http://t.example/2", true, true, "http://www.last.fm/music/x", false},
+         "playDisclosure.png",
+         TableViewCellAccessoryType::None,
+         TableViewCellSelectionStyle::Blue,
+         "contains playable link"},
     };
     TimelineViewController::Records records;
     for (size_t n = 0; n < std::size(cases); ++n) records.push_back(record(int(n), cases[n].tweet));
@@ -185,7 +196,8 @@ TEST_F(TimelineTest, ARowShowsAuthorTextAndPlaceholderWithTheDateEightPointsInsi
     EXPECT_FALSE(date.text().empty());
     EXPECT_EQ(date.frame().maxX(), timeline->view().frame().width() - 8);
     ImageView& picture = tagged<ImageView>(1, TimelineViewController::kPictureTag);
-    EXPECT_EQ(picture.image()->image(), DrawableImage::imageNamed("twitter user image.png")->image()) << "not loaded yet";
+    EXPECT_EQ(picture.image()->image(), DrawableImage::imageNamed("twitter user image.png")->image())
+        << "not loaded yet";
     EXPECT_EQ(picture.layer().cornerRadius, 6);
 
     window->setFrame({0, 0, 1024, 768});
@@ -210,7 +222,8 @@ TEST_F(TimelineTest, RowsAlternateWhiteAndLightBlueWithoutSeparators) {
 // keeps its record, which the checker filled in place.
 TEST_F(TimelineTest, ALinkVerdictUpdatesOnlyTheVisibleRowOfItsRecord) {
     TimelineViewController::Records records;
-    for (int n = 0; n < 40; ++n) records.push_back(record(n, {"http://t.example/" + std::to_string(n), false, false, "", false}));
+    for (int n = 0; n < 40; ++n)
+        records.push_back(record(n, {"http://t.example/" + std::to_string(n), false, false, "", false}));
     show(records);
     std::vector<IndexPath> visible = table().indexPathsForVisibleRows();
     ASSERT_LT(visible.size(), 40u);
@@ -252,7 +265,8 @@ TEST_F(TimelineTest, ALongPressOnATweetDoesNothing) {
 
 TEST_F(TimelineTest, AMusicLinkShowsItsLinkMenuFromItsRow) {
     show(page(0, 3));
-    auto music = record(9, {"http://t.example/9", true, true, "http://open.spotify.com/track/6rqhFgbbKwnb9MLmUQDhG6", false});
+    auto music =
+        record(9, {"http://t.example/9", true, true, "http://open.spotify.com/track/6rqhFgbbKwnb9MLmUQDhG6", false});
     show({timeline->items()[0], music});
     timeline->playMusic(music);
     EXPECT_NE(timeline->contextMenuPopover(), nullptr);

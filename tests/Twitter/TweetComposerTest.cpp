@@ -9,7 +9,6 @@
 #include "Classes/nowplaying/NPUIMultiStateButton.h"
 #include "Classes/sharing/links/ServiceAddresses.h"
 #include "Platform/Foundation/Utf8.h"
-#include "Platform/Net/URLConnection.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/TextView.h"
 #include "Platform/UI/ViewControllerRegistry.h"
@@ -47,7 +46,7 @@ protected:
     void TearDown() override {
         composer.reset();
         presenter.reset();
-        settle();
+        LoggedInTwitter::settle();
         DrivenUITest::TearDown();
         twitter.stop();
         web.stop();
@@ -58,7 +57,8 @@ protected:
         if (composer) composer->dismissMe();
         advance(0.5);
         TwitterScreens::registerAll();
-        composer = std::dynamic_pointer_cast<TweetViewController>(ViewControllerRegistry::makeWithData("TweetViewController", item));
+        composer = std::dynamic_pointer_cast<TweetViewController>(
+            ViewControllerRegistry::makeWithData("TweetViewController", item));
         EXPECT_TRUE(composer);
         composer->setModalPresentationStyle(ModalPresentationStyle::FormSheet);
         presenter->presentModalViewController(composer, true);
@@ -68,13 +68,8 @@ protected:
     std::string text() { return composer->textView()->text(); }
     std::string counter() { return composer->charCount()->text(); }
     bool switchOn() { return composer->urlSwitch()->mode() == Value("on"); }
-    // Every exchange ended and what it delivered has arrived.
-    void settle() {
-        RunLoop::main().runUntil([] { return URLConnection::unfinishedOnCurrentThread() == 0; }, 10.0);
-        RunLoop::main().drain();
-    }
     std::vector<std::string> posted() {
-        settle();
+        LoggedInTwitter::settle();
         return twitter.service.postedStatuses();
     }
     bool closed() { return presenter->modalViewController() == nullptr; }
@@ -104,7 +99,8 @@ TEST_F(TweetComposerTest, TheProposalFitsTheItemIntoTheRoomTheLinkLeaves) {
          false, 140},
         {"long title, no artist", Value::dictionary({{"title", longTitle}, {"artist", "Band"}}),
          kNote + std::string(138, 'x'), false, false, 140},
-        {"remote title: link off", Value::dictionary({{"title", "Live"}, {"remote_title", "Radio One"}, {"url", link30}}),
+        {"remote title: link off",
+         Value::dictionary({{"title", "Live"}, {"remote_title", "Radio One"}, {"url", link30}}),
          kNote + "Live, Radio One", true, false, 140},
         {"link of 30", Value::dictionary({{"title", longTitle}, {"url", link30}}), kNote + std::string(107, 'x'), true,
          true, 109},
@@ -194,7 +190,7 @@ TEST_F(TweetComposerTest, TweetSendsTheTextAndTheShortLinkOnItsOwnLineOnce) {
 
 TEST_F(TweetComposerTest, WithoutAShortLinkTheLongOneIsSentAndASwitchedOffLinkIsNot) {
     open(Value::dictionary({{"title", "Song"}, {"url", "http://radio.example/live.mp3"}}));
-    settle();
+    LoggedInTwitter::settle();
     composer->tweet();
     open(Value::dictionary({{"title", "Other"}, {"url", "http://radio.example/live.mp3"}}));
     ASSERT_TRUE(driver->tap(*composer->urlSwitch()));
