@@ -8,6 +8,8 @@
 #include "Classes/Twitter/LocalTwitterUIDelegate.h"
 #include "Classes/Twitter/TimelineViewController.h"
 #include "Classes/Twitter/TweetViewController.h"
+#include "Classes/server/HVPlayer.h"
+#include "Classes/server/HVServer.h"
 #include "Classes/sharing/links/LinkDataTwitter.h"
 #include "Classes/tablescreen/BVTableView.h"
 #include "Platform/UI/BarButtonItem.h"
@@ -15,6 +17,7 @@
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/TableViewCell.h"
+#include "Platform/UI/TextView.h"
 #include "Platform/UI/ViewRenderer.h"
 #include "tests/UI/UITestSupport.h"
 
@@ -272,7 +275,14 @@ TEST_F(TimelineTest, AMusicLinkShowsItsLinkMenuFromItsRow) {
     EXPECT_NE(timeline->contextMenuPopover(), nullptr);
 }
 
-TEST_F(TimelineTest, TheComposeButtonOpensTheComposer) {
+// The composer comes for the track the current player plays.
+TEST_F(TimelineTest, TheComposeButtonOpensTheComposerForTheCurrentTrack) {
+    std::shared_ptr<HVServer> server = HVServer::initWithURLString("127.0.0.1:1");
+    HVPlayer* player = HVPlayer::HVPlayerWithID("00:04:20:00:00:01", server.get());
+    ASSERT_NE(player, nullptr);
+    player->setCurrentTrack(Value::dictionary({{"title", "Blue in Green"}, {"artist", "Miles Davis"}}));
+    HVPlayer::setCurrentPlayer(player);
+
     BarButtonItem* compose = timeline->navigationItem().rightBarButtonItem().get();
     ASSERT_NE(compose, nullptr);
     EXPECT_EQ(compose->accessibilityLabel(), "Create New Tweet");
@@ -281,6 +291,11 @@ TEST_F(TimelineTest, TheComposeButtonOpensTheComposer) {
     auto* composer = dynamic_cast<TweetViewController*>(navigation->modalViewController().get());
     ASSERT_NE(composer, nullptr);
     EXPECT_EQ(composer->modalPresentationStyle(), ModalPresentationStyle::FormSheet);
+    EXPECT_EQ(composer->textView()->text(), "\u266A Blue in Green - Miles Davis");
+    composer->dismissMe();
+    advance(1);
+    HVPlayer::resetClassStateForTesting();
+    HVServer::resetClassStateForTesting();
 }
 
 }  // namespace
