@@ -107,6 +107,8 @@ bool Hovra4iPadAppDelegate::didFinishLaunching() {
     reloadAppData();
     getPreferences();
     parseTXT2GlobalDict4CurrentLanguage();
+    // Before the first menus: they ask whether Twitter is enabled.
+    initTwitter();
     mainMenuTabs();
     tabBarController().view().setFrame(window().bounds());
     tabBarController().viewWillAppear(false);
@@ -122,7 +124,6 @@ bool Hovra4iPadAppDelegate::didFinishLaunching() {
     menuRegistration_ = HVMenu::menuListeners().registerNotifier(this, ListEventMenuChanged);
     serverRegistration_ = HVServer::registerServerNotifier(this, 0x100);
     setGlobalSearchButton();
-    initTwitter();
     window().makeKeyAndVisible();
     takeRemoteControlEvents();
     if (stateString("lastStartupVersion").stringValue() == "1.0") {

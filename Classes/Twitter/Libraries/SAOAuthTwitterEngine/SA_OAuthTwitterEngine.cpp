@@ -81,7 +81,7 @@ void SA_OAuthTwitterEngine::takeAccessTokenReply(std::string body) {
 bool SA_OAuthTwitterEngine::fetchToken(
     const std::optional<URL>& url, const std::optional<OAToken>& token,
     const std::function<void(const OAServiceTicket&, const std::string& body)>& onReply) {
-    if (!url) return false;
+    if (!url || !hasUsableConsumer(*url)) return false;
     OAToken signingToken = token.value_or(OAToken());
     if (!pin_.empty()) signingToken.setPin(pin_);
     OAMutableURLRequest request(*url, consumer(), signingToken);
@@ -153,11 +153,14 @@ std::optional<URL> SA_OAuthTwitterEngine::requestURL(const std::string& pathAndQ
     return serviceURL(pathAndQuery);
 }
 
+bool SA_OAuthTwitterEngine::hasUsableConsumer(const URL& url) {
+    if (consumer().isUsable()) return true;
+    HVLog("OAuth: no consumer key or secret, so %s is not sent", url.path().c_str());
+    return false;
+}
+
 std::optional<URLRequest> SA_OAuthTwitterEngine::authorizedRequest(URLRequest request) {
-    if (!consumer().isUsable()) {
-        HVLog("OAuth: no consumer key or secret, so %s is not sent", request.url().path().c_str());
-        return std::nullopt;
-    }
+    if (!hasUsableConsumer(request.url())) return std::nullopt;
     OAMutableURLRequest signedRequest(request.url(), consumer(), accessToken_.value_or(OAToken()));
     signedRequest.setHTTPMethod(request.HTTPMethod());
     for (const auto& [name, value] : request.allHTTPHeaderFields().fields()) signedRequest.setValue(value, name);

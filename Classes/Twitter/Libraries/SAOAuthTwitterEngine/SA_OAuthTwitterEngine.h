@@ -71,6 +71,8 @@ protected:
 
 private:
     std::optional<URL> serviceURL(std::string_view path) const;
+    // Without consumer key and secret nothing goes to the address; logged.
+    bool hasUsableConsumer(const URL& url);
     // Sends the signed POST and waits for its reply; false when it got none.
     bool fetchToken(const std::optional<URL>& url, const std::optional<OAToken>& token,
                     const std::function<void(const OAServiceTicket&, const std::string& body)>& onReply);
