@@ -82,19 +82,29 @@ void TweetViewController::viewDidLoad() {
     view().setBackgroundColor(Color::rgb255(243, 247, 252));
     wireBar();
     wireLinkSwitch();
-    textView_->setDelegate(TextViewDelegate{[this](TextView& view, Range range, const std::string& replacement) {
-                                                int length =
-                                                    lengthOf(view.text()) - int(range.length) + lengthOf(replacement);
-                                                if (!checkText(length)) return false;
-                                                changed_ = true;
-                                                return true;
-                                            },
-                                            [this](TextView&) {
-                                                tweet();
-                                                return true;
-                                            }});
+    textView_->setDelegate(textDelegate());
     setupTweet();
     registerWithDelegate();
+}
+
+// The text view may outlive the page in the window's tree: it asks only
+// while the page exists.
+TextViewDelegate TweetViewController::textDelegate() {
+    std::weak_ptr<TweetViewController> page = std::static_pointer_cast<TweetViewController>(shared_from_this());
+    TextViewDelegate delegate;
+    delegate.shouldChangeTextInRange = [page](TextView& view, Range range, const std::string& replacement) {
+        auto shown = page.lock();
+        if (!shown) return false;
+        int length = lengthOf(view.text()) - int(range.length) + lengthOf(replacement);
+        if (!shown->checkText(length)) return false;
+        shown->changed_ = true;
+        return true;
+    };
+    delegate.shouldEndEditing = [page](TextView&) {
+        if (auto shown = page.lock()) shown->tweet();
+        return true;
+    };
+    return delegate;
 }
 
 void TweetViewController::registerWithDelegate() {

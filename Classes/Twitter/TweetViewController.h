@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Platform/Foundation/Value.h"
+#include "Platform/UI/TextView.h"
 #include "Platform/UI/ViewController.h"
 
 namespace hv {
@@ -16,7 +17,6 @@ class ImageView;
 class Label;
 class NavigationBar;
 class NPUIMultiStateButton;
-class TextView;
 
 // The tweet composer (the interface file "TweetViewPad"): proposes a tweet
 // about an item (its share data), counts the characters left, adds "@" and
@@ -88,6 +88,7 @@ private:
     void wireBar();
     void wireLinkSwitch();
     void registerWithDelegate();
+    TextViewDelegate textDelegate();
 
     Value trackData_;
     bool cancelled_ = false;
