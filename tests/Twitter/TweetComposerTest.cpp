@@ -91,22 +91,23 @@ TEST_F(TweetComposerTest, TheProposalFitsTheItemIntoTheRoomTheLinkLeaves) {
         bool linkShown;
         bool on;
         int room;
+        bool switchable;
     };
     const Case cases[] = {
         {"text alone", Value::dictionary({{"text", "Hear this"}, {"title", "Song"}, {"artist", "Band"}}),
-         kNote + "Hear this", false, false, 140},
+         kNote + "Hear this", false, false, 140, false},
         {"title and artist", Value::dictionary({{"title", "Song"}, {"artist", "Band"}}), kNote + "Song - Band", false,
-         false, 140},
+         false, 140, false},
         {"long title, no artist", Value::dictionary({{"title", longTitle}, {"artist", "Band"}}),
-         kNote + std::string(138, 'x'), false, false, 140},
+         kNote + std::string(138, 'x'), false, false, 140, false},
         {"remote title: link off",
          Value::dictionary({{"title", "Live"}, {"remote_title", "Radio One"}, {"url", link30}}),
-         kNote + "Live, Radio One", true, false, 140},
+         kNote + "Live, Radio One", true, false, 140, true},
         {"link of 30", Value::dictionary({{"title", longTitle}, {"url", link30}}), kNote + std::string(107, 'x'), true,
-         true, 109},
-        {"link of 137", Value::dictionary({{"title", "Song"}, {"url", linkOfLength(137)}}), kNote, true, true, 2},
+         true, 109, true},
+        {"link of 137", Value::dictionary({{"title", "Song"}, {"url", linkOfLength(137)}}), kNote, true, true, 2, true},
         {"link of 138: off", Value::dictionary({{"title", longTitle}, {"url", linkOfLength(138)}}),
-         kNote + std::string(137, 'x'), true, false, 140},
+         kNote + std::string(137, 'x'), true, false, 140, false},
     };
     for (const Case& c : cases) {
         open(c.item);
@@ -115,9 +116,7 @@ TEST_F(TweetComposerTest, TheProposalFitsTheItemIntoTheRoomTheLinkLeaves) {
         EXPECT_EQ(switchOn(), c.on) << c.name;
         EXPECT_EQ(counter(), std::to_string(c.room - units(c.proposal))) << c.name;
         EXPECT_EQ(composer->charCount()->accessibilityValue(), counter()) << c.name;
-        if (!c.linkShown) {
-            EXPECT_FALSE(composer->urlSwitch()->isEnabled()) << c.name;
-        }
+        EXPECT_EQ(composer->urlSwitch()->isEnabled(), c.switchable) << c.name;
     }
 }
 
