@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Classes/Twitter/LocalTwitterStorageDelegate.h"
+#include "Classes/Twitter/TwitterLoginViewController.h"
 #include "Classes/Twitter/TwitterManager.h"
 #include "Classes/Twitter/Libraries/SAOAuthTwitterEngine/SA_OAuthTwitterController.h"
 #include "Classes/sharing/links/ServiceAddresses.h"
@@ -67,9 +68,10 @@ protected:
         UITest::TearDown();
         service.stop();
     }
-    // A new run: nothing stored, a new manager and UI.
+    // A new run: nothing stored (nor the home switch), a new manager and UI.
     void renew() {
-        for (const char* key : {LocalTwitterStorageDelegate::kAccessTokenKey, LocalTwitterStorageDelegate::kAutoLoginKey})
+        for (const char* key : {LocalTwitterStorageDelegate::kAccessTokenKey, LocalTwitterStorageDelegate::kAutoLoginKey,
+                                TwitterLoginViewController::kOnHomeKey})
             AppState::remove(key, true);
         ui = std::make_shared<RecordingTwitterUI>();
         manager = std::make_shared<TwitterManager>();
