@@ -4,6 +4,7 @@
 #include "Classes/Twitter/TimelineViewController.h"
 #include "Classes/Twitter/TwitterLoginViewController.h"
 #include "Classes/server/HVServer.h"
+#include "Classes/sharing/WebsiteController.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Label.h"
@@ -195,6 +196,17 @@ TEST_F(TwitterManagerTest, TheProgressCoverCoversTheTimelinesWindowOnceAtATime) 
     delegate.startProgress(true);
     EXPECT_EQ(covers(), 0u);
     EXPECT_TRUE(log.contains("LocalTwitterUIDelegate.startProgress: no page in a window"));
+}
+
+TEST_F(TwitterManagerTest, AWebLinkOpensInTheSharedBrowserPageOnTopOfTheStack) {
+    auto navigation = showInNavigation(*window, std::make_shared<ViewController>());
+    URL link = *URL::create("http://127.0.0.1:1/article.html");
+    manager->showWebView(link, *navigation);
+    advance(0.5);
+    std::shared_ptr<WebsiteController> shared = WebsiteController::websiteSingleton();
+    ASSERT_EQ(navigation->viewControllers().back(), shared);
+    EXPECT_EQ(shared->link(), link);
+    navigation->popViewControllerAnimated(false);
 }
 
 }  // namespace
