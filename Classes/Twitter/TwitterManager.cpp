@@ -192,6 +192,8 @@ void TwitterManager::OAuthTwitterControllerAuthenticatedWithUsername(SA_OAuthTwi
                                                                     const std::string&) {
     loggedInOk_ = true;
     updateAutoLoginState(true);
+    // The set-up page under the PIN page shows the new state at once.
+    updateLoginState();
 }
 
 void TwitterManager::OAuthTwitterControllerFailed(SA_OAuthTwitterController&) {
