@@ -17,6 +17,7 @@
 #include "Classes/help/HelpScreens.h"
 #include "Classes/help/HelpTextView.h"
 #include "Classes/sharing/SharingScreens.h"
+#include "Classes/Twitter/TwitterScreens.h"
 #include "Classes/localplayer/NetworkUtilities.h"
 #include "Classes/localplayer/SqueezeController.h"
 #include "Classes/nowplaying/HVNowPlayingPad.h"
@@ -159,6 +160,8 @@ std::vector<hv::Registration> installHooks() {
     hv::SettingsScreens::registerAll();
     hv::HelpScreens::registerAll();
     hv::SharingScreens::registerAll();
+    hv::TwitterScreens::registerAll();
+    for (hv::Registration& hook : hv::TwitterScreens::installHooks()) hooks.push_back(std::move(hook));
     for (hv::Registration& hook : hv::SharingScreens::installHooks()) hooks.push_back(std::move(hook));
     hv::FacebookScreens::registerAll();
     for (hv::Registration& hook : hv::FacebookScreens::installHooks()) hooks.push_back(std::move(hook));

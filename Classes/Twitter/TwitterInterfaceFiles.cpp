@@ -1,14 +1,19 @@
 #include "TwitterInterfaceFiles.h"
 
+#include "Classes/nowplaying/NPUIMultiStateButton.h"
 #include "LoginViewController.h"
 #include "Platform/UI/ActivityIndicatorView.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Font.h"
+#include "Platform/UI/ImageView.h"
 #include "Platform/UI/InterfaceFile.h"
 #include "Platform/UI/InterfaceFileOwner.h"
 #include "Platform/UI/Label.h"
+#include "Platform/UI/NavigationBar.h"
 #include "Platform/UI/ScrollView.h"
 #include "Platform/UI/Switch.h"
+#include "Platform/UI/TableViewCell.h"
+#include "Platform/UI/TextView.h"
 
 namespace hv {
 
@@ -30,9 +35,12 @@ std::shared_ptr<Label> formLabel(const Rect& frame, std::shared_ptr<Font> font, 
     return label;
 }
 
-std::shared_ptr<Button> formButton(double y, const char* title, const char* action, InterfaceFileOwner& owner) {
+Rect centredButton(double y) { return {(kFormWidth - kButtonWidth) / 2, y, kButtonWidth, 44}; }
+
+std::shared_ptr<Button> formButton(const Rect& frame, const char* title, const char* action,
+                                   InterfaceFileOwner& owner) {
     auto button = Button::buttonWithType(ButtonType::RoundedRect);
-    button->setFrame({(kFormWidth - kButtonWidth) / 2, y, kButtonWidth, 44});
+    button->setFrame(frame);
     button->setTitle(title, StateNormal);
     button->setAccessibilityLabel(title);
     if (auto wired = owner.actionNamed(action)) button->addTarget(&owner, wired, TouchUpInside);
@@ -49,8 +57,8 @@ std::shared_ptr<View> loginView(InterfaceFileOwner& owner) {
     status->setTextAlignment(TextAlignment::Center);
     auto explanation = formLabel({20, 58, kLineWidth, 66}, Font::systemFontOfSize(16), 3, Color::darkGray());
     explanation->setTextAlignment(TextAlignment::Center);
-    auto login = formButton(140, "Authorize", "logIn", owner);
-    auto logout = formButton(196, "Log Out", "logOut", owner);
+    auto login = formButton(centredButton(140), "Authorize", "logIn", owner);
+    auto logout = formButton(centredButton(196), "Log Out", "logOut", owner);
     auto caption = formLabel({20, 272, 440, 27}, Font::boldSystemFontOfSize(17), 1, Color::black());
     caption->setText("Show in Home Menu");
     auto onHome = std::make_shared<Switch>();
@@ -93,6 +101,69 @@ std::shared_ptr<View> progressView(InterfaceFileOwner& owner) {
     return view;
 }
 
+// A tweet's row: the author's picture at the left, the author's name above
+// the text, the date at the right (the page puts it 8 points inside its
+// right edge). The views are found by tag: 1 date, 2 author, 3 text, 4 picture.
+std::shared_ptr<View> timelineCellPad(InterfaceFileOwner& owner) {
+    constexpr double kWidth = 768;
+    constexpr double kTextX = 74;
+    auto cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, "TimelineCellPad");
+    cell->setFrame({0, 0, kWidth, TwitterInterfaceFiles::kTimelineRowHeight});
+    auto date = formLabel({kWidth - 8 - 220, 8, 220, 18}, Font::systemFontOfSize(13), 1, Color::darkGray());
+    date->setTextAlignment(TextAlignment::Right);
+    date->setTag(1);
+    auto author = formLabel({kTextX, 8, 440, 20}, Font::boldSystemFontOfSize(16), 1, Color::black());
+    author->setTag(2);
+    author->setAutoresizingMask(FlexibleWidth);
+    auto message = formLabel({kTextX, 30, kWidth - kTextX - 44, 52}, Font::systemFontOfSize(15), 3, Color::black());
+    message->setTag(3);
+    message->setAutoresizingMask(FlexibleWidth);
+    auto picture = std::make_shared<ImageView>(Rect{12, 12, 50, 50});
+    picture->setTag(4);
+    for (const auto& part : std::initializer_list<std::shared_ptr<View>>{date, author, message, picture})
+        cell->contentView().addSubview(part);
+    owner.connectOutlet("nibLoadedCell", cell);
+    return cell;
+}
+
+// The composer: its own bar (Cancel, the title, Tweet), the text, "@" and
+// "#" with the characters left beside them, and the item's link with its
+// icon and the switch that includes it.
+std::shared_ptr<View> tweetViewPad(InterfaceFileOwner& owner) {
+    constexpr double kWidth = 540;
+    auto view = std::make_shared<View>(Rect{0, 0, kWidth, 620});
+    auto bar = std::make_shared<NavigationBar>(Rect{0, 0, kWidth, NavigationBar::kHeight});
+    bar->setAutoresizingMask(FlexibleWidth);
+    auto text = std::make_shared<TextView>(Rect{20, 64, kWidth - 40, 180});
+    text->setFont(Font::systemFontOfSize(18));
+    text->setBackgroundColor(Color::whiteColor());
+    text->layer().cornerRadius = 8;
+    text->layer().borderWidth = 1;
+    text->layer().borderColor = Color::white(2.0 / 3);
+    text->setAutoresizingMask(FlexibleWidth);
+    text->setAccessibilityLabel("Tweet text");
+    auto count = formLabel({kWidth - 120, 256, 100, 40}, Font::boldSystemFontOfSize(20), 1, Color::darkGray());
+    count->setTextAlignment(TextAlignment::Right);
+    count->setAutoresizingMask(FlexibleLeftMargin);
+    auto icon = std::make_shared<ImageView>(Rect{20, 316, 32, 32});
+    auto link = formLabel({60, 316, kWidth - 130, 32}, Font::systemFontOfSize(14), 1, Color::black());
+    link->setAutoresizingMask(FlexibleWidth);
+    auto linkSwitch = std::make_shared<NPUIMultiStateButton>(Rect{kWidth - 60, 312, 40, 40});
+    linkSwitch->setAutoresizingMask(FlexibleLeftMargin);
+    for (const auto& part : std::initializer_list<std::shared_ptr<View>>{
+             bar, text, formButton({20, 256, 60, 40}, "@", "addAt", owner),
+             formButton({90, 256, 60, 40}, "#", "addHash", owner), count, icon, link, linkSwitch})
+        view->addSubview(part);
+    owner.connectOutlet("view", view);
+    owner.connectOutlet("navBar", bar);
+    owner.connectOutlet("textView", text);
+    owner.connectOutlet("charCount", count);
+    owner.connectOutlet("linkTypeImage", icon);
+    owner.connectOutlet("urlLabel", link);
+    owner.connectOutlet("urlSwitch", linkSwitch);
+    return view;
+}
+
 }  // namespace
 
 void TwitterInterfaceFiles::registerAll() {
@@ -101,6 +172,8 @@ void TwitterInterfaceFiles::registerAll() {
     registered = true;
     InterfaceFile::registerBuilder("LoginView", loginView);
     InterfaceFile::registerBuilder("ProgressView", progressView);
+    InterfaceFile::registerBuilder("TimelineCellPad", timelineCellPad);
+    InterfaceFile::registerBuilder("TweetViewPad", tweetViewPad);
 }
 
 }  // namespace hv

@@ -89,10 +89,21 @@ DateFormatter::DateFormatter(Style timeStyle, Style dateStyle)
 DateFormatter::DateFormatter(Style timeStyle, Style dateStyle, const std::string& locale, const std::string& timeZone)
     : locale_(locale), timeZone_(timeZone.empty() ? currentTimeZoneIdentifier() : timeZone),
       handle_(std::make_unique<Handle>()) {
+    open(icuStyle(timeStyle), icuStyle(dateStyle), {});
+}
+
+DateFormatter::DateFormatter(const std::string& pattern, const std::string& locale, const std::string& timeZone)
+    : locale_(locale), timeZone_(timeZone.empty() ? currentTimeZoneIdentifier() : timeZone),
+      handle_(std::make_unique<Handle>()) {
+    open(UDAT_PATTERN, UDAT_PATTERN, utf8ToUtf16(pattern));
+}
+
+void DateFormatter::open(int timeStyle, int dateStyle, const std::u16string& pattern) {
     std::u16string zone = utf8ToUtf16(timeZone_);
     UErrorCode status = U_ZERO_ERROR;
-    handle_->format = udat_open(icuStyle(timeStyle), icuStyle(dateStyle), locale_.c_str(), zone.data(),
-                                int32_t(zone.size()), nullptr, 0, &status);
+    handle_->format = udat_open(UDateFormatStyle(timeStyle), UDateFormatStyle(dateStyle), locale_.c_str(), zone.data(),
+                                int32_t(zone.size()), pattern.empty() ? nullptr : pattern.data(),
+                                pattern.empty() ? 0 : int32_t(pattern.size()), &status);
     if (U_FAILURE(status)) {
         HVLog("DateFormatter: no formatter for locale %s, zone %s: %s", locale_.c_str(), timeZone_.c_str(),
               u_errorName(status));

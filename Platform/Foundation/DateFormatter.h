@@ -22,6 +22,9 @@ public:
     // An explicit ICU locale ("de_DE") and Olson zone ("Europe/Berlin");
     // an empty zone means the current one.
     DateFormatter(Style timeStyle, Style dateStyle, const std::string& locale, const std::string& timeZone);
+    // Texts of an ICU pattern ("EEE MMM dd HH:mm:ss ZZZ yyyy") in a locale;
+    // an empty zone means the current one.
+    DateFormatter(const std::string& pattern, const std::string& locale, const std::string& timeZone);
     ~DateFormatter();
     DateFormatter(const DateFormatter&) = delete;
     DateFormatter& operator=(const DateFormatter&) = delete;
@@ -48,6 +51,8 @@ public:
 
 private:
     struct Handle;
+    // The ICU styles (UDAT_PATTERN both with a pattern); logs a failure.
+    void open(int timeStyle, int dateStyle, const std::u16string& pattern);
     std::string locale_;
     std::string timeZone_;
     std::unique_ptr<Handle> handle_;

@@ -72,6 +72,11 @@ void FakeTwitterService::addStatuses(size_t count) {
     }
 }
 
+void FakeTwitterService::setTimelineBody(std::string body) {
+    std::lock_guard lock(mutex_);
+    timelineBody_ = std::move(body);
+}
+
 void FakeTwitterService::scriptReply(const std::string& path, FakeTwitterReply reply) {
     std::lock_guard lock(mutex_);
     scripted_[path] = reply;
@@ -189,6 +194,7 @@ std::string FakeTwitterService::accessTokenReply(const FakeHttpRequest& request)
 }
 
 std::string FakeTwitterService::timelinePage(const FakeHttpRequest& request) const {
+    if (!timelineBody_.empty()) return json(200, timelineBody_);
     int page = std::max(1, queryNumber(request.target, "page", 1));
     int count = std::max(1, queryNumber(request.target, "count", DefaultCount));
     Value statuses = Value::array();

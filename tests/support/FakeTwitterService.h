@@ -77,6 +77,9 @@ public:
     void addStatus(FakeTweet tweet);
     // `count` statuses "Status N" by one author, each with one link.
     void addStatuses(size_t count);
+    // Every timeline page is this JSON text, as written (statuses the fake
+    // cannot make); the empty text restores the timeline.
+    void setTimelineBody(std::string body);
     // --- Scripting: the path answers so until scripted back to Usual.
     void scriptReply(const std::string& path, FakeTwitterReply reply);
     // The authorisation form refuses: its submit posts "cancel=".
@@ -110,6 +113,7 @@ private:
     OAuthSignatureCheck check_;
     mutable std::mutex mutex_;
     std::deque<FakeTweet> timeline_;  // newest first
+    std::string timelineBody_;
     uint64_t nextId_ = 1000;
     std::map<std::string, FakeTwitterReply> scripted_;
     bool refusesAuthorization_ = false;

@@ -50,7 +50,10 @@ void Hovra4iPadAppDelegate::didEnterBackground() {
     HVAlbums::clearImageStack();
 }
 
-void Hovra4iPadAppDelegate::willTerminate() { storeForNextRun(); }
+void Hovra4iPadAppDelegate::willTerminate() {
+    storeForNextRun();
+    detachTwitter();
+}
 
 void Hovra4iPadAppDelegate::storeForNextRun() {
     storeTabState();

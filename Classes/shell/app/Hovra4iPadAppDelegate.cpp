@@ -4,6 +4,9 @@
 #include <cctype>
 
 #include "Classes/Facebook/HVFacebook.h"
+#include "Classes/Twitter/LocalTwitterStorageDelegate.h"
+#include "Classes/Twitter/LocalTwitterUIDelegate.h"
+#include "Classes/Twitter/TwitterManager.h"
 #include "Classes/help/HVSplashHelp.h"
 #include "Classes/library/HVMenu.h"
 #include "Classes/server/HVServerDiscoverer.h"
@@ -42,6 +45,9 @@ constexpr TimeInterval kRatingQuietTime = 10000000;
 constexpr int kRatingStart = 15;
 constexpr const char* kReviewPage = "https://apps.apple.com/app/id0000000000?action=write-review";
 constexpr int kSearchTabTag = 1;
+// The program's consumer at the Twitter service.
+constexpr const char* kTwitterConsumerKey = "Qw7TzR2kLp9XvN4bHd";
+constexpr const char* kTwitterConsumerSecret = "Vb3nK8sLq2Wd7FhJ5tRz9XcP4mG6yHa1eUo0iNkTr5E";
 const Color kSearchNavigationTint = Color::rgb255(145, 181, 225);
 
 Value stateString(const char* key) {
@@ -102,6 +108,8 @@ bool Hovra4iPadAppDelegate::didFinishLaunching() {
     reloadAppData();
     getPreferences();
     parseTXT2GlobalDict4CurrentLanguage();
+    // Before the first menus: they ask whether Twitter is enabled.
+    initTwitter();
     mainMenuTabs();
     tabBarController().view().setFrame(window().bounds());
     tabBarController().viewWillAppear(false);
@@ -137,6 +145,21 @@ MainMenuTabs& Hovra4iPadAppDelegate::mainMenuTabs() {
 
 std::string Hovra4iPadAppDelegate::openOwnTab(const std::string& menuId) {
     return mainMenuTabs().openEntry(menuId);
+}
+
+void Hovra4iPadAppDelegate::initTwitter() {
+    twitterStorage_ = std::make_shared<LocalTwitterStorageDelegate>();
+    TwitterManager::setOAuthKey(kTwitterConsumerKey, kTwitterConsumerSecret);
+    const std::shared_ptr<TwitterManager>& manager = TwitterManager::getInstance();
+    manager->setStorageDelegate(twitterStorage_);
+    manager->setUiDelegate(LocalTwitterUIDelegate::getInstance());
+}
+
+void Hovra4iPadAppDelegate::detachTwitter() {
+    const std::shared_ptr<TwitterManager>& manager = TwitterManager::getInstance();
+    manager->setStorageDelegate({});
+    manager->setUiDelegate({});
+    twitterStorage_.reset();
 }
 
 bool Hovra4iPadAppDelegate::handleOpenURL(const std::string& url) {

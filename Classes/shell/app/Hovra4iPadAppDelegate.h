@@ -31,6 +31,7 @@ class HVPlayer;
 class HVServerDiscoverer;
 class HVUINoTabBarController;
 class HVUIPassword;
+class LocalTwitterStorageDelegate;
 class BarButtonItem;
 class NavigationController;
 class PopoverController;
@@ -236,6 +237,10 @@ private:
     // selected tab's, when it is in none).
     bool npVisible();
     void presentSplash();
+    // Gives the Twitter manager the program's consumer and its delegates.
+    void initTwitter();
+    // The manager keeps no delegate past the end of the run.
+    void detachTwitter();
 
     std::shared_ptr<Window> window_;
     std::shared_ptr<HVUINoTabBarController> mainViewController_;
@@ -264,6 +269,7 @@ private:
     Registration serverRegistration_;
     AppSharedScreens sharedScreens_{*this};
     Registration sharedScreensInstalled_;
+    std::shared_ptr<LocalTwitterStorageDelegate> twitterStorage_;
     std::mutex threadsMutex_;
     std::vector<std::thread> threads_;
     // Set when the threads are told to stop: they start nothing more.

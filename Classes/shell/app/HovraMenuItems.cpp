@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Classes/Facebook/HVFacebook.h"
+#include "Classes/Twitter/TwitterManager.h"
 #include "Classes/library/HVMenu.h"
 #include "Classes/server/HVPlayer.h"
 #include "Classes/shell/state/AppState.h"
@@ -18,10 +19,10 @@ enum class Presence {
     Always,
     // The bit-rate limit concerns the device's own player alone.
     LocalPlayer,
-    // Entered by the sharing services (not built); their bit still takes them out.
-    RemovedOnly,
     // While a Facebook log-in has switched Facebook on.
     FacebookEnabled,
+    // While Twitter is enabled; a stored log-in is restored first.
+    TwitterEnabled,
 };
 
 struct OwnEntry {
@@ -36,6 +37,9 @@ struct OwnEntry {
     Presence presence = Presence::Always;
     bool removedByFlag = true;
     const char* iconImage = nullptr;  // a picture of the program's own
+    // The state key that puts the entry on "home" with homeWeight instead.
+    const char* onHomeKey = nullptr;
+    int homeWeight = 0;
 };
 
 using Own = HovraMenuItems;
@@ -61,10 +65,10 @@ const std::vector<OwnEntry>& ownEntries() {
         {Own::Apps, "twittersetup", "hovraappgallery", "TwitterLoginViewController", nullptr, nullptr, "Twitter Setup",
          1},
         {Own::Apps, "hovratwitter", "opmlmyapps", "TimelineViewController", nullptr, nullptr, "Twitter", 0,
-         Presence::RemovedOnly},
+         Presence::TwitterEnabled, true, "twitter_icon.png", "twitterOnHome", 46},
         {Own::Apps, "facebooksetup", "hovraappgallery", "FBLoginViewController", nullptr, nullptr, "Facebook Setup", 2},
         {Own::Apps, "opmlfacebook", "opmlmyapps", "FBWebsiteView", nullptr, nullptr, "Facebook", 0,
-         Presence::FacebookEnabled, true, "hovrafacebook_icon.png"},
+         Presence::FacebookEnabled, true, "hovrafacebook_icon.png", HVFacebook::kOnHomeKey, 47},
         {Own::Apps, "bookmarkssetup", "hovraappgallery", "HVBookmarkSelector", nullptr, nullptr, "WebApps Setup", 10},
         {Own::Help, "HovraHelp", "home", "BVHelp", nullptr, "HELP", "Help", 1000},
         {Own::Albums, "myMusicAlbums", "myMusic", "BVAlbumsPad", nullptr, "ALBUMS", "Albums", 20},
@@ -89,10 +93,12 @@ bool isPresent(const OwnEntry& own) {
             HVPlayer* player = HVPlayer::currentPlayer();
             return player && player->isMyself();
         }
-        case Presence::RemovedOnly:
-            return false;
         case Presence::FacebookEnabled:
             return HVFacebook::isEnabled();
+        case Presence::TwitterEnabled:
+            if (!TwitterManager::isEnabled()) return false;
+            TwitterManager::getInstance()->doAutoLoginIfNecessary();
+            return true;
     }
     return false;
 }
@@ -109,8 +115,13 @@ Value menuItemOf(const OwnEntry& own, const Value& original) {
         if (Value theirs = original.objectForKey("text")) text = theirs;
         if (Value theirs = original.objectForKey("weight")) weight = theirs;
     }
+    const char* node = own.node;
+    if (own.onHomeKey && AppState::get(own.onHomeKey).boolValue()) {
+        node = "home";
+        weight = Value(own.homeWeight);
+    }
     Value item = Value::dictionary({{"id", own.id},
-                                    {"node", own.node},
+                                    {"node", node},
                                     {"text", text},
                                     {"weight", weight},
                                     {"HovraItemType", int(MenuItemOwn)}});
@@ -122,13 +133,6 @@ Value menuItemOf(const OwnEntry& own, const Value& original) {
     if (own.classCMD) item.setObject(own.classCMD, "classCMD");
     if (own.iconImage) item.setObject(imageValue(own.iconImage), "icon");
     return item;
-}
-
-// Facebook's entry moves to the home menu when its set-up page says so.
-void placeFacebook(Value& item) {
-    if (!AppState::get(HVFacebook::kOnHomeKey).boolValue()) return;
-    item.setObject("home", "node");
-    item.setObject(47, "weight");
 }
 
 // The web bookmarks the user put among "My Apps", numbered in their order.
@@ -157,9 +161,7 @@ void enterWebBookmarks() {
 void HovraMenuItems::initHovraMenuItems(int mask, const Value& original) {
     for (const OwnEntry& own : ownEntries()) {
         if (!(mask & own.flag) || !isPresent(own)) continue;
-        Value item = menuItemOf(own, original);
-        if (std::string(own.id) == "opmlfacebook") placeFacebook(item);
-        HVMenu::addMenuItem(item, true);
+        HVMenu::addMenuItem(menuItemOf(own, original), true);
         if (std::string(own.id) == "bookmarkssetup") enterWebBookmarks();
     }
 }
