@@ -23,8 +23,15 @@ test-build: deps
 	CC=clang CXX=clang++ cmake -S . -B $(TEST_BUILD) -G Ninja $(TEST_FLAGS)
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 
+# Each case runs in a process of its own, which at its end looked up the
+# names in its stacks to match the leak suppressions: llvm-symbolizer reading
+# the test program's line tables, half of a short case's time. The
+# suppressions name libraries, which need no symbols, and the checks and exit
+# codes are the same without them; the cases that fail run again with
+# symbols, so that their reports name functions and lines.
 test: test-build
-	cd $(TEST_BUILD) && ctest -j $(JOBS) --output-on-failure
+	cd $(TEST_BUILD) && { ASAN_OPTIONS=$${ASAN_OPTIONS:+$$ASAN_OPTIONS:}symbolize=0 ctest -j $(JOBS) --output-on-failure || \
+	  { ctest --rerun-failed --output-on-failure; false; }; }
 
 run: build
 	$(BUILD)/hovra $(ARGS)

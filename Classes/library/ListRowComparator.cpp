@@ -44,15 +44,15 @@ std::string rowText(const Value& row, const std::string& key) {
     return value.isString() ? value.string() : value.description();
 }
 
+// Called twice for each comparison of a sort: the text is not split into
+// all its words, only its leading ones are looked at.
 std::string withoutLeadingArticles(const std::string& text, const std::vector<std::string>& articles) {
-    if (articles.empty()) return text;
-    std::vector<std::string> split = words(text);
-    size_t first = 0;
-    while (split.size() - first > 1 && isArticle(split[first], articles)) ++first;
-    if (first == 0) return text;
-    std::string joined = split[first];
-    for (size_t i = first + 1; i < split.size(); ++i) joined += " " + split[i];
-    return joined;
+    size_t start = 0;
+    for (size_t blank = text.find(' '); blank != std::string::npos; blank = text.find(' ', start)) {
+        if (!isArticle(text.substr(start, blank - start), articles)) break;
+        start = blank + 1;
+    }
+    return text.substr(start);
 }
 
 std::string firstWordNotAnArticle(const std::string& text, const std::vector<std::string>& articles) {

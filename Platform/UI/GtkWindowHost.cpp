@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "CairoSurface.h"
+#include "DesktopDisplay.h"
 #include "DesktopLifeCycle.h"
 #include "Platform/Foundation/Log.h"
 #include "MediaKeys.h"
@@ -86,16 +87,8 @@ void GtkWindowHost::windowStateChanged(bool hidden) {
     }
 }
 
-bool GtkWindowHost::displayNamed() {
-    const char* headless = std::getenv("HOVRA_HEADLESS");
-    if (headless && std::strcmp(headless, "1") == 0) return false;
-    const char* display = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (display && *display) || (wayland && *wayland);
-}
-
 bool GtkWindowHost::displayAvailable() {
-    if (!displayNamed()) return false;
+    if (!DesktopDisplay::named()) return false;
     // We draw into cairo image surfaces: GDK's probing for GL would load the
     // GL driver (and its compiler) for nothing, a good part of the start.
     setenv("GDK_GL", "disable", 0);

@@ -36,9 +36,6 @@ class GtkWindowHost {
 public:
     // nullptr without a display, when GTK cannot start, or with HOVRA_HEADLESS=1.
     static std::unique_ptr<GtkWindowHost> create(Window& window);
-    // Whether the environment names a display and does not ask to run
-    // headless (HOVRA_HEADLESS=1): a desktop the program shows itself on.
-    static bool displayNamed();
     ~GtkWindowHost();
     GtkWindowHost(const GtkWindowHost&) = delete;
     GtkWindowHost& operator=(const GtkWindowHost&) = delete;

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "BarButtonItem.h"
+#include "DesktopDisplay.h"
 #include "Font.h"
-#include "GtkWindowHost.h"
 #include "Label.h"
 #include "SharedApplication.h"
 #include "TextField.h"
@@ -66,7 +66,7 @@ std::shared_ptr<TextField> mailField(const Rect& frame, const std::string& label
 }
 
 bool desktopHasMailHandler() {
-    if (!GtkWindowHost::displayNamed()) return false;
+    if (!DesktopDisplay::named()) return false;
     GAppInfo* handler = g_app_info_get_default_for_uri_scheme("mailto");
     if (!handler) return false;
     g_object_unref(handler);

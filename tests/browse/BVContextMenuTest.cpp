@@ -94,7 +94,9 @@ TEST_F(BVContextMenuTest, AServerMenuAnsweredEmptyShowsNoRows) {
 TEST_F(BVContextMenuTest, TheHeaderGrowsWithTheTitleOnTheBlueTable) {
     std::string longTitle;
     for (int i = 0; i < 40; ++i) longTitle += "A long title of a live recording ";
-    std::string endless(20000, 'W');
+    // Without a break but at its middle, and some five times the largest
+    // header's height: bigger only costs the line breaking's time.
+    std::string endless(4000, 'W');
     struct Case {
         std::string title;
         double least;

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "Platform/Foundation/RunLoop.h"
@@ -29,7 +30,9 @@ int main(int argc, char** argv) {
     hv::RunLoop::markCurrentThreadAsMain();
     testing::InitGoogleTest(&argc, argv);
     int result = RUN_ALL_TESTS();
-    std::string cleanup = "rm -rf '" + home + "'";
-    if (std::system(cleanup.c_str()) != 0) return result;
+    // In-process: a shell for it cost each of the many test processes two
+    // program starts.
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
     return result;
 }

@@ -1,0 +1,16 @@
+#include "DesktopDisplay.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace hv {
+
+bool DesktopDisplay::named() {
+    const char* headless = std::getenv("HOVRA_HEADLESS");
+    if (headless && std::strcmp(headless, "1") == 0) return false;
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (display && *display) || (wayland && *wayland);
+}
+
+}  // namespace hv
