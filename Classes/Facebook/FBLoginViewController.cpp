@@ -22,11 +22,6 @@ std::string localised(const char* text) { return StringTable::text(text, text); 
 
 bool facebookOnHome() { return AppState::get(HVFacebook::kOnHomeKey).boolValue(); }
 
-void titleCentred(Button& button, const char* title) {
-    button.setTitle(localised(title), StateNormal);
-    button.titleLabel().setTextAlignment(TextAlignment::Center);
-}
-
 }  // namespace
 
 FBLoginViewController::FBLoginViewController(const std::string& title, const Value& command)
@@ -35,17 +30,8 @@ FBLoginViewController::FBLoginViewController(const std::string& title, const Val
 void FBLoginViewController::viewDidLoad() {
     LoginViewController::viewDidLoad();
     homeMenuSwitch()->setOn(facebookOnHome());
-    explanationLabel()->setText(
-        localised("If you want to use Facebook with Hovra you need to authorize Hovra for your Facebook Account"));
-    titleCentred(*loginButton(), "Authorize");
-    loginButton()->titleLabel().setAutoresizingMask(FlexibleWidth);
-    titleCentred(*logoutButton(), "Log Out");
-    homeMenuLabel()->setText(localised("Show in Home Menu"));
-    homeMenuExplanationLabel()->setText(
-        localised("Enable this to show Facebook on the Home menu level instead of in the My Apps menu."));
-    statusLabel()->setTextColor(enabledColor());
-    view().setBackgroundColor(backgroundColor());
-    contentView()->setBackgroundColor(backgroundColor());
+    showServiceTexts("If you want to use Facebook with Hovra you need to authorize Hovra for your Facebook Account",
+                     "Enable this to show Facebook on the Home menu level instead of in the My Apps menu.");
 }
 
 void FBLoginViewController::viewWillAppear(bool animated) {

@@ -2,6 +2,7 @@
 
 #include "Classes/server/HVNotificationStream.h"
 #include "Classes/server/HVServer.h"
+#include "Classes/shell/state/StringTable.h"
 #include "TwitterInterfaceFiles.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Label.h"
@@ -48,6 +49,29 @@ void LoginViewController::viewDidLoad() {
     view().setAutoresizingMask(FlexibleWidth | FlexibleHeight);
     auto* scroll = dynamic_cast<ScrollView*>(&view());
     if (scroll && contentView_) scroll->setContentSize(contentView_->frame().size);
+}
+
+namespace {
+
+std::string localised(const char* text) { return StringTable::text(text, text); }
+
+void setCentredTitle(Button& button, const char* title) {
+    button.setTitle(localised(title), StateNormal);
+    button.titleLabel().setTextAlignment(TextAlignment::Center);
+}
+
+}  // namespace
+
+void LoginViewController::showServiceTexts(const char* explanation, const char* homeMenuExplanation) {
+    explanationLabel_->setText(localised(explanation));
+    setCentredTitle(*loginButton_, "Authorize");
+    loginButton_->titleLabel().setAutoresizingMask(FlexibleWidth);
+    setCentredTitle(*logoutButton_, "Log Out");
+    homeMenuLabel_->setText(localised("Show in Home Menu"));
+    homeMenuExplanationLabel_->setText(localised(homeMenuExplanation));
+    statusLabel_->setTextColor(enabledColor());
+    view().setBackgroundColor(backgroundColor());
+    contentView_->setBackgroundColor(backgroundColor());
 }
 
 void LoginViewController::refreshHomeMenu() {

@@ -56,6 +56,12 @@ public:
     Button* logoutButton() const { return logoutButton_.get(); }
     View* contentView() const { return contentView_.get(); }
 
+protected:
+    // The page's texts in the current language, the service's explanation
+    // and the switch's among them, and its colours; the status line starts
+    // in the enabled colour until the state is known.
+    void showServiceTexts(const char* explanation, const char* homeMenuExplanation);
+
 private:
     std::shared_ptr<Label> statusLabel_;
     std::shared_ptr<Label> explanationLabel_;

@@ -29,11 +29,6 @@ bool storedOnHome() {
     return HovraAppAppDelegate::getAppStateForKey(Value(TwitterLoginViewController::kOnHomeKey)).boolValue();
 }
 
-void setCentredTitle(Button& button, const std::string& title) {
-    button.setTitle(title, StateNormal);
-    button.titleLabel().setTextAlignment(TextAlignment::Center);
-}
-
 }  // namespace
 
 TwitterLoginViewController::TwitterLoginViewController(const std::string& title, const Value& command)
@@ -46,17 +41,8 @@ void TwitterLoginViewController::viewDidLoad() {
     TwitterManager::getInstance()->doAutoLoginIfNecessary();
     LoginViewController::viewDidLoad();
     homeMenuSwitch()->setOn(storedOnHome());
-    explanationLabel()->setText(
-        setupText("If you want to use Twitter with Hovra you need to authorize Hovra for your Twitter Account"));
-    setCentredTitle(*loginButton(), setupText("Authorize"));
-    loginButton()->titleLabel().setAutoresizingMask(FlexibleWidth);
-    setCentredTitle(*logoutButton(), setupText("Log Out"));
-    homeMenuLabel()->setText(setupText("Show in Home Menu"));
-    homeMenuExplanationLabel()->setText(
-        setupText("Enable this to show Twitter on the Home menu level instead of in the My Apps menu."));
-    statusLabel()->setTextColor(enabledColor());
-    view().setBackgroundColor(backgroundColor());
-    contentView()->setBackgroundColor(backgroundColor());
+    showServiceTexts("If you want to use Twitter with Hovra you need to authorize Hovra for your Twitter Account",
+                     "Enable this to show Twitter on the Home menu level instead of in the My Apps menu.");
 }
 
 void TwitterLoginViewController::viewWillAppear(bool animated) {

@@ -16,8 +16,6 @@ class TwitterLoginViewController : public LoginViewController {
 public:
     static constexpr const char* kClassName = "TwitterLoginViewController";
     static constexpr const char* kOnHomeKey = "twitterOnHome";
-    static Color enabledColor() { return Color::rgb(0, 0.687, 0); }
-    static Color disabledColor() { return Color::rgb(1, 0, 0); }
 
     TwitterLoginViewController(const std::string& title, const Value& command);
 
