@@ -38,6 +38,8 @@ public:
     static constexpr const char* kRefusedAddress = "http://127.0.0.1:9";
 
     FakeFacebookSite();
+    // The server stops before the routes' state goes.
+    ~FakeFacebookSite() { server_.stop(); }
     bool start();
     // "http://127.0.0.1:PORT", the address to give every Facebook role.
     std::string baseAddress() const;

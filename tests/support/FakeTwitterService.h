@@ -63,6 +63,8 @@ public:
     static constexpr int DefaultCount = 20;
 
     FakeTwitterService();
+    // The server stops before the routes' state goes.
+    ~FakeTwitterService() { stop(); }
     FakeTwitterService(const FakeTwitterService&) = delete;
     FakeTwitterService& operator=(const FakeTwitterService&) = delete;
 

@@ -42,6 +42,8 @@ public:
     static constexpr const char* ShortenerPath = "/v3/shorten/";
 
     FakeWebServices();
+    // The server stops before the routes' state goes.
+    ~FakeWebServices() { stop(); }
     FakeWebServices(const FakeWebServices&) = delete;
     FakeWebServices& operator=(const FakeWebServices&) = delete;
 
