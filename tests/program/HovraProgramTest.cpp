@@ -1791,8 +1791,10 @@ TEST_F(TwitterProgramTest, ALogInFromTheSetupPageLastsIntoTheNextRunsTimelineAnd
     auto trees = printedTrees(log);
     ASSERT_EQ(trees.size(), 2u) << log;
     EXPECT_EQ(twitter.requestsFor(FakeTwitterService::AccessTokenPath).size(), 1u) << "no second log-in";
-    EXPECT_EQ(log.find("You"), std::string::npos) << "no alert\n" << log;
-    std::string songRow = trees[0].substr(trees[0].find("TableViewCell \"" + songTweet() + "\""));
+    for (const std::string& tree : trees) EXPECT_EQ(tree.find("AlertView"), std::string::npos) << tree;
+    size_t row = trees[0].find("TableViewCell \"" + songTweet() + "\"");
+    ASSERT_NE(row, std::string::npos) << trees[0];
+    std::string songRow = trees[0].substr(row, trees[0].find("TableViewCell", row + 1) - row);
     EXPECT_NE(songRow.find("    ImageView (744 "), std::string::npos) << "the play icon\n" << songRow;
     std::vector<std::string> sent = commandsSentFor(fake, FakePlayer::kitchen().id);
     EXPECT_EQ(std::count(sent.begin(), sent.end(), "playlist add " + web.url("/song.mp3")), 1) << log;
