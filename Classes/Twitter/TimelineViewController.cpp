@@ -167,6 +167,8 @@ void TimelineViewController::configureCell(TableViewCell& cell, const IndexPath&
     if (!record) return;
     if (auto* author = dynamic_cast<Label*>(cell.viewWithTag(kAuthorTag))) author->setText(record->author());
     if (auto* message = dynamic_cast<Label*>(cell.viewWithTag(kMessageTag))) message->setText(record->message());
+    // The row is what a person taps: it is named by the tweet's words.
+    cell.setAccessibilityLabel(record->message());
     showLinkState(cell, *record);
     showDate(cell, *record);
     showPicture(cell, *record);

@@ -195,6 +195,7 @@ TEST_F(TimelineTest, ARowShowsAuthorTextAndPlaceholderWithTheDateEightPointsInsi
     show(page(0, 3));
     EXPECT_EQ(tagged<Label>(1, TimelineViewController::kAuthorTag).text(), "Author 1");
     EXPECT_EQ(tagged<Label>(1, TimelineViewController::kMessageTag).text(), "Tweet number 1");
+    EXPECT_EQ(cellAt(1).accessibilityLabel(), "Tweet number 1") << "the row a person taps";
     Label& date = tagged<Label>(1, TimelineViewController::kDateTag);
     EXPECT_FALSE(date.text().empty());
     EXPECT_EQ(date.frame().maxX(), timeline->view().frame().width() - 8);

@@ -38,6 +38,7 @@
 #include "tests/support/FakeLibraryContent.h"
 #include "tests/support/FakeMenus.h"
 #include "tests/support/FakeMusicServer.h"
+#include "tests/support/FakeTwitterService.h"
 #include "tests/support/FakeWakeListener.h"
 #include "tests/support/FakeWebServices.h"
 #include "tests/support/FakePlayerModel.h"
@@ -1708,19 +1709,18 @@ TEST(HovraProgramTest, TheWebBrowsersMusicLinkPlaysOnTheServer) {
     web.stop();
 }
 
-// Every Facebook role of the children on the fake site while it lives.
-class ScopedFacebookSite {
+// The services' addresses the children are given while it lives.
+class ScopedServiceAddresses {
 public:
-    explicit ScopedFacebookSite(FakeFacebookSite& site) {
-        for (ServiceRole role : kRoles) setenv(ServiceAddresses::environmentVariable(role).c_str(), site.baseAddress().c_str(), 1);
+    ScopedServiceAddresses(std::initializer_list<ServiceRole> roles, const std::string& address) : roles_(roles) {
+        for (ServiceRole role : roles_) setenv(ServiceAddresses::environmentVariable(role).c_str(), address.c_str(), 1);
     }
-    ~ScopedFacebookSite() {
-        for (ServiceRole role : kRoles) unsetenv(ServiceAddresses::environmentVariable(role).c_str());
+    ~ScopedServiceAddresses() {
+        for (ServiceRole role : roles_) unsetenv(ServiceAddresses::environmentVariable(role).c_str());
     }
 
 private:
-    static constexpr ServiceRole kRoles[] = {ServiceRole::Facebook, ServiceRole::FacebookGraph, ServiceRole::FacebookRest,
-                                             ServiceRole::FacebookLogin};
+    std::vector<ServiceRole> roles_;
 };
 
 // "Facebook Setup" under "Hovra Apps" logs in through the dialog over the
@@ -1731,7 +1731,9 @@ TEST(HovraProgramTest, FacebookLogsInSharesTheTrackAndLogsOutInTheNextRun) {
     ScopedDisplay none(nullptr);
     FakeFacebookSite site;
     ASSERT_TRUE(site.start());
-    ScopedFacebookSite roles(site);
+    ScopedServiceAddresses roles({ServiceRole::Facebook, ServiceRole::FacebookGraph, ServiceRole::FacebookRest,
+                                  ServiceRole::FacebookLogin},
+                                 site.baseAddress());
     FakeMusicServer fake;
     FakePlayer kitchen = FakePlayer::kitchen();
     kitchen.playlist = FakePlayer::sampleAlbum();
@@ -1781,6 +1783,100 @@ TEST(HovraProgramTest, FacebookLogsInSharesTheTrackAndLogsOutInTheNextRun) {
     trees = printedTrees(log);
     ASSERT_EQ(trees.size(), 1u) << log;
     EXPECT_NE(trees[0].find("SBCellImage \"Facebook\""), std::string::npos) << trees[0];
+}
+
+// The Twitter service and the web (the link shortener, a song's address)
+// on loopback, named to the children as the services' addresses; Kitchen
+// plays a radio stream, and the server's app gallery holds "Hovra Apps".
+class TwitterProgramTest : public testing::Test {
+protected:
+    static constexpr const char* kStream = "http://radio.example/live.mp3";
+    static constexpr const char* kSongTweet = "New single out now";
+    // My Apps lists the server's own app beside "Twitter".
+    static constexpr const char* kServersApp = "Noise Collective Radio";
+
+    void SetUp() override {
+        ASSERT_TRUE(twitter.start());
+        ASSERT_TRUE(web.start());
+        twitterRole.emplace(std::initializer_list<ServiceRole>{ServiceRole::Twitter}, twitter.baseAddress());
+        shortenerRole.emplace(std::initializer_list<ServiceRole>{ServiceRole::Shortener}, web.baseAddress());
+        web.answer("/song.mp3", {200, "audio/mpeg", 4000000, "", false});
+        twitter.addStatuses(3);
+        FakeTweet song;
+        song.text = songTweet();
+        song.urls = {web.url("/song.mp3")};
+        twitter.addStatus(song);
+        Value gallery = Value::dictionary({{"id", "opmlappgallery"}, {"node", "home"}, {"isANode", 1},
+                                           {"weight", 85}, {"text", "App Gallery"}});
+        FakeMenus(fake).serveMenu({"myapps", "items"},
+                                  Value::dictionary({{"count", 1}, {"item_loop", Value::array({Value::dictionary(
+                                                                                   {{"text", kServersApp}})})}}));
+        ASSERT_TRUE(startWithRecordedMenus(fake, {gallery}));
+        fake.playerModel().changePlayer(FakePlayer::kitchen().id, [](FakePlayer& kitchen) {
+            kitchen.playlist = Value::array({Value::dictionary({{"id", 1}, {"title", "Morning Show"},
+                                                                {"artist", "Loopback FM"}, {"url", kStream},
+                                                                {"remote", 1}, {"duration", 0}})});
+            kitchen.mode = "play";
+        });
+    }
+    std::string songTweet() const { return std::string(kSongTweet) + " " + web.url("/song.mp3"); }
+
+    // Runs the script after the first start's splash and help.
+    std::string firstStart(const std::string& steps) {
+        Program program({"--server", fake.baseURL(), "--data", data, "--script",
+                         writeScript(data, std::string(kToTheHomeMenu) + steps)});
+        EXPECT_EQ(program.wait(), 0);
+        return program.readToEnd();
+    }
+
+    FakeTwitterService twitter;
+    FakeWebServices web;
+    FakeMusicServer fake;
+    std::string data = dataDirectory();
+    std::optional<ScopedServiceAddresses> twitterRole;
+    std::optional<ScopedServiceAddresses> shortenerRole;
+};
+
+// "Hovra Apps" -> "Twitter Setup" -> "Authorize": the service's page in the
+// log-in sheet, its button, and the PIN page ends the log-in. The next run
+// is logged in from the stored token: "Twitter" among My Apps lists the
+// timeline, the song's row plays on the server, and the composer's tweet
+// about the playing stream is posted with its short link.
+TEST_F(TwitterProgramTest, ALogInFromTheSetupPageLastsIntoTheNextRunsTimelineAndTweet) {
+    std::string logIn = firstStart(
+        "tap \"App Gallery\"\nwaitfor \"Hovra Apps\"\ntap \"Hovra Apps\"\nwaitfor \"Twitter Setup\"\n"
+        "tap \"Twitter Setup\"\nwaitfor \"Authorize\"\ntap \"Authorize\"\nwaitfor \"Twitter Info\"\nwait 1\n"
+        "web \"Authorize app\"\nwaitgone \"Twitter Info\"\nquit\n");
+    EXPECT_EQ(logIn.find("script line"), std::string::npos) << logIn;
+    EXPECT_EQ(twitter.requestsFor(FakeTwitterService::AccessTokenPath).size(), 1u);
+
+    // The shell opens on the first list screen, whose tutorial comes once.
+    // The composer's counter says 91 once the short link has come; the
+    // proposal is the text view's text.
+    Program later({"--server", fake.baseURL(), "--data", data, "--script",
+                   writeScript(data, std::string(kAfterTheTutorial) + "tap \"My Apps\"\nwaitfor \"" + kServersApp +
+                                         "\"\ntap \"Twitter\"\nwaitfor \"Updating Music link\"\ntree\ntap \"" +
+                                         songTweet() + "\"\nwaitfor \"Add to end\"\ntap \"Add to end\"\n"
+                                         "waitgone \"Add to end\"\ntap \"Create New Tweet\"\nwaitfor \"91\"\n"
+                                         "waitfor \"\u266A Morning Show - Loopback FM\"\ntree\n"
+                                         "tap \"Tweet\"\nwaitgone \"New Tweet\"\n")});
+    EXPECT_TRUE(twitter.server().waitFor([&] { return !twitter.postedStatuses().empty(); }, 60)) << later.log();
+    EXPECT_EQ(later.terminate(), 0);
+    std::string log = later.readToEnd();
+    EXPECT_EQ(log.find("script line"), std::string::npos) << log;
+    auto trees = printedTrees(log);
+    ASSERT_EQ(trees.size(), 2u) << log;
+    EXPECT_EQ(twitter.requestsFor(FakeTwitterService::AccessTokenPath).size(), 1u) << "no second log-in";
+    for (const std::string& tree : trees) EXPECT_EQ(tree.find("AlertView"), std::string::npos) << tree;
+    size_t row = trees[0].find("TableViewCell \"" + songTweet() + "\"");
+    ASSERT_NE(row, std::string::npos) << trees[0];
+    std::string songRow = trees[0].substr(row, trees[0].find("TableViewCell", row + 1) - row);
+    EXPECT_NE(songRow.find("    ImageView (744 "), std::string::npos) << "the play icon\n" << songRow;
+    std::vector<std::string> sent = commandsSentFor(fake, FakePlayer::kitchen().id);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "playlist add " + web.url("/song.mp3")), 1) << log;
+    EXPECT_NE(trees[1].find("Label \"Characters left\" (420 256 100 40) says \"91\""), std::string::npos) << trees[1];
+    EXPECT_EQ(twitter.postedStatuses(), std::vector<std::string>{"\u266A Morning Show - Loopback FM\nhttp://bit.ly/hovra1"});
+    EXPECT_EQ(twitter.rejectedSignatures(), 0u) << twitter.lastRejection();
 }
 
 }  // namespace
