@@ -109,6 +109,9 @@ std::shared_ptr<View> timelineCellPad(InterfaceFileOwner& owner) {
     constexpr double kTextX = 74;
     auto cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, "TimelineCellPad");
     cell->setFrame({0, 0, kWidth, TwitterInterfaceFiles::kTimelineRowHeight});
+    // The parts grow and shrink with the content view from the row's width,
+    // not from the empty frame it has until the row is laid out.
+    cell->contentView().setFrame(cell->bounds());
     auto date = formLabel({kWidth - 8 - 220, 8, 220, 18}, Font::systemFontOfSize(13), 1, Color::darkGray());
     date->setTextAlignment(TextAlignment::Right);
     date->setTag(1);

@@ -199,6 +199,10 @@ TEST_F(TimelineTest, ARowShowsAuthorTextAndPlaceholderWithTheDateEightPointsInsi
     Label& date = tagged<Label>(1, TimelineViewController::kDateTag);
     EXPECT_FALSE(date.text().empty());
     EXPECT_EQ(date.frame().maxX(), timeline->view().frame().width() - 8);
+    for (int tag : {TimelineViewController::kAuthorTag, TimelineViewController::kMessageTag}) {
+        const View& text = tagged<Label>(1, tag);
+        EXPECT_LE(text.frame().maxX(), text.superview()->bounds().width()) << "tag " << tag << " wraps inside the row";
+    }
     ImageView& picture = tagged<ImageView>(1, TimelineViewController::kPictureTag);
     EXPECT_EQ(picture.image()->image(), DrawableImage::imageNamed("twitter user image.png")->image())
         << "not loaded yet";
