@@ -22,6 +22,14 @@ constexpr const char* kWebKitPullScript =
     " if (window.scrollY <= 0 && e.deltaY < 0 && window.webkit && window.webkit.messageHandlers.hovraPull)"
     " window.webkit.messageHandlers.hovraPull.postMessage(-e.deltaY); }, {passive: true});";
 
+// A submitted form's fields, encoded as its POST body would be (the button
+// that sent it among them), go to the program before the navigation.
+constexpr const char* kWebKitFormScript =
+    "document.addEventListener('submit', function (e) {"
+    " if (!window.webkit || !window.webkit.messageHandlers.hovraFormSubmit) return;"
+    " var fields; try { fields = new FormData(e.target, e.submitter); } catch (x) { fields = new FormData(e.target); }"
+    " window.webkit.messageHandlers.hovraFormSubmit.postMessage(new URLSearchParams(fields).toString()); }, true);";
+
 constexpr const char* kWebKitFrameErrorDomain = "WebKitErrorDomain";
 
 // A text as a JavaScript string literal.
@@ -115,9 +123,11 @@ WebKitWebEngine::WebKitWebEngine(WebView& view, WebKitWebContext* context, GtkWi
     g_signal_connect(content_, (std::string("script-message-received::") + kPullMessage).c_str(),
                      G_CALLBACK(onPull), this);
     webkit_user_content_manager_register_script_message_handler(content_, kPullMessage);
-    webkit_user_content_manager_add_script(
-        content_, webkit_user_script_new(kWebKitPullScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+    g_signal_connect(content_, (std::string("script-message-received::") + kFormMessage).c_str(),
+                     G_CALLBACK(onFormSubmitted), this);
+    webkit_user_content_manager_register_script_message_handler(content_, kFormMessage);
+    for (const char* script : {kWebKitPullScript, kWebKitFormScript})
+        addDocumentStartScript(script);
     webView_ = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
                                        content_, nullptr));
     g_object_ref_sink(webView_);
@@ -268,6 +278,9 @@ void WebKitWebEngine::decide(WebKitPolicyDecision* decision, int type) {
     const char* method = webkit_uri_request_get_http_method(native);
     request.setHTTPMethod(method ? method : "GET");
     WebNavigationType navigation = webKitNavigationType(action, newWindow);
+    std::optional<std::string> form = std::exchange(submittedForm_, std::nullopt);
+    if (form && navigation == WebNavigationType::FormSubmitted && request.HTTPMethod() == "POST")
+        request.setHTTPBody(*form);
     // A new window never opens: the request is refused there and, when
     // the delegate allows it, loaded in this view.
     if (newWindow) webkit_policy_decision_ignore(decision);
@@ -282,7 +295,8 @@ void WebKitWebEngine::decide(WebKitPolicyDecision* decision, int type) {
                              }
                              if (engine && load) {
                                  (*engine)->method_ = request.HTTPMethod();
-                                 (*engine)->body_.clear();
+                                 const std::vector<uint8_t>& body = request.HTTPBody();
+                                 (*engine)->body_.assign(body.begin(), body.end());
                                  webkit_policy_decision_use(decision);
                              } else {
                                  webkit_policy_decision_ignore(decision);
@@ -348,6 +362,13 @@ void WebKitWebEngine::onTitleChanged(GObject*, void*, void* engine) {
 void WebKitWebEngine::onPull(WebKitUserContentManager*, void* value, void* engine) {
     JSCValue* pulled = webkit_javascript_result_get_js_value(static_cast<WebKitJavascriptResult*>(value));
     static_cast<WebKitWebEngine*>(engine)->pulled(jsc_value_to_double(pulled));
+}
+
+void WebKitWebEngine::onFormSubmitted(WebKitUserContentManager*, void* value, void* engine) {
+    JSCValue* fields = webkit_javascript_result_get_js_value(static_cast<WebKitJavascriptResult*>(value));
+    char* text = jsc_value_to_string(fields);
+    static_cast<WebKitWebEngine*>(engine)->submittedForm_ = text ? text : "";
+    g_free(text);
 }
 
 void WebKitWebEngine::pulled(double dy) {

@@ -69,6 +69,8 @@ public:
     static constexpr const char* kPullMessage = "hovraPull";
     // A burst of wheel pulls ends this long after the last one.
     static constexpr TimeInterval kPullBurstEnd = 0.25;
+    // What the page's submit listener says: the form's fields as a form body.
+    static constexpr const char* kFormMessage = "hovraFormSubmit";
 
 private:
     // GObject signal handlers, with the engine as data.
@@ -77,6 +79,7 @@ private:
     static int onLoadFailed(GtkWidget*, int event, const char* uri, void* error, void* engine);
     static void onTitleChanged(GObject*, void*, void* engine);
     static void onPull(WebKitUserContentManager*, void* value, void* engine);
+    static void onFormSubmitted(WebKitUserContentManager*, void* value, void* engine);
     static GtkWidget* onCreate(GtkWidget*, void* action, void* engine);
     static int onContextMenu(GtkWidget*, void* menu, void* event, void* hit, void* engine);
 
@@ -95,6 +98,9 @@ private:
     // The method and body of the last navigation allowed (WebKit tells neither later).
     std::string method_ = "GET";
     std::string body_;
+    // The fields of the form the page submitted last, until its navigation
+    // is decided: WebKit gives the decision no body.
+    std::optional<std::string> submittedForm_;
     bool failed_ = false;
     bool shown_ = false;
     bool snapshotPending_ = false;

@@ -29,6 +29,11 @@ const char* const kWebKitTestPage =
     "<html><head><title>Green</title></head><body style=\"margin:0;background:#14a05a\">"
     "<a id=\"song\" href=\"/song.mp3\" style=\"display:block;width:200px;height:100px;background:#ffffff\">song</a>"
     "</body></html>";
+// A refusal form, as a service's authorisation page has: its fields and
+// the button that sent it go in the POST body.
+const char* const kWebKitFormPage =
+    "<html><body><form method=\"post\" action=\"/answer\"><input type=\"hidden\" name=\"token\" value=\"a b\">"
+    "<input type=\"submit\" name=\"cancel\" value=\"Deny\"></form></body></html>";
 constexpr long kPageGreen = 0x14a05a;
 constexpr long kLinkWhite = 0xffffff;
 
@@ -37,6 +42,7 @@ public:
     void shouldStartLoad(WebView&, const URLRequest& request, WebNavigationType type,
                          const std::shared_ptr<WebPolicyDecision>& decision) override {
         asked.push_back(std::string(webNavigationTypeName(type)) + " " + request.url().path());
+        bodies.emplace_back(request.HTTPBody().begin(), request.HTTPBody().end());
         // The music link is the program's, not the page's.
         request.url().path().ends_with(".mp3") ? decision->ignore() : decision->use();
     }
@@ -45,6 +51,7 @@ public:
         failures.push_back(error.domain() + " " + std::to_string(error.code()));
     }
     std::vector<std::string> asked;
+    std::vector<std::string> bodies;  // of each request asked
     std::vector<std::string> failures;
     int finished = 0;
 };
@@ -75,8 +82,9 @@ protected:
     }
 
     XvfbWindow desktop;
-    TestHttpServer server{[](const TestHttpRequest&) {
-        return TestHttpReply::with(200, "OK", {{"Content-Type", "text/html"}}, kWebKitTestPage);
+    TestHttpServer server{[](const TestHttpRequest& request) {
+        return TestHttpReply::with(200, "OK", {{"Content-Type", "text/html"}},
+                                   request.target == "/form" ? kWebKitFormPage : kWebKitTestPage);
     }};
     std::shared_ptr<Window> window = std::make_shared<Window>();
     std::shared_ptr<WebKitClicks> clicks = std::make_shared<WebKitClicks>();
@@ -94,6 +102,17 @@ TEST_F(WebKitWindowTest, ALoopbackPageShowsAtTheViewsRectangleAndAClickedLinkIsA
     ASSERT_TRUE(runUntil([&] { return clicks->asked.size() >= 2; }));
     EXPECT_EQ(clicks->asked, (std::vector<std::string>{"other /", "link clicked /song.mp3"}));
     EXPECT_EQ(page->request()->url().path(), "/") << "the refused link leaves the page";
+}
+
+TEST_F(WebKitWindowTest, ASubmittedFormIsAskedWithItsBodyAndTheButtonThatSentIt) {
+    page->loadRequest(URLRequest(*URL::create(server.url("/form"))));
+    ASSERT_TRUE(runUntil([&] { return clicks->finished > 0; })) << testing::PrintToString(clicks->failures);
+    page->activateElement("Deny");
+    ASSERT_TRUE(runUntil([&] { return clicks->asked.size() >= 2; }));
+    EXPECT_EQ(clicks->asked.back(), "form submitted /answer");
+    EXPECT_EQ(clicks->bodies.back(), "token=a+b&cancel=Deny");
+    ASSERT_TRUE(runUntil([&] { return clicks->finished > 1; }));
+    EXPECT_EQ(page->request()->HTTPMethod(), "POST");
 }
 
 TEST_F(WebKitWindowTest, AViewOverThePageShowsThePagesSnapshotAroundIt) {
