@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "Classes/shell/views/HovraColors.h"
 #include "Platform/UI/Color.h"
 #include "Platform/UI/ViewController.h"
 
@@ -23,7 +24,7 @@ class Value;
 class LoginViewController : public ViewController {
 public:
     static constexpr const char* kInterfaceFile = "LoginView";
-    static Color backgroundColor() { return Color::rgb255(243, 247, 252); }
+    static Color backgroundColor() { return HovraColors::paleBackground(); }
     // The status line's colours while the service is enabled and disabled.
     static Color enabledColor() { return Color::rgb(0, 0.687, 0); }
     static Color disabledColor() { return Color::rgb(1, 0, 0); }

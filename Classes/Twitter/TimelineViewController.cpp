@@ -1,3 +1,4 @@
+#include "Classes/shell/views/HovraColors.h"
 #include "TimelineViewController.h"
 
 #include <algorithm>
@@ -58,7 +59,7 @@ const std::shared_ptr<DrawableImage>& TimelineViewController::placeholderImage()
     return image;
 }
 
-Color TimelineViewController::bvBackgroundColor() const { return Color::rgb255(243, 247, 252); }
+Color TimelineViewController::bvBackgroundColor() const { return HovraColors::paleBackground(); }
 
 TableViewCellSeparatorStyle TimelineViewController::separatorStyle() const { return TableViewCellSeparatorStyle::None; }
 

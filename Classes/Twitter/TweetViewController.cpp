@@ -1,3 +1,4 @@
+#include "Classes/shell/views/HovraColors.h"
 #include "TweetViewController.h"
 
 #include "Classes/Twitter/Engine/XTTwitterEngine.h"
@@ -79,7 +80,7 @@ Control::Action TweetViewController::actionNamed(const std::string& name) {
 
 void TweetViewController::viewDidLoad() {
     view().setAutoresizingMask(FlexibleWidth | FlexibleHeight);
-    view().setBackgroundColor(Color::rgb255(243, 247, 252));
+    view().setBackgroundColor(HovraColors::paleBackground());
     wireBar();
     wireLinkSwitch();
     textView_->setDelegate(textDelegate());

@@ -1,3 +1,4 @@
+#include "Classes/Twitter/TwitterLoginViewController.h"
 #include "HovraMenuItems.h"
 
 #include <vector>
@@ -65,7 +66,7 @@ const std::vector<OwnEntry>& ownEntries() {
         {Own::Apps, "twittersetup", "hovraappgallery", "TwitterLoginViewController", nullptr, nullptr, "Twitter Setup",
          1},
         {Own::Apps, "hovratwitter", "opmlmyapps", "TimelineViewController", nullptr, nullptr, "Twitter", 0,
-         Presence::TwitterEnabled, true, "twitter_icon.png", "twitterOnHome", 46},
+         Presence::TwitterEnabled, true, "twitter_icon.png", TwitterLoginViewController::kOnHomeKey, 46},
         {Own::Apps, "facebooksetup", "hovraappgallery", "FBLoginViewController", nullptr, nullptr, "Facebook Setup", 2},
         {Own::Apps, "opmlfacebook", "opmlmyapps", "FBWebsiteView", nullptr, nullptr, "Facebook", 0,
          Presence::FacebookEnabled, true, "hovrafacebook_icon.png", HVFacebook::kOnHomeKey, 47},
