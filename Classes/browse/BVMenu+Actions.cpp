@@ -182,8 +182,12 @@ bool BVMenu::selectOwnScreen(const Value& item) {
     if (screen->modalPresentationStyle() == ModalPresentationStyle::FullScreen)
         screen->setModalPresentationStyle(ModalPresentationStyle::FormSheet);
     SharedScreens* shared = SharedScreens::installed();
-    if (ViewController* root = shared ? shared->tabBarController() : nullptr)
-        root->presentModalViewController(screen, true);
+    ViewController* root = shared ? shared->tabBarController() : nullptr;
+    if (!root) return true;
+    root->presentModalViewController(screen, true);
+    // The entry's work is done: the popover it was chosen in goes, as when
+    // the user closes it, and does not wait behind the screen.
+    if (MPRootIpad* wrapper = popoverWrapper()) wrapper->dismissPopover();
     return true;
 }
 

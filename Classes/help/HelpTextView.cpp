@@ -14,9 +14,9 @@
 #include "HelpInterfaceFiles.h"
 #include "HovraBuildNumber.h"
 #include "Platform/Foundation/HookSlot.h"
+#include "Platform/Foundation/HostSystem.h"
 #include "Platform/Storage/Bundle.h"
 #include "Platform/Storage/FileSystem.h"
-#include "Platform/UI/Device.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/NavigationBar.h"
 #include "Platform/UI/NavigationController.h"
@@ -133,9 +133,10 @@ NavigationController* HelpTextView::parentNavigation() const {
 
 std::string HelpTextView::createHelpMail() {
     std::string body = filled("%@,\n\n\n\n---\nMy Hovra configuration:\n", {localised("Dear Brannt")});
-    body += filled("iOS Device: %@\n", {Device::currentDevice().model()});
+    const HostSystem& host = HostSystem::current();
+    body += filled("iOS Device: %@\n", {host.model()});
     body += filled("UDID: %@\n", {DeviceIdentity::UUID()});
-    body += filled("iOS Version: %@\n", {Device::currentDevice().systemVersion()});
+    body += filled("iOS Version: %@\n", {host.systemVersion()});
     body += filled("Hovra Version: %@ %@\n", {kProductName, DeviceIdentity::bundleVersion()});
     if (HVServer* server = HVServer::currentServer()) {
         body += filled("Server Version: %@\n", {server->version().empty() ? "unknown" : server->version()});

@@ -307,7 +307,7 @@ void HVNowPlayingPad::update_power(HVPlayer* player, const KeyChange*) {
     int power = source ? source->power() : SwitchOff;
     bool on = power == SwitchMixed || power == SwitchOn;
     powerButton_->setMode(on ? "on" : "off");
-    setAccessibilityValueIfChanged(*powerButton_, powerText(on, player));
+    updatePowerText(player);
 }
 
 void HVNowPlayingPad::applyPowerIconFamily(const std::string& family) {

@@ -163,6 +163,7 @@ void HVNowPlayingScreenSaver::makeBottomOverlay() {
     volumeDown_ =
         saverButton({width - 330, 60, 40, 40}, StringTable::text("VOLUME_DOWN", "Volume Down"), "volume_low.png");
     volumeSlider_ = std::make_shared<NPUISliderPad>(Rect{width - 285, 64, 200, 30});
+    volumeSlider_->setRange(0, 100);
     volumeUp_ = saverButton({width - 80, 60, 40, 40}, StringTable::text("VOLUME_UP", "Volume Up"), "volume_high.png");
     playerName_ = saverLabel({150, 90, 200, 24}, 15, false, TextAlignment::Left);
     xOfY_ = saverLabel({width - 330, 92, 280, 22}, 15, false, TextAlignment::Right);

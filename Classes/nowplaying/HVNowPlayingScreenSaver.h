@@ -104,6 +104,7 @@ public:
     Label* duration() const { return duration_.get(); }
     Label* track() const { return track_.get(); }
     NPUIProgressSliderPad* progressBar() const { return progressBar_.get(); }
+    NPUISliderPad* volumeSlider() const { return volumeSlider_.get(); }
     const std::vector<std::shared_ptr<ViewController>>& pageViewControllers() const { return pages_; }
 
 private:

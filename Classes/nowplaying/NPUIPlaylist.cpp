@@ -352,6 +352,16 @@ void NPUIPlaylist::reloadTableLater(TimeInterval delay) {
     delayed_.perform("reloadTable", delay, [this] { reloadTable(); });
 }
 
+// The server's updates that an edit causes are ignored while it is under
+// way, so no load tells the views that follow the page (the screen saver's
+// pages): they are told here, once the rows have settled.
+void NPUIPlaylist::settleAfterEdit() {
+    delayed_.perform("settleAfterEdit", kReloadAfterEdit, [this] {
+        reloadTable();
+        launchNotifications(kPlaylistChanged);
+    });
+}
+
 void NPUIPlaylist::didSelectRowAtIndexPath(TableView& table, const IndexPath& path) {
     int index = indexOf(path);
     if (table.isEditing()) {
@@ -403,7 +413,7 @@ void NPUIPlaylist::moveRowAtIndexPath(TableView&, const IndexPath& from, const I
     } else if (toIndex <= currentTrack_ && currentTrack_ < fromIndex) {
         ++currentTrack_;
     }
-    reloadTableLater(kReloadAfterEdit);
+    settleAfterEdit();
 }
 
 // ---- editing
@@ -516,7 +526,7 @@ void NPUIPlaylist::deleteChecked(const std::vector<int>& indexes) {
         beingDeleted_.clear();
         beingDeletedTotal_ = 0;
     });
-    reloadTableLater(kReloadAfterEdit);
+    settleAfterEdit();
 }
 
 void NPUIPlaylist::cleanupChange(const Value&, HVPlayer* replying) {

@@ -179,6 +179,9 @@ protected:
     void reconfigureVisibleCells();
     void reloadTable();
     void reloadTableLater(TimeInterval delay);
+    // After a delete or a move: the table reloaded and the playlist's
+    // change posted, kReloadAfterEdit later.
+    void settleAfterEdit();
     // The context menu of a long-pressed track (nil past the held rows).
     virtual void showContextMenu(const Value& track, int index) = 0;
     // What a refinement does after a merged page or current track.

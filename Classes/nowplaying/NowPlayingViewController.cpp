@@ -376,10 +376,12 @@ std::string NowPlayingViewController::displayedName(HVPlayer* player) const {
     return StringTable::text("NO_PLAYER_FOUND", "no player connected");
 }
 
+// The power button speaks the name too.
 void NowPlayingViewController::update_name(HVPlayer* player, const KeyChange*) {
     std::string name = displayedName(player);
     if (playerName_) playerName_->setText(name);
     if (auto* borrower = delegate()) borrower->update_player_name(name);
+    updatePowerText(player);
 }
 
 void NowPlayingViewController::update_playlist_cur_index(HVPlayer* player, const KeyChange*) {
@@ -763,6 +765,13 @@ void NowPlayingViewController::setAccessibilityValueIfChanged(View& view, const 
     Accessibility::postLayoutChanged();
 }
 
+void NowPlayingViewController::updatePowerText(HVPlayer* player) {
+    if (!powerButton_) return;
+    HVSyncedFeatures* source = syncSource();
+    int power = source ? source->power() : SwitchOff;
+    setAccessibilityValueIfChanged(*powerButton_, powerText(power == SwitchMixed || power == SwitchOn, player));
+}
+
 void NowPlayingViewController::update_power(HVPlayer* player, const KeyChange*) {
     if (!powerButton_) return;
     HVSyncedPlaylist* group = player ? player->syncedPlaylist() : nullptr;
@@ -781,7 +790,7 @@ void NowPlayingViewController::update_power(HVPlayer* player, const KeyChange*) 
     int power = source ? source->power() : SwitchOff;
     std::string mode = power == SwitchMixed ? "undef" : power == SwitchOn ? "on" : "off";
     powerButton_->setMode(Value(mode));
-    setAccessibilityValueIfChanged(*powerButton_, powerText(mode != "off", player));
+    updatePowerText(player);
 }
 
 // ---- the elapsed time ----

@@ -218,6 +218,9 @@ protected:
     static void setAccessibilityValueIfChanged(View& view, const std::string& value);
     // "Turn Off %@" or "Turn On %@" with the power subject.
     std::string powerText(bool turnsOff, HVPlayer* player) const;
+    // The power button's spoken value for syncSource's power (switching off
+    // what is partly on) and the player's name or its group.
+    void updatePowerText(HVPlayer* player);
     HVNowPlayingDelegate* delegate() const;
     void setPowerIconName(std::string name) { powerIconName_ = std::move(name); }
 

@@ -1,11 +1,10 @@
 #include "Classes/server/HVSqueezeNetwork.h"
 
-#include <sys/utsname.h>
-
 #include "Classes/server/helpers/NSDictionaryHovra.h"
 #include "Classes/server/helpers/NSMutableDictionaryMySB.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/HookSlot.h"
+#include "Platform/Foundation/HostSystem.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Classes/Reachability/Reachability.h"
 
@@ -50,17 +49,10 @@ bool mentions(const Value& text, const HVSqueezeNetwork::Site& site) {
     return false;
 }
 
-// The platform names no device model; the system's name stands in for it.
-std::string deviceModel() {
-    utsname system{};
-    if (uname(&system) != 0) return "device";
-    return system.sysname;
-}
-
 std::string registrationNote() {
     std::string note = kRegistrationNote;
     size_t at = note.find("%@");
-    if (at != std::string::npos) note.replace(at, 2, deviceModel());
+    if (at != std::string::npos) note.replace(at, 2, HostSystem::current().model());
     return note;
 }
 

@@ -4,8 +4,8 @@ namespace hv {
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-bool isWhitespace(char c) { return isBlank(c) || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+bool isSpaceOrTab(char c) { return c == ' ' || c == '\t'; }
+bool isWhitespace(char c) { return isSpaceOrTab(c) || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
 template <class Predicate>
 std::string_view trimmedWhere(std::string_view text, Predicate strip) {
@@ -28,7 +28,7 @@ std::vector<std::string> cutWhere(std::string_view text, size_t separatorLength,
 
 }  // namespace
 
-std::string_view trimmedBlanks(std::string_view text) { return trimmedWhere(text, isBlank); }
+std::string_view trimmedBlanks(std::string_view text) { return trimmedWhere(text, isSpaceOrTab); }
 
 std::string_view trimmedWhitespace(std::string_view text) { return trimmedWhere(text, isWhitespace); }
 

@@ -283,6 +283,59 @@ TEST_F(BVMenuWindowsTest, AGoActionInAPopoverWithoutAnOpenerColumnOpensInTheSele
     }
 }
 
+// A share entry presents its screen over the tabs: the popover it was chosen
+// in (a browse screen's, the panel's with no opener, the players page's)
+// closes, and whoever opened it hears so.
+TEST_F(BVMenuWindowsTest, AScreenPresentedFromAPopoverClosesThePopover) {
+    ViewControllerRegistry::registerDataMaker(
+        "StubModal", [](const Value& data) { return std::make_shared<StubScreen>("modal", data); });
+    Value byStub = item({{"text", "Share by Stub"}, {"HovraItemType", 256}, {"class", "StubModal"},
+                         {"modalData", item({{"title", "Song"}})}});
+    Value share = item({{"text", "Share this..."}, {"window", item({{"isContextMenu", 1}})},
+                        {"item_loop", words({byStub})}});
+    enum class Opener { Column, None, Itself };
+    for (Opener from : {Opener::Column, Opener::None, Opener::Itself}) {
+        SCOPED_TRACE(int(from));
+        stack(1, Place::Column);
+        auto context = BVContextMenu::initWithData("Context", menuData(words({share})), BVMenu::kCommandSort);
+        std::shared_ptr<PopoverController> popover;
+        int told = 0;
+        if (from == Opener::Column) {
+            opener->showContextMenu(context, std::nullopt);
+        } else {
+            auto wrapper = std::make_shared<MPRootIpad>(context);
+            if (from == Opener::Itself) wrapper->setParentNavigationController(wrapper.get());
+            popover = std::make_shared<PopoverController>(wrapper);
+            wrapper->setPopoverController(popover);
+            popover->setDidDismissHandler(this, [&told](PopoverController&) { ++told; });
+            popover->presentPopoverFromRect({0, 0, 10, 10}, *window, PopoverArrowAny, false);
+        }
+        ASSERT_TRUE(loaded(*context));
+        select(*context, 0);
+        advance(0.5);
+        auto* shareMenu = dynamic_cast<BVMenu*>(context->navigationController()->topViewController());
+        ASSERT_TRUE(shareMenu && shareMenu != context.get());
+        ASSERT_TRUE(loaded(*shareMenu));
+
+        select(*shareMenu, 0);
+        advance(0.5);
+        EXPECT_NE(dynamic_cast<StubScreen*>(tabs().modalViewController().get()), nullptr);
+        if (from == Opener::Column) {
+            EXPECT_FALSE(popoverShown());
+            EXPECT_EQ(opener->contextMenuPopover(), nullptr);
+        } else {
+            EXPECT_FALSE(popover->isPopoverVisible());
+            EXPECT_EQ(told, 1);
+        }
+        tabs().dismissModalViewControllerAnimated(false);
+        tabs().setViewControllers({});
+        navigations.clear();
+        made.clear();
+        opener = nullptr;
+        advance(1);
+    }
+}
+
 // A level whose only row opens an album opens the album at once, unless
 // "inhibitPushout" is set; any other single row is shown.
 TEST_F(BVMenuWindowsTest, ALevelOfOneAlbumOpensItAtOnce) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/utsname.h>
 
 #include <algorithm>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include "Classes/tutorials/HVHPadMain.h"
 #include "Classes/tutorials/Tutorials.h"
 #include "HovraBuildNumber.h"
+#include "Platform/Foundation/HostSystem.h"
 #include "Platform/Storage/Bundle.h"
 #include "Platform/Storage/FileSystem.h"
 #include "Platform/UI/AlertView.h"
@@ -91,9 +93,10 @@ protected:
         return expectedMail(withServer ? "Server Version: 7.9.1\nServer Address: " + server->urlIdentity() + "\n" : "");
     }
     std::string expectedMail(const std::string& serverLines) {
-        std::string mail = "Dear Brannt,\n\n\n\n---\nMy Hovra configuration:\niOS Device: iPad\nUDID: " +
-                           DeviceIdentity::UUID() + "\niOS Version: 5.1.1\nHovra Version: Hovra for iPad " +
-                           DeviceIdentity::bundleVersion() + "\n" + serverLines;
+        const HostSystem& host = HostSystem::current();
+        std::string mail = "Dear Brannt,\n\n\n\n---\nMy Hovra configuration:\niOS Device: " + host.model() +
+                           "\nUDID: " + DeviceIdentity::UUID() + "\niOS Version: " + host.systemVersion() +
+                           "\nHovra Version: Hovra for iPad " + DeviceIdentity::bundleVersion() + "\n" + serverLines;
         // Nothing is looked up beyond loopback: the device's address is not found.
         return mail + "Device IP Address: unknown\n";
     }
@@ -142,6 +145,14 @@ TEST_F(HelpPageTest, TheSplashShowsTheVersionAloneInItsColoursAndGoesWithThankYo
 TEST_F(HelpPageTest, TheSupportMailCarriesTheConfigurationAndTheServerOnlyWhenThereIsOne) {
     ASSERT_TRUE(runUntil([&] { return server->version() == "7.9.1"; }));
     EXPECT_EQ(HelpTextView::createHelpMail(), expectedMail(true));
+    // This machine, not the device the screens were written for.
+    utsname system{};
+    ASSERT_EQ(uname(&system), 0);
+    std::string mail = HelpTextView::createHelpMail();
+    EXPECT_NE(mail.find(std::string("iOS Device: ") + HostSystem::current().name + " (" + system.machine + ")\n"),
+              std::string::npos)
+        << mail;
+    EXPECT_NE(mail.find(std::string(system.sysname) + " " + system.release + "\n"), std::string::npos) << mail;
     HVServer::setCurrentServer(nullptr);
     EXPECT_EQ(HelpTextView::createHelpMail(), expectedMail(false));
     // A server that has not told its version yet (nothing answers there).

@@ -7,6 +7,7 @@
 
 #include "Classes/nowplaying/HVNPSaverLyrics.h"
 #include "Classes/nowplaying/HVNPSaverPlaylist.h"
+#include "Classes/nowplaying/NPUISliderPad.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/TableView.h"
@@ -120,6 +121,41 @@ TEST_F(HVNPSaverPagesTest, AScrollHoldsTheListUntilATickAfterFifteenSeconds) {
     Rect playing = table.rectForRowAtIndexPath(IndexPath{1, kPlaying});
     EXPECT_NE(table.contentOffset().y, held);
     EXPECT_LT(table.contentOffset().y, playing.minY());
+}
+
+// While the saver shows its playlist, a track after the playing one
+// deleted in the playlist popover leaves the page, and the player's volume
+// moves the saver's slider.
+TEST_F(HVNPSaverPagesTest, ThePlaylistPageAndTheVolumeSliderFollowThePlayer) {
+    HVNowPlayingScreenSaver& saver = present();
+    ASSERT_TRUE(driver->tap(*saver.scrollView()));
+    advance(0.5);
+    showRow(saver, kPlaying);
+    TableView& table = *playlist(saver).tableView();
+    View* playlistButton = driver->findByLabel("Playlist");
+    ASSERT_TRUE(playlistButton && driver->tap(*playlistButton)) << driver->problem();
+    page().setEditing(true, false);
+    advance(0.5);
+    const int deleted = kPlaying + 1;
+    page().doSetCheckStatus(true, NPUIPlaylist::pathOf(deleted));
+    page().doTrashItems();
+    for (int step = 0; step < 4; ++step) {
+        ASSERT_TRUE(quiet());
+        advance(0.5);
+    }
+    ASSERT_TRUE(fake.received(kKitchen, Value::array({"playlist", "delete", deleted})));
+    panel->showPlaylistScreen();
+    advance(0.5);
+    EXPECT_EQ(table.numberOfRowsInSection(1), kTracks - 1);
+    TableViewCell* next = table.cellForRowAtIndexPath(IndexPath{1, deleted});
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->accessibilityLabel(), ". 4. Study 4. Peer Tone Ensemble from Sine Studies. 0:19");
+
+    fake.playerModel().changePlayer(kKitchen, [](FakePlayer& kitchen) { kitchen.volume = 40; });
+    ASSERT_TRUE(runUntil([&] { return player->volume() == 40; }));
+    advance(0.5);
+    EXPECT_EQ(saver.volumeSlider()->value(), 40);
+    EXPECT_EQ(saver.volumeSlider()->maximumValue(), 100);
 }
 
 // The page may know a playing track past the rows it has loaded; a later

@@ -145,6 +145,22 @@ TEST_F(HVNowPlayingPadTest, AMixedGroupShowsOnAndATapSwitchesTheWholeGroupOff) {
     }));
 }
 
+// The server renames the player in its status: the spoken power value
+// names it as the label does.
+TEST_F(HVNowPlayingPadTest, ThePowerButtonNamesThePlayerAfterTheServerRenamedIt) {
+    FakePlayer kitchen = FakePlayer::kitchen();
+    fake.playerModel().addPlayer(kitchen);
+    ASSERT_TRUE(runUntil([&] { return HVPlayer::currentPlayer() != nullptr; }));
+    HVPlayer* current = HVPlayer::currentPlayer();
+    ASSERT_TRUE(runUntil([&] { return powerButton().accessibilityValue() == "Turn Off Kitchen"; }));
+
+    fake.playerModel().changePlayer(kitchen.id, [](FakePlayer& player) { player.name = "vm"; });
+    ASSERT_TRUE(runUntil([&] { return current->name() == "vm"; }));
+    advance(0.5);
+    EXPECT_NE(driver->findByText("vm"), nullptr);
+    EXPECT_EQ(powerButton().accessibilityValue(), "Turn Off vm");
+}
+
 // ---- volume
 
 TEST_F(HVNowPlayingPadTest, TheVolumeSliderFollowsTheKindOfVolumeControl) {

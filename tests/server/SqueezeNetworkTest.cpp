@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/utsname.h>
 
 #include <atomic>
 #include <functional>
@@ -14,6 +13,7 @@
 #include "Classes/server/HVPlayer.h"
 #include "Classes/server/HVSqueezeNetwork.h"
 #include "Classes/shell/state/HovraAppAppDelegate.h"
+#include "Platform/Foundation/HostSystem.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Storage/UserDefaults.h"
 #include "RequestTestSupport.h"
@@ -43,12 +43,6 @@ struct AddedRecorder : ServerAnnounce {
     int added = 0;
     void notifyServerAdded(const Notification&) override { ++added; }
 };
-
-std::string deviceModel() {
-    utsname system{};
-    uname(&system);
-    return system.sysname;
-}
 
 // The service's two instances on loopback ports where nothing listens (their
 // streaming connections fail and wait for a retry the manual clock holds),
@@ -305,7 +299,7 @@ TEST_F(SqueezeNetworkTest, ConfigMenusOpenTheRegisterMenuAsAModalWindow) {
     Value customItems = screen.menuList()->customItems();
     ASSERT_EQ(customItems.count(), 1u);
     std::string note = customItems.objectAtIndex(0)["textArea"].stringValue();
-    EXPECT_NE(note.find("this " + deviceModel() + " "), std::string::npos) << note;
+    EXPECT_NE(note.find("this " + HostSystem::current().model() + " "), std::string::npos) << note;
     EXPECT_NE(note.find("UDID"), std::string::npos);
     EXPECT_EQ(note.find("%@"), std::string::npos);
 

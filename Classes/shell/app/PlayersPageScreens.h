@@ -6,9 +6,9 @@
 namespace hv {
 
 // What the players page opens of the screens above it: the player
-// settings as a menu of the tree's nodes, and a server's configuration
-// screen (none for the online account service), and its tutorial
-// (HVHMultiPlayer). Main thread only.
+// settings as a menu of the tree's nodes, a server's configuration screen
+// (for the online account service none: its set-up window opens instead),
+// and its tutorial (HVHMultiPlayer). Main thread only.
 class PlayersPageScreens : public MultiPlayerScreens {
 public:
     // Installs the one shared object as the players page's hook.
