@@ -169,7 +169,9 @@ void BVFundament::viewWillDisappear(bool animated) {
     ViewController::viewWillDisappear(animated);
 }
 
-// The table ends where the keyboard begins; the field being edited stays in view.
+// The table ends where the keyboard begins; the field being edited stays in
+// view. A keyboard below the table (the hardware keyboard's lies below the
+// screen) takes nothing: the table never grows past its place.
 void BVFundament::keyboardWillShow(const Notification& notification) {
     std::optional<Rect> keyboard = keyboardEndFrame(notification.userInfo);
     if (!keyboard || !tableView_) return;
@@ -177,8 +179,9 @@ void BVFundament::keyboardWillShow(const Notification& notification) {
     Rect keyboardHere = view().convertRectFrom(*keyboard, nullptr);
     Rect bounds = table.bounds();
     Rect frame{bounds.origin.x, bounds.origin.y - tableView_->contentOffset().y, bounds.width(),
-               keyboardHere.minY() - view().bounds().origin.y};
-    keyboardOffset_ = bounds.height() - frame.height();
+               std::min(bounds.height(), keyboardHere.minY() - view().bounds().origin.y)};
+    // A keyboard replacing one shown adds to what the first took: the hide gives all back.
+    keyboardOffset_ += bounds.height() - frame.height();
     double duration = notification.userInfo[Keyboard::kAnimationDurationKey].doubleValue();
     Animator::animate(duration, [&] {
         table.setFrame(frame);

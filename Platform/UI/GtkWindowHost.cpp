@@ -239,6 +239,9 @@ void GtkWindowHost::key(const GdkEvent* event) {
         window_.typeBackspace();
     } else if (keyval == GDK_KEY_Home) {
         window_.scrollToTop();
+    } else if (keyval == GDK_KEY_Escape) {
+        // The desktop's keyboard has no hide key: Escape takes its part.
+        window_.endEditing(false);
     } else if (keyval == GDK_KEY_Return || keyval == GDK_KEY_KP_Enter) {
         window_.typeText("\n");
     } else if (gunichar c = gdk_keyval_to_unicode(keyval); c >= 0x20) {

@@ -27,7 +27,8 @@ class Window;
 // (so a drag scrolls and a flick glides, as a finger's would), the wheel
 // into scrolling the scroll view under the pointer and keys into typing for
 // the first responder (Home scrolls to the top, as a tap on the status bar
-// does; the media keys act as MediaKeys tells); web views made while it
+// does; Escape ends the editing, as the hide key of a keyboard on the
+// screen would; the media keys act as MediaKeys tells); web views made while it
 // shows draw their pages natively over the window (NativeWebViews); the pasteboard is the desktop's clipboard meanwhile. GLib runs on our main run loop
 // (GlibLoopBridge). The window minimised or withdrawn, shown again (once
 // its first frame is drawn), and the session locked and unlocked reach the

@@ -8,13 +8,6 @@
 
 namespace hv {
 
-namespace {
-
-constexpr double kLandscapeHeight = 352;
-constexpr double kPortraitHeight = 264;
-
-}  // namespace
-
 Keyboard& Keyboard::shared() {
     static Keyboard keyboard;
     return keyboard;
@@ -22,8 +15,7 @@ Keyboard& Keyboard::shared() {
 
 Rect Keyboard::frame() {
     Rect screen = Screen::mainScreen().bounds();
-    double height = Screen::mainScreen().isLandscape() ? kLandscapeHeight : kPortraitHeight;
-    return {0, screen.height() - height, screen.width(), height};
+    return {0, screen.maxY(), screen.width(), 0};
 }
 
 Value Keyboard::userInfo(const Rect& end) {

@@ -10,21 +10,24 @@ class Value;
 class View;
 class Window;
 
-// The on-screen keyboard: it shows while a text field or view is the first
+// The keyboard: it is "shown" while a text field or view is the first
 // responder and announces itself as the platform does, with
 // "UIKeyboardWillShowNotification", "UIKeyboardDidShowNotification",
 // "UIKeyboardWillHideNotification" and "UIKeyboardDidHideNotification";
 // their user info holds the keyboard's end frame in screen coordinates
 // (kFrameEndKey: [x, y, width, height]) and the animation duration
-// (kAnimationDurationKey). A text field's input view shows in the
-// keyboard's place, at the bottom of the key window at the window's width
-// and its own height, and the notifications carry its frame. Main thread
-// only.
+// (kAnimationDurationKey). The desktop types on its hardware keyboard, as a
+// tablet with one does: no keyboard shows on the screen, and the frame the
+// notifications carry lies below the screen, so no screen makes room for
+// it. A text field's input view (a picker) does show in the keyboard's
+// place, at the bottom of the key window at the window's width and its
+// own height, and the notifications carry its frame. Main thread only.
 class Keyboard {
 public:
     static Keyboard& shared();
     bool isVisible() const { return visible_; }
-    // The keyboard's frame on the screen in its current orientation.
+    // The hardware keyboard's frame: as wide as the screen in its current
+    // orientation, no height, just below its bottom edge.
     static Rect frame();
     // The keyboard, or the input view in its place in the window (the key
     // window when none is given), replacing one shown.

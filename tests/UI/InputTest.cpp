@@ -293,7 +293,8 @@ TEST_F(InputTest, ATappedTextFieldTakesTypingAndAnnouncesTheKeyboard) {
         });
     auto hiding = NotificationCenter::defaultCenter().addObserver(
         this, Keyboard::kDidHide, nullptr, [&](const Notification& n) { heard.push_back(n.name); });
-    // Leaving, the keyboard ends below the screen.
+    // The desktop's keyboard is a hardware one: it takes no room on the
+    // screen, coming or leaving.
     Rect leavingFrame;
     double duration = 0;
     auto leaving = NotificationCenter::defaultCenter().addObserver(
@@ -309,7 +310,7 @@ TEST_F(InputTest, ATappedTextFieldTakesTypingAndAnnouncesTheKeyboard) {
     EXPECT_FALSE(driver->typeText("x"));
     ASSERT_TRUE(driver->tap(*driver->findByText("Password")));
     EXPECT_EQ(window->firstResponder(), field.get());
-    EXPECT_EQ(keyboardFrame, (Rect{0, 416, 1024, 352}));
+    EXPECT_EQ(keyboardFrame, (Rect{0, 768, 1024, 0}));
     EXPECT_TRUE(driver->typeText("pé"));
     window->typeBackspace();
     EXPECT_TRUE(driver->typeText("w\n"));
@@ -323,7 +324,7 @@ TEST_F(InputTest, ATappedTextFieldTakesTypingAndAnnouncesTheKeyboard) {
     EXPECT_EQ(field->text(), "");
     field->resignFirstResponder();
     EXPECT_EQ(heard, (std::vector<std::string>{Keyboard::kWillShow, Keyboard::kDidHide}));
-    EXPECT_EQ(leavingFrame, (Rect{0, 768, 1024, 352}));
+    EXPECT_EQ(leavingFrame, (Rect{0, 768, 1024, 0}));
     EXPECT_EQ(duration, Keyboard::kAnimationDuration);
 }
 

@@ -61,7 +61,7 @@ TEST_F(TextFieldInputTest, AnInputViewShowsInTheKeyboardsPlaceAndTheNotification
 
     field->setInputView(nullptr);
     ASSERT_TRUE(field->becomeFirstResponder());
-    EXPECT_EQ(heard.back().frame, Keyboard::frame()) << "without one, the keyboard shows";
+    EXPECT_EQ(heard.back().frame, (Rect{0, 768, 1024, 0})) << "without one, the hardware keyboard takes no room";
 }
 
 TEST_F(TextFieldInputTest, TheKeyboardTraitsAndBorderAreKeptAndShowInTheTree) {

@@ -14,6 +14,7 @@
 #include "Platform/UI/Pasteboard.h"
 #include "Platform/UI/ScrollView.h"
 #include "Platform/UI/SharedApplication.h"
+#include "Platform/UI/TextField.h"
 #include "Platform/UI/ViewRenderer.h"
 #include "Platform/UI/Window.h"
 #include "XClipboardOwner.h"
@@ -135,6 +136,25 @@ TEST_F(WindowHostTest, TheWheelAndADragScrollTheListUnderThePointerAndOnlyChange
     ASSERT_TRUE(settle());
     elapsed->setText("0:02");
     ASSERT_TRUE(runUntil([&] { return host->lastDrawnArea() == 60 * 20; })) << host->lastDrawnArea();
+}
+
+// The desktop's keyboard types into the field a click began editing, and
+// Escape ends the editing, as the hide key of a keyboard on the screen does.
+TEST_F(WindowHostTest, KeysTypeIntoTheClickedFieldAndEscapeEndsItsEditing) {
+    auto field = std::make_shared<TextField>(Rect{300, 400, 300, 31});
+    window->addSubview(field);
+    host = GtkWindowHost::create(*window);
+    ASSERT_TRUE(host);
+    ASSERT_TRUE(settle());
+    XConnection x(xvfb.name());
+    ASSERT_TRUE(x.isOpen());
+
+    x.clickAt(host->xWindowId(), 450, 415);
+    ASSERT_TRUE(runUntil([&] { return field->isEditing(); }));
+    x.pressKeys(host->xWindowId(), {"o", "k", "Escape"});
+    EXPECT_TRUE(runUntil([&] { return !field->isEditing(); }));
+    EXPECT_EQ(field->text(), "ok");
+    EXPECT_EQ(window->firstResponder(), nullptr);
 }
 
 TEST_F(WindowHostTest, NoWindowOpensHeadlessOrWithoutADisplay) {

@@ -76,6 +76,16 @@ void XConnection::wheelAt(unsigned long window, int x, int y, int steps) {
     XFlush(display_);
 }
 
+void XConnection::pressKeys(unsigned long window, const std::vector<std::string>& keys) {
+    XErrorTrap trap(display_);
+    XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+    for (const std::string& key : keys) {
+        KeyCode code = XKeysymToKeycode(display_, XStringToKeysym(key.c_str()));
+        XTestFakeKeyEvent(display_, code, True, CurrentTime);
+        XTestFakeKeyEvent(display_, code, False, CurrentTime);
+    }
+}
+
 void XConnection::unmapWindow(unsigned long window) {
     XErrorTrap trap(display_);
     XUnmapWindow(display_, window);
@@ -154,14 +164,32 @@ std::string XConnection::clipboardText(const std::function<void()>& turn) {
 }
 
 long XConnection::pixelAt(unsigned long window, int x, int y) {
+    std::vector<long> pixels = pixelsIn(window, x, y, 1, 1);
+    return pixels.empty() ? -1 : pixels.front();
+}
+
+// Xvfb's screens are TrueColor: a pixel's value holds its channels under
+// the visual's masks.
+std::vector<long> XConnection::pixelsIn(unsigned long window, int x, int y, int width, int height) {
     XErrorTrap trap(display_);
-    XImage* image = XGetImage(display_, window, x, y, 1, 1, AllPlanes, ZPixmap);
-    if (!image) return -1;
-    XColor color{};
-    color.pixel = XGetPixel(image, 0, 0);
+    XImage* image = XGetImage(display_, window, x, y, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+    if (!image) return {};
+    auto channel = [](unsigned long pixel, unsigned long mask) {
+        if (!mask) return 0L;
+        int shift = __builtin_ctzl(mask);
+        return long(((pixel & mask) >> shift) * 255 / (mask >> shift));
+    };
+    std::vector<long> pixels;
+    pixels.reserve(size_t(width) * size_t(height));
+    for (int row = 0; row < height; ++row) {
+        for (int column = 0; column < width; ++column) {
+            unsigned long pixel = XGetPixel(image, column, row);
+            pixels.push_back(channel(pixel, image->red_mask) << 16 | channel(pixel, image->green_mask) << 8 |
+                             channel(pixel, image->blue_mask));
+        }
+    }
     XDestroyImage(image);
-    XQueryColor(display_, DefaultColormap(display_, DefaultScreen(display_)), &color);
-    return long(color.red >> 8) << 16 | long(color.green >> 8) << 8 | long(color.blue >> 8);
+    return pixels;
 }
 
 }  // namespace hv

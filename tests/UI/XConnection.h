@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 typedef struct _XDisplay Display;
 
@@ -23,6 +24,9 @@ public:
     void dragAt(unsigned long window, int x, int y, int dx, int dy);
     // Turns the wheel down (a negative count: up) at the point.
     void wheelAt(unsigned long window, int x, int y, int steps);
+    // Gives the window the keyboard's focus and presses and lets go each
+    // key in turn, by its X keysym name ("q", "Escape").
+    void pressKeys(unsigned long window, const std::vector<std::string>& keys);
     // Hides the window as another client may (its owner sees it unmapped:
     // iconified, where no window manager says otherwise), and shows it again.
     void unmapWindow(unsigned long window);
@@ -38,6 +42,9 @@ public:
     // A screenshot's pixel: what the X server shows at the point of the
     // window, as 0xRRGGBB; -1 outside the window or once it has gone.
     long pixelAt(unsigned long window, int x, int y);
+    // The pixels of the window's rectangle, row by row, each as 0xRRGGBB;
+    // empty once the window has gone.
+    std::vector<long> pixelsIn(unsigned long window, int x, int y, int width, int height);
     // The CLIPBOARD selection's text as another client reads it; turn()
     // runs while waiting, so an owner in this process can answer.
     // Empty when nobody answers within 5 s.

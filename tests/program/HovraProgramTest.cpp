@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -1163,6 +1164,137 @@ TEST(HovraProgramTest, AClickThroughTheXServerClosesTheSplashAndShowsTheTabConta
     auto trees = printedTrees(program.readToEnd());
     ASSERT_EQ(trees.size(), 3u) << program.log();
     EXPECT_EQ(trees[2].find("Welcome to Hovra"), std::string::npos) << trees[2];
+}
+
+// A rectangle of the window in whole pixels, covering the frame.
+std::array<int, 4> pixelArea(const std::array<double, 4>& frame) {
+    int x = int(std::floor(frame[0])), y = int(std::floor(frame[1]));
+    return {x, y, int(std::ceil(frame[0] + frame[2])) - x, int(std::ceil(frame[1] + frame[3])) - y};
+}
+
+// What the X server shows of the window's rectangle, once two looks in a
+// row agree: the program has drawn its last change.
+std::vector<long> settledPixels(XConnection& x, unsigned long window, const std::array<int, 4>& area) {
+    std::vector<long> shown = x.pixelsIn(window, area[0], area[1], area[2], area[3]);
+    for (int look = 0; look < 100; ++look) {
+        usleep(30000);
+        std::vector<long> again = x.pixelsIn(window, area[0], area[1], area[2], area[3]);
+        if (again == shown) break;
+        shown = std::move(again);
+    }
+    return shown;
+}
+
+// Waits until the X server shows the window's rectangle otherwise than it
+// was; false when it does not within 5 s.
+bool showsChange(XConnection& x, unsigned long window, const std::array<int, 4>& area, const std::vector<long>& was) {
+    for (int look = 0; look < 250; ++look) {
+        if (x.pixelsIn(window, area[0], area[1], area[2], area[3]) != was) return true;
+        usleep(20000);
+    }
+    return false;
+}
+
+// How many pixels of the area differ between two looks, outside the
+// rectangle left out.
+int changedPixels(const std::vector<long>& before, const std::vector<long>& after, const std::array<int, 4>& area,
+                  const std::array<int, 4>& leftOut) {
+    if (before.size() != after.size()) return -1;
+    int changed = 0;
+    for (size_t i = 0; i < before.size(); ++i) {
+        int px = area[0] + int(i % size_t(area[2])), py = area[1] + int(i / size_t(area[2]));
+        bool out = px >= leftOut[0] && px < leftOut[0] + leftOut[2] && py >= leftOut[1] && py < leftOut[1] + leftOut[3];
+        if (!out && before[i] != after[i]) ++changed;
+    }
+    return changed;
+}
+
+// The frames of the tables a printed tree shows, in order.
+std::vector<std::string> tableFrames(const std::string& tree) {
+    std::vector<std::string> frames;
+    for (size_t at = tree.find("BVTableView ("); at != std::string::npos; at = tree.find("BVTableView (", at + 1))
+        frames.push_back(tree.substr(at, tree.find(')', at) - at));
+    return frames;
+}
+
+// The keys that type the lower-case letters, by their X names.
+std::vector<std::string> letterKeys(const std::string& letters) {
+    std::vector<std::string> keys;
+    for (char letter : letters) keys.emplace_back(1, letter);
+    return keys;
+}
+
+// The desktop types on a hardware keyboard: a click into the search bar
+// over the global search's results, into the save dialog's name field and
+// into the radio list's "Tune In URL" leaves the content pane as it was:
+// its tables keep their height, and once what the test types shows in the
+// field, the pane's pixels are unchanged but for what the typing changes
+// (the field, the results a new search text drops). Then the test types
+// one more letter and the script, waiting for that text, goes on to the
+// next field, once the field's editing has ended as a person ends it: the
+// search bar's with its Search key, the name field's with Save.
+// Below the main view the window shows its pale background.
+TEST(HovraProgramTest, AClickIntoATextFieldLeavesTheContentPaneAsItWas) {
+    struct Field {
+        const char* label;
+        std::string typed;
+        const char* changes;  // the label of what the typing changes in the pane
+        std::string goesOn;   // what the field shows once the test has looked and typed on
+    };
+    const Field fields[] = {{"Study", "x", "My Music", "Studyxs"},
+                            {"Playlist Name", "evening", "Playlist Name", "evenings"},
+                            {"Tune In URL", "stream", "Tune In URL", "streams"}};
+    auto lookAndGoOn = [&](const Field& field) { return "tree\nwaitfor \"" + field.goesOn + "\"\ntree\n"; };
+    ProgramDisplay screen;
+    ASSERT_TRUE(screen.isReady());
+    XConnection& x = screen.x;
+    FakeMusicServer fake;
+    ASSERT_TRUE(startWithRecordedMenus(fake));
+    std::string data = dataDirectory();
+    std::string script = writeScript(
+        data, std::string(kToTheHomeMenu) + "tap \"Search\"\ntype \"Study\"\nreturn\nwaitfor \"My Music\"\n" +
+                  kPastTheTutorial + lookAndGoOn(fields[0]) + "return\n" +
+                  "tap \"Current Playlist\"\nwaitfor \"Save Playlist\"\ntap \"Save Playlist\"\nwaitfor \"Playlist Name\"\n" +
+                  lookAndGoOn(fields[1]) + "tap \"Save\"\ntap \"PopoverDismiss\"\ntap \"Radios\"\nwaitfor \"Tune In URL\"\n" +
+                  lookAndGoOn(fields[2]));
+    Program program({"--server", fake.baseURL(), "--data", data, "--script", script});
+    unsigned long window = screen.programWindow();
+    ASSERT_NE(window, 0u);
+    // Right of the menu column, below the header and the navigation bar.
+    const std::array<int, 4> pane{240, 88, 784, 660};
+    for (size_t step = 0; step < std::size(fields); ++step) {
+        const Field& field = fields[step];
+        SCOPED_TRACE(field.label);
+        std::string label = "\"" + std::string(field.label) + "\" (";
+        ASSERT_TRUE(program.waitForLog(
+            [&] {
+                auto trees = printedTrees(program.log());
+                return trees.size() > 2 * step && trees[2 * step].find(label) != std::string::npos;
+            },
+            std::chrono::seconds(30)))
+            << program.log();
+        std::string tree = printedTrees(program.log())[2 * step];
+        std::optional<std::array<double, 4>> frame = windowFrame(tree, field.label);
+        std::optional<std::array<double, 4>> changing = windowFrame(tree, field.changes);
+        ASSERT_TRUE(frame && changing) << tree;
+        std::array<int, 4> shownField = pixelArea(*frame);
+        std::vector<long> fieldBefore = settledPixels(x, window, shownField);
+        std::vector<long> paneBefore = settledPixels(x, window, pane);
+        x.clickAt(window, shownField[0] + shownField[2] / 2, shownField[1] + shownField[3] / 2);
+        x.pressKeys(window, letterKeys(field.typed));
+        ASSERT_TRUE(showsChange(x, window, shownField, fieldBefore));
+        EXPECT_EQ(changedPixels(paneBefore, settledPixels(x, window, pane), pane, pixelArea(*changing)), 0);
+        x.pressKeys(window, letterKeys(field.goesOn.substr(field.goesOn.size() - 1)));
+    }
+    EXPECT_EQ(x.pixelAt(window, 600, 760), 0xf3f7fc);
+    ASSERT_TRUE(program.waitForTimes("Window (", 2 * std::size(fields), std::chrono::seconds(30))) << program.log();
+    EXPECT_EQ(program.terminate(), 0);
+    const std::string& log = program.readToEnd();
+    EXPECT_EQ(log.find("script line"), std::string::npos) << log;
+    auto trees = printedTrees(log);
+    ASSERT_EQ(trees.size(), 2 * std::size(fields)) << log;
+    for (size_t step = 0; step < trees.size(); step += 2)
+        EXPECT_EQ(tableFrames(trees[step + 1]), tableFrames(trees[step])) << trees[step + 1];
 }
 
 // The words of the commands the program sent for the player, in order.

@@ -248,6 +248,34 @@ TEST_F(BVFundamentTest, TheTableMakesRoomForTheKeyboardAndTakesItBack) {
     }
 }
 
+// The desktop types on a hardware keyboard: a field taking it leaves the
+// table its height, also where the table ends above the screen's bottom, as
+// the program's main view does. A picker shown in the keyboard's place takes
+// room; one replacing it without a hide between takes no more, and the hide
+// gives the table all of its height back.
+TEST_F(BVFundamentTest, OnlyAPickerInTheKeyboardsPlaceTakesRoomFromTheTable) {
+    show(std::make_shared<NavigationController>(screen));
+    navigation->view().setFrame({0, 0, 1024, 748});
+    window->layoutIfNeeded();
+    const double full = screen->tableView().frame().height();
+    ASSERT_TRUE(driver->tap(*driver->findByLabel("Field")));
+    advance(0.4);
+    EXPECT_EQ(screen->tableView().frame().height(), full);
+    window->endEditing(false);
+    advance(0.4);
+
+    auto picker = [] { return std::make_shared<View>(Rect{0, 0, 1024, 260}); };
+    Keyboard::shared().show(picker(), window.get());
+    advance(0.4);
+    double top = screen->tableView().convertPointTo({0, screen->tableView().bounds().minY()}, nullptr).y;
+    EXPECT_EQ(screen->tableView().frame().height(), 768 - 260 - top);
+    Keyboard::shared().show(picker(), window.get());
+    advance(0.4);
+    Keyboard::shared().hide();
+    advance(0.4);
+    EXPECT_EQ(screen->tableView().frame().height(), full);
+}
+
 TEST_F(BVFundamentTest, ACellIsFoundFromAnyViewInsideIt) {
     show(std::make_shared<NavigationController>(screen));
     View* control = row(1).contentView().subviews().back().get();

@@ -14,6 +14,7 @@
 #include "Classes/server/HVUDAP.h"
 #include "Classes/shell/state/AppState.h"
 #include "Classes/shell/views/HVUINoTabBarController.h"
+#include "Classes/shell/views/HovraColors.h"
 #include "Classes/tutorials/Tutorials.h"
 #include "HVUIPassword.h"
 #include "LaunchInterfaceFiles.h"
@@ -93,8 +94,13 @@ Hovra4iPadAppDelegate::~Hovra4iPadAppDelegate() {
     stopThreads();
 }
 
+// Where no view covers the window (below the main view, behind a screen
+// still coming in) it shows the lists' pale background, never the desktop's black.
 Window& Hovra4iPadAppDelegate::window() {
-    if (!window_) window_ = std::make_shared<Window>();
+    if (!window_) {
+        window_ = std::make_shared<Window>();
+        window_->setBackgroundColor(HovraColors::paleBackground());
+    }
     return *window_;
 }
 
