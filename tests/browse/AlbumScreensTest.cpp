@@ -177,7 +177,9 @@ TEST_F(AlbumScreensTest, ACoverTapOpensItsAlbumAndTheRoomBetweenCoversNothing) {
     EXPECT_FALSE(screen->tableView().indexPathForSelectedRow());
 }
 
+// Covers of 250 points: the menu points at the cover's first 200.
 TEST_F(AlbumScreensTest, APressHeldLongEnoughOpensTheAlbumsMenuAtItsCover) {
+    AppState::add(Value(250.0), Value(CoverGrid::kCoverSizeKey));
     auto screen = shownRoot();
     HVImageControl* sine = cover(kSineStudies);
     ASSERT_TRUE(sine);
@@ -193,7 +195,8 @@ TEST_F(AlbumScreensTest, APressHeldLongEnoughOpensTheAlbumsMenuAtItsCover) {
     ASSERT_TRUE(path);
     Rect anchor = screen->contextMenuAnchor(*path);
     EXPECT_EQ(anchor, sine->convertRectTo(sine->bounds(), &screen->tableView()));
-    EXPECT_LE(std::min(anchor.width(), 200.0), 200.0);
+    Rect shown = sine->convertRectTo(sine->bounds(), nullptr);
+    EXPECT_EQ(popover->anchorRect(), (Rect{shown.minX(), shown.minY(), 200, shown.height()}));
     auto* menu = dynamic_cast<BVContextMenu*>(popoverScreen(*screen));
     ASSERT_TRUE(menu);
     EXPECT_EQ(menu->cmd()["params"]["album_id"].stringValue(), "2");
