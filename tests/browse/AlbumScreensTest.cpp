@@ -236,6 +236,21 @@ TEST_F(AlbumScreensTest, StoredModesAndSizesOfTheWrongKindAreIgnored) {
     }
 }
 
+// A stored mode that is neither (another version's, a hand edit) names no
+// cell: the screen shows its covers as on a first start.
+TEST_F(AlbumScreensTest, AStoredModeThatIsNeitherShowsTheCovers) {
+    for (const Value& stored : {Value(7), Value("AVCellGrid"), Value(""), Value::dictionary({{"mode", "AVCellList"}})}) {
+        SCOPED_TRACE(stored.description());
+        AppState::add(stored, Value(BVAlbumsPad::kModeKey));
+        auto screen = shownRoot();
+        EXPECT_TRUE(screen->isCoverMode());
+        EXPECT_EQ(screen->playModeButton()->mode(), Value("AVCellCovers"));
+        AVCellCovers* row = gridRow(*screen, 0);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->numItems(), 3);
+    }
+}
+
 // Each step of a pinch takes the size at its start times its scale.
 TEST_F(AlbumScreensTest, APinchResizesTheCoversWithinTheirRange) {
     auto screen = shownRoot();
