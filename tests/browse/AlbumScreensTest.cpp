@@ -12,6 +12,7 @@
 #include "Classes/tablescreen/UIViewHovra4iPad.h"
 #include "MenuScreenTestSupport.h"
 #include "Platform/Image/Image.h"
+#include "Platform/UI/TableSectionIndexView.h"
 #include "tests/support/FakeImages.h"
 
 namespace hv {
@@ -249,6 +250,39 @@ TEST_F(AlbumScreensTest, AStoredModeThatIsNeitherShowsTheCovers) {
         ASSERT_TRUE(row);
         EXPECT_EQ(row->numItems(), 3);
     }
+}
+
+// Opened first in the pane of the tab container filling the screen, as the
+// program opens it, the grid has as many covers a row as the pane's width
+// holds: every one inside the table, left of the letter index.
+TEST_F(AlbumScreensTest, TheFirstOpeningLaysTheGridOutForThePane) {
+    fake.library().makeAlbums(60);
+    ASSERT_EQ(window->bounds().size, (Size{1024, 768}));
+    // The albums are known before the screen first shows (preloaded, or
+    // stored from the last run).
+    HVAlbums::albumsMaster();
+    ASSERT_TRUE(loadUntil([] {
+        HVBaseList* master = HVAlbums::masterList();
+        return master && master->state() == HVBaseList::StateComplete && !master->isSorting();
+    }));
+    auto screen = shownRoot();
+    ASSERT_TRUE(screen->isCoverMode());
+    TableView& table = screen->tableView();
+    ASSERT_TRUE(table.showsSectionIndex());
+    double indexLeft = table.bounds().maxX() - TableSectionIndexView::kWidth;
+    int rows = 0;
+    for (TableViewCell* cell : table.visibleCells()) {
+        auto* covers = dynamic_cast<AVCellCovers*>(cell);
+        if (!covers) continue;
+        ++rows;
+        for (int slot = 0; slot < covers->numItems(); ++slot) {
+            Rect cover = covers->coverImages()[size_t(slot)]->convertRectTo(
+                covers->coverImages()[size_t(slot)]->bounds(), &table);
+            EXPECT_GE(cover.minX(), table.bounds().minX()) << "slot " << slot;
+            EXPECT_LE(cover.maxX(), indexLeft) << "slot " << slot;
+        }
+    }
+    EXPECT_GT(rows, 1);
 }
 
 // Each step of a pinch takes the size at its start times its scale.
