@@ -243,11 +243,6 @@ TEST_F(BVMusicFolderTest, ThePlayAllTextIsCentredInItsOwnRow) {
 // The name shrinks to 15 points past a fourteenth of the table's width in
 // characters, whatever their script: a name's bytes are no measure of it.
 TEST_F(BVMusicFolderTest, ANamesFontFollowsItsLengthInCharacters) {
-    auto repeated = [](const std::string& character, int times) {
-        std::string text;
-        for (int n = 0; n < times; ++n) text += character;
-        return text;
-    };
     struct Case {
         std::string name;
         double pointSize;

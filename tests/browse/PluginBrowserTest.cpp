@@ -239,11 +239,6 @@ TEST_F(PluginBrowserTest, OnlyALevelOfOnePlaylistOpensItsEntryAtOnce) {
 // A name wraps in a smaller font past an eleventh of the table's width in
 // characters, whatever their script: a name's bytes are no measure of it.
 TEST_F(PluginBrowserTest, ANameWrapsByItsLengthInCharacters) {
-    auto repeated = [](const std::string& character, int times) {
-        std::string text;
-        for (int n = 0; n < times; ++n) text += character;
-        return text;
-    };
     struct Case {
         std::string name;
         bool wraps;
