@@ -110,6 +110,8 @@ TEST_F(ControlCellsTest, AMovingSliderShowsItsValueInThePanelsLevelDisplayAndSen
         EXPECT_EQ(nowPlaying.levelText()->text(), "65 %");
         window->touchUp(1, pointOf(moved, 64.6));
     });
+    // What the panel asks as it starts (its volume kind) is left out.
+    std::erase_if(sent, [](const Value& command) { return command.objectAtIndex(0).stringValue() != "mixer"; });
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], words({"mixer", "bass", "value:" + std::to_string(int(moved.value()))}));
     advance(0.5);
