@@ -73,7 +73,7 @@ void BVAlbumsPad::changeViewMode(Control& control) {
 }
 
 void BVAlbumsPad::viewWillAppear(bool animated) {
-    if (auto stored = CoverGridTable::restore(kModeKey, playModeButton())) setViewMode(*stored);
+    if (auto stored = CoverGridTable::restore(kModeKey, kListMode, kCoverMode, playModeButton())) setViewMode(*stored);
     grid_.showPinchRecognizer(weak_from_this());
     grid_.setIndexMinimum();
     BVAlbums::viewWillAppear(animated);

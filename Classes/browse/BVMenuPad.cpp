@@ -91,7 +91,7 @@ void BVMenuPad::changeViewMode(Control& control) {
 }
 
 void BVMenuPad::viewWillAppear(bool animated) {
-    if (auto stored = CoverGridTable::restore(kModeKey, playModeButton())) setCellMode(*stored);
+    if (auto stored = CoverGridTable::restore(kModeKey, kListMode, kCoverMode, playModeButton())) setCellMode(*stored);
     grid_.showPinchRecognizer(weak_from_this());
     grid_.setIndexMinimum();
     BVMenu::viewWillAppear(animated);

@@ -11,6 +11,7 @@
 #include "Classes/shell/state/StringTable.h"
 #include "Classes/shell/views/HVImageControl.h"
 #include "Classes/tablescreen/NPUISegmentedControl.h"
+#include "Platform/Foundation/Utf8.h"
 #include "Platform/UI/DrawableImage.h"
 #include "Platform/UI/BarButtonItem.h"
 #include "Platform/UI/Font.h"
@@ -213,7 +214,7 @@ void BVMusicFolder::configureSpecialCell(TableViewCell& cell, const IndexPath&) 
     cell.setAccessibilityLabel(text);
     if (auto* label = dynamic_cast<Label*>(cell.viewWithTag(kLabelTag))) {
         label->setText(text);
-        label->setFrame({10, (tableView().rowHeight() - 1 - 30) / 2, 275, 30});
+        label->setFrame({10, (bvSpecialRowHeight() - 1 - 30) / 2, 275, 30});
     }
     if (auto* image = dynamic_cast<HVImageControl*>(cell.viewWithTag(kImageTag))) {
         image->setImage(nullptr);
@@ -240,7 +241,7 @@ void BVMusicFolder::configureCell(TableViewCell& cell, const IndexPath& path) {
         std::string name = row ? row.objectForKey("filename").stringValue() : std::string();
         cell.setAccessibilityLabel(name);
         label->setText(name);
-        label->setFont(Font::boldSystemFontOfSize(double(name.size()) > width / 14 ? 15 : 19));
+        label->setFont(Font::boldSystemFontOfSize(double(utf16Length(name)) > width / 14 ? 15 : 19));
         if (!row) label->setLineBreakMode(LineBreakMode::TailTruncation);
         label->setFrame(playlist ? Rect{30, (height - 42) / 2, width - 55, 42}
                                  : Rect{w + 11, (height - 42) / 2, width - 35 - w, 42});

@@ -7,13 +7,11 @@
 #include "Classes/library/HVIndexElement.h"
 #include "Classes/library/HVTrackList.h"
 #include "Classes/server/HVPlayer.h"
-#include "Classes/shell/state/AppState.h"
 #include "Classes/shell/state/StringTable.h"
 #include "Classes/shell/views/HVImageControl.h"
 #include "Classes/tablescreen/NPUISegmentedControl.h"
-#include "Classes/tablescreen/SharedScreens.h"
 #include "Classes/tablescreen/UIViewControllerHovra.h"
-#include "Platform/Foundation/HookSlot.h"
+#include "PlayModeHelp.h"
 #include "Platform/UI/BarButtonItem.h"
 #include "Platform/UI/DrawableImage.h"
 #include "Platform/UI/Font.h"
@@ -29,15 +27,9 @@ namespace {
 constexpr double kTracksControlWidth = 135;
 constexpr int kTracksShortList = 50;
 
-struct TracksHelpState {
-    bool decided = false;
-    std::string helpKey;
-    HookSlot<std::function<std::shared_ptr<ViewController>()>> maker;
-};
-
-TracksHelpState& tracksHelpState() {
-    static auto* state = new TracksHelpState;
-    return *state;
+PlayModeHelp& tracksPlayModeHelp() {
+    static PlayModeHelp help;
+    return help;
 }
 
 std::shared_ptr<HVBaseList> makeTrackList(const Value& criterion, int sort, const void* target,
@@ -100,34 +92,13 @@ void BVTracks::begin(const std::string& title, const Value& criterion, int sortO
 
 // ---- play-mode tutorial, decided once per run
 
-Registration BVTracks::setPlayModeHelp(ContextHelp help) {
-    tracksHelpState().helpKey = help.helpKey;
-    return tracksHelpState().maker.install(std::move(help.make));
-}
+Registration BVTracks::setPlayModeHelp(ContextHelp help) { return PlayModeHelp::install(std::move(help)); }
 
-void BVTracks::resetClassStateForTesting() { tracksHelpState().decided = false; }
+void BVTracks::resetClassStateForTesting() { tracksPlayModeHelp().forget(); }
 
-bool BVTracks::didShowSplashHelp(bool force) {
-    TracksHelpState& state = tracksHelpState();
-    if (force || state.decided) return state.decided = true;
-    // Without the tutorial there is nothing to show, and nothing to mark.
-    if (!state.maker) return true;
-    if (AppState::get(state.helpKey).stringValue() == "1.0") return state.decided = true;
-    return false;
-}
+bool BVTracks::didShowSplashHelp(bool force) { return tracksPlayModeHelp().didShow(force); }
 
-// Two appearances within the delay ask twice: the second finds it decided.
-void BVTracks::showSplashHelp() {
-    TracksHelpState& state = tracksHelpState();
-    if (state.decided) return;
-    SharedScreens* shared = SharedScreens::installed();
-    HVUINoTabBarController* tabs = shared ? shared->tabBarController() : nullptr;
-    std::shared_ptr<ViewController> help = state.maker ? state.maker.get()() : nullptr;
-    if (!tabs || !help) return;
-    help->setModalPresentationStyle(ModalPresentationStyle::FormSheet);
-    tabs->presentModalViewController(help, true);
-    didShowSplashHelp(true);
-}
+void BVTracks::showSplashHelp() { tracksPlayModeHelp().show(); }
 
 // ---- rows
 

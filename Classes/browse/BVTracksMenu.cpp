@@ -6,12 +6,18 @@
 #include "Classes/server/HVPlayer.h"
 #include "Classes/server/HVServer.h"
 #include "Classes/tablescreen/BVTableView.h"
+#include "PlayModeHelp.h"
 
 namespace hv {
 
 namespace {
 
 bool BVTracksMenuIsText(const Value& value, const char* text) { return value.isString() && value.string() == text; }
+
+PlayModeHelp& tracksMenuPlayModeHelp() {
+    static PlayModeHelp help;
+    return help;
+}
 
 }  // namespace
 
@@ -35,6 +41,14 @@ void BVTracksMenu::viewWillAppear(bool animated) {
     if (!list()) makeTracksList();
     BVMenu::viewWillAppear(animated);
 }
+
+// ---- play-mode tutorial, decided once per run
+
+bool BVTracksMenu::didShowSplashHelp(bool force) { return tracksMenuPlayModeHelp().didShow(force); }
+
+void BVTracksMenu::showSplashHelp() { tracksMenuPlayModeHelp().show(); }
+
+void BVTracksMenu::resetClassStateForTesting() { tracksMenuPlayModeHelp().forget(); }
 
 void BVTracksMenu::createRightBarButton() { makePlayModeButton(kModeControlWidth); }
 

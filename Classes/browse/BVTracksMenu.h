@@ -45,6 +45,12 @@ public:
     // The action a tapped track plays with: "go", "parent", another of the
     // item's names, or nil.
     Value findPlayAction(const Value& item) const;
+    // The play-mode tutorial (the track lists' overlay), decided once per
+    // run for all track menus, apart from the track lists.
+    bool didShowSplashHelp(bool force) override;
+    void showSplashHelp() override;
+    // Forgets that the track menus decided on the tutorial this run.
+    static void resetClassStateForTesting();
 
 protected:
     // The first row that plays the whole list.

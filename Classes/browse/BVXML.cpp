@@ -13,6 +13,7 @@
 #include "Classes/shell/views/HVImageControl.h"
 #include "Classes/tablescreen/NPUISegmentedControl.h"
 #include "Classes/tablescreen/UIViewControllerHovra.h"
+#include "Platform/Foundation/Utf8.h"
 #include "Platform/Net/URL.h"
 #include "Platform/UI/BarButtonItem.h"
 #include "Platform/UI/DrawableImage.h"
@@ -360,7 +361,7 @@ void BVXML::configureCell(TableViewCell& cell, const IndexPath& path) {
         label->setHidden(true);
     } else {
         double tenth = std::floor(w / 10);
-        bool multiLine = text || double(name.size()) > width / 11 - tenth;
+        bool multiLine = text || double(utf16Length(name)) > width / 11 - tenth;
         if (multiLine) {
             label->setLineBreakMode(LineBreakMode::WordWrap);
             label->setFont(text ? Font::systemFontOfSize(kXMLTextFontSize) : Font::boldSystemFontOfSize(kXMLTextFontSize));

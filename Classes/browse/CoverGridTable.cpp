@@ -24,10 +24,11 @@ std::optional<std::string> CoverGridTable::newMode(Control& control, const std::
     return mode.string();
 }
 
-std::optional<std::string> CoverGridTable::restore(const char* modeKey, NPUISegmentedControl* control) {
+std::optional<std::string> CoverGridTable::restore(const char* modeKey, const char* listMode, const char* coverMode,
+                                                   NPUISegmentedControl* control) {
     CoverGrid::restoreCoverSize();
     Value stored = AppState::get(modeKey);
-    if (!stored.isString()) return std::nullopt;
+    if (!stored.isString() || (stored.string() != listMode && stored.string() != coverMode)) return std::nullopt;
     if (control) control->setMode(stored);
     return stored.string();
 }

@@ -36,8 +36,12 @@ public:
     // current one (stored under the key), else nothing.
     static std::optional<std::string> newMode(Control& control, const std::string& current, const char* key);
     // Before the screen shows: the stored cover size and the stored mode
-    // (returned, and shown by the control when there is one).
-    static std::optional<std::string> restore(const char* modeKey, NPUISegmentedControl* control);
+    // (returned, and shown by the control when there is one) when it is one
+    // of the screen's two modes. Any other stored value (another version's,
+    // a hand edit) names no cell class: it is passed over, and the screen
+    // keeps the mode it has.
+    static std::optional<std::string> restore(const char* modeKey, const char* listMode, const char* coverMode,
+                                              NPUISegmentedControl* control);
 
     // The pinch recogniser exactly in cover mode; its pinches reach this
     // object while the owner lives.

@@ -4,10 +4,22 @@
 #include <cstdio>
 
 #include "MenuCellScreen.h"
+#include "Platform/Foundation/HookSlot.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/Slider.h"
 
 namespace hv {
+
+namespace {
+
+HookSlot<SBCellSlider::SliderMaker>& sliderMaker() {
+    static auto* slot = new HookSlot<SBCellSlider::SliderMaker>;
+    return *slot;
+}
+
+}  // namespace
+
+Registration SBCellSlider::setSliderMaker(SliderMaker maker) { return sliderMaker().install(std::move(maker)); }
 
 SBCellSlider::SBCellSlider() : SBCellBase(TableViewCellStyle::Default, cellIdentifier()) {}
 
@@ -22,7 +34,9 @@ std::shared_ptr<SBCellBase> SBCellSlider::produceCell() {
 void SBCellSlider::makeParts() {
     const double h = kCellHeight;
     title_ = addControlTitle({11, 4, 298, h / 2 - 4});
-    slider_ = std::make_shared<Slider>(Rect{25, h / 2 + 4, 270, 22});
+    const Rect frame{25, h / 2 + 4, 270, 22};
+    slider_ = sliderMaker() ? sliderMaker().get()(frame) : nullptr;
+    if (!slider_) slider_ = std::make_shared<Slider>(frame);
     slider_->setTag(kSliderTag);
     slider_->addTarget(this, &SBCellSlider::doSliderChange, TouchUpInside);
     contentView().addSubview(slider_);

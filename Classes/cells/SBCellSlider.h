@@ -1,5 +1,9 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+
+#include "Platform/Foundation/Registration.h"
 #include "SBCellBase.h"
 
 namespace hv {
@@ -7,17 +11,26 @@ namespace hv {
 class Control;
 class Label;
 class Slider;
+struct Rect;
 
 // A server-menu row that sets a value on a scale ("slider", or an
 // "item_loop" whose first element has one): its title over a slider.
 // Lifting the finger inside the slider sends the value with the row's "do"
 // action, under the parameter its "valtag" names, and keeps it in the item
 // so that a redraw shows it; an action that cannot carry the value sends
-// nothing and the slider goes back. Main thread only.
+// nothing and the slider goes back. While it moves, the slider shows its
+// value in the now-playing panel's level display, as the panel's own do.
+// Main thread only.
 class SBCellSlider : public SBCellBase {
 public:
     static constexpr double kCellHeight = 89;
     static constexpr int kSliderTag = -8;
+
+    // Makes the slider of a new row. The now-playing panel installs one
+    // that lends the slider its level display; without it the row has a
+    // plain slider that shows its value nowhere else.
+    using SliderMaker = std::function<std::shared_ptr<Slider>(const Rect& frame)>;
+    [[nodiscard]] static Registration setSliderMaker(SliderMaker maker);
 
     SBCellSlider();
     std::string className() const override { return "SBCellSlider"; }

@@ -8,6 +8,7 @@
 #include "NPUISlider.h"
 #include "NPUIStars.h"
 #include "NowPlayingInterfaceFiles.h"
+#include "Classes/cells/SBCellSlider.h"
 #include "Classes/server/HVSyncedPlaylist.h"
 #include "Classes/shell/state/HovraAppAppDelegate.h"
 #include "Classes/shell/state/StringTable.h"
@@ -76,10 +77,13 @@ void HVNowPlayingPad::viewDidLoad() {
 void HVNowPlayingPad::setUpControls() {
     for (NPUISlider* slider : {static_cast<NPUISlider*>(volumeControl_.get()),
                                static_cast<NPUISlider*>(progressSlider_.get())}) {
-        if (!slider) continue;
-        slider->setLevelDisplay(levelView_);
-        slider->setLevelText(levelText_);
+        if (slider) lendLevelDisplay(*slider);
     }
+    sliderCells_ = SBCellSlider::setSliderMaker([this](const Rect& frame) {
+        auto slider = std::make_shared<NPUISlider>(frame);
+        lendLevelDisplay(*slider);
+        return slider;
+    });
     if (volumeControl_) {
         volumeControl_->hvAddTarget(this, [this](Control& sender) { doMute(sender); }, TouchDown);
         volumeControl_->addTarget<NowPlayingViewController>(this, &NowPlayingViewController::doVolume, ValueChanged);
@@ -107,6 +111,11 @@ void HVNowPlayingPad::setUpControls() {
     if (ratingStars_) ratingStars_->setTarget(this, [this](NPUIStars& stars) { starsSelected(stars); });
     if (multiPlayerButton_) multiPlayerButton_->addTarget(this, &HVNowPlayingPad::showMultiPlayerScreen, TouchUpInside);
     if (playlistButton_) playlistButton_->addTarget(this, &HVNowPlayingPad::showPlaylistScreen, TouchUpInside);
+}
+
+void HVNowPlayingPad::lendLevelDisplay(NPUISliderLook& slider) const {
+    slider.setLevelDisplay(levelView_);
+    slider.setLevelText(levelText_);
 }
 
 void HVNowPlayingPad::setUpButtonModes() {

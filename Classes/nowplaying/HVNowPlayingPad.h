@@ -8,6 +8,7 @@
 namespace hv {
 
 class HVNowPlayingScreenSaver;
+class NPUISliderLook;
 class GestureRecognizer;
 class PopoverController;
 
@@ -69,6 +70,7 @@ protected:
 
 private:
     void setUpControls();
+    void lendLevelDisplay(NPUISliderLook& slider) const;
     void setUpButtonModes();
     void setUpArtworkGestures();
     void scaleMainArtwork(bool large);
@@ -92,6 +94,8 @@ private:
     std::shared_ptr<PopoverController> playlistPopover_;
     std::shared_ptr<PopoverController> contextMenuPopover_;
     std::shared_ptr<HVNowPlayingScreenSaver> screenSaver_;
+    // The menu rows' sliders, made while the panel lives, show their values in its level display.
+    Registration sliderCells_;
 };
 
 }  // namespace hv

@@ -131,6 +131,10 @@ void NavigationController::replaceStack(std::vector<std::shared_ptr<ViewControll
     if (newTop && willShow_ && oldTop != newTop) willShow_(*this, *newTop);
     bool appearing = onWindow() && oldTop != newTop;
     if (appearing && oldTop) oldTop->viewWillDisappear(animated);
+    // Sized before it hears that it will appear, as the platform's stacks
+    // do: what it lays out then (a table's rows, a grid's columns) is for
+    // the room it shows in, not the screen's.
+    if (appearing && newTop) newTop->view().setFrame(content_->bounds());
     if (appearing && newTop) newTop->viewWillAppear(animated);
     show(newTop.get());
     auto didShow = [this, appearing, animated, oldTop, newTop] {

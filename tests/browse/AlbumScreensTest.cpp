@@ -12,6 +12,7 @@
 #include "Classes/tablescreen/UIViewHovra4iPad.h"
 #include "MenuScreenTestSupport.h"
 #include "Platform/Image/Image.h"
+#include "Platform/UI/TableSectionIndexView.h"
 #include "tests/support/FakeImages.h"
 
 namespace hv {
@@ -177,7 +178,9 @@ TEST_F(AlbumScreensTest, ACoverTapOpensItsAlbumAndTheRoomBetweenCoversNothing) {
     EXPECT_FALSE(screen->tableView().indexPathForSelectedRow());
 }
 
+// Covers of 250 points: the menu points at the cover's first 200.
 TEST_F(AlbumScreensTest, APressHeldLongEnoughOpensTheAlbumsMenuAtItsCover) {
+    AppState::add(Value(250.0), Value(CoverGrid::kCoverSizeKey));
     auto screen = shownRoot();
     HVImageControl* sine = cover(kSineStudies);
     ASSERT_TRUE(sine);
@@ -193,7 +196,8 @@ TEST_F(AlbumScreensTest, APressHeldLongEnoughOpensTheAlbumsMenuAtItsCover) {
     ASSERT_TRUE(path);
     Rect anchor = screen->contextMenuAnchor(*path);
     EXPECT_EQ(anchor, sine->convertRectTo(sine->bounds(), &screen->tableView()));
-    EXPECT_LE(std::min(anchor.width(), 200.0), 200.0);
+    Rect shown = sine->convertRectTo(sine->bounds(), nullptr);
+    EXPECT_EQ(popover->anchorRect(), (Rect{shown.minX(), shown.minY(), 200, shown.height()}));
     auto* menu = dynamic_cast<BVContextMenu*>(popoverScreen(*screen));
     ASSERT_TRUE(menu);
     EXPECT_EQ(menu->cmd()["params"]["album_id"].stringValue(), "2");
@@ -231,6 +235,54 @@ TEST_F(AlbumScreensTest, StoredModesAndSizesOfTheWrongKindAreIgnored) {
         EXPECT_EQ(AVCellCovers::coverSize(), 150) << size.description();
         EXPECT_TRUE(screen->isCoverMode());
     }
+}
+
+// A stored mode that is neither (another version's, a hand edit) names no
+// cell: the screen shows its covers as on a first start.
+TEST_F(AlbumScreensTest, AStoredModeThatIsNeitherShowsTheCovers) {
+    for (const Value& stored : {Value(7), Value("AVCellGrid"), Value(""), Value::dictionary({{"mode", "AVCellList"}})}) {
+        SCOPED_TRACE(stored.description());
+        AppState::add(stored, Value(BVAlbumsPad::kModeKey));
+        auto screen = shownRoot();
+        EXPECT_TRUE(screen->isCoverMode());
+        EXPECT_EQ(screen->playModeButton()->mode(), Value("AVCellCovers"));
+        AVCellCovers* row = gridRow(*screen, 0);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->numItems(), 3);
+    }
+}
+
+// Opened first in the pane of the tab container filling the screen, as the
+// program opens it, the grid has as many covers a row as the pane's width
+// holds: every one inside the table, left of the letter index.
+TEST_F(AlbumScreensTest, TheFirstOpeningLaysTheGridOutForThePane) {
+    fake.library().makeAlbums(60);
+    ASSERT_EQ(window->bounds().size, (Size{1024, 768}));
+    // The albums are known before the screen first shows (preloaded, or
+    // stored from the last run).
+    HVAlbums::albumsMaster();
+    ASSERT_TRUE(loadUntil([] {
+        HVBaseList* master = HVAlbums::masterList();
+        return master && master->state() == HVBaseList::StateComplete && !master->isSorting();
+    }));
+    auto screen = shownRoot();
+    ASSERT_TRUE(screen->isCoverMode());
+    TableView& table = screen->tableView();
+    ASSERT_TRUE(table.showsSectionIndex());
+    double indexLeft = table.bounds().maxX() - TableSectionIndexView::kWidth;
+    int rows = 0;
+    for (TableViewCell* cell : table.visibleCells()) {
+        auto* covers = dynamic_cast<AVCellCovers*>(cell);
+        if (!covers) continue;
+        ++rows;
+        for (int slot = 0; slot < covers->numItems(); ++slot) {
+            Rect cover = covers->coverImages()[size_t(slot)]->convertRectTo(
+                covers->coverImages()[size_t(slot)]->bounds(), &table);
+            EXPECT_GE(cover.minX(), table.bounds().minX()) << "slot " << slot;
+            EXPECT_LE(cover.maxX(), indexLeft) << "slot " << slot;
+        }
+    }
+    EXPECT_GT(rows, 1);
 }
 
 // Each step of a pinch takes the size at its start times its scale.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "Classes/library/HVAlbums.h"
 #include "Platform/Image/Image.h"
 #include "Platform/UI/ImageView.h"
+#include "Platform/UI/Label.h"
 #include "Classes/tablescreen/NPUISegmentedControl.h"
 #include "TrackScreenTestSupport.h"
 
@@ -222,6 +224,46 @@ TEST_F(BVMusicFolderTest, RowsGrowFrom44To66WhenATrackArrives) {
     EXPECT_EQ(screen->tableView().rowHeight(), 66);
     EXPECT_TRUE(screen->offsetItem());
     EXPECT_EQ(screen->heightForRowAtIndexPath(screen->tableView(), {0, 0}), 44);
+}
+
+// The special row is 44 high among rows of 66: its text is centred in its own row.
+TEST_F(BVMusicFolderTest, ThePlayAllTextIsCentredInItsOwnRow) {
+    auto screen = folder(13);
+    ASSERT_TRUE(screen->offsetItem());
+    ASSERT_EQ(screen->tableView().rowHeight(), 66);
+    window->layoutIfNeeded();
+    TableViewCell* cell = screen->tableView().cellForRowAtIndexPath({0, 0});
+    auto* label = cell ? dynamic_cast<Label*>(cell->viewWithTag(BVBase::kLabelTag)) : nullptr;
+    ASSERT_TRUE(label);
+    double rowHeight = screen->tableView().rectForRowAtIndexPath({0, 0}).height();
+    EXPECT_EQ(rowHeight, 44);
+    EXPECT_DOUBLE_EQ(label->frame().midY(), (rowHeight - 1) / 2);
+}
+
+// The name shrinks to 15 points past a fourteenth of the table's width in
+// characters, whatever their script: a name's bytes are no measure of it.
+TEST_F(BVMusicFolderTest, ANamesFontFollowsItsLengthInCharacters) {
+    struct Case {
+        std::string name;
+        double pointSize;
+    };
+    const Case cases[] = {{repeated("a", 40), 19}, {repeated("\u0416", 40), 19}, {repeated("\u697d", 40), 19},
+                          {repeated("b", 60), 15}, {repeated("\u0417", 60), 15}};
+    fake.library().changeContent([&](FakeLibraryContent& content) {
+        std::erase_if(content.folders, [](const FakeFolderItem& entry) { return entry.parentId == 12; });
+        int id = 2000;
+        for (const Case& c : cases) content.folders.push_back({id++, 12, c.name, "folder", ""});
+    });
+    auto screen = folder(12);
+    window->layoutIfNeeded();
+    // Room for 40 characters but not 60 (nor for 40 two-byte ones).
+    ASSERT_GT(screen->tableView().bounds().width() / 14, 40);
+    ASSERT_LT(screen->tableView().bounds().width() / 14, 60);
+    std::map<std::string, double> shown;
+    for (TableViewCell* cell : screen->tableView().visibleCells())
+        if (auto* label = dynamic_cast<Label*>(cell->viewWithTag(BVBase::kLabelTag)))
+            shown[label->text()] = label->font()->pointSize();
+    for (const Case& c : cases) EXPECT_EQ(shown[c.name], c.pointSize) << c.name;
 }
 
 // A level of one subfolder opens it (unless pushout is inhibited); a level

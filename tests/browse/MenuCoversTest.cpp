@@ -63,6 +63,21 @@ TEST_F(MenuCoversTest, TheFirstStartShowsAMenuWithImagesAsAList) {
     EXPECT_FALSE(pinchGestureRecognizer(plain->tableView()));
 }
 
+// A stored mode that is neither (another version's, a hand edit) is passed
+// over: the menu shows its list as on a first start, and keeps no such mode.
+TEST_F(MenuCoversTest, AStoredModeThatIsNeitherShowsTheList) {
+    for (const Value& stored : {Value(7), Value("SBCellGrid"), Value(""), Value::dictionary({{"mode", "SBCellCovers"}})}) {
+        SCOPED_TRACE(stored.description());
+        AppState::add(stored, Value(BVMenuPad::kModeKey));
+        auto screen = shownMenu(mixedItems());
+        ASSERT_TRUE(screen && screen->playModeButton());
+        EXPECT_FALSE(screen->isCoverMode());
+        EXPECT_EQ(screen->playModeButton()->mode(), Value("SBCellImage"));
+        EXPECT_EQ(BVMenuPad::cellMode(), "SBCellBase");
+        EXPECT_EQ(screen->numberOfRowsInSection(screen->tableView(), 0), 4);
+    }
+}
+
 TEST_F(MenuCoversTest, CoverRunsAndTextRowsShareTheSectionAndEveryItemIsReached) {
     AppState::add(Value("SBCellCovers"), Value(BVMenuPad::kModeKey));
     auto screen = shownMenu(mixedItems());

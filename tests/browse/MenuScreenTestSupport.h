@@ -22,6 +22,12 @@ namespace hv {
 
 inline Value words(std::initializer_list<Value> items) { return Value::array(items); }
 inline Value item(std::initializer_list<Value::Entry> entries) { return Value::dictionary(entries); }
+// A name of that many characters, each the given one (of any script).
+inline std::string repeated(const std::string& character, int times) {
+    std::string text;
+    for (int n = 0; n < times; ++n) text += character;
+    return text;
+}
 
 // A screen the test registers by class name, to stand for the system's own screens.
 class StubScreen : public ViewController {

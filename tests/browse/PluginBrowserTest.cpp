@@ -13,6 +13,8 @@
 #include "Classes/settings/SettingsInterfaceFiles.h"
 #include "Classes/shell/views/HVImageControl.h"
 #include "Platform/UI/DrawableImage.h"
+#include "Platform/UI/Font.h"
+#include "Platform/UI/Label.h"
 #include "Platform/UI/TextView.h"
 #include "PluginScreenTestSupport.h"
 
@@ -232,6 +234,31 @@ TEST_F(PluginBrowserTest, OnlyALevelOfOnePlaylistOpensItsEntryAtOnce) {
     auto level = sineHour();
     ASSERT_TRUE(level);
     EXPECT_EQ(level->title(), "Sine Hour");
+}
+
+// A name wraps in a smaller font past an eleventh of the table's width in
+// characters, whatever their script: a name's bytes are no measure of it.
+TEST_F(PluginBrowserTest, ANameWrapsByItsLengthInCharacters) {
+    struct Case {
+        std::string name;
+        bool wraps;
+    };
+    const Case cases[] = {{repeated("a", 50), false}, {repeated("\u0416", 50), false}, {repeated("\u697d", 50), false},
+                          {repeated("b", 90), true}, {repeated("\u0417", 90), true}};
+    std::vector<FakePluginItem> links;
+    for (const Case& c : cases) links.push_back(FakePluginItem::link(c.name, {FakePluginItem::text("x")}));
+    givePlugin(FakePlugin{"names", links});
+    auto top = topLevel("names");
+    // Room for 50 characters but not 90 (nor for 50 two-byte ones).
+    ASSERT_GT(top->tableView().bounds().width() / 11, 50);
+    ASSERT_LT(top->tableView().bounds().width() / 11, 90);
+    for (const Case& c : cases) {
+        TableViewCell* cell = cellOf(*top, pathOf(*top, c.name));
+        auto* label = cell ? dynamic_cast<Label*>(cell->viewWithTag(BVBase::kLabelTag)) : nullptr;
+        ASSERT_TRUE(label) << c.name;
+        EXPECT_EQ(label->numberOfLines(), c.wraps ? 0 : 1) << c.name;
+        EXPECT_EQ(label->font()->pointSize(), c.wraps ? 15 : 19) << c.name;
+    }
 }
 
 TEST_F(PluginBrowserTest, KnownLogosShowUnloadedAndTheHeadlineMakesTheSpecialRowTall) {

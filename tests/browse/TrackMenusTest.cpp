@@ -4,6 +4,7 @@
 #include "Classes/browse/BVFavorites.h"
 #include "Classes/browse/BVTracksMenuPad.h"
 #include "Classes/browse/BrowseScreens.h"
+#include "Classes/browse/BVTracks.h"
 #include "Classes/cells/SBCellBase.h"
 #include "Classes/cells/SBSpecialCell.h"
 #include "Classes/tablescreen/NPUISegmentedControl.h"
@@ -283,6 +284,57 @@ TEST_F(TrackMenusTest, FavoritesPlayAllNeverShuffles) {
     EXPECT_EQ(sentBy([&] { tap(*screen, 0, 0); }), std::vector<Value>{words({"favorites", "playlist", "play"})});
     ASSERT_TRUE(runUntil([&] { return HVPlayer::currentPlayer()->playlist_tracks() == 2; }));
     EXPECT_EQ(screen->parentItem()["actions"]["play"]["player"], Value(0));
+}
+
+// Both tutorials installed, as the program does: an album's track menu and
+// the favourites bring the play modes' tutorial, never the context menus',
+// once in a run.
+TEST_F(TrackMenusTest, TrackMenusBringThePlayModeTutorialOnce) {
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<BVTracksMenu>()> show;
+    };
+    const Case cases[] = {
+        {"album", [&] { return shownTracksMenu(trackLevel(2)); }},
+        {"favourites", [&] {
+             auto screen = std::dynamic_pointer_cast<BVTracksMenu>(
+                 ViewControllerRegistry::makeWithRootTitle("BVFavorites", "Favorites", Value()));
+             showInTab(screen);
+             EXPECT_TRUE(loaded(*screen));
+             return screen;
+         }}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BVBase::resetClassStateForTesting();
+        BVTracksMenu::resetClassStateForTesting();
+        int contextHelps = 0, modeHelps = 0;
+        std::weak_ptr<ViewController> modeHelp;
+        Registration context = BVBase::setContextHelp({"ContextmenuHelp", [&] {
+                                                           ++contextHelps;
+                                                           return std::make_shared<ViewController>();
+                                                       }});
+        Registration mode = BVTracks::setPlayModeHelp({"ModeHelp", [&] {
+                                                           ++modeHelps;
+                                                           auto overlay = std::make_shared<ViewController>();
+                                                           modeHelp = overlay;
+                                                           return overlay;
+                                                       }});
+        for (int shown = 0; shown < 2; ++shown) {
+            ASSERT_TRUE(c.show());
+            advance(1.1);
+            if (shown == 0) {
+                ASSERT_TRUE(tabs().modalViewController());
+                EXPECT_EQ(tabs().modalViewController(), modeHelp.lock());
+                EXPECT_EQ(tabs().modalViewController()->modalPresentationStyle(), ModalPresentationStyle::FormSheet);
+                tabs().dismissModalViewControllerAnimated(false);
+            }
+            EXPECT_EQ(tabs().modalViewController(), nullptr) << "shown " << shown;
+        }
+        EXPECT_EQ(modeHelps, 1);
+        EXPECT_EQ(contextHelps, 0);
+    }
+    BVBase::resetClassStateForTesting();
+    BVTracksMenu::resetClassStateForTesting();
 }
 
 TEST_F(TrackMenusTest, OnTheTabletATrackWithTheCoversArtworkIsAPlainRow) {

@@ -8,6 +8,7 @@
 #include "Classes/cells/SBCellSlider.h"
 #include "Classes/cells/SBCellSwitch.h"
 #include "Classes/cells/SBCellVar.h"
+#include "Classes/nowplaying/HVNowPlayingPad.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/Slider.h"
@@ -21,6 +22,15 @@ namespace {
 // current: what they send is read back from the wire.
 class ControlCellsTest : public MenuScreenTest {
 protected:
+    void TearDown() override {
+        if (panel) {
+            panel->view().removeFromSuperview();
+            panel.reset();
+            HVNowPlayingPad::resetClassStateForTesting();
+            NowPlayingViewController::resetClassStateForTesting();
+        }
+        MenuScreenTest::TearDown();
+    }
     template <class Cell>
     Cell& cellAt(BVMenu& screen, int row) {
         auto* cell = dynamic_cast<Cell*>(screen.tableView().cellForRowAtIndexPath({0, row}));
@@ -36,6 +46,20 @@ protected:
         if (action) row.setObject(item({{"do", action}}), "actions");
         return row;
     }
+    // The now-playing panel in the menu column's place, as the program shows it.
+    HVNowPlayingPad& shownPanel() {
+        panel = std::make_shared<HVNowPlayingPad>();
+        panel->view().setFrame({0, 300, 240, 430});
+        window->addSubview(panel->viewPointer());
+        return *panel;
+    }
+    // Where the slider shows the value, in the window.
+    static Point pointOf(Slider& slider, double value) {
+        return slider.convertPointTo({slider.positionOfValue(value), slider.bounds().midY()}, nullptr);
+    }
+
+    std::shared_ptr<HVNowPlayingPad> panel;
+
     // The slider let go at the value, as a finger lifted inside it.
     std::vector<Value> released(SBCellSlider& cell, double value) {
         return sentBy([&] {
@@ -64,6 +88,34 @@ TEST_F(ControlCellsTest, ASliderSendsItsTruncatedValueUnderItsValtagOncePerGestu
     screen->tableView().reloadData();
     EXPECT_DOUBLE_EQ(cellAt<SBCellSlider>(*screen, 0).slider().value(), 64.6);
     EXPECT_EQ(cellAt<SBCellSlider>(*screen, 0).accessibilityLabel(), "Bass. 65");
+}
+
+// While a finger moves it, the row's slider shows its value where the
+// panel's own sliders do; the value goes out once, as the finger lifts.
+TEST_F(ControlCellsTest, AMovingSliderShowsItsValueInThePanelsLevelDisplayAndSendsOnRelease) {
+    HVNowPlayingPad& nowPlaying = shownPanel();
+    ASSERT_TRUE(nowPlaying.levelView() && nowPlaying.levelText());
+    View& display = *nowPlaying.levelView();
+    auto screen = shownMenu(words({slider(doAction(item({{"valtag", "value"}})))}));
+    auto& cell = cellAt<SBCellSlider>(*screen, 0);
+    window->layoutIfNeeded();
+    Slider& moved = cell.slider();
+    std::vector<Value> sent = sentBy([&] {
+        window->touchDown(1, pointOf(moved, 37.8));
+        advance(0.2);
+        window->touchMove(1, pointOf(moved, 64.6));
+        EXPECT_NEAR(moved.value(), 64.6, 0.5);
+        EXPECT_FALSE(display.isHidden());
+        EXPECT_EQ(display.alpha(), 1);
+        EXPECT_EQ(nowPlaying.levelText()->text(), "65 %");
+        window->touchUp(1, pointOf(moved, 64.6));
+    });
+    // What the panel asks as it starts (its volume kind) is left out.
+    std::erase_if(sent, [](const Value& command) { return command.objectAtIndex(0).stringValue() != "mixer"; });
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], words({"mixer", "bass", "value:" + std::to_string(int(moved.value()))}));
+    advance(0.5);
+    EXPECT_TRUE(display.isHidden());
 }
 
 // An action that cannot carry the value sends nothing, and the slider goes

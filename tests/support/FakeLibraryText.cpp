@@ -49,7 +49,7 @@ std::string folded(std::string_view name) {
             text += lead >= 'a' && lead <= 'z' ? char(lead - 'a' + 'A') : char(lead);
         } else {
             unsigned codePoint = ((lead & 0x1Fu) << 6) | (static_cast<unsigned char>(name[at + 1]) & 0x3Fu);
-            bool latin1 = length == 2 && codePoint >= 0xC0 && Latin1Letters[codePoint - 0xC0] != '*';
+            bool latin1 = length == 2 && codePoint >= 0xC0 && codePoint <= 0xFF && Latin1Letters[codePoint - 0xC0] != '*';
             text += latin1 ? std::string(1, Latin1Letters[codePoint - 0xC0]) : std::string(name.substr(at, length));
         }
         at += length;
