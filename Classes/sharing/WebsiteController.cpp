@@ -32,7 +32,6 @@ namespace hv {
 
 namespace {
 
-constexpr size_t kLastLinkRoom = 5;
 constexpr double kBookmarkDelay = 0.5;
 constexpr double kTwoSegmentWidth = 70;
 constexpr double kThreeSegmentWidth = 102;
@@ -41,8 +40,10 @@ const Color kControlTint = Color::rgb255(145, 181, 225);
 std::string websiteLocalised(const char* english) { return StringTable::text(english, english); }
 
 // The address last given with storing in a tab, by the tab's root
-// controller. An entry whose controller is gone never matches again, so a
-// new controller made where an old one lay cannot inherit its page.
+// controller: one entry for each tab that is still there, however many.
+// An entry whose controller is gone never matches again, so a new
+// controller made where an old one lay cannot inherit its page; it is
+// dropped at the next store.
 struct LastLink {
     std::weak_ptr<ViewController> root;
     URL link;
@@ -175,7 +176,6 @@ void WebsiteController::storeForSelectedTab(const URL& address) {
         auto held = entry.root.lock();
         return !held || held.get() == root;
     });
-    if (table.size() >= kLastLinkRoom) table.erase(table.begin());
     table.push_back({root->weak_from_this(), address});
 }
 

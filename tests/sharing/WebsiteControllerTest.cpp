@@ -161,6 +161,26 @@ TEST_F(WebsiteControllerTest, TheSharedPageShowsEachTabsLastPage) {
     EXPECT_TRUE(runUntil([&] { return shownAddress(*shared) == web.url("/next.html"); }));
 }
 
+// However many tabs the shared page has shown in, each keeps its own page.
+TEST_F(WebsiteControllerTest, EveryTabKeepsItsPageHoweverManyThereAre) {
+    auto shared = WebsiteController::websiteSingleton();
+    std::vector<std::shared_ptr<NavigationController>> tabsShown;
+    for (int tab = 0; tab < 7; ++tab) {
+        std::string path = "/tab" + std::to_string(tab) + ".html";
+        web.page(path, "<html><body>tab</body></html>");
+        tabsShown.push_back(showInTab(tab == 0 ? shared : std::make_shared<ViewController>()));
+        shared->setLink(URL::create(web.url(path)));
+        EXPECT_TRUE(settled(*shared)) << path;
+    }
+    for (int tab = 0; tab < 7; ++tab) {
+        tabs().setSelectedViewController(tabsShown[tab]);
+        shared->viewWillAppear(false);
+        EXPECT_TRUE(runUntil([&] { return shownAddress(*shared) == web.url("/tab" + std::to_string(tab) + ".html"); }))
+            << "tab " << tab;
+        EXPECT_TRUE(settled(*shared));
+    }
+}
+
 // A tab whose root controller went cannot hand its page to a new tab's.
 TEST_F(WebsiteControllerTest, AGoneTabsPageIsNotANewTabsPage) {
     auto shared = WebsiteController::websiteSingleton();
