@@ -207,6 +207,7 @@ void WebsiteController::viewWillAppear(bool) {
 void WebsiteController::viewDidAppear(bool) {
     addSearchMenu();
     navigationItem().setTitleView(browserControl_);
+    if (auto record = std::move(unshownLinkError_)) showLinkError(record);
 }
 
 void WebsiteController::viewWillDisappear(bool) {
@@ -249,14 +250,15 @@ void WebsiteController::shouldStartLoad(WebView&, const URLRequest& request, Web
                 delayed_.perform("loadMobile", 0, [this, mobile] { website().loadRequest(URLRequest(mobile)); });
                 return;
             }
+            [[fallthrough]];
+        case WebNavigationType::Other:
+            // The program's own pages hold no music and no host to ask.
+            if (WebAddressRules::isOwnResource(address)) return allowLoad(address, type, *decision);
             checkClickedLink(address, type, decision);
             return;
         case WebNavigationType::BackForward:
             showAddressInBar(address);
             decision->use();
-            return;
-        case WebNavigationType::Other:
-            checkClickedLink(address, type, decision);
             return;
         default:
             decision->use();
@@ -277,29 +279,42 @@ void WebsiteController::checkClickedLink(const URL& address, WebNavigationType t
         address, link_, [this, held, answered, address, type, decision](const std::shared_ptr<LinkData>& record) {
             *answered = true;
             if (auto running = held->lock()) releaseCheck(running);
-            decideOnCheckedLink(address, type, *record, *decision);
+            decideOnCheckedLink(address, type, record, *decision);
         });
     if (*answered) return;
     *held = check;
     checks_.push_back(check);
 }
 
-void WebsiteController::decideOnCheckedLink(const URL& address, WebNavigationType type, const LinkData& record,
-                                            WebPolicyDecision& decision) {
-    HVLog("Clicked link check result: %s", record.description().c_str());
-    if (record.musicUrl()) {
+void WebsiteController::decideOnCheckedLink(const URL& address, WebNavigationType type,
+                                            const std::shared_ptr<LinkData>& record, WebPolicyDecision& decision) {
+    HVLog("Clicked link check result: %s", record->description().c_str());
+    if (record->musicUrl()) {
         HVLog("Playing clicked link as music link: %s", logSafe(address.absoluteString()).c_str());
         decision.ignore();
-        handleMusic(record);
-    } else if (record.checkError()) {
+        handleMusic(*record);
+    } else if (record->checkError()) {
         HVLog("Showing link check error page: %s - %s", logSafe(address.absoluteString()).c_str(),
-              record.checkError()->description().c_str());
+              record->checkError()->description().c_str());
         decision.ignore();
-        if (NavigationController* navigation = navigationController())
-            LinkCheckServices::handleLinkCheckerError(record, *navigation);
+        showLinkError(record);
     } else {
-        if (type == WebNavigationType::LinkClicked) showAddressInBar(address);
-        decision.use();
+        allowLoad(address, type, decision);
+    }
+}
+
+void WebsiteController::allowLoad(const URL& address, WebNavigationType type, WebPolicyDecision& decision) {
+    if (type == WebNavigationType::LinkClicked) showAddressInBar(address);
+    decision.use();
+}
+
+// A page given its address before it is pushed has no stack to show the
+// banner in yet: it shows once the page does.
+void WebsiteController::showLinkError(const std::shared_ptr<LinkData>& record) {
+    if (NavigationController* navigation = navigationController()) {
+        LinkCheckServices::handleLinkCheckerError(*record, *navigation);
+    } else {
+        unshownLinkError_ = record;
     }
 }
 

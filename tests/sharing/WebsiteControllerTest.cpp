@@ -4,6 +4,7 @@
 #include "Classes/sharing/FBWebsiteView.h"
 #include "Classes/sharing/LinkCheckServices.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Storage/Bundle.h"
 #include "Platform/UI/ViewControllerRegistry.h"
 #include "tests/sharing/BrowserTestSupport.h"
 
@@ -199,6 +200,30 @@ TEST_F(WebsiteControllerTest, AGoneTabsPageIsNotANewTabsPage) {
     advance(0.5);
     EXPECT_TRUE(settled(*shared));
     EXPECT_EQ(shownAddress(*shared), web.url("/start.html"));
+}
+
+// The help screen gives its page the address before it pushes it. The
+// program's own pages load, and their links to each other; a file beyond
+// them is refused, and the banner says so once the page shows.
+TEST_F(WebsiteControllerTest, TheProgramsOwnHelpPagesLoadAndOtherFilesAreRefusedAloud) {
+    auto help = showInTab(std::make_shared<ViewController>());
+    auto page = std::dynamic_pointer_cast<WebsiteController>(
+        SharingScreens::helpPage("file://" + Bundle::resourcePath("help/index.html"), nullptr));
+    ASSERT_TRUE(page);
+    help->pushViewController(page, false);
+    EXPECT_TRUE(runUntil([&] { return page->website().title() == "Hovra Help"; }));
+    EXPECT_TRUE(settled(*page));
+    EXPECT_TRUE(driver->web("Setup and configuration")) << driver->problem();
+    EXPECT_TRUE(runUntil([&] { return page->website().title() == "Setup and Configuration"; }));
+    EXPECT_EQ(shownAddress(*page), "file://" + Bundle::resourcePath("help/setup.html"));
+    EXPECT_EQ(linkErrorBanners(*page), 0u);
+    help->popViewControllerAnimated(false);
+
+    const std::string elsewhere = "file://" + Bundle::resourcePath("help") + "/../../CMakeLists.txt";
+    auto refused = std::dynamic_pointer_cast<WebsiteController>(SharingScreens::helpPage(elsewhere, nullptr));
+    help->pushViewController(refused, false);
+    EXPECT_TRUE(runUntil([&] { return linkErrorBanners(*refused) == 1; }));
+    EXPECT_EQ(shownAddress(*refused), "");
 }
 
 TEST_F(WebsiteControllerTest, TypedAddressesGetTheirScheme) {
