@@ -347,7 +347,9 @@ void WebsiteController::endOfLoad() {
 // ---- menus over the page
 
 void WebsiteController::handleMusic(const LinkData& record) {
-    showContextMenu(BVRadios::urlContextMenu(record.finalUrl()));
+    std::weak_ptr<ViewController> alive = weak_from_this();
+    std::shared_ptr<BVContextMenu> menu = BVRadios::urlContextMenu(record.finalUrl());
+    if (!alive.expired()) showContextMenu(menu);
 }
 
 void WebsiteController::showContextMenu(const std::shared_ptr<ViewController>& menu) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "Classes/sharing/BVWebView.h"
 #include "Classes/sharing/FBWebsiteView.h"
 #include "Classes/sharing/LinkCheckServices.h"
@@ -79,6 +82,35 @@ TEST_F(WebsiteControllerTest, SoundCloudLinksOpenTheMobileSite) {
     ASSERT_TRUE(driver->web("Cloud")) << driver->problem();
     EXPECT_TRUE(runUntil([&] { return log.contains("About to check clicked link http://m.soundcloud.com/artist/track"); }));
     EXPECT_FALSE(log.contains("About to check clicked link http://soundcloud.com"));
+}
+
+// The link menu of a share page waits while the page is followed to where
+// it leads, the loop turning: a page that goes meanwhile shows nothing.
+TEST_F(WebsiteControllerTest, APageGoneWhileItsLinkMenuWaitsIsLeftAlone) {
+    const std::string share = "/soundcloud.com/artist/late";
+    web.silence(share);
+    web.page("/cloud.html", "<html><body><a href=\"" + share + "\">Late</a></body></html>");
+    auto page = shownPage("/cloud.html");
+    std::weak_ptr<WebsiteController> gone = page;
+    FakeProbeAnswer stream;
+    stream.contentType = "audio/mpeg";
+    const size_t before = web.requestCount();
+    std::thread host([&] {
+        if (!web.waitForRequests(before + 1) || web.answerHeld(share, stream) != 1) return;
+        if (!web.waitForRequests(before + 2)) return;
+        RunLoop::main().post([&] {
+            tabs().setViewControllers({});
+            navigations.clear();
+            page.reset();
+        });
+        for (int waited = 0; waited < 3000 && !gone.expired(); ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        web.answerHeld(share, stream);
+    });
+    ASSERT_TRUE(driver->web("Late")) << driver->problem();
+    EXPECT_TRUE(runUntil([&] { return gone.expired(); }));
+    host.join();
+    EXPECT_EQ(web.requestsFor(share).size(), 2u);
 }
 
 // Form posts, reloads and moves in the history load without a check.
