@@ -184,7 +184,7 @@ void TimelineViewController::showLinkState(TableViewCell& cell, const LinkDataTw
         return;
     }
     if (record.musicUrl()) {
-        std::string icon = BVRadios::parsePlaybackURLString(record.finalUrl())["icon"].string();
+        std::string icon = BVRadios::playButtonNameForLink(record.finalUrl());
         std::shared_ptr<DrawableImage> image = icon.empty() ? nullptr : DrawableImage::imageNamed(icon);
         // The services' play buttons are drawn for double density.
         auto accessory = std::make_shared<ImageView>(image ? image : playDisclosureImage());
@@ -303,8 +303,9 @@ void TimelineViewController::handleCellClicked(const IndexPath& path) {
 
 void TimelineViewController::playMusic(const std::shared_ptr<LinkDataTwitter>& record) {
     if (!record) return;
+    std::weak_ptr<ViewController> alive = weak_from_this();
     std::shared_ptr<BVContextMenu> menu = BVRadios::urlContextMenu(record->finalUrl());
-    if (!menu) return;
+    if (!menu || alive.expired()) return;
     auto found = std::find(items_.begin(), items_.end(), record);
     std::optional<IndexPath> path;
     if (found != items_.end()) path = IndexPath{0, int(found - items_.begin())};

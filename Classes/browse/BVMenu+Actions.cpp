@@ -196,7 +196,10 @@ bool BVMenu::selectOwnScreen(const Value& item) {
 // while it shows.
 void BVMenu::selectWithoutAction(const Value& item, const IndexPath& path, bool playBlocked) {
     if (Value link = item["executeURL"]; link.isString()) {
-        if (auto menu = BVRadios::urlContextMenu(link.string())) return showContextMenu(menu, path);
+        std::weak_ptr<ViewController> alive = weak_from_this();
+        auto menu = BVRadios::urlContextMenu(link.string());
+        if (alive.expired()) return;
+        if (menu) return showContextMenu(menu, path);
     }
     if (Value link = item["weblink"]; link.isString()) {
         if (webPageOpener()) showInMainView(webPageOpener().get()(link.string()));

@@ -297,7 +297,8 @@ void BVMenu::getLinkCheckResult(const LinkData& result) {
     if (!item.isDictionary()) return;
     if (!result.musicUrl()) return item.setObject(Value::null(), Value("executeURL"));
     item.setObject(Value(result.finalUrl()), Value("executeURL"));
-    if (Value icon = BVRadios::parsePlaybackURLString(result.finalUrl())["icon"]) item.setObject(icon, Value("playIcon"));
+    if (std::string icon = BVRadios::playButtonNameForLink(result.finalUrl()); !icon.empty())
+        item.setObject(Value(icon), Value("playIcon"));
     auto self = std::dynamic_pointer_cast<MenuCellScreen>(shared_from_this());
     for (SBCellBase* cell : visibleMenuCells())
         if (cell->dataset().isIdenticalTo(item))

@@ -145,13 +145,18 @@ RadiosParsed radiosWimpWeb(const std::string& link) {
     return RadiosPlayLink{"wimp://" + parts.back() + ".mp3", "wimp"};
 }
 
+// Whether a share page's address is followed to where it leads, which
+// may wait for a link check, or taken as it is.
+enum class RadiosSharePages { Followed, AsGiven };
+
 // Web addresses by the service whose address they hold, first found wins.
-RadiosParsed radiosWebAddress(const std::string& link) {
+RadiosParsed radiosWebAddress(const std::string& link, RadiosSharePages sharePages) {
     if (LinkText::contains(link, std::string(LinkText::kSpotifyWebHost) + "/")) return radiosSpotifyWeb(link);
     if (LinkText::contains(link, LinkText::kYouTubeDomain)) return radiosYouTubeWeb(link);
     if (LinkText::contains(link, "lastfm") || LinkText::contains(link, LinkText::kLastfmDomain)) return radiosLastfmWeb(link);
     if (LinkText::contains(link, LinkText::kPandoraDomain)) return radiosPandoraWeb(link);
-    if (LinkText::contains(link, LinkText::kSoundCloudDomain)) return RadiosPlayLink{radiosSoundCloudFinal(link), "soundcloud"};
+    if (LinkText::contains(link, LinkText::kSoundCloudDomain))
+        return RadiosPlayLink{sharePages == RadiosSharePages::Followed ? radiosSoundCloudFinal(link) : link, "soundcloud"};
     if (LinkText::contains(link, LinkText::kSlackerDomain)) return radiosSlackerWeb(link);
     if (LinkText::contains(link, LinkText::kNapsterDomain)) return radiosNapsterWeb(link);
     if (LinkText::contains(link, LinkText::kRhapsodyDomain)) return radiosRhapsodyWeb(link);
@@ -165,6 +170,13 @@ std::string radiosWithoutOwnScheme(const std::string& link) {
     for (const char* scheme : kRadiosOwnSchemes)
         if (LinkText::startsWith(lower, scheme)) return link.substr(std::string_view(scheme).size());
     return link;
+}
+
+RadiosParsed radiosPlayLink(const std::string& link, RadiosSharePages sharePages) {
+    std::string rest = radiosWithoutOwnScheme(link);
+    if (rest.empty()) return std::nullopt;
+    if (RadiosParsed parsed = radiosServiceScheme(rest)) return parsed;
+    return LinkText::startsWith(rest, "spotify:") ? std::nullopt : radiosWebAddress(rest, sharePages);
 }
 
 Value radiosMenuEntry(const std::string& token, const std::string& fallback, const char* icon, const Value& action) {
@@ -201,10 +213,7 @@ std::optional<std::string> BVRadios::addHTTP(const std::string& text, bool condi
 }
 
 Value BVRadios::parsePlaybackURLString(const std::string& link) {
-    std::string rest = radiosWithoutOwnScheme(link);
-    if (rest.empty()) return Value();
-    RadiosParsed parsed = radiosServiceScheme(rest);
-    if (!parsed) parsed = LinkText::startsWith(rest, "spotify:") ? std::nullopt : radiosWebAddress(rest);
+    RadiosParsed parsed = radiosPlayLink(link, RadiosSharePages::Followed);
     if (!parsed) return Value();
     Value playLink = Value::dictionary({{"url", parsed->url}});
     if (std::string icon = playButtonName(parsed->type); !icon.empty()) playLink.setObject(icon, "icon");
@@ -213,6 +222,11 @@ Value BVRadios::parsePlaybackURLString(const std::string& link) {
         playLink.setObject("1", "blockPlayNext");
     }
     return playLink;
+}
+
+std::string BVRadios::playButtonNameForLink(const std::string& link) {
+    RadiosParsed parsed = radiosPlayLink(link, RadiosSharePages::AsGiven);
+    return parsed ? playButtonName(parsed->type) : std::string();
 }
 
 Value BVRadios::urlCommandForDict(const Value& playLink) {

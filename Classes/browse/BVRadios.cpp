@@ -295,8 +295,9 @@ void BVRadios::didSelectRowAtIndexPath(TableView& table, const IndexPath& path) 
         typed = field ? field->text() : std::string();
         title = *typed + " - " + name;
     }
+    std::weak_ptr<ViewController> alive = weak_from_this();
     std::shared_ptr<ViewController> target = targetFor(command, title, typed);
-    if (!target) return;
+    if (!target || alive.expired()) return;
     if (std::dynamic_pointer_cast<BVContextMenu>(target)) {
         table.deselectRowAtIndexPath(path, true);
         return showContextMenu(target, path);

@@ -48,11 +48,17 @@ public:
 
     // The play link of a link: {"url": the form the server plays, "icon": the
     // name of the play button of the link's type, "blockAdd"/"blockPlayNext": "1" for
-    // playlists}; nil when the link is not playable.
+    // playlists}; nil when the link is not playable. A SoundCloud share
+    // page's address is followed by a synchronous check, once a run: the
+    // main loop turns meanwhile, so a caller must bear being entered again.
     static Value parsePlaybackURLString(const std::string& link);
+    // The "icon" of the link's play link, found without a wait; "" when the
+    // link is not playable or its type has no button.
+    static std::string playButtonNameForLink(const std::string& link);
     // The link menu (Play, Play next, Add to end, Save to Favorites; Clear
     // Clipboard for the pasteboard's link, titled with the localised
-    // "Clipboard"); nullptr when the link is not playable.
+    // "Clipboard"); nullptr when the link is not playable. It may wait, as
+    // parsePlaybackURLString does.
     static std::shared_ptr<BVContextMenu> urlContextMenu(const std::string& link,
                                                          const std::optional<std::string>& title);
     static std::shared_ptr<BVContextMenu> urlContextMenu(const std::string& link);

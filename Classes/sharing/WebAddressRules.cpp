@@ -1,6 +1,10 @@
 #include "WebAddressRules.h"
 
+#include <filesystem>
+
+#include "Platform/Foundation/PercentEscaping.h"
 #include "Platform/Foundation/TextCase.h"
+#include "Platform/Storage/Bundle.h"
 
 namespace hv {
 
@@ -44,6 +48,17 @@ bool WebAddressRules::isPageOfHost(const URL& address, const std::string& host) 
         if (webAddressStartsWith(text, std::string(scheme) + host + "/")) return true;
     }
     return false;
+}
+
+bool WebAddressRules::isOwnResource(const URL& address) {
+    if (address.scheme() != "file") return false;
+    std::error_code failed;
+    std::filesystem::path resources = std::filesystem::canonical(Bundle::resourceDirectory(), failed);
+    if (failed) return false;
+    std::filesystem::path file = std::filesystem::weakly_canonical(percentDecoded(address.path()), failed);
+    if (failed) return false;
+    std::filesystem::path inside = file.lexically_relative(resources);
+    return !inside.empty() && *inside.begin() != ".." && inside != ".";
 }
 
 }  // namespace hv

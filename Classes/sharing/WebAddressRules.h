@@ -20,6 +20,9 @@ public:
     static std::string withScheme(const std::string& text);
     // Whether the address is a page of the site's host ("http(s)://host/...").
     static bool isPageOfHost(const URL& address, const std::string& host);
+    // Whether the address is a file: link to one of the program's own
+    // resources (its help pages), symbolic links and ".." resolved first.
+    static bool isOwnResource(const URL& address);
 };
 
 }  // namespace hv

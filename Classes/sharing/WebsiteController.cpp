@@ -32,7 +32,6 @@ namespace hv {
 
 namespace {
 
-constexpr size_t kLastLinkRoom = 5;
 constexpr double kBookmarkDelay = 0.5;
 constexpr double kTwoSegmentWidth = 70;
 constexpr double kThreeSegmentWidth = 102;
@@ -41,8 +40,10 @@ const Color kControlTint = Color::rgb255(145, 181, 225);
 std::string websiteLocalised(const char* english) { return StringTable::text(english, english); }
 
 // The address last given with storing in a tab, by the tab's root
-// controller. An entry whose controller is gone never matches again, so a
-// new controller made where an old one lay cannot inherit its page.
+// controller: one entry for each tab that is still there, however many.
+// An entry whose controller is gone never matches again, so a new
+// controller made where an old one lay cannot inherit its page; it is
+// dropped at the next store.
 struct LastLink {
     std::weak_ptr<ViewController> root;
     URL link;
@@ -175,7 +176,6 @@ void WebsiteController::storeForSelectedTab(const URL& address) {
         auto held = entry.root.lock();
         return !held || held.get() == root;
     });
-    if (table.size() >= kLastLinkRoom) table.erase(table.begin());
     table.push_back({root->weak_from_this(), address});
 }
 
@@ -207,6 +207,7 @@ void WebsiteController::viewWillAppear(bool) {
 void WebsiteController::viewDidAppear(bool) {
     addSearchMenu();
     navigationItem().setTitleView(browserControl_);
+    if (auto record = std::move(unshownLinkError_)) showLinkError(record);
 }
 
 void WebsiteController::viewWillDisappear(bool) {
@@ -249,14 +250,15 @@ void WebsiteController::shouldStartLoad(WebView&, const URLRequest& request, Web
                 delayed_.perform("loadMobile", 0, [this, mobile] { website().loadRequest(URLRequest(mobile)); });
                 return;
             }
+            [[fallthrough]];
+        case WebNavigationType::Other:
+            // The program's own pages hold no music and no host to ask.
+            if (WebAddressRules::isOwnResource(address)) return allowLoad(address, type, *decision);
             checkClickedLink(address, type, decision);
             return;
         case WebNavigationType::BackForward:
             showAddressInBar(address);
             decision->use();
-            return;
-        case WebNavigationType::Other:
-            checkClickedLink(address, type, decision);
             return;
         default:
             decision->use();
@@ -277,29 +279,42 @@ void WebsiteController::checkClickedLink(const URL& address, WebNavigationType t
         address, link_, [this, held, answered, address, type, decision](const std::shared_ptr<LinkData>& record) {
             *answered = true;
             if (auto running = held->lock()) releaseCheck(running);
-            decideOnCheckedLink(address, type, *record, *decision);
+            decideOnCheckedLink(address, type, record, *decision);
         });
     if (*answered) return;
     *held = check;
     checks_.push_back(check);
 }
 
-void WebsiteController::decideOnCheckedLink(const URL& address, WebNavigationType type, const LinkData& record,
-                                            WebPolicyDecision& decision) {
-    HVLog("Clicked link check result: %s", record.description().c_str());
-    if (record.musicUrl()) {
+void WebsiteController::decideOnCheckedLink(const URL& address, WebNavigationType type,
+                                            const std::shared_ptr<LinkData>& record, WebPolicyDecision& decision) {
+    HVLog("Clicked link check result: %s", record->description().c_str());
+    if (record->musicUrl()) {
         HVLog("Playing clicked link as music link: %s", logSafe(address.absoluteString()).c_str());
         decision.ignore();
-        handleMusic(record);
-    } else if (record.checkError()) {
+        handleMusic(*record);
+    } else if (record->checkError()) {
         HVLog("Showing link check error page: %s - %s", logSafe(address.absoluteString()).c_str(),
-              record.checkError()->description().c_str());
+              record->checkError()->description().c_str());
         decision.ignore();
-        if (NavigationController* navigation = navigationController())
-            LinkCheckServices::handleLinkCheckerError(record, *navigation);
+        showLinkError(record);
     } else {
-        if (type == WebNavigationType::LinkClicked) showAddressInBar(address);
-        decision.use();
+        allowLoad(address, type, decision);
+    }
+}
+
+void WebsiteController::allowLoad(const URL& address, WebNavigationType type, WebPolicyDecision& decision) {
+    if (type == WebNavigationType::LinkClicked) showAddressInBar(address);
+    decision.use();
+}
+
+// A page given its address before it is pushed has no stack to show the
+// banner in yet: it shows once the page does.
+void WebsiteController::showLinkError(const std::shared_ptr<LinkData>& record) {
+    if (NavigationController* navigation = navigationController()) {
+        LinkCheckServices::handleLinkCheckerError(*record, *navigation);
+    } else {
+        unshownLinkError_ = record;
     }
 }
 
@@ -332,7 +347,9 @@ void WebsiteController::endOfLoad() {
 // ---- menus over the page
 
 void WebsiteController::handleMusic(const LinkData& record) {
-    showContextMenu(BVRadios::urlContextMenu(record.finalUrl()));
+    std::weak_ptr<ViewController> alive = weak_from_this();
+    std::shared_ptr<BVContextMenu> menu = BVRadios::urlContextMenu(record.finalUrl());
+    if (!alive.expired()) showContextMenu(menu);
 }
 
 void WebsiteController::showContextMenu(const std::shared_ptr<ViewController>& menu) {

@@ -129,8 +129,11 @@ protected:
 private:
     void handleBrowserControl(Control& control);
     void checkClickedLink(const URL& address, WebNavigationType type, const std::shared_ptr<WebPolicyDecision>& decision);
-    void decideOnCheckedLink(const URL& address, WebNavigationType type, const LinkData& record,
+    void decideOnCheckedLink(const URL& address, WebNavigationType type, const std::shared_ptr<LinkData>& record,
                              WebPolicyDecision& decision);
+    void allowLoad(const URL& address, WebNavigationType type, WebPolicyDecision& decision);
+    // The record's check error as the banner over the page.
+    void showLinkError(const std::shared_ptr<LinkData>& record);
     void releaseCheck(const std::shared_ptr<LinkChecker>& check);
     void endOfLoad();
     void presentInPopover(const std::shared_ptr<ViewController>& root, const Rect& anchor, unsigned arrows);
@@ -150,6 +153,8 @@ private:
     Color defaultTintColor_;
     std::shared_ptr<PopoverController> popover_;
     std::vector<std::shared_ptr<LinkChecker>> checks_;
+    // A check error that came before the page was in a stack.
+    std::shared_ptr<LinkData> unshownLinkError_;
     DelayedCalls delayed_;
 };
 

@@ -1,8 +1,12 @@
 #include "StandInWebEngine.h"
 
+#include <cerrno>
+
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/PercentEscaping.h"
 #include "Platform/Net/HTTPCookieStorage.h"
 #include "Platform/Net/URLError.h"
+#include "Platform/Storage/FileSystem.h"
 #include "WebView.h"
 
 namespace hv {
@@ -71,7 +75,7 @@ private:
 };
 
 StandInWebEngine::StandInWebEngine(WebEngineClient& client)
-    : client_(client), self_(std::make_shared<StandInWebEngine*>(this)) {}
+    : client_(client), self_(std::make_shared<StandInWebEngine*>(this)), fileRead_([this] { readFile(); }) {}
 
 StandInWebEngine::~StandInWebEngine() {
     if (loader_) loader_->detach();
@@ -183,6 +187,12 @@ void StandInWebEngine::start(Load load, bool announce) {
     // A load taken over ends as one stopped.
     if (announce) stop();
     endLoad();
+    if (load.request.url().scheme() == "file") {
+        loading_ = std::move(load);
+        if (announce) client_.didStart();
+        fileRead_.schedule();
+        return;
+    }
     loader_ = std::make_shared<Loader>(*this);
     connection_ = URLConnection::create(withCookies(load.request), loader_);
     loading_ = std::move(load);
@@ -192,6 +202,15 @@ void StandInWebEngine::start(Load load, bool announce) {
         endLoad();
         client_.didFail(*URLError::make(URLError::UnsupportedURL, url));
     }
+}
+
+void StandInWebEngine::readFile() {
+    if (!loading_) return;
+    std::string path = percentDecoded(loading_->request.url().path());
+    std::optional<std::vector<uint8_t>> body = FileSystem::readFile(path);
+    if (!body) return failed(*Error::make("NSPOSIXErrorDomain", ENOENT, "No such file: " + path));
+    arrivingStatusCode_ = 0;
+    finished(*body);
 }
 
 URLRequest StandInWebEngine::withCookies(URLRequest request) {
@@ -262,6 +281,7 @@ void StandInWebEngine::failed(const Error& error) {
 }
 
 void StandInWebEngine::endLoad() {
+    fileRead_.cancel();
     if (loader_) loader_->detach();
     loader_.reset();
     if (connection_) connection_->cancel();

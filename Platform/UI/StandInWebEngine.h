@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Foundation/DeferEvent.h"
 #include "Platform/Foundation/DelayedCalls.h"
 #include "Platform/Net/URLConnection.h"
 #include "StandInWebPage.h"
@@ -15,8 +16,9 @@ namespace hv {
 
 // The web view's pages without a display: each load asks the client's
 // decision, then fetches the request with URLConnection (a redirect asks
-// again, as "other"), reads the HTML and keeps a history to move back and
-// forward in; cookies live in the shared HTTPCookieStorage. Scripts are not run; the ones the program asks (WebView's
+// again, as "other") or reads a file: address's file, reads the HTML and
+// keeps a history to move back and forward in; cookies live in the shared
+// HTTPCookieStorage. Scripts are not run; the ones the program asks (WebView's
 // constants) are answered from the page, any other answers "". Results
 // come on the next turn of the main loop. Main thread only.
 class StandInWebEngine : public WebEngine {
@@ -59,6 +61,9 @@ private:
     // What a script's text asks of the page.
     std::string answer(const std::string& script) const;
     void start(Load load, bool announce);
+    // The file a file: load names, read on the next turn as a fetch would
+    // arrive.
+    void readFile();
     // The request with the shared store's cookies for its address.
     static URLRequest withCookies(URLRequest request);
     void redirected(const URLRequest& next);
@@ -84,6 +89,7 @@ private:
     std::optional<URLRequest> pendingRedirect_;
     std::shared_ptr<URLConnection> connection_;
     std::shared_ptr<Loader> loader_;
+    DeferEvent fileRead_;
     DelayedCalls scriptResults_;
 };
 

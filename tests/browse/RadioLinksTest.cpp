@@ -374,6 +374,18 @@ TEST_F(RadioLinkCheckTest, SoundCloudLinkThatFailsItsCheckStaysAsItWas) {
     EXPECT_EQ(BVRadios::parsePlaybackURLString(link)["url"], Value(link));
 }
 
+// A row's play button comes from its link's service: a share page is not
+// asked again, nor waited for, to draw it.
+TEST_F(RadioLinkCheckTest, ARowsSoundCloudLinkGetsItsButtonWithoutASecondProbe) {
+    web.answer("/soundcloud.com/artist/song", probeAnswer(200, "audio/mpeg"));
+    auto screen = shownMenu(words({item({{"text", "Hear " + web.url("/soundcloud.com/artist/song")}})}));
+    ASSERT_TRUE(screen);
+    Value row = screen->itemAt({0, 0});
+    ASSERT_TRUE(runUntil([&] { return bool(row["executeURL"]); }));
+    EXPECT_EQ(row["playIcon"], Value("play_button_soundcloud.png"));
+    EXPECT_EQ(web.requestsFor("/soundcloud.com/artist/song").size(), 1u);
+}
+
 // A row's text holding a music link gets the link menu; a page's link stays a
 // web link.
 TEST_F(RadioLinkCheckTest, RowLinksCheckedAsMusicOpenTheirLinkMenu) {

@@ -2,6 +2,7 @@
 
 #include "Classes/sharing/PageScripts.h"
 #include "Classes/sharing/WebAddressRules.h"
+#include "Platform/Storage/Bundle.h"
 
 namespace hv {
 namespace {
@@ -35,6 +36,25 @@ TEST(WebAddressRulesTest, SoundCloudDesktopPagesBecomeTheMobileSitesPageOfTheSam
         {"http://soundcloud.com/go?to=http://soundcloud.com/x", "http://soundcloud.com/go?to=http://soundcloud.com/x"},
     };
     for (const Case& c : cases) EXPECT_EQ(WebAddressRules::mobileSoundCloud(url(c.link)).absoluteString(), c.shown);
+}
+
+// Only the program's own resource files count, however the link spells them.
+TEST(WebAddressRulesTest, OwnResourcesAreTheFilesInsideTheResourceDirectory) {
+    const std::string resources = Bundle::resourceDirectory();
+    struct Case {
+        std::string link;
+        bool own;
+    } cases[] = {
+        {"file://" + resources + "/help/index.html", true},
+        {"file://localhost" + resources + "/help/setup.html", true},
+        {"file://" + resources + "/help/../help/usability.html", true},
+        {"file://" + resources + "/help/../../CMakeLists.txt", false},
+        {"file://" + resources + "X/help/index.html", false},
+        {"file://" + resources, false},
+        {"file:///etc/hostname", false},
+        {"http://127.0.0.1" + resources + "/help/index.html", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(WebAddressRules::isOwnResource(url(c.link)), c.own) << c.link;
 }
 
 // A backslash or a line separator in a title cannot end the literal the

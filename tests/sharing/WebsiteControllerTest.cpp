@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "Classes/sharing/BVWebView.h"
 #include "Classes/sharing/FBWebsiteView.h"
 #include "Classes/sharing/LinkCheckServices.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Storage/Bundle.h"
 #include "Platform/UI/ViewControllerRegistry.h"
 #include "tests/sharing/BrowserTestSupport.h"
 
@@ -78,6 +82,35 @@ TEST_F(WebsiteControllerTest, SoundCloudLinksOpenTheMobileSite) {
     ASSERT_TRUE(driver->web("Cloud")) << driver->problem();
     EXPECT_TRUE(runUntil([&] { return log.contains("About to check clicked link http://m.soundcloud.com/artist/track"); }));
     EXPECT_FALSE(log.contains("About to check clicked link http://soundcloud.com"));
+}
+
+// The link menu of a share page waits while the page is followed to where
+// it leads, the loop turning: a page that goes meanwhile shows nothing.
+TEST_F(WebsiteControllerTest, APageGoneWhileItsLinkMenuWaitsIsLeftAlone) {
+    const std::string share = "/soundcloud.com/artist/late";
+    web.silence(share);
+    web.page("/cloud.html", "<html><body><a href=\"" + share + "\">Late</a></body></html>");
+    auto page = shownPage("/cloud.html");
+    std::weak_ptr<WebsiteController> gone = page;
+    FakeProbeAnswer stream;
+    stream.contentType = "audio/mpeg";
+    const size_t before = web.requestCount();
+    std::thread host([&] {
+        if (!web.waitForRequests(before + 1) || web.answerHeld(share, stream) != 1) return;
+        if (!web.waitForRequests(before + 2)) return;
+        RunLoop::main().post([&] {
+            tabs().setViewControllers({});
+            navigations.clear();
+            page.reset();
+        });
+        for (int waited = 0; waited < 3000 && !gone.expired(); ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        web.answerHeld(share, stream);
+    });
+    ASSERT_TRUE(driver->web("Late")) << driver->problem();
+    EXPECT_TRUE(runUntil([&] { return gone.expired(); }));
+    host.join();
+    EXPECT_EQ(web.requestsFor(share).size(), 2u);
 }
 
 // Form posts, reloads and moves in the history load without a check.
@@ -161,6 +194,26 @@ TEST_F(WebsiteControllerTest, TheSharedPageShowsEachTabsLastPage) {
     EXPECT_TRUE(runUntil([&] { return shownAddress(*shared) == web.url("/next.html"); }));
 }
 
+// However many tabs the shared page has shown in, each keeps its own page.
+TEST_F(WebsiteControllerTest, EveryTabKeepsItsPageHoweverManyThereAre) {
+    auto shared = WebsiteController::websiteSingleton();
+    std::vector<std::shared_ptr<NavigationController>> tabsShown;
+    for (int tab = 0; tab < 7; ++tab) {
+        std::string path = "/tab" + std::to_string(tab) + ".html";
+        web.page(path, "<html><body>tab</body></html>");
+        tabsShown.push_back(showInTab(tab == 0 ? shared : std::make_shared<ViewController>()));
+        shared->setLink(URL::create(web.url(path)));
+        EXPECT_TRUE(settled(*shared)) << path;
+    }
+    for (int tab = 0; tab < 7; ++tab) {
+        tabs().setSelectedViewController(tabsShown[tab]);
+        shared->viewWillAppear(false);
+        EXPECT_TRUE(runUntil([&] { return shownAddress(*shared) == web.url("/tab" + std::to_string(tab) + ".html"); }))
+            << "tab " << tab;
+        EXPECT_TRUE(settled(*shared));
+    }
+}
+
 // A tab whose root controller went cannot hand its page to a new tab's.
 TEST_F(WebsiteControllerTest, AGoneTabsPageIsNotANewTabsPage) {
     auto shared = WebsiteController::websiteSingleton();
@@ -179,6 +232,30 @@ TEST_F(WebsiteControllerTest, AGoneTabsPageIsNotANewTabsPage) {
     advance(0.5);
     EXPECT_TRUE(settled(*shared));
     EXPECT_EQ(shownAddress(*shared), web.url("/start.html"));
+}
+
+// The help screen gives its page the address before it pushes it. The
+// program's own pages load, and their links to each other; a file beyond
+// them is refused, and the banner says so once the page shows.
+TEST_F(WebsiteControllerTest, TheProgramsOwnHelpPagesLoadAndOtherFilesAreRefusedAloud) {
+    auto help = showInTab(std::make_shared<ViewController>());
+    auto page = std::dynamic_pointer_cast<WebsiteController>(
+        SharingScreens::helpPage("file://" + Bundle::resourcePath("help/index.html"), nullptr));
+    ASSERT_TRUE(page);
+    help->pushViewController(page, false);
+    EXPECT_TRUE(runUntil([&] { return page->website().title() == "Hovra Help"; }));
+    EXPECT_TRUE(settled(*page));
+    EXPECT_TRUE(driver->web("Setup and configuration")) << driver->problem();
+    EXPECT_TRUE(runUntil([&] { return page->website().title() == "Setup and Configuration"; }));
+    EXPECT_EQ(shownAddress(*page), "file://" + Bundle::resourcePath("help/setup.html"));
+    EXPECT_EQ(linkErrorBanners(*page), 0u);
+    help->popViewControllerAnimated(false);
+
+    const std::string elsewhere = "file://" + Bundle::resourcePath("help") + "/../../CMakeLists.txt";
+    auto refused = std::dynamic_pointer_cast<WebsiteController>(SharingScreens::helpPage(elsewhere, nullptr));
+    help->pushViewController(refused, false);
+    EXPECT_TRUE(runUntil([&] { return linkErrorBanners(*refused) == 1; }));
+    EXPECT_EQ(shownAddress(*refused), "");
 }
 
 TEST_F(WebsiteControllerTest, TypedAddressesGetTheirScheme) {

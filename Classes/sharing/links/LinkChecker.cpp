@@ -1,6 +1,6 @@
 #include "Classes/sharing/links/LinkChecker.h"
 
-#include <thread>
+#include <limits>
 #include <vector>
 
 #include "Classes/RegexKitLite/RegexKitLite.h"
@@ -113,6 +113,9 @@ std::optional<std::string> linkCheckerPercentDecoded(std::string_view text) {
     return decoded;
 }
 
+// A synchronous check is waiting on this thread's loop.
+thread_local bool synchronousCheckWaiting = false;
+
 std::string linkCheckerName(const LinkChecker* checker) {
     char text[48];
     std::snprintf(text, sizeof text, "<LinkChecker: %p>", static_cast<const void*>(checker));
@@ -203,17 +206,33 @@ void LinkChecker::performAsynchronousCheck(std::function<void()> whenDelivered) 
 
 std::shared_ptr<LinkData> LinkChecker::performSynchronousCheck() {
     if (decideWithoutProbe(false)) return data_;
-    // The probe and its time limit live on a loop of their own, so that the
-    // caller's loop does not turn while it waits.
-    std::thread worker([this] {
-        bool ended = false;
-        checkWithSynchronousRules([&ended](const std::shared_ptr<LinkData>&) { ended = true; });
-        RunLoop::current().runUntil([&ended] { return ended; }, SynchronousCheckLimit * 1000);
-        probe_.reset();
-        watchdog_.reset();
-    });
-    worker.join();
+    if (synchronousCheckWaiting) {
+        refuseNestedCheck();
+        return data_;
+    }
+    // The caller's loop turns while it waits: the window draws and takes
+    // input, the server's pushes arrive. Whatever runs meanwhile and asks
+    // for a check of its own is refused above, so waits never stack up.
+    synchronousCheckWaiting = true;
+    bool ended = false;
+    checkWithSynchronousRules([&ended](const std::shared_ptr<LinkData>&) { ended = true; });
+    RunLoop& loop = RunLoop::current();
+    while (!ended) loop.runOnce(std::numeric_limits<TimeInterval>::infinity());
+    synchronousCheckWaiting = false;
+    probe_.reset();
+    watchdog_.reset();
     return data_;
+}
+
+// The check waiting on this thread can only return once this one has: a
+// second wait would hold the first past its time limit, and a third the
+// second. This one fails at once instead, as a probe that was not made.
+void LinkChecker::refuseNestedCheck() {
+    HVLog("%s: Not checking link %s: another check waits", linkCheckerName(this).c_str(),
+          logSafe(data_->contentUrl()).c_str());
+    data_->setUrlChecked(true);
+    data_->setCheckError(
+        URLError::make(URLError::Cancelled, data_->contentUrl(), "another link check is waiting on this thread"));
 }
 
 void LinkChecker::checkWithSynchronousRules(Completion done) {

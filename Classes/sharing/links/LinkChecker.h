@@ -27,9 +27,9 @@ class TimerEvent;
 //   thread. A music link found before is answered from the result cache.
 // - synchronous: a checker made for a link (and the page that held it),
 //   which reads no cache and gives up after 12.0 s of hv::Clock. Either the
-//   caller's thread waits (performSynchronousCheck) or the verdict is
-//   answered later on the caller's loop (checkWithSynchronousRules), for a
-//   caller that holds a decision open and must not block.
+//   caller waits for it, its loop turning meanwhile (performSynchronousCheck),
+//   or the verdict is answered later on the caller's loop
+//   (checkWithSynchronousRules), for a caller that holds a decision open.
 //
 // Completed probes (not failed ones) are stored in the result cache, which
 // keeps the last 100 links. Transport failures are no errors for the caller:
@@ -37,8 +37,7 @@ class TimerEvent;
 // cancels its probe, so a late answer changes nothing.
 //
 // Threads: queued checks belong to the main thread. A synchronous checker
-// belongs to the thread that made it; its probe runs on a private thread
-// for performSynchronousCheck, on the calling thread's loop otherwise.
+// belongs to the thread that made it; its probe runs on that thread's loop.
 class LinkChecker : public std::enable_shared_from_this<LinkChecker> {
 public:
     static constexpr size_t MaxConcurrentProbes = 4;
@@ -65,8 +64,11 @@ public:
     // delivers to the callback on the main thread. Runs at once: the queue
     // calls it when the checker's turn comes.
     void performAsynchronousCheck(std::function<void()> whenDelivered = {});
-    // The synchronous check: the calling thread waits (its loop does not
-    // turn) until the verdict or the time limit; returns the record.
+    // The synchronous check: returns the record once the verdict is in or
+    // the time limit has passed. The calling thread's loop keeps turning
+    // meanwhile, so its caller must bear being entered again from the loop.
+    // One such wait per thread: a check that would wait while another
+    // does fails at once (checkError NSURLErrorDomain -999).
     std::shared_ptr<LinkData> performSynchronousCheck();
     // The synchronous check's rules, answered on the calling thread's loop
     // (at once when a pattern decides). Nothing is answered once the
@@ -96,6 +98,7 @@ private:
     // a failed probe.
     void startProbe(const std::string& url, std::function<void(const ErrorPtr& error)> ended);
     void forceEnd(const Completion& done);
+    void refuseNestedCheck();
     void deliver(const std::function<void()>& whenDelivered);
 
     std::shared_ptr<LinkData> data_;

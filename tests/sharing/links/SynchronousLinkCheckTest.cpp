@@ -9,6 +9,9 @@
 #include "Classes/sharing/links/LinkChecker.h"
 #include "Classes/sharing/links/LinkDataWebView.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Net/URLError.h"
+#include "Platform/Net/UDPSocket.h"
+#include "Platform/UI/Window.h"
 #include "tests/sharing/links/LinkCheckerFixture.h"
 
 namespace hv {
@@ -21,6 +24,18 @@ protected:
         answer.contentType = "audio/mpeg";
         answer.contentLength = 2048;
         return answer;
+    }
+    // The host of the path answers once the driven clock has gone 5 s on,
+    // and not before the condition holds (or a few real seconds passed:
+    // a caller that blocks its loop never lets it hold).
+    std::thread answerAfterFiveSeconds(const std::string& path, std::function<bool()> condition) {
+        return std::thread([this, path, condition] {
+            if (!web.waitForRequests(1)) return;
+            for (int waited = 0; waited < 3000 && !condition(); ++waited)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            clock->advance(5.0);
+            web.answerHeld(path, audio());
+        });
     }
 };
 
@@ -90,6 +105,72 @@ TEST_F(SynchronousLinkCheckTest, TheTimeLimitRunsOnTheDrivenClockWithoutBlocking
     clock->advance(0.1);
     ASSERT_TRUE(loop.runUntil([&] { return answered != nullptr; }, 10));
     EXPECT_FALSE(answered->urlChecked());
+}
+
+// While the check waits, the caller's loop goes on: a datagram that arrives
+// is taken, and the redraw it asks for is drawn; the host's late answer
+// still decides.
+TEST_F(SynchronousLinkCheckTest, TheCallersLoopKeepsTurningWhileItWaits) {
+    web.silence("/slow");
+    bool waiting = false;
+    std::atomic<bool> frameTaken = false;
+    std::atomic<bool> redrawn = false;
+    Window window({0, 0, 64, 64});
+    window.setBackgroundColor(Color::rgb255(0, 0, 255));
+    window.display();
+    window.setDisplayRequest([&] {
+        if (!window.display().isEmpty() && waiting) redrawn = true;
+    });
+    UDPSocket listener;
+    ASSERT_TRUE(listener.bind(0, "127.0.0.1"));
+    listener.setReceiveHandler([&](const std::vector<uint8_t>&, const std::string&, int) {
+        if (waiting) frameTaken = true;
+        window.setNeedsDisplay();
+    });
+    std::thread host = answerAfterFiveSeconds("/slow", [&] { return redrawn.load(); });
+    std::thread prober([&] {
+        if (!web.waitForRequests(1)) return;
+        UDPSocket().sendTo("127.0.0.1", listener.localPort(), {'p', 'r', 'o', 'b', 'e'});
+    });
+
+    LinkChecker checker(web.url("/slow"), "");
+    waiting = true;
+    auto result = checker.performSynchronousCheck();
+    waiting = false;
+    host.join();
+    prober.join();
+    EXPECT_TRUE(frameTaken);
+    EXPECT_TRUE(redrawn);
+    EXPECT_TRUE(result->musicUrl());
+    EXPECT_EQ(result->musicLength(), 2048);
+}
+
+// A check started while another waits on the same thread would hold that
+// one's return until its own: it is answered at once as failed instead,
+// without traffic, unless a pattern decides it.
+TEST_F(SynchronousLinkCheckTest, ACheckStartedWhileOneWaitsFailsAtOnce) {
+    web.silence("/slow");
+    web.answer("/other", audio());
+    std::shared_ptr<LinkData> nested;
+    std::shared_ptr<LinkData> byPattern;
+    std::atomic<bool> nestedDone = false;
+    loop.post([&] {
+        nested = LinkChecker(web.url("/other"), "").performSynchronousCheck();
+        byPattern = LinkChecker(web.url("/other.mp3"), "").performSynchronousCheck();
+        nestedDone = true;
+    });
+    std::thread host = answerAfterFiveSeconds("/slow", [&] { return nestedDone.load(); });
+    auto result = LinkChecker(web.url("/slow"), "").performSynchronousCheck();
+    host.join();
+    loop.drain();
+    EXPECT_TRUE(result->musicUrl());
+    ASSERT_TRUE(nested && byPattern);
+    EXPECT_TRUE(nested->urlChecked());
+    EXPECT_FALSE(nested->musicUrl());
+    ASSERT_NE(nested->checkError(), nullptr);
+    EXPECT_EQ(nested->checkError()->code(), URLError::Cancelled);
+    EXPECT_TRUE(web.requestsFor("/other").empty());
+    EXPECT_TRUE(byPattern->musicUrl());
 }
 
 // A forced end stops the probe: a late answer changes neither the record
