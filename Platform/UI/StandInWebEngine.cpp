@@ -9,10 +9,6 @@ namespace hv {
 
 namespace {
 
-constexpr const char* kStandInFrameErrorDomain = "WebKitErrorDomain";
-// The frame's load was taken over (a refused redirect).
-constexpr int kStandInFrameLoadInterrupted = 102;
-
 std::string standInFormEscape(const std::string& text) {
     static const char hex[] = "0123456789ABCDEF";
     std::string out;
@@ -252,7 +248,7 @@ void StandInWebEngine::followRedirect(const URLRequest& next) {
                                  return;
                              }
                              me.endLoad();
-                             me.client_.didFail(Error(kStandInFrameErrorDomain, kStandInFrameLoadInterrupted));
+                             me.client_.didFail(Error(WebView::kFrameErrorDomain, WebView::kFrameLoadInterrupted));
                          }));
 }
 

@@ -350,7 +350,7 @@ std::optional<std::string> XTTwitterEngine::getCurrentTrends() {
 }
 
 std::optional<std::string> XTTwitterEngine::getImageAtURL(const std::string& urlString) {
-    std::optional<URL> url = URL::create(urlString);
+    std::optional<URL> url = URL::create(percentEscapedURLText(urlString));
     if (!url) return std::nullopt;
     return start(URLRequest(*url, RequestTimeout), XTRequestType::Image, XTResponseType::Image);
 }

@@ -136,7 +136,8 @@ public:
                                                         int page, int count,
                                                         const std::optional<std::string>& geocode);
     std::optional<std::string> getCurrentTrends();
-    // A plain GET of the address, unsigned, delivered as a picture.
+    // A plain GET of the address, unsigned, delivered as a picture; the text
+    // is escaped first, so a link with spaces loads.
     std::optional<std::string> getImageAtURL(const std::string& urlString);
 
     // --- What the connections report (XTTwitterHTTPURLConnection).
