@@ -113,6 +113,8 @@ URLRequest FBRequest::urlRequest() const {
     std::string address = serializeURL(url_, params_, httpMethod_);
     auto url = URL::create(address);
     URLRequest request(url ? *url : URL::create("about:blank").value(), kTimeoutInterval);
+    request.setOverallTimeoutInterval(kTimeoutInterval);
+    request.setMaximumBodyLength(kLargestReply);
     request.setHTTPMethod(httpMethod_);
     request.setValue(kUserAgent, "User-Agent");
     if (httpMethod_ == "POST") {

@@ -52,7 +52,7 @@ public:
         if (engine_) engine_->arrivingStatusCode_ = response.statusCode();
     }
     void didReceiveData(URLConnection&, const std::vector<uint8_t>& data) override {
-        body_.insert(body_.end(), data.begin(), data.end());
+        body_.append(data.begin(), data.end());
     }
     void didFinishLoading(URLConnection&) override {
         if (engine_) engine_->finished(body_);
@@ -63,7 +63,7 @@ public:
 
 private:
     StandInWebEngine* engine_;
-    std::vector<uint8_t> body_;
+    std::string body_;
 };
 
 StandInWebEngine::StandInWebEngine(WebEngineClient& client)
@@ -180,7 +180,7 @@ void StandInWebEngine::start(Load load, bool announce) {
     if (announce) stop();
     endLoad();
     loader_ = std::make_shared<Loader>(*this);
-    connection_ = URLConnection::create(withCookies(load.request), loader_);
+    connection_ = URLConnection::create(sent(load.request), loader_);
     loading_ = std::move(load);
     if (announce) client_.didStart();
     if (!connection_) {
@@ -190,8 +190,9 @@ void StandInWebEngine::start(Load load, bool announce) {
     }
 }
 
-URLRequest StandInWebEngine::withCookies(URLRequest request) {
+URLRequest StandInWebEngine::sent(URLRequest request) {
     if (auto field = HTTPCookieStorage::shared().cookieFieldForURL(request.url())) request.setValue(*field, "Cookie");
+    request.setMaximumBodyLength(kLargestPage);
     return request;
 }
 
@@ -201,7 +202,7 @@ void StandInWebEngine::redirected(const URLRequest& next) {
     pendingRedirect_ = next;
 }
 
-void StandInWebEngine::finished(const std::vector<uint8_t>& body) {
+void StandInWebEngine::finished(const std::string& body) {
     if (pendingRedirect_) {
         URLRequest next = *pendingRedirect_;
         pendingRedirect_.reset();
@@ -218,7 +219,7 @@ void StandInWebEngine::finished(const std::vector<uint8_t>& body) {
         history_.push_back(done.request);
         current_ = history_.size() - 1;
     }
-    page_ = StandInWebPage(std::string(body.begin(), body.end()));
+    page_ = StandInWebPage(body);
     statusCode_ = arrivingStatusCode_;
     selection_.clear();
     client_.titleChanged();

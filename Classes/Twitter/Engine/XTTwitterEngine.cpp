@@ -436,8 +436,10 @@ std::optional<URLRequest> XTTwitterEngine::authorizedRequest(URLRequest request)
     return request;
 }
 
-std::optional<std::string> XTTwitterEngine::start(const URLRequest& request, XTRequestType requestType,
+std::optional<std::string> XTTwitterEngine::start(URLRequest request, XTRequestType requestType,
                                                   XTResponseType responseType) {
+    request.setOverallTimeoutInterval(request.timeoutInterval());
+    request.setMaximumBodyLength(LargestReply);
     auto connection = XTTwitterHTTPURLConnection::create(request, *this, requestType, responseType);
     if (!connection) return std::nullopt;
     connections_[connection->identifier()] = connection;
