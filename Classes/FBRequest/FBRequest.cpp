@@ -160,7 +160,7 @@ void FBRequest::didFail(const Error& error) {
 }
 
 FBRequest::ParsedReply FBRequest::parseJsonResponse(const std::vector<uint8_t>& data) {
-    std::string text(data.begin(), data.end());
+    std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
     if (text == "true") return {Value::dictionary({{"result", "true"}}), nullptr};
     if (text == "false")
         return {Value(), formError(kFacebookGeneralErrorCode,
