@@ -28,12 +28,12 @@ namespace hv {
 // fetches the request token and opens the page. The PIN (seven digits) is
 // taken from a later page's text or from the pasteboard when the user
 // copies it; a page without forms that shows none gets the hint "Select
-// and Copy the PIN"; a page that cannot be loaded says so in place of the
-// waiting box, and Cancel leaves. It ends once: a PIN that buys an access token is a
-// success, one that does not and the service's refusal ("cancel=" posted)
-// are failures, each dismissing the page 1.0 s later; Cancel dismisses at
-// once. The delegate is not kept alive; it may drop the page in any of its
-// calls. Main thread only.
+// and Copy the PIN"; a page that cannot be loaded says why in place of
+// the waiting box, and Cancel leaves. It ends once: a PIN that buys an
+// access token is a success, one that does not and the service's refusal
+// ("cancel=" posted) are failures, each dismissing the page 1.0 s later;
+// Cancel dismisses at once. The delegate is not kept alive; it may drop
+// the page in any of its calls. Main thread only.
 class SA_OAuthTwitterController : public ViewController, public WebViewDelegate {
 public:
     static constexpr double Width = 540;
