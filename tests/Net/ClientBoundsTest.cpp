@@ -225,7 +225,9 @@ TEST_P(ClientBoundsTest, AReplyLongerThanTheClientCanUseFailsItOnceItPassesTheLi
         EXPECT_EQ(log.count("longer than " + std::to_string(bounds.largestReply) + " bytes"), 1u)
             << testing::PrintToString(log.lines());
         // A body told to be too long is refused at its head.
-        if (body.kind == FakeLongBody::EndlessChunked) EXPECT_TRUE(turnedHalfWay);
+        if (body.kind == FakeLongBody::EndlessChunked) {
+            EXPECT_TRUE(turnedHalfWay);
+        }
         ASSERT_TRUE(RunLoop::main().runUntil([] { return URLConnection::unfinishedOnCurrentThread() == 0; }, 10.0));
         fake.releaseLongBodies();
         ASSERT_TRUE(fake.waitFor([&] { return fake.openConnections() == 0; }));
