@@ -279,12 +279,8 @@ void FBDialog::webViewDidFinishLoad() {
     updateWebOrientation();
 }
 
-bool FBDialog::isFrameLoadInterrupted(const Error& error) {
-    return error.domain() == "WebKitErrorDomain" && error.code() == 102;
-}
-
 void FBDialog::webViewDidFailLoad(const Error& error) {
-    if (isFrameLoadInterrupted(error)) return;
+    if (WebView::isFrameLoadInterrupted(error)) return;
     dismissWithError(error, true);
 }
 

@@ -96,8 +96,6 @@ protected:
     // redirect handling took over.
     virtual void webViewDidFailLoad(const Error& error);
     std::shared_ptr<FBDialogDelegate> delegate() const { return delegate_.lock(); }
-    // A load the redirect handling took over (WebKitErrorDomain 102).
-    static bool isFrameLoadInterrupted(const Error& error);
 
 private:
     class WebDelegate;

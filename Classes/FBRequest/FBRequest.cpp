@@ -113,6 +113,8 @@ URLRequest FBRequest::urlRequest() const {
     std::string address = serializeURL(url_, params_, httpMethod_);
     auto url = URL::create(address);
     URLRequest request(url ? *url : URL::create("about:blank").value(), kTimeoutInterval);
+    request.setOverallTimeoutInterval(kTimeoutInterval);
+    request.setMaximumBodyLength(kLargestReply);
     request.setHTTPMethod(httpMethod_);
     request.setValue(kUserAgent, "User-Agent");
     if (httpMethod_ == "POST") {
@@ -158,7 +160,7 @@ void FBRequest::didFail(const Error& error) {
 }
 
 FBRequest::ParsedReply FBRequest::parseJsonResponse(const std::vector<uint8_t>& data) {
-    std::string text(data.begin(), data.end());
+    std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
     if (text == "true") return {Value::dictionary({{"result", "true"}}), nullptr};
     if (text == "false")
         return {Value(), formError(kFacebookGeneralErrorCode,

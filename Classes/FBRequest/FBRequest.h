@@ -22,7 +22,11 @@ class FBRequest : public std::enable_shared_from_this<FBRequest> {
 public:
     static constexpr const char* kUserAgent = "FacebookConnect";
     static constexpr const char* kStringBoundary = "0y7mzZki3bNNnTleBmbtLpZsPgGGbkHUFkmx7g5q";
+    // The whole call's time, however the reply trickles.
     static constexpr TimeInterval kTimeoutInterval = 180.0;
+    // The longest reply read: the API's JSON is far shorter; past it the
+    // request fails.
+    static constexpr uint64_t kLargestReply = 8 * 1024 * 1024;
 
     // params: a dictionary whose values are texts (numbers count as their
     // text), data (Value::data) or images (an Image object).

@@ -22,7 +22,11 @@ std::string ImageLoadRequest::description() const {
 
 bool ImageLoadRequest::start(Finished finished) {
     finished_ = std::move(finished);
-    connection_ = URLConnection::create(URLRequest(link()), shared_from_this());
+    URLRequest request(link());
+    // A picture is never as long as the largest image the server sends; a
+    // reply without end must not fill the memory.
+    request.setMaximumBodyLength(HVImageLoader::kLargestBody);
+    connection_ = URLConnection::create(request, shared_from_this());
     return connection_ != nullptr;
 }
 
@@ -34,10 +38,7 @@ void ImageLoadRequest::didReceiveResponse(URLConnection& connection, const URLRe
     if (response.statusCode() >= 300) fail(connection);
 }
 
-// A picture is never as long as the largest image the server sends; a
-// reply without end must not fill the memory.
-void ImageLoadRequest::didReceiveData(URLConnection& connection, const std::vector<uint8_t>& data) {
-    if (bytes_.size() + data.size() > HVImageLoader::kLargestBody) return fail(connection);
+void ImageLoadRequest::didReceiveData(URLConnection&, const std::vector<uint8_t>& data) {
     bytes_.insert(bytes_.end(), data.begin(), data.end());
 }
 

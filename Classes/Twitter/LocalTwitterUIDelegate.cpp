@@ -9,6 +9,7 @@
 #include "Classes/tablescreen/SharedScreens.h"
 #include "Platform/Foundation/Log.h"
 #include "Classes/shell/views/HVUINoTabBarController.h"
+#include "Platform/UI/AlertView.h"
 #include "Platform/UI/Window.h"
 
 namespace hv {
@@ -23,7 +24,9 @@ LocalTwitterUIDelegate::LocalTwitterUIDelegate() = default;
 LocalTwitterUIDelegate::~LocalTwitterUIDelegate() = default;
 
 void LocalTwitterUIDelegate::showInfo(const std::string& title, const std::string& message) {
-    HVShowAlert(title, message, "OK");
+    std::shared_ptr<AlertView> shown = shownAlert_.lock();
+    if (shown && shown->isVisible() && shown->title() == title && shown->message() == message) return;
+    shownAlert_ = HVShowAlert(title, message, "OK");
 }
 
 void LocalTwitterUIDelegate::updateLoginState(bool loggedIn) {

@@ -6,6 +6,7 @@
 
 namespace hv {
 
+class AlertView;
 class ProgressViewController;
 class TimelineViewController;
 class TweetViewController;
@@ -14,7 +15,9 @@ class TwitterLoginViewController;
 // Shows the Twitter manager's news in the Twitter pages that registered
 // here: the set-up page while its view is loaded, the composer likewise,
 // the timeline from its first load on (held from then). Alerts go through
-// HVShowAlert; what finds no page to show it in is logged. Main thread only.
+// HVShowAlert, an alert still open not a second time (requests failing
+// together tell the same news); what finds no page to show it in is logged.
+// Main thread only.
 class LocalTwitterUIDelegate : public TwitterUIProtocol {
 public:
     // The run's delegate, made on first use.
@@ -51,6 +54,8 @@ private:
     std::weak_ptr<TweetViewController> tweetController_;
     std::shared_ptr<TimelineViewController> timelineController_;
     std::shared_ptr<ProgressViewController> progressIndicator_;
+    // The window holds an alert while it shows.
+    std::weak_ptr<AlertView> shownAlert_;
 };
 
 }  // namespace hv

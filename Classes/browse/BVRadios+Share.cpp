@@ -7,6 +7,7 @@
 #include "LinkText.h"
 #include "Platform/Foundation/DateFormatter.h"
 #include "Platform/Foundation/HookSlot.h"
+#include "Platform/Foundation/PercentEscaping.h"
 #include "Platform/Foundation/TextCase.h"
 #include "Platform/Foundation/TextScan.h"
 #include "Platform/Net/URL.h"
@@ -68,7 +69,7 @@ RadiosShared radiosSpotifyRadio(const std::string& link) {
     size_t first = link.find('=');
     if (first == std::string::npos) return std::nullopt;
     std::string value = link.substr(first + 1);
-    return RadiosShareLink{LinkText::percentEscaped(value.substr(0, value.find('='))), "spotifyNative"};
+    return RadiosShareLink{percentEscapedURLText(value.substr(0, value.find('='))), "spotifyNative"};
 }
 
 RadiosShared radiosSpotify(const std::string& link) {

@@ -1,7 +1,5 @@
 #include "LinkText.h"
 
-#include "Platform/Foundation/PercentEscaping.h"
-
 namespace hv {
 
 bool LinkText::startsWith(std::string_view text, std::string_view head) { return text.substr(0, head.size()) == head; }
@@ -17,13 +15,6 @@ std::string LinkText::joined(const std::vector<std::string>& parts, std::string_
         text += parts[index];
     }
     return text;
-}
-
-std::string LinkText::percentEscaped(std::string_view text) {
-    static constexpr std::string_view kNeverPlain = "\"#%<>[\\]^`{|}";
-    return percentEscapedWhere(text, [](unsigned char c) {
-        return c > 0x20 && c < 0x7F && kNeverPlain.find(char(c)) == std::string_view::npos;
-    });
 }
 
 std::string LinkText::withoutMp3(const std::string& id) {

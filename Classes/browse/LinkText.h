@@ -32,9 +32,6 @@ public:
     static bool startsWith(std::string_view text, std::string_view head);
     static bool contains(std::string_view text, std::string_view part);
     static std::string joined(const std::vector<std::string>& parts, std::string_view joiner);
-    // Spaces, controls, non-ASCII bytes and the characters a URL never
-    // holds as they are ("\"#%<>[\\]^`{|}") escaped as "%XX".
-    static std::string percentEscaped(std::string_view text);
     // The text without a trailing ".mp3" (only when something precedes it).
     static std::string withoutMp3(const std::string& id);
 };

@@ -227,7 +227,11 @@ void HVBrowseArtworkLoader::didReceiveResponse(URLConnection&, const URLResponse
     if (job) failOnMain(*job, "[CONN] Connect error, code " + std::to_string(response.statusCode()) + ".", true);
 }
 
-void HVBrowseArtworkLoader::didFailWithError(URLConnection&, const ErrorPtr&) {
+void HVBrowseArtworkLoader::didFailWithError(URLConnection& connection, const ErrorPtr& error) {
+    if (failedForLength(error)) {
+        refuseLongBody(connection);
+        return;
+    }
     std::shared_ptr<const Job> job = loading_;
     stopLoad();
     if (job) failOnMain(*job, "[CONN] Connect error.", true);

@@ -1,9 +1,9 @@
 #include "HVImageLoader.h"
 
 #include "Classes/server/HVServer.h"
-#include "Platform/Foundation/Log.h"
 #include "Platform/Image/Image.h"
 #include "Platform/Net/URLConnection.h"
+#include "Platform/Net/URLError.h"
 
 namespace hv {
 
@@ -52,20 +52,19 @@ std::optional<URLRequest> HVImageLoader::constructRequest() {
     return URLRequest(*url);
 }
 
-void HVImageLoader::didReceiveData(URLConnection& connection, const std::vector<uint8_t>& data) {
-    size_t held = replyBody_ ? replyBody_->size() : 0;
-    if (held + data.size() <= kLargestBody) {
-        HVJSONRPCRequest::didReceiveData(connection, data);
+void HVImageLoader::didFailWithError(URLConnection& connection, const ErrorPtr& error) {
+    if (failedForLength(error)) {
+        refuseLongBody(connection);
         return;
     }
-    HVLog("The image %s is longer than %zu bytes; it is not read further", logSafe(imagePath_).c_str(), kLargestBody);
-    refuseLongBody(connection);
+    HVJSONRPCRequest::didFailWithError(connection, error);
+}
+
+bool HVImageLoader::failedForLength(const ErrorPtr& error) {
+    return error && error->domain() == URLError::Domain && error->code() == URLError::DataLengthExceedsMaximum;
 }
 
 void HVImageLoader::refuseLongBody(URLConnection& connection) {
-    // Cancelling the connection lets go of its hold on this request.
-    auto keep = shared_from_this();
-    connection.cancel();
     replyBody_.reset();
     connectionDidFinishLoading(connection);
 }

@@ -14,7 +14,7 @@ class HVImageLoader : public HVJSONRPCRequest {
 public:
     // The longest body read: an image is no larger, and a server that sends
     // without end must not fill the memory. Past it the load ends as no image.
-    static constexpr size_t kLargestBody = 16 * 1024 * 1024;
+    static constexpr uint64_t kLargestBody = 16 * 1024 * 1024;
 
     // The path's size placeholder is filled with the size the system shows.
     static std::shared_ptr<HVImageLoader> create(HVServer* server, const std::string& path, bool persistent);
@@ -39,10 +39,12 @@ protected:
     std::optional<URLRequest> constructRequest() override;
     const char* HTTPMethod() const override { return "GET"; }
     bool evaluatesUnstartedCall() const override { return false; }
-    void didReceiveData(URLConnection& connection, const std::vector<uint8_t>& data) override;
+    uint64_t largestReply() const override { return kLargestBody; }
+    void didFailWithError(URLConnection& connection, const ErrorPtr& error) override;
     void connectionDidFinishLoading(URLConnection& connection) override;
-    // A body longer than kLargestBody: the connection is cancelled and the
-    // load ends as one whose bytes were no image.
+    // Whether the connection failed for a body longer than kLargestBody.
+    static bool failedForLength(const ErrorPtr& error);
+    // Such a load ends as one whose bytes were no image.
     virtual void refuseLongBody(URLConnection& connection);
 
     HVImageSelector imageAction_;

@@ -109,6 +109,7 @@ std::optional<URLRequest> HVJSONRPCRequest::preparedRequest() {
     std::optional<URLRequest> request = constructRequest();
     if (!request) return std::nullopt;
     request->setHTTPMethod(HTTPMethod());
+    request->setMaximumBodyLength(largestReply());
     if (body) request->setHTTPBody(std::move(*body));
     return request;
 }

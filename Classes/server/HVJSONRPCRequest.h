@@ -30,6 +30,11 @@ class URLConnection;
 // only (the connection calls back on the loop of the thread that called).
 class HVJSONRPCRequest : public URLConnectionDelegate, public std::enable_shared_from_this<HVJSONRPCRequest> {
 public:
+    // The longest reply read: a command's reply over a big library is
+    // several MB; a server that answers without end fails the exchange
+    // ("[CONN] Connect error.") once it passes this.
+    static constexpr uint64_t kLargestReply = 32 * 1024 * 1024;
+
     // command: JSON text, inserted as it stands, or any other value, written
     // as JSON. A request that is not persistent enters the heap.
     static std::shared_ptr<HVJSONRPCRequest> create(HVServer* server, HVPlayer* player, const Value& command,
@@ -95,6 +100,8 @@ protected:
     // nullopt when no URL can be made.
     virtual std::optional<URLRequest> constructRequest();
     virtual const char* HTTPMethod() const { return "POST"; }
+    // The longest reply body this request can use.
+    virtual uint64_t largestReply() const { return kLargestReply; }
     // Whether call runs evaluateConnectionError when no connection can be made.
     virtual bool evaluatesUnstartedCall() const { return true; }
     // Run before a connection error is reported.

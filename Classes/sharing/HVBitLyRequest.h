@@ -20,6 +20,10 @@ namespace hv {
 // only.
 class HVBitLyRequest : public HVJSONRPCRequest {
 public:
+    // The longest reply read, as for the other services' JSON: the
+    // shortener's answer is a few hundred bytes.
+    static constexpr uint64_t kLargestReply = 8 * 1024 * 1024;
+
     // The short link, and the long one as the request was given it: callers
     // compare the second with the link they asked for.
     using ShortURLSelector = Selector<void(const std::string& shortURL, const std::string& longURL)>;
@@ -50,6 +54,7 @@ protected:
     std::optional<std::vector<uint8_t>> constructBody() override { return std::nullopt; }
     std::optional<URLRequest> constructRequest() override;
     const char* HTTPMethod() const override { return "GET"; }
+    uint64_t largestReply() const override { return kLargestReply; }
     // A shortener that fails says nothing about the music server's network.
     void evaluateConnectionError() override {}
     void connectionDidFinishLoading(URLConnection& connection) override;

@@ -18,6 +18,13 @@ std::string percentEscapedComponent(std::string_view text, std::string_view kept
         text, [kept](unsigned char c) { return isUnreserved(c) || kept.find(char(c)) != std::string_view::npos; });
 }
 
+std::string percentEscapedURLText(std::string_view text) {
+    static constexpr std::string_view kNeverPlain = "\"#%<>[\\]^`{|}";
+    return percentEscapedWhere(text, [](unsigned char c) {
+        return c > 0x20 && c < 0x7F && kNeverPlain.find(char(c)) == std::string_view::npos;
+    });
+}
+
 std::string percentDecoded(std::string_view text) {
     std::string decoded;
     decoded.reserve(text.size());

@@ -13,6 +13,13 @@ namespace hv {
 // Any thread.
 std::string percentEscapedComponent(std::string_view text, std::string_view kept = {});
 
+// A URL's text made loadable as the platform's legacy escaping does it
+// (stringByAddingPercentEscapesUsingEncoding:): spaces, controls,
+// non-ASCII bytes and the characters a URL never holds as they are
+// ("\"#%<>[\\]^`{|}") escaped; everything else, the URL's own "/", "?",
+// "&" and "=" among them, stays. Any thread.
+std::string percentEscapedURLText(std::string_view text);
+
 // Every byte `keeps` does not keep becomes "%" and two upper-case
 // hexadecimal digits: the rule of escapers with other sets.
 template <class Keeps>

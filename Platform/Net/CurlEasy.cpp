@@ -159,24 +159,43 @@ std::vector<uint8_t> CurlEasy::takeBody() {
 }
 
 ErrorPtr CurlEasy::errorFor(CURLcode result) const {
+    if (bodyTooLong_)
+        return URLError::make(URLError::DataLengthExceedsMaximum, options_.url().absoluteString(),
+                              "the reply is longer than " + std::to_string(options_.maximumBodyLength()) + " bytes");
     std::string reason = errorText_[0] ? std::string(errorText_) : std::string(curl_easy_strerror(result));
     return URLError::make(codeFor(result), options_.url().absoluteString(), reason);
 }
 
+// A count other than the one given makes curl end the transfer.
 size_t CurlEasy::onHeader(char* data, size_t size, size_t count, void* self) {
     auto* easy = static_cast<CurlEasy*>(self);
     size_t length = size * count;
     easy->bytesReceived_ += length;
     easy->headerLine(std::string_view(data, length));
-    return length;
+    return easy->bodyTooLong_ ? 0 : length;
 }
 
 size_t CurlEasy::onBody(char* data, size_t size, size_t count, void* self) {
     auto* easy = static_cast<CurlEasy*>(self);
     size_t length = size * count;
     easy->bytesReceived_ += length;
+    if (length > easy->options_.maximumBodyLength() - easy->bodyLength_) {
+        easy->bodyTooLong_ = true;
+        return 0;
+    }
+    easy->bodyLength_ += length;
     easy->body_.insert(easy->body_.end(), data, data + length);
     return length;
+}
+
+bool CurlEasy::announcesTooLongBody() const {
+    // A HEAD's length, a 204's and a 304's describe no body that follows.
+    if (options_.method() == CurlRequestOptions::Method::Head || statusCode_ == 204 || statusCode_ == 304) return false;
+    std::optional<std::string> length = response().allHeaderFields().value("Content-Length");
+    if (!length) return false;
+    uint64_t announced = 0;
+    auto [end, error] = std::from_chars(length->data(), length->data() + length->size(), announced);
+    return error == std::errc::result_out_of_range || (error == std::errc() && announced > options_.maximumBodyLength());
 }
 
 void CurlEasy::headerLine(std::string_view line) {
@@ -185,6 +204,7 @@ void CurlEasy::headerLine(std::string_view line) {
         headersComplete_ = false;
         fields_.clear();
         body_.clear();
+        bodyLength_ = 0;
         statusCode_ = 0;
         size_t space = line.find(' ');
         if (space != std::string_view::npos) {
@@ -197,7 +217,10 @@ void CurlEasy::headerLine(std::string_view line) {
     std::string_view content = trimmedWhitespace(line);
     if (content.empty()) {
         // An interim 1xx response is followed by the real one.
-        if (statusCode_ < 100 || statusCode_ >= 200) headersComplete_ = true;
+        if (statusCode_ < 100 || statusCode_ >= 200) {
+            headersComplete_ = true;
+            bodyTooLong_ = announcesTooLongBody();
+        }
         return;
     }
     if ((line.front() == ' ' || line.front() == '\t') && !fields_.empty()) {

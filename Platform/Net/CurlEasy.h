@@ -18,6 +18,8 @@ namespace hv {
 // describe it, without following redirects. It collects the response head
 // and body as curl delivers them; a new status line (an interim 1xx, or
 // curl's own second round of Digest authentication) starts the response anew.
+// A body longer than the options allow, or a Content-Length announcing
+// one, stops the transfer there: nothing past the limit is kept.
 // Used on one thread: the one whose CurlMulti runs the transfer.
 class CurlEasy {
 public:
@@ -42,6 +44,9 @@ public:
     std::vector<uint8_t> takeBody();
     // Header and body bytes received so far; any growth means the peer is alive.
     uint64_t bytesReceived() const { return bytesReceived_; }
+    // Whether the response's body passed the options' limit, which ended
+    // the transfer.
+    bool bodyTooLong() const { return bodyTooLong_; }
 
     // What failed, for a curl result other than CURLE_OK.
     ErrorPtr errorFor(CURLcode result) const;
@@ -57,6 +62,8 @@ private:
     static size_t onHeader(char* data, size_t size, size_t count, void* self);
     static size_t onBody(char* data, size_t size, size_t count, void* self);
     void headerLine(std::string_view line);
+    // The head just completed announces more body than the limit allows.
+    bool announcesTooLongBody() const;
 
     CURL* handle_;
     CurlRequestOptions options_;
@@ -70,6 +77,9 @@ private:
     std::vector<HTTPHeaderFields::Field> fields_;
     std::vector<uint8_t> body_;
     uint64_t bytesReceived_ = 0;
+    // The body bytes of the current response, taken or not.
+    uint64_t bodyLength_ = 0;
+    bool bodyTooLong_ = false;
 };
 
 }  // namespace hv

@@ -31,6 +31,7 @@ CurlRequestOptions::CurlRequestOptions(const URLRequest& request)
       body_(sendsBody_ ? request.HTTPBody() : std::vector<uint8_t>()),
       headerLines_(headerLinesFor(request.allHTTPHeaderFields())),
       offersCurlEncodings_(!request.valueForHTTPHeaderField("Accept-Encoding")),
-      sendsDefaultUserAgent_(!request.valueForHTTPHeaderField("User-Agent")) {}
+      sendsDefaultUserAgent_(!request.valueForHTTPHeaderField("User-Agent")),
+      maximumBodyLength_(request.maximumBodyLength()) {}
 
 }  // namespace hv

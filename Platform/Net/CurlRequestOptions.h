@@ -41,6 +41,8 @@ public:
     bool offersCurlEncodings() const { return offersCurlEncodings_; }
     // The request names no User-Agent: the default one goes.
     bool sendsDefaultUserAgent() const { return sendsDefaultUserAgent_; }
+    // The most body bytes one response may bring.
+    uint64_t maximumBodyLength() const { return maximumBodyLength_; }
 
     // Lets curl answer a Digest challenge itself with this credential.
     void setDigestCredential(DigestCredential credential) { digestCredential_ = std::move(credential); }
@@ -55,6 +57,7 @@ private:
     std::vector<std::string> headerLines_;
     bool offersCurlEncodings_;
     bool sendsDefaultUserAgent_;
+    uint64_t maximumBodyLength_;
     std::optional<DigestCredential> digestCredential_;
 };
 

@@ -33,6 +33,12 @@ bool appliesTo(const URLProtectionSpace& space, const URL& url) {
     return space.protocol() == url.scheme() && space.port() == url.effectivePort() && space.host() == lowercased(url.host());
 }
 
+// For the log: a query may carry a token.
+std::string withoutQuery(const URL& url) {
+    std::string text = url.absoluteString();
+    return logSafe(text.substr(0, text.find_first_of("?#")));
+}
+
 bool isRedirect(int status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
 
 // The request a redirect asks for: the same one at the new place, except
@@ -133,6 +139,7 @@ void URLConnection::start() {
     self_ = shared_from_this();
     loop_ = &RunLoop::current();
     multi_ = CurlMulti::forCurrentThread();
+    armDeadline();
     beginLeg(originalRequest_);
 }
 
@@ -205,6 +212,21 @@ void URLConnection::restartIdleTimer() {
         *loop_);
 }
 
+// A trickle that restarts the idle timer for ever still ends here.
+void URLConnection::armDeadline() {
+    TimeInterval interval = originalRequest_.overallTimeoutInterval();
+    deadline_.reset();
+    if (interval <= 0) return;
+    deadline_ = std::make_unique<Timer>(
+        interval, false,
+        [this, interval](Timer&) {
+            auto keep = shared_from_this();
+            HVLog("%s took longer than %.0f s: the request fails", withoutQuery(currentRequest_.url()).c_str(), interval);
+            fail(URLError::make(URLError::TimedOut, currentRequest_.url().absoluteString(), "no end within the time allowed"));
+        },
+        *loop_);
+}
+
 void URLConnection::legUpdated() {
     if (state_ != State::Loading) return;
     auto keep = shared_from_this();
@@ -212,6 +234,11 @@ void URLConnection::legUpdated() {
     if (easy.bytesReceived() != lastBytesReceived_) {
         lastBytesReceived_ = easy.bytesReceived();
         restartIdleTimer();
+    }
+    // A body past the limit ends the load as a failure, whatever the head said.
+    if (easy.bodyTooLong()) {
+        if (leg_->result) legFinished();
+        return;
     }
     if (easy.headersComplete() && easy.responseSerial() != examinedSerial_) {
         examinedSerial_ = easy.responseSerial();
@@ -254,6 +281,10 @@ void URLConnection::examine(const URLResponse& response) {
 void URLConnection::legFinished() {
     CURLcode result = *leg_->result;
     if (result != CURLE_OK) {
+        if (leg_->easy.bodyTooLong())
+            HVLog("The reply of %s is longer than %llu bytes: the request fails",
+                  withoutQuery(currentRequest_.url()).c_str(),
+                  static_cast<unsigned long long>(currentRequest_.maximumBodyLength()));
         fail(leg_->easy.errorFor(result));
         return;
     }
@@ -303,6 +334,7 @@ void URLConnection::challenge(const URLResponse& response, std::vector<uint8_t> 
     state_ = State::AwaitingChallengeAnswer;
     // The answer may wait for a person typing a password.
     idleTimer_.reset();
+    deadline_.reset();
     auto pending = challenge_;
     delegate_->didReceiveAuthenticationChallenge(*this, pending);
 }
@@ -318,6 +350,7 @@ void URLConnection::useCredential(const URLCredential& credential, const URLAuth
     challenge_.reset();
     challengeResponse_.reset();
     challengeBody_.clear();
+    armDeadline();
     beginLeg(currentRequest_);
 }
 
@@ -376,6 +409,7 @@ void URLConnection::end() {
     if (state_ != State::NotStarted && state_ != State::Finished) --unfinishedConnections;
     state_ = State::Finished;
     idleTimer_.reset();
+    deadline_.reset();
     leg_.reset();
     multi_.reset();
     challenge_.reset();

@@ -27,9 +27,12 @@ class CurlRequestOptions;
 // loop, and cancel and the challenge answers are called there too.
 //
 // Redirects are followed (asking willSendRequest), 401 and 407 challenges go
-// to the delegate, the request's timeout interval is kept on hv::Clock. A
-// started connection keeps itself and its delegate alive until it has
-// finished, failed or been cancelled, as the platform's run loop does.
+// to the delegate, the request's timeout interval (idle) and overall time-out
+// are kept on hv::Clock, and a reply body longer than the request allows
+// fails the load as soon as it is known, told in one log line, as an
+// overall time-out is. A started connection keeps itself and its delegate
+// alive until it has finished, failed or been cancelled, as the platform's
+// run loop does.
 // A credential that answered a challenge is stored in the shared credential
 // storage, as the space's default and with its own persistence, once the
 // server has accepted it.
@@ -98,6 +101,7 @@ private:
     CurlRequestOptions optionsFor(const URLRequest& request) const;
     void failSoon(const ErrorPtr& error);
     void restartIdleTimer();
+    void armDeadline();
     void legUpdated();
     void examine(const URLResponse& response);
     void legFinished();
@@ -118,6 +122,7 @@ private:
     std::shared_ptr<CurlMulti> multi_;
     std::shared_ptr<Leg> leg_;
     std::unique_ptr<Timer> idleTimer_;
+    std::unique_ptr<Timer> deadline_;
     uint64_t lastBytesReceived_ = 0;
 
     // The response of the current leg as examined.

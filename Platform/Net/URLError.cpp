@@ -15,6 +15,7 @@ std::string URLError::description(Code code) {
     case BadServerResponse: return "The server returned a bad response.";
     case UserCancelledAuthentication: return "The authentication was cancelled.";
     case CannotDecodeRawData: return "cannot decode raw data";
+    case DataLengthExceedsMaximum: return "resource exceeds maximum size";
     case SecureConnectionFailed: return "An SSL error has occurred and a secure connection to the server cannot be made.";
     case ServerCertificateUntrusted: return "The certificate for this server is invalid.";
     case Unknown: break;

@@ -26,6 +26,7 @@ struct URLError {
         BadServerResponse = -1011,
         UserCancelledAuthentication = -1012,
         CannotDecodeRawData = -1015,
+        DataLengthExceedsMaximum = -1103,
         SecureConnectionFailed = -1200,
         ServerCertificateUntrusted = -1202,
     };

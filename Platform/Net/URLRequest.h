@@ -12,12 +12,17 @@
 
 namespace hv {
 
-// One HTTP request (NSMutableURLRequest): URL, method, header fields, body
-// and the time the connection may stay without receiving anything. Any thread;
-// one request is not shared between threads without a lock.
+// One HTTP request (NSMutableURLRequest): URL, method, header fields, body,
+// the time the connection may stay without receiving anything and the time
+// the whole load may take, and the longest reply body its sender can use.
+// Any thread; one request is not shared between threads without a lock.
 class URLRequest {
 public:
     static constexpr TimeInterval DefaultTimeoutInterval = 60.0;
+    // Generous: five times the idle interval, for a sender that names none.
+    static constexpr TimeInterval DefaultOverallTimeoutInterval = 300.0;
+    // As long as the largest picture the system reads.
+    static constexpr uint64_t DefaultMaximumBodyLength = 16 * 1024 * 1024;
 
     explicit URLRequest(URL url, TimeInterval timeoutInterval = DefaultTimeoutInterval);
 
@@ -43,6 +48,17 @@ public:
     // URLError::TimedOut, on hv::Clock; 0 or less: no limit.
     TimeInterval timeoutInterval() const { return timeoutInterval_; }
     void setTimeoutInterval(TimeInterval seconds) { timeoutInterval_ = seconds; }
+    // Seconds from the start of the load after which it fails with
+    // URLError::TimedOut however bytes keep trickling in, on hv::Clock; a
+    // wait for the answer to an authentication challenge does not count,
+    // and the time starts again after it. 0 or less: no limit.
+    TimeInterval overallTimeoutInterval() const { return overallTimeoutInterval_; }
+    void setOverallTimeoutInterval(TimeInterval seconds) { overallTimeoutInterval_ = seconds; }
+    // The most body bytes (as decoded) one response may bring: a longer
+    // body, or a Content-Length announcing one, fails the load with
+    // URLError::DataLengthExceedsMaximum as soon as it is known.
+    uint64_t maximumBodyLength() const { return maximumBodyLength_; }
+    void setMaximumBodyLength(uint64_t bytes) { maximumBodyLength_ = bytes; }
 
 private:
     URL url_;
@@ -50,6 +66,8 @@ private:
     HTTPHeaderFields headers_;
     std::vector<uint8_t> body_;
     TimeInterval timeoutInterval_;
+    TimeInterval overallTimeoutInterval_ = DefaultOverallTimeoutInterval;
+    uint64_t maximumBodyLength_ = DefaultMaximumBodyLength;
 };
 
 }  // namespace hv

@@ -13,10 +13,6 @@ namespace hv {
 
 namespace {
 
-constexpr const char* kStandInFrameErrorDomain = "WebKitErrorDomain";
-// The frame's load was taken over (a refused redirect).
-constexpr int kStandInFrameLoadInterrupted = 102;
-
 std::string standInFormEscape(const std::string& text) {
     static const char hex[] = "0123456789ABCDEF";
     std::string out;
@@ -60,7 +56,7 @@ public:
         if (engine_) engine_->arrivingStatusCode_ = response.statusCode();
     }
     void didReceiveData(URLConnection&, const std::vector<uint8_t>& data) override {
-        body_.insert(body_.end(), data.begin(), data.end());
+        body_.append(data.begin(), data.end());
     }
     void didFinishLoading(URLConnection&) override {
         if (engine_) engine_->finished(body_);
@@ -71,7 +67,7 @@ public:
 
 private:
     StandInWebEngine* engine_;
-    std::vector<uint8_t> body_;
+    std::string body_;
 };
 
 StandInWebEngine::StandInWebEngine(WebEngineClient& client)
@@ -194,7 +190,7 @@ void StandInWebEngine::start(Load load, bool announce) {
         return;
     }
     loader_ = std::make_shared<Loader>(*this);
-    connection_ = URLConnection::create(withCookies(load.request), loader_);
+    connection_ = URLConnection::create(sent(load.request), loader_);
     loading_ = std::move(load);
     if (announce) client_.didStart();
     if (!connection_) {
@@ -210,11 +206,12 @@ void StandInWebEngine::readFile() {
     std::optional<std::vector<uint8_t>> body = FileSystem::readFile(path);
     if (!body) return failed(*Error::make("NSPOSIXErrorDomain", ENOENT, "No such file: " + path));
     arrivingStatusCode_ = 0;
-    finished(*body);
+    finished(std::string(body->begin(), body->end()));
 }
 
-URLRequest StandInWebEngine::withCookies(URLRequest request) {
+URLRequest StandInWebEngine::sent(URLRequest request) {
     if (auto field = HTTPCookieStorage::shared().cookieFieldForURL(request.url())) request.setValue(*field, "Cookie");
+    request.setMaximumBodyLength(kLargestPage);
     return request;
 }
 
@@ -224,7 +221,7 @@ void StandInWebEngine::redirected(const URLRequest& next) {
     pendingRedirect_ = next;
 }
 
-void StandInWebEngine::finished(const std::vector<uint8_t>& body) {
+void StandInWebEngine::finished(const std::string& body) {
     if (pendingRedirect_) {
         URLRequest next = *pendingRedirect_;
         pendingRedirect_.reset();
@@ -241,7 +238,7 @@ void StandInWebEngine::finished(const std::vector<uint8_t>& body) {
         history_.push_back(done.request);
         current_ = history_.size() - 1;
     }
-    page_ = StandInWebPage(std::string(body.begin(), body.end()));
+    page_ = StandInWebPage(body);
     statusCode_ = arrivingStatusCode_;
     selection_.clear();
     client_.titleChanged();
@@ -271,7 +268,7 @@ void StandInWebEngine::followRedirect(const URLRequest& next) {
                                  return;
                              }
                              me.endLoad();
-                             me.client_.didFail(Error(kStandInFrameErrorDomain, kStandInFrameLoadInterrupted));
+                             me.client_.didFail(Error(WebView::kFrameErrorDomain, WebView::kFrameLoadInterrupted));
                          }));
 }
 

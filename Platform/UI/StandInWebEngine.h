@@ -18,7 +18,8 @@ namespace hv {
 // decision, then fetches the request with URLConnection (a redirect asks
 // again, as "other") or reads a file: address's file, reads the HTML and
 // keeps a history to move back and forward in; cookies live in the shared
-// HTTPCookieStorage. Scripts are not run; the ones the program asks (WebView's
+// HTTPCookieStorage. A page longer than kLargestPage fails its load. Scripts
+// are not run; the ones the program asks (WebView's
 // constants) are answered from the page, any other answers "". Results
 // come on the next turn of the main loop. Main thread only.
 class StandInWebEngine : public WebEngine {
@@ -50,6 +51,9 @@ public:
 
     // Redirects one load follows at most before it fails.
     static constexpr int kMostRedirects = 20;
+    // The longest page read: a page's HTML is far shorter, and a longer one
+    // (or one without end) fails its load rather than fill the memory.
+    static constexpr uint64_t kLargestPage = 4 * 1024 * 1024;
 
 private:
     class Loader;
@@ -64,11 +68,12 @@ private:
     // The file a file: load names, read on the next turn as a fetch would
     // arrive.
     void readFile();
-    // The request with the shared store's cookies for its address.
-    static URLRequest withCookies(URLRequest request);
+    // The request as sent: the shared store's cookies for its address, the
+    // page's bound.
+    static URLRequest sent(URLRequest request);
     void redirected(const URLRequest& next);
     void followRedirect(const URLRequest& next);
-    void finished(const std::vector<uint8_t>& body);
+    void finished(const std::string& body);
     void failed(const Error& error);
     void endLoad();
     std::optional<URLRequest> resolved(const std::string& reference) const;

@@ -43,6 +43,14 @@ public:
         "Array.prototype.map.call(document.querySelectorAll('link[rel*=\"apple-touch-icon\"]'),"
         " function (l) { return l.getAttribute('href'); }).join('\\n')";
 
+    // A load another one took over (a refused redirect, a navigation the
+    // delegate ignored) fails with this code of the frame's domain.
+    static constexpr const char* kFrameErrorDomain = "WebKitErrorDomain";
+    static constexpr int kFrameLoadInterrupted = 102;
+    static bool isFrameLoadInterrupted(const Error& error) {
+        return error.domain() == kFrameErrorDomain && error.code() == kFrameLoadInterrupted;
+    }
+
     explicit WebView(const Rect& frame = {});
     ~WebView() override;
     std::string className() const override { return "WebView"; }

@@ -181,6 +181,7 @@ void TestHttpServer::serve(int fd, int serial) {
             return;
         }
         for (const std::string& piece : reply.pieces) {
+            if (&piece != &reply.pieces.front() && reply.beforeEachPiece) reply.beforeEachPiece();
             if (!writeAll(fd, piece)) {
                 ++closed_;  // the client went away in the middle of the reply
                 close(fd);

@@ -29,6 +29,9 @@ struct TestHttpReply {
     std::vector<std::string> pieces;
     bool hang = false;        // keep the connection open and never answer
     bool closeAfter = false;  // close the connection after the reply
+    // Called on the connection's thread before each piece but the first:
+    // a test that lets the pieces go one by one waits there.
+    std::function<void()> beforeEachPiece = nullptr;
 
     // A complete response with a Content-Length.
     static TestHttpReply with(int status, const std::string& reason,

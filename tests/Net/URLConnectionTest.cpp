@@ -6,9 +6,11 @@
 
 #include <chrono>
 #include <future>
+#include <semaphore>
 #include <thread>
 
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Net/URLConnection.h"
 #include "Platform/Net/URLCredentialStorage.h"
@@ -401,6 +403,67 @@ TEST_F(URLConnectionTest, SilentServerTimesOutAfterTheRequestsIntervalOnTheClock
     ASSERT_TRUE(loop.runUntil([&] { return delegate->done(); }, 10));
     EXPECT_EQ(delegate->events, (std::vector<std::string>{"fail -1001"}));
     ASSERT_TRUE(loop.runUntil([&] { return server.closedConnections() == 1; }, 10));
+}
+
+// A body is read up to the request's limit and no further: past it, or
+// announced past it, the load fails and says so in one log line; the limit
+// itself is no failure, nor the length a HEAD's answer names.
+TEST_F(URLConnectionTest, ABodyLongerThanTheRequestAllowsFailsTheLoad) {
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 10737418240\r\n\r\n";
+    struct Case {
+        const char* name;
+        const char* method;
+        TestHttpReply reply;
+        bool fails;
+    };
+    const std::vector<Case> cases = {
+        {"counted", "GET", TestHttpReply::chunked({std::string(600, 'x'), std::string(400, 'x')}), true},
+        {"announced", "GET", TestHttpReply{{head, std::string(100, 'x')}, false, true}, true},
+        {"the limit itself", "GET", TestHttpReply::chunked({std::string(600, 'x'), std::string(399, 'x')}), false},
+        {"a HEAD's length", "HEAD", TestHttpReply{{head}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestHttpServer server([&](const TestHttpRequest&) { return c.reply; });
+        URLRequest limited = request(server, "/long");
+        limited.setHTTPMethod(c.method);
+        limited.setMaximumBodyLength(999);
+        delegate = std::make_shared<RecordingDelegate>();
+        LogCapture log;
+        load(limited);
+        EXPECT_LE(delegate->data.size(), 999u);
+        EXPECT_EQ(delegate->events.back(), c.fails ? "fail -1103" : "finish");
+        EXPECT_EQ(log.count("longer than 999 bytes"), c.fails ? 1u : 0u) << testing::PrintToString(log.lines());
+    }
+}
+
+// The overall time-out ends a load that bytes keep alive: each comes well
+// within the idle interval, and still nothing runs past the time allowed.
+TEST_F(URLConnectionTest, ATrickleEndsAtTheOverallTimeOut) {
+    std::counting_semaphore<> nextByte(0);
+    TestHttpServer server([&](const TestHttpRequest&) {
+        TestHttpReply trickle = TestHttpReply::chunked(std::vector<std::string>(20, "x"));
+        trickle.beforeEachPiece = [&] { (void)nextByte.try_acquire_for(std::chrono::seconds(10)); };
+        return trickle;
+    });
+    URLRequest slow = request(server, "/trickle");
+    slow.setTimeoutInterval(10);
+    slow.setOverallTimeoutInterval(30);
+    LogCapture log;
+    TimeInterval started = clock->now();
+    auto connection = URLConnection::create(slow, delegate);
+    ASSERT_TRUE(loop.runUntil([&] { return delegate->response.has_value(); }, 10));
+    for (size_t byte = 1; byte <= 8; ++byte) {
+        clock->advance(4);
+        nextByte.release();
+        ASSERT_TRUE(loop.runUntil([&] { return delegate->data.size() == byte || delegate->done(); }, 10));
+        loop.drain();
+        TimeInterval elapsed = clock->now() - started;
+        EXPECT_EQ(delegate->done(), elapsed >= 30) << elapsed << " s";
+    }
+    EXPECT_EQ(delegate->events.back(), "fail -1001");
+    EXPECT_EQ(log.count("took longer than 30 s"), 1u) << testing::PrintToString(log.lines());
+    nextByte.release(20);
 }
 
 TEST_F(URLConnectionTest, NoConnectionForAURLItCannotLoad) {

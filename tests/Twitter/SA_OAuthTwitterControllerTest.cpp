@@ -210,6 +210,32 @@ TEST_F(LogInPageTest, ADelegateMayDropThePageAsItHearsTheEnd) {
     }
 }
 
+// A page that cannot be loaded says why in place of "Please Wait…", and
+// the log-in stays open for Cancel.
+TEST_F(LogInPageTest, APageThatFailsToLoadSaysSoInsteadOfWaiting) {
+    service.scriptReply(Service::AuthorizePath, FakeTwitterReply::Dropped);
+    page = SA_OAuthTwitterController::controllerToEnterCredentialsWithTwitterEngine(engine, record);
+    ASSERT_TRUE(page);
+    presenter->presentModalViewController(page, true);
+    View* failure = nullptr;
+    ASSERT_TRUE(RunLoop::main().runUntil(
+        [&] {
+            failure = driver->findByLabel(SA_OAuthTwitterController::LoadFailureText);
+            return failure && !failure->isHidden();
+        },
+        10.0));
+    advance(0.5);
+    EXPECT_NE(failure->displayedText().find("The network connection was lost."), std::string::npos)
+        << failure->displayedText();
+    View* waiting = driver->findByText("Please Wait…");
+    ASSERT_NE(waiting, nullptr);
+    EXPECT_EQ(waiting->superview()->alpha(), 0);
+    EXPECT_TRUE(record->calls.empty());
+    View* cancel = driver->findByLabel("Cancel");
+    ASSERT_TRUE(cancel && driver->tap(*cancel)) << driver->problem();
+    EXPECT_EQ(record->calls, std::vector<std::string>{"canceled"});
+}
+
 TEST_F(LogInPageTest, CancelTellsTheDelegateAndLeavesAtOnce) {
     open();
     View* cancel = driver->findByLabel("Cancel");

@@ -9,6 +9,7 @@
 #include "Classes/sharing/links/LinkDataTwitter.h"
 #include "Classes/tablescreen/BVBase.h"
 #include "Classes/tablescreen/BVTableView.h"
+#include "Platform/UI/AlertView.h"
 #include "Platform/UI/DrawableImage.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/NavigationController.h"
@@ -90,6 +91,12 @@ protected:
             if (view->className() == "PopoverDismissCatcher") driver->tap(*view);
         advance(0.5);
     }
+    std::vector<AlertView*> alerts() {
+        std::vector<AlertView*> shown;
+        for (const auto& view : window->subviews())
+            if (auto* alert = dynamic_cast<AlertView*>(view.get())) shown.push_back(alert);
+        return shown;
+    }
     size_t banners() {
         size_t count = 0;
         for (const auto& view : navigation->topViewController()->view().subviews())
@@ -166,6 +173,23 @@ TEST_F(TimelineServiceTest, AFailedOrUnreadablePageEndsTheLoadingAndKeepsTheRows
         EXPECT_EQ(timeline->items().size(), 25u);
         advance(1);
     }
+}
+
+// A pull while the first page still loads sends a second request; when
+// both fail (here the service redirects to itself until the connection
+// gives up), the failure shows once, and again once it has been closed.
+TEST_F(TimelineServiceTest, RequestsFailingTogetherShowOneAlert) {
+    twitter.service.scriptReply(FakeTwitterService::TimelinePath, FakeTwitterReply::RedirectLoop);
+    timeline = TimelineViewController::initWithRootTitle("Twitter", Value());
+    navigation = showInNavigation(*window, timeline);
+    timeline->startLoading(false);
+    LoggedInTwitter::settle();
+    ASSERT_EQ(alerts().size(), 1u);
+    EXPECT_EQ(alerts()[0]->message(), "A request to Twitter failed!");
+    alerts()[0]->dismissWithClickedButtonIndex(0);
+    timeline->startLoading(false);
+    LoggedInTwitter::settle();
+    EXPECT_EQ(alerts().size(), 1u);
 }
 
 // A row tap shows the checker's error once, opens a link whose check still

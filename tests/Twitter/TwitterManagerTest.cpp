@@ -353,6 +353,7 @@ TEST_F(TwitterTimelineTest, EveryUnusableReplyEndsTheLoadingWithoutATimeline) {
         {"401", FakeTwitterReply::Unauthorized, true}, {"500", FakeTwitterReply::ServerError, true},
         {"transport error", FakeTwitterReply::Dropped, true}, {"an object", FakeTwitterReply::Object, false},
         {"no JSON", FakeTwitterReply::NotJson, false},      {"no body", FakeTwitterReply::Empty, false},
+        {"a redirect loop", FakeTwitterReply::RedirectLoop, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

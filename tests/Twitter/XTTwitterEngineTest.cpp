@@ -328,6 +328,7 @@ TEST_F(TwitterEngineTest, TheOtherOperationsAskTheirPathsWithTheirParametersSign
     EXPECT_EQ(service.rejectedSignatures(), 0u) << service.lastRejection();
 }
 
+// A link with spaces is escaped as a URL's text before it is loaded.
 TEST_F(TwitterEngineTest, APictureIsAPlainLoadDeliveredAsAnImage) {
     struct PictureRecord : RecordingEngineDelegate {
         void imageReceived(const std::shared_ptr<Image>& received, const std::string& identifier) override {
@@ -336,15 +337,21 @@ TEST_F(TwitterEngineTest, APictureIsAPlainLoadDeliveredAsAnImage) {
         }
         std::shared_ptr<Image> image;
     };
-    auto pictures = std::make_shared<PictureRecord>();
-    XTTwitterEngine plain(pictures);
-    std::optional<std::string> identifier = plain.getImageAtURL(service.url(service.picturePath("bob")));
-    ASSERT_TRUE(identifier && RunLoop::main().runUntil([&] { return pictures->finished(*identifier); }, 10.0));
-    EXPECT_EQ(pictures->names(), (std::vector<std::string>{"succeeded", "image", "finished"}));
-    ASSERT_TRUE(pictures->image);
-    EXPECT_EQ(pictures->image->width(), 48);
-    EXPECT_FALSE(service.requestsFor(service.picturePath("bob"))[0].hasHeader("Authorization"));
-    EXPECT_EQ(plain.getImageAtURL("not a link"), std::nullopt);
+    const std::pair<const char*, const char*> pictures[] = {{"bob", "/pictures/bob.png"},
+                                                            {"bob smith", "/pictures/bob%20smith.png"}};
+    for (const auto& [name, sent] : pictures) {
+        SCOPED_TRACE(name);
+        auto delegate = std::make_shared<PictureRecord>();
+        XTTwitterEngine plain(delegate);
+        std::optional<std::string> identifier = plain.getImageAtURL(service.url(service.picturePath(name)));
+        ASSERT_TRUE(identifier && RunLoop::main().runUntil([&] { return delegate->finished(*identifier); }, 10.0));
+        EXPECT_EQ(delegate->names(), (std::vector<std::string>{"succeeded", "image", "finished"}));
+        ASSERT_TRUE(delegate->image);
+        EXPECT_EQ(delegate->image->width(), 48);
+        ASSERT_EQ(service.requestsFor(sent).size(), 1u);
+        EXPECT_FALSE(service.requestsFor(sent)[0].hasHeader("Authorization"));
+        EXPECT_EQ(plain.getImageAtURL("not a link"), std::nullopt);
+    }
 }
 
 }  // namespace

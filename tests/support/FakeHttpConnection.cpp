@@ -62,6 +62,23 @@ void FakeHttpConnection::write(std::string_view bytes) {
     flush();
 }
 
+void FakeHttpConnection::streamFrom(BodySource source) {
+    source_ = std::move(source);
+    flush();
+}
+
+void FakeHttpConnection::refill() {
+    std::optional<std::string> piece = source_();
+    if (!piece) return;
+    if (piece->empty()) {
+        source_ = nullptr;
+        closeWhenFlushed_ = true;
+        return;
+    }
+    pending_.append(*piece);
+    queuedTotal_ += piece->size();
+}
+
 void FakeHttpConnection::closeWhenFlushed() {
     closeWhenFlushed_ = true;
     flush();
@@ -73,6 +90,7 @@ void FakeHttpConnection::close() {
     ::close(fd_);
     fd_ = -1;
     pending_.clear();
+    source_ = nullptr;
     resumeAt_.reset();
     if (onClose_) onClose_(*this);
 }
@@ -105,6 +123,7 @@ void FakeHttpConnection::flush() {
             close();
             return;
         }
+        if (pending_.empty() && source_) refill();
         if (pending_.empty()) break;
         if (resumeAt_) return;
         while (!cuts_.empty() && *cuts_.begin() <= writtenTotal_) cuts_.erase(cuts_.begin());

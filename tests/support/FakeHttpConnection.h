@@ -26,6 +26,9 @@ public:
     using RealTime = std::chrono::steady_clock::time_point;
     using RequestHandler = std::function<void(FakeHttpConnection&, FakeHttpRequest&)>;
     using CloseHandler = std::function<void(FakeHttpConnection&)>;
+    // The next bytes of a body made as the peer reads it: empty at its end,
+    // nothing while it holds back (resumeStream asks again).
+    using BodySource = std::function<std::optional<std::string>()>;
 
     // Takes ownership of the connected, non-blocking socket.
     FakeHttpConnection(int fd, int serial, RequestHandler onRequest, CloseHandler onClose);
@@ -41,6 +44,11 @@ public:
 
     // Queues bytes and writes what may be written now.
     void write(std::string_view bytes);
+    // Once what is queued has been written, asks the source for more each
+    // time the queue runs dry, and closes after its end.
+    void streamFrom(BodySource source);
+    // Asks a source that held back again.
+    void resumeStream() { flush(); }
     // Closes once everything queued has been written.
     void closeWhenFlushed();
     // Closes at once; unwritten bytes are dropped.
@@ -62,6 +70,8 @@ private:
     void handleEvents(short revents);
     void readAvailable();
     void flush();
+    // The source's next piece, queued; at its end, the close.
+    void refill();
     void updateWatch();
 
     int fd_;
@@ -72,6 +82,7 @@ private:
     FakeHttpRequestReader reader_;
 
     std::string pending_;      // queued, not yet written
+    BodySource source_;
     size_t queuedTotal_ = 0;   // bytes ever queued
     size_t writtenTotal_ = 0;  // bytes ever written
     std::set<size_t> cuts_;    // absolute positions where a piece ends

@@ -370,6 +370,7 @@ void FakeMusicServer::handleRequest(FakeHttpConnection& connection, FakeHttpRequ
         connection.closeWhenFlushed();
         return;
     }
+    if (longReplies_.answer(connection, request)) return;
     if (router_ && router_(connection, request)) return;
     auto raw = rawResponses_.find(request.path);
     if (raw != rawResponses_.end()) {
@@ -748,6 +749,26 @@ void FakeMusicServer::clearRawResponses() {
 
 void FakeMusicServer::setHttpRouter(HttpRouter router) {
     runOnServer([&] { router_ = std::move(router); });
+}
+
+void FakeMusicServer::answerWithLongBody(const std::string& path, FakeLongBody body) {
+    runOnServer([&] { longReplies_.answerWithLongBody(path, body); });
+}
+
+void FakeMusicServer::answerTrickling(const std::string& path) {
+    runOnServer([&] { longReplies_.answerTrickling(path); });
+}
+
+void FakeMusicServer::holdLongBodiesAfter(uint64_t bytes) {
+    runOnServer([&] { longReplies_.holdLongBodiesAfter(bytes); });
+}
+
+void FakeMusicServer::releaseLongBodies() {
+    runOnServer([&] { longReplies_.release(); });
+}
+
+void FakeMusicServer::trickle() {
+    runOnServer([&] { longReplies_.trickle(); });
 }
 
 std::string FakeMusicServer::httpResponse(int status, const std::string& contentType, const std::string& body) {

@@ -23,6 +23,7 @@
 #include "tests/support/FakeHttpConnection.h"
 #include "tests/support/FakeHttpRequestReader.h"
 #include "tests/support/FakeLibrary.h"
+#include "tests/support/FakeLongReplies.h"
 #include "tests/support/FakePlayerModel.h"
 #include "tests/support/FakeRescan.h"
 #include "tests/support/FakeSlimServer.h"
@@ -209,6 +210,17 @@ public:
     // it unanswered on purpose), false to leave it to the server.
     using HttpRouter = std::function<bool(FakeHttpConnection&, const FakeHttpRequest&)>;
     void setHttpRouter(HttpRouter router);
+    // --- Replies no client should read to their end (FakeLongReplies.h),
+    // on any method, after the authentication check and before the router.
+    void answerWithLongBody(const std::string& path, FakeLongBody body);
+    void answerTrickling(const std::string& path);
+    // Each long body stops after this many bytes of its own until released.
+    void holdLongBodiesAfter(uint64_t bytes);
+    void releaseLongBodies();
+    // One more byte on each trickling reply; returns once it is written.
+    void trickle();
+    // Body bytes those replies have handed to their connections.
+    uint64_t longBodyBytesSent() const { return longReplies_.bodyBytesSent(); }
     // A complete response: status line, Server, Content-Length, Content-Type, body.
     static std::string httpResponse(int status, const std::string& contentType, const std::string& body);
 
@@ -281,6 +293,7 @@ private:
     std::map<std::string, std::pair<std::string, std::string>> files_;  // path: content type, bytes
     std::map<std::string, std::string> rawResponses_;                   // path: response bytes
     HttpRouter router_;
+    FakeLongReplies longReplies_;
 
     std::optional<std::vector<size_t>> nextWriteSplit_;
     std::optional<std::vector<size_t>> nextStreamSplit_;

@@ -120,7 +120,7 @@ bool FakeTwitterService::route(FakeHttpConnection& connection, const FakeHttpReq
         connection.close();
         return true;
     }
-    connection.write(reply == FakeTwitterReply::Usual ? usualReply(request) : scriptedReply(reply));
+    connection.write(reply == FakeTwitterReply::Usual ? usualReply(request) : scriptedReply(reply, request));
     connection.closeWhenFlushed();
     return true;
 }
@@ -144,7 +144,7 @@ std::string FakeTwitterService::usualReply(const FakeHttpRequest& request) {
     return json(404, "{\"error\":\"Not found\"}");
 }
 
-std::string FakeTwitterService::scriptedReply(FakeTwitterReply reply) const {
+std::string FakeTwitterService::scriptedReply(FakeTwitterReply reply, const FakeHttpRequest& request) const {
     switch (reply) {
     case FakeTwitterReply::NotModified: return FakeHttpResponses::plain(304, "", "");
     case FakeTwitterReply::Unauthorized: return json(401, "{\"error\":\"Could not authenticate you.\"}");
@@ -152,6 +152,8 @@ std::string FakeTwitterService::scriptedReply(FakeTwitterReply reply) const {
     case FakeTwitterReply::NotJson: return html("Over capacity");
     case FakeTwitterReply::Object: return json(200, "{\"error\":\"not an array\"}");
     case FakeTwitterReply::Empty: return json(200, "");
+    case FakeTwitterReply::RedirectLoop:
+        return "HTTP/1.1 302 Found\r\nLocation: " + request.target + "\r\nContent-Length: 0\r\n\r\n";
     case FakeTwitterReply::Usual:
     case FakeTwitterReply::Dropped: break;
     }

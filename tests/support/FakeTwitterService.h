@@ -33,6 +33,7 @@ enum class FakeTwitterReply {
     NotJson,       // 200 with a text that is no JSON
     Object,        // 200 with a JSON object where an array belongs
     Empty,         // 200 with no body
+    RedirectLoop,  // 302 back to the same address, for ever
 };
 
 // The Twitter service on 127.0.0.1, on the fake music server's HTTP
@@ -104,7 +105,7 @@ private:
     bool route(FakeHttpConnection& connection, const FakeHttpRequest& request);
     bool signatureIsValid(const FakeHttpRequest& request);
     std::string usualReply(const FakeHttpRequest& request);
-    std::string scriptedReply(FakeTwitterReply reply) const;
+    std::string scriptedReply(FakeTwitterReply reply, const FakeHttpRequest& request) const;
     std::string authorizePage(const FakeHttpRequest& request) const;
     std::string accessTokenReply(const FakeHttpRequest& request) const;
     std::string timelinePage(const FakeHttpRequest& request) const;

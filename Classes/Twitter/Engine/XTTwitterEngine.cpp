@@ -350,7 +350,7 @@ std::optional<std::string> XTTwitterEngine::getCurrentTrends() {
 }
 
 std::optional<std::string> XTTwitterEngine::getImageAtURL(const std::string& urlString) {
-    std::optional<URL> url = URL::create(urlString);
+    std::optional<URL> url = URL::create(percentEscapedURLText(urlString));
     if (!url) return std::nullopt;
     return start(URLRequest(*url, RequestTimeout), XTRequestType::Image, XTResponseType::Image);
 }
@@ -436,8 +436,10 @@ std::optional<URLRequest> XTTwitterEngine::authorizedRequest(URLRequest request)
     return request;
 }
 
-std::optional<std::string> XTTwitterEngine::start(const URLRequest& request, XTRequestType requestType,
+std::optional<std::string> XTTwitterEngine::start(URLRequest request, XTRequestType requestType,
                                                   XTResponseType responseType) {
+    request.setOverallTimeoutInterval(request.timeoutInterval());
+    request.setMaximumBodyLength(LargestReply);
     auto connection = XTTwitterHTTPURLConnection::create(request, *this, requestType, responseType);
     if (!connection) return std::nullopt;
     connections_[connection->identifier()] = connection;

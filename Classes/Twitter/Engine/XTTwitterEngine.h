@@ -27,7 +27,9 @@ namespace hv {
 // authorises with HTTP Basic; SA_OAuthTwitterEngine signs instead. The
 // delegate is not kept alive by the engine; an engine that goes cancels
 // its connections and calls nothing more, even when its delegate drops it
-// in the middle of a callback. Main thread only.
+// in the middle of a callback. A request's time-out bounds the whole load,
+// and a reply longer than LargestReply fails it: either ends as a failed
+// request. Main thread only.
 class XTTwitterEngine {
 public:
     using Parameters = std::vector<std::pair<std::string, std::string>>;
@@ -35,6 +37,8 @@ public:
     static constexpr size_t MaximumMessageLength = 140;
     static constexpr size_t MaximumLocationLength = 30;
     static constexpr TimeInterval RequestTimeout = 25.0;
+    // A timeline page of 200 statuses with their entities is under 1 MB.
+    static constexpr uint64_t LargestReply = 8 * 1024 * 1024;
 
     explicit XTTwitterEngine(std::weak_ptr<XTTwitterEngineDelegate> delegate);
     virtual ~XTTwitterEngine();
@@ -136,7 +140,8 @@ public:
                                                         int page, int count,
                                                         const std::optional<std::string>& geocode);
     std::optional<std::string> getCurrentTrends();
-    // A plain GET of the address, unsigned, delivered as a picture.
+    // A plain GET of the address, unsigned, delivered as a picture; the text
+    // is escaped first, so a link with spaces loads.
     std::optional<std::string> getImageAtURL(const std::string& urlString);
 
     // --- What the connections report (XTTwitterHTTPURLConnection).
@@ -177,8 +182,8 @@ protected:
     std::shared_ptr<XTTwitterEngineDelegate> delegate() const { return delegate_.lock(); }
 
 private:
-    std::optional<std::string> start(const URLRequest& request, XTRequestType requestType,
-                                     XTResponseType responseType);
+    // Its time-out becomes the whole load's, and the reply is bounded.
+    std::optional<std::string> start(URLRequest request, XTRequestType requestType, XTResponseType responseType);
     void deliverParsed(const Value& objects, XTResponseType responseType, const std::string& identifier);
     void parseDataForConnection(const XTTwitterHTTPURLConnection& connection);
     void deliverImage(const XTTwitterHTTPURLConnection& connection);

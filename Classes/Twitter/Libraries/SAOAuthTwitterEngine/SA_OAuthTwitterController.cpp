@@ -3,6 +3,7 @@
 #include "Classes/Twitter/Libraries/SAOAuthTwitterEngine/NSString_TwitterOAuth.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Net/URLError.h"
 #include "Platform/UI/Animator.h"
 #include "Platform/UI/BarButtonItem.h"
 #include "Platform/UI/Font.h"
@@ -16,6 +17,7 @@ namespace {
 constexpr size_t PinLength = 7;
 constexpr double BlockerWidth = 200;
 constexpr double BlockerHeight = 60;
+constexpr double FailureMargin = 20;
 constexpr const char* PageTextScript = "document.body.innerText";
 constexpr const char* FormCountScript = "document.forms.length";
 constexpr const char* ScrollScript = "window.scrollBy(0,200)";
@@ -95,6 +97,8 @@ void SA_OAuthTwitterController::loadView() {
     blockerView_ = makeBlockerView();
     blockerView_->setCenter(Point{Width / 2, (Height + BarHeight) / 2});
     page->addSubview(blockerView_);
+    failureLabel_ = makeFailureLabel();
+    page->addSubview(failureLabel_);
     setView(page);
 }
 
@@ -117,6 +121,18 @@ std::shared_ptr<View> SA_OAuthTwitterController::makeBlockerView() const {
     spinner->startAnimating();
     box->addSubview(spinner);
     return box;
+}
+
+std::shared_ptr<Label> SA_OAuthTwitterController::makeFailureLabel() const {
+    auto label = std::make_shared<Label>(Rect{FailureMargin, BarHeight + FailureMargin, Width - 2 * FailureMargin, 80});
+    label->setAutoresizingMask(FlexibleWidth | FlexibleBottomMargin);
+    label->setNumberOfLines(0);
+    label->setFont(Font::boldSystemFontOfSize(15));
+    label->setTextAlignment(TextAlignment::Center);
+    label->setBackgroundColor(Color::white(1, 0.8));
+    label->setAccessibilityLabel(LoadFailureText);
+    label->setHidden(true);
+    return label;
 }
 
 Toolbar& SA_OAuthTwitterController::pinCopyPromptBar() {
@@ -217,6 +233,7 @@ void SA_OAuthTwitterController::shouldStartLoad(WebView& webView, const URLReque
 
 void SA_OAuthTwitterController::didStartLoad(WebView&) {
     loading_ = true;
+    failureLabel_->setHidden(true);
     Animator::animate(Animator::kTransitionDuration, [this] { blockerView_->setAlpha(1); });
 }
 
@@ -229,6 +246,18 @@ void SA_OAuthTwitterController::didFinishLoad(WebView& webView) {
         return;
     }
     examinePage();
+}
+
+// A load stopped or taken over by another is no failure to show: the page
+// that took over reports for itself.
+void SA_OAuthTwitterController::didFailLoad(WebView&, const Error& error) {
+    bool stopped = error.domain() == URLError::Domain && error.code() == URLError::Cancelled;
+    if (stopped || WebView::isFrameLoadInterrupted(error)) return;
+    HVLog("Twitter authentication web page failed: %s", logSafe(error.description()).c_str());
+    loading_ = false;
+    failureLabel_->setText(std::string(LoadFailureText) + "\n" + error.localizedDescription());
+    failureLabel_->setHidden(false);
+    pageExamined();
 }
 
 void SA_OAuthTwitterController::examinePage() {

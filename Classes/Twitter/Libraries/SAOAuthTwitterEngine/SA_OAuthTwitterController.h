@@ -12,6 +12,7 @@
 #include "Platform/Foundation/TimerEvent.h"
 #include "Platform/UI/ActivityIndicatorView.h"
 #include "Platform/UI/ImageView.h"
+#include "Platform/UI/Label.h"
 #include "Platform/UI/NavigationBar.h"
 #include "Platform/UI/NavigationItem.h"
 #include "Platform/UI/Screen.h"
@@ -27,11 +28,12 @@ namespace hv {
 // fetches the request token and opens the page. The PIN (seven digits) is
 // taken from a later page's text or from the pasteboard when the user
 // copies it; a page without forms that shows none gets the hint "Select
-// and Copy the PIN". It ends once: a PIN that buys an access token is a
-// success, one that does not and the service's refusal ("cancel=" posted)
-// are failures, each dismissing the page 1.0 s later; Cancel dismisses at
-// once. The delegate is not kept alive; it may drop the page in any of its
-// calls. Main thread only.
+// and Copy the PIN"; a page that cannot be loaded says why in place of
+// the waiting box, and Cancel leaves. It ends once: a PIN that buys an
+// access token is a success, one that does not and the service's refusal
+// ("cancel=" posted) are failures, each dismissing the page 1.0 s later;
+// Cancel dismisses at once. The delegate is not kept alive; it may drop
+// the page in any of its calls. Main thread only.
 class SA_OAuthTwitterController : public ViewController, public WebViewDelegate {
 public:
     static constexpr double Width = 540;
@@ -72,11 +74,16 @@ public:
                          const std::shared_ptr<WebPolicyDecision>& decision) override;
     void didStartLoad(WebView& webView) override;
     void didFinishLoad(WebView& webView) override;
+    void didFailLoad(WebView& webView, const Error& error) override;
+
+    // The failure's heading, also the accessibility label of what shows it.
+    static constexpr const char* LoadFailureText = "The Twitter page could not be loaded.";
 
 private:
     SA_OAuthTwitterController(std::shared_ptr<SA_OAuthTwitterEngine> engine, InterfaceOrientation orientation);
     void start();
     std::shared_ptr<View> makeBlockerView() const;
+    std::shared_ptr<Label> makeFailureLabel() const;
     // Looks at a later page: its PIN, else the hint on a page without forms.
     void examinePage();
     void pageExamined();
@@ -94,6 +101,7 @@ private:
     std::shared_ptr<ImageView> backgroundView_;
     std::weak_ptr<SA_OAuthTwitterControllerDelegate> delegate_;
     std::shared_ptr<View> blockerView_;
+    std::shared_ptr<Label> failureLabel_;
     InterfaceOrientation orientation_;
     bool loading_ = false;
     bool firstLoad_ = true;
