@@ -21,9 +21,11 @@ namespace hv {
 namespace {
 
 std::mutex registryMutex;
+// Never destroyed: a detached worker (a list's sort) may wake the loops
+// while the process is ending, after the statics have gone.
 std::set<RunLoop*>& allLoops() {
-    static std::set<RunLoop*> loops;
-    return loops;
+    static auto* loops = new std::set<RunLoop*>;
+    return *loops;
 }
 RunLoop* mainLoop = nullptr;
 std::thread::id mainThreadId;
