@@ -2011,5 +2011,61 @@ TEST_F(TwitterProgramTest, ALogInFromTheSetupPageLastsIntoTheNextRunsTimelineAnd
     EXPECT_EQ(twitter.rejectedSignatures(), 0u) << twitter.lastRejection();
 }
 
+// A newcomer's road through what used to go wrong: Albums, whose stored view
+// mode an older version left as something else, shows its covers laid out
+// for the pane, none under the letter index; the power button speaks the
+// name the server gave the player meanwhile; "Help Pages" opens the
+// program's own help page in the browser.
+TEST(HovraProgramTest, AlbumsFromAStrangeStoredModeARenamedPlayersPowerAndTheHelpPages) {
+    ScopedDisplay none(nullptr);
+    FakeMusicServer fake;
+    FakeLibraryContent content = FakeLibraryContent::generated(40);
+    content.addCovers();
+    fake.library().setContent(content);
+    ASSERT_TRUE(startWithRecordedMenus(fake));
+    std::string data = dataDirectory();
+    FileSystem::setHomeDirectory(data);
+    UserDefaults::standard().reload();
+    UserDefaults::standard().setObject(Value("SBCellMosaic"), "albumViewCellMode");
+    ASSERT_TRUE(UserDefaults::standard().synchronize());
+    FileSystem::setHomeDirectory("");
+    UserDefaults::standard().reload();
+    // The first row: the titles that start with a digit.
+    const FakeAlbum first = FakeLibraryContent::generatedAlbum(11);
+    std::string script = writeScript(
+        data, std::string(kToTheHomeMenu) + "tap \"Albums\"\nwaitfor \"" + first.title + "\"\n" + kAfterTheTutorial +
+                  "tree\nwaitfor \"vm\"\ntree\ntab HovraHelp\nwaitfor \"Help Pages\"\ntap \"Help Pages\"\n"
+                  "waitgone \"Online Help\"\ntree\nquit\n");
+    Program program({"--server", fake.baseURL(), "--data", data, "--script", script});
+    ASSERT_TRUE(program.waitForLine("HVImageControl", std::chrono::seconds(60))) << program.log();
+    fake.playerModel().changePlayer(FakePlayer::kitchen().id, [](FakePlayer& player) { player.name = "vm"; });
+    EXPECT_EQ(program.wait(), 0);
+    auto trees = printedTrees(program.readToEnd());
+    EXPECT_EQ(program.log().find("script line"), std::string::npos) << program.log();
+    ASSERT_EQ(trees.size(), 3u) << program.log();
+
+    // The pane is the window right of the 240-point menu column; the index
+    // takes the table's last 30 points.
+    const double indexLeft = 1024 - 30;
+    size_t covers = 0;
+    std::istringstream lines(trees[0]);
+    for (std::string line; std::getline(lines, line);) {
+        size_t name = line.find("HVImageControl");
+        size_t open = name == std::string::npos ? name : line.find('"', name);
+        if (open == std::string::npos || line.find(", by ", open) == std::string::npos) continue;
+        std::string label = line.substr(open + 1, line.find('"', open + 1) - open - 1);
+        std::optional<std::array<double, 4>> cover = windowFrame(trees[0], label);
+        ASSERT_TRUE(cover) << label;
+        EXPECT_GE((*cover)[0], 240) << label;
+        EXPECT_LE((*cover)[0] + (*cover)[2], indexLeft) << label << "\n" << trees[0];
+        ++covers;
+    }
+    EXPECT_GE(covers, 8u) << "two rows of covers at least\n" << trees[0];
+
+    EXPECT_NE(treeLine(trees[1], "NPUIMultiStateButton \"Power\"").find("says \"Turn Off vm\""), std::string::npos)
+        << trees[1];
+    EXPECT_NE(trees[2].find("title=\"Hovra Help\""), std::string::npos) << trees[2];
+}
+
 }  // namespace
 }  // namespace hv
