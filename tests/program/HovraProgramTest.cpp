@@ -661,6 +661,7 @@ TEST(HovraProgramTest, ThePlayingTrackIsSharedByMailThroughTheDesktopsMailProgra
     auto trees = printedTrees(program.readToEnd());
     ASSERT_EQ(trees.size(), 2u) << program.log();
     EXPECT_NE(trees[0].find("My Music Discovery"), std::string::npos) << trees[0];
+    EXPECT_EQ(trees[0].find("PopoverDismissCatcher"), std::string::npos) << "the menu's popover went\n" << trees[0];
     EXPECT_EQ(trees[1].find("My Music Discovery"), std::string::npos) << trees[1];
 }
 
