@@ -108,8 +108,8 @@ public:
 
     // Re-applies every displayed value.
     void update_all();
-    // Stop and restart the elapsed-time timer (the application suspends
-    // and wakes).
+    // Stop the elapsed-time timer, and let it run again while the main
+    // player plays (the application suspends and wakes).
     void suspend();
     void wakeup();
     // New server strings: the players page redraws.
