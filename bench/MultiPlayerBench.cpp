@@ -18,6 +18,7 @@
 #include "Classes/server/HVPlayer.h"
 #include "Classes/server/HVServer.h"
 #include "Classes/server/HVSyncedPlaylist.h"
+#include "Classes/tablescreen/BVTableView.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/UI/PopoverController.h"

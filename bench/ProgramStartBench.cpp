@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "Platform/Storage/FileSystem.h"
-#include "tests/UI/XvfbDisplay.h"
+#include "bench/ProgramDisplay.h"
 #include "tests/support/FakeMusicServer.h"
 
 namespace hv {
@@ -86,14 +86,8 @@ void startToFirstFrame(benchmark::State& state, bool headless) {
     FakeMusicServer fake;
     for (int n = 0; n < 5; ++n) fake.playerModel().addPlayer(FakePlayer::numbered(n));
     if (!fake.start()) return state.SkipWithError("the fake server did not start");
-    std::unique_ptr<XvfbDisplay> xvfb;
-    if (headless) {
-        unsetenv("DISPLAY");
-    } else {
-        xvfb = std::make_unique<XvfbDisplay>();
-        if (!xvfb->isRunning()) return state.SkipWithError("Xvfb did not start");
-        setenv("NO_AT_BRIDGE", "1", 1);
-    }
+    ProgramDisplay display(headless);
+    if (display.failed()) return state.SkipWithError("Xvfb did not start");
     double processorMs = 0;
     double reportedMs = 0;
     for (auto _ : state) {

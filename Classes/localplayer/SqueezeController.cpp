@@ -380,8 +380,6 @@ void SqueezeController::createStreamer() {
     if (streamer_) return;
     streamer_ = std::make_unique<AudioStreamer>();
     streamer_->setVolume(volume_);
-    progressUpdateTimer_ = std::make_unique<Timer>(
-        kProgressInterval, true, [this](Timer&) { updateProgress(); }, RunLoop::main());
     streamerStatus_ = NotificationCenter::defaultCenter().addObserver(
         this, ASStatusChangedNotification, streamer_.get(),
         [this](const Notification& note) { playbackStateChanged(note); });
@@ -424,14 +422,29 @@ void SqueezeController::stopRetiredStreamers() {
     retired_.clear();
 }
 
-void SqueezeController::updateProgress() {
+// The status timer runs while it has something to tell: a stream under way
+// (playing, paused or on its way there) or the "STMu" still owed for one
+// that ended. An idle player sets none, so nothing wakes it between the
+// server's frames.
+void SqueezeController::followStreamer() {
+    bool owesStatus = streamer_ && (!streamer_->isIdle() || playoutMode_);
+    if (!owesStatus) {
+        if (progressUpdateTimer_) progressUpdateTimer_->invalidate();
+    } else if (!progressUpdateTimer_ || !progressUpdateTimer_->isValid()) {
+        progressUpdateTimer_ = std::make_unique<Timer>(
+            kProgressInterval, true, [this](Timer& timer) { updateProgress(timer); }, RunLoop::main());
+    }
+}
+
+void SqueezeController::updateProgress(Timer& timer) {
     if (streamer_->isPlaying()) {
         generateStatus("STMt");
     } else if (streamer_->isPaused()) {
         generateStatus("STMp");
-    } else if (streamer_->isIdle() && playoutMode_) {
-        generateStatus("STMu");
+    } else if (streamer_->isIdle()) {
+        if (playoutMode_) generateStatus("STMu");
         playoutMode_ = false;
+        timer.invalidate();
     }
 }
 
@@ -441,17 +454,15 @@ void SqueezeController::updateProgress() {
 void SqueezeController::playbackStateChanged(const Notification& notification) {
     int state = notification.userInfo["state"].intValue();
     if (state == AudioStreamer::StreamerIdle && streamer_->isIdle()) {
-        if (notification.userInfo["error"].intValue() != AudioStreamer::AS_NO_ERROR) {
-            generateStatus("STMn");
-            generateStatus("STMd");
-            return;
-        }
+        bool failed = notification.userInfo["error"].intValue() != AudioStreamer::AS_NO_ERROR;
+        if (failed) generateStatus("STMn");
         generateStatus("STMd");
-        playoutMode_ = true;
+        if (!failed) playoutMode_ = true;
     } else if (state == AudioStreamer::StreamerPlaying && streamer_->isPlaying()) {
         generateStatus("STMe");
         generateStatus("STMs");
     }
+    followStreamer();
 }
 
 void SqueezeController::bufferedUpdate(const Notification& notification) {

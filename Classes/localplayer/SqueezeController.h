@@ -123,7 +123,8 @@ private:
     void retireStreamer();
     void releaseRetiredStreamer(AudioStreamer* streamer);
     void stopRetiredStreamers();
-    void updateProgress();
+    void followStreamer();
+    void updateProgress(Timer& timer);
     void playbackStateChanged(const Notification& notification);
     void bufferedUpdate(const Notification& notification);
     void volumeUpdate(const Notification& notification);

@@ -157,7 +157,6 @@ void NowPlayingViewController::viewWillAppear(bool) { layoutMainArtwork(); }
 void NowPlayingViewController::registerForUpdates() {
     playerEvents_ = HVPlayer::registerPlayerNotifier(this, PlayerEventChange | PlayerEventRemoved);
     serverEvents_ = HVServer::registerServerNotifier(this, 0x100);
-    startSecondsTimer();
     useSyncedControls_ = !AppState::get(Value(kNoSyncControlKey)).boolValue();
     NotificationCenter& center = NotificationCenter::defaultCenter();
     settingObserver_ = center.addObserver(this, kSettingChangedNotification, nullptr,
@@ -171,6 +170,7 @@ void NowPlayingViewController::registerForUpdates() {
         registerObservers();
         visiblePlayer_ = player;
     }
+    followPlayMode();
 }
 
 void NowPlayingViewController::setPages(std::shared_ptr<ViewController> players,
@@ -205,12 +205,14 @@ bool NowPlayingViewController::isVisible4NavigationController(NavigationControll
 }
 
 void NowPlayingViewController::suspend() {
-    secondsTimer_.reset();
+    suspended_ = true;
+    followPlayMode();
     if (auto* page = dynamic_cast<NowPlayingPlaylistPage*>(playlistPage_.get())) page->suspend();
 }
 
 void NowPlayingViewController::wakeup() {
-    startSecondsTimer();
+    suspended_ = false;
+    followPlayMode();
     if (auto* page = dynamic_cast<NowPlayingPlaylistPage*>(playlistPage_.get())) page->wakeup();
 }
 
@@ -346,6 +348,7 @@ void NowPlayingViewController::announcePlayerRemoved(HVPlayer* player) {
     if (!player || player != visiblePlayer_) return;
     unregisterObservers();
     visiblePlayer_ = nullptr;
+    followPlayMode();
 }
 
 void NowPlayingViewController::notifyServerChange(const Notification& notification) {
@@ -440,6 +443,7 @@ void NowPlayingViewController::update_mode(HVPlayer*, const KeyChange*) {
         button->setMode(mode);
         button->setAccessibilityLabel(label);
     }
+    followPlayMode();
 }
 
 void NowPlayingViewController::update_rating(HVPlayer* player, const KeyChange*) {
@@ -698,6 +702,7 @@ void NowPlayingViewController::update_master(HVPlayer* player, const KeyChange* 
     if (!change || !useSyncedControls_) return;
     Observable* master = masterObservable(player);
     if (master != masterObservations_.object) observe(masterObservations_, master, masterKeys());
+    followPlayMode();
 }
 
 void NowPlayingViewController::update_playerCount(HVPlayer* player, const KeyChange*) {
@@ -795,10 +800,17 @@ void NowPlayingViewController::update_power(HVPlayer* player, const KeyChange*) 
 
 // ---- the elapsed time ----
 
-void NowPlayingViewController::startSecondsTimer() {
-    if (secondsTimer_) return;
-    secondsTimer_ = std::make_unique<Timer>(kNowPlayingSecondsInterval, true, [this](Timer&) { secondsTrigger(); },
-                                            RunLoop::main());
+// The seconds tick only while the main player plays and the application
+// is awake: a stopped or paused player's time stands still, and a timer
+// that would find nothing to do would only wake the program.
+void NowPlayingViewController::followPlayMode() {
+    HVPlayer* main = mainPlayer();
+    if (suspended_ || !main || main->mode() != "play") {
+        secondsTimer_.reset();
+    } else if (!secondsTimer_) {
+        secondsTimer_ = std::make_unique<Timer>(kNowPlayingSecondsInterval, true,
+                                                [this](Timer&) { secondsTrigger(); }, RunLoop::main());
+    }
 }
 
 // The model's setter tells the "time" handler, which redraws.

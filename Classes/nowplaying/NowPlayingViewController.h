@@ -108,8 +108,8 @@ public:
 
     // Re-applies every displayed value.
     void update_all();
-    // Stop and restart the elapsed-time timer (the application suspends
-    // and wakes).
+    // Stop the elapsed-time timer, and let it run again while the main
+    // player plays (the application suspends and wakes).
     void suspend();
     void wakeup();
     // New server strings: the players page redraws.
@@ -306,7 +306,7 @@ private:
     void customRepeatShuffle(const Value& item, bool isRepeat);
     void customImageArrived(const std::shared_ptr<Image>& image, bool isRepeat, const std::string& icon);
     void applyCustomImage(const std::shared_ptr<DrawableImage>& image, bool isRepeat);
-    void startSecondsTimer();
+    void followPlayMode();
     void secondsTrigger();
 
     // ---- command helpers ----
@@ -334,6 +334,7 @@ private:
     // Loaded server icons by path, so a rerun with the same icon keeps its image.
     std::map<std::string, std::shared_ptr<DrawableImage>> customIcons_;
     std::unique_ptr<Timer> secondsTimer_;
+    bool suspended_ = false;
     std::weak_ptr<HVNowPlayingDelegate> delegate_;
     std::weak_ptr<NPUIMultiStateButton> landscapeMode_;
     std::weak_ptr<Label> landscapeTitle_;

@@ -393,6 +393,11 @@ void RunLoop::drain() {
         if (!runOnce(0) && !hasWorkWaiting()) return;
 }
 
+TimeInterval RunLoop::nextTimerDeadline() const {
+    if (impl_->timers.empty()) return std::numeric_limits<TimeInterval>::infinity();
+    return (*impl_->timers.begin())->deadline;
+}
+
 void RunLoop::discardPending() {
     for (TimerSlot* slot : impl_->timers) slot->queued = false;
     impl_->timers.clear();

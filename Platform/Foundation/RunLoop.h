@@ -68,6 +68,11 @@ public:
     // idle until a timer's time comes or a descriptor or thread wakes it.
     void drain();
 
+    // When the earliest timer is due, in Clock::shared().now() time;
+    // infinity when none is set: until then only a descriptor or another
+    // thread wakes the loop.
+    TimeInterval nextTimerDeadline() const;
+
     // Drops every posted function and unschedules every timer and deferred
     // call, as if their owners had cancelled them (test isolation).
     void discardPending();

@@ -188,6 +188,7 @@ void ViewController::dismissModalViewControllerAnimated(bool animated) {
     modalRotation_.reset();
     leaving->viewWillDisappear(animated);
     leaving->presenter_ = nullptr;
+    NotificationCenter::defaultCenter().post(kModalDismissedNotification, this);
     // Gone with its backdrop, unless it was presented again meanwhile.
     auto gone = [leaving, backdrop, animated](bool) {
         backdrop->removeFromSuperview();

@@ -79,7 +79,9 @@ public:
     void setHidesBottomBarWhenPushed(bool hides) { hidesBottomBarWhenPushed_ = hides; }
 
     // Modal screens: shown over the window this screen is in (else the key
-    // window); dismissing from the presented screen asks its presenter.
+    // window); dismissing from the presented screen asks its presenter,
+    // which then posts kModalDismissedNotification with itself as object.
+    static constexpr const char* kModalDismissedNotification = "HovraModalViewControllerDismissed";
     ModalPresentationStyle modalPresentationStyle() const { return modalStyle_; }
     void setModalPresentationStyle(ModalPresentationStyle style) { modalStyle_ = style; }
     ModalTransitionStyle modalTransitionStyle() const { return transitionStyle_; }

@@ -110,6 +110,8 @@ protected:
             return all.size() > before && std::find(all.begin() + long(before), all.end(), "sync") != all.end();
         }));
     }
+    // How long the main loop may sleep before a timer wakes it.
+    TimeInterval secondsToNextTimer() const { return RunLoop::main().nextTimerDeadline() - clock->now(); }
     // One turn of the status timer, and what it sent.
     void tick() {
         clock->advance(1.0);
@@ -395,6 +397,15 @@ TEST_F(SqueezeControllerTest, QuitStopsTheStream) {
     EXPECT_TRUE(controller.streamer()->isIdle());
     tick();
     EXPECT_EQ(events().back(), "STMu");
+    EXPECT_GT(secondsToNextTimer(), 5.0) << "with STMu told, the status timer stops";
+}
+
+// Joined and playing nothing, the player waits for the server's frames
+// alone: no status timer wakes it.
+TEST_F(SqueezeControllerTest, AnIdlePlayerSetsNoTimer) {
+    join();
+    RunLoop::main().drain();
+    EXPECT_GT(secondsToNextTimer(), 5.0);
 }
 
 // A start while a stream runs ends the running one first; the new one

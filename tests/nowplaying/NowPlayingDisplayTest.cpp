@@ -190,8 +190,10 @@ TEST_F(NowPlayingDisplayTest, TimePositionAndBarTexts) {
     }
 }
 
-// The elapsed time runs on by itself only while the main player plays.
+// The elapsed time runs on by itself only while the main player plays;
+// otherwise no timer wakes the program for it.
 TEST_F(NowPlayingDisplayTest, TheSecondsTickOnlyInPlay) {
+    auto secondsToNextTimer = [&] { return RunLoop::main().nextTimerDeadline() - clock->now(); };
     HVPlayer* kitchen = player(1, "Kitchen");
     kitchen->setDuration(300);
     kitchen->setMode("play");
@@ -204,10 +206,12 @@ TEST_F(NowPlayingDisplayTest, TheSecondsTickOnlyInPlay) {
         advance(3.0, 0.25);
         EXPECT_EQ(elapsed->text(), "0:03") << mode;
     }
+    EXPECT_GT(secondsToNextTimer(), 1.0) << "stopped";
     panel->suspend();
     kitchen->setMode("play");
     advance(2.0, 0.25);
     EXPECT_EQ(elapsed->text(), "0:03");
+    EXPECT_GT(secondsToNextTimer(), 1.0) << "suspended";
     panel->wakeup();
     advance(2.0, 0.25);
     EXPECT_EQ(elapsed->text(), "0:05");

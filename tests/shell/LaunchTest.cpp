@@ -109,6 +109,7 @@ TEST_F(LaunchTest, TheFirstStartRunsInOrderShowsTheSplashAndTheTutorialWaitsForI
     EXPECT_EQ(delegate->count("addDiscovery"), 1u);
     advance(1.2, 0.1);
     EXPECT_EQ(delegate->count("tutorial"), 0u);
+    EXPECT_GT(RunLoop::main().nextTimerDeadline() - clock->now(), 1.0) << "the tutorial waits without a timer";
     ViewDriver driver(delegate->window(), [this](TimeInterval t) { advance(t, 0.1); });
     View* close = driver.findByText("Thank You!");
     ASSERT_NE(close, nullptr);

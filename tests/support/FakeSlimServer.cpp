@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <string_view>
@@ -236,6 +237,34 @@ void FakeSlimServer::setGreets(bool greets) {
     greets_ = greets;
 }
 
+void FakeSlimServer::askStatusEvery(std::chrono::milliseconds interval) {
+    {
+        std::lock_guard lock(mutex_);
+        statusInterval_ = interval;
+        nextStatusRequest_ = std::chrono::steady_clock::now() + interval;
+    }
+    wake();
+}
+
+int FakeSlimServer::msUntilStatusRequest() const {
+    std::lock_guard lock(mutex_);
+    if (statusInterval_.count() <= 0) return -1;
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(nextStatusRequest_ - std::chrono::steady_clock::now());
+    return int(std::max<long>(left.count(), 0));
+}
+
+void FakeSlimServer::askStatusWhenDue() {
+    {
+        std::lock_guard lock(mutex_);
+        auto now = std::chrono::steady_clock::now();
+        if (statusInterval_.count() <= 0 || now < nextStatusRequest_) return;
+        nextStatusRequest_ = now + statusInterval_;
+    }
+    StrmCommand status;
+    status.command = 't';
+    sendStrm(status);
+}
+
 void FakeSlimServer::setHeloListener(std::function<void(const SlimHelo&)> listener) {
     std::lock_guard lock(mutex_);
     heloListener_ = std::move(listener);
@@ -258,7 +287,7 @@ void FakeSlimServer::serve() {
             if (!flood_.empty()) clientEvents |= POLLOUT;
         }
         pollfd fds[3] = {{wakeFd_, POLLIN, 0}, {listenFd_, POLLIN, 0}, {clientFd, clientEvents, 0}};
-        if (poll(fds, clientFd >= 0 ? 3 : 2, -1) < 0) return;
+        if (poll(fds, clientFd >= 0 ? 3 : 2, msUntilStatusRequest()) < 0) return;
         if (fds[0].revents & POLLIN) {
             uint64_t count;
             if (read(wakeFd_, &count, sizeof count) < 0) continue;
@@ -266,6 +295,7 @@ void FakeSlimServer::serve() {
         if (fds[1].revents & POLLIN) acceptClient();
         if (clientFd >= 0 && (fds[2].revents & POLLOUT)) sendFlood();
         if (clientFd >= 0 && (fds[2].revents & (POLLIN | POLLHUP | POLLERR)) && clientFd == clientFd_) readClient();
+        askStatusWhenDue();
         // What was recorded is looked at now by whoever waits for it.
         RunLoop::wakeAll();
     }

@@ -136,12 +136,20 @@ public:
     // Runs on the server's thread for each HELO.
     void setHeloListener(std::function<void(const SlimHelo&)> listener);
 
+    // As a real server does (tests/data/slimproto-frames-study.json: every
+    // 4 s), asks the connected player for its status ("strm" 't') this
+    // often, from the server's own thread; never (0, the default).
+    void askStatusEvery(std::chrono::milliseconds interval);
+
 private:
     void serve();
     void acceptClient();
     void readClient();
     void takeFrames();
     void sendFlood();
+    void askStatusWhenDue();
+    // Milliseconds the server's thread may wait for the next status request; -1: none due.
+    int msUntilStatusRequest() const;
     void dropClient();
     void wake();
 
@@ -158,6 +166,8 @@ private:
     std::string flood_;     // what floods still have to send
     std::string received_;  // bytes of the current connection not yet framed
     bool greets_ = true;
+    std::chrono::milliseconds statusInterval_{0};
+    std::chrono::steady_clock::time_point nextStatusRequest_;
     std::vector<SlimClientFrame> frames_;
     std::function<void(const SlimHelo&)> heloListener_;
 };

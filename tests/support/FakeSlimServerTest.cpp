@@ -116,5 +116,18 @@ TEST(FakeSlimServerTest, RecordsStatusFramesAndSendsCommandsInTheRecordedLayout)
     ASSERT_TRUE(waitFor([&] { return slim.connections() == 2 && slim.hasClient(); }));
 }
 
+// Asked to, it polls the connected player with "strm" 't' as a real server does.
+TEST(FakeSlimServerTest, AsksTheConnectedPlayerForItsStatusOnSchedule) {
+    FakeSlimServer slim;
+    slim.setGreets(false);
+    RawClient player(slim.port());
+    ASSERT_TRUE(waitFor([&] { return slim.hasClient(); }));
+    slim.askStatusEvery(std::chrono::milliseconds(10));
+    constexpr size_t kStrmFrame = 2 + 4 + 24;
+    std::string two = readBytes(player, 2 * kStrmFrame);
+    ASSERT_EQ(two.size(), 2 * kStrmFrame);
+    for (size_t at : {size_t(0), kStrmFrame}) EXPECT_EQ(two.substr(at, 7), std::string("\0\x1cstrmt", 7)) << at;
+}
+
 }  // namespace
 }  // namespace hv

@@ -8,6 +8,7 @@
 // line on standard output says where: "http://127.0.0.1:PORT/ slimproto=PORT".
 
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <iterator>
 #include <optional>
@@ -27,12 +28,13 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: fake-music-server [--port N] [--albums N | --recorded] [--players N] [--help]\n"
+    "Usage: fake-music-server [--port N] [--albums N | --recorded] [--players N] [--stopped] [--help]\n"
     "  --port N      the HTTP port on 127.0.0.1 (default 0: any free port)\n"
     "  --albums N    the size of the generated library, 1 to 100000 (default 300)\n"
     "  --recorded    the recorded library instead: three albums, \"Sine Studies\" among them,\n"
     "                each with a cover of its own colour\n"
     "  --players N   how many players, 0 to 9 (default 3); the first one plays\n"
+    "  --stopped     the first player's playlist loaded but stopped: nothing plays\n"
     "Prints \"http://127.0.0.1:PORT/ slimproto=PORT\" once it listens; ends on Ctrl-C or SIGTERM.\n";
 
 struct Room {
@@ -58,6 +60,7 @@ struct Options {
     int albums = 300;
     int players = 3;
     bool recorded = false;
+    bool stopped = false;
 };
 
 enum class Parsed { Run, Help, Error };
@@ -88,8 +91,8 @@ Parsed parse(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
         std::string_view argument = argv[i];
         if (argument == "--help" || argument == "-h") return Parsed::Help;
-        if (argument == "--recorded") {
-            options.recorded = true;
+        if (argument == "--recorded" || argument == "--stopped") {
+            (argument == "--recorded" ? options.recorded : options.stopped) = true;
             continue;
         }
         const NumberOption* option = nullptr;
@@ -140,12 +143,12 @@ hv::FakePlayer player(int n) {
     return made;
 }
 
-void addPlayers(hv::FakePlayerModel& model, int count, const hv::Value& playlist) {
+void addPlayers(hv::FakePlayerModel& model, int count, const hv::Value& playlist, bool stopped) {
     for (int n = 0; n < count; ++n) {
         hv::FakePlayer next = player(n);
         if (n == 0) {
             next.playlist = playlist;
-            next.mode = "play";
+            next.mode = stopped ? "stop" : "play";
             next.volume = 40;
         }
         model.addPlayer(next);
@@ -193,7 +196,7 @@ int main(int argc, char** argv) {
     content.plugins = {hv::FakePlugin::podcasts()};
     server.library().setContent(content);
     server.playerModel().setServerInfo(libraryInfo(content));
-    addPlayers(server.playerModel(), options.players, playlistOf(content));
+    addPlayers(server.playerModel(), options.players, playlistOf(content), options.stopped);
     if (!serveHomeMenu(server)) {
         std::fputs("fake-music-server: cannot read the recorded home menu\n", stderr);
         return 1;
@@ -202,6 +205,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "fake-music-server: cannot listen on 127.0.0.1:%d\n", options.port);
         return 1;
     }
+    // As a real server, it asks the program's player for its status every
+    // 4 s: a player that hears nothing for 30 s takes the server for gone.
+    server.slimProto().askStatusEvery(std::chrono::seconds(4));
     hv::Timer playing(1.0, true, [&](hv::Timer&) { playOn(server.playerModel(), player(0).id); });
     // Said once the end signals are watched, so that whoever reads the line may send them.
     return hv::Application::run([&] {

@@ -158,8 +158,9 @@ TEST(FakeMusicServerProgramTest, SaysWhereItListensServesItsLibraryAndEndsOnSigt
     EXPECT_EQ(server.terminate(), 0);
 }
 
-TEST(FakeMusicServerProgramTest, ServesTheRecordedLibraryWhenAsked) {
-    ServerProcess server({"--recorded", "--players", "1"});
+// Asked for, it serves the recorded library, and its player stopped.
+TEST(FakeMusicServerProgramTest, ServesTheRecordedLibraryAndAStoppedPlayerWhenAsked) {
+    ServerProcess server({"--recorded", "--players", "1", "--stopped"});
     Address address = addressOf(server.firstLine());
     ASSERT_NE(address.http, 0);
     Value albums =
@@ -167,6 +168,9 @@ TEST(FakeMusicServerProgramTest, ServesTheRecordedLibraryWhenAsked) {
     EXPECT_EQ(albums["item_loop"].objectAtIndex(1)["text"].stringValue(), "Sine Studies\nPeer Tone Ensemble");
     // The home menu's "Podcasts" has a tree to browse.
     EXPECT_EQ(request(address.http, kKitchen, Value::array({"podcast", "items", 0, 100}))["count"], Value(4));
+    Value stopped = request(address.http, kKitchen, Value::array({"status", "-", 1}));
+    EXPECT_EQ(stopped["mode"].stringValue(), "stop");
+    EXPECT_GT(stopped["playlist_tracks"].intValue(), 0);
     EXPECT_EQ(server.terminate(), 0);
 }
 

@@ -270,9 +270,10 @@ void Hovra4iPadAppDelegate::checkCache() {
 }
 
 void Hovra4iPadAppDelegate::didAppFindPlayer() {
+    findPlayerSheetWait_.reset();
     if (HVPlayer::currentPlayer()) return;
     if (tabBarController().modalViewController()) {
-        findPlayerTimer_.schedule(kSleepRetryDelay);
+        findPlayerSheetWait_ = retryWhenSheetGone(findPlayerTimer_, kSleepRetryDelay);
         return;
     }
     if (auto* pad = dynamic_cast<HVNowPlayingPad*>(NPviewController_.get())) pad->showMultiPlayerScreen();

@@ -21,6 +21,7 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/HookSlot.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UI/AlertView.h"
 #include "Platform/UI/BarButtonItem.h"
 #include "Platform/UI/Device.h"
@@ -31,6 +32,7 @@
 #include "Platform/UI/NavigationBar.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/SearchBar.h"
+#include "Platform/UI/ViewController.h"
 #include "Platform/UI/ViewControllerRegistry.h"
 #include "Platform/UI/Window.h"
 
@@ -180,12 +182,19 @@ void Hovra4iPadAppDelegate::presentSplash() {
 }
 
 void Hovra4iPadAppDelegate::showSplashHelp() {
+    splashSheetWait_.reset();
     if (Tutorials::wasShown(Tutorial::MainScreen)) return;
     if (tabBarController().modalViewController()) {
-        splashHelpTimer_.schedule(kSplashHelpRetry);
+        splashSheetWait_ = retryWhenSheetGone(splashHelpTimer_, kSplashHelpRetry);
         return;
     }
     presentMainTutorial();
+}
+
+Registration Hovra4iPadAppDelegate::retryWhenSheetGone(TimerEvent& retry, TimeInterval delay) {
+    return NotificationCenter::defaultCenter().addObserver(
+        this, ViewController::kModalDismissedNotification, &tabBarController(),
+        [&retry, delay](const Notification&) { retry.schedule(delay); });
 }
 
 void Hovra4iPadAppDelegate::presentMainTutorial() {

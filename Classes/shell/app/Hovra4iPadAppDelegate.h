@@ -87,6 +87,8 @@ public:
     // Every start but the first: counts starts per version and asks for a
     // rating at the fifteenth, at most once within 1e7 s.
     static void ratingCheck();
+    // The main-screen tutorial, once no modal sheet is up: while one is, it
+    // tries again a step after the sheet has gone.
     void showSplashHelp();
     // Waits for the preferences and probe threads of this delegate.
     void waitForThreads();
@@ -218,6 +220,10 @@ protected:
     void probeServer(const std::string& url) override;
 
 private:
+    // Schedules the retry a delay after the tab controller's modal sheet
+    // has gone; the token ends the wait. A wait, not a poll: nothing wakes
+    // the program while the sheet stays up.
+    [[nodiscard]] Registration retryWhenSheetGone(TimerEvent& retry, TimeInterval delay);
     void startThread(std::function<void()> body);
     void storeForNextRun();
     // The sleep check's two recurring steps: checking again in 59 s, and
@@ -254,6 +260,7 @@ private:
     std::string openTab_;
     DeferEvent makeMainMenuSoon_;
     TimerEvent splashHelpTimer_;
+    Registration splashSheetWait_;
     TimerEvent showPasswordTimer_;
     InjectEvent storedServersProbe_;
     bool probeAgain_ = false;
@@ -290,6 +297,7 @@ private:
     TimerEvent updateSleepStateTimer_;
     TimerEvent checkCacheTimer_;
     TimerEvent findPlayerTimer_;
+    Registration findPlayerSheetWait_;
     TimerEvent stopSilenceTimer_;
     TimerEvent resumeTimer_;
     DeferEvent activateAudioSoon_;
