@@ -139,6 +139,8 @@ void PopoverController::dismissPopoverAnimated(bool animated) {
     auto catcher = std::move(catcher_);
     auto frame = std::move(frame_);
     sizeFollower_.reset();
+    // The keys stop going to a field of a closing popover.
+    content_->view().endEditing(true);
     content_->viewWillDisappear(animated);
     catcher->removeFromSuperview();
     // The frame fades out; the content leaves with it unless it is shown

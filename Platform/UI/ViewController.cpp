@@ -186,6 +186,8 @@ void ViewController::dismissModalViewControllerAnimated(bool animated) {
     auto leaving = std::move(modal_);
     auto backdrop = std::move(modalBackdrop_);
     modalRotation_.reset();
+    // The keys stop going to a field of a closing sheet.
+    leaving->view().endEditing(true);
     leaving->viewWillDisappear(animated);
     leaving->presenter_ = nullptr;
     NotificationCenter::defaultCenter().post(kModalDismissedNotification, this);

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "Platform/UI/SharedApplication.h"
 #include "Platform/UI/TabBarController.h"
 #include "Platform/UI/TabBarControllerDelegate.h"
+#include "Platform/UI/TextField.h"
 #include "Platform/UI/Toolbar.h"
 #include "Platform/UI/View.h"
 #include "Platform/UI/ViewDriver.h"
@@ -242,6 +245,47 @@ TEST_F(ControllerTest, APopoverSitsOnAnAllowedSideAndTellsOnlyTheUsersDismissal)
     ASSERT_TRUE(driver->tap(*catcher)) << driver->problem();
     EXPECT_EQ(dismissed, 1);
     EXPECT_FALSE(popover.isPopoverVisible());
+}
+
+// A dialog closed while its field is typed into takes the field's editing
+// with it, popover or modal sheet: the keys no longer go to a field nobody
+// sees.
+TEST_F(ControllerTest, ADialogClosedWhileTypedIntoEndsItsFieldsEditing) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::shared_ptr<ViewController>&)> show;
+        std::function<void()> close;
+    };
+    std::unique_ptr<PopoverController> popover;
+    auto presenter = shownNavigation(screen("tabs"));
+    auto anchor = std::make_shared<View>(Rect{100, 100, 200, 40});
+    window->addSubview(anchor);
+    const Case cases[] = {
+        {"popover",
+         [&](const std::shared_ptr<ViewController>& dialog) {
+             popover = std::make_unique<PopoverController>(dialog);
+             popover->presentPopoverFromRect(anchor->bounds(), *anchor, PopoverArrowAny, true);
+         },
+         [&] { popover->dismissPopoverAnimated(true); }},
+        {"modal sheet",
+         [&](const std::shared_ptr<ViewController>& dialog) {
+             dialog->setModalPresentationStyle(ModalPresentationStyle::FormSheet);
+             presenter->presentModalViewController(dialog, true);
+         },
+         [&] { presenter->dismissModalViewControllerAnimated(true); }},
+    };
+    for (const Case& shown : cases) {
+        auto dialog = screen(shown.name);
+        auto field = std::make_shared<TextField>(Rect{10, 10, 200, 31});
+        dialog->view().addSubview(field);
+        shown.show(dialog);
+        advance(1.0);
+        ASSERT_TRUE(field->becomeFirstResponder()) << shown.name;
+        shown.close();
+        EXPECT_FALSE(field->isEditing()) << shown.name;
+        EXPECT_EQ(window->firstResponder(), nullptr) << shown.name;
+        advance(1.0);
+    }
 }
 
 // The panel beside a popover stays usable: a tap on a passthrough view
