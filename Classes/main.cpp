@@ -43,6 +43,7 @@
 #include "Platform/UI/GtkWindowHost.h"
 #include "Platform/UI/JobControlSignals.h"
 #include "Platform/UI/SharedApplication.h"
+#include "Platform/UI/ThemeIcons.h"
 #include "Platform/UI/Window.h"
 
 // Fontconfig keeps its configuration, and WebKit's script engine its own
@@ -133,6 +134,8 @@ hv::NowPlayingViewController* nowPlayingPanel() {
 // and uninstalled when the tokens go.
 std::vector<hv::Registration> installHooks() {
     std::vector<hv::Registration> hooks;
+    // First: the menus and lists keep the pictures they name once.
+    hooks.push_back(hv::ThemeIcons::installAsNamedImageSource());
     hooks.push_back(hv::SqueezeController::installAsLocalPlayer());
     hooks.push_back(hv::NowPlayingViewController::installVolumeChangeHook());
     hooks.push_back(hv::Hovra4iPadAppDelegate::setNowPlayingMaker([] { return std::make_shared<hv::HVNowPlayingPad>(); }));

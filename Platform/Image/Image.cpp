@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "JpegSegments.h"
+#include "Platform/Foundation/HookSlot.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Storage/Bundle.h"
 #include "Platform/Storage/FileSystem.h"
@@ -102,7 +103,20 @@ std::shared_ptr<Image> Image::imageWithContentsOfFile(const std::string& path) {
     return bytes ? imageWithData(*bytes) : nullptr;
 }
 
+namespace {
+
+HookSlot<Image::NamedImageSource>& namedImageSource() {
+    static HookSlot<Image::NamedImageSource> slot;
+    return slot;
+}
+
+}  // namespace
+
+Registration Image::setNamedImageSource(NamedImageSource source) { return namedImageSource().install(std::move(source)); }
+
 std::shared_ptr<Image> Image::imageNamed(const std::string& name) {
+    if (const NamedImageSource& source = namedImageSource().get())
+        if (std::shared_ptr<Image> standIn = source(name)) return standIn;
     static std::mutex mutex;
     // By path: the resource directory can be changed (HOVRA_RESOURCES).
     static std::unordered_map<std::string, std::shared_ptr<Image>> decoded;

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Platform/Foundation/Registration.h"
 #include "Platform/Foundation/Value.h"
 
 namespace hv {
@@ -31,6 +33,11 @@ public:
     // A picture of the program's resources ("cover75.png"), decoded once and
     // then shared by every caller that names it; nullptr when there is none.
     static std::shared_ptr<Image> imageNamed(const std::string& name);
+    // Pictures that stand in for some of those names (the desktop's icons,
+    // from the toolkit above): asked first, a nullptr answer leaving the name
+    // to the resources. Installed at start-up, before any picture is named.
+    using NamedImageSource = std::function<std::shared_ptr<Image>(const std::string& name)>;
+    [[nodiscard]] static Registration setNamedImageSource(NamedImageSource source);
 
     Image(int width, int height, std::vector<uint8_t> rgba);
     int width() const { return width_; }
