@@ -17,6 +17,10 @@ namespace {
 // GTK's fallback theme, which every GTK desktop has: a user's own theme
 // would make the headless runs (and the tests) differ from the window.
 constexpr const char* kThemeName = "Adwaita";
+// Where the system's package puts it: GLib takes its data directories from
+// XDG_DATA_DIRS once a process, and a desktop, sandbox or test may name
+// others there.
+constexpr const char* kSystemIcons = "/usr/share/icons";
 // The home menu's pictures are 30 points square, the lists' shuffle mark 24.
 constexpr int kMenuIcon = 30;
 constexpr int kListMark = 24;
@@ -107,6 +111,7 @@ std::shared_ptr<Image> ThemeIcons::imageNamed(const std::string& name) {
     if (auto known = made->find(name); known != made->end()) return known->second;
     if (!theme) {
         theme = gtk_icon_theme_new();
+        gtk_icon_theme_append_search_path(theme, kSystemIcons);
         gtk_icon_theme_set_custom_theme(theme, kThemeName);
     }
     std::shared_ptr<Image> image = loadIcon(theme, *mapping);
