@@ -1,5 +1,6 @@
 #include "HVNowPlayingScreenSaver.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -34,8 +35,10 @@ namespace hv {
 
 namespace {
 
-constexpr double kTopOverlayHeight = 100;
-constexpr double kBottomOverlayHeight = 120;
+constexpr double kTopOverlayHeight = 140;
+constexpr double kBottomOverlayHeight = 140;
+// The page dots stand this far above the bottom overlay.
+constexpr double kDotsMargin = 8;
 constexpr double kCoverMoveDuration = 0.2;
 const Color kOverlayColor = Color::white(0, 0.6);
 
@@ -123,57 +126,80 @@ void HVNowPlayingScreenSaver::makeTopOverlay() {
     double width = Screen::mainScreen().bounds().width();
     topOverlay_ = std::make_shared<View>(Rect{0, 0, width, kTopOverlayHeight});
     topOverlay_->setAutoresizingMask(FlexibleWidth | FlexibleBottomMargin);
-    closeButton_ = saverButton({10, 30, 80, 40}, StringTable::text("DONE", "Done"), nullptr);
-    track_ = saverLabel({200, 22, width - 400, 28}, 22, true, TextAlignment::Center);
-    artist_ = saverLabel({200, 50, width - 400, 22}, 17, false, TextAlignment::Center);
-    album_ = saverLabel({200, 72, width - 400, 22}, 17, false, TextAlignment::Center);
+    closeButton_ = saverButton({10, 28, 80, 36}, StringTable::text("DONE", "Done"), nullptr);
     ratingStars_ = std::make_shared<NPUIStars>();
-    ratingStars_->setFrame({100, 40, ratingStars_->frame().width(), ratingStars_->frame().height()});
+    Size stars = ratingStars_->frame().size;
+    ratingStars_->setFrame({(width - stars.width) / 2, 31, stars.width, stars.height});
+    ratingStars_->setAutoresizingMask(FlexibleLeftMargin | FlexibleRightMargin);
     ratingStars_->setInverted(true);
-    playersButton_ = saverButton({width - 190, 30, 90, 40}, StringTable::text("PLAYERS", "Players"), nullptr);
-    playlistButton_ = saverButton({width - 95, 30, 90, 40}, StringTable::text("PLAYLIST", "Playlist"), nullptr);
+    playersButton_ = saverButton({width - 200, 28, 90, 36}, StringTable::text("PLAYERS", "Players"), nullptr);
+    playlistButton_ = saverButton({width - 100, 28, 90, 36}, StringTable::text("PLAYLIST", "Playlist"), nullptr);
+    // The texts run the whole width under the buttons and the stars.
+    track_ = saverLabel({20, 72, width - 40, 26}, 22, true, TextAlignment::Center);
+    artist_ = saverLabel({20, 98, width - 40, 20}, 17, false, TextAlignment::Center);
+    album_ = saverLabel({20, 118, width - 40, 20}, 17, false, TextAlignment::Center);
     for (View* centred : {track_.get(), artist_.get(), album_.get()}) centred->setAutoresizingMask(FlexibleWidth);
     for (View* right : {static_cast<View*>(playersButton_.get()), static_cast<View*>(playlistButton_.get())})
         right->setAutoresizingMask(FlexibleLeftMargin);
     for (const std::shared_ptr<View>& view :
-         std::initializer_list<std::shared_ptr<View>>{closeButton_, track_, artist_, album_, ratingStars_,
-                                                      playersButton_, playlistButton_})
+         std::initializer_list<std::shared_ptr<View>>{closeButton_, ratingStars_, playersButton_, playlistButton_,
+                                                      track_, artist_, album_})
         topOverlay_->addSubview(view);
 }
 
+// Three rows: the position with its times; repeat and shuffle, the
+// transport and the volume; the player's name and the track count.
 void HVNowPlayingScreenSaver::makeBottomOverlay() {
     Rect screen = Screen::mainScreen().bounds();
-    double width = screen.width(), middle = width / 2;
+    double width = screen.width();
     double top = screen.height() - kBottomOverlayHeight;
     bottomOverlay_ = std::make_shared<View>(Rect{0, top, width, kBottomOverlayHeight});
     bottomOverlay_->setAutoresizingMask(FlexibleWidth | FlexibleTopMargin);
-    elapsed_ = saverLabel({120, 8, 70, 30}, 15, true, TextAlignment::Right);
-    progressBar_ = std::make_shared<NPUIProgressSliderPad>(Rect{200, 8, width - 400, 30});
+    elapsed_ = saverLabel({120, 4, 70, 30}, 15, true, TextAlignment::Right);
+    progressBar_ = std::make_shared<NPUIProgressSliderPad>(Rect{200, 4, width - 400, 30});
     progressBar_->setAutoresizingMask(FlexibleWidth);
-    duration_ = saverLabel({width - 190, 8, 70, 30}, 15, true, TextAlignment::Left);
+    duration_ = saverLabel({width - 190, 4, 70, 30}, 15, true, TextAlignment::Left);
     duration_->setAutoresizingMask(FlexibleLeftMargin);
-    repeatButton_ = std::make_shared<NPUIMultiStateButton>(Rect{30, 56, 48, 48});
-    shuffleButton_ = std::make_shared<NPUIMultiStateButton>(Rect{86, 56, 48, 48});
-    skipPrev_ = saverButton({middle - 120, 48, 64, 64}, StringTable::text("PREVIOUS", "Previous"), "pad_prev.png");
-    modeButton_ = std::make_shared<NPUIMultiStateButton>(Rect{middle - 32, 48, 64, 64});
-    skipNext_ = saverButton({middle + 56, 48, 64, 64}, StringTable::text("NEXT", "Next"), "pad_next.png");
-    for (View* centred : {static_cast<View*>(skipPrev_.get()), static_cast<View*>(modeButton_.get()),
-                          static_cast<View*>(skipNext_.get())})
-        centred->setAutoresizingMask(FlexibleLeftMargin | FlexibleRightMargin);
-    volumeDown_ =
-        saverButton({width - 330, 60, 40, 40}, StringTable::text("VOLUME_DOWN", "Volume Down"), "volume_low.png");
-    volumeSlider_ = std::make_shared<NPUISliderPad>(Rect{width - 285, 64, 200, 30});
-    volumeSlider_->setRange(0, 100);
-    volumeUp_ = saverButton({width - 80, 60, 40, 40}, StringTable::text("VOLUME_UP", "Volume Up"), "volume_high.png");
-    playerName_ = saverLabel({150, 90, 200, 24}, 15, false, TextAlignment::Left);
-    xOfY_ = saverLabel({width - 330, 92, 280, 22}, 15, false, TextAlignment::Right);
-    for (View* right : {static_cast<View*>(volumeDown_.get()), static_cast<View*>(volumeSlider_.get()),
-                        static_cast<View*>(volumeUp_.get()), static_cast<View*>(xOfY_.get())})
-        right->setAutoresizingMask(FlexibleLeftMargin);
+    repeatButton_ = std::make_shared<NPUIMultiStateButton>(Rect{30, 52, 48, 48});
+    shuffleButton_ = std::make_shared<NPUIMultiStateButton>(Rect{90, 52, 48, 48});
+    makeTransport(width);
+    makeVolumeSteps(width);
+    playerName_ = saverLabel({30, 114, 300, 22}, 15, false, TextAlignment::Left);
+    xOfY_ = saverLabel({width - 330, 114, 300, 22}, 15, false, TextAlignment::Right);
+    xOfY_->setAutoresizingMask(FlexibleLeftMargin);
     for (const std::shared_ptr<View>& view : std::initializer_list<std::shared_ptr<View>>{
-             elapsed_, progressBar_, duration_, repeatButton_, shuffleButton_, skipPrev_, modeButton_, skipNext_,
-             volumeDown_, volumeSlider_, volumeUp_, playerName_, xOfY_})
+             elapsed_, progressBar_, duration_, repeatButton_, shuffleButton_, transport_, volumeDown_, volumeSlider_,
+             volumeUp_, playerName_, xOfY_})
         bottomOverlay_->addSubview(view);
+}
+
+// Previous, play and next stand in a box of their own that keeps to the
+// middle as the screen turns: flexible margins on each button would move
+// them by different amounts and push them into one another.
+void HVNowPlayingScreenSaver::makeTransport(double width) {
+    constexpr double kButton = 64, kGap = 28, kWidth = 3 * kButton + 2 * kGap;
+    transport_ = std::make_shared<View>(Rect{(width - kWidth) / 2, 44, kWidth, kButton});
+    transport_->setAutoresizingMask(FlexibleLeftMargin | FlexibleRightMargin);
+    skipPrev_ = saverButton({0, 0, kButton, kButton}, StringTable::text("PREVIOUS", "Previous"), "saver_prev.png");
+    modeButton_ = std::make_shared<NPUIMultiStateButton>(Rect{kButton + kGap, 0, kButton, kButton});
+    skipNext_ = saverButton({kWidth - kButton, 0, kButton, kButton}, StringTable::text("NEXT", "Next"),
+                            "saver_next.png");
+    for (const std::shared_ptr<View>& button : std::initializer_list<std::shared_ptr<View>>{skipPrev_, modeButton_, skipNext_})
+        transport_->addSubview(button);
+}
+
+// The step buttons keep clear of the slider's thumb at either end, and
+// the group fits beside the transport on the narrower portrait screen.
+void HVNowPlayingScreenSaver::makeVolumeSteps(double width) {
+    volumeDown_ = saverButton({width - 248, 56, 40, 40}, StringTable::text("VOLUME_DOWN", "Volume Down"),
+                              "saver_volume_down.png");
+    volumeSlider_ = std::make_shared<NPUISliderPad>(Rect{width - 196, 61, 130, 30});
+    volumeSlider_->setRange(0, 100);
+    volumeUp_ =
+        saverButton({width - 54, 56, 40, 40}, StringTable::text("VOLUME_UP", "Volume Up"), "saver_volume_up.png");
+    for (View* right : {static_cast<View*>(volumeDown_.get()), static_cast<View*>(volumeSlider_.get()),
+                        static_cast<View*>(volumeUp_.get())})
+        right->setAutoresizingMask(FlexibleLeftMargin);
 }
 
 // ---- set-up
@@ -456,7 +482,9 @@ void HVNowPlayingScreenSaver::loadPagesView() {
 void HVNowPlayingScreenSaver::layoutPagedArea() {
     Rect area = landscape() ? Rect{kLandscapeLeft, 0, kSquare, kSquare} : Rect{0, kPortraitTop, kSquare, kSquare};
     scrollView_->setFrame(area);
-    pageControl_->setFrame({area.midX() - 60, area.maxY() - 30, 120, 20});
+    // Above the bottom overlay, which in landscape lies over the paged area.
+    double bottom = std::min(area.maxY(), view().bounds().height() - kBottomOverlayHeight) - kDotsMargin;
+    pageControl_->setFrame({area.midX() - 60, bottom - 20, 120, 20});
     int page = pageControl_->currentPage();
     scrollView_->setContentOffset({area.width() * page + kSquare, 0});
 }

@@ -112,6 +112,8 @@ private:
     void makeOverlays(View& main);
     void makeTopOverlay();
     void makeBottomOverlay();
+    void makeTransport(double width);
+    void makeVolumeSteps(double width);
     void connectControls();
     void setUpButtonModes();
     void addToggleTap(View& view);
@@ -134,6 +136,7 @@ private:
     std::shared_ptr<Label> track_, album_, artist_;
     std::shared_ptr<NPUIArtworkView> mirrorImage_;
     std::shared_ptr<NPUIMultiStateButton> modeButton_;
+    std::shared_ptr<View> transport_;
     std::shared_ptr<Button> skipNext_, skipPrev_;
     std::shared_ptr<ImageView> bigImage_;
     std::shared_ptr<NPUIStars> ratingStars_;

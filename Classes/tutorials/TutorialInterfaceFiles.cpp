@@ -1,5 +1,6 @@
 #include "TutorialInterfaceFiles.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,6 +23,8 @@ using P = TutorialPictures;
 
 constexpr Rect kTutorialSheet{0, 0, 540, 620};
 constexpr Rect kTextBand{20, 462, 500, 118};
+// Where the pictures stand: the sheet's width above the texts.
+constexpr Rect kPictureBox{0, 0, 540, 458};
 const Color kTutorialText = HovraColors::deepBlue();
 
 struct PictureSpec {
@@ -33,7 +36,24 @@ struct PictureSpec {
 struct TutorialLayout {
     std::vector<PictureSpec> pictures;
     std::vector<const char*> texts;
+    // The part of the stage the pictures ever stand in, shown as large as
+    // the picture box allows.
+    Rect shown;
 };
+
+// The stage keeps the coordinates the pictures are placed in and shows the
+// part they use enlarged to fill the box, centred.
+std::shared_ptr<View> tutorialStage(const Rect& shown) {
+    double scale = std::min(kPictureBox.width() / shown.width(), kPictureBox.height() / shown.height());
+    Size seen{kPictureBox.width() / scale, kPictureBox.height() / scale};
+    auto stage = std::make_shared<View>();
+    stage->setBounds({shown.midX() - seen.width / 2, shown.midY() - seen.height / 2, seen.width, seen.height});
+    stage->setCenter({kPictureBox.midX(), kPictureBox.midY()});
+    stage->setTransform(AffineTransform::scale(scale, scale));
+    stage->setClipsToBounds(true);
+    stage->setUserInteractionEnabled(false);
+    return stage;
+}
 
 std::shared_ptr<Button> tutorialButton(InterfaceFileOwner& owner, const Rect& frame, const char* title,
                                        const char* outlet, const char* action) {
@@ -52,9 +72,7 @@ std::shared_ptr<View> buildTutorial(InterfaceFileOwner& owner, const TutorialLay
     accView->setUserInteractionEnabled(false);
     view->addSubview(accView);
     owner.connectOutlet("accView", accView);
-    auto stage = std::make_shared<View>(TutorialInterfaceFiles::kStageFrame);
-    stage->setClipsToBounds(true);
-    stage->setUserInteractionEnabled(false);
+    auto stage = tutorialStage(layout.shown);
     view->addSubview(stage);
     for (const PictureSpec& picture : layout.pictures) {
         auto image = std::make_shared<ImageView>(picture.draw());
@@ -90,20 +108,21 @@ const TutorialLayout& contextLayout() {
     static const TutorialLayout layout{
         {{"imgTable", {160.5, 230.5},
           [] {
-              return P::list({260, 220}, "Albums", {"Abbey Road", "Blue Train", "Kind of Blue", "Nevermind",
-                                                    "OK Computer", "Rumours", "Thriller"},
+              return P::list({300, 290}, "Albums", {"Abbey Road", "Blue Train", "Kind of Blue", "Nevermind",
+                                                    "OK Computer", "Pet Sounds", "Revolver", "Rumours", "Thriller"},
                              false);
           }},
          {"imgContextMenu", {340.5, 230.5},
           [] {
-              return P::list({260, 220}, "Kind of Blue", {"Play Item", "Play Next", "Add to End", "Album Info"}, true);
+              return P::list({300, 290}, "Kind of Blue", {"Play Item", "Play Next", "Add to End", "Album Info", "Artist Info", "Lookup..."}, true);
           }},
          {"imgCircle1", {160.5, 230.5}, ringOf(24)},
          {"imgCircle2", {160, 230}, ringOf(40)},
          {"imgCircle3", {160, 230}, ringOf(58)},
          {"img1sec", {185, 338}, [] { return P::badge("1 sec"); }},
          {"imgHand", {160, 406}, handOf(P::Pointing::Up, 136)}},
-        {"textIntro", "textPress", "textContextMenu"}};
+        {"textIntro", "textPress", "textContextMenu"},
+        {5, 80, 311, 400}};
     return layout;
 }
 
@@ -116,7 +135,8 @@ const TutorialLayout& modeLayout() {
          {"imgCircle2", {200, 66.5}, ringOf(40)},
          {"imgCircle3", {200, 66.5}, ringOf(58)},
          {"imgHand", {297, 66.5}, handOf(P::Pointing::Left, 108)}},
-        {"textIntro", "textIntro1", "textPlay", "textIntro2", "textAdd", "textAddNext"}};
+        {"textIntro", "textIntro1", "textPlay", "textIntro2", "textAdd", "textAddNext"},
+        {5, 10, 350, 212}};
     return layout;
 }
 
@@ -146,14 +166,15 @@ const TutorialLayout& multiPlayerLayout() {
          {"imgHandRight", {308, 202}, handOf(P::Pointing::Left, 110)},
          {"imgHandBottom", {267, 376}, handOf(P::Pointing::Up, 106)}},
         {"textIntro", "textEditButton", "textEditToggle", "textDnDMS", "textMoveHandle", "textMoveSync",
-         "textMoveToSource", "textMultiSelect", "textMSSync", "textMSSwitch"}};
+         "textMoveToSource", "textMultiSelect", "textMSSync", "textMSSwitch"},
+        {0, 25, 368, 457}};
     return layout;
 }
 
 const TutorialLayout& nowPlayingLayout() {
     auto page = [](P::NowPlayingPage kind, bool current) { return [=] { return P::nowPlayingPage(kind, current); }; };
     static const TutorialLayout layout{
-        {{"imgiPhone", {160, 273}, [] { return P::phone({130, 230}, "", false); }},
+        {{"imgiPhone", {160, 273}, [] { return P::phone({140, 260}, "", false); }},
          {"imgPlayersGrey", {58, 273}, page(P::NowPlayingPage::Players, false)},
          {"imgPlayersBlack", {58, 273}, page(P::NowPlayingPage::Players, true)},
          {"imgCoverGrey", {160, 273}, page(P::NowPlayingPage::Cover, false)},
@@ -161,24 +182,27 @@ const TutorialLayout& nowPlayingLayout() {
          {"imgPlaylistGrey", {262, 273}, page(P::NowPlayingPage::Playlist, false)},
          {"imgPlaylistBlack", {262, 273}, page(P::NowPlayingPage::Playlist, true)},
          {"imgHand", {28, 418}, handOf(P::Pointing::Up, 100)}},
-        {"textIntro", "textCover", "textPlayers", "textPlaylist"}};
+        {"textIntro", "textCover", "textPlayers", "textPlaylist"},
+        {-8, 138, 324, 334}};
     return layout;
 }
 
 const TutorialLayout& padMainLayout() {
     static const TutorialLayout layout{
-        {{"dd_pad", {160, 60}, [] { return P::headerBar({316, 110}); }},
-         {"dd_area", {164.5, 55}, [] { return P::touchArea({120, 30}); }},
+        // The tablet stands so that its header bar's halves, its current
+        // title's cover and its search field lie where the finger touches.
+        {{"dd_pad", {160, 140.5}, [] { return P::tablet(P::TabletScreen::HeaderBar); }},
+         {"dd_area", {164.5, 55}, [] { return P::touchArea({96, 30}); }},
          {"dd_popover", {151.5, 127}, [] {
-              return P::list({180, 120}, "Players", {"Living Room", "Kitchen", "Bedroom"}, true);
+              return P::list({150, 120}, "Players", {"Living Room", "Kitchen", "Bedroom"}, true);
           }},
-         {"st_pad", {80, 240}, [] { return P::currentTitle({150, 180}); }},
+         {"st_pad", {160, 156.5}, [] { return P::tablet(P::TabletScreen::CurrentTitle); }},
          {"st_cover", {70.5, 215.5}, [] { return P::cover({60, 60}); }},
          {"st_menu", {150, 215}, [] {
               return P::list({160, 120}, "So What", {"Play Next", "Add to End", "Song Info"}, true);
           }},
          {"st_1sec", {100, 180}, [] { return P::badge("1 sec"); }},
-         {"gs_pad", {120, 74.5}, [] { return P::searchField({170, 30}, ""); }},
+         {"gs_pad", {160, 155}, [] { return P::tablet(P::TabletScreen::Search); }},
          {"gs_btn_local", {230, 74.5}, [] { return P::barButton("Global", false); }},
          {"gs_btn_global", {230, 74.5}, [] { return P::barButton("Global", true); }},
          {"gs_x", {120, 74.5}, [] { return P::searchField({170, 30}, "x"); }},
@@ -195,7 +219,8 @@ const TutorialLayout& padMainLayout() {
          {"hand_right", {290.5, 57.5}, handOf(P::Pointing::Left, 100)},
          {"hand_bottom", {70.5, 300.5}, handOf(P::Pointing::Up, 106)}},
         {"textIntro", "textMP", "textPL", "textSS", "textCM", "textSearch", "textSearchButton", "textSearchLocal",
-         "textSearchGlobal"}};
+         "textSearchGlobal"},
+        {0, 20, 345, 340}};
     return layout;
 }
 

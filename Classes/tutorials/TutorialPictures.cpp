@@ -16,6 +16,10 @@ namespace hv {
 namespace {
 
 constexpr double kPictureScale = 2;
+constexpr Size kTabletSize = TutorialPictures::kTabletSize;
+constexpr double kTabletBezel = 12;
+constexpr double kTabletColumn = 190;
+constexpr double kTabletTitleHeight = 88;
 
 const Color kSkin = Color::rgb255(241, 196, 160);
 const Color kSkinOutline = Color::rgb255(150, 100, 70);
@@ -91,25 +95,84 @@ void drawRows(GraphicsContext& context, const Rect& area, const std::vector<std:
     }
 }
 
+// The header bar over the menu column: the current playlist on its left
+// half, the players on its right.
+void drawHeaderBar(GraphicsContext& context, const Rect& column) {
+    Rect bar{column.minX(), column.minY(), column.width(), 30};
+    context.setFillColor(kHeaderBlue);
+    context.fillRect(bar);
+    double half = bar.width() / 2;
+    writeText(context, "Playlist", {bar.minX(), bar.minY() + 8, half, 16}, 11, kLightText, TextAlignment::Center);
+    writeText(context, "Players", {bar.midX(), bar.minY() + 8, half, 16}, 11, kLightText, TextAlignment::Center);
+    context.setFillColor(kRowLine);
+    context.fillRect({bar.midX(), bar.minY() + 6, 1, bar.height() - 12});
+    drawRows(context, {column.minX(), bar.maxY(), column.width(), column.height() - 30},
+             {"Artists", "Albums", "Genres", "Playlists", "Radio"}, 28);
+}
+
+// The menu column with the current title at its bottom, where the cover
+// stands (its own picture goes over it).
+void drawCurrentTitle(GraphicsContext& context, const Rect& column) {
+    Rect title{column.minX(), column.maxY() - kTabletTitleHeight, column.width(), kTabletTitleHeight};
+    drawRows(context, {column.minX(), column.minY(), column.width(), title.minY() - column.minY()},
+             {"Artists", "Albums", "Genres", "Playlists"}, 28);
+    context.setFillColor(kHeaderBlue);
+    context.fillRect(title);
+    writeText(context, "So What", {title.minX() + 100, title.minY() + 26, 84, 16}, 11, kLightText,
+              TextAlignment::Left, true);
+    writeText(context, "Miles Davis", {title.minX() + 100, title.minY() + 44, 84, 16}, 10, kLightText);
+}
+
+// The search bar across the top: the field over the menu column, the
+// global search button's place beside it.
+void drawSearchBar(GraphicsContext& context, const Rect& screen) {
+    Rect bar{screen.minX(), screen.minY(), screen.width(), 40};
+    context.setFillColor(kHeaderBlue);
+    context.fillRect(bar);
+    Rect field{bar.minX() + 13, bar.minY() + 5, 170, 30};
+    fillRounded(context, field, field.height() / 2, kFieldFill);
+    drawRows(context, {screen.minX(), bar.maxY(), kTabletColumn, screen.height() - 40},
+             {"Artists", "Albums", "Genres", "Playlists", "Radio"}, 28);
+}
+
 }  // namespace
 
 std::shared_ptr<DrawableImage> TutorialPictures::hand(Pointing pointing, double length) {
-    Size size = pointing == Pointing::Up ? Size{44, length} : Size{length, 44};
+    constexpr double kWidth = 64;
+    Size size = pointing == Pointing::Up ? Size{kWidth, length} : Size{length, kWidth};
     return drawPicture(size, [pointing, length](GraphicsContext& context) {
         if (pointing == Pointing::Left) {
             // The upward hand turned a quarter to point left.
-            context.translate(0, 44);
+            context.translate(0, kWidth);
             context.concat(AffineTransform{0, -1, 1, 0, 0, 0});
         }
-        Rect arm{10, length * 0.7, 24, length * 0.3};
-        Rect palm{6, length * 0.38, 32, length * 0.4};
-        Rect finger{15.5, 1, 13, length * 0.5};
-        for (const Rect& part : {arm, palm, finger}) {
+        // The forearm slants off to the lower left, so what the finger
+        // points at keeps its lower right (a badge, a menu) in sight.
+        double wrist = length * 0.55;
+        context.setFillColor(kSkin);
+        context.beginPath();
+        context.moveTo({20, wrist});
+        context.addLineTo({44, wrist});
+        context.addLineTo({22, length - 1});
+        context.addLineTo({1, length - 1});
+        context.closePath();
+        context.fillPath();
+        context.setStrokeColor(kSkinOutline);
+        context.setLineWidth(1.2);
+        context.beginPath();
+        context.moveTo({44, wrist});
+        context.addLineTo({22, length - 1});
+        context.moveTo({1, length - 1});
+        context.addLineTo({20, wrist});
+        context.strokePath();
+        Rect palm{18, length * 0.36, 28, length * 0.26};
+        Rect finger{25.5, 1, 13, length * 0.5};
+        for (const Rect& part : {palm, finger}) {
             fillRounded(context, part, 6.5, kSkin);
             strokeRounded(context, part, 6.5, kSkinOutline, 1.2);
         }
         // The finger's root, over the palm's outline.
-        fillRounded(context, {17, length * 0.38 + 1, 10, 8}, 3, kSkin);
+        fillRounded(context, {27, length * 0.36 + 1, 10, 8}, 3, kSkin);
     });
 }
 
@@ -129,33 +192,22 @@ std::shared_ptr<DrawableImage> TutorialPictures::touchArea(Size size) {
     });
 }
 
-std::shared_ptr<DrawableImage> TutorialPictures::headerBar(Size size) {
-    return drawPicture(size, [size](GraphicsContext& context) {
-        fillRounded(context, {{0, 0}, size}, 8, kDeviceFrame);
-        Rect screen{6, 6, size.width - 12, size.height - 6};
+std::shared_ptr<DrawableImage> TutorialPictures::tablet(TabletScreen shown) {
+    return drawPicture(kTabletSize, [shown](GraphicsContext& context) {
+        fillRounded(context, {{0, 0}, kTabletSize}, 14, kDeviceFrame);
+        Rect screen = Rect{{0, 0}, kTabletSize}.insetBy(kTabletBezel, kTabletBezel);
+        Rect column{screen.minX(), screen.minY(), kTabletColumn, screen.height()};
+        Rect pane{column.maxX(), screen.minY(), screen.maxX() - column.maxX(), screen.height()};
+        context.setFillColor(kMenuColumn);
+        context.fillRect(column);
         context.setFillColor(kScreenLight);
-        context.fillRect(screen);
-        context.setFillColor(kHeaderBlue);
-        context.fillRect({screen.minX(), screen.minY(), screen.size.width, 34});
-        writeText(context, "Playlist", {screen.minX() + 10, screen.minY() + 9, 120, 16}, 11, kLightText);
-        writeText(context, "Players", {screen.maxX() - 130, screen.minY() + 9, 120, 16}, 11, kLightText,
-                  TextAlignment::Right);
-        context.setFillColor(kMenuColumn);
-        context.fillRect({screen.minX(), screen.minY() + 34, 90, screen.size.height - 34});
-    });
-}
-
-std::shared_ptr<DrawableImage> TutorialPictures::currentTitle(Size size) {
-    return drawPicture(size, [size](GraphicsContext& context) {
-        fillRounded(context, {{0, 0}, size}, 8, kDeviceFrame);
-        Rect screen{6, 0, size.width - 6, size.height - 6};
-        context.setFillColor(kMenuColumn);
-        context.fillRect(screen);
-        drawRows(context, {screen.minX(), screen.minY(), 130, screen.size.height - 80}, {"Artists", "Albums", "Genres"},
-                 26);
-        context.setFillColor(kHeaderBlue);
-        context.fillRect({screen.minX(), screen.maxY() - 76, 130, 76});
-        writeText(context, "Now Playing", {screen.minX() + 70, screen.maxY() - 60, 60, 30}, 9, kLightText);
+        context.fillRect(pane);
+        drawRows(context, pane.insetBy(0, 40), {"Kind of Blue", "So What", "Blue in Green", "All Blues"}, 28);
+        switch (shown) {
+            case TabletScreen::HeaderBar: drawHeaderBar(context, column); break;
+            case TabletScreen::CurrentTitle: drawCurrentTitle(context, column); break;
+            case TabletScreen::Search: drawSearchBar(context, screen); break;
+        }
     });
 }
 
@@ -296,21 +348,22 @@ std::shared_ptr<DrawableImage> TutorialPictures::barButton(const std::string& ti
 }
 
 std::shared_ptr<DrawableImage> TutorialPictures::nowPlayingPage(NowPlayingPage page, bool current) {
-    return drawPicture({96, 150}, [=](GraphicsContext& context) {
+    constexpr Size kPage{100, 170};
+    return drawPicture(kPage, [=](GraphicsContext& context) {
         Color ink = current ? kPageCurrent : kPageAside;
-        fillRounded(context, {0, 0, 96, 150}, 5, ink);
-        Rect inner{5, 5, 86, 140};
+        fillRounded(context, {{0, 0}, kPage}, 5, ink);
+        Rect inner = Rect{{0, 0}, kPage}.insetBy(5, 5);
         context.setFillColor(current ? kScreenLight : kMenuColumn);
         context.fillRect(inner);
         if (page == NowPlayingPage::Cover) {
-            fillRounded(context, {13, 30, 70, 70}, 3, current ? kCoverDeep : kPageAside);
+            fillRounded(context, {13, 40, 74, 74}, 3, current ? kCoverDeep : kPageAside);
             return;
         }
         context.setFillColor(ink);
-        for (int i = 0; i < 6; ++i) {
+        for (int i = 0; i < 7; ++i) {
             double top = 14 + i * 21;
             if (page == NowPlayingPage::Players) fillRounded(context, {10, top, 14, 14}, 7, ink);
-            context.fillRect({page == NowPlayingPage::Players ? 30.0 : 12.0, top + 5, 50, 4});
+            context.fillRect({page == NowPlayingPage::Players ? 30.0 : 12.0, top + 5, 54, 4});
         }
     });
 }

@@ -26,10 +26,14 @@ public:
     static std::shared_ptr<DrawableImage> ring(double diameter);
     // A translucent mark over the part of the screen a finger touches.
     static std::shared_ptr<DrawableImage> touchArea(Size size);
-    // The main screen's header bar, its bottom-left corner with the current
-    // title, and its search field above the menu column.
-    static std::shared_ptr<DrawableImage> headerBar(Size size);
-    static std::shared_ptr<DrawableImage> currentTitle(Size size);
+    // The whole tablet in landscape, its menu column on the left (12 points
+    // in from the frame, 190 wide) showing the header bar over the column,
+    // the current title at the column's bottom (88 high, the cover's place at
+    // its left), or the search bar across the top (the field 25 points in
+    // and 17 down, 170 x 30).
+    static constexpr Size kTabletSize{300, 225};
+    enum class TabletScreen { HeaderBar, CurrentTitle, Search };
+    static std::shared_ptr<DrawableImage> tablet(TabletScreen shown);
     static std::shared_ptr<DrawableImage> searchField(Size size, const std::string& typed);
     // A list of rows under a title: a table, a popover, a context menu.
     static std::shared_ptr<DrawableImage> list(Size size, const std::string& title, const std::vector<std::string>& rows,

@@ -12,7 +12,9 @@
 #include "Platform/UI/Button.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
+#include "Platform/UI/CairoSurface.h"
 #include "Platform/UI/ScrollView.h"
+#include "Platform/UI/ViewRenderer.h"
 #include "tests/nowplaying/SaverTestSupport.h"
 
 namespace hv {
@@ -27,6 +29,47 @@ protected:
     }
     static int storedMode() { return AppState::get(Value(HVNowPlayingScreenSaver::kScaleKey)).intValue(); }
     void storeMode(int mode) { AppState::add(Value(mode), Value(HVNowPlayingScreenSaver::kScaleKey)); }
+
+    static View* labelledIn(View& parent, const std::string& label) {
+        for (const auto& child : parent.subviews()) {
+            if (child->accessibilityLabel() == label) return child.get();
+            if (View* found = labelledIn(*child, label)) return found;
+        }
+        return nullptr;
+    }
+    static std::string nameOf(const View& view) { return view.className() + " \"" + view.accessibilityLabel() + "\""; }
+    static bool within(const Rect& inner, const Rect& outer) {
+        return inner.minX() >= outer.minX() && inner.maxX() <= outer.maxX() && inner.minY() >= outer.minY() &&
+               inner.maxY() <= outer.maxY();
+    }
+    // Each view's subviews, and theirs, lie inside it and apart from one
+    // another; a control keeps a finger's margin from its neighbours.
+    static void expectLaidApart(const View& parent) {
+        constexpr double kMargin = 8;
+        const auto& children = parent.subviews();
+        for (size_t i = 0; i < children.size(); ++i) {
+            const View& one = *children[i];
+            EXPECT_TRUE(within(one.frame(), parent.bounds())) << nameOf(one) << " leaves " << nameOf(parent);
+            for (size_t j = i + 1; j < children.size(); ++j) {
+                const View& other = *children[j];
+                bool controls = dynamic_cast<const Control*>(&one) || dynamic_cast<const Control*>(&other);
+                double margin = controls ? kMargin / 2 : 0;
+                EXPECT_FALSE(one.frame().insetBy(-margin, -margin).intersects(other.frame().insetBy(-margin, -margin)))
+                    << nameOf(one) << " crowds " << nameOf(other);
+            }
+            if (!dynamic_cast<const Control*>(&one)) expectLaidApart(one);
+        }
+    }
+    // The brightest pixel of a view drawn in the saver, as light as it gets (0 to 1).
+    static double brightestIn(const CairoSurface& drawn, const Rect& frame) {
+        double brightest = 0;
+        for (int y = int(frame.minY()); y < int(frame.maxY()); ++y)
+            for (int x = int(frame.minX()); x < int(frame.maxX()); ++x) {
+                Color pixel = drawn.pixel(x, y);
+                brightest = std::max(brightest, (pixel.red + pixel.green + pixel.blue) / 3 * pixel.alpha);
+            }
+        return brightest;
+    }
 };
 
 TEST_F(HVNowPlayingScreenSaverTest, EachModeSizesTheCoverAndNoneDividesByAnEmptyImage) {
@@ -225,6 +268,45 @@ TEST_F(HVNowPlayingScreenSaverTest, RepeatAndShuffleAreOffWhilePartyModeBlocksPl
         EXPECT_EQ(saver.shuffleButton()->isEnabled(), !party);
     }
     HovraAppAppDelegate::addAppState(Value(0), Value("partyModeEnabled"));
+}
+
+TEST_F(HVNowPlayingScreenSaverTest, TheOverlaysControlsLieApartAndThePageDotsClearOfThemBothWays) {
+    HVNowPlayingScreenSaver& saver = present();
+    ASSERT_TRUE(driver->tap(*saver.scrollView()));
+    advance(0.5);
+    for (InterfaceOrientation orientation : {InterfaceOrientation::LandscapeLeft, InterfaceOrientation::Portrait}) {
+        SCOPED_TRACE(isLandscape(orientation) ? "landscape" : "portrait");
+        Screen::mainScreen().rotate(orientation);
+        advance(0.5);
+        View& main = saver.view();
+        for (View* overlay : {saver.topOverlay(), saver.bottomOverlay()}) {
+            EXPECT_TRUE(within(overlay->frame(), main.bounds()));
+            expectLaidApart(*overlay);
+        }
+        Rect dots = saver.pageControl()->frame();
+        EXPECT_TRUE(within(dots, saver.scrollView()->frame()));
+        for (View* overlay : {saver.topOverlay(), saver.bottomOverlay()})
+            EXPECT_FALSE(dots.intersects(overlay->frame())) << "the page dots under an overlay";
+    }
+}
+
+TEST_F(HVNowPlayingScreenSaverTest, TheTransportButtonsAreDrawnAsLightAsPlayOnTheDarkOverlay) {
+    HVNowPlayingScreenSaver& saver = present();
+    ASSERT_TRUE(driver->tap(*saver.scrollView()));
+    advance(0.5);
+    auto drawn = ViewRenderer::renderToImage(saver.view());
+    auto frameOf = [&](View& button) {
+        return button.superview()->convertRectTo(button.frame(), &saver.view());
+    };
+    double play = brightestIn(*drawn, frameOf(*saver.modeButton()));
+    EXPECT_GT(play, 0.8);
+    for (const char* label : {"Previous", "Next"}) {
+        SCOPED_TRACE(label);
+        View* button = labelledIn(*saver.bottomOverlay(), label);
+        ASSERT_TRUE(button);
+        EXPECT_TRUE(dynamic_cast<Control&>(*button).isEnabled());
+        EXPECT_NEAR(brightestIn(*drawn, frameOf(*button)), play, 0.1) << "drawn greyed as if disabled";
+    }
 }
 
 TEST_F(HVNowPlayingScreenSaverTest, DoneShowsTheStatusBarAndFadesTheSaverOut) {

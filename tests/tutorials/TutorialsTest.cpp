@@ -1,6 +1,8 @@
 // The tutorials: the frame that plays their tables, each tutorial left
 // alone to its last page, Next and Back, closing, and what outlives closing.
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,9 +19,13 @@
 #include "Classes/tutorials/Tutorials.h"
 #include "Platform/UI/Animator.h"
 #include "Platform/UI/Button.h"
+#include "Platform/UI/CairoSurface.h"
+#include "Platform/UI/DrawableImage.h"
+#include "Platform/UI/ImageView.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/PopoverController.h"
 #include "Platform/UI/TextView.h"
+#include "Platform/UI/ViewRenderer.h"
 #include "tests/UI/UITestSupport.h"
 
 namespace hv {
@@ -58,6 +64,55 @@ protected:
     }
     static bool onLastPage(const HVHBase& tutorial) {
         return exitTitle(tutorial) == "Exit" && alphaOf(tutorial, "nextButton") == 0;
+    }
+
+    // The part of the sheet above its texts, where the pictures stand.
+    static Rect pictureBox(HVHBase& tutorial) {
+        View& sheet = tutorial.view();
+        double top = sheet.bounds().height();
+        for (const auto& text : sheet.subviews())
+            if (dynamic_cast<TextView*>(text.get())) top = std::min(top, text->frame().minY());
+        return {0, 0, sheet.bounds().width(), top};
+    }
+    // The pictures shown now (their images' views, not faded out).
+    static std::vector<ImageView*> shownPictures(View& view) {
+        std::vector<ImageView*> shown;
+        if (view.isHidden() || view.alpha() == 0) return shown;
+        if (auto* picture = dynamic_cast<ImageView*>(&view); picture && picture->image()) shown.push_back(picture);
+        for (const auto& child : view.subviews())
+            for (ImageView* picture : shownPictures(*child)) shown.push_back(picture);
+        return shown;
+    }
+    // The smallest rectangle holding every pixel of the box drawn otherwise
+    // than the sheet's own background.
+    static Rect drawnExtent(HVHBase& tutorial, const Rect& box) {
+        auto drawn = ViewRenderer::renderToImage(tutorial.view());
+        Color background = tutorial.view().backgroundColor();
+        double minX = box.maxX(), minY = box.maxY(), maxX = box.minX(), maxY = box.minY();
+        for (int y = int(box.minY()); y < int(box.maxY()); y += 2)
+            for (int x = int(box.minX()); x < int(box.maxX()); x += 2) {
+                Color pixel = drawn->pixel(x, y);
+                double difference = std::abs(pixel.red - background.red) + std::abs(pixel.green - background.green) +
+                                    std::abs(pixel.blue - background.blue);
+                if (difference < 0.1) continue;
+                minX = std::min(minX, double(x)), maxX = std::max(maxX, x + 2.0);
+                minY = std::min(minY, double(y)), maxY = std::max(maxY, y + 2.0);
+            }
+        return maxX > minX ? Rect{minX, minY, maxX - minX, maxY - minY} : Rect{};
+    }
+    // Whether a pixel of one picture lies under a pixel of the other.
+    static bool drawnOver(ImageView& one, ImageView& other, View& sheet) {
+        Rect both = one.convertRectTo(one.bounds(), &sheet).intersection(other.convertRectTo(other.bounds(), &sheet));
+        auto opaqueAt = [&](ImageView& picture, Point inSheet) {
+            Point at = picture.convertPointFrom(inSheet, &sheet);
+            const DrawableImage& image = *picture.image();
+            double scale = image.pixelWidth() / picture.bounds().width();
+            return image.surface().pixel(int(at.x * scale), int(at.y * scale)).alpha > 0.1;
+        };
+        for (double y = both.minY(); y < both.maxY(); y += 1)
+            for (double x = both.minX(); x < both.maxX(); x += 1)
+                if (opaqueAt(one, {x, y}) && opaqueAt(other, {x, y})) return true;
+        return false;
     }
 
     std::shared_ptr<NavigationController> presenter;
@@ -142,6 +197,66 @@ TEST_F(TutorialsTest, LeftAloneEachReachesItsLastPageAtTheSumOfItsWaitsAndStaysT
         tutorial->dismissMe();
         advance(Animator::kTransitionDuration);
         EXPECT_FALSE(presenter->modalViewController());
+    }
+}
+
+// Page by page the pictures shown lie whole inside the box above the
+// texts, and together they fill most of it.
+TEST_F(TutorialsTest, EveryPageDrawsItsPicturesWholeAndLargeInTheBoxAboveTheTexts) {
+    constexpr double kFilled = 0.4;
+    for (const TutorialCase& c : kTutorials) {
+        SCOPED_TRACE(c.interfaceFile);
+        auto tutorial = start(c.which);
+        advance(6, 0.5);
+        Rect box = pictureBox(*tutorial);
+        for (int page = 0; page < 20; ++page) {
+            SCOPED_TRACE("page " + std::to_string(page));
+            for (ImageView* picture : shownPictures(tutorial->view())) {
+                Rect frame = picture->convertRectTo(picture->bounds(), &tutorial->view());
+                Rect seen = box;
+                for (View* clip = picture->superview(); clip; clip = clip->superview())
+                    if (clip->clipsToBounds()) seen = seen.intersection(clip->convertRectTo(clip->bounds(), &tutorial->view()));
+                EXPECT_TRUE(frame.intersection(seen) == frame) << "cut: " << picture->image()->size().width << " x "
+                                                              << picture->image()->size().height << " at "
+                                                              << frame.minX() << ", " << frame.minY();
+            }
+            Rect extent = drawnExtent(*tutorial, box);
+            EXPECT_GE(extent.width() * extent.height(), kFilled * box.width() * box.height())
+                << "drawn " << extent.width() << " x " << extent.height() << " of " << box.width() << " x "
+                << box.height();
+            if (onLastPage(*tutorial)) break;
+            tutorial->showNextPage();
+            advance(6, 0.5);
+        }
+        tutorial->dismissMe();
+        advance(Animator::kTransitionDuration);
+    }
+}
+
+// Where a hand holds a finger on an item for a second, the badge saying so
+// stands beside the hand, not under it.
+TEST_F(TutorialsTest, TheHandHoldingForASecondLeavesTheBadgeInSight) {
+    struct Case {
+        Tutorial which;
+        int nexts;  // from the first page to the one with the badge
+        const char *hand, *badge;
+    } cases[] = {{Tutorial::Context, 1, "imgHand", "img1sec"}, {Tutorial::MainScreen, 4, "hand_bottom", "st_1sec"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.badge);
+        auto tutorial = start(c.which);
+        advance(2, 0.5);
+        for (int next = 0; next < c.nexts; ++next) {
+            tutorial->showNextPage();
+            advance(next + 1 < c.nexts ? 6 : 3.5, 0.1);
+        }
+        auto* hand = dynamic_cast<ImageView*>(tutorial->outlet(c.hand));
+        auto* badge = dynamic_cast<ImageView*>(tutorial->outlet(c.badge));
+        ASSERT_TRUE(hand && badge);
+        ASSERT_EQ(hand->alpha(), 1);
+        ASSERT_EQ(badge->alpha(), 1);
+        EXPECT_FALSE(drawnOver(*hand, *badge, tutorial->view()));
+        tutorial->dismissMe();
+        advance(Animator::kTransitionDuration);
     }
 }
 
