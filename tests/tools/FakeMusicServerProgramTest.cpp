@@ -174,10 +174,27 @@ TEST(FakeMusicServerProgramTest, ServesTheRecordedLibraryAndAStoppedPlayerWhenAs
     EXPECT_EQ(server.terminate(), 0);
 }
 
+// As a real server does (every 4 s unless told otherwise), it asks the
+// connected player for its status, so that the player does not take it for
+// gone; a test may ask for it more often, or never.
+TEST(FakeMusicServerProgramTest, AsksTheConnectedPlayerForItsStatusOnSchedule) {
+    ServerProcess server({"--players", "1", "--status-every", "0.05"});
+    Address address = addressOf(server.firstLine());
+    ASSERT_NE(address.slimProto, 0);
+    RawClient player(address.slimProto);
+    ASSERT_TRUE(player.connected());
+    constexpr size_t kStrmFrame = 2 + 4 + 24;
+    std::string frames = player.readBytes(2 * kStrmFrame);
+    ASSERT_EQ(frames.size(), 2 * kStrmFrame);
+    for (size_t at : {size_t(0), kStrmFrame}) EXPECT_EQ(frames.substr(at, 7), std::string("\0\x1cstrmt", 7)) << at;
+    EXPECT_EQ(server.terminate(), 0);
+}
+
 TEST(FakeMusicServerProgramTest, RefusesWhatItCannotServe) {
     const std::vector<std::vector<std::string>> wrong = {{"--players", "10"}, {"--albums", "0"},
                                                          {"--albums", "many"}, {"--port", "70000"},
-                                                         {"--port"},           {"--bogus"}};
+                                                         {"--port"},           {"--bogus"},
+                                                         {"--status-every", "-1"}, {"--status-every", "soon"}};
     for (const auto& arguments : wrong) {
         ServerProcess server(arguments);
         EXPECT_EQ(server.firstLine(), "") << arguments[0];
