@@ -135,6 +135,13 @@ TEST(FakeMusicServerProgramTest, SaysWhereItListensServesItsLibraryAndEndsOnSigt
     RawClient::Response cover = get(address.http, "/music/" + artwork + "/cover_150x150.png");
     EXPECT_EQ(cover.statusLine, "HTTP/1.1 200 OK");
     EXPECT_FALSE(cover.body.empty());
+    // As a real server, by the track's id too, and with its album's id when asked for it.
+    Value track = playing["playlist_loop"].objectAtIndex(0);
+    EXPECT_EQ(get(address.http, "/music/" + track["id"].description() + "/cover_768x768_F_000000").statusLine,
+              "HTTP/1.1 200 OK");
+    EXPECT_FALSE(track["album_id"]);
+    Value withAlbum = request(address.http, kKitchen, Value::array({"status", "-", 1, "tags:eJ"}));
+    EXPECT_TRUE(withAlbum["playlist_loop"].objectAtIndex(0)["album_id"]);
     // At the end of its track the playing player goes on to the next one.
     double duration = playing["duration"].doubleValue();
     request(address.http, kKitchen, Value::array({"time", duration - 0.1}));
