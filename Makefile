@@ -2,11 +2,12 @@
 # make test  installs what is missing, builds and runs every test, under
 #            AddressSanitizer and UndefinedBehaviorSanitizer
 # make demo  the same as run, against a fake music server on loopback
+# make snapshots  the README's pictures of the screens, from the demo
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: deps build test-build test run demo fuzz bench clean
+.PHONY: deps build test-build test run demo snapshots fuzz bench clean
 
 deps:
 	@tools/install-deps
@@ -41,6 +42,11 @@ run: build
 # DEMO_ARGS go to the server (--albums N, --players N), ARGS to the program.
 demo: build
 	tools/demo $(BUILD) $(DEMO_ARGS) -- $(ARGS)
+
+# The README's pictures of the screens (docs/images/*.png), taken from the
+# demo headless by a script that waits at each screen for what it shows.
+snapshots: build
+	tools/demo-snapshots $(BUILD)
 
 # A short run of every fuzz target (clang's libFuzzer), from the tests' build.
 FUZZ_SECONDS ?= 30

@@ -72,7 +72,7 @@ constexpr const char* kUsage =
     "  --script FILE        once start-up settles, run the commands of FILE, one a line:\n"
     "                         tree               print the view tree\n"
     "                         tap \"label\"        tap the view with that label or text\n"
-    "                         longpress \"label\"  hold a finger on that view for 0.6 s\n"
+    "                         longpress \"label\"  hold a finger on that view for 1 s\n"
     "                         swipe left|right \"label\"  swipe across that view (a paging view turns a page)\n"
     "                         rotate portrait|landscape  turn the screen\n"
     "                         drag \"label\" DX DY drag from that view by DX, DY points, then hold still and lift\n"

@@ -31,10 +31,13 @@ class Window;
 // end; what follows it is the caller's to wait for. Main thread only.
 class ViewDriver {
 public:
-    // How the driver lets time pass (a long press holds for 0.6 s): tests
+    // How the driver lets time pass (a long press holds for 1 s): tests
     // advance their ManualClock and run the loop.
     using Wait = std::function<void(TimeInterval)>;
-    static constexpr TimeInterval kLongPressHold = 0.6;
+    // Clearly past the longest wait of a press the screens have (the album
+    // grid's menu opens 0.6 s into a press), so that a press held for the
+    // default never lifts just as its menu comes.
+    static constexpr TimeInterval kLongPressHold = 1.0;
     explicit ViewDriver(Window& window, Wait wait);
 
     // The first visible view, depth first, with the label or text; one a
@@ -52,7 +55,7 @@ public:
     View* findByNamePath(const std::vector<std::string>& names) const;
 
     bool tap(View& view);
-    // A finger held on the view for 0.6 s (or as long as asked), then lifted.
+    // A finger held on the view for 1 s (or as long as asked), then lifted.
     bool longPress(View& view, TimeInterval hold = kLongPressHold);
     // Two fingers on the view's middle, 50 points either side, moved apart
     // (or together) over 0.3 s until their distance is scale times what it

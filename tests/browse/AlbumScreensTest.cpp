@@ -8,6 +8,7 @@
 #include "Classes/browse/BVNewMusicPad.h"
 #include "Classes/cells/AVCellCovers.h"
 #include "Classes/library/HVAlbums.h"
+#include "Classes/shell/app/HovraScript.h"
 #include "Classes/shell/views/HVImageControl.h"
 #include "Classes/tablescreen/UIViewHovra4iPad.h"
 #include "MenuScreenTestSupport.h"
@@ -202,6 +203,22 @@ TEST_F(AlbumScreensTest, APressHeldLongEnoughOpensTheAlbumsMenuAtItsCover) {
     ASSERT_TRUE(menu);
     EXPECT_EQ(menu->cmd()["params"]["album_id"].stringValue(), "2");
     EXPECT_EQ(menu->cmd()["params"]["menu"], Value("album"));
+}
+
+// A script's long press, held as long as it holds by default, opens the
+// album's menu: the grid waits 0.3 s for the press and 0.3 s more, each
+// counted from when its timer ran, which in a running program is a little
+// after it was due (here the loop turns every 0.07 s).
+TEST_F(AlbumScreensTest, AScriptsLongPressOnACoverOpensTheAlbumsMenu) {
+    auto screen = shownRoot();
+    ASSERT_TRUE(cover(kSineStudies));
+    HovraScript script(*window, {std::string("longpress \"") + kSineStudies + "\""}, stdout);
+    bool finished = false;
+    script.whenFinished([&] { finished = true; });
+    script.run();
+    advance(2, 0.07);
+    EXPECT_TRUE(finished);
+    EXPECT_TRUE(screen->contextMenuPopover());
 }
 
 TEST_F(AlbumScreensTest, TheViewModeIsSharedStoredAndKeepsOnePinchRecognizer) {

@@ -483,7 +483,7 @@ TEST(HovraProgramTest, AScriptBrowsesTheMenusToATrackAndPlaysItFromItsContextMen
     std::string script = writeScript(
         data, std::string(kToTheHomeMenu) + "tree\n"
               "tap \"Random Albums\"\nwaitfor \"Sine Studies\"\ntree\nsnapshot " + albums + "\n"
-              "tap \"Sine Studies\"\nwaitfor \"Study in A\"\ntree\nlongpress \"Study in A\"\n"
+              "tap \"Sine Studies\"\nwaitfor \"Study in A\"\ntree\n" + kPastTheTutorial + "longpress \"Study in A\"\n"
               "waitfor \"Play Next\"\ntree\ntap \"Play\"\nwaitgone \"Play Next\"\ntree\nquit\n");
     Program program({"--server", fake.baseURL(), "--data", data, "--script", script});
     EXPECT_EQ(program.wait(), 0);
@@ -952,7 +952,7 @@ TEST(HovraProgramTest, AlbumsShowAsCoversAndAListAndACoversContextMenuPlaysTheAl
         data, std::string(kToTheHomeMenu) + "waitfor \"Player Settings\"\ntree\n"
               "tap \"Albums\"\nwaitfor \"" + sine + "\"\n" + kPastTheTutorial + "wait 2\ntree\nsnapshot " + covers + "\n"
               "tap \"Show in list view\"\ntree\ntap \"Show in cover view\"\nwaitfor \"" + sine + "\"\n"
-              "longpress \"" + sine + "\" 0.7\nwaitfor \"Play Next\"\ntree\ntap \"Play\"\nwaitgone \"Play Next\"\nquit\n");
+              "longpress \"" + sine + "\"\nwaitfor \"Play Next\"\ntree\ntap \"Play\"\nwaitgone \"Play Next\"\nquit\n");
     Program program({"--server", fake.baseURL(), "--data", data, "--script", script});
     EXPECT_EQ(program.wait(), 0);
     auto trees = printedTrees(program.readToEnd());

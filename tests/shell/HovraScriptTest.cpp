@@ -186,7 +186,7 @@ TEST_F(HovraScriptTest, PinchesAndHoldsPressesAsLongAsAsked) {
     pinch->addTarget([&](GestureRecognizer&) { scale = pinch->scale(); });
     panel->addGestureRecognizer(pinch);
     auto press = std::make_shared<LongPressGestureRecognizer>();
-    press->setMinimumPressDuration(1.0);
+    press->setMinimumPressDuration(1.2);
     std::vector<GestureState> states;
     press->addTarget([&](GestureRecognizer& recognizer) { states.push_back(recognizer.state()); });
     panel->addGestureRecognizer(press);
@@ -203,11 +203,11 @@ TEST_F(HovraScriptTest, PinchesAndHoldsPressesAsLongAsAsked) {
     std::string problems = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(finished);
     EXPECT_DOUBLE_EQ(scale, 2.5);
-    // Held 0.6 s the press never began; held 1.5 s it began and ended.
+    // Held 1 s the press never began; held 1.5 s it began and ended.
     EXPECT_EQ(states, (std::vector<GestureState>{GestureState::Began, GestureState::Ended}));
     EXPECT_EQ(problems,
               "script line 4: pinch takes \"label\" SCALE\n"
-              "script line 5: longpress takes \"label\", then SECONDS if held other than 0.6 s\n"
+              "script line 5: longpress takes \"label\", then SECONDS if held other than 1 s\n"
               "script line 6: nothing shows \"Nothing\"\n");
 }
 

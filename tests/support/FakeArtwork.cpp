@@ -68,12 +68,13 @@ std::optional<FakeHttpAnswer> FakeArtwork::answer(const FakeHttpRequest& request
     auto cover = covers_.find(id);
     if (cover == covers_.end() || !isCoverName(name))
         return FakeHttpAnswer{FakeHttpResponses::notFound(Clock::shared().date()), true};
-    if (broken_.count(id))
-        return FakeHttpAnswer{FakeHttpResponses::file(FakeImages::contentType(cover->second),
+    const FakeCover& found = cover->second;
+    if (broken_.count(found.artworkId))
+        return FakeHttpAnswer{FakeHttpResponses::file(FakeImages::contentType(found.format),
                                                       "<html><body>no picture here</body></html>\n",
                                                       Clock::shared().date())};
     auto size = sizeIn(name).value_or(std::make_pair(UnsizedSide, UnsizedSide));
-    return image(id, cover->second, size.first, size.second);
+    return image(found.artworkId, found.format, size.first, size.second);
 }
 
 int FakeArtwork::requestCount(const std::string& targetOrPath) const {

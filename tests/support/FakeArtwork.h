@@ -19,9 +19,17 @@ struct FakeHttpAnswer {
     bool close = false;  // the connection is closed after it
 };
 
-// The images of the fake server. Covers by artwork id at
+// A cover the server has: the artwork id whose colour it is drawn in, and
+// how it is encoded.
+struct FakeCover {
+    std::string artworkId;
+    FakeImageFormat format = FakeImageFormat::Png;
+};
+
+// The images of the fake server. Covers by artwork id, and by the id of
+// each track of an album with a cover (as a real server answers both), at
 // "/music/<id>/cover[_<w>x<h>[_<mode>]][.<ext>]" (also "thumb..."): a
-// picture of the id's own colour (FakeImages::colorOf(id)) of the size
+// picture of the artwork id's own colour (FakeImages::colorOf(id)) of the size
 // asked for (300x300 when none is, at most 1024), in the cover's format
 // whatever the extension. A broken id answers 200 with an HTML body under
 // the image's content type; an unknown id 404 (the real server sends a
@@ -32,8 +40,8 @@ struct FakeHttpAnswer {
 // request it answers is recorded.
 class FakeArtwork {
 public:
-    // The covers that exist: artwork id -> format (made from the albums).
-    void setCovers(std::map<std::string, FakeImageFormat> covers) { covers_ = std::move(covers); }
+    // The covers that exist: artwork or track id -> cover (made from the albums).
+    void setCovers(std::map<std::string, FakeCover> covers) { covers_ = std::move(covers); }
     void setBroken(const std::string& id, bool broken);
     void serveImage(const std::string& target, FakeImageFormat format, int size);
     // A target answered with these bytes as they stand (the head included);
@@ -57,7 +65,7 @@ private:
 
     FakeHttpAnswer image(const std::string& name, FakeImageFormat format, int width, int height);
 
-    std::map<std::string, FakeImageFormat> covers_;
+    std::map<std::string, FakeCover> covers_;
     std::set<std::string> broken_;
     std::map<std::string, Registered> registered_;
     std::map<std::string, std::string> responses_;

@@ -101,11 +101,14 @@ int FakeLibrary::savePlaylist(const std::string& name, const Value& entries) {
 
 void FakeLibrary::replaceContent(FakeLibraryContent content) {
     active_ = true;
-    std::map<std::string, FakeImageFormat> covers;
-    for (const FakeAlbum& album : content.albums)
-        if (!album.artworkTrackId.empty()) covers.emplace(album.artworkTrackId, album.artworkFormat);
-    artwork_.setCovers(std::move(covers));
     index_ = std::make_unique<FakeLibraryIndex>(std::move(content));
+    std::map<std::string, FakeCover> covers;
+    auto addCover = [&](const std::string& id, const FakeAlbum& album) {
+        if (!album.artworkTrackId.empty()) covers.emplace(id, FakeCover{album.artworkTrackId, album.artworkFormat});
+    };
+    for (const FakeAlbum& album : index_->content().albums) addCover(album.artworkTrackId, album);
+    for (const FakeTrack& track : index_->content().tracks) addCover(std::to_string(track.id), index_->albumOf(track));
+    artwork_.setCovers(std::move(covers));
 }
 
 // ---- faults ----

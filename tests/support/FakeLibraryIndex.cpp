@@ -180,7 +180,7 @@ std::vector<Value::Entry> FakeLibraryIndex::trackFields(const FakeTrack& track, 
 
 Value FakeLibraryIndex::playlistEntry(const FakeTrack& track) const {
     Value entry = Value::dictionary({{"id", track.id}, {"title", track.title}});
-    for (auto& [key, value] : trackFields(track, "aldjJuo")) entry.setObject(value, key);
+    for (auto& [key, value] : trackFields(track, "aldejJuo")) entry.setObject(value, key);
     entry.setObject("0", "remote");
     return entry;
 }

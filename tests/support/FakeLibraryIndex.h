@@ -51,7 +51,7 @@ public:
     // the server types them: texts except "duration".
     std::vector<Value::Entry> trackFields(const FakeTrack& track, const std::string& tags) const;
     // The track as an entry of a player's playlist, with the fields a
-    // status with covers carries.
+    // status with covers carries (its album's id only when asked for).
     Value playlistEntry(const FakeTrack& track) const;
 
 private:

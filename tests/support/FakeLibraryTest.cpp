@@ -246,6 +246,14 @@ TEST_F(FakeLibraryTest, CoversAreRealImagesOfTheirOwnColour) {
     FakeLibraryContent content = library().content();
     const std::string png = content.albums[0].artworkTrackId;
     const std::string jpeg = content.albums[1].artworkTrackId;
+    // A real server also answers a cover by the id of any track of its album.
+    auto trackOf = [&](const FakeAlbum& album) {
+        for (const FakeTrack& track : content.tracks)
+            if (track.albumId == album.id) return std::to_string(track.id);
+        return std::string();
+    };
+    const std::string pngTrack = trackOf(content.albums[0]);
+    const std::string jpegTrack = trackOf(content.albums[1]);
     Value albums = query(Value::array({"albums", 0, 10, "tags:j", "sort:new"}));
     std::set<std::string> listed;
     for (const Value& row : albums["albums_loop"].items())
@@ -264,6 +272,8 @@ TEST_F(FakeLibraryTest, CoversAreRealImagesOfTheirOwnColour) {
         {"/music/" + jpeg + "/cover_768x768_f", "image/jpeg", 768, jpeg},
         {"/music/" + jpeg + "/cover.jpg", "image/jpeg", 300, jpeg},
         {"/music/" + png + "/cover_50x50_f.jpg", "image/png", 50, png},
+        {"/music/" + pngTrack + "/cover_768x768_F_000000", "image/png", 768, png},
+        {"/music/" + jpegTrack + "/cover.png", "image/jpeg", 300, jpeg},
     };
     const auto capturedHeader = capturedHeaderNames(capture("artwork-music-2-cover-150x150"));
     for (const Case& test : cases) {
@@ -302,7 +312,7 @@ TEST_F(FakeLibraryTest, CoversAreRealImagesOfTheirOwnColour) {
     EXPECT_EQ(library().imageRequests().back(), proxied);
     EXPECT_EQ(library().imageRequestCount("/public/imageproxy"), 1);
     EXPECT_EQ(library().imageRequestCount("/music/" + png + "/cover_150x150_f"), 2);
-    EXPECT_EQ(library().imageRequests().size(), 8u);
+    EXPECT_EQ(library().imageRequests().size(), 10u);
 }
 
 TEST_F(FakeLibraryTest, FaultsHitTheirPageOnly) {

@@ -53,7 +53,8 @@ int cycleWord(const std::string& word, int current) {
 // Entry keys a status sends only when asked for by their tag; every other
 // key goes out as it stands.
 bool isTagged(std::string_view key, const std::string& tags) {
-    static const std::map<std::string, char, std::less<>> tagOfKey = {{"duration", 'd'}, {"lyrics", 'w'}};
+    static const std::map<std::string, char, std::less<>> tagOfKey = {
+        {"duration", 'd'}, {"lyrics", 'w'}, {"album_id", 'e'}};
     auto tag = tagOfKey.find(key);
     return tag == tagOfKey.end() || tags.find(tag->second) != std::string::npos;
 }

@@ -40,16 +40,6 @@ std::string clientFrame(const std::string& opcode, const std::string& payload) {
 
 bool waitFor(const std::function<bool()>& condition) { return RunLoop::main().runUntil(condition, 5.0); }
 
-std::string readBytes(RawClient& client, size_t count) {
-    std::string bytes;
-    while (bytes.size() < count) {
-        auto got = client.readOnce();
-        if (!got || got->empty()) break;
-        bytes += *got;
-    }
-    return bytes;
-}
-
 TEST(FakeSlimServerTest, GreetsAPlayerAsTheRecordedServerDidAndListsIt) {
     FakeMusicServer server;
     ASSERT_TRUE(server.start());
@@ -61,7 +51,7 @@ TEST(FakeSlimServerTest, GreetsAPlayerAsTheRecordedServerDidAndListsIt) {
     std::string greeting;
     for (const std::string& frame : recordedFrames("server reaction to the player's HELO")) greeting += frame;
     ASSERT_EQ(greeting.size(), 30u + 7 + 7 + 8 + 28);
-    EXPECT_EQ(readBytes(player, greeting.size()), greeting);
+    EXPECT_EQ(player.readBytes(greeting.size()), greeting);
 
     ASSERT_TRUE(waitFor([&] { return slim.helos().size() == 1; }));
     SlimHelo helo = slim.helos()[0];
@@ -107,7 +97,7 @@ TEST(FakeSlimServerTest, RecordsStatusFramesAndSendsCommandsInTheRecordedLayout)
     start.serverPort = 9000;
     start.httpHeader = "GET /stream.mp3?player=00:04:20:12:34:56 HTTP/1.0\r\n\r\n";
     slim.sendStrm(start);
-    EXPECT_EQ(readBytes(player, recordedStart().size()), recordedStart());
+    EXPECT_EQ(player.readBytes(recordedStart().size()), recordedStart());
 
     slim.closeClient();
     EXPECT_EQ(player.readOnce(), std::string());
@@ -124,7 +114,7 @@ TEST(FakeSlimServerTest, AsksTheConnectedPlayerForItsStatusOnSchedule) {
     ASSERT_TRUE(waitFor([&] { return slim.hasClient(); }));
     slim.askStatusEvery(std::chrono::milliseconds(10));
     constexpr size_t kStrmFrame = 2 + 4 + 24;
-    std::string two = readBytes(player, 2 * kStrmFrame);
+    std::string two = player.readBytes(2 * kStrmFrame);
     ASSERT_EQ(two.size(), 2 * kStrmFrame);
     for (size_t at : {size_t(0), kStrmFrame}) EXPECT_EQ(two.substr(at, 7), std::string("\0\x1cstrmt", 7)) << at;
 }

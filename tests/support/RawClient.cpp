@@ -53,6 +53,13 @@ std::string RawClient::readUntilClosed() {
     return std::exchange(buffer_, std::string());
 }
 
+std::string RawClient::readBytes(size_t count) {
+    fillUntil([&] { return buffer_.size() >= count; });
+    std::string bytes = buffer_.substr(0, count);
+    buffer_.erase(0, bytes.size());
+    return bytes;
+}
+
 RawClient::Response RawClient::readResponse() {
     Response response;
     if (!fillUntil([&] { return buffer_.find("\r\n\r\n") != std::string::npos; })) return response;

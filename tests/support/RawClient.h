@@ -30,6 +30,9 @@ public:
 
     std::string readUntilClosed();
 
+    // The next count bytes; fewer when the stream ends or stalls for five seconds.
+    std::string readBytes(size_t count);
+
     struct Response {
         std::string statusLine;
         std::vector<std::string> headerNames;

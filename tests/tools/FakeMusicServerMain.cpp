@@ -10,6 +10,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -28,13 +29,17 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: fake-music-server [--port N] [--albums N | --recorded] [--players N] [--stopped] [--help]\n"
+    "Usage: fake-music-server [--port N] [--albums N | --recorded] [--players N] [--stopped]\n"
+    "                         [--status-every SECONDS] [--help]\n"
     "  --port N      the HTTP port on 127.0.0.1 (default 0: any free port)\n"
     "  --albums N    the size of the generated library, 1 to 100000 (default 300)\n"
     "  --recorded    the recorded library instead: three albums, \"Sine Studies\" among them,\n"
     "                each with a cover of its own colour\n"
     "  --players N   how many players, 0 to 9 (default 3); the first one plays\n"
     "  --stopped     the first player's playlist loaded but stopped: nothing plays\n"
+    "  --status-every SECONDS\n"
+    "                how often it asks the connected player for its status, as a real server\n"
+    "                does (default 4); 0: never, a server the player hears nothing from\n"
     "Prints \"http://127.0.0.1:PORT/ slimproto=PORT\" once it listens; ends on Ctrl-C or SIGTERM.\n";
 
 struct Room {
@@ -61,6 +66,8 @@ struct Options {
     int players = 3;
     bool recorded = false;
     bool stopped = false;
+    // A real server's period: a player that hears nothing for 30 s takes the server for gone.
+    double statusEvery = 4;
 };
 
 enum class Parsed { Run, Help, Error };
@@ -87,12 +94,24 @@ bool readNumber(std::string_view text, const NumberOption& option, int& number) 
     return false;
 }
 
+bool readSeconds(const char* text, double& seconds) {
+    char* end = nullptr;
+    seconds = std::strtod(text, &end);
+    if (end != text && *end == '\0' && seconds >= 0 && seconds <= 3600) return true;
+    std::fprintf(stderr, "fake-music-server: --status-every takes seconds from 0 to 3600, not '%s'\n", text);
+    return false;
+}
+
 Parsed parse(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
         std::string_view argument = argv[i];
         if (argument == "--help" || argument == "-h") return Parsed::Help;
         if (argument == "--recorded" || argument == "--stopped") {
             (argument == "--recorded" ? options.recorded : options.stopped) = true;
+            continue;
+        }
+        if (argument == "--status-every" && i + 1 < argc) {
+            if (!readSeconds(argv[++i], options.statusEvery)) return Parsed::Error;
             continue;
         }
         const NumberOption* option = nullptr;
@@ -205,9 +224,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "fake-music-server: cannot listen on 127.0.0.1:%d\n", options.port);
         return 1;
     }
-    // As a real server, it asks the program's player for its status every
-    // 4 s: a player that hears nothing for 30 s takes the server for gone.
-    server.slimProto().askStatusEvery(std::chrono::seconds(4));
+    server.slimProto().askStatusEvery(
+        std::chrono::ceil<std::chrono::milliseconds>(std::chrono::duration<double>(options.statusEvery)));
     hv::Timer playing(1.0, true, [&](hv::Timer&) { playOn(server.playerModel(), player(0).id); });
     // Said once the end signals are watched, so that whoever reads the line may send them.
     return hv::Application::run([&] {

@@ -135,6 +135,13 @@ TEST(FakeMusicServerProgramTest, SaysWhereItListensServesItsLibraryAndEndsOnSigt
     RawClient::Response cover = get(address.http, "/music/" + artwork + "/cover_150x150.png");
     EXPECT_EQ(cover.statusLine, "HTTP/1.1 200 OK");
     EXPECT_FALSE(cover.body.empty());
+    // As a real server, by the track's id too, and with its album's id when asked for it.
+    Value track = playing["playlist_loop"].objectAtIndex(0);
+    EXPECT_EQ(get(address.http, "/music/" + track["id"].description() + "/cover_768x768_F_000000").statusLine,
+              "HTTP/1.1 200 OK");
+    EXPECT_FALSE(track["album_id"]);
+    Value withAlbum = request(address.http, kKitchen, Value::array({"status", "-", 1, "tags:eJ"}));
+    EXPECT_TRUE(withAlbum["playlist_loop"].objectAtIndex(0)["album_id"]);
     // At the end of its track the playing player goes on to the next one.
     double duration = playing["duration"].doubleValue();
     request(address.http, kKitchen, Value::array({"time", duration - 0.1}));
@@ -174,10 +181,27 @@ TEST(FakeMusicServerProgramTest, ServesTheRecordedLibraryAndAStoppedPlayerWhenAs
     EXPECT_EQ(server.terminate(), 0);
 }
 
+// As a real server does (every 4 s unless told otherwise), it asks the
+// connected player for its status, so that the player does not take it for
+// gone; a test may ask for it more often, or never.
+TEST(FakeMusicServerProgramTest, AsksTheConnectedPlayerForItsStatusOnSchedule) {
+    ServerProcess server({"--players", "1", "--status-every", "0.05"});
+    Address address = addressOf(server.firstLine());
+    ASSERT_NE(address.slimProto, 0);
+    RawClient player(address.slimProto);
+    ASSERT_TRUE(player.connected());
+    constexpr size_t kStrmFrame = 2 + 4 + 24;
+    std::string frames = player.readBytes(2 * kStrmFrame);
+    ASSERT_EQ(frames.size(), 2 * kStrmFrame);
+    for (size_t at : {size_t(0), kStrmFrame}) EXPECT_EQ(frames.substr(at, 7), std::string("\0\x1cstrmt", 7)) << at;
+    EXPECT_EQ(server.terminate(), 0);
+}
+
 TEST(FakeMusicServerProgramTest, RefusesWhatItCannotServe) {
     const std::vector<std::vector<std::string>> wrong = {{"--players", "10"}, {"--albums", "0"},
                                                          {"--albums", "many"}, {"--port", "70000"},
-                                                         {"--port"},           {"--bogus"}};
+                                                         {"--port"},           {"--bogus"},
+                                                         {"--status-every", "-1"}, {"--status-every", "soon"}};
     for (const auto& arguments : wrong) {
         ServerProcess server(arguments);
         EXPECT_EQ(server.firstLine(), "") << arguments[0];

@@ -225,7 +225,7 @@ void HovraScript::moveRow(const std::string& arguments) {
     }
 }
 
-// "label", held 0.6 s, or "label" SECONDS.
+// "label", held 1 s, or "label" SECONDS.
 bool HovraScript::longPress(const std::string& arguments, const std::string& label) {
     std::istringstream in(arguments);
     std::vector<std::string> path;
@@ -233,7 +233,7 @@ bool HovraScript::longPress(const std::string& arguments, const std::string& lab
     auto release = [this] { driver_.release(); };
     if (readNamePath(in, path) && !(in >> std::ws).eof()) {
         if (!(in >> hold) || !(in >> std::ws).eof() || !(hold >= 0)) {
-            fail("longpress takes \"label\", then SECONDS if held other than 0.6 s");
+            fail("longpress takes \"label\", then SECONDS if held other than 1 s");
             return true;
         }
         return touchInTwoSteps(find(path), describePath(path), &ViewDriver::press, hold, release);
