@@ -1,5 +1,6 @@
 #include "Platform/Image/Image.h"
 #include "Platform/UI/Animator.h"
+#include "Platform/UI/Button.h"
 #include "Platform/UI/DrawableImage.h"
 #include "Platform/UI/Font.h"
 #include "Platform/UI/GraphicsContext.h"
@@ -312,6 +313,30 @@ TEST_F(RenderingTest, ALabelDrawsItsShadowUnderItsTextMovedByTheOffset) {
     EXPECT_GT(countPixels(*image, red), plainInk / 2);
     EXPECT_EQ(countPixels(*image, black), plainInk);
     EXPECT_EQ(label->drawnStrings().size(), 1u);
+}
+
+// A button showing touch glows white in its middle while highlighted, over
+// its image and fading out towards the rim; others never glow.
+TEST_F(RenderingTest, AButtonShowingTouchGlowsOverItsImageWhileHighlighted) {
+    for (bool shows : {true, false}) {
+        auto button = std::make_shared<Button>(Rect{0, 0, 60, 60});
+        button->setImage(solidImage(0, 0, 0, 60, 60), StateNormal);
+        button->setShowsTouchWhenHighlighted(shows);
+        button->setHighlighted(true);
+        button->layoutIfNeeded();
+        auto image = ViewRenderer::renderToImage(*button);
+        Color middle = image->pixel(30, 30), halfWay = image->pixel(40, 30), outside = image->pixel(55, 30);
+        if (shows) {
+            EXPECT_GT(middle.red, 0.8) << middle.description();
+            EXPECT_GT(halfWay.red, 0.1) << halfWay.description();
+            EXPECT_LT(halfWay.red, middle.red) << halfWay.description();
+        } else {
+            expectColorNear(middle, Color::black());
+        }
+        expectColorNear(outside, Color::black());
+        button->setHighlighted(false);
+        expectColorNear(ViewRenderer::renderToImage(*button)->pixel(30, 30), Color::black());
+    }
 }
 
 TEST_F(RenderingTest, ARenderWritesAReadablePNG) {
