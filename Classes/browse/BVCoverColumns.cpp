@@ -233,6 +233,8 @@ std::shared_ptr<TVHeaderCell> BVCoverColumns<Base>::createCoverHeader() {
     header->layer().shouldRasterize = true;
     auto songs = makeCoverColumnsLabel({6, 154, kCoverColumnsCoverSide, 15}, kSongsTag, Font::systemFontOfSize(13),
                                        Color::black(), TextAlignment::Center);
+    songs->setShadowColor(Color::lightGray());
+    songs->setShadowOffset({0, 1});
     songs->setAdjustsFontSizeToFitWidth(true);
     songs->setMinimumFontSize(10);
     header->addSubview(songs);
@@ -254,6 +256,8 @@ std::shared_ptr<TVHeaderCell> BVCoverColumns<Base>::createContentHeader() {
     header->addSubview(background);
     auto title = makeCoverColumnsLabel({10, 5, width - 32, 22}, kHeaderTitleTag, Font::boldSystemFontOfSize(18),
                                        Color::whiteColor(), TextAlignment::Left);
+    title->setShadowColor(Color::darkGray());
+    title->setShadowOffset({0, -1});
     auto second = makeCoverColumnsLabel({10, 27, width - 70, 20}, kHeaderSecondTag, Font::systemFontOfSize(15),
                                         Color::whiteColor(), TextAlignment::Left);
     for (const auto& label : {title, second}) {

@@ -4,7 +4,7 @@
 
 namespace hv {
 
-NPUIMultiStateButton::NPUIMultiStateButton(const Rect& frame) : Button(frame) {}
+NPUIMultiStateButton::NPUIMultiStateButton(const Rect& frame) : Button(frame) { setShowsTouchWhenHighlighted(true); }
 
 std::string NPUIMultiStateButton::dumpedState() const {
     Value active = mode();

@@ -126,6 +126,10 @@ Color BVSPlaybackSettings::bvTextColor() const {
     return insideNowPlayingPage() ? Color::whiteColor() : light;
 }
 
+Color BVSPlaybackSettings::bvShadowColor() const {
+    return insideNowPlayingPage() ? Color::darkGray() : Color::whiteColor();
+}
+
 // ---- the table ----
 
 void BVSPlaybackSettings::loadView() {
@@ -167,6 +171,8 @@ std::shared_ptr<View> BVSPlaybackSettings::viewForHeaderInSection(TableView& tab
     auto label = std::make_shared<Label>(Rect{margin, kHeaderTop, width - 2 * margin, textHeight});
     label->setText(titleForHeaderInSection(table, section));
     label->setTextColor(bvTextColor());
+    label->setShadowColor(bvShadowColor());
+    label->setShadowOffset({0, 1});
     label->setBackgroundColor(bvBackgroundColor());
     label->setOpaque(true);
     label->setFont(headerFont());

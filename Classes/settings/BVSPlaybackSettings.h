@@ -47,6 +47,7 @@ public:
     // Dark inside the popover wrapper and the now-playing pages.
     Color bvBackgroundColor() const;
     Color bvTextColor() const;
+    Color bvShadowColor() const;
 
     int numberOfSectionsInTableView(TableView&) override { return 2; }
     int numberOfRowsInSection(TableView&, int section) override { return section == 1 ? 2 : 0; }

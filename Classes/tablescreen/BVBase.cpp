@@ -265,6 +265,8 @@ void BVBase::createHeaderCell(TVHeaderCell& header) {
     label->setFont(Font::boldSystemFontOfSize(17));
     label->setTextColor(Color::whiteColor());
     label->setBackgroundColor(Color::clear());
+    label->setShadowColor(Color::darkGray());
+    label->setShadowOffset({0, -1});
     label->setMinimumFontSize(14);
     label->setAdjustsFontSizeToFitWidth(true);
     label->setTextAlignment(TextAlignment::Left);

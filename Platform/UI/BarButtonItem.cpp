@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Button.h"
+#include "BackButton.h"
 #include "DrawableImage.h"
 #include "Label.h"
 
@@ -16,6 +16,22 @@ constexpr double kBarItemMinimumWidth = 60;
 
 // The platform's blue of a done button.
 Color barDoneColor() { return Color::rgb255(43, 96, 222); }
+
+// Dark enough that the light rounded button would glare on it: the black
+// and translucent black bars, the popovers' bars.
+bool isDarkBar(const Color& bar) {
+    return 0.299 * bar.red + 0.587 * bar.green + 0.114 * bar.blue < 0.3;
+}
+
+// A bordered button on a dark bar: the bar's colour lightened, a faint
+// light rim, a white title.
+void dressForDarkBar(Button& button) {
+    button.setBackgroundColor(Color::white(1, 0.18));
+    button.layer().cornerRadius = 5;
+    button.layer().borderWidth = 1;
+    button.layer().borderColor = Color::white(1, 0.35);
+    button.setTitleColor(Color::whiteColor(), StateNormal);
+}
 
 // The compose item's glyph is a pen over a sheet; the desktop's font has it
 // as a character.
@@ -66,19 +82,20 @@ void BarButtonItem::trigger() {
     if (enabled_ && action_) action_(*this);
 }
 
-std::shared_ptr<View> BarButtonItem::makeView() {
+std::shared_ptr<View> BarButtonItem::makeView(const Color& barColor) {
     if (customView_) {
         // A control in the item follows the item's state.
         if (auto* control = dynamic_cast<Control*>(customView_.get())) control->setEnabled(enabled_);
         return customView_;
     }
     if (space_) return std::make_shared<View>(Rect{0, 0, width_, kBarItemHeight});
-    auto button = std::make_shared<Button>(Rect{0, 0, 0, kBarItemHeight},
-                                           style_ == BarButtonItemStyle::Plain ? ButtonType::Custom
-                                                                               : ButtonType::RoundedRect);
+    ButtonType type = style_ == BarButtonItemStyle::Plain ? ButtonType::Custom : ButtonType::RoundedRect;
+    Rect frame{0, 0, 0, kBarItemHeight};
+    auto button = back_ ? std::make_shared<BackButton>(frame, type) : std::make_shared<Button>(frame, type);
     if (image_) button->setImage(image_, StateNormal);
     if (!title_.empty()) button->setTitle(title_, StateNormal);
     if (style_ == BarButtonItemStyle::Plain) button->setTitleColor(Color::whiteColor(), StateNormal);
+    if (style_ == BarButtonItemStyle::Bordered && isDarkBar(barColor)) dressForDarkBar(*button);
     if (style_ == BarButtonItemStyle::Done) {
         button->setBackgroundColor(barDoneColor());
         button->setTitleColor(Color::whiteColor(), StateNormal);

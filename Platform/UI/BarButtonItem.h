@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "Color.h"
 #include "Platform/Foundation/Selector.h"
 
 namespace hv {
@@ -40,6 +41,15 @@ public:
     BarButtonItem(std::shared_ptr<DrawableImage> image, BarButtonItemStyle style, Target* target, Action action)
         : BarButtonItem(std::move(image), style, Selector<void(BarButtonItem&)>(std::move(action), watch(target))) {}
     explicit BarButtonItem(std::shared_ptr<View> customView);
+    // The navigation bar's way back to the screen below: a bordered button
+    // with a chevron before the title.
+    template <class Target>
+    static std::shared_ptr<BarButtonItem> backItem(std::string title, Target* target, Action action) {
+        auto item = std::make_shared<BarButtonItem>(std::move(title), BarButtonItemStyle::Bordered, target,
+                                                    std::move(action));
+        item->back_ = true;
+        return item;
+    }
     // A space: flexible, or fixed at the width.
     static std::shared_ptr<BarButtonItem> space(BarButtonSystemItem kind, double width = 0);
 
@@ -58,10 +68,12 @@ public:
 
     // What a tap on the item does (nothing while disabled).
     void trigger();
-    // The view a bar shows for the item: the custom view (a control in it
-    // enabled as the item is), else a button drawn by the style, or an
-    // empty view for a space.
-    std::shared_ptr<View> makeView();
+    // The view a bar of the colour shows for the item: the custom view (a
+    // control in it enabled as the item is), else a button drawn by the
+    // style, or an empty view for a space. On a dark bar a bordered button
+    // is a lighter shade of the bar with a white title, as the platform
+    // draws it on its black bars.
+    std::shared_ptr<View> makeView(const Color& barColor);
     // Called by the bar showing the item.
     void setChangeHandler(std::function<void()> handler) { changed_ = std::move(handler); }
 
@@ -87,6 +99,7 @@ private:
     std::optional<BarButtonSystemItem> space_;
     double width_ = 0;
     bool enabled_ = true;
+    bool back_ = false;
     Selector<void(BarButtonItem&)> action_;
     std::function<void()> changed_;
 };

@@ -3,6 +3,7 @@
 #include "GraphicsContext.h"
 #include "ImageView.h"
 #include "Label.h"
+#include "TouchGlowView.h"
 
 namespace hv {
 
@@ -69,6 +70,24 @@ void Button::setEnabled(bool enabled) {
 void Button::setHighlighted(bool highlighted) {
     Control::setHighlighted(highlighted);
     updateContent();
+    updateGlow();
+}
+
+void Button::setShowsTouchWhenHighlighted(bool shows) {
+    showsTouch_ = shows;
+    updateGlow();
+}
+
+// Made at the first press and kept, the glow lies over the image and the
+// title while the button is held.
+void Button::updateGlow() {
+    if (!showsTouch_ || !isHighlighted()) {
+        if (glow_) glow_->removeFromSuperview();
+        return;
+    }
+    if (!glow_) glow_ = std::make_shared<TouchGlowView>();
+    addSubview(glow_);
+    setNeedsLayout();
 }
 
 void Button::setSelected(bool selected) {
@@ -94,6 +113,7 @@ void Button::layoutSubviews() {
     double x = b.midX() - (imageSize.width + titleSize.width) / 2;
     imageView_->setFrame({x, b.midY() - imageSize.height / 2, imageSize.width, imageSize.height});
     titleLabel_->setFrame({x + imageSize.width, b.midY() - titleSize.height / 2, titleSize.width, titleSize.height});
+    if (glow_) glow_->setCenter({b.midX(), b.midY()});
 }
 
 Size Button::sizeThatFits(Size) const {

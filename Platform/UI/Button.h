@@ -12,12 +12,14 @@ namespace hv {
 
 class ImageView;
 class Label;
+class TouchGlowView;
 
 enum class ButtonType { Custom, RoundedRect };
 
 // The platform's button: a title, a title colour, an image and a background
 // image per control state (a state without its own takes the normal one),
-// with the image and the title centred side by side.
+// with the image and the title centred side by side. One that shows touch
+// when highlighted glows over its content while a finger holds it.
 class Button : public Control {
 public:
     explicit Button(const Rect& frame = {}, ButtonType type = ButtonType::Custom);
@@ -38,6 +40,8 @@ public:
     Label& titleLabel() const { return *titleLabel_; }
     ImageView& imageView() const { return *imageView_; }
     ButtonType buttonType() const { return type_; }
+    bool showsTouchWhenHighlighted() const { return showsTouch_; }
+    void setShowsTouchWhenHighlighted(bool shows);
 
     void setEnabled(bool enabled) override;
     void setHighlighted(bool highlighted) override;
@@ -51,6 +55,7 @@ private:
     template <class T>
     static std::optional<T> forState(const std::map<unsigned, T>& table, unsigned state);
     void updateContent();
+    void updateGlow();
 
     ButtonType type_;
     std::map<unsigned, std::string> titles_;
@@ -59,6 +64,8 @@ private:
     std::map<unsigned, std::shared_ptr<DrawableImage>> backgroundImages_;
     std::shared_ptr<Label> titleLabel_;
     std::shared_ptr<ImageView> imageView_;
+    bool showsTouch_ = false;
+    std::shared_ptr<TouchGlowView> glow_;
 };
 
 }  // namespace hv

@@ -18,6 +18,7 @@ struct Color {
     static Color black() { return white(0); }
     static Color whiteColor() { return white(1); }
     static Color darkGray() { return white(1.0 / 3); }
+    static Color lightGray() { return white(2.0 / 3); }
 
     Color withAlpha(double a) const { return {red, green, blue, a}; }
     bool isClear() const { return alpha <= 0; }

@@ -196,6 +196,18 @@ void GraphicsContext::drawLinearGradient(const Gradient& gradient, Point start, 
     cairo_paint(cr_);
 }
 
+void GraphicsContext::drawRadialFade(Point center, double radius, const Color& inner) {
+    if (radius <= 0) return;
+    cairo_pattern_t* pattern = cairo_pattern_create_radial(center.x, center.y, 0, center.x, center.y, radius);
+    cairo_pattern_add_color_stop_rgba(pattern, 0, inner.red, inner.green, inner.blue, inner.alpha);
+    cairo_pattern_add_color_stop_rgba(pattern, 1, inner.red, inner.green, inner.blue, 0);
+    cairo_set_source(cr_, pattern);
+    cairo_new_path(cr_);
+    cairo_arc(cr_, center.x, center.y, radius, 0, 2 * M_PI);
+    cairo_fill(cr_);
+    cairo_pattern_destroy(pattern);
+}
+
 void GraphicsContext::drawImage(const DrawableImage& image, const Rect& rect) {
     int width = image.pixelWidth(), height = image.pixelHeight();
     if (width <= 0 || height <= 0 || rect.isEmpty()) return;

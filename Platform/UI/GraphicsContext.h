@@ -68,6 +68,8 @@ public:
     // The gradient from start (location 0) to end (location 1); extended
     // pads beyond both ends with the end colours.
     void drawLinearGradient(const Gradient& gradient, Point start, Point end, bool extended);
+    // A disc fading from the inner colour at its centre to clear at its rim.
+    void drawRadialFade(Point center, double radius, const Color& inner);
     // The image scaled into the rectangle; a stretchable image keeps its
     // caps and stretches its middle.
     void drawImage(const DrawableImage& image, const Rect& rect);

@@ -40,6 +40,16 @@ void Label::setHighlightedTextColor(const Color& color) {
     if (highlighted_) setNeedsDisplay();
 }
 
+void Label::setShadowColor(const Color& color) {
+    shadowColor_ = color;
+    setNeedsDisplay();
+}
+
+void Label::setShadowOffset(Size offset) {
+    shadowOffset_ = offset;
+    setNeedsDisplay();
+}
+
 void Label::setHighlighted(bool highlighted) {
     highlighted_ = highlighted;
     setNeedsDisplay();
@@ -99,7 +109,9 @@ void Label::drawRect(GraphicsContext& context, const Rect&) {
     }
     Rect textRect{box.minX(), box.minY() + (box.height() - size.height) / 2, box.width(), size.height};
     context.setFillColor(highlighted_ ? highlightedTextColor_ : textColor_);
-    drawInRect(context, text, textRect, *font, mode, alignment_);
+    std::optional<TextShadow> shadow;
+    if (!shadowColor_.isClear()) shadow = TextShadow{shadowColor_, shadowOffset_};
+    drawInRect(context, text, textRect, *font, mode, alignment_, shadow);
 }
 
 }  // namespace hv

@@ -12,7 +12,8 @@ namespace hv {
 // The platform's label: text in a font and colour, on as many lines as
 // numberOfLines allows (0: any), centred vertically; on one line it shows
 // the text up to its first line break and can
-// shrink its font down to a minimum to fit its width.
+// shrink its font down to a minimum to fit its width. With a shadow colour
+// it draws its text over a copy in that colour, moved by the shadow offset.
 class Label : public View, public Highlightable {
 public:
     explicit Label(const Rect& frame = {});
@@ -27,6 +28,10 @@ public:
     void setTextColor(const Color& color);
     const Color& highlightedTextColor() const { return highlightedTextColor_; }
     void setHighlightedTextColor(const Color& color);
+    const Color& shadowColor() const { return shadowColor_; }
+    void setShadowColor(const Color& color);
+    Size shadowOffset() const { return shadowOffset_; }
+    void setShadowOffset(Size offset);
     bool isHighlighted() const override { return highlighted_; }
     void setHighlighted(bool highlighted) override;
     TextAlignment textAlignment() const { return alignment_; }
@@ -47,6 +52,8 @@ private:
     std::shared_ptr<Font> font_;
     Color textColor_ = Color::black();
     Color highlightedTextColor_ = Color::whiteColor();
+    Color shadowColor_ = Color::clear();
+    Size shadowOffset_{0, -1};
     bool highlighted_ = false;
     TextAlignment alignment_ = TextAlignment::Left;
     LineBreakMode lineBreakMode_ = LineBreakMode::TailTruncation;

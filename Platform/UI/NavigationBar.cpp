@@ -24,9 +24,12 @@ NavigationBar::NavigationBar(const Rect& frame) : View(frame), titleLabel_(std::
     addSubview(titleLabel_);
 }
 
+// The buttons shown are made again: how they are drawn follows the bar's colour.
 void NavigationBar::setTintColor(const Color& tint) {
+    if (tint == tint_) return;
     tint_ = tint;
     setBackgroundColor(tint);
+    rebuild();
 }
 
 void NavigationBar::showItem(NavigationItem* item, const std::string& backTitle, std::function<void()> back) {
@@ -49,7 +52,7 @@ std::shared_ptr<View> NavigationBar::viewForItem(const std::shared_ptr<BarButton
     item->setChangeHandler([life = watch(this), this] {
         if (!life.isGone()) rebuild();
     });
-    return item->makeView();
+    return item->makeView(tint_);
 }
 
 void NavigationBar::rebuild() {
@@ -66,9 +69,8 @@ void NavigationBar::rebuild() {
         right_ = viewForItem(item_->rightBarButtonItem());
     }
     if (!left_ && !backTitle_.empty() && back_) {
-        backItem_ = std::make_shared<BarButtonItem>(backTitle_, BarButtonItemStyle::Bordered, this,
-                                                    [back = back_](BarButtonItem&) { back(); });
-        left_ = backItem_->makeView();
+        backItem_ = BarButtonItem::backItem(backTitle_, this, [back = back_](BarButtonItem&) { back(); });
+        left_ = backItem_->makeView(tint_);
     }
     for (auto* side : {&left_, &right_}) {
         if (*side) addSubview(*side);

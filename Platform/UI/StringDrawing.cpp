@@ -52,9 +52,19 @@ Size sizeWithFont(const std::string& text, const Font& font, double minFontSize,
 }
 
 Size drawInRect(GraphicsContext& context, const std::string& text, Rect rect, const Font& font, LineBreakMode mode,
-                TextAlignment alignment) {
+                TextAlignment alignment, const std::optional<TextShadow>& shadow) {
     auto layout = layoutOf(text, font, rect.width(), mode, alignment);
     context.saveGState();
+    // The shadow is the same laid-out text drawn once more, so it costs one
+    // draw and no layout.
+    if (shadow) {
+        Rect moved = rect.offsetBy(shadow->offset.width, shadow->offset.height);
+        context.saveGState();
+        context.clipToRect(moved);
+        context.setFillColor(shadow->color);
+        context.drawText(*layout, moved.origin);
+        context.restoreGState();
+    }
     context.clipToRect(rect);
     context.drawText(*layout, rect.origin);
     context.restoreGState();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "Geometry.h"
@@ -23,10 +24,11 @@ Size sizeWithFont(const std::string& text, const Font& font, Size constrainedTo,
 Size sizeWithFont(const std::string& text, const Font& font, double minFontSize, double* actualFontSize,
                   double forWidth, LineBreakMode mode);
 
-// Draws the text into the rectangle, wrapped or truncated as the mode says;
-// returns the size drawn.
+// Draws the text into the rectangle, wrapped or truncated as the mode says,
+// over its shadow when one is given; returns the size drawn.
 Size drawInRect(GraphicsContext& context, const std::string& text, Rect rect, const Font& font,
-                LineBreakMode mode = LineBreakMode::WordWrap, TextAlignment alignment = TextAlignment::Left);
+                LineBreakMode mode = LineBreakMode::WordWrap, TextAlignment alignment = TextAlignment::Left,
+                const std::optional<TextShadow>& shadow = std::nullopt);
 // Draws the text on one line from the point over the width, truncated as
 // the mode says; returns the size drawn.
 Size drawAtPoint(GraphicsContext& context, const std::string& text, Point point, double width, const Font& font,

@@ -40,7 +40,7 @@ void Toolbar::rebuild() {
     for (auto& view : shown_) view->removeFromSuperview();
     shown_.clear();
     for (auto& item : items_) {
-        shown_.push_back(item->makeView());
+        shown_.push_back(item->makeView(backgroundColor()));
         addSubview(shown_.back());
     }
     setNeedsLayout();

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 #include "Platform/UI/Animator.h"
 #include "Platform/UI/BarButtonItem.h"
 #include "Platform/UI/Button.h"
+#include "Platform/UI/Label.h"
 #include "Platform/UI/NavigationBar.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/Foundation/NotificationCenter.h"
@@ -23,6 +25,7 @@
 #include "Platform/UI/Toolbar.h"
 #include "Platform/UI/View.h"
 #include "Platform/UI/ViewDriver.h"
+#include "Platform/UI/ViewRenderer.h"
 #include "UITestSupport.h"
 
 namespace hv {
@@ -386,6 +389,57 @@ TEST_F(ControllerTest, APopoverDressesTheBarOfItsNavigationStackUnlessItHasItsOw
         EXPECT_EQ(navigation->navigationBar().tintColor(), coloured ? own : Color::white(0.1));
         popover.dismissPopoverAnimated(false);
     }
+}
+
+// The popover's black bar draws its bordered buttons light, as the platform
+// does: white titles, never the dark blue of a light bar's button; a
+// colour given later redraws them.
+TEST_F(ControllerTest, BorderedButtonsOnADarkBarHaveLightTitles) {
+    auto root = screen("root");
+    root->navigationItem().setLeftBarButtonItem(
+        std::make_shared<BarButtonItem>(BarButtonSystemItem::Cancel, root.get(), [](BarButtonItem&) {}));
+    root->navigationItem().setRightBarButtonItem(root->editButtonItem());
+    auto navigation = std::make_shared<NavigationController>(root);
+    PopoverController popover(navigation);
+    popover.presentPopoverFromRect({500, 100, 10, 10}, *window, PopoverArrowUp, false);
+    NavigationBar& bar = navigation->navigationBar();
+    bar.layoutIfNeeded();
+    auto light = [](const Color& c) { return c.red > 0.85 && c.green > 0.85 && c.blue > 0.85; };
+    auto titleArea = [&](const std::string& label) {
+        View* button = driver->findByLabel(label);
+        EXPECT_NE(button, nullptr) << label;
+        return button ? button->frame() : Rect{};
+    };
+    auto image = ViewRenderer::renderToImage(bar);
+    for (const char* label : {"Cancel", "Edit"})
+        EXPECT_GT(countPixels(*image, light, titleArea(label)), 20) << label;
+
+    bar.setTintColor(Color::black());
+    image = ViewRenderer::renderToImage(bar);
+    EXPECT_GT(countPixels(*image, light, titleArea("Edit")), 20);
+    popover.dismissPopoverAnimated(false);
+}
+
+// A screen above another shows a chevron pointing left before the back
+// button's title, in the title's colour.
+TEST_F(ControllerTest, TheBackButtonHasAChevronBeforeItsTitle) {
+    auto navigation = shownNavigation(screen("Genres"));
+    navigation->pushViewController(screen("Jazz"), false);
+    View* back = driver->findByLabel("Genres");
+    ASSERT_NE(back, nullptr);
+    auto* button = dynamic_cast<Button*>(back);
+    ASSERT_NE(button, nullptr);
+    navigation->navigationBar().layoutIfNeeded();
+    Color ink = button->titleColorForState(StateNormal);
+    auto inked = [&](const Color& c) {
+        return std::abs(c.red - ink.red) < 0.1 && std::abs(c.green - ink.green) < 0.1 && std::abs(c.blue - ink.blue) < 0.1;
+    };
+    Rect title = button->titleLabel().frame();
+    ASSERT_GT(title.width(), 0);
+    Rect before{back->frame().minX(), back->frame().minY(), title.minX(), back->frame().height()};
+    auto image = ViewRenderer::renderToImage(navigation->navigationBar());
+    // A stroke of two arms some 8 points long each.
+    EXPECT_GT(countPixels(*image, inked, before), 15);
 }
 
 TEST_F(ControllerTest, TheStackPopsToAGivenScreenAndShowsAToolbarAndTheBackItemWhenAsked) {

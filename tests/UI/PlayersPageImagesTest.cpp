@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "Platform/Image/Image.h"
@@ -61,6 +63,31 @@ TEST(PlayersPageImagesTest, EachStatePairIsThereAtItsSizeAndTellsItsStatesApart)
         ASSERT_TRUE(image) << name;
         EXPECT_EQ(image->height(), height) << name;
     }
+}
+
+// Relative luminance of an 8-bit sRGB pixel, and the contrast of two such
+// luminances as accessibility guidelines count it (1 none, 21 black on white).
+double luminanceAt(const Image& image, int x, int y) {
+    const uint8_t* p = &image.pixels()[size_t(4 * (y * image.width() + x))];
+    auto linear = [](uint8_t c) {
+        double v = c / 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(p[0]) + 0.7152 * linear(p[1]) + 0.0722 * linear(p[2]);
+}
+
+double contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
+
+// The current player's row is blue and its volume wears the dark skin:
+// the filled part of its track stands out from the row (3:1, as a
+// control's parts should) along the lines the row's slider covers.
+TEST(PlayersPageImagesTest, TheDarkSkinsFilledTrackStandsOutFromTheCurrentPlayersRow) {
+    auto track = Image::imageNamed("slider_smallblue_inv.png");
+    auto row = Image::imageNamed("player_aktiv_01.png");
+    ASSERT_TRUE(track && row);
+    double filled = luminanceAt(*track, track->width() / 2, track->height() / 2);
+    for (int y = 33; y < 33 + 22; ++y)
+        EXPECT_GE(contrast(filled, luminanceAt(*row, row->width() / 2, y)), 3.0) << "row line " << y;
 }
 
 }  // namespace

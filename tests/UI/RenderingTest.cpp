@@ -1,6 +1,8 @@
 #include "Platform/Image/Image.h"
 #include "Platform/UI/Animator.h"
+#include "Platform/UI/Button.h"
 #include "Platform/UI/DrawableImage.h"
+#include "Platform/UI/Font.h"
 #include "Platform/UI/GraphicsContext.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
@@ -288,6 +290,53 @@ TEST_F(RenderingTest, BlendModesExclusionAndDestinationAtop) {
     context.fillRect({5, 0, 5, 5});
     expectColorNear(surface.pixel(7, 2), Color::rgb(1, 1, 0));
     EXPECT_EQ(surface.pixel(7, 8).alpha, 0);
+}
+
+// The shadow is the text once more in its colour, moved by its offset and
+// drawn under it; the label still tells of one string drawn.
+TEST_F(RenderingTest, ALabelDrawsItsShadowUnderItsTextMovedByTheOffset) {
+    auto label = std::make_shared<Label>(Rect{0, 0, 60, 40});
+    label->setBackgroundColor(Color::whiteColor());
+    label->setFont(Font::boldSystemFontOfSize(30));
+    label->setText("l");
+    label->setTextColor(Color::black());
+    auto red = [](const Color& c) { return c.red > 0.8 && c.green < 0.2 && c.blue < 0.2; };
+    auto black = [](const Color& c) { return c.red < 0.2 && c.green < 0.2 && c.blue < 0.2; };
+    int plainInk = countPixels(*ViewRenderer::renderToImage(*label), black);
+    ASSERT_GT(plainInk, 30);
+
+    label->setShadowColor(Color::rgb(1, 0, 0));
+    label->setShadowOffset({10, 0});
+    auto image = ViewRenderer::renderToImage(*label);
+    // A bar of a letter moved right by more than its width: the shadow
+    // shows whole beside the text, which is drawn as before.
+    EXPECT_GT(countPixels(*image, red), plainInk / 2);
+    EXPECT_EQ(countPixels(*image, black), plainInk);
+    EXPECT_EQ(label->drawnStrings().size(), 1u);
+}
+
+// A button showing touch glows white in its middle while highlighted, over
+// its image and fading out towards the rim; others never glow.
+TEST_F(RenderingTest, AButtonShowingTouchGlowsOverItsImageWhileHighlighted) {
+    for (bool shows : {true, false}) {
+        auto button = std::make_shared<Button>(Rect{0, 0, 60, 60});
+        button->setImage(solidImage(0, 0, 0, 60, 60), StateNormal);
+        button->setShowsTouchWhenHighlighted(shows);
+        button->setHighlighted(true);
+        button->layoutIfNeeded();
+        auto image = ViewRenderer::renderToImage(*button);
+        Color middle = image->pixel(30, 30), halfWay = image->pixel(40, 30), outside = image->pixel(55, 30);
+        if (shows) {
+            EXPECT_GT(middle.red, 0.8) << middle.description();
+            EXPECT_GT(halfWay.red, 0.1) << halfWay.description();
+            EXPECT_LT(halfWay.red, middle.red) << halfWay.description();
+        } else {
+            expectColorNear(middle, Color::black());
+        }
+        expectColorNear(outside, Color::black());
+        button->setHighlighted(false);
+        expectColorNear(ViewRenderer::renderToImage(*button)->pixel(30, 30), Color::black());
+    }
 }
 
 TEST_F(RenderingTest, ARenderWritesAReadablePNG) {

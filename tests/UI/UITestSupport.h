@@ -90,4 +90,15 @@ inline void expectColorNear(const Color& actual, const Color& expected, double t
     EXPECT_NEAR(actual.alpha, expected.alpha, tolerance) << actual.description();
 }
 
+// How many pixels of the rectangle of the rendering (all of it by default)
+// the test finds.
+template <class Test>
+int countPixels(const CairoSurface& surface, Test test, Rect area = {}) {
+    if (area.width() <= 0) area = {0, 0, double(surface.width()), double(surface.height())};
+    int found = 0;
+    for (int y = int(area.minY()); y < int(area.maxY()); ++y)
+        for (int x = int(area.minX()); x < int(area.maxX()); ++x) found += test(surface.pixel(x, y)) ? 1 : 0;
+    return found;
+}
+
 }  // namespace hv

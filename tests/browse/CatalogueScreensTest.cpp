@@ -222,6 +222,11 @@ TEST_F(CatalogueScreensTest, AGenreOfOneArtistGoesStraightToItsAlbumsAndBackPast
         advance(1);
         if (inhibited) {
             EXPECT_EQ(navigation.topViewController(), artists);
+            // A short list under "All Albums": the genre's name heads the
+            // artists, and the bar shows none.
+            window->layoutIfNeeded();
+            EXPECT_EQ(artists->navigationItem().title(), "");
+            EXPECT_EQ(shownHeader(*artists, 1), "Experimental");
             continue;
         }
         auto* albums = dynamic_cast<BVAlbumsPad*>(navigation.topViewController());

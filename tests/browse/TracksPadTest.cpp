@@ -53,6 +53,8 @@ TEST_F(TracksPadTest, AnAlbumOfTwelveTracksNumbersTheRowsBelowItsCover) {
     View* header = covers(*screen).headerViewForSection(0);
     ASSERT_TRUE(header);
     EXPECT_EQ(label(*header, -4)->text(), "12 Songs - 4:00");
+    EXPECT_EQ(label(*header, -4)->shadowColor(), Color::lightGray());
+    EXPECT_EQ(label(*header, -4)->shadowOffset(), (Size{0, 1}));
 }
 
 // Sections start level in both tables, however few tracks they hold.
@@ -110,6 +112,10 @@ TEST_F(TracksPadTest, TheAlbumBarNamesAlbumArtistAndYearOfZeroAsNothing) {
         EXPECT_EQ(label(*header, -1)->text(), bar.album);
         EXPECT_EQ(label(*header, -2)->text(), "Peer Tone Ensemble");
         EXPECT_EQ(label(*header, -6)->text(), bar.year);
+        // Only the title is engraved into the bar.
+        EXPECT_EQ(label(*header, -1)->shadowColor(), Color::darkGray());
+        EXPECT_EQ(label(*header, -1)->shadowOffset(), (Size{0, -1}));
+        EXPECT_TRUE(label(*header, -2)->shadowColor().isClear());
     }
 }
 

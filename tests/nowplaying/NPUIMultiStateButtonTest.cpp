@@ -3,6 +3,7 @@
 
 #include "Classes/nowplaying/NPUIBackButton.h"
 #include "Classes/nowplaying/NPUIMultiStateButton.h"
+#include "Platform/UI/ViewRenderer.h"
 #include "Platform/UI/ViewTreeDump.h"
 #include "tests/UI/UITestSupport.h"
 
@@ -84,6 +85,24 @@ TEST_F(NPUIMultiStateButtonTest, AHoldFiresTheHoldActionOnlyPastHalfASecond) {
                                                        : std::vector<std::string>{"on"};
         EXPECT_EQ(target->heard, expected) << held;
     }
+}
+
+// A finger on the button lights its middle with the platform's glow; the
+// glow goes with the finger.
+TEST_F(NPUIMultiStateButtonTest, AHeldButtonGlowsOverItsImage) {
+    addMode("on", solidImage(0, 0, 128, 40, 40));
+    button->setMode("on");
+    window->layoutIfNeeded();
+    auto middle = [this] { return ViewRenderer::renderToImage(*button)->pixel(20, 20); };
+    expectColorNear(middle(), Color::rgb255(0, 0, 128));
+    window->touchDown(1, {20, 20});
+    window->layoutIfNeeded();
+    Color held = middle();
+    EXPECT_GT(held.red, 0.7) << held.description();
+    EXPECT_GT(held.blue, 0.8) << held.description();
+    window->touchUp(1, {20, 20});
+    window->layoutIfNeeded();
+    expectColorNear(middle(), Color::rgb255(0, 0, 128));
 }
 
 // The back button wears its drawn skin: the pressed background while held.

@@ -71,6 +71,9 @@ TEST_F(PlaybackSettingsTest, TheCapsHeaderIsOneBoldLineWithItsMarginsAndPadding)
     auto* title = dynamic_cast<Label*>(header->subviews().front().get());
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->text(), "Bitrate Limiting");
+    // Embossed on the light page: a white copy a point below.
+    EXPECT_EQ(title->shadowColor(), Color::whiteColor());
+    EXPECT_EQ(title->shadowOffset(), (Size{0, 1}));
     double margin = std::round((width - 320) * 0.1 + 10);
     EXPECT_EQ(title->frame(), (Rect{margin, 5, width - 2 * margin, line}));
     EXPECT_EQ(header->frame().size.height, line + 15);

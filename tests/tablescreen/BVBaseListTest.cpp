@@ -87,6 +87,10 @@ TEST_F(BVBaseListTest, ALongListHasTheTitleInTheBarAndHeadersOnlyForLettersWithR
     ASSERT_FALSE(table.indexPathsForVisibleRows().empty());
     EXPECT_EQ(table.indexPathsForVisibleRows().front(), (IndexPath{section, 0}));
     EXPECT_EQ(shownHeader(*screen, section), someLetter);
+    // The letter is engraved into its bar.
+    auto* letter = dynamic_cast<Label*>(table.headerViewForSection(section)->viewWithTag(BVBase::kLabelTag));
+    EXPECT_EQ(letter->shadowColor(), Color::darkGray());
+    EXPECT_EQ(letter->shadowOffset(), (Size{0, -1}));
 }
 
 // Two screens show headers of the same sections at once: the headers both
