@@ -233,7 +233,12 @@ void HVNowPlayingPad::togglePagePopover(std::shared_ptr<PopoverController>& show
         shown = std::make_shared<PopoverController>(wrapper);
         wrapper->setPopoverController(shown);
     }
-    if (&view == &this->view()) shown->setPassthroughViews({viewPointer()});
+    // Passthrough views kept from an opening elsewhere would let touches
+    // through wherever this one lies.
+    if (&view == &this->view())
+        shown->setPassthroughViews({viewPointer()});
+    else
+        shown->setPassthroughViews({});
     shown->presentPopoverFromRect(rect, view, PopoverArrowAny, true);
 }
 

@@ -20,11 +20,12 @@ class Window;
 
 // The platform's popover: a screen shown next to a rectangle of a view in
 // its window (placed by PopoverPlacement within the window less its bars
-// and a margin, its arrow pointing at the rectangle), over a catcher that takes a tap outside as the user's
-// dismissal (told to the handler while its target, watched, lives;
-// dismissing in code is not told). It takes the size the screen asks for in
-// a popover (a navigation controller: its top screen's), following each
-// change over 0.3 s, else its own content size. Main thread only.
+// and a margin, its arrow pointing at the rectangle), over a catcher that
+// takes a tap outside as the user's dismissal (told to the handler while
+// its target, watched, lives; dismissing in code is not told). It takes the
+// size the screen asks for in a popover (a navigation controller: its top
+// screen's), following each change over 0.3 s, else its own content size.
+// Main thread only.
 class PopoverController {
 public:
     explicit PopoverController(std::shared_ptr<ViewController> content);
