@@ -190,12 +190,14 @@ void HVNowPlayingPad::showMultiPlayerScreen() {
 }
 
 // The playlist's popover lies over the panel's neighbours; the panel is
-// not kept usable under it.
+// not kept usable under it, only its button, whose tap closes it again.
 void HVNowPlayingPad::showPlaylistScreen() {
     if (!playlistButton_) return;
     View* holder = view().superview();
     if (!holder) return showPlaylistScreenInView(view(), playlistButton_->frame());
     showPlaylistScreenInView(*holder, view().convertRectTo(playlistButton_->frame(), holder));
+    if (playlistPopover_ && playlistPopover_->isPopoverVisible())
+        playlistPopover_->setPassthroughViews({playlistButton_});
 }
 
 void HVNowPlayingPad::showMultiPlayerScreenInView(View& view, const Rect& rect) {
@@ -231,7 +233,12 @@ void HVNowPlayingPad::togglePagePopover(std::shared_ptr<PopoverController>& show
         shown = std::make_shared<PopoverController>(wrapper);
         wrapper->setPopoverController(shown);
     }
-    if (&view == &this->view()) shown->setPassthroughViews({viewPointer()});
+    // Passthrough views kept from an opening elsewhere would let touches
+    // through wherever this one lies.
+    if (&view == &this->view())
+        shown->setPassthroughViews({viewPointer()});
+    else
+        shown->setPassthroughViews({});
     shown->presentPopoverFromRect(rect, view, PopoverArrowAny, true);
 }
 

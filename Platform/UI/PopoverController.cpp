@@ -1,10 +1,10 @@
 #include "PopoverController.h"
 
-#include <algorithm>
 
 #include "Animator.h"
 #include "NavigationBar.h"
 #include "NavigationController.h"
+#include "PopoverArrowView.h"
 #include "PopoverDismissCatcher.h"
 #include "View.h"
 #include "ViewController.h"
@@ -14,7 +14,16 @@ namespace hv {
 
 namespace {
 
-constexpr double kArrowGap = 12;
+// How far a popover keeps from the window's edges and its bars.
+constexpr double kWindowMargin = 10;
+
+Rect usableArea(const Window& window) {
+    const EdgeInsets& bars = window.barInsets();
+    const Rect bounds = window.bounds();
+    const Rect free{bounds.minX() + bars.left, bounds.minY() + bars.top, bounds.width() - bars.left - bars.right,
+                    bounds.height() - bars.top - bars.bottom};
+    return free.insetBy(kWindowMargin, kWindowMargin);
+}
 
 }  // namespace
 
@@ -33,50 +42,27 @@ Size PopoverController::shownSize() const {
 }
 
 void PopoverController::fitToContent(bool animated) {
-    if (!frame_ || !frame_->superview()) return;
-    Rect placed = placement(anchor_, frame_->superview()->bounds(), directions_);
-    if (placed == frame_->frame()) return;
-    auto resize = [&] {
-        frame_->setFrame(placed);
+    if (!frame_ || !frame_->window()) return;
+    PopoverPlacement placed = placement(*frame_->window());
+    if (placed.frame == frame_->frame() && placed.arrowFrame == arrowView_->frame()) return;
+    auto move = [&] {
+        showAt(placed);
         content_->view().setFrame(frame_->bounds());
     };
-    if (!animated) return resize();
-    Animator::animate(Animator::kTransitionDuration, resize);
+    if (!animated) return move();
+    Animator::animate(Animator::kTransitionDuration, move);
 }
 
-// The first allowed side where the content fits inside the window, in the
-// platform's order; else the first allowed side, kept inside the window. A
-// content larger than the window is cut to it, as the platform's popovers are.
-Rect PopoverController::placement(const Rect& anchor, const Rect& area, unsigned directions) {
-    const Size asked = shownSize();
-    const Size size{std::min(asked.width, area.size.width), std::min(asked.height, area.size.height)};
-    struct Side {
-        PopoverArrowDirection arrow;
-        Point origin;
-    };
-    const Side sides[] = {
-        {PopoverArrowUp, {anchor.midX() - size.width / 2, anchor.maxY() + kArrowGap}},
-        {PopoverArrowDown, {anchor.midX() - size.width / 2, anchor.minY() - kArrowGap - size.height}},
-        {PopoverArrowLeft, {anchor.maxX() + kArrowGap, anchor.midY() - size.height / 2}},
-        {PopoverArrowRight, {anchor.minX() - kArrowGap - size.width, anchor.midY() - size.height / 2}},
-    };
-    const Side* chosen = nullptr;
-    for (const Side& side : sides) {
-        if (!(directions & side.arrow)) continue;
-        if (!chosen) chosen = &side;
-        Rect frame{side.origin, size};
-        if (frame.minX() >= area.minX() && frame.minY() >= area.minY() && frame.maxX() <= area.maxX() &&
-            frame.maxY() <= area.maxY()) {
-            chosen = &side;
-            break;
-        }
-    }
-    if (!chosen) chosen = &sides[0];
-    arrow_ = chosen->arrow;
-    Point origin = chosen->origin;
-    origin.x = std::clamp(origin.x, area.minX(), std::max(area.minX(), area.maxX() - size.width));
-    origin.y = std::clamp(origin.y, area.minY(), std::max(area.minY(), area.maxY() - size.height));
-    return {origin, size};
+PopoverPlacement PopoverController::placement(const Window& window) const {
+    return PopoverPlacement::place(anchor_, usableArea(window), shownSize(), directions_);
+}
+
+void PopoverController::showAt(const PopoverPlacement& placed) {
+    arrow_ = placed.arrow;
+    frame_->setFrame(placed.frame);
+    arrowView_->setDirection(placed.arrow);
+    arrowView_->setFrame(placed.arrowFrame);
+    arrowView_->setHidden(placed.arrow == PopoverArrowUnknown);
 }
 
 void PopoverController::presentPopoverFromRect(const Rect& rect, View& inView, unsigned arrowDirections,
@@ -94,9 +80,12 @@ void PopoverController::presentPopoverFromRect(const Rect& rect, View& inView, u
     }, TouchUpInside);
     anchor_ = inView.window() ? inView.convertRectTo(rect, window) : rect;
     directions_ = arrowDirections;
-    frame_ = std::make_shared<View>(placement(anchor_, window->bounds(), directions_));
+    frame_ = std::make_shared<View>();
+    arrowView_ = std::make_shared<PopoverArrowView>(PopoverArrowUp, frameColor());
+    showAt(placement(*window));
     frame_->setBackgroundColor(frameColor());
     dressNavigationBar();
+    frame_->layer().cornerRadius = PopoverPlacement::kCornerRadius;
     frame_->setClipsToBounds(true);
     frame_->setAutoresizesSubviews(true);
     content_->view().setFrame(frame_->bounds());
@@ -105,11 +94,17 @@ void PopoverController::presentPopoverFromRect(const Rect& rect, View& inView, u
     // Siblings, so that touches in the content never reach the catcher.
     window->addSubview(catcher_);
     window->addSubview(frame_);
+    window->addSubview(arrowView_);
     sizeFollower_ = content_->followContentSizeForViewInPopover([this] { fitToContent(true); });
     if (!animated) return content_->viewDidAppear(false);
     // It fades in; it has appeared then, unless it went meanwhile.
     frame_->setAlpha(0);
-    Animator::animate(Animator::kTransitionDuration, [frame = frame_.get()] { frame->setAlpha(1); },
+    arrowView_->setAlpha(0);
+    Animator::animate(Animator::kTransitionDuration,
+                      [frame = frame_.get(), arrow = arrowView_.get()] {
+                          frame->setAlpha(1);
+                          arrow->setAlpha(1);
+                      },
                       [frame = std::weak_ptr<View>(frame_), content = content_](bool) {
                           auto shown = frame.lock();
                           if (shown && shown->window() && content->view().superview() == shown.get())
@@ -138,6 +133,7 @@ void PopoverController::dismissPopoverAnimated(bool animated) {
     if (!catcher_) return;
     auto catcher = std::move(catcher_);
     auto frame = std::move(frame_);
+    auto arrow = std::move(arrowView_);
     sizeFollower_.reset();
     // The keys stop going to a field of a closing popover.
     content_->view().endEditing(true);
@@ -145,15 +141,22 @@ void PopoverController::dismissPopoverAnimated(bool animated) {
     catcher->removeFromSuperview();
     // The frame fades out; the content leaves with it unless it is shown
     // again meanwhile.
-    auto gone = [frame, content = content_, animated](bool) {
+    auto gone = [frame, arrow, content = content_, animated](bool) {
         frame->removeFromSuperview();
+        arrow->removeFromSuperview();
         if (content->view().superview() != frame.get()) return;
         content->view().removeFromSuperview();
         content->viewDidDisappear(animated);
     };
     if (!animated) return gone(true);
     frame->setUserInteractionEnabled(false);
-    Animator::animate(Animator::kTransitionDuration, [&] { frame->setAlpha(0); }, gone);
+    arrow->setUserInteractionEnabled(false);
+    Animator::animate(Animator::kTransitionDuration,
+                      [&] {
+                          frame->setAlpha(0);
+                          arrow->setAlpha(0);
+                      },
+                      gone);
 }
 
 void PopoverController::tellDidDismiss() {

@@ -8,28 +8,24 @@
 #include "Geometry.h"
 #include "Platform/Foundation/Registration.h"
 #include "Platform/Foundation/Selector.h"
+#include "PopoverPlacement.h"
 
 namespace hv {
 
+class PopoverArrowView;
 class PopoverDismissCatcher;
 class View;
 class ViewController;
-
-// Sides the popover's arrow may point to (it sits on the opposite side).
-enum PopoverArrowDirection : unsigned {
-    PopoverArrowUp = 1 << 0,
-    PopoverArrowDown = 1 << 1,
-    PopoverArrowLeft = 1 << 2,
-    PopoverArrowRight = 1 << 3,
-    PopoverArrowAny = 0xF,
-};
+class Window;
 
 // The platform's popover: a screen shown next to a rectangle of a view in
-// its window, over a catcher that takes a tap outside as the user's
-// dismissal (told to the handler while its target, watched, lives;
-// dismissing in code is not told). It takes the size the screen asks for in
-// a popover (a navigation controller: its top screen's), following each
-// change over 0.3 s, else its own content size. Main thread only.
+// its window (placed by PopoverPlacement within the window less its bars
+// and a margin, its arrow pointing at the rectangle), over a catcher that
+// takes a tap outside as the user's dismissal (told to the handler while
+// its target, watched, lives; dismissing in code is not told). It takes the
+// size the screen asks for in a popover (a navigation controller: its top
+// screen's), following each change over 0.3 s, else its own content size.
+// Main thread only.
 class PopoverController {
 public:
     explicit PopoverController(std::shared_ptr<ViewController> content);
@@ -48,7 +44,7 @@ public:
     // reaches them and leaves the popover open.
     const std::vector<std::weak_ptr<View>>& passthroughViews() const { return passthrough_; }
     void setPassthroughViews(std::vector<std::weak_ptr<View>> views);
-    // The side the arrow points to while shown.
+    // The side the arrow points to while shown (Unknown: shown without one).
     PopoverArrowDirection arrowDirection() const { return arrow_; }
     // The rectangle it was presented from, in window coordinates.
     const Rect& anchorRect() const { return anchor_; }
@@ -62,7 +58,8 @@ public:
 
 private:
     Size shownSize() const;
-    Rect placement(const Rect& anchor, const Rect& area, unsigned directions);
+    PopoverPlacement placement(const Window& window) const;
+    void showAt(const PopoverPlacement& placed);
     static Color frameColor();
     void dressNavigationBar();
     // Places the shown popover again for the size it shows now.
@@ -73,6 +70,7 @@ private:
     std::shared_ptr<PopoverDismissCatcher> catcher_;
     std::vector<std::weak_ptr<View>> passthrough_;
     std::shared_ptr<View> frame_;
+    std::shared_ptr<PopoverArrowView> arrowView_;
     PopoverArrowDirection arrow_ = PopoverArrowUp;
     // Where it was presented, in window coordinates, and the sides allowed.
     Rect anchor_;

@@ -158,15 +158,25 @@ bool ViewDriver::reachablePoint(View& view, const Rect& area, Point& point, bool
     // A person touches what the last frame showed, which was laid out.
     window_.layoutIfNeeded();
     scrollIntoSight(view, area);
-    point = view.convertPointTo({area.midX(), area.midY()}, nullptr);
-    View* hit = window_.hitTest(point);
-    bool reached = hit && (hit->isDescendantOf(&view) || (toHolder && view.isDescendantOf(hit)));
-    if (!reached) {
-        bool takesTouches = view.hitTest({area.midX(), area.midY()}) != nullptr;
-        problem_ = takesTouches && hit ? "covered by " + hit->className() : "takes no touches (disabled or not interactive)";
-        return false;
-    }
-    return true;
+    auto reaches = [&](Point inView) {
+        point = view.convertPointTo(inView, nullptr);
+        View* hit = window_.hitTest(point);
+        return hit && (hit->isDescendantOf(&view) || (toHolder && view.isDescendantOf(hit)));
+    };
+    const Point middle{area.midX(), area.midY()};
+    if (reaches(middle)) return true;
+    // Its middle covered, a person touches a part of it that shows, as a
+    // tap outside a popover lands beside it.
+    constexpr int kCells = 5;
+    for (int row = 0; row < kCells; ++row)
+        for (int column = 0; column < kCells; ++column)
+            if (reaches({area.minX() + area.width() * (column + 0.5) / kCells,
+                         area.minY() + area.height() * (row + 0.5) / kCells}))
+                return true;
+    View* hit = window_.hitTest(view.convertPointTo(middle, nullptr));
+    bool takesTouches = view.hitTest(middle) != nullptr;
+    problem_ = takesTouches && hit ? "covered by " + hit->className() : "takes no touches (disabled or not interactive)";
+    return false;
 }
 
 bool ViewDriver::tapAt(View& view, const Rect& area) {

@@ -61,6 +61,11 @@ public:
     // second of the clock) while animations run: the host shows the window.
     void setDisplayRequest(std::function<void()> request) { displayRequest_ = std::move(request); }
 
+    // The window's edges its own bars take (a title or status bar): a
+    // popover keeps clear of them.
+    const EdgeInsets& barInsets() const { return barInsets_; }
+    void setBarInsets(const EdgeInsets& insets) { barInsets_ = insets; }
+
 protected:
     Window* asWindow() const override { return const_cast<Window*>(this); }
     void didInvalidate() override;
@@ -80,6 +85,7 @@ private:
     std::map<int, Touch> touches_;
     std::unique_ptr<Gesture> gesture_;
     std::function<void()> displayRequest_;
+    EdgeInsets barInsets_;
     DeferEvent displaySoon_;
     TimerEvent nextFrame_;
     // Following the screen's rotations.

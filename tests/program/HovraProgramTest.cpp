@@ -1470,6 +1470,51 @@ TEST(HovraProgramTest, ThePlayersPageMakesAPlayerCurrentDrivesItAndSynchronisesT
         EXPECT_NEAR(shown[channel], own[channel], 3) << "channel " << channel;
 }
 
+// The panel's players and playlist buttons open their popovers beside
+// them, never over them, each with its arrow: a tap on the playlist button
+// while the players popover is open reaches the panel and switches to the
+// playlist, and a second tap on the button that opened a popover closes it.
+TEST(HovraProgramTest, ThePanelsPlayersAndPlaylistButtonsToggleTheirPopovers) {
+    ScopedDisplay none(nullptr);
+    FakeMusicServer fake;
+    FakePlayer kitchen = FakePlayer::kitchen();
+    kitchen.playlist = FakePlayer::sampleAlbum();
+    kitchen.mode = "play";
+    fake.playerModel().addPlayer(kitchen);
+    ASSERT_TRUE(fake.start());
+    std::string data = dataDirectory();
+    std::string script = writeScript(
+        data, "tap \"Thank You!\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitfor \"1 of 3\"\n"
+              "tap \"MultiPlayer Control\"\n" + std::string(kPastTheTutorial) +
+              "waitfor \"Kitchen. Current player:\"\nwait 1\ntree\n"
+              "tap \"Current Playlist\"\nwaitgone \"Kitchen. Current player:\"\nwait 1\ntree\n"
+              "tap \"Current Playlist\"\nwait 1\ntree\n"
+              "tap \"MultiPlayer Control\"\nwaitfor \"Kitchen. Current player:\"\nwait 1\n"
+              "tap \"MultiPlayer Control\"\nwait 1\ntree\nquit\n");
+    Program program({"--server", fake.baseURL(), "--data", data, "--script", script});
+    EXPECT_EQ(program.wait(), 0);
+    auto trees = printedTrees(program.readToEnd());
+    EXPECT_EQ(program.log().find("script line"), std::string::npos) << program.log();
+    ASSERT_EQ(trees.size(), 4u) << program.log();
+    // Open: beside its button, below the window's header, pointing at it.
+    for (auto [tree, button] : {std::pair{0, "MultiPlayer Control"}, std::pair{1, "Current Playlist"}}) {
+        SCOPED_TRACE(button);
+        auto popover = popoverFrame(trees[tree]);
+        auto anchor = windowFrame(trees[tree], button);
+        ASSERT_TRUE(popover && anchor) << trees[tree];
+        const auto& [x, y, width, height] = *popover;
+        const auto& [ax, ay, aw, ah] = *anchor;
+        EXPECT_TRUE(x + width <= ax || ax + aw <= x || y + height <= ay || ay + ah <= y)
+            << "the popover covers its button\n" << trees[tree];
+        EXPECT_GE(y, 44);
+        EXPECT_NE(trees[tree].find("PopoverArrowView"), std::string::npos) << trees[tree];
+    }
+    EXPECT_EQ(trees[1].find("Kitchen. Current player:"), std::string::npos) << trees[1];
+    EXPECT_NE(trees[1].find("Study in E"), std::string::npos) << trees[1];
+    // Closed again by the same button.
+    for (int closed : {2, 3}) EXPECT_EQ(trees[closed].find("PopoverDismissCatcher"), std::string::npos) << trees[closed];
+}
+
 // The library browsed down to its tracks and played from any level: an
 // album's cover opens its tracks under a content header, the cover and its
 // songs' total beside them, and a tap plays the album from that track; an

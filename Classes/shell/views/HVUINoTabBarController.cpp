@@ -8,6 +8,7 @@
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/TabBarControllerDelegate.h"
 #include "Platform/UI/View.h"
+#include "Platform/UI/Window.h"
 
 namespace hv {
 
@@ -183,7 +184,9 @@ void HVUINoTabBarController::viewWillAppear(bool animated) {
     menuController_->viewWillAppear(animated);
 }
 
+// The header is the window's title bar: popovers keep below it.
 void HVUINoTabBarController::viewDidAppear(bool animated) {
+    if (Window* window = view().window()) window->setBarInsets({height(headerView_), 0, 0, 0});
     intermediateNavCtrl_->viewDidAppear(animated);
     menuController_->viewDidAppear(animated);
 }
