@@ -175,7 +175,9 @@ void BVContextMenu::loadView() {
 void BVContextMenu::announceListNew(HVBaseList* list) {
     clearActiveCmds();
     auto* menu = dynamic_cast<HVMenu*>(list);
-    if (menu && menu->title() != title()) showHeaderTitle(menu->title());
+    // A menu without an item title (a track's "Song Info") keeps the
+    // header's plain margin: an empty title would only make a blank band.
+    if (menu && !menu->title().empty() && menu->title() != title()) showHeaderTitle(menu->title());
     forgetPlayModeButton();
     announceListNewAsTemplate(list);
 }

@@ -108,6 +108,11 @@ void NPDlgSavePlaylist::viewDidLoad() {
     askForPlaylistName();
 }
 
+void NPDlgSavePlaylist::viewWillAppear(bool animated) {
+    ViewController::viewWillAppear(animated);
+    if (NavigationController* navigation = navigationController()) navigation->setToolbarHidden(true, animated);
+}
+
 void NPDlgSavePlaylist::setUpTexts() {
     if (saveThisLabel_) saveThisLabel_->setText(StringTable::text("SAVE_THIS_PLAYLIST_AS", "Save this playlist as:"));
     if (confirmOverwriteLabel_) confirmOverwriteLabel_->setText(StringTable::text("CONFIRM_OVERWRITE", "Confirm Overwrite"));

@@ -34,6 +34,9 @@ public:
     ~NPDlgSavePlaylist() override;
 
     void viewDidLoad() override;
+    // Pushed above the playlist in its popover, the dialog has no use for
+    // the playlist's toolbar: an empty strip would only take its room.
+    void viewWillAppear(bool animated) override;
     bool shouldAutorotateToInterfaceOrientation(InterfaceOrientation) const override { return true; }
     void connectOutlet(const std::string& name, const std::shared_ptr<View>& view) override;
     Control::Action actionNamed(const std::string& name) override;

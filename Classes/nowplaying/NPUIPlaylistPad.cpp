@@ -23,7 +23,6 @@
 #include "Platform/UI/NavigationBar.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/NavigationItem.h"
-#include "Platform/UI/PopoverController.h"
 #include "Platform/UI/TableViewCell.h"
 #include "Platform/UI/Toolbar.h"
 
@@ -131,10 +130,9 @@ void NPUIPlaylistPad::setPopoverSizeForContent() {
     setContentSizeForViewInPopover({kPlaylistWidth, std::min(height, kMaxPopoverHeight)});
     auto* wrapper = dynamic_cast<MPRootIpad*>(navigationController());
     if (!wrapper || wrapper->topViewController() != this) return;
-    if (!wrapper->isNavigationBarHidden()) height += wrapper->navigationBar().bounds().height();
-    if (!wrapper->isToolbarHidden()) height += wrapper->toolbar().bounds().height();
-    if (PopoverController* popover = wrapper->popoverController())
-        popover->setPopoverContentSize({kPlaylistWidth, std::min(height, kMaxPopoverHeight)});
+    if (!wrapper->isNavigationBarHidden()) height += NavigationBar::kHeight;
+    if (!wrapper->isToolbarHidden()) height += NavigationController::kToolbarHeight;
+    wrapper->setPopoverContentSize({kPlaylistWidth, std::min(height, kMaxPopoverHeight)});
 }
 
 // ---- cells

@@ -47,7 +47,9 @@ NavigationBar& NavigationController::navigationBar() {
 }
 
 void NavigationController::setNavigationBarHidden(bool hidden, bool) {
+    bool changed = hidden != barHidden_;
     barHidden_ = hidden;
+    if (changed && !stack_.empty()) contentSizeForViewInPopoverDidChange();
     if (isViewLoaded()) layoutContent();
 }
 
@@ -76,7 +78,8 @@ void NavigationController::showToolbarItems(ViewController& top, bool animated) 
 Size NavigationController::contentSizeForViewInPopover() const {
     Size topSize = stack_.empty() ? Size{} : stack_.back()->contentSizeForViewInPopover();
     if (topSize == Size{}) return ViewController::contentSizeForViewInPopover();
-    return {topSize.width, topSize.height + (toolbarHidden_ ? 0 : kToolbarHeight)};
+    double bars = (barHidden_ ? 0 : NavigationBar::kHeight) + (toolbarHidden_ ? 0 : kToolbarHeight);
+    return {topSize.width, topSize.height + bars};
 }
 
 bool NavigationController::isModalInPopover() const {

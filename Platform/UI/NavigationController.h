@@ -51,8 +51,8 @@ public:
     void setToolbarHidden(bool hidden, bool animated);
     // Called by a screen whose toolbar items changed while it is on top.
     void showToolbarItems(ViewController& top, bool animated);
-    // The top screen's size in a popover (with the toolbar's height while
-    // it shows), else the controller's own.
+    // The top screen's size in a popover with the heights of the bar and
+    // the toolbar while they show, else the controller's own.
     Size contentSizeForViewInPopover() const override;
     // The top screen's, or the controller's own.
     bool isModalInPopover() const override;

@@ -352,6 +352,7 @@ TEST_F(ControllerTest, APopoverTakesTheSizeItsScreenAsksForAndFollowsItsChanges)
     EXPECT_FALSE(menu->view().window());
 }
 
+// The top screen's size, with the bar's height while the bar shows.
 TEST_F(ControllerTest, APopoverWithANavigationStackTakesTheSizeOfItsTopScreen) {
     auto root = screen("root");
     root->setContentSizeForViewInPopover({300, 400});
@@ -359,21 +360,24 @@ TEST_F(ControllerTest, APopoverWithANavigationStackTakesTheSizeOfItsTopScreen) {
     PopoverController popover(navigation);
     popover.presentPopoverFromRect({500, 100, 10, 10}, *window, PopoverArrowUp, false);
     auto shown = [&] { return navigation->view().frame().size; };
-    EXPECT_EQ(shown(), (Size{300, 400}));
+    const double bar = NavigationBar::kHeight;
+    EXPECT_EQ(shown(), (Size{300, 400 + bar}));
 
     auto details = screen("details");
     details->setContentSizeForViewInPopover({300, 600});
     navigation->pushViewController(details, true);
     advance(Animator::kTransitionDuration);
-    EXPECT_EQ(navigation->view().presentationSize(), (Size{300, 600}));
+    EXPECT_EQ(navigation->view().presentationSize(), (Size{300, 600 + bar}));
     details->setContentSizeForViewInPopover({300, 500});
-    EXPECT_EQ(shown(), (Size{300, 500}));
+    EXPECT_EQ(shown(), (Size{300, 500 + bar}));
     // A top screen without a size: the navigation controller's own, else the popover's.
     navigation->pushViewController(screen("plain"), false);
     EXPECT_EQ(shown(), popover.popoverContentSize());
     navigation->setContentSizeForViewInPopover({250, 250});
     EXPECT_EQ(shown(), (Size{250, 250}));
     navigation->popToViewController(*root, false);
+    EXPECT_EQ(shown(), (Size{300, 400 + bar}));
+    navigation->setNavigationBarHidden(true, false);
     EXPECT_EQ(shown(), (Size{300, 400}));
 }
 

@@ -168,15 +168,16 @@ TEST_F(ToolbarTest, AShownToolbarAddsItsHeightToThePopoverAndAModalScreenKeepsTh
     // Beside the window's middle, where a tap outside it lands.
     popover.presentPopoverFromRect({100, 100, 10, 10}, *window, PopoverArrowUp, false);
     auto size = [&] { return navigation->view().presentationSize(); };
-    EXPECT_EQ(size(), (Size{347, 400}));
+    const double bar = NavigationBar::kHeight;
+    EXPECT_EQ(size(), (Size{347, 400 + bar}));
     navigation->setToolbarHidden(false, true);
     advance(Animator::kTransitionDuration / 2);
-    EXPECT_GT(size().height, 400);
-    EXPECT_LT(size().height, 444);
+    EXPECT_GT(size().height, 400 + bar);
+    EXPECT_LT(size().height, 444 + bar);
     advance(Animator::kTransitionDuration / 2);
-    EXPECT_EQ(size(), (Size{347, 444}));
+    EXPECT_EQ(size(), (Size{347, 444 + bar}));
     navigation->setToolbarHidden(true, false);
-    EXPECT_EQ(navigation->view().frame().size, (Size{347, 400}));
+    EXPECT_EQ(navigation->view().frame().size, (Size{347, 400 + bar}));
 
     auto picker = std::make_shared<ViewController>();
     picker->setModalInPopover(true);

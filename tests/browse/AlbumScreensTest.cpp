@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "Classes/tablescreen/UIViewHovra4iPad.h"
 #include "MenuScreenTestSupport.h"
 #include "Platform/Image/Image.h"
+#include "Platform/UI/NavigationBar.h"
 #include "Platform/UI/TableSectionIndexView.h"
 #include "tests/support/FakeImages.h"
 
@@ -203,6 +205,17 @@ TEST_F(AlbumScreensTest, APressHeldLongEnoughOpensTheAlbumsMenuAtItsCover) {
     ASSERT_TRUE(menu);
     EXPECT_EQ(menu->cmd()["params"]["album_id"].stringValue(), "2");
     EXPECT_EQ(menu->cmd()["params"]["menu"], Value("album"));
+    // Its rows, under the popover's bar, show whole within the window.
+    ASSERT_TRUE(loaded(*menu));
+    ASSERT_GT(menu->count(), 0);
+    advance(0.5);
+    window->layoutIfNeeded();
+    TableView& table = menu->tableView();
+    Rect rows = table.convertRectTo(table.bounds(), nullptr);
+    EXPECT_GE(rows.minY(), NavigationBar::kHeight);
+    EXPECT_LE(rows.maxY(), window->bounds().maxY());
+    EXPECT_GE(rows.height(), std::min(table.contentSize().height, window->bounds().height() - NavigationBar::kHeight))
+        << "the last row is cut";
 }
 
 // A script's long press, held as long as it holds by default, opens the

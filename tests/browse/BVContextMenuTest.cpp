@@ -6,6 +6,7 @@
 #include "Classes/browse/BVPlaylistItemContextMenu.h"
 #include "Classes/shell/state/StringTable.h"
 #include "Classes/tablescreen/BVTableView.h"
+#include "Classes/tablescreen/MPRootIpad.h"
 #include "Platform/UI/Label.h"
 #include "tests/browse/MenuScreenTestSupport.h"
 
@@ -111,6 +112,33 @@ TEST_F(BVContextMenuTest, TheHeaderGrowsWithTheTitleOnTheBlueTable) {
         EXPECT_LE(height, c.most);
         EXPECT_EQ(menu->tableView().backgroundView()->backgroundColor(), Color::rgb255(36, 93, 160));
     }
+}
+
+// "Song Info" (a track's menu without an item title) in its popover, as the
+// panel shows it at the cover: when the server names no title either, the
+// header keeps the plain margin of a menu without one, and the popover, its
+// bar counted, shows every row.
+TEST_F(BVContextMenuTest, SongInfoShowsNoEmptyTitleBandAndItsLastRow) {
+    Value trackinfo = capturedResult("jsonrpc-trackinfo-items.json").deepCopy();
+    trackinfo.removeObjectForKey(Value("title"));
+    fakeMenus.serveMenu({"trackinfo", "items"}, trackinfo);
+    Value command = item({{"cmd", words({"trackinfo", "items"})}, {"params", item({{"track_id", 4}})}});
+    auto menu = BVContextMenu::initWithTitle(Value("Song Info"), "", command, Value(), Value());
+    auto wrapper = std::make_shared<MPRootIpad>(menu);
+    auto popover = std::make_shared<PopoverController>(wrapper);
+    wrapper->setPopoverController(popover);
+    popover->presentPopoverFromRect({34, 330, 170, 170}, *window, PopoverArrowAny, false);
+    ASSERT_TRUE(loaded(*menu));
+    advance(0.5);
+    window->layoutIfNeeded();
+    TableView& table = menu->tableView();
+    ASSERT_EQ(table.numberOfRowsInSection(0), int(trackinfo["item_loop"].count()));
+    EXPECT_EQ(table.tableHeaderView()->frame().height(), 20) << "an empty title band";
+    Rect shown = table.convertRectTo(table.bounds(), nullptr);
+    EXPECT_GE(shown.height(), table.contentSize().height) << "the last row is cut";
+    EXPECT_GE(shown.minY(), 0);
+    EXPECT_LE(shown.maxY(), window->bounds().maxY());
+    popover->dismissPopoverAnimated(false);
 }
 
 TEST_F(BVContextMenuTest, APlaylistTrackGetsItsShareEntrySearchesAndThePagesTheServerKnows) {

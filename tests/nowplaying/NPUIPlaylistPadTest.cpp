@@ -96,21 +96,35 @@ TEST_F(NPUIPlaylistPadTest, RowColoursAlternateByTrackIndexAcrossSections) {
     EXPECT_NE(NPUIPlaylist::pathOf(24)[0], NPUIPlaylist::pathOf(25)[0]);
 }
 
-// The popover is 480 wide and as high as its rows, its bars included, up to 1100.
-TEST_F(NPUIPlaylistPadTest, ThePopoverFollowsItsRowsUpTo1100) {
-    kitchenPlays(generatedPlaylist(3), 0);
-    advance(0.1, 0.05);
-    double bars = wrapper->navigationBar().bounds().height() + wrapper->toolbar().bounds().height();
-    EXPECT_GT(bars, 0);
-    EXPECT_EQ(page->contentSizeForViewInPopover(), (Size{480, table().contentSize().height}));
-    EXPECT_EQ(popover->popoverContentSize(), (Size{480, table().contentSize().height + bars}));
-    EXPECT_GE(table().contentSize().height, 3 * 75);
+// The popover is 480 wide and as high as its rows and both bars, up to
+// 1100: on a standing screen two and ten rows show whole, the last one above
+// the toolbar.
+TEST_F(NPUIPlaylistPadTest, ThePopoverShowsItsRowsWholeAboveTheToolbarUpTo1100) {
+    window->setFrame({0, 0, 768, 1024});
+    const double bars = NavigationBar::kHeight + NavigationController::kToolbarHeight;
+    kitchenPlays(generatedPlaylist(2), 0);
+    for (int tracks : {2, 10}) {
+        serverChangesPlaylist([&](FakePlayer& kitchen) { kitchen.playlist = generatedPlaylist(tracks); });
+        ASSERT_TRUE(loadedAll(tracks));
+        advance(0.5, 0.05);
+        window->layoutIfNeeded();
+        double rows = table().contentSize().height;
+        EXPECT_GE(rows, tracks * 75) << tracks;
+        EXPECT_EQ(page->contentSizeForViewInPopover(), (Size{480, rows})) << tracks;
+        EXPECT_EQ(wrapper->contentSizeForViewInPopover(), (Size{480, rows + bars})) << tracks;
+        Rect shown = table().convertRectTo(table().bounds(), nullptr);
+        Rect toolbar = wrapper->toolbar().convertRectTo(wrapper->toolbar().bounds(), nullptr);
+        EXPECT_FALSE(wrapper->toolbar().isHidden());
+        EXPECT_EQ(shown.height(), rows) << tracks << " tracks: a row cut";
+        EXPECT_LE(shown.maxY(), toolbar.minY()) << tracks << " tracks: a row under the toolbar";
+        EXPECT_LE(toolbar.maxY(), window->bounds().maxY()) << tracks;
+    }
 
     serverChangesPlaylist([](FakePlayer& kitchen) { kitchen.playlist = generatedPlaylist(40); });
     ASSERT_TRUE(loadedAll(40));
     advance(0.1, 0.05);
     EXPECT_EQ(page->contentSizeForViewInPopover(), (Size{480, 1100}));
-    EXPECT_EQ(popover->popoverContentSize(), (Size{480, 1100}));
+    EXPECT_EQ(wrapper->contentSizeForViewInPopover(), (Size{480, 1100}));
 }
 
 TEST_F(NPUIPlaylistPadTest, TheToolbarFollowsPartyModeAndEditing) {
@@ -164,7 +178,11 @@ TEST_F(NPUIPlaylistPadTest, SaveAndTheContextMenuArePushedIntoThePopover) {
     advance(0.5, 0.05);
     ASSERT_EQ(wrapper->viewControllers().size(), 2u);
     EXPECT_TRUE(dynamic_cast<NPDlgSavePlaylist*>(wrapper->topViewController()));
+    // The dialog leaves out the playlist's toolbar, which would be an empty strip.
+    EXPECT_TRUE(wrapper->isToolbarHidden());
+    EXPECT_EQ(wrapper->contentSizeForViewInPopover(), (Size{480, 380 + NavigationBar::kHeight}));
     wrapper->popToRootViewControllerAnimated(false);
+    EXPECT_FALSE(wrapper->isToolbarHidden());
 
     ASSERT_TRUE(driver->longPress(*cellAt(2))) << driver->problem();
     advance(1.5, 0.05);
