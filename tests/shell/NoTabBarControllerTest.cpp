@@ -9,6 +9,8 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Image/Image.h"
 #include "Platform/UI/Button.h"
+#include "Platform/UI/ImageView.h"
+#include "Platform/UI/Label.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/ScrollView.h"
 #include "Platform/UI/TabBarControllerDelegate.h"
@@ -151,6 +153,73 @@ TEST_F(NoTabBarControllerTest, ALongColumnScrollsToItsSelectedRowAndToARowTapped
     container->setSelectedIndex(0);
     tapRow("Tab 59");
     EXPECT_EQ(container->selectedIndex(), 59u);
+}
+
+// A row clicked where it shows, in part at the column's edge, stays under
+// the pointer, so a second click lands on it again.
+TEST_F(NoTabBarControllerTest, ARowShowingEvenInPartIsSelectedWhereItIs) {
+    std::vector<std::shared_ptr<CountingController>> many;
+    for (int index = 0; index < 60; ++index)
+        many.push_back(std::make_shared<CountingController>("Tab " + std::to_string(index)));
+    container->setViewControllers(asList(many));
+    auto& column = dynamic_cast<ScrollView&>(container->menuController().view());
+    const double rowHeight = HVUISplitMenuMenuController::kRowHeight;
+    const double shown = column.bounds().height();
+    struct Case {
+        int row;
+        double offset;
+    };
+    // Cut at the top, wholly shown, cut at the bottom (more than half shows,
+    // where a pointer would click).
+    for (const Case& c :
+         {Case{15, 15 * rowHeight + 15}, Case{17, 15 * rowHeight + 15}, Case{30, 30 * rowHeight + 25 - shown}}) {
+        const std::string title = "Tab " + std::to_string(c.row);
+        column.setContentOffset({0, c.offset});
+        tapRow(title);
+        clock->advance(1);
+        RunLoop::main().drain();
+        EXPECT_EQ(container->selectedViewController()->tabBarItem().title, title);
+        EXPECT_DOUBLE_EQ(column.contentOffset().y, c.offset) << title;
+    }
+}
+
+// Each row reads as a list row inside the column: the icon in its slot at
+// the left, however large it came, the title beside it and within the
+// column, a long one cut short; every title starts at the same place.
+TEST_F(NoTabBarControllerTest, ARowKeepsItsIconAndTitleApartAndInsideTheColumn) {
+    auto square = [](int side) {
+        return std::make_shared<Image>(side, side, std::vector<uint8_t>(size_t(side * side * 4), 255));
+    };
+    std::vector<std::shared_ptr<CountingController>> rows;
+    for (const char* title : {"Music", "Classical Music by Conductor", "Radio"})
+        rows.push_back(std::make_shared<CountingController>(title));
+    rows[0]->tabBarItem().image = square(64);
+    rows[1]->tabBarItem().image = square(16);
+    container->setViewControllers(asList(rows));
+    View& column = container->menuController().view();
+    const double width = column.bounds().width();
+    std::vector<double> titleStarts;
+    for (auto& tab : rows) {
+        const std::string& title = tab->tabBarItem().title;
+        auto* row = dynamic_cast<Button*>(driver->findByLabel(title));
+        ASSERT_NE(row, nullptr) << title;
+        row->layoutIfNeeded();
+        const Rect rowFrame = row->frame();
+        const Rect label = row->titleLabel().convertRectTo(row->titleLabel().bounds(), &column);
+        EXPECT_GT(label.minX(), 0) << title;
+        EXPECT_LT(label.maxX(), width) << title;
+        EXPECT_GE(label.minY(), rowFrame.minY()) << title;
+        EXPECT_LE(label.maxY(), rowFrame.maxY()) << title;
+        titleStarts.push_back(label.minX());
+        if (!tab->tabBarItem().image) continue;
+        const Rect icon = row->imageView().convertRectTo(row->imageView().bounds(), &column);
+        EXPECT_GT(icon.minX(), 0) << title;
+        EXPECT_LE(icon.maxX(), label.minX()) << title;
+        EXPECT_GE(icon.minY(), rowFrame.minY()) << title;
+        EXPECT_LE(icon.maxY(), rowFrame.maxY()) << title;
+        EXPECT_GT(icon.width(), 0) << title;
+    }
+    EXPECT_EQ(titleStarts, std::vector<double>(3, titleStarts[0]));
 }
 
 TEST_F(NoTabBarControllerTest, ReTappingTheSelectedTabPopsToItsRootElseResendsTheAppearance) {

@@ -1,7 +1,7 @@
 #include "HVUISplitMenuMenuController.h"
 
 #include "HVUINoTabBarController.h"
-#include "Platform/UI/Button.h"
+#include "HVUISplitMenuRow.h"
 #include "Platform/UI/Font.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/ScrollView.h"
@@ -44,7 +44,7 @@ void HVUISplitMenuMenuController::reloadData() {
     const auto& tabs = delegate_->viewControllers();
     double width = view().bounds().size.width;
     for (size_t index = 0; index < tabs.size(); ++index) {
-        auto row = std::make_shared<Button>(Rect{0, kRowHeight * double(index), width, kRowHeight});
+        auto row = std::make_shared<HVUISplitMenuRow>(Rect{0, kRowHeight * double(index), width, kRowHeight});
         row->setTitle(tabs[index]->tabBarItem().title, StateNormal);
         row->setImage(tabs[index]->tabBarItem().drawableImage(), StateNormal);
         row->setTitleColor(Color::black(), StateNormal);
@@ -69,10 +69,13 @@ void HVUISplitMenuMenuController::setSelectionForRow(int row) {
     scrollToMiddleIfHidden(*rows_[size_t(row)]);
 }
 
+// A row that shows even in part stays where it is: it may be the one just
+// clicked, and moving it away from the pointer would put another row under
+// a quick second click.
 void HVUISplitMenuMenuController::scrollToMiddleIfHidden(const View& row) {
     const Rect shown = list().bounds();
     const Rect frame = row.frame();
-    if (frame.minY() >= shown.minY() && frame.maxY() <= shown.maxY()) return;
+    if (frame.maxY() > shown.minY() && frame.minY() < shown.maxY()) return;
     list().setContentOffset({0, frame.midY() - shown.height() / 2}, true);
 }
 

@@ -7,8 +7,8 @@
 
 namespace hv {
 
-class Button;
 class HVUINoTabBarController;
+class HVUISplitMenuRow;
 class ScrollView;
 class View;
 
@@ -28,8 +28,8 @@ public:
     void willAnimateRotationToInterfaceOrientation(InterfaceOrientation orientation, double duration) override;
     // Rows for the container's current tabs.
     void reloadData();
-    // A row beyond the list does nothing; a row out of sight is scrolled to
-    // the middle of the column.
+    // A row beyond the list does nothing; a row wholly out of sight is
+    // scrolled to the middle of the column.
     void setSelectionForRow(int row);
     void deselectRow();
     int selectedRow() const { return selectedRow_; }
@@ -39,7 +39,7 @@ private:
     void scrollToMiddleIfHidden(const View& row);
 
     HVUINoTabBarController* delegate_;
-    std::vector<std::shared_ptr<Button>> rows_;
+    std::vector<std::shared_ptr<HVUISplitMenuRow>> rows_;
     int selectedRow_ = kNoRow;
 };
 
