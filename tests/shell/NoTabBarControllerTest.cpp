@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -67,6 +68,13 @@ protected:
         const std::vector<std::shared_ptr<CountingController>>& controllers) {
         return {controllers.begin(), controllers.end()};
     }
+    // Sixty tabs, "Tab 0" to "Tab 59", more than the column shows.
+    ScrollView& showManyTabs() {
+        for (int index = 0; index < 60; ++index)
+            many.push_back(std::make_shared<CountingController>("Tab " + std::to_string(index)));
+        container->setViewControllers(asList(many));
+        return dynamic_cast<ScrollView&>(container->menuController().view());
+    }
     void tapRow(const std::string& title) {
         View* row = driver->findByLabel(title);
         ASSERT_NE(row, nullptr) << title;
@@ -76,6 +84,7 @@ protected:
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<Window> window;
     std::vector<std::shared_ptr<CountingController>> tabs;
+    std::vector<std::shared_ptr<CountingController>> many;
     std::shared_ptr<HVUINoTabBarController> container;
     RecordingDelegate delegate;
     std::unique_ptr<ViewDriver> driver;
@@ -136,11 +145,7 @@ TEST_F(NoTabBarControllerTest, TappingARowSelectsItsTabAndTellsTheDelegate) {
 // sight comes to the middle, and a tap reaches a row below the fold once the
 // list is scrolled to it, as a person would.
 TEST_F(NoTabBarControllerTest, ALongColumnScrollsToItsSelectedRowAndToARowTapped) {
-    std::vector<std::shared_ptr<CountingController>> many;
-    for (int index = 0; index < 60; ++index)
-        many.push_back(std::make_shared<CountingController>("Tab " + std::to_string(index)));
-    container->setViewControllers(asList(many));
-    auto& column = dynamic_cast<ScrollView&>(container->menuController().view());
+    ScrollView& column = showManyTabs();
     const double shown = column.bounds().height();
     ASSERT_LT(shown, 60 * HVUISplitMenuMenuController::kRowHeight);
     EXPECT_EQ(column.contentSize().height, 60 * HVUISplitMenuMenuController::kRowHeight);
@@ -158,11 +163,7 @@ TEST_F(NoTabBarControllerTest, ALongColumnScrollsToItsSelectedRowAndToARowTapped
 // A row clicked where it shows, in part at the column's edge, stays under
 // the pointer, so a second click lands on it again.
 TEST_F(NoTabBarControllerTest, ARowShowingEvenInPartIsSelectedWhereItIs) {
-    std::vector<std::shared_ptr<CountingController>> many;
-    for (int index = 0; index < 60; ++index)
-        many.push_back(std::make_shared<CountingController>("Tab " + std::to_string(index)));
-    container->setViewControllers(asList(many));
-    auto& column = dynamic_cast<ScrollView&>(container->menuController().view());
+    ScrollView& column = showManyTabs();
     const double rowHeight = HVUISplitMenuMenuController::kRowHeight;
     const double shown = column.bounds().height();
     struct Case {
@@ -181,6 +182,40 @@ TEST_F(NoTabBarControllerTest, ARowShowingEvenInPartIsSelectedWhereItIs) {
         EXPECT_EQ(container->selectedViewController()->tabBarItem().title, title);
         EXPECT_DOUBLE_EQ(column.contentOffset().y, c.offset) << title;
     }
+}
+
+// A new list that moves the selected tab (the server's menu changed): the
+// column shows it where it is now, not the place it had.
+TEST_F(NoTabBarControllerTest, ANewListShowsTheSelectedTabWhereItMoved) {
+    ScrollView& column = showManyTabs();
+    container->setSelectedIndex(40);
+    clock->advance(1);
+    RunLoop::main().drain();
+    column.setContentOffset({0, 0});
+    auto moved = many;
+    std::rotate(moved.begin() + 3, moved.begin() + 40, moved.begin() + 41);
+    container->setViewControllers(asList(moved));
+    clock->advance(1);
+    RunLoop::main().drain();
+    ASSERT_EQ(container->selectedIndex(), 3u);
+    EXPECT_TRUE(column.bounds().contains(Point{10, 3.5 * HVUISplitMenuMenuController::kRowHeight}))
+        << column.contentOffset().y;
+}
+
+// A row that shows, selected while the column still scrolls to an earlier
+// selection, stops the column where it is rather than leave with it.
+TEST_F(NoTabBarControllerTest, ARowShowingStopsAScrollToAnEarlierSelection) {
+    ScrollView& column = showManyTabs();
+    container->setSelectedIndex(40);
+    clock->advance(0.1);
+    RunLoop::main().drain();
+    const double stopped = column.contentOffset().y;
+    ASSERT_GT(stopped, 0);
+    const int shownRow = int(stopped / HVUISplitMenuMenuController::kRowHeight) + 2;
+    container->setSelectedIndex(size_t(shownRow));
+    clock->advance(1);
+    RunLoop::main().drain();
+    EXPECT_DOUBLE_EQ(column.contentOffset().y, stopped);
 }
 
 // Each row reads as a list row inside the column: the icon in its slot at
