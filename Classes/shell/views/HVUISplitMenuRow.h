@@ -8,8 +8,8 @@ namespace hv {
 // than a centred button: the tab's icon in a square slot at the left (a
 // larger icon scaled down into it), the title left aligned beside it and
 // kept inside the row, smaller or cut short when it is long. Every title
-// starts at the same place, so the column reads as one list. Main thread
-// only.
+// starts at the same place, so the column reads as one list. A printed
+// tree shows it as the button it is. Main thread only.
 class HVUISplitMenuRow : public Button {
 public:
     static constexpr double kMargin = 10;
@@ -18,7 +18,6 @@ public:
     static constexpr double kSmallestFontSize = 13;
 
     explicit HVUISplitMenuRow(const Rect& frame);
-    std::string className() const override { return "HVUISplitMenuRow"; }
     void layoutSubviews() override;
 };
 
