@@ -63,13 +63,33 @@ void BVAlbumsPad::createRightBarButton() {
     setViewMode(kCoverMode);
 }
 
+// The album first in view stays first in view: a switch that kept the
+// offset would show another part of the list, as the grid is shorter.
 void BVAlbumsPad::changeViewMode(Control& control) {
     std::optional<std::string> mode = CoverGridTable::newMode(control, viewMode(), kModeKey);
     if (!mode) return;
+    std::optional<IndexPath> firstAlbum = firstAlbumInView();
     setViewMode(*mode);
     tableView().setSeparatorStyle(separatorStyle());
     grid_.reload();
     grid_.showPinchRecognizer(weak_from_this());
+    if (firstAlbum)
+        tableView().scrollToRowAtIndexPath({(*firstAlbum)[0], (*firstAlbum)[1] / itemsPerRow()},
+                                           TableViewScrollPosition::Top, false);
+}
+
+// The album (section, place in the section) of the first row that shows at
+// least half below its section's pinned header; in the grid, the first
+// cover of that row. None when the special row comes first.
+std::optional<IndexPath> BVAlbumsPad::firstAlbumInView() {
+    TableView& table = tableView();
+    const double top = table.contentOffset().y + table.contentInset().top;
+    for (const IndexPath& path : table.indexPathsForVisibleRows()) {
+        if (table.rectForRowAtIndexPath(path).midY() < top + table.rectForHeaderInSection(path[0]).height()) continue;
+        if (offsetItem() && path[0] == 0) return std::nullopt;
+        return IndexPath{path[0], path[1] * itemsPerRow()};
+    }
+    return std::nullopt;
 }
 
 void BVAlbumsPad::viewWillAppear(bool animated) {

@@ -63,6 +63,7 @@ protected:
 
 private:
     static void setViewMode(const std::string& mode);
+    std::optional<IndexPath> firstAlbumInView();
 
     CoverGridTable grid_;
 };

@@ -1,5 +1,7 @@
 #include "SBCellInput.h"
 
+#include <algorithm>
+
 #include "Classes/pickers/HVTimeInput.h"
 #include "Classes/server/helpers/HVTimeFormatter.h"
 #include "MenuCellScreen.h"
@@ -76,22 +78,31 @@ void SBCellInput::drawItem(const Value& item, const std::shared_ptr<HVMenu>& lis
     std::shared_ptr<Image> image = getImage();
     SBCellBase::setImage(image);
 
-    const double h = kCellHeight;
-    double width = contentView().bounds().width() - 22 - (hasItems() ? 15 : hasIndex() ? 9 : 0) -
-                   (menu->isContextMenu() ? 22 : 0);
-    double x = 11;
-    if (image) {
-        x = h + 11;
-        width -= h;
-    }
-    field_->setFrame({x, h - 35, width, 27});
+    left_ = image ? kCellHeight + 11 : 11;
+    right_ = 11 + (hasItems() ? 15 : hasIndex() ? 9 : 0) + (menu->isContextMenu() ? 22 : 0);
     Value input = item.isDictionary() ? item.objectForKey("input") : Value();
     inputElement_ = input.isDictionary() ? input : Value();
     showInput(inputElement_);
-    drawControlTitle(*title_, {x, 4, width, h / 2 - 4}, item, *menu);
+    drawControlTitle(*title_, titleFrame(), item, *menu);
+    field_->setFrame(fieldFrame());
     contentView().bringSubviewToFront(field_.get());
     setAccessibilityLabel(spokenLabel());
 }
+
+// A new row is drawn before the table gives it its width: the title and
+// the field take theirs from the row as it is laid out, never from the
+// width it had when drawn.
+void SBCellInput::layoutSubviews() {
+    SBCellBase::layoutSubviews();
+    title_->setFrame(titleFrame());
+    field_->setFrame(fieldFrame());
+}
+
+double SBCellInput::partWidth() const { return std::max(contentView().bounds().width() - left_ - right_, 0.0); }
+
+Rect SBCellInput::titleFrame() const { return {left_, 4, partWidth(), kCellHeight / 2 - 4}; }
+
+Rect SBCellInput::fieldFrame() const { return {left_, kCellHeight - 35, partWidth(), 27}; }
 
 void SBCellInput::showInput(const Value& input) {
     Value initial = input ? input["initialText"] : Value();

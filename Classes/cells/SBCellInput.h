@@ -29,6 +29,7 @@ public:
     void drawItem(const Value& item, const std::shared_ptr<HVMenu>& list,
                   const std::shared_ptr<MenuCellScreen>& menu) override;
     void willDisplayCellforRowAtIndexPath(const IndexPath& path) override;
+    void layoutSubviews() override;
     std::string spokenLabel() const override;
 
     // Keeps the field's value in the item's input (unless the screen's
@@ -44,11 +45,17 @@ private:
     void makeParts();
     void showInput(const Value& input);
     void chooseKeyboard(const Value& input);
+    double partWidth() const;
+    Rect titleFrame() const;
+    Rect fieldFrame() const;
 
     std::shared_ptr<Label> title_;
     std::shared_ptr<HVTimeInput> field_;
     Value inputElement_;
     std::string inputStyle_;
+    // The room the title and the field leave at the row's sides.
+    double left_ = 11;
+    double right_ = 11;
 };
 
 }  // namespace hv

@@ -399,6 +399,9 @@ Rect TableView::headerFrame(int section) const {
     frame.origin.y += offset;
     // A grouped header's title lines up with its group.
     if (style_ != TableViewStyle::Plain) return frame.insetBy(groupInset(), 0);
+    // The index is drawn over whatever lies under its strip: a header kept
+    // out of it leaves its letters readable.
+    if (showsSectionIndex()) frame.size.width = std::max(frame.width() - TableSectionIndexView::kWidth, 0.0);
     // The header of the section at the top stays there until the next pushes it up.
     double sectionBottom = layout_.section(section).bottom() + offset;
     double pinned = bounds().minY() + contentInset().top;

@@ -5,6 +5,7 @@
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/PopoverController.h"
 #include "Platform/UI/StringDrawing.h"
+#include "Platform/UI/TableSectionIndexView.h"
 #include "Platform/UI/ViewController.h"
 #include "Platform/UI/ViewRenderer.h"
 #include "Platform/UI/ViewTreeDump.h"
@@ -213,6 +214,12 @@ TEST_F(TableViewTest, TheIndexShowsFromItsMinimumRowsAndATouchOnATitleJumpsToIts
     EXPECT_EQ(table->contentOffset().y, table->rectForSection(12).minY());
     EXPECT_EQ(table->indexPathsForVisibleRows().front(), (IndexPath{12, 0}));
     EXPECT_EQ(table->headerViewForSection(12)->frame().minY(), table->contentOffset().y);
+    // The headers leave the index's strip free, as the rows' content does.
+    for (View* header : {table->headerViewForSection(12), table->headerViewForSection(13)}) {
+        ASSERT_TRUE(header);
+        EXPECT_EQ(header->frame().maxX(), table->bounds().maxX() - TableSectionIndexView::kWidth);
+        EXPECT_EQ(header->frame().minX(), 0);
+    }
     EXPECT_FALSE(driver->touchIndexTitle(*table, "Ä"));
     EXPECT_EQ(driver->problem(), "no index title \"Ä\"");
     // Dragging along the index jumps through the titles it passes.

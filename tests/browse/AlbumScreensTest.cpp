@@ -315,6 +315,46 @@ TEST_F(AlbumScreensTest, TheFirstOpeningLaysTheGridOutForThePane) {
     EXPECT_GT(rows, 1);
 }
 
+// Switching between the list and the grid keeps the place: the album first
+// in view before is first in view after (in the grid, in the first row),
+// under its section's header, both ways.
+TEST_F(AlbumScreensTest, SwitchingTheViewKeepsTheFirstAlbumInView) {
+    fake.library().makeAlbums(300);
+    HVAlbums::albumsMaster();
+    ASSERT_TRUE(loadUntil([] {
+        HVBaseList* master = HVAlbums::masterList();
+        return master && master->state() == HVBaseList::StateComplete && !master->isSorting();
+    }));
+    auto screen = shownRoot();
+    TableView& table = screen->tableView();
+    ASSERT_TRUE(screen->isCoverMode());
+    const int perRow = screen->itemsPerRow();
+    ASSERT_GT(perRow, 1);
+    // A row halfway down the fullest section.
+    int section = 0;
+    for (int s = 0; s < table.numberOfSections(); ++s)
+        if (table.numberOfRowsInSection(s) > table.numberOfRowsInSection(section)) section = s;
+    const int row = table.numberOfRowsInSection(section) / 2;
+    ASSERT_GE(row, 2);
+    auto firstRowShown = [&] {
+        window->layoutIfNeeded();
+        const double top = table.contentOffset().y + table.contentInset().top;
+        for (const IndexPath& path : table.indexPathsForVisibleRows())
+            if (table.rectForRowAtIndexPath(path).minY() >= top + table.rectForHeaderInSection(path[0]).height() - 0.5)
+                return path;
+        return IndexPath{-1, -1};
+    };
+
+    table.scrollToRowAtIndexPath({section, row}, TableViewScrollPosition::Top, false);
+    ASSERT_EQ(firstRowShown(), (IndexPath{section, row}));
+    ASSERT_TRUE(chooseMode(*screen, "Show in list view"));
+    EXPECT_EQ(firstRowShown(), (IndexPath{section, row * perRow}));
+
+    table.scrollToRowAtIndexPath({section, row * perRow + 1}, TableViewScrollPosition::Top, false);
+    ASSERT_TRUE(chooseMode(*screen, "Show in cover view"));
+    EXPECT_EQ(firstRowShown(), (IndexPath{section, row}));
+}
+
 // Each step of a pinch takes the size at its start times its scale.
 TEST_F(AlbumScreensTest, APinchResizesTheCoversWithinTheirRange) {
     auto screen = shownRoot();

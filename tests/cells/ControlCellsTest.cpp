@@ -259,6 +259,31 @@ TEST_F(ControlCellsTest, AnInputRowKeepsWhatIsTypedAndSendKeySendsItWithTheRowsA
     EXPECT_FALSE(field.isEditing());
 }
 
+// The field and its title fit the row whatever width the row had when it
+// was drawn: the text inset inside the field, its clear button inside the
+// row.
+TEST_F(ControlCellsTest, AnInputRowsTitleAndFieldFitTheRow) {
+    Value captured = capturedResult("jsonrpc-menu-direct.json")["item_loop"];
+    auto screen = shownMenu(FakeMenus::controlItems(captured));
+    window->layoutIfNeeded();
+    auto& cell = cellAt<SBCellInput>(*screen, 2);
+    View& row = cell.contentView();
+    const Rect field = cell.textField().convertRectTo(cell.textField().bounds(), &row);
+    const Rect clear = cell.textField().convertRectTo(cell.textField().clearButtonRect(), &row);
+    const Rect title = cell.titleLabel().convertRectTo(cell.titleLabel().bounds(), &row);
+    ASSERT_GT(row.bounds().width(), 300);
+    for (const Rect& part : {field, clear, title}) {
+        EXPECT_GT(part.width(), 0);
+        EXPECT_GT(part.minX(), row.bounds().minX());
+        EXPECT_LT(part.maxX(), row.bounds().maxX());
+        EXPECT_GE(part.minY(), row.bounds().minY());
+        EXPECT_LE(part.maxY(), row.bounds().maxY());
+    }
+    EXPECT_EQ(field.minX(), title.minX());
+    EXPECT_GT(title.width(), row.bounds().width() / 2);
+    EXPECT_GT(field.width(), row.bounds().width() / 2);
+}
+
 TEST_F(ControlCellsTest, ATimeInputShowsItsSecondsAsATimeAndStoresOnlyWhatReadsAsOne) {
     Value row = item({{"text", "Alarm Time"}, {"input", item({{"initialText", 3600}, {"_inputStyle", "time"}})}});
     auto screen = shownMenu(words({row}));

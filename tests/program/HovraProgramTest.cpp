@@ -1100,8 +1100,9 @@ TEST(HovraProgramTest, TheArtistsScreenShowsLetterSectionsAndItsIndexLeadsToM) {
         EXPECT_NE(tree.find("NavigationBar (0 0 784 44)\n              Label \"Artists\""), std::string::npos) << tree;
         EXPECT_NE(tree.find("index: # A B C D E F G H I J K L M N O P Q R S T U V W X Y Z\n"), std::string::npos);
     }
-    // The list opens on the all-albums row, then the digits' section.
-    EXPECT_NE(trees[0].find("TVHeaderCell tag=1 (0 50 784 28)"), std::string::npos) << trees[0];
+    // The list opens on the all-albums row, then the digits' section, its
+    // header clear of the index's strip.
+    EXPECT_NE(trees[0].find("TVHeaderCell tag=1 (0 50 754 28)"), std::string::npos) << trees[0];
     EXPECT_EQ(headerTitles(trees[0]).front(), "#");
     // After the touch M heads the table; the next header is O's, as no name
     // starts with N.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -9,6 +10,8 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Image/Image.h"
 #include "Platform/UI/Button.h"
+#include "Platform/UI/ImageView.h"
+#include "Platform/UI/Label.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/ScrollView.h"
 #include "Platform/UI/TabBarControllerDelegate.h"
@@ -65,6 +68,13 @@ protected:
         const std::vector<std::shared_ptr<CountingController>>& controllers) {
         return {controllers.begin(), controllers.end()};
     }
+    // Sixty tabs, "Tab 0" to "Tab 59", more than the column shows.
+    ScrollView& showManyTabs() {
+        for (int index = 0; index < 60; ++index)
+            many.push_back(std::make_shared<CountingController>("Tab " + std::to_string(index)));
+        container->setViewControllers(asList(many));
+        return dynamic_cast<ScrollView&>(container->menuController().view());
+    }
     void tapRow(const std::string& title) {
         View* row = driver->findByLabel(title);
         ASSERT_NE(row, nullptr) << title;
@@ -74,6 +84,7 @@ protected:
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<Window> window;
     std::vector<std::shared_ptr<CountingController>> tabs;
+    std::vector<std::shared_ptr<CountingController>> many;
     std::shared_ptr<HVUINoTabBarController> container;
     RecordingDelegate delegate;
     std::unique_ptr<ViewDriver> driver;
@@ -134,11 +145,7 @@ TEST_F(NoTabBarControllerTest, TappingARowSelectsItsTabAndTellsTheDelegate) {
 // sight comes to the middle, and a tap reaches a row below the fold once the
 // list is scrolled to it, as a person would.
 TEST_F(NoTabBarControllerTest, ALongColumnScrollsToItsSelectedRowAndToARowTapped) {
-    std::vector<std::shared_ptr<CountingController>> many;
-    for (int index = 0; index < 60; ++index)
-        many.push_back(std::make_shared<CountingController>("Tab " + std::to_string(index)));
-    container->setViewControllers(asList(many));
-    auto& column = dynamic_cast<ScrollView&>(container->menuController().view());
+    ScrollView& column = showManyTabs();
     const double shown = column.bounds().height();
     ASSERT_LT(shown, 60 * HVUISplitMenuMenuController::kRowHeight);
     EXPECT_EQ(column.contentSize().height, 60 * HVUISplitMenuMenuController::kRowHeight);
@@ -151,6 +158,103 @@ TEST_F(NoTabBarControllerTest, ALongColumnScrollsToItsSelectedRowAndToARowTapped
     container->setSelectedIndex(0);
     tapRow("Tab 59");
     EXPECT_EQ(container->selectedIndex(), 59u);
+}
+
+// A row clicked where it shows, in part at the column's edge, stays under
+// the pointer, so a second click lands on it again.
+TEST_F(NoTabBarControllerTest, ARowShowingEvenInPartIsSelectedWhereItIs) {
+    ScrollView& column = showManyTabs();
+    const double rowHeight = HVUISplitMenuMenuController::kRowHeight;
+    const double shown = column.bounds().height();
+    struct Case {
+        int row;
+        double offset;
+    };
+    // Cut at the top, wholly shown, cut at the bottom (more than half shows,
+    // where a pointer would click).
+    for (const Case& c :
+         {Case{15, 15 * rowHeight + 15}, Case{17, 15 * rowHeight + 15}, Case{30, 30 * rowHeight + 25 - shown}}) {
+        const std::string title = "Tab " + std::to_string(c.row);
+        column.setContentOffset({0, c.offset});
+        tapRow(title);
+        clock->advance(1);
+        RunLoop::main().drain();
+        EXPECT_EQ(container->selectedViewController()->tabBarItem().title, title);
+        EXPECT_DOUBLE_EQ(column.contentOffset().y, c.offset) << title;
+    }
+}
+
+// A new list that moves the selected tab (the server's menu changed): the
+// column shows it where it is now, not the place it had.
+TEST_F(NoTabBarControllerTest, ANewListShowsTheSelectedTabWhereItMoved) {
+    ScrollView& column = showManyTabs();
+    container->setSelectedIndex(40);
+    clock->advance(1);
+    RunLoop::main().drain();
+    column.setContentOffset({0, 0});
+    auto moved = many;
+    std::rotate(moved.begin() + 3, moved.begin() + 40, moved.begin() + 41);
+    container->setViewControllers(asList(moved));
+    clock->advance(1);
+    RunLoop::main().drain();
+    ASSERT_EQ(container->selectedIndex(), 3u);
+    EXPECT_TRUE(column.bounds().contains(Point{10, 3.5 * HVUISplitMenuMenuController::kRowHeight}))
+        << column.contentOffset().y;
+}
+
+// A row that shows, selected while the column still scrolls to an earlier
+// selection, stops the column where it is rather than leave with it.
+TEST_F(NoTabBarControllerTest, ARowShowingStopsAScrollToAnEarlierSelection) {
+    ScrollView& column = showManyTabs();
+    container->setSelectedIndex(40);
+    clock->advance(0.1);
+    RunLoop::main().drain();
+    const double stopped = column.contentOffset().y;
+    ASSERT_GT(stopped, 0);
+    const int shownRow = int(stopped / HVUISplitMenuMenuController::kRowHeight) + 2;
+    container->setSelectedIndex(size_t(shownRow));
+    clock->advance(1);
+    RunLoop::main().drain();
+    EXPECT_DOUBLE_EQ(column.contentOffset().y, stopped);
+}
+
+// Each row reads as a list row inside the column: the icon in its slot at
+// the left, however large it came, the title beside it and within the
+// column, a long one cut short; every title starts at the same place.
+TEST_F(NoTabBarControllerTest, ARowKeepsItsIconAndTitleApartAndInsideTheColumn) {
+    auto square = [](int side) {
+        return std::make_shared<Image>(side, side, std::vector<uint8_t>(size_t(side * side * 4), 255));
+    };
+    std::vector<std::shared_ptr<CountingController>> rows;
+    for (const char* title : {"Music", "Classical Music by Conductor", "Radio"})
+        rows.push_back(std::make_shared<CountingController>(title));
+    rows[0]->tabBarItem().image = square(64);
+    rows[1]->tabBarItem().image = square(16);
+    container->setViewControllers(asList(rows));
+    View& column = container->menuController().view();
+    const double width = column.bounds().width();
+    std::vector<double> titleStarts;
+    for (auto& tab : rows) {
+        const std::string& title = tab->tabBarItem().title;
+        auto* row = dynamic_cast<Button*>(driver->findByLabel(title));
+        ASSERT_NE(row, nullptr) << title;
+        row->layoutIfNeeded();
+        const Rect rowFrame = row->frame();
+        const Rect label = row->titleLabel().convertRectTo(row->titleLabel().bounds(), &column);
+        EXPECT_GT(label.minX(), 0) << title;
+        EXPECT_LT(label.maxX(), width) << title;
+        EXPECT_GE(label.minY(), rowFrame.minY()) << title;
+        EXPECT_LE(label.maxY(), rowFrame.maxY()) << title;
+        titleStarts.push_back(label.minX());
+        if (!tab->tabBarItem().image) continue;
+        const Rect icon = row->imageView().convertRectTo(row->imageView().bounds(), &column);
+        EXPECT_GT(icon.minX(), 0) << title;
+        EXPECT_LE(icon.maxX(), label.minX()) << title;
+        EXPECT_GE(icon.minY(), rowFrame.minY()) << title;
+        EXPECT_LE(icon.maxY(), rowFrame.maxY()) << title;
+        EXPECT_GT(icon.width(), 0) << title;
+    }
+    EXPECT_EQ(titleStarts, std::vector<double>(3, titleStarts[0]));
 }
 
 TEST_F(NoTabBarControllerTest, ReTappingTheSelectedTabPopsToItsRootElseResendsTheAppearance) {

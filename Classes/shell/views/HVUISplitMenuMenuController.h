@@ -1,14 +1,15 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "Platform/UI/ViewController.h"
 
 namespace hv {
 
-class Button;
 class HVUINoTabBarController;
+class HVUISplitMenuRow;
 class ScrollView;
 class View;
 
@@ -28,19 +29,25 @@ public:
     void willAnimateRotationToInterfaceOrientation(InterfaceOrientation orientation, double duration) override;
     // Rows for the container's current tabs.
     void reloadData();
-    // A row beyond the list does nothing; a row out of sight is scrolled to
-    // the middle of the column.
+    // A row beyond the list does nothing; a row not wholly in sight is
+    // scrolled to the middle of the column, unless the user clicked it.
     void setSelectionForRow(int row);
     void deselectRow();
     int selectedRow() const { return selectedRow_; }
 
 private:
     ScrollView& list();
+    // Highlights the row alone; false for a row beyond the list.
+    bool markRow(int row);
+    void click(size_t index);
     void scrollToMiddleIfHidden(const View& row);
 
     HVUINoTabBarController* delegate_;
-    std::vector<std::shared_ptr<Button>> rows_;
+    std::vector<std::shared_ptr<HVUISplitMenuRow>> rows_;
     int selectedRow_ = kNoRow;
+    // Where the column's last scroll to a selected row comes to rest.
+    std::optional<double> scrollTarget_;
+    bool clicking_ = false;
 };
 
 }  // namespace hv
