@@ -62,7 +62,9 @@ TEST(ThemeIconsTest, EachMappedPictureIsTheThemesIconInkedAtItsSize) {
                 if (alpha == 0) continue;
                 ++shown;
                 // Faint edge pixels carry the rounding of premultiplied drawing.
-                if (alpha > 128) EXPECT_TRUE(inInk(*icon, x, y)) << "pixel " << x << "," << y;
+                if (alpha > 128) {
+                    EXPECT_TRUE(inInk(*icon, x, y)) << "pixel " << x << "," << y;
+                }
                 if (x < drawn->width() && y < drawn->height() && std::abs(alpha - alphaAt(*drawn, x, y)) > 128)
                     ++unlikeDrawn;
             }
