@@ -358,7 +358,8 @@ TEST_F(ControllerTest, APopoverWithANavigationStackTakesTheSizeOfItsTopScreen) {
     root->setContentSizeForViewInPopover({300, 400});
     auto navigation = std::make_shared<NavigationController>(root);
     PopoverController popover(navigation);
-    popover.presentPopoverFromRect({500, 100, 10, 10}, *window, PopoverArrowUp, false);
+    // Near the window's top, so that the tallest screen below fits uncut.
+    popover.presentPopoverFromRect({500, 40, 10, 10}, *window, PopoverArrowUp, false);
     auto shown = [&] { return navigation->view().frame().size; };
     const double bar = NavigationBar::kHeight;
     EXPECT_EQ(shown(), (Size{300, 400 + bar}));
