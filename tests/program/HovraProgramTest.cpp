@@ -1484,10 +1484,11 @@ TEST(HovraProgramTest, ThePanelsPlayersAndPlaylistButtonsToggleTheirPopovers) {
     fake.playerModel().addPlayer(kitchen);
     ASSERT_TRUE(fake.start());
     std::string data = dataDirectory();
+    std::string players = data + "/players.png";
     std::string script = writeScript(
         data, "tap \"Thank You!\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitfor \"1 of 3\"\n"
               "tap \"MultiPlayer Control\"\n" + std::string(kPastTheTutorial) +
-              "waitfor \"Kitchen. Current player:\"\nwait 1\ntree\n"
+              "waitfor \"Kitchen. Current player:\"\nwait 1\ntree\nsnapshot " + players + "\n"
               "tap \"Current Playlist\"\nwaitgone \"Kitchen. Current player:\"\nwait 1\ntree\n"
               "tap \"Current Playlist\"\nwait 1\ntree\n"
               "tap \"MultiPlayer Control\"\nwaitfor \"Kitchen. Current player:\"\nwait 1\n"
@@ -1510,6 +1511,19 @@ TEST(HovraProgramTest, ThePanelsPlayersAndPlaylistButtonsToggleTheirPopovers) {
         EXPECT_GE(y, 44);
         EXPECT_NE(trees[tree].find("PopoverArrowView"), std::string::npos) << trees[tree];
     }
+    // As drawn: the players button shows beside the dark popover, whose arrow
+    // runs down from its edge to the button's middle.
+    auto shot = Image::imageWithContentsOfFile(players);
+    auto popover = popoverFrame(trees[0]);
+    auto button = windowFrame(trees[0], "MultiPlayer Control");
+    ASSERT_TRUE(shot && popover && button);
+    auto brightness = [&](double x, double y) {
+        auto [red, green, blue] = pixelAt(*shot, x, y);
+        return (red + green + blue) / 3;
+    };
+    const double middle = (*button)[0] + (*button)[2] / 2;
+    EXPECT_LT(brightness(middle, (*popover)[1] + (*popover)[3] + 3), 80) << "no arrow below the popover";
+    EXPECT_GT(brightness((*button)[0] + 2, (*button)[1] + 2), 180) << "the button lies under the popover";
     EXPECT_EQ(trees[1].find("Kitchen. Current player:"), std::string::npos) << trees[1];
     EXPECT_NE(trees[1].find("Study in E"), std::string::npos) << trees[1];
     // Closed again by the same button.
