@@ -85,7 +85,6 @@ void PopoverController::presentPopoverFromRect(const Rect& rect, View& inView, u
     showAt(placement(*window));
     frame_->setBackgroundColor(frameColor());
     dressNavigationBar();
-    frame_->layer().cornerRadius = PopoverPlacement::kCornerRadius;
     frame_->setClipsToBounds(true);
     frame_->setAutoresizesSubviews(true);
     content_->view().setFrame(frame_->bounds());

@@ -8,7 +8,7 @@ namespace {
 
 // A room narrower or lower than this holds no popover: its arrow needs the
 // straight part of an edge between two rounded corners.
-constexpr double kSmallestRoom = 2 * (PopoverPlacement::kCornerRadius + PopoverPlacement::kArrowHalfBase);
+constexpr double kSmallestRoom = 2 * (PopoverPlacement::kCornerKeep + PopoverPlacement::kArrowHalfBase);
 constexpr PopoverArrowDirection kSidesInOrder[] = {PopoverArrowUp, PopoverArrowDown, PopoverArrowLeft,
                                                    PopoverArrowRight};
 
@@ -89,7 +89,7 @@ PopoverPlacement PopoverPlacement::place(const Rect& anchor, const Rect& area, S
 // The arrow's middle on the anchor's middle, held to the straight part of
 // the frame's edge.
 void PopoverPlacement::putArrow(const Rect& anchor) {
-    const double inset = kCornerRadius + kArrowHalfBase;
+    const double inset = kCornerKeep + kArrowHalfBase;
     auto along = [inset](double middle, double low, double high) {
         return low + inset <= high - inset ? std::clamp(middle, low + inset, high - inset) : (low + high) / 2;
     };

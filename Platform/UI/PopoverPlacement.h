@@ -18,11 +18,13 @@ enum PopoverArrowDirection : unsigned {
 // Where a popover goes, as the platform's do: beside its anchor on the
 // allowed side with the most room, never over the anchor, within the area
 // it may use, cut to that room (its content scrolls), its arrow pointing at
-// the anchor's middle as far as the frame's straight edge reaches.
+// the anchor's middle as far as the frame's edge, short of its corners,
+// reaches.
 struct PopoverPlacement {
     static constexpr double kArrowLength = 12;
     static constexpr double kArrowHalfBase = 13;
-    static constexpr double kCornerRadius = 8;
+    // How far the arrow's base keeps from the frame's corners.
+    static constexpr double kCornerKeep = 8;
 
     static PopoverPlacement place(const Rect& anchor, const Rect& area, Size asked, unsigned directions);
 

@@ -117,7 +117,7 @@ TEST_F(PopoverPlacementTest, APopoverSitsBesideItsAnchorWithinTheWindowAndPoints
         const double low = vertical ? frame.minX() : frame.minY();
         const double high = vertical ? frame.maxX() : frame.maxY();
         const double at = vertical ? tip.x : tip.y;
-        const double reach = PopoverPlacement::kCornerRadius + PopoverPlacement::kArrowHalfBase;
+        const double reach = PopoverPlacement::kCornerKeep + PopoverPlacement::kArrowHalfBase;
         if (middle >= low + reach && middle <= high - reach)
             EXPECT_DOUBLE_EQ(at, middle);
         else
@@ -148,7 +148,7 @@ TEST_F(PopoverPlacementTest, APopoverSitsBesideItsAnchorWithinTheWindowAndPoints
 }
 
 // The arrow is drawn in the frame's colour between the frame and its
-// anchor, a triangle narrowing to its tip; the frame's corners are round.
+// anchor, a triangle narrowing to its tip.
 TEST_F(PopoverPlacementTest, TheArrowIsDrawnBetweenTheFrameAndTheAnchor) {
     const Rect anchor{462, 200, 100, 40};
     popover->presentPopoverFromRect(anchor, *window, PopoverArrowUp, false);
@@ -164,9 +164,6 @@ TEST_F(PopoverPlacementTest, TheArrowIsDrawnBetweenTheFrameAndTheAnchor) {
     expectColorNear(picture->pixel(middle, nearTip), dark, 0.2);
     expectColorNear(picture->pixel(middle - 9, nearTip), Color::whiteColor());
     expectColorNear(picture->pixel(middle - 20, nearBase), Color::whiteColor());
-    // The frame's rounded corner leaves the window's white in its very corner.
-    expectColorNear(picture->pixel(int(frame.minX()), int(frame.minY())), Color::whiteColor(), 0.1);
-    expectColorNear(picture->pixel(int(frame.minX()) + 10, int(frame.minY()) + 10), dark);
 }
 
 }  // namespace
