@@ -6,8 +6,8 @@ namespace hv {
 
 namespace {
 
-// A room narrower or lower than this holds no popover: its arrow needs the
-// straight part of an edge between two rounded corners.
+// A room narrower or lower than this holds no popover: its arrow needs an
+// edge as long as its base and the room it keeps from either corner.
 constexpr double kSmallestRoom = 2 * (PopoverPlacement::kCornerKeep + PopoverPlacement::kArrowHalfBase);
 constexpr PopoverArrowDirection kSidesInOrder[] = {PopoverArrowUp, PopoverArrowDown, PopoverArrowLeft,
                                                    PopoverArrowRight};
