@@ -13,7 +13,7 @@
 
 #include "Classes/browse/BVAlbumsPad.h"
 #include "Classes/library/HVAlbums.h"
-#include "Classes/shell/views/HVUINoTabBarController.h"
+#include "Classes/views/HVUINoTabBarController.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/Window.h"

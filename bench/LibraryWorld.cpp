@@ -6,7 +6,7 @@
 #include "Classes/server/HVBrowseArtworkLoader.h"
 #include "Classes/server/HVNotificationStream.h"
 #include "Classes/server/HVServer.h"
-#include "Classes/shell/state/HovraAppAppDelegate.h"
+#include "Classes/appstate/HovraAppAppDelegate.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "tests/support/FakeLibrary.h"
 

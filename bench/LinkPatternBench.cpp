@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "Classes/sharing/links/LinkChecker.h"
-#include "Classes/shell/app/HVLinkOpener.h"
+#include "Classes/links/LinkChecker.h"
+#include "Classes/app/HVLinkOpener.h"
 
 namespace hv {
 namespace {

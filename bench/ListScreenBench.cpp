@@ -13,9 +13,9 @@
 
 #include "Classes/browse/BVArtists.h"
 #include "Classes/library/HVArtists.h"
-#include "Classes/shell/state/AppState.h"
-#include "Classes/shell/state/HovraAppAppDelegate.h"
-#include "Classes/shell/views/HVUINoTabBarController.h"
+#include "Classes/appstate/AppState.h"
+#include "Classes/appstate/HovraAppAppDelegate.h"
+#include "Classes/views/HVUINoTabBarController.h"
 #include "Classes/tablescreen/BVTableView.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/UI/NavigationController.h"

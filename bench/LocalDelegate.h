@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Classes/shell/app/Hovra4iPadAppDelegate.h"
+#include "Classes/app/Hovra4iPadAppDelegate.h"
 
 namespace hv {
 

@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "Classes/settings/SettingsScreens.h"
-#include "Classes/shell/state/BVSettings.h"
-#include "Classes/shell/state/HovraAppAppDelegate.h"
+#include "Classes/appstate/BVSettings.h"
+#include "Classes/appstate/HovraAppAppDelegate.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Storage/FileSystem.h"

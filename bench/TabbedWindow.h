@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "Classes/shell/views/HVUINoTabBarController.h"
+#include "Classes/views/HVUINoTabBarController.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/Window.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "Classes/Twitter/TimelineViewController.h"
-#include "Classes/sharing/links/LinkDataTwitter.h"
+#include "Classes/links/LinkDataTwitter.h"
 #include "Classes/tablescreen/BVTableView.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/RunLoop.h"

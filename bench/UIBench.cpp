@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/shell/views/GradientButton.h"
+#include "Classes/views/GradientButton.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Image/Image.h"
 #include "Platform/UI/DrawableImage.h"

@@ -2,7 +2,7 @@
 
 #include "Classes/FBRequest/FBLoginDialog.h"
 #include "Platform/Foundation/PercentEscaping.h"
-#include "Classes/sharing/links/ServiceAddresses.h"
+#include "Classes/links/ServiceAddresses.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/TextScan.h"
 #include "Platform/Net/HTTPCookieStorage.h"

@@ -1,8 +1,8 @@
 #include "FBLoginViewController.h"
 
-#include "Classes/shell/state/AppState.h"
-#include "Classes/shell/state/StringTable.h"
-#include "Classes/shell/views/HVShowAlert.h"
+#include "Classes/appstate/AppState.h"
+#include "Classes/appstate/StringTable.h"
+#include "Classes/views/HVShowAlert.h"
 #include "HVFacebook.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Label.h"

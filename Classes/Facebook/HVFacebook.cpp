@@ -1,7 +1,7 @@
 #include "HVFacebook.h"
 
 #include "Classes/Twitter/LoginViewController.h"
-#include "Classes/shell/state/AppState.h"
+#include "Classes/appstate/AppState.h"
 
 namespace hv {
 

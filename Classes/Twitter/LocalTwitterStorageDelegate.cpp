@@ -1,7 +1,7 @@
 #include "LocalTwitterStorageDelegate.h"
 
-#include "Classes/server/helpers/NSDictionaryHovra.h"
-#include "Classes/shell/state/HovraAppAppDelegate.h"
+#include "Classes/values/NSDictionaryHovra.h"
+#include "Classes/appstate/HovraAppAppDelegate.h"
 
 namespace hv {
 

@@ -5,10 +5,10 @@
 #include "Classes/Twitter/TweetViewController.h"
 #include "Classes/Twitter/TwitterLoginViewController.h"
 #include "Classes/sharing/LinkCheckServices.h"
-#include "Classes/shell/views/HVShowAlert.h"
+#include "Classes/views/HVShowAlert.h"
 #include "Classes/tablescreen/SharedScreens.h"
 #include "Platform/Foundation/Log.h"
-#include "Classes/shell/views/HVUINoTabBarController.h"
+#include "Classes/views/HVUINoTabBarController.h"
 #include "Platform/UI/AlertView.h"
 #include "Platform/UI/Window.h"
 

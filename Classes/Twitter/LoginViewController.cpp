@@ -2,7 +2,7 @@
 
 #include "Classes/server/HVNotificationStream.h"
 #include "Classes/server/HVServer.h"
-#include "Classes/shell/state/StringTable.h"
+#include "Classes/appstate/StringTable.h"
 #include "TwitterInterfaceFiles.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Label.h"

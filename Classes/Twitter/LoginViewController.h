@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "Classes/shell/views/HovraColors.h"
+#include "Classes/views/HovraColors.h"
 #include "Platform/UI/Color.h"
 #include "Platform/UI/ViewController.h"
 

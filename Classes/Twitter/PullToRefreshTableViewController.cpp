@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <numbers>
 
-#include "Classes/shell/state/StringTable.h"
+#include "Classes/appstate/StringTable.h"
 #include "Classes/tablescreen/BVTableView.h"
 #include "Platform/UI/ActivityIndicatorView.h"
 #include "Platform/UI/Animator.h"

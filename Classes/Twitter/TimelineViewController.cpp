@@ -1,4 +1,4 @@
-#include "Classes/shell/views/HovraColors.h"
+#include "Classes/views/HovraColors.h"
 #include "TimelineViewController.h"
 
 #include <algorithm>
@@ -6,9 +6,9 @@
 #include "Classes/browse/BVContextMenu.h"
 #include "Classes/browse/BVRadios.h"
 #include "Classes/server/HVPlayer.h"
-#include "Classes/sharing/links/LinkDataTwitter.h"
-#include "Classes/shell/state/StringTable.h"
-#include "Classes/shell/views/HVUINoTabBarController.h"
+#include "Classes/links/LinkDataTwitter.h"
+#include "Classes/appstate/StringTable.h"
+#include "Classes/views/HVUINoTabBarController.h"
 #include "Classes/tablescreen/BVTableView.h"
 #include "Classes/tablescreen/SharedScreens.h"
 #include "ImageLoadResult.h"

@@ -2,8 +2,8 @@
 
 #include "Classes/Twitter/LocalTwitterUIDelegate.h"
 #include "Classes/Twitter/TwitterManager.h"
-#include "Classes/shell/state/HovraAppAppDelegate.h"
-#include "Classes/shell/state/StringTable.h"
+#include "Classes/appstate/HovraAppAppDelegate.h"
+#include "Classes/appstate/StringTable.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/Switch.h"

@@ -1,10 +1,10 @@
 #include "TwitterManager.h"
 
 #include "Classes/Twitter/Libraries/SAOAuthTwitterEngine/SA_OAuthTwitterController.h"
-#include "Classes/server/helpers/NSDictionaryHovra.h"
+#include "Classes/values/NSDictionaryHovra.h"
 #include "Classes/sharing/LinkCheckServices.h"
 #include "Classes/sharing/WebsiteController.h"
-#include "Classes/shell/state/StringTable.h"
+#include "Classes/appstate/StringTable.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/DateFormatter.h"
 #include "Platform/Foundation/Log.h"

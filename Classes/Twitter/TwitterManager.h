@@ -11,9 +11,9 @@
 #include "Classes/Twitter/TwitterUIProtocol.h"
 #include "Classes/Twitter/Libraries/SAOAuthTwitterEngine/SA_OAuthTwitterControllerDelegate.h"
 #include "Classes/Twitter/Libraries/SAOAuthTwitterEngine/SA_OAuthTwitterEngine.h"
-#include "Classes/sharing/links/LinkChecker.h"
-#include "Classes/sharing/links/LinkCheckerCallback.h"
-#include "Classes/sharing/links/LinkDataTwitter.h"
+#include "Classes/links/LinkChecker.h"
+#include "Classes/links/LinkCheckerCallback.h"
+#include "Classes/links/LinkDataTwitter.h"
 #include "Platform/Net/URL.h"
 
 namespace hv {

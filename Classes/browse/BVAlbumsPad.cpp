@@ -5,7 +5,7 @@
 #include "Classes/cells/AVCellCovers.h"
 #include "Classes/cells/SBCellBase.h"
 #include "Classes/library/HVIndexElement.h"
-#include "Classes/shell/state/AppState.h"
+#include "Classes/appstate/AppState.h"
 #include "Platform/UI/TableView.h"
 
 namespace hv {

@@ -2,7 +2,7 @@
 
 #include "Classes/library/CatalogueMaster.h"
 #include "Classes/library/HVBaseList.h"
-#include "Classes/shell/state/StringTable.h"
+#include "Classes/appstate/StringTable.h"
 #include "Platform/UI/BarButtonItem.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/TableViewCell.h"

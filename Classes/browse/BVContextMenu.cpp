@@ -2,7 +2,7 @@
 
 #include "MenuValues.h"
 #include "Classes/library/HVContextMenu.h"
-#include "Classes/shell/state/BVSPartyMode.h"
+#include "Classes/appstate/BVSPartyMode.h"
 #include "Classes/tablescreen/BVTableView.h"
 #include "Classes/tablescreen/HVNowPlayingPage.h"
 #include "Platform/UI/BarButtonItem.h"

@@ -2,7 +2,7 @@
 
 #include "BVArtists.h"
 #include "Classes/library/HVGenres.h"
-#include "Classes/shell/state/AppState.h"
+#include "Classes/appstate/AppState.h"
 #include "Platform/UI/NavigationController.h"
 
 namespace hv {

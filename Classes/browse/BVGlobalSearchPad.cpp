@@ -1,7 +1,7 @@
 #include "BVGlobalSearchPad.h"
 
 #include "Classes/library/HVMenu.h"
-#include "Classes/shell/state/StringTable.h"
+#include "Classes/appstate/StringTable.h"
 #include "Platform/Foundation/TextScan.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/SearchBar.h"

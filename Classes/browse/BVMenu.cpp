@@ -8,7 +8,7 @@
 #include "Classes/cells/SBCellBase.h"
 #include "Classes/library/HVAlbums.h"
 #include "Classes/library/HVSlideshowMenu.h"
-#include "Classes/sharing/links/LinkChecker.h"
+#include "Classes/links/LinkChecker.h"
 #include "Classes/tablescreen/BVTableView.h"
 #include "Classes/tablescreen/HVNowPlayingPage.h"
 #include "Platform/UI/BarButtonItem.h"

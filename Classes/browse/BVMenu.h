@@ -9,7 +9,7 @@
 
 #include "BVCellScreen.h"
 #include "Classes/library/HVMenu.h"
-#include "Classes/sharing/links/LinkCheckAnswer.h"
+#include "Classes/links/LinkCheckAnswer.h"
 #include "Classes/tablescreen/BVTableView.h"
 
 namespace hv {

@@ -5,8 +5,8 @@
 #include "Classes/cells/AVCellCovers.h"
 #include "Classes/cells/SBCellCovers.h"
 #include "Classes/library/HVAlbums.h"
-#include "Classes/server/helpers/NSDictionaryHovra.h"
-#include "Classes/shell/state/AppState.h"
+#include "Classes/values/NSDictionaryHovra.h"
+#include "Classes/appstate/AppState.h"
 #include "MenuValues.h"
 #include "Platform/UI/TableView.h"
 

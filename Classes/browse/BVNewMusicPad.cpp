@@ -6,7 +6,7 @@
 #include "Classes/library/HVAlbums.h"
 #include "Classes/library/HVIndexElement.h"
 #include "Classes/library/HVNewMusic.h"
-#include "Classes/shell/state/StringTable.h"
+#include "Classes/appstate/StringTable.h"
 
 namespace hv {
 

@@ -3,7 +3,7 @@
 #include "BVRadios.h"
 #include "MenuValues.h"
 #include "Classes/server/HVServer.h"
-#include "Classes/shell/state/StringTable.h"
+#include "Classes/appstate/StringTable.h"
 
 namespace hv {
 

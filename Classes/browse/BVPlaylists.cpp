@@ -4,8 +4,8 @@
 #include "BVPlaylistsTracks.h"
 #include "Classes/library/HVPlaylists.h"
 #include "Classes/server/HVServer.h"
-#include "Classes/shell/state/BVSPartyMode.h"
-#include "Classes/shell/state/StringTable.h"
+#include "Classes/appstate/BVSPartyMode.h"
+#include "Classes/appstate/StringTable.h"
 #include "Platform/UI/NavigationController.h"
 
 namespace hv {

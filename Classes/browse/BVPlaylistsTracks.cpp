@@ -4,7 +4,7 @@
 #include "Classes/library/HVPlaylistTracks.h"
 #include "Classes/server/HVPlayer.h"
 #include "Classes/server/HVServer.h"
-#include "Classes/shell/views/HVImageControl.h"
+#include "Classes/views/HVImageControl.h"
 #include "Platform/Net/URL.h"
 #include "Platform/UI/DrawableImage.h"
 #include "Platform/UI/Font.h"

@@ -8,7 +8,7 @@
 #include "Classes/library/HVAlbums.h"
 #include "Classes/library/HVRadios.h"
 #include "Classes/server/HVServer.h"
-#include "Classes/shell/state/StringTable.h"
+#include "Classes/appstate/StringTable.h"
 #include "Platform/Net/URL.h"
 #include "Platform/UI/BarButtonItem.h"
 #include "Platform/UI/DrawableImage.h"

@@ -2,8 +2,8 @@
 
 #include "BVMenu.h"
 #include "BVMenuPad.h"
-#include "Classes/shell/state/StringTable.h"
-#include "Classes/shell/views/HovraColors.h"
+#include "Classes/appstate/StringTable.h"
+#include "Classes/views/HovraColors.h"
 #include "Platform/Foundation/TextScan.h"
 #include "Platform/UI/MenuController.h"
 #include "Platform/UI/NavigationController.h"

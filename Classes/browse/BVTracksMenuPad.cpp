@@ -5,7 +5,7 @@
 
 #include "Classes/cells/SBCellBase.h"
 #include "Classes/library/HVAlbums.h"
-#include "Classes/shell/state/StringTable.h"
+#include "Classes/appstate/StringTable.h"
 #include "Classes/tablescreen/TVHeaderCell.h"
 #include "Platform/Image/Image.h"
 #include "Platform/UI/ImageView.h"

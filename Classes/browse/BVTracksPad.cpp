@@ -4,7 +4,7 @@
 
 #include "Classes/library/HVAlbums.h"
 #include "Classes/library/HVIndexElement.h"
-#include "Classes/shell/state/StringTable.h"
+#include "Classes/appstate/StringTable.h"
 #include "Classes/tablescreen/TVHeaderCell.h"
 #include "Platform/UI/Font.h"
 #include "Platform/UI/ImageView.h"

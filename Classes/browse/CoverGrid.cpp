@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "Classes/cells/AVCellCovers.h"
-#include "Classes/shell/state/AppState.h"
-#include "Classes/shell/state/StringTable.h"
+#include "Classes/appstate/AppState.h"
+#include "Classes/appstate/StringTable.h"
 #include "Classes/tablescreen/UIViewHovra4iPad.h"
 #include "Platform/UI/DrawableImage.h"
 #include "Platform/UI/TableView.h"

@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "Classes/shell/state/AppState.h"
+#include "Classes/appstate/AppState.h"
 #include "Classes/tablescreen/NPUISegmentedControl.h"
 #include "CoverGrid.h"
 #include "Platform/UI/PinchGestureRecognizer.h"

@@ -1,7 +1,7 @@
 #include "MenuSetupWindows.h"
 
 #include "BVMenuPad.h"
-#include "Classes/shell/views/HVUINoTabBarController.h"
+#include "Classes/views/HVUINoTabBarController.h"
 #include "Classes/tablescreen/SharedScreens.h"
 #include "Platform/UI/NavigationBar.h"
 #include "Platform/UI/NavigationController.h"

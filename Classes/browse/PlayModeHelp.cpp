@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "Classes/shell/state/AppState.h"
-#include "Classes/shell/views/HVUINoTabBarController.h"
+#include "Classes/appstate/AppState.h"
+#include "Classes/views/HVUINoTabBarController.h"
 #include "Classes/tablescreen/SharedScreens.h"
 #include "Platform/Foundation/HookSlot.h"
 

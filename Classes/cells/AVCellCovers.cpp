@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "Classes/library/HVAlbums.h"
-#include "Classes/server/helpers/NSDictionaryHovra.h"
-#include "Classes/shell/state/StringTable.h"
-#include "Classes/shell/views/HVImageControl.h"
+#include "Classes/values/NSDictionaryHovra.h"
+#include "Classes/appstate/StringTable.h"
+#include "Classes/views/HVImageControl.h"
 #include "MenuCellScreen.h"
 #include "Platform/Image/Image.h"
 #include "Platform/UI/DrawableImage.h"

@@ -1,8 +1,8 @@
 #include "AVCellList.h"
 
 #include "Classes/library/HVAlbums.h"
-#include "Classes/server/helpers/NSDictionaryHovra.h"
-#include "Classes/shell/state/StringTable.h"
+#include "Classes/values/NSDictionaryHovra.h"
+#include "Classes/appstate/StringTable.h"
 #include "MenuCellScreen.h"
 #include "Platform/Image/Image.h"
 

@@ -4,7 +4,7 @@
 
 #include "Classes/library/HVAlbums.h"
 #include "Classes/library/HVMenu.h"
-#include "Classes/shell/views/HVImageControl.h"
+#include "Classes/views/HVImageControl.h"
 #include "MenuCellScreen.h"
 #include "Platform/Foundation/TextScan.h"
 #include "Platform/UI/Font.h"

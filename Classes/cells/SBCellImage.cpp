@@ -1,6 +1,6 @@
 #include "SBCellImage.h"
 
-#include "Classes/shell/views/HVImageControl.h"
+#include "Classes/views/HVImageControl.h"
 #include "MenuCellScreen.h"
 #include "Platform/Image/Image.h"
 #include "Platform/UI/DrawableImage.h"

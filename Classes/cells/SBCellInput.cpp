@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "Classes/pickers/HVTimeInput.h"
-#include "Classes/server/helpers/HVTimeFormatter.h"
+#include "Classes/values/HVTimeFormatter.h"
 #include "MenuCellScreen.h"
-#include "Classes/shell/views/HovraColors.h"
+#include "Classes/views/HovraColors.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
 

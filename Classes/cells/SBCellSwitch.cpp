@@ -1,6 +1,6 @@
 #include "SBCellSwitch.h"
 
-#include "Classes/shell/state/StringTable.h"
+#include "Classes/appstate/StringTable.h"
 #include "MenuCellScreen.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/Switch.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Classes/library/HVMenu.h"
-#include "Classes/shell/state/StringTable.h"
+#include "Classes/appstate/StringTable.h"
 #include "MenuCellScreen.h"
 #include "Platform/Foundation/TextCase.h"
 #include "Platform/UI/Button.h"

@@ -1,6 +1,6 @@
 #include "BVHelp.h"
 
-#include "Classes/shell/state/StringTable.h"
+#include "Classes/appstate/StringTable.h"
 #include "Classes/tablescreen/UIViewControllerHovra.h"
 #include "HelpTextView.h"
 #include "Platform/UI/ScrollView.h"

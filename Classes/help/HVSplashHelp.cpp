@@ -1,10 +1,10 @@
 #include "HVSplashHelp.h"
 
-#include "Classes/shell/state/DeviceIdentity.h"
-#include "Classes/shell/state/StringTable.h"
+#include "Classes/appstate/DeviceIdentity.h"
+#include "Classes/appstate/StringTable.h"
 #include "HelpInterfaceFiles.h"
 #include "HelpTextView.h"
-#include "Classes/shell/views/HovraColors.h"
+#include "Classes/views/HovraColors.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/ScrollView.h"

@@ -1,6 +1,6 @@
 #include "HelpInterfaceFiles.h"
 
-#include "Classes/shell/views/HovraColors.h"
+#include "Classes/views/HovraColors.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Font.h"
 #include "Platform/UI/InterfaceFile.h"

@@ -1,6 +1,6 @@
 #include "Classes/library/CatalogueMaster.h"
 
-#include "Classes/shell/state/DocumentFiles.h"
+#include "Classes/appstate/DocumentFiles.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Storage/PropertyList.h"
 

@@ -1,8 +1,8 @@
 #include "Classes/library/HVArtists.h"
 
-#include "Classes/server/helpers/NSDictionaryHovra.h"
-#include "Classes/server/helpers/NSStringHovra.h"
-#include "Classes/shell/state/AppState.h"
+#include "Classes/values/NSDictionaryHovra.h"
+#include "Classes/values/NSStringHovra.h"
+#include "Classes/appstate/AppState.h"
 
 namespace hv {
 

@@ -7,9 +7,9 @@
 #include "Classes/server/HVCometdLoader.h"
 #include "Classes/server/HVJSONRPCRequest.h"
 #include "Classes/server/HVPlayer.h"
-#include "Classes/server/helpers/NSDictionaryHovra.h"
-#include "Classes/shell/state/AppState.h"
-#include "Classes/shell/state/RunningTasks.h"
+#include "Classes/values/NSDictionaryHovra.h"
+#include "Classes/appstate/AppState.h"
+#include "Classes/appstate/RunningTasks.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/StringComparison.h"
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "Classes/server/helpers/NSDictionaryHovra.h"
-#include "Classes/shell/state/BVSPartyMode.h"
-#include "Classes/shell/state/StringTable.h"
+#include "Classes/values/NSDictionaryHovra.h"
+#include "Classes/appstate/BVSPartyMode.h"
+#include "Classes/appstate/StringTable.h"
 #include "Platform/Image/Image.h"
 
 namespace hv {

@@ -7,9 +7,9 @@
 #include "Classes/library/HVAlbums.h"
 #include "Classes/library/HVMenu.h"
 #include "Classes/server/HVNotificationStream.h"
-#include "Classes/server/helpers/NSDictionaryHovra.h"
-#include "Classes/shell/state/BVSPartyMode.h"
-#include "Classes/shell/state/OwnMenuEntries.h"
+#include "Classes/values/NSDictionaryHovra.h"
+#include "Classes/appstate/BVSPartyMode.h"
+#include "Classes/appstate/OwnMenuEntries.h"
 #include "Platform/Foundation/DeferredRelease.h"
 #include "Platform/Foundation/Log.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Classes/server/HVCometdLoader.h"
-#include "Classes/server/helpers/NSDictionaryHovra.h"
+#include "Classes/values/NSDictionaryHovra.h"
 #include "Platform/Foundation/StringComparison.h"
 #include "Platform/Foundation/TextCase.h"
 #include "Platform/Foundation/Utf8.h"

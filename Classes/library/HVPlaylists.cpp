@@ -1,6 +1,6 @@
 #include "Classes/library/HVPlaylists.h"
 
-#include "Classes/shell/state/AppState.h"
+#include "Classes/appstate/AppState.h"
 
 namespace hv {
 

@@ -1,7 +1,7 @@
 #include "Classes/library/HVRadios.h"
 
 #include "Classes/server/HVCometdLoader.h"
-#include "Classes/server/helpers/NSDictionaryHovra.h"
+#include "Classes/values/NSDictionaryHovra.h"
 
 namespace hv {
 

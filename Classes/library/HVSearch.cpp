@@ -5,8 +5,8 @@
 
 #include "Classes/library/HVAlbums.h"
 #include "Classes/server/HVCometdLoader.h"
-#include "Classes/server/helpers/NSDictionaryHovra.h"
-#include "Classes/shell/state/AppState.h"
+#include "Classes/values/NSDictionaryHovra.h"
+#include "Classes/appstate/AppState.h"
 
 namespace hv {
 

@@ -1,6 +1,6 @@
 #include "Classes/library/HVTracksMenu.h"
 
-#include "Classes/server/helpers/NSDictionaryHovra.h"
+#include "Classes/values/NSDictionaryHovra.h"
 
 namespace hv {
 

@@ -4,7 +4,7 @@
 
 #include "Classes/localplayer/HVSPStream.h"
 #include "Classes/localplayer/HVSlimProto.h"
-#include "Classes/server/helpers/NSDateSqueezePlay.h"
+#include "Classes/values/NSDateSqueezePlay.h"
 #include "Platform/Foundation/DeferredRelease.h"
 #include "Platform/Foundation/Log.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Classes/server/helpers/NSDateSqueezePlay.h"
+#include "Classes/values/NSDateSqueezePlay.h"
 
 namespace hv {
 

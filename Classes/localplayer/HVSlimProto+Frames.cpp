@@ -1,10 +1,10 @@
 #include <map>
 
 #include "Classes/localplayer/HVSlimProto.h"
-#include "Classes/server/helpers/NSDataSlimProto.h"
-#include "Classes/server/helpers/NSDictionarySlimProto.h"
-#include "Classes/server/helpers/NSMutableDataSlimProto.h"
-#include "Classes/server/helpers/NSStringSlimProto.h"
+#include "Classes/values/NSDataSlimProto.h"
+#include "Classes/values/NSDictionarySlimProto.h"
+#include "Classes/values/NSMutableDataSlimProto.h"
+#include "Classes/values/NSStringSlimProto.h"
 #include "Platform/Foundation/Log.h"
 
 namespace hv {

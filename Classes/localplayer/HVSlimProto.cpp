@@ -7,9 +7,9 @@
 
 #include "Classes/server/HVServer.h"
 #include "Classes/server/HVSqueezeNetwork.h"
-#include "Classes/server/helpers/NSDateSqueezePlay.h"
-#include "Classes/server/helpers/NSMutableDataSlimProto.h"
-#include "Classes/server/helpers/NSStringSlimProto.h"
+#include "Classes/values/NSDateSqueezePlay.h"
+#include "Classes/values/NSMutableDataSlimProto.h"
+#include "Classes/values/NSStringSlimProto.h"
 #include "Platform/Foundation/Log.h"
 
 namespace hv {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "Classes/shell/state/DeviceIdentity.h"
+#include "Classes/appstate/DeviceIdentity.h"
 #include "Platform/Foundation/Crypto.h"
 #include "Platform/Foundation/TextScan.h"
 #include "Platform/Net/NetworkInterfaces.h"

@@ -12,7 +12,7 @@
 #include "Classes/localplayer/ServerStreamCommand.h"
 #include "Classes/localplayer/UIDeviceHardware.h"
 #include "Classes/server/HVPlayer.h"
-#include "Classes/shell/state/DeviceIdentity.h"
+#include "Classes/appstate/DeviceIdentity.h"
 #include "Platform/Foundation/DeferredRelease.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/NotificationCenter.h"

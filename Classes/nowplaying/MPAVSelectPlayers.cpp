@@ -1,11 +1,11 @@
 #include "MPAVSelectPlayers.h"
 
 #include "NowPlayingViewController.h"
-#include "Classes/server/helpers/NSDictionaryHovra.h"
+#include "Classes/values/NSDictionaryHovra.h"
 #include "Classes/server/HVPlayer.h"
 #include "Classes/server/HVServer.h"
 #include "Classes/server/HVSyncedPlaylist.h"
-#include "Classes/shell/state/StringTable.h"
+#include "Classes/appstate/StringTable.h"
 #include "Platform/UI/BarButtonItem.h"
 #include "Platform/UI/DrawableImage.h"
 #include "Platform/UI/ImageView.h"

@@ -3,7 +3,7 @@
 #include "NowPlayingViewController.h"
 #include "Classes/server/HVPlayer.h"
 #include "Classes/server/HVServer.h"
-#include "Classes/shell/state/StringTable.h"
+#include "Classes/appstate/StringTable.h"
 #include "Platform/UI/DrawableImage.h"
 #include "Platform/UI/Font.h"
 #include "Platform/UI/ImageView.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Classes/server/helpers/NSDictionaryHovra.h"
+#include "Classes/values/NSDictionaryHovra.h"
 #include "Platform/UI/DrawableImage.h"
 #include "Platform/UI/Font.h"
 #include "Platform/UI/GraphicsContext.h"

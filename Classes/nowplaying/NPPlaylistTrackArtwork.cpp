@@ -2,7 +2,7 @@
 
 #include "Classes/cells/SBCellBase.h"
 #include "Classes/library/HVAlbums.h"
-#include "Classes/server/helpers/NSDictionaryHovra.h"
+#include "Classes/values/NSDictionaryHovra.h"
 
 namespace hv {
 

@@ -1,6 +1,6 @@
 #include "NPUIFrontPageController.h"
 
-#include "Classes/shell/state/StringTable.h"
+#include "Classes/appstate/StringTable.h"
 
 namespace hv {
 

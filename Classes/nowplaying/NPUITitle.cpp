@@ -1,6 +1,6 @@
 #include "NPUITitle.h"
 
-#include "Classes/shell/state/StringTable.h"
+#include "Classes/appstate/StringTable.h"
 #include "Platform/UI/Label.h"
 
 namespace hv {

@@ -5,7 +5,7 @@
 #include "NPUIProgressSliderPad.h"
 #include "NPUISliderPad.h"
 #include "NPUIStars.h"
-#include "Classes/shell/views/HVImageControl.h"
+#include "Classes/views/HVImageControl.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/DrawableImage.h"
 #include "Platform/UI/Font.h"

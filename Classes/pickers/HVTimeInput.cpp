@@ -1,7 +1,7 @@
 #include "HVTimeInput.h"
 
 #include "Classes/pickers/HVTimePicker.h"
-#include "Classes/server/helpers/HVTimeFormatter.h"
+#include "Classes/values/HVTimeFormatter.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/UI/DatePicker.h"
 

@@ -5,8 +5,8 @@
 
 #include "Classes/server/HVServer.h"
 #include "Classes/server/HVSqueezeNetwork.h"
-#include "Classes/server/helpers/NSStringHovra.h"
-#include "Classes/shell/state/ReplacementImages.h"
+#include "Classes/values/NSStringHovra.h"
+#include "Classes/appstate/ReplacementImages.h"
 #include "Platform/Foundation/DelayedCalls.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Image/Image.h"

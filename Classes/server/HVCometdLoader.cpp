@@ -5,8 +5,8 @@
 #include "Classes/server/HVNotificationStream.h"
 #include "Classes/server/HVPlayer.h"
 #include "Classes/server/HVServer.h"
-#include "Classes/server/helpers/NSDictionaryHovra.h"
-#include "Classes/server/helpers/SharedNames.h"
+#include "Classes/values/NSDictionaryHovra.h"
+#include "Classes/values/SharedNames.h"
 
 namespace hv {
 

@@ -5,9 +5,9 @@
 #include "Classes/server/HVNotificationStream.h"
 #include "Classes/server/HVPlayer.h"
 #include "Classes/server/HVServer.h"
-#include "Classes/server/helpers/NSDictionaryHovra.h"
-#include "Classes/server/helpers/SharedNames.h"
-#include "Classes/shell/state/DeviceIdentity.h"
+#include "Classes/values/NSDictionaryHovra.h"
+#include "Classes/values/SharedNames.h"
+#include "Classes/appstate/DeviceIdentity.h"
 #include "Platform/Foundation/Log.h"
 
 namespace hv {

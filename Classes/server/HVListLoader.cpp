@@ -3,7 +3,7 @@
 #include "Classes/JSON/NSString_ZBJSON.h"
 #include "Classes/server/HVPlayer.h"
 #include "Classes/server/HVServer.h"
-#include "Classes/server/helpers/NSDictionaryHovra.h"
+#include "Classes/values/NSDictionaryHovra.h"
 
 namespace hv {
 

@@ -21,7 +21,7 @@
 #include "Classes/server/HVSqueezeNetwork.h"
 #include "Classes/server/HVSyncedPlaylist.h"
 #include "Classes/server/HVUDAP.h"
-#include "Classes/server/helpers/NSDictionaryHovra.h"
+#include "Classes/values/NSDictionaryHovra.h"
 #include "Platform/Foundation/DeferredRelease.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"

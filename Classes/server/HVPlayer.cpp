@@ -1,5 +1,5 @@
 #include "Classes/server/HVPlayer.h"
-#include "Classes/server/helpers/SharedNames.h"
+#include "Classes/values/SharedNames.h"
 
 #include <unistd.h>
 
@@ -13,11 +13,11 @@
 #include "Classes/server/HVNotificationStream.h"
 #include "Classes/server/HVServerDiscoverer.h"
 #include "Classes/server/HVSyncedPlaylist.h"
-#include "Classes/server/helpers/NSDictionaryHovra.h"
-#include "Classes/shell/state/AppState.h"
-#include "Classes/shell/state/DeviceIdentity.h"
-#include "Classes/shell/state/OwnMenuEntries.h"
-#include "Classes/shell/state/OwnMenuEntries.h"
+#include "Classes/values/NSDictionaryHovra.h"
+#include "Classes/appstate/AppState.h"
+#include "Classes/appstate/DeviceIdentity.h"
+#include "Classes/appstate/OwnMenuEntries.h"
+#include "Classes/appstate/OwnMenuEntries.h"
 #include "Platform/Foundation/DeferredRelease.h"
 #include "Platform/Foundation/HookSlot.h"
 #include "Platform/Foundation/Clock.h"

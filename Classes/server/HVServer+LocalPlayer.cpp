@@ -3,7 +3,7 @@
 #include "Classes/server/HVPlayer.h"
 #include "Classes/server/HVServer.h"
 #include "Classes/server/LocalPlayerControl.h"
-#include "Classes/server/helpers/SharedNames.h"
+#include "Classes/values/SharedNames.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Storage/UserDefaults.h"
 

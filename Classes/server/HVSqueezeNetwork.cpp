@@ -1,7 +1,7 @@
 #include "Classes/server/HVSqueezeNetwork.h"
 
-#include "Classes/server/helpers/NSDictionaryHovra.h"
-#include "Classes/server/helpers/NSMutableDictionaryMySB.h"
+#include "Classes/values/NSDictionaryHovra.h"
+#include "Classes/values/NSMutableDictionaryMySB.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/HookSlot.h"
 #include "Platform/Foundation/HostSystem.h"

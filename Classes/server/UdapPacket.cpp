@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 
-#include "Classes/server/helpers/NSDataSlimProto.h"
-#include "Classes/server/helpers/NSMutableDataSlimProto.h"
-#include "Classes/server/helpers/NSStringSlimProto.h"
-#include "Classes/shell/state/DeviceIdentity.h"
+#include "Classes/values/NSDataSlimProto.h"
+#include "Classes/values/NSMutableDataSlimProto.h"
+#include "Classes/values/NSStringSlimProto.h"
+#include "Classes/appstate/DeviceIdentity.h"
 #include "Platform/Foundation/Log.h"
 
 namespace hv {

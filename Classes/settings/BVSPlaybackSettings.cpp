@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "Classes/pickers/HVOptionsInput.h"
-#include "Classes/shell/state/AppState.h"
-#include "Classes/shell/state/BVSettings.h"
-#include "Classes/shell/state/HovraAppAppDelegate.h"
-#include "Classes/shell/state/StringTable.h"
-#include "Classes/shell/views/HovraColors.h"
+#include "Classes/appstate/AppState.h"
+#include "Classes/appstate/BVSettings.h"
+#include "Classes/appstate/HovraAppAppDelegate.h"
+#include "Classes/appstate/StringTable.h"
+#include "Classes/views/HovraColors.h"
 #include "Classes/tablescreen/BVTableView.h"
 #include "Classes/tablescreen/HVNowPlayingPage.h"
 #include "Classes/tablescreen/UIViewControllerHovra.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/shell/state/SettingsRow.h"
+#include "Classes/appstate/SettingsRow.h"
 #include "Classes/tablescreen/BVFundament.h"
 
 namespace hv {

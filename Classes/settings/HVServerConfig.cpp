@@ -5,9 +5,9 @@
 
 #include "Classes/server/HVCometdRequest.h"
 #include "Classes/server/HVServer.h"
-#include "Classes/shell/state/StringTable.h"
-#include "Classes/shell/views/HVShowAlert.h"
-#include "Classes/shell/views/HovraColors.h"
+#include "Classes/appstate/StringTable.h"
+#include "Classes/views/HVShowAlert.h"
+#include "Classes/views/HovraColors.h"
 #include "Classes/tablescreen/HVNowPlayingPage.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/TextCase.h"

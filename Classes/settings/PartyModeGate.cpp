@@ -1,9 +1,9 @@
 #include "PartyModeGate.h"
 
 #include "Classes/server/HVServer.h"
-#include "Classes/shell/state/AppState.h"
-#include "Classes/shell/state/BVSettings.h"
-#include "Classes/shell/state/StringTable.h"
+#include "Classes/appstate/AppState.h"
+#include "Classes/appstate/BVSettings.h"
+#include "Classes/appstate/StringTable.h"
 #include "HVAlertPrompt.h"
 
 namespace hv {

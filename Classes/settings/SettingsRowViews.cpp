@@ -1,8 +1,8 @@
 #include "SettingsRowViews.h"
 
-#include "Classes/shell/state/AppState.h"
-#include "Classes/shell/state/StringTable.h"
-#include "Classes/shell/views/HovraColors.h"
+#include "Classes/appstate/AppState.h"
+#include "Classes/appstate/StringTable.h"
+#include "Classes/views/HovraColors.h"
 #include "Classes/tablescreen/BVFundament.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/DrawableImage.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "Classes/shell/state/SettingsRow.h"
+#include "Classes/appstate/SettingsRow.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Control.h"
 #include "Platform/UI/TableViewTypes.h"

@@ -2,7 +2,7 @@
 
 #include "BVSPlaybackSettings.h"
 #include "Classes/library/HVMenu.h"
-#include "Classes/shell/state/BVSPartyMode.h"
+#include "Classes/appstate/BVSPartyMode.h"
 #include "GeneralSettingsScreen.h"
 #include "PartyModeScreen.h"
 #include "Platform/UI/ViewControllerRegistry.h"

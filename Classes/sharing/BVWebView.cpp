@@ -3,10 +3,10 @@
 #include <cctype>
 
 #include "Classes/server/HVServer.h"
-#include "Classes/server/helpers/NSDictionaryHovra.h"
-#include "Classes/sharing/links/ServiceAddresses.h"
-#include "Classes/shell/state/AppState.h"
-#include "Classes/shell/state/StringTable.h"
+#include "Classes/values/NSDictionaryHovra.h"
+#include "Classes/links/ServiceAddresses.h"
+#include "Classes/appstate/AppState.h"
+#include "Classes/appstate/StringTable.h"
 #include "Platform/Foundation/TextCase.h"
 #include "WebsiteController.h"
 

@@ -1,7 +1,7 @@
 #include "FBWebsiteView.h"
 
-#include "Classes/sharing/links/ServiceAddresses.h"
-#include "Classes/shell/state/StringTable.h"
+#include "Classes/links/ServiceAddresses.h"
+#include "Classes/appstate/StringTable.h"
 #include "Platform/Foundation/HookSlot.h"
 #include "Platform/UI/BarButtonItem.h"
 #include "WebAddressRules.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "Classes/JSON/NSString_ZBJSON.h"
-#include "Classes/sharing/links/ServiceAddresses.h"
+#include "Classes/links/ServiceAddresses.h"
 #include "Platform/Foundation/PercentEscaping.h"
 
 namespace hv {

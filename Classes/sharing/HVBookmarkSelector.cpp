@@ -4,11 +4,11 @@
 
 #include "Classes/library/HVAlbums.h"
 #include "Classes/server/HVServer.h"
-#include "Classes/shell/state/StringTable.h"
+#include "Classes/appstate/StringTable.h"
 #include "Classes/tablescreen/BVTableView.h"
 #include "Classes/tablescreen/MPRootIpad.h"
 #include "Classes/tablescreen/UIViewControllerHovra.h"
-#include "Classes/shell/views/HovraColors.h"
+#include "Classes/views/HovraColors.h"
 #include "Platform/Image/Image.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/DrawableImage.h"

@@ -1,9 +1,9 @@
 #include "HVShareMailComposer.h"
 
 #include "Classes/browse/BVRadios.h"
-#include "Classes/server/helpers/NSDictionaryHovra.h"
-#include "Classes/shell/state/StringTable.h"
-#include "Classes/shell/views/HVShowAlert.h"
+#include "Classes/values/NSDictionaryHovra.h"
+#include "Classes/appstate/StringTable.h"
+#include "Classes/views/HVShowAlert.h"
 #include "Platform/UI/Color.h"
 #include "Platform/UI/NavigationBar.h"
 

@@ -1,6 +1,6 @@
 #include "HVWebView.h"
 
-#include "Classes/shell/state/StringTable.h"
+#include "Classes/appstate/StringTable.h"
 #include "Platform/UI/ActivityIndicatorView.h"
 #include "Platform/UI/Animator.h"
 #include "Platform/UI/DrawableImage.h"

@@ -1,6 +1,6 @@
 #include "LinkCheckServices.h"
 
-#include "Classes/shell/views/HVError.h"
+#include "Classes/views/HVError.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/SharedApplication.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <optional>
 
-#include "Classes/sharing/links/LinkChecker.h"
+#include "Classes/links/LinkChecker.h"
 #include "Platform/Net/URL.h"
 
 namespace hv {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "Classes/shell/state/AppState.h"
-#include "Classes/shell/state/DeviceIdentity.h"
+#include "Classes/appstate/AppState.h"
+#include "Classes/appstate/DeviceIdentity.h"
 
 namespace hv {
 

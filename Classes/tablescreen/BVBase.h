@@ -10,7 +10,7 @@
 #include "Classes/library/HVBaseList.h"
 #include "Classes/library/ListListener.h"
 #include "Classes/server/HVServer.h"
-#include "Classes/shell/views/HVCacheProgress.h"
+#include "Classes/views/HVCacheProgress.h"
 #include "Platform/Foundation/DelayedCalls.h"
 #include "Platform/UI/Color.h"
 

@@ -5,7 +5,7 @@
 #include "BVTableView.h"
 #include "MPRootIpad.h"
 #include "UIViewControllerHovra.h"
-#include "Classes/shell/views/HovraColors.h"
+#include "Classes/views/HovraColors.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UI/ActionSheet.h"
 #include "Platform/UI/Animator.h"

@@ -1,7 +1,7 @@
 #include "MPRootIpad.h"
 
 #include "SharedScreens.h"
-#include "Classes/shell/views/HVUINoTabBarController.h"
+#include "Classes/views/HVUINoTabBarController.h"
 #include "Platform/UI/PopoverController.h"
 #include "Platform/UI/View.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "Classes/shell/state/AppState.h"
-#include "Classes/shell/state/StringTable.h"
+#include "Classes/appstate/AppState.h"
+#include "Classes/appstate/StringTable.h"
 #include "Platform/Foundation/DeferredRelease.h"
 #include "Platform/UI/Animator.h"
 #include "Platform/UI/Button.h"

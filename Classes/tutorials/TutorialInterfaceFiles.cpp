@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/shell/views/HovraColors.h"
+#include "Classes/views/HovraColors.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/DrawableImage.h"
 #include "Platform/UI/Font.h"

@@ -4,7 +4,7 @@
 #include <functional>
 #include <numbers>
 
-#include "Classes/shell/views/HovraColors.h"
+#include "Classes/views/HovraColors.h"
 #include "Platform/UI/CairoSurface.h"
 #include "Platform/UI/DrawableImage.h"
 #include "Platform/UI/Font.h"

@@ -1,7 +1,7 @@
 #include "Tutorials.h"
 
-#include "Classes/shell/state/AppState.h"
-#include "Classes/shell/views/HVUINoTabBarController.h"
+#include "Classes/appstate/AppState.h"
+#include "Classes/views/HVUINoTabBarController.h"
 #include "Classes/tablescreen/BVBase.h"
 #include "Classes/tablescreen/SharedScreens.h"
 #include "HVHContext.h"

@@ -4,7 +4,7 @@
 
 #include "Classes/FBRequest/FacebookErrorDomain.h"
 #include "Classes/FBRequest/Facebook.h"
-#include "Classes/sharing/links/ServiceAddresses.h"
+#include "Classes/links/ServiceAddresses.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Image/Image.h"
 #include "Platform/Net/URLError.h"

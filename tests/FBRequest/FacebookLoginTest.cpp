@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Classes/FBRequest/FBLoginDialog.h"
-#include "Classes/sharing/links/ServiceAddresses.h"
+#include "Classes/links/ServiceAddresses.h"
 #include "tests/FBRequest/FBDialogTestSupport.h"
 
 namespace hv {

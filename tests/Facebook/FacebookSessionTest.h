@@ -4,7 +4,7 @@
 
 #include "Classes/Facebook/HVFacebook.h"
 #include "Classes/server/HVServer.h"
-#include "Classes/shell/state/AppState.h"
+#include "Classes/appstate/AppState.h"
 #include "tests/FBRequest/FBDialogTestSupport.h"
 
 namespace hv {

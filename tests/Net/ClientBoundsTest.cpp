@@ -17,7 +17,7 @@
 #include "Classes/server/HVJSONRPCRequest.h"
 #include "Classes/server/HVServer.h"
 #include "Classes/sharing/HVBitLyRequest.h"
-#include "Classes/sharing/links/ServiceAddresses.h"
+#include "Classes/links/ServiceAddresses.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Net/URLConnection.h"
 #include "Platform/UI/WebView.h"

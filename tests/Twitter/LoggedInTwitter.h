@@ -7,7 +7,7 @@
 #include "Classes/Twitter/LocalTwitterUIDelegate.h"
 #include "Classes/Twitter/TwitterManager.h"
 #include "Classes/Twitter/TwitterStorageProtocol.h"
-#include "Classes/sharing/links/ServiceAddresses.h"
+#include "Classes/links/ServiceAddresses.h"
 #include "Platform/Foundation/Registration.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Net/URLConnection.h"

@@ -6,7 +6,7 @@
 
 #include "Classes/Twitter/TimelineViewController.h"
 #include "Classes/sharing/WebsiteController.h"
-#include "Classes/sharing/links/LinkDataTwitter.h"
+#include "Classes/links/LinkDataTwitter.h"
 #include "Classes/tablescreen/BVBase.h"
 #include "Classes/tablescreen/BVTableView.h"
 #include "Platform/UI/AlertView.h"

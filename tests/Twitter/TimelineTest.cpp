@@ -10,7 +10,7 @@
 #include "Classes/Twitter/TweetViewController.h"
 #include "Classes/server/HVPlayer.h"
 #include "Classes/server/HVServer.h"
-#include "Classes/sharing/links/LinkDataTwitter.h"
+#include "Classes/links/LinkDataTwitter.h"
 #include "Classes/tablescreen/BVTableView.h"
 #include "Platform/UI/BarButtonItem.h"
 #include "Platform/UI/DrawableImage.h"

@@ -7,7 +7,7 @@
 #include "Classes/Twitter/TweetViewController.h"
 #include "Classes/Twitter/TwitterScreens.h"
 #include "Classes/nowplaying/NPUIMultiStateButton.h"
-#include "Classes/sharing/links/ServiceAddresses.h"
+#include "Classes/links/ServiceAddresses.h"
 #include "Platform/Foundation/Utf8.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/TextView.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Classes/Twitter/Libraries/SAOAuthTwitterEngine/SA_OAuthTwitterEngine.h"
-#include "Classes/sharing/links/ServiceAddresses.h"
+#include "Classes/links/ServiceAddresses.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Net/URLConnection.h"
 #include "tests/support/FakeTwitterService.h"

@@ -1,7 +1,7 @@
 #include "Classes/Twitter/TwitterScreens.h"
 #include "Classes/browse/BVRadios.h"
 #include "Classes/library/HVMenu.h"
-#include "Classes/shell/app/HovraMenuItems.h"
+#include "Classes/app/HovraMenuItems.h"
 #include "Classes/Twitter/TwitterLoginViewController.h"
 #include "tests/Twitter/TwitterManagerTestSupport.h"
 

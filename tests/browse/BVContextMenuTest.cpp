@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "Classes/browse/BVPlaylistItemContextMenu.h"
-#include "Classes/shell/state/StringTable.h"
+#include "Classes/appstate/StringTable.h"
 #include "Classes/tablescreen/BVTableView.h"
 #include "Classes/tablescreen/MPRootIpad.h"
 #include "Platform/UI/Label.h"

@@ -7,8 +7,8 @@
 #include "Classes/browse/BVTracksMenuPad.h"
 #include "Classes/browse/BrowseScreens.h"
 #include "Classes/library/HVSlideshowMenu.h"
-#include "Classes/shell/views/HVSplashImage.h"
-#include "Classes/shell/views/HVUINoTabBarController.h"
+#include "Classes/views/HVSplashImage.h"
+#include "Classes/views/HVUINoTabBarController.h"
 #include "tests/browse/MenuScreenTestSupport.h"
 
 namespace hv {

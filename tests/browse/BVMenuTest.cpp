@@ -4,7 +4,7 @@
 #include "Classes/cells/SBCellBase.h"
 #include "Classes/cells/SBCellImage.h"
 #include "Classes/cells/SBCellSwitch.h"
-#include "Classes/shell/views/HVImageControl.h"
+#include "Classes/views/HVImageControl.h"
 #include "Platform/Image/Image.h"
 #include "Platform/UI/DrawableImage.h"
 #include "Platform/UI/BarButtonItem.h"

@@ -15,7 +15,7 @@
 #include "Classes/browse/BVAlbumsPad.h"
 #include "Classes/browse/BVSearchPad.h"
 #include "Classes/library/HVSearch.h"
-#include "Classes/shell/state/BVSPartyMode.h"
+#include "Classes/appstate/BVSPartyMode.h"
 #include "Platform/UI/TableView.h"
 #include "SearchScreenTestSupport.h"
 

@@ -3,7 +3,7 @@
 #include "Classes/browse/BVMenuPad.h"
 #include "Classes/browse/BVTextView.h"
 #include "Classes/settings/SettingsInterfaceFiles.h"
-#include "Classes/shell/state/StringTable.h"
+#include "Classes/appstate/StringTable.h"
 #include "Platform/UI/MenuController.h"
 #include "Platform/UI/Pasteboard.h"
 #include "Platform/UI/TextView.h"

@@ -18,7 +18,7 @@
 #include "Classes/library/HVPlaylists.h"
 #include "Classes/library/HVSortedAlbums.h"
 #include "Classes/server/HVSqueezeNetwork.h"
-#include "Classes/shell/views/HVImageControl.h"
+#include "Classes/views/HVImageControl.h"
 #include "Platform/Image/Image.h"
 #include "TrackScreenTestSupport.h"
 

@@ -9,7 +9,7 @@
 #include "Classes/browse/BVContextMenu.h"
 #include "Classes/browse/BVMenuPad.h"
 #include "Classes/browse/MenuContextScreens.h"
-#include "Classes/shell/state/AppState.h"
+#include "Classes/appstate/AppState.h"
 #include "Platform/Net/URLConnection.h"
 #include "Platform/UI/PopoverController.h"
 #include "Platform/UI/ViewControllerRegistry.h"

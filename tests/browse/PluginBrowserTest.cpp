@@ -11,7 +11,7 @@
 
 #include "Classes/library/HVXML.h"
 #include "Classes/settings/SettingsInterfaceFiles.h"
-#include "Classes/shell/views/HVImageControl.h"
+#include "Classes/views/HVImageControl.h"
 #include "Platform/UI/DrawableImage.h"
 #include "Platform/UI/Font.h"
 #include "Platform/UI/Label.h"

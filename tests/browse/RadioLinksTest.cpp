@@ -9,7 +9,7 @@
 
 #include "Classes/browse/BVContextMenu.h"
 #include "Classes/browse/BVRadios.h"
-#include "Classes/shell/state/AppState.h"
+#include "Classes/appstate/AppState.h"
 #include "MenuScreenTestSupport.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/MailComposeViewController.h"

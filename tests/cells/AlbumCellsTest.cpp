@@ -7,7 +7,7 @@
 #include "Classes/cells/AVCellCovers.h"
 #include "Classes/cells/AVCellList.h"
 #include "Classes/cells/SBCellImageText.h"
-#include "Classes/shell/views/HVImageControl.h"
+#include "Classes/views/HVImageControl.h"
 #include "Platform/Image/Image.h"
 #include "Platform/UI/Label.h"
 

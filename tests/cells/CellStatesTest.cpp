@@ -5,7 +5,7 @@
 #include "Classes/cells/SBCellImage.h"
 #include "Classes/cells/SBCellImageText.h"
 #include "Classes/cells/SBSpecialCell.h"
-#include "Classes/shell/views/HVImageControl.h"
+#include "Classes/views/HVImageControl.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/Image/Image.h"
 #include "Platform/UI/Label.h"

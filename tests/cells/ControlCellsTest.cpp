@@ -3,7 +3,7 @@
 #include "Classes/cells/MenuCellRegistry.h"
 #include "Classes/cells/SBCellInput.h"
 #include "Classes/pickers/HVTimeInput.h"
-#include "Classes/server/helpers/HVTimeFormatter.h"
+#include "Classes/values/HVTimeFormatter.h"
 #include "Classes/cells/SBCellSelection.h"
 #include "Classes/cells/SBCellSlider.h"
 #include "Classes/cells/SBCellSwitch.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "Classes/server/helpers/NSDictionaryHovra.h"
+#include "Classes/values/NSDictionaryHovra.h"
 #include "Platform/Foundation/Utf8.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "Classes/library/HVGenres.h"
 #include "Classes/library/HVPlaylists.h"
 #include "Classes/library/HVSortedAlbums.h"
-#include "Classes/shell/state/HovraAppAppDelegate.h"
+#include "Classes/appstate/HovraAppAppDelegate.h"
 #include "LibraryTestSupport.h"
 #include "Platform/Storage/FileSystem.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Classes/library/HVContextMenu.h"
-#include "Classes/shell/state/HovraAppAppDelegate.h"
+#include "Classes/appstate/HovraAppAppDelegate.h"
 #include "Platform/Image/Image.h"
 #include "MenuTestSupport.h"
 

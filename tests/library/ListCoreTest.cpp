@@ -2,7 +2,7 @@
 
 #include "Classes/library/HVBaseList.h"
 #include "Classes/server/HVCometdLoader.h"
-#include "Classes/shell/state/HovraAppAppDelegate.h"
+#include "Classes/appstate/HovraAppAppDelegate.h"
 #include "LibraryTestSupport.h"
 
 namespace hv {

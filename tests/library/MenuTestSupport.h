@@ -10,7 +10,7 @@
 #include "Classes/server/HVNotificationStream.h"
 #include "Classes/server/HVPlayer.h"
 #include "Classes/server/HVServer.h"
-#include "Classes/shell/app/HovraMenuItems.h"
+#include "Classes/app/HovraMenuItems.h"
 #include "LibraryTestSupport.h"
 #include "tests/support/FakeMenus.h"
 #include "tests/support/FakeMusicServer.h"

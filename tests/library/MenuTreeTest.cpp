@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "Classes/library/HVAlbums.h"
-#include "Classes/shell/state/BVSettings.h"
-#include "Classes/shell/state/HovraAppAppDelegate.h"
+#include "Classes/appstate/BVSettings.h"
+#include "Classes/appstate/HovraAppAppDelegate.h"
 #include "MenuTestSupport.h"
 
 namespace hv {

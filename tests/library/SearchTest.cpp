@@ -6,7 +6,7 @@
 #include <tuple>
 
 #include "Classes/library/HVSearch.h"
-#include "Classes/shell/state/HovraAppAppDelegate.h"
+#include "Classes/appstate/HovraAppAppDelegate.h"
 #include "TrackListWireTest.h"
 
 namespace hv {

@@ -8,7 +8,7 @@
 #include "Classes/localplayer/CAHostTimeBase.h"
 #include "Classes/localplayer/NetworkUtilities.h"
 #include "Classes/localplayer/PacketUtilities.h"
-#include "Classes/shell/state/HovraAppAppDelegate.h"
+#include "Classes/appstate/HovraAppAppDelegate.h"
 #include "Platform/Storage/UserDefaults.h"
 
 namespace hv {

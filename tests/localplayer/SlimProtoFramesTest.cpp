@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Classes/localplayer/HVSlimProto.h"
-#include "Classes/server/helpers/NSMutableDataSlimProto.h"
+#include "Classes/values/NSMutableDataSlimProto.h"
 #include "Platform/Foundation/Log.h"
 #include "tests/localplayer/SlimProtoTestSupport.h"
 

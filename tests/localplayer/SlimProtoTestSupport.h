@@ -10,7 +10,7 @@
 #include "Classes/server/HVPlayer.h"
 #include "Classes/server/HVServer.h"
 #include "Classes/server/HVSyncedPlaylist.h"
-#include "Classes/server/helpers/NSMutableDataSlimProto.h"
+#include "Classes/values/NSMutableDataSlimProto.h"
 #include "tests/server/ServerTestSupport.h"
 #include "tests/support/FakeMusicServer.h"
 #include "tests/support/FakeSlimServer.h"

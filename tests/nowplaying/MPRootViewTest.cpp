@@ -2,7 +2,7 @@
 
 #include "Classes/nowplaying/MPRootView.h"
 #include "Classes/nowplaying/NPUIFrontPageController.h"
-#include "Classes/shell/state/StringTable.h"
+#include "Classes/appstate/StringTable.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "tests/UI/UITestSupport.h"
 

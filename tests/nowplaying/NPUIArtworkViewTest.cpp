@@ -6,7 +6,7 @@
 #include "Classes/nowplaying/NPUIPageControl.h"
 #include "Classes/nowplaying/NPUIPagesView.h"
 #include "Classes/nowplaying/NPUITitle.h"
-#include "Classes/shell/state/StringTable.h"
+#include "Classes/appstate/StringTable.h"
 #include "Classes/tablescreen/BVTableView.h"
 #include "Classes/tablescreen/HVNowPlayingPage.h"
 #include "Platform/UI/Label.h"

@@ -7,7 +7,7 @@
 #include "Classes/nowplaying/NPBigPlaylistCellContent.h"
 #include "Classes/nowplaying/NPDlgSavePlaylist.h"
 #include "Classes/nowplaying/NPPlaylistTrackArtwork.h"
-#include "Classes/shell/state/AppState.h"
+#include "Classes/appstate/AppState.h"
 #include "Platform/Image/Image.h"
 #include "Platform/UI/BarButtonItem.h"
 #include "Platform/UI/DrawableImage.h"

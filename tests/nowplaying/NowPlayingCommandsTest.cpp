@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/shell/state/HovraAppAppDelegate.h"
+#include "Classes/appstate/HovraAppAppDelegate.h"
 #include "Platform/Audio/SystemVolume.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UI/ActionSheet.h"

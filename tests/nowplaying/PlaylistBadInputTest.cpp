@@ -3,7 +3,7 @@
 // and the next load puts the server's playlist back.
 
 #include "PlaylistTestSupport.h"
-#include "Classes/server/helpers/NSDictionaryHovra.h"
+#include "Classes/values/NSDictionaryHovra.h"
 
 namespace hv {
 namespace {

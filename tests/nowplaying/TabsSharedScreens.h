@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "Classes/shell/views/HVUINoTabBarController.h"
+#include "Classes/views/HVUINoTabBarController.h"
 #include "Classes/tablescreen/SharedScreens.h"
 
 namespace hv {

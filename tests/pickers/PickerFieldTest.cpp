@@ -7,7 +7,7 @@
 #include "Classes/pickers/HVOptionsPicker.h"
 #include "Classes/pickers/HVTimeInput.h"
 #include "Classes/pickers/HVTimePicker.h"
-#include "Classes/server/helpers/HVTimeFormatter.h"
+#include "Classes/values/HVTimeFormatter.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Value.h"
 #include "Platform/UI/DatePicker.h"

@@ -32,7 +32,7 @@
 #include "tests/UI/PrivateSessionBus.h"
 #include "tests/UI/XConnection.h"
 #include "tests/UI/XvfbDisplay.h"
-#include "Classes/sharing/links/ServiceAddresses.h"
+#include "Classes/links/ServiceAddresses.h"
 #include "tests/support/FakeFacebookSite.h"
 #include "tests/support/FakeImages.h"
 #include "tests/support/FakeLibrary.h"

@@ -4,11 +4,11 @@
 #include <limits>
 #include <vector>
 
-#include "Classes/server/helpers/NSDataSlimProto.h"
-#include "Classes/server/helpers/NSDateSqueezePlay.h"
-#include "Classes/server/helpers/NSDictionarySlimProto.h"
-#include "Classes/server/helpers/NSMutableDataSlimProto.h"
-#include "Classes/server/helpers/NSStringSlimProto.h"
+#include "Classes/values/NSDataSlimProto.h"
+#include "Classes/values/NSDateSqueezePlay.h"
+#include "Classes/values/NSDictionarySlimProto.h"
+#include "Classes/values/NSMutableDataSlimProto.h"
+#include "Classes/values/NSStringSlimProto.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Log.h"
 

@@ -9,7 +9,7 @@
 #include "Classes/server/HVNotificationStream.h"
 #include "Classes/server/HVPlayer.h"
 #include "Classes/server/HVServer.h"
-#include "Classes/server/helpers/NSDictionaryHovra.h"
+#include "Classes/values/NSDictionaryHovra.h"
 #include "Platform/Foundation/Log.h"
 #include "QuietClient.h"
 #include "ServerTestSupport.h"

@@ -2,7 +2,7 @@
 
 #include "Classes/server/HVServer.h"
 #include "Classes/server/HVServerDiscoverer.h"
-#include "Classes/shell/state/HovraAppAppDelegate.h"
+#include "Classes/appstate/HovraAppAppDelegate.h"
 #include "DiscoveryTestSupport.h"
 #include "Platform/Foundation/Log.h"
 

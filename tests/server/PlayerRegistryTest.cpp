@@ -8,7 +8,7 @@
 
 #include "Classes/server/HVPlayer.h"
 #include "Classes/server/HVSyncedPlaylist.h"
-#include "Classes/shell/state/HovraAppAppDelegate.h"
+#include "Classes/appstate/HovraAppAppDelegate.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "PlayerTestSupport.h"

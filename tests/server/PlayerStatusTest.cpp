@@ -5,7 +5,7 @@
 
 #include "Classes/nowplaying/NowPlayingViewController.h"
 #include "Classes/server/HVPlayer.h"
-#include "Classes/shell/state/HovraAppAppDelegate.h"
+#include "Classes/appstate/HovraAppAppDelegate.h"
 #include "Platform/Audio/SystemVolume.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "PlayerTestSupport.h"

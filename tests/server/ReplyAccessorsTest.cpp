@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Classes/server/helpers/NSArrayHovra.h"
-#include "Classes/server/helpers/NSDictionaryHovra.h"
+#include "Classes/values/NSArrayHovra.h"
+#include "Classes/values/NSDictionaryHovra.h"
 
 namespace hv {
 namespace {

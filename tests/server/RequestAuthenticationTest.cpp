@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "Classes/server/HVJSONRPCRequest.h"
-#include "Classes/shell/app/HVUIPassword.h"
-#include "Classes/shell/state/HovraAppAppDelegate.h"
+#include "Classes/app/HVUIPassword.h"
+#include "Classes/appstate/HovraAppAppDelegate.h"
 #include "Platform/Net/URLCredential.h"
 #include "RequestTestSupport.h"
 

@@ -5,7 +5,7 @@
 #include "Classes/server/HVCometdRequest.h"
 #include "Classes/server/HVNotificationStream.h"
 #include "Classes/server/HVPlayer.h"
-#include "Classes/shell/state/HovraAppAppDelegate.h"
+#include "Classes/appstate/HovraAppAppDelegate.h"
 #include "Platform/Foundation/Log.h"
 #include "RequestTestSupport.h"
 

@@ -2,7 +2,7 @@
 
 #include "Classes/server/HVPlayer.h"
 #include "Classes/server/HVServer.h"
-#include "Classes/shell/state/HovraAppAppDelegate.h"
+#include "Classes/appstate/HovraAppAppDelegate.h"
 #include "Platform/Storage/UserDefaults.h"
 #include "QuietClient.h"
 #include "ServerTestSupport.h"

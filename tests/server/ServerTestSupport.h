@@ -6,7 +6,7 @@
 
 #include "Classes/server/HVJSONRPCRequest.h"
 #include "Classes/server/HVServer.h"
-#include "Classes/shell/state/HovraAppAppDelegate.h"
+#include "Classes/appstate/HovraAppAppDelegate.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/RunLoop.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/server/helpers/NSMutableDictionaryMySB.h"
+#include "Classes/values/NSMutableDictionaryMySB.h"
 #include "Platform/Foundation/Value.h"
 
 namespace hv {

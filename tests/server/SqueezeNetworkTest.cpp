@@ -12,7 +12,7 @@
 #include "Classes/server/HVNotificationStream.h"
 #include "Classes/server/HVPlayer.h"
 #include "Classes/server/HVSqueezeNetwork.h"
-#include "Classes/shell/state/HovraAppAppDelegate.h"
+#include "Classes/appstate/HovraAppAppDelegate.h"
 #include "Platform/Foundation/HostSystem.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Storage/UserDefaults.h"

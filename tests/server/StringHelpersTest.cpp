@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Classes/server/helpers/NSStringHovra.h"
+#include "Classes/values/NSStringHovra.h"
 
 namespace hv {
 namespace {

@@ -3,7 +3,7 @@
 #include <regex>
 #include <string>
 
-#include "Classes/server/helpers/NSDictionaryHovra.h"
+#include "Classes/values/NSDictionaryHovra.h"
 #include "Platform/Storage/FileSystem.h"
 
 namespace hv {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "Classes/server/helpers/HVTimeFormatter.h"
+#include "Classes/values/HVTimeFormatter.h"
 
 namespace hv {
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "Classes/server/HVUDAP.h"
-#include "Classes/server/helpers/NSMutableDataSlimProto.h"
-#include "Classes/shell/state/HovraAppAppDelegate.h"
+#include "Classes/values/NSMutableDataSlimProto.h"
+#include "Classes/appstate/HovraAppAppDelegate.h"
 #include "Platform/Foundation/Log.h"
 #include "tests/server/UdapTestSupport.h"
 

@@ -10,8 +10,8 @@
 
 #include "Classes/server/HVPlayer.h"
 #include "Classes/server/HVUDAP.h"
-#include "Classes/server/helpers/NSMutableDataSlimProto.h"
-#include "Classes/shell/state/HovraAppAppDelegate.h"
+#include "Classes/values/NSMutableDataSlimProto.h"
+#include "Classes/appstate/HovraAppAppDelegate.h"
 #include "Platform/Foundation/Log.h"
 #include "tests/server/ServerTestSupport.h"
 #include "tests/server/UdapTestSupport.h"

@@ -5,7 +5,7 @@
 #include "Classes/settings/HVAlertPrompt.h"
 #include "Classes/settings/HVServerConfig.h"
 #include "Classes/settings/PartyModeGate.h"
-#include "Classes/shell/state/BVSPartyMode.h"
+#include "Classes/appstate/BVSPartyMode.h"
 #include "Platform/UI/ActionSheet.h"
 #include "Platform/UI/SharedApplication.h"
 #include "Platform/UI/TextField.h"

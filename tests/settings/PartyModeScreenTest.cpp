@@ -4,7 +4,7 @@
 #include "Classes/settings/HVAlertPrompt.h"
 #include "Classes/settings/PartyModeGate.h"
 #include "Classes/settings/PartyModeScreen.h"
-#include "Classes/shell/state/BVSPartyMode.h"
+#include "Classes/appstate/BVSPartyMode.h"
 #include "Platform/UI/PickerView.h"
 #include "Platform/UI/TextField.h"
 #include "SettingsTestSupport.h"

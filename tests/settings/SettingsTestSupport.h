@@ -10,7 +10,7 @@
 #include "Classes/library/HVMenu.h"
 #include "Classes/settings/GeneralSettingsScreen.h"
 #include "Classes/settings/SettingsScreens.h"
-#include "Classes/shell/state/BVSettings.h"
+#include "Classes/appstate/BVSettings.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Storage/FileSystem.h"
 #include "Platform/Storage/PropertyList.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Classes/sharing/HVBitLyRequest.h"
-#include "Classes/sharing/links/ServiceAddresses.h"
+#include "Classes/links/ServiceAddresses.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Net/URLConnection.h"
 #include "tests/server/ServerTestSupport.h"

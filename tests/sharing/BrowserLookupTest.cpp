@@ -2,8 +2,8 @@
 
 #include "Classes/sharing/BVWebView.h"
 #include "Classes/sharing/SharingScreens.h"
-#include "Classes/sharing/links/ServiceAddresses.h"
-#include "Classes/shell/state/AppState.h"
+#include "Classes/links/ServiceAddresses.h"
+#include "Classes/appstate/AppState.h"
 #include "Classes/tablescreen/BVBase.h"
 #include "tests/tablescreen/ListScreenTestSupport.h"
 

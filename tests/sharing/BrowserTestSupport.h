@@ -10,7 +10,7 @@
 #include "Classes/sharing/LinkCheckServices.h"
 #include "Classes/sharing/SharingScreens.h"
 #include "Classes/sharing/WebsiteController.h"
-#include "Classes/sharing/links/ServiceAddresses.h"
+#include "Classes/links/ServiceAddresses.h"
 #include "Platform/UI/PopoverController.h"
 #include "Platform/UI/SearchBar.h"
 #include "Platform/UI/SegmentedControl.h"

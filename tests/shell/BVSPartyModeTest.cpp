@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "Classes/shell/state/AppState.h"
-#include "Classes/shell/state/BVSPartyMode.h"
-#include "Classes/shell/state/BVSettings.h"
+#include "Classes/appstate/AppState.h"
+#include "Classes/appstate/BVSPartyMode.h"
+#include "Classes/appstate/BVSettings.h"
 #include "ShellFixture.h"
 
 namespace hv {

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "Classes/shell/state/BVSettings.h"
+#include "Classes/appstate/BVSettings.h"
 #include "ShellFixture.h"
 
 namespace hv {

@@ -1,5 +1,5 @@
-#include "Classes/shell/views/HVCacheProgress.h"
-#include "Classes/shell/views/HVError.h"
+#include "Classes/views/HVCacheProgress.h"
+#include "Classes/views/HVError.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/ProgressView.h"
 #include "Platform/UI/ViewDriver.h"

@@ -1,4 +1,4 @@
-#include "Classes/shell/views/GradientButton.h"
+#include "Classes/views/GradientButton.h"
 #include "Platform/UI/ViewDriver.h"
 #include "Platform/UI/ViewRenderer.h"
 #include "tests/UI/UITestSupport.h"

@@ -3,7 +3,7 @@
 #include "Classes/server/HVPlayer.h"
 #include "Classes/server/HVServer.h"
 #include "Classes/server/HVServerDiscoverer.h"
-#include "Classes/shell/app/HovraConsole.h"
+#include "Classes/app/HovraConsole.h"
 #include "Platform/Foundation/Log.h"
 #include "tests/server/ServerTestSupport.h"
 #include "tests/support/FakeDiscoveryResponder.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Classes/shell/app/HovraScript.h"
+#include "Classes/app/HovraScript.h"
 #include "Platform/Audio/AudioSession.h"
 #include "Platform/Foundation/BackgroundExecution.h"
 #include "Platform/UI/Button.h"

@@ -1,13 +1,13 @@
 #include <mutex>
 
-#include "Classes/shell/app/Hovra4iPadAppDelegate.h"
+#include "Classes/app/Hovra4iPadAppDelegate.h"
 #include "Classes/browse/BVNewMusicPad.h"
 #include "Classes/tutorials/HVHPadMain.h"
 #include "Classes/tutorials/Tutorials.h"
-#include "Classes/shell/app/HovraMenuItems.h"
-#include "Classes/shell/app/HovraScript.h"
-#include "Classes/shell/views/HVUINoTabBarController.h"
-#include "Classes/shell/views/HVUISplitMenuMenuController.h"
+#include "Classes/app/HovraMenuItems.h"
+#include "Classes/app/HovraScript.h"
+#include "Classes/views/HVUINoTabBarController.h"
+#include "Classes/views/HVUISplitMenuMenuController.h"
 #include "Platform/UI/BarButtonItem.h"
 #include "Platform/UI/Device.h"
 #include "Platform/UI/SearchBar.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "Classes/shell/app/HVLinkOpener.h"
+#include "Classes/app/HVLinkOpener.h"
 #include "Classes/Facebook/HVFacebook.h"
-#include "Classes/shell/app/Hovra4iPadAppDelegate.h"
+#include "Classes/app/Hovra4iPadAppDelegate.h"
 #include "Classes/tablescreen/BVTableView.h"
 #include "Platform/UI/BarButtonItem.h"
 #include "Platform/UI/NavigationController.h"

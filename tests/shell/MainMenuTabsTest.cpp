@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "Classes/Facebook/HVFacebook.h"
-#include "Classes/shell/app/MainMenuTabs.h"
-#include "Classes/shell/state/MainMenuIcons.h"
-#include "Classes/shell/state/OwnMenuEntries.h"
-#include "Classes/shell/views/HVBranntButton.h"
+#include "Classes/app/MainMenuTabs.h"
+#include "Classes/appstate/MainMenuIcons.h"
+#include "Classes/appstate/OwnMenuEntries.h"
+#include "Classes/views/HVBranntButton.h"
 #include "Platform/Image/Image.h"
 #include "Platform/UI/BarButtonItem.h"
 #include "Platform/UI/Control.h"

@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "Classes/shell/views/HVUINoTabBarController.h"
-#include "Classes/shell/views/HVUISplitMenuMenuController.h"
+#include "Classes/views/HVUINoTabBarController.h"
+#include "Classes/views/HVUISplitMenuMenuController.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Image/Image.h"

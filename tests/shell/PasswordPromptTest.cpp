@@ -1,8 +1,8 @@
 #include <sys/stat.h>
 
-#include "Classes/shell/app/Hovra4iPadAppDelegate.h"
-#include "Classes/shell/views/HVUINoTabBarController.h"
-#include "Classes/shell/app/HVUIPassword.h"
+#include "Classes/app/Hovra4iPadAppDelegate.h"
+#include "Classes/views/HVUINoTabBarController.h"
+#include "Classes/app/HVUIPassword.h"
 #include "Platform/Net/URLCredential.h"
 #include "Platform/Storage/FileSystem.h"
 #include "Platform/UI/TextField.h"

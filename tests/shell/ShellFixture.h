@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/shell/state/HovraAppAppDelegate.h"
+#include "Classes/appstate/HovraAppAppDelegate.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Storage/FileSystem.h"
 #include "Platform/Storage/PropertyList.h"

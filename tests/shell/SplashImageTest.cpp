@@ -1,6 +1,6 @@
 #include "Classes/server/HVImageLoader.h"
-#include "Classes/shell/views/HVImageControl.h"
-#include "Classes/shell/views/HVSplashImage.h"
+#include "Classes/views/HVImageControl.h"
+#include "Classes/views/HVSplashImage.h"
 #include "Platform/Image/Image.h"
 #include "tests/server/QuietClient.h"
 #include "tests/server/RequestTestSupport.h"

@@ -3,7 +3,7 @@
 #include "Classes/library/HVArtists.h"
 #include "Classes/nowplaying/HVNowPlayingPad.h"
 #include "Classes/nowplaying/NowPlayingViewController.h"
-#include "Classes/shell/views/HVUINoTabBarController.h"
+#include "Classes/views/HVUINoTabBarController.h"
 #include "Platform/Foundation/BackgroundExecution.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Storage/FileSystem.h"

@@ -1,6 +1,6 @@
 #include "tests/support/FakeFacebookSite.h"
 
-#include "Classes/sharing/links/ServiceAddresses.h"
+#include "Classes/links/ServiceAddresses.h"
 #include "tests/support/UrlQueryFields.h"
 
 namespace hv {

@@ -7,8 +7,8 @@
 #include "Classes/browse/BVArtists.h"
 #include "Classes/browse/BVGenres.h"
 #include "Classes/library/HVNewMusic.h"
-#include "Classes/shell/views/HVCacheProgress.h"
-#include "Classes/shell/views/HVError.h"
+#include "Classes/views/HVCacheProgress.h"
+#include "Classes/views/HVError.h"
 #include "ListScreenTestSupport.h"
 #include "Platform/UI/ProgressView.h"
 

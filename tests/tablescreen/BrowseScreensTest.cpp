@@ -7,7 +7,7 @@
 
 #include "Classes/browse/BVArtists.h"
 #include "Classes/browse/BVGenres.h"
-#include "Classes/shell/views/HVCacheProgress.h"
+#include "Classes/views/HVCacheProgress.h"
 #include "ListScreenTestSupport.h"
 #include "Platform/UI/ProgressView.h"
 

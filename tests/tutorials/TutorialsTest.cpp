@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/shell/state/AppState.h"
+#include "Classes/appstate/AppState.h"
 #include "Classes/tablescreen/MPRootIpad.h"
 #include "Classes/tutorials/HVHBase.h"
 #include "Classes/tutorials/HVHContext.h"

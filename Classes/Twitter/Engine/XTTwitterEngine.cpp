@@ -2,7 +2,7 @@
 
 #include "Classes/JSON/NSString_ZBJSON.h"
 #include "Classes/Twitter/Libraries/NSData_Base64.h"
-#include "Classes/sharing/links/ServiceAddresses.h"
+#include "Classes/links/ServiceAddresses.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/PercentEscaping.h"
 #include "Platform/Foundation/Utf8.h"

@@ -1,0 +1,485 @@
+#include "Hovra4iPadAppDelegate.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "Classes/Facebook/HVFacebook.h"
+#include "Classes/Twitter/LocalTwitterStorageDelegate.h"
+#include "Classes/Twitter/LocalTwitterUIDelegate.h"
+#include "Classes/Twitter/TwitterManager.h"
+#include "Classes/help/HVSplashHelp.h"
+#include "Classes/library/HVMenu.h"
+#include "Classes/server/HVServerDiscoverer.h"
+#include "Classes/server/HVSqueezeNetwork.h"
+#include "Classes/server/HVUDAP.h"
+#include "Classes/appstate/AppState.h"
+#include "Classes/views/HVUINoTabBarController.h"
+#include "Classes/views/HovraColors.h"
+#include "Classes/tutorials/Tutorials.h"
+#include "HVUIPassword.h"
+#include "LaunchInterfaceFiles.h"
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/HookSlot.h"
+#include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/UI/AlertView.h"
+#include "Platform/UI/BarButtonItem.h"
+#include "Platform/UI/Device.h"
+#include "Platform/UI/PopoverController.h"
+#include "Platform/UI/InterfaceFile.h"
+#include "Platform/UI/Label.h"
+#include "Classes/browse/BVNewMusicPad.h"
+#include "Platform/UI/NavigationBar.h"
+#include "Platform/UI/NavigationController.h"
+#include "Platform/UI/SearchBar.h"
+#include "Platform/UI/ViewController.h"
+#include "Platform/UI/ViewControllerRegistry.h"
+#include "Platform/UI/Window.h"
+
+namespace hv {
+
+namespace {
+
+constexpr int kWakeOnLAN = 0x100;
+constexpr TimeInterval kPasswordDelay = 0.5;
+constexpr TimeInterval kSplashHelpDelay = 0.2;
+constexpr TimeInterval kSplashHelpRetry = 0.5;
+constexpr TimeInterval kRatingQuietTime = 10000000;
+constexpr int kRatingStart = 15;
+constexpr const char* kReviewPage = "https://apps.apple.com/app/id0000000000?action=write-review";
+constexpr int kSearchTabTag = 1;
+// The program's consumer at the Twitter service.
+constexpr const char* kTwitterConsumerKey = "Qw7TzR2kLp9XvN4bHd";
+constexpr const char* kTwitterConsumerSecret = "Vb3nK8sLq2Wd7FhJ5tRz9XcP4mG6yHa1eUo0iNkTr5E";
+const Color kSearchNavigationTint = Color::rgb255(145, 181, 225);
+
+Value stateString(const char* key) {
+    Value value = AppState::get(key);
+    return value.isString() ? value : Value();
+}
+
+bool stateFlag(const char* key) { return AppState::get(key).boolValue(); }
+
+std::shared_ptr<NavigationController> searchNavigation(const std::shared_ptr<ViewController>& screen,
+                                                       const std::string& title) {
+    auto navigation = std::make_shared<NavigationController>(screen);
+    navigation->tabBarItem() = TabBarItem{title, nullptr, kSearchTabTag};
+    navigation->navigationBar().setTintColor(kSearchNavigationTint);
+    return navigation;
+}
+
+}  // namespace
+
+Hovra4iPadAppDelegate::Hovra4iPadAppDelegate()
+    : makeMainMenuSoon_([this] { makeMainMenu(openTab_); }),
+      splashHelpTimer_([this] { showSplashHelp(); }),
+      showPasswordTimer_([this] { doShowPwdController(); }),
+      storedServersProbe_([this] { probeStoredServers(); }),
+      linkOpener_([this](const std::shared_ptr<ViewController>& menu) { showContextMenu(menu); }),
+      globalSearchButton_(std::make_shared<BarButtonItem>("Global", BarButtonItemStyle::Bordered, this,
+                                                          [this](BarButtonItem&) { toggleGlobalSearchButton(); })),
+      searchBar_(std::make_shared<SearchBar>(Rect{0, 0, 0, SearchBar::kHeight})),
+      sharedScreensInstalled_(SharedScreens::install(&sharedScreens_)),
+      forceSuspendTimer_([this] { forceSuspend(); }),
+      updateSleepStateTimer_([this] { updateSleepState(); }),
+      checkCacheTimer_([this] { checkCache(); }),
+      findPlayerTimer_([this] { didAppFindPlayer(); }),
+      stopSilenceTimer_([this] { avStartSilentPlayback(false); }),
+      resumeTimer_([this] { resumePlayPause(resumingPlayerId_); }),
+      activateAudioSoon_([this] { activateAudio(); }) {
+    LaunchInterfaceFiles::registerAll();
+}
+
+// A background task still held would call back into a freed delegate.
+Hovra4iPadAppDelegate::~Hovra4iPadAppDelegate() {
+    BackgroundExecution::endTask(bgTaskId_);
+    stopThreads();
+}
+
+// Where no view covers the window (below the main view, behind a screen
+// still coming in) it shows the lists' pale background, never the desktop's black.
+Window& Hovra4iPadAppDelegate::window() {
+    if (!window_) {
+        window_ = std::make_shared<Window>();
+        window_->setBackgroundColor(HovraColors::paleBackground());
+    }
+    return *window_;
+}
+
+HVUINoTabBarController& Hovra4iPadAppDelegate::tabBarController() {
+    if (!mainViewController_) mainViewController_ = std::make_shared<HVUINoTabBarController>("HovraMainWindow");
+    return *mainViewController_;
+}
+
+bool Hovra4iPadAppDelegate::didFinishLaunching() {
+    SharedApplication::shared().setStatusBarStyle(StatusBarStyle::BlackTranslucent, false);
+    reloadAppData();
+    getPreferences();
+    parseTXT2GlobalDict4CurrentLanguage();
+    // Before the first menus: they ask whether Twitter is enabled.
+    initTwitter();
+    mainMenuTabs();
+    tabBarController().view().setFrame(window().bounds());
+    tabBarController().viewWillAppear(false);
+    window().addSubview(tabBarController().viewPointer());
+    tabBarController().viewDidAppear(false);
+    initHovraMenuItems(HovraMenuItems::kLaunchMask);
+    if (HVServer* current = HVServer::currentServer()) initHovraMenuItems(current->getHovraMenuItems());
+    HVMenu::menusMaster();
+    initSearchMenus();
+    Value openTab = stateString("openTab");
+    openTab_ = openTab.isString() ? openTab.stringValue() : "settings";
+    makeMainMenuSoon_.schedule();
+    menuRegistration_ = HVMenu::menuListeners().registerNotifier(this, ListEventMenuChanged);
+    serverRegistration_ = HVServer::registerServerNotifier(this, 0x100);
+    setGlobalSearchButton();
+    window().makeKeyAndVisible();
+    takeRemoteControlEvents();
+    if (stateString("lastStartupVersion").stringValue() == "1.0") {
+        ratingCheck();
+    } else {
+        presentSplash();
+        addAppState("1.0", "lastStartupVersion");
+    }
+    splashHelpTimer_.schedule(kSplashHelpDelay);
+    return true;
+}
+
+MainMenuTabs& Hovra4iPadAppDelegate::mainMenuTabs() {
+    if (!mainMenuTabs_)
+        mainMenuTabs_ = std::make_unique<MainMenuTabs>(tabBarController(), [this] { return NPviewController_; }, false);
+    return *mainMenuTabs_;
+}
+
+std::string Hovra4iPadAppDelegate::openOwnTab(const std::string& menuId) {
+    return mainMenuTabs().openEntry(menuId);
+}
+
+void Hovra4iPadAppDelegate::initTwitter() {
+    twitterStorage_ = std::make_shared<LocalTwitterStorageDelegate>();
+    TwitterManager::setOAuthKey(kTwitterConsumerKey, kTwitterConsumerSecret);
+    const std::shared_ptr<TwitterManager>& manager = TwitterManager::getInstance();
+    manager->setStorageDelegate(twitterStorage_);
+    manager->setUiDelegate(LocalTwitterUIDelegate::getInstance());
+}
+
+void Hovra4iPadAppDelegate::detachTwitter() {
+    const std::shared_ptr<TwitterManager>& manager = TwitterManager::getInstance();
+    manager->setStorageDelegate({});
+    manager->setUiDelegate({});
+    twitterStorage_.reset();
+}
+
+bool Hovra4iPadAppDelegate::handleOpenURL(const std::string& url) {
+    if (url.starts_with(HVFacebook::HovraAppUrl())) return HVFacebook::sharedInstance()->handleOpenURL(url);
+    return linkOpener_.handleOpenURL(url);
+}
+
+void Hovra4iPadAppDelegate::presentSplash() {
+    auto splash = std::make_shared<HVSplashHelp>();
+    splash->setModalPresentationStyle(ModalPresentationStyle::FormSheet);
+    tabBarController().presentModalViewController(splash, true);
+}
+
+void Hovra4iPadAppDelegate::showSplashHelp() {
+    splashSheetWait_.reset();
+    if (Tutorials::wasShown(Tutorial::MainScreen)) return;
+    if (tabBarController().modalViewController()) {
+        splashSheetWait_ = retryWhenSheetGone(splashHelpTimer_, kSplashHelpRetry);
+        return;
+    }
+    presentMainTutorial();
+}
+
+Registration Hovra4iPadAppDelegate::retryWhenSheetGone(TimerEvent& retry, TimeInterval delay) {
+    return NotificationCenter::defaultCenter().addObserver(
+        this, ViewController::kModalDismissedNotification, &tabBarController(),
+        [&retry, delay](const Notification&) { retry.schedule(delay); });
+}
+
+void Hovra4iPadAppDelegate::presentMainTutorial() {
+    Tutorials::present(Tutorial::MainScreen, tabBarController());
+}
+
+void Hovra4iPadAppDelegate::makeMainMenu(const std::string& openTab) {
+    HVLog("Main menu opens '%s'.", openTab.c_str());
+    mainMenuTabs().makeStartMenu(openTab);
+}
+
+void Hovra4iPadAppDelegate::announceMenuChanged(const Value& nodes) {
+    setGlobalSearchButton();
+    mainMenuTabs().announceMenuChanged(nodes);
+}
+
+void Hovra4iPadAppDelegate::getPreferences() {
+    startPrefsThread(false);
+    if (stateFlag("preventSleep")) SharedApplication::shared().setIdleTimerDisabled(true);
+    if (stateFlag("useProximitySensing")) Device::currentDevice().setProximityMonitoringEnabled(true);
+}
+
+// The server registry belongs to the main thread: what the preferences
+// thread needs of it is read here, before and after it runs.
+void Hovra4iPadAppDelegate::startPrefsThread(bool again) {
+    bool restore = !(again && HVServer::currentServer());
+    probeAgain_ = again;
+    startThread([this, again, restore] { getPrefsThread(again, restore); });
+}
+
+// The last server is looked for, but its address stays stored until another
+// server becomes current (which stores its own): an unreachable server is
+// tried again at the next start rather than forgotten.
+void Hovra4iPadAppDelegate::getPrefsThread(bool again, bool restore) {
+    if (restore) restoreLastServer(stateString("server_URL").stringValue());
+    if (stopping_) return;
+    if (!again || !HVSqueezeNetwork::findSqueezeNetwork()) startThread([this] { reachSNThread(); });
+    storedServersProbe_.schedule();
+}
+
+// Once the last server was looked for (and joined the registry when found),
+// each other stored server not known yet is probed; at the first run
+// discovery starts.
+void Hovra4iPadAppDelegate::probeStoredServers() {
+    auto known = [](const std::string& url) { return HVServer::findServer(Value(url)) != nullptr; };
+    for (const std::string& url : serversToProbe(probeAgain_, getAppStateForKey("additionalServers"),
+                                                 getAppStateForKey("serverconfigs"), known)) {
+        probeServer(url);
+    }
+    if (!probeAgain_) addDiscovery();
+}
+
+void Hovra4iPadAppDelegate::restoreLastServer(const std::string& url) {
+    if (HVSqueezeNetwork::isSqueezeNetwork(Value(url))) {
+        auto service = HVSqueezeNetwork::reachableSqueezeNetwork();
+        RunLoop::performOnMain([service] { HVServer::setCurrentServer(service.get()); }, false);
+        return;
+    }
+    if (!url.empty()) HVServer::reachableServer(url, Value(), true);
+}
+
+std::string Hovra4iPadAppDelegate::normalizedForComparison(std::string url) {
+    if (url.size() > 1 && url.back() == '/') url.pop_back();
+    if (url.size() > 5 && url.ends_with(":9000")) url.resize(url.size() - 5);
+    if (url.starts_with("http://")) url.erase(0, 7);
+    std::transform(url.begin(), url.end(), url.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return url;
+}
+
+std::vector<std::string> Hovra4iPadAppDelegate::serversToProbe(
+    bool again, const Value& additionalServers, const Value& serverConfigs,
+    const std::function<bool(const std::string&)>& known) {
+    std::vector<std::string> probes;
+    std::vector<std::string> additional;
+    if (additionalServers.isArray()) {
+        for (const Value& entry : additionalServers.items()) {
+            if (!entry.isString()) continue;
+            additional.push_back(normalizedForComparison(entry.stringValue()));
+            if (!known(entry.stringValue())) probes.push_back(entry.stringValue());
+        }
+    }
+    if (!serverConfigs.isArray()) return probes;
+    for (const Value& config : serverConfigs.items()) {
+        if (!config.isDictionary() || !(config["useWOL"].intValue() & kWakeOnLAN)) continue;
+        std::string url = normalizedForComparison(config["URL"].stringValue());
+        if (url.empty() || std::find(additional.begin(), additional.end(), url) != additional.end()) continue;
+        if (std::find(probes.begin(), probes.end(), url) != probes.end()) continue;
+        if (again && known(url)) continue;
+        probes.push_back(url);
+    }
+    return probes;
+}
+
+void Hovra4iPadAppDelegate::reachSCThread(const std::string& url) {
+    if (HVSqueezeNetwork::isTestSN(Value(url))) {
+        HVSqueezeNetwork::reachableTestSqueezeNetwork();
+    } else {
+        HVServer::reachableServer(url, Value(), false);
+    }
+}
+
+void Hovra4iPadAppDelegate::probeServer(const std::string& url) {
+    startThread([this, url] { reachSCThread(url); });
+}
+
+void Hovra4iPadAppDelegate::reachSNThread() { HVSqueezeNetwork::reachableSqueezeNetwork(); }
+
+void Hovra4iPadAppDelegate::addDiscovery() {
+    if (!discovery_) discovery_ = std::make_unique<HVServerDiscoverer>();
+    HVUDAP::sharedUDAP().callDiscoveryIfSuspended();
+}
+
+void Hovra4iPadAppDelegate::startThread(std::function<void()> body) {
+    std::lock_guard<std::mutex> lock(threadsMutex_);
+    if (stopping_) return;
+    threads_.emplace_back(std::move(body));
+}
+
+void Hovra4iPadAppDelegate::stopThreads() {
+    stopping_ = true;
+    waitForThreads();
+}
+
+void Hovra4iPadAppDelegate::waitForThreads() {
+    // Threads start threads: take them out in rounds until none is left.
+    for (;;) {
+        std::vector<std::thread> running;
+        {
+            std::lock_guard<std::mutex> lock(threadsMutex_);
+            running.swap(threads_);
+        }
+        if (running.empty()) return;
+        for (auto& thread : running) thread.join();
+    }
+}
+
+void Hovra4iPadAppDelegate::ratingCheck() {
+    Value stored = getAppStateForKey("HovraRatingQuestion");
+    Value record = stored.isDictionary() ? stored.copy() : Value::dictionary();
+    std::string version = bundleVersion();
+    if (record["lastStartVersion"].isString() && record["lastStartVersion"].stringValue() == version) {
+        int count = record["startCount"].intValue() + 1;
+        TimeInterval now = Clock::shared().now();
+        Value asked = record["askDate"];
+        bool recent = asked.isNumber() && now - asked.doubleValue() < kRatingQuietTime;
+        record.setObject(count, "startCount");
+        if (count == kRatingStart && !recent) {
+            record.setObject(now, "askDate");
+            auto alert = std::make_shared<AlertView>(
+                globalDictString("Please Rate Hovra", "Please Rate Hovra"),
+                globalDictString("Do you like Hovra?\nThen please rate it or leave a review in the App Store",
+                                 "Do you like Hovra?\nThen please rate it or leave a review in the App Store"),
+                globalDictString("No, Thank You!", "No, Thank You!"),
+                std::vector<std::string>{globalDictString("Rate it!", "Rate it!")});
+            alert->setClickedHandler(alert.get(), [](AlertView&, int index) {
+                if (index == 1) SharedApplication::shared().openURL(kReviewPage);
+            });
+            alert->show();
+        }
+    } else {
+        record.setObject(0, "startCount");
+        record.setObject(version, "lastStartVersion");
+    }
+    addAppState(record, "HovraRatingQuestion");
+}
+
+PasswordPrompt* Hovra4iPadAppDelegate::showPasswordQuest() {
+    if (tabBarController().modalViewController()) return nullptr;
+    HVUIPassword& prompt = passwordController();
+    if (prompt.isActive()) return nullptr;
+    showPasswordTimer_.schedule(kPasswordDelay);
+    prompt.setActive(true);
+    return &prompt;
+}
+
+HVUIPassword& Hovra4iPadAppDelegate::passwordController() {
+    if (!passwordController_) {
+        passwordController_ = std::make_shared<HVUIPassword>();
+        pwdParent_ = std::make_shared<NavigationController>(passwordController_);
+        pwdParent_->setModalPresentationStyle(ModalPresentationStyle::FormSheet);
+    }
+    return *passwordController_;
+}
+
+// A modal screen that came up since the prompt was handed out keeps it off
+// the screen: its challenge is cancelled then, so the prompt does not stay
+// active with nobody to answer it.
+void Hovra4iPadAppDelegate::doShowPwdController() {
+    if (!passwordController_ || !passwordController_->isActive()) return;
+    if (tabBarController().modalViewController()) {
+        passwordController_->cancel();
+        return;
+    }
+    tabBarController().presentModalViewController(pwdParent_, true);
+}
+
+View* Hovra4iPadAppDelegate::spinner() {
+    if (spinner_) return spinner_.get();
+    ViewController owner("SpinnerPad");  // wires nothing the spinner needs
+    spinner_ = InterfaceFile::load("SpinnerPad", owner);
+    if (!spinner_) return nullptr;
+    if (auto* text = dynamic_cast<Label*>(spinner_->viewWithTag(2)))
+        text->setText(globalDictString("LOADING", "Loading..."));
+    return spinner_.get();
+}
+
+void Hovra4iPadAppDelegate::showContextMenu(const std::shared_ptr<ViewController>& screen) {
+    auto navigation = std::make_shared<NavigationController>(screen);
+    popover_ = std::make_unique<PopoverController>(navigation);
+    screen->view().setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+    // The user's dismissal releases it on the next turn, not from inside its own call.
+    popover_->setDidDismissHandler(this, [this](PopoverController&) {
+        RunLoop::main().post([gone = std::shared_ptr<PopoverController>(std::move(popover_))] {});
+    });
+    // No tab bar to point at: an empty rectangle at the origin.
+    popover_->presentPopoverFromRect({}, window(), PopoverArrowAny, true);
+}
+
+void Hovra4iPadAppDelegate::initSearchMenus() {
+    std::string title = globalDictString("SEARCH", "Search");
+    standardSearchVC_ = ViewControllerRegistry::makeWithRootTitle("BVSearchPad", title, Value());
+    globalSearchVC_ = ViewControllerRegistry::makeWithRootTitle("BVGlobalSearchPad", title, Value());
+    searchNavigations_.clear();
+    for (const auto& screen : {standardSearchVC_, globalSearchVC_}) {
+        if (screen) searchNavigations_.push_back(searchNavigation(screen, title));
+    }
+}
+
+bool Hovra4iPadAppDelegate::useGlobalSearch(const Value& mode, bool accountService, bool canGlobalsearch) {
+    std::string text = mode.isString() ? mode.stringValue() : mode.description();
+    bool wanted = text != "local" || accountService;
+    return wanted && canGlobalsearch;
+}
+
+void Hovra4iPadAppDelegate::setGlobalSearchButton() {
+    HVServer* server = HVServer::currentServer();
+    searchesGlobally_ = useGlobalSearch(getAppStateForKey("HovraSearchMode"),
+                                        dynamic_cast<HVSqueezeNetwork*>(server) != nullptr,
+                                        server && server->canGlobalsearch());
+    globalSearchButton_->setStyle(searchesGlobally_ ? BarButtonItemStyle::Done : BarButtonItemStyle::Bordered);
+    const std::shared_ptr<ViewController>& screen = searchesGlobally_ ? globalSearchVC_ : standardSearchVC_;
+    searchBar_->setDelegate(std::dynamic_pointer_cast<SearchBarDelegate>(screen));
+}
+
+void Hovra4iPadAppDelegate::toggleGlobalSearchButton() {
+    bool globalActive = globalSearchButton_->style() == BarButtonItemStyle::Done;
+    addAppState(globalActive ? "local" : "global", "HovraSearchMode");
+    setGlobalSearchButton();
+}
+
+namespace {
+
+HookSlot<std::function<std::shared_ptr<ViewController>()>>& nowPlayingMaker() {
+    static HookSlot<std::function<std::shared_ptr<ViewController>()>> maker;
+    return maker;
+}
+
+}  // namespace
+
+void Hovra4iPadAppDelegate::willEnterForeground() { BVNewMusicPad::rePopulateMenus(); }
+
+Registration Hovra4iPadAppDelegate::setNowPlayingMaker(std::function<std::shared_ptr<ViewController>()> maker) {
+    return nowPlayingMaker().install(std::move(maker));
+}
+
+std::shared_ptr<ViewController> Hovra4iPadAppDelegate::getNowPlaying() {
+    if (NPviewController_ || !nowPlayingMaker()) return NPviewController_;
+    NPviewController_ = nowPlayingMaker().get()();
+    if (NPviewController_) NPviewController_->setHidesBottomBarWhenPushed(true);
+    return NPviewController_;
+}
+
+bool Hovra4iPadAppDelegate::npVisible() {
+    if (!NPviewController_) return false;
+    ViewController* holder = NPviewController_->navigationController();
+    if (!holder) holder = tabBarController().selectedViewController();
+    auto* navigation = dynamic_cast<NavigationController*>(holder);
+    return navigation && navigation->topViewController() == NPviewController_.get();
+}
+
+void Hovra4iPadAppDelegate::notifyServerChange(const Notification&) {
+    bool wasOnTop = npOnTop_;
+    npOnTop_ = npVisible();
+    if (!wasOnTop && npOnTop_) HVLog("ServerChange creates NPOnTop Override");
+    setGlobalSearchButton();
+}
+
+}  // namespace hv

@@ -1,9 +1,0 @@
-#include "Classes/sharing/links/LinkDataWebView.h"
-
-namespace hv {
-
-std::string LinkDataWebView::description() const {
-    return "{LinkDataWebView: parentUrl= " + describedText(parentUrl_) + ", " + verdictDescription() + "}";
-}
-
-}  // namespace hv
