@@ -41,9 +41,11 @@ protected:
         server = HVServer::initWithURLString(fake.baseURL());
         ASSERT_TRUE(server);
         HVServer::setCurrentServer(server.get());
+        // The connection the test works on has its first status: a later one
+        // would announce the stream connected again and re-subscribe the menus.
         ASSERT_TRUE(runUntil([&] {
-            return server->notificationStream()->isSubscribed() && HVPlayer::findPlayer(kStudy) &&
-                   HVPlayer::currentPlayer();
+            return server->notificationStream()->isSubscribed() && server->hasSubscription() &&
+                   HVPlayer::findPlayer(kStudy) && HVPlayer::currentPlayer();
         }));
         HVPlayer::setCurrentPlayer(HVPlayer::findPlayer(kKitchen));
     }
@@ -52,8 +54,10 @@ protected:
         for (const char* key : {"partyModeEnabled", "partyModeIgnoreItems"})
             HovraAppAppDelegate::removeAppStateForKey(Value(key));
         HVMenu::resetClassStateForTesting();
-        HVPlayer::resetClassStateForTesting();
         ServerTest::TearDown();
+        // After the loop's last turn, whose status replies would register
+        // the players again for the next test in this process.
+        HVPlayer::resetClassStateForTesting();
         fake.stop();
     }
 
