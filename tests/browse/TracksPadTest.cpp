@@ -112,7 +112,9 @@ TEST(TracksPlayTimes, EachPlaceKeepsItsOwnHourRule) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(BVTracks::durationText(c.seconds), c.trackDuration) << c.seconds.description();
-        if (c.albumTotal) EXPECT_EQ(BVTracksPad::totalTimeText(c.seconds.intValue()), c.albumTotal) << c.seconds.description();
+        if (c.albumTotal) {
+            EXPECT_EQ(BVTracksPad::totalTimeText(c.seconds.intValue()), c.albumTotal) << c.seconds.description();
+        }
     }
 }
 

@@ -151,7 +151,9 @@ TEST_F(HVNPSaverPagesTest, EachPlayTimeKeepsItsOwnHourRule) {
     int row = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seconds.description());
-        if (c.slider) EXPECT_EQ(NPUIProgressSlider::timeText(c.seconds.doubleValue()), c.slider);
+        if (c.slider) {
+            EXPECT_EQ(NPUIProgressSlider::timeText(c.seconds.doubleValue()), c.slider);
+        }
         EXPECT_EQ(page().durationText(loop.objectAtIndex(size_t(row))), c.playlistRow);
         if (c.saverClock) {
             saver.update_elapsed(c.seconds.intValue());
