@@ -35,7 +35,7 @@ void LoginViewController::connectOutlet(const std::string& name, const std::shar
     else if (name == "loginButton") connect(loginButton_, view);
     else if (name == "logoutButton") connect(logoutButton_, view);
     else if (name == "contentView") contentView_ = view;
-    ViewController::connectOutlet(name, view);
+    else ViewController::connectOutlet(name, view);
 }
 
 Control::Action LoginViewController::actionNamed(const std::string& name) {

@@ -11,7 +11,7 @@ ProgressViewController::ProgressViewController() : ViewController(kInterfaceFile
 
 void ProgressViewController::connectOutlet(const std::string& name, const std::shared_ptr<View>& view) {
     if (name == "myActivityIndicator") myActivityIndicator_ = std::dynamic_pointer_cast<ActivityIndicatorView>(view);
-    ViewController::connectOutlet(name, view);
+    else ViewController::connectOutlet(name, view);
 }
 
 void ProgressViewController::viewDidLoad() {

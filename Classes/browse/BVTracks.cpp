@@ -1,6 +1,5 @@
 #include "BVTracks.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "Classes/library/HVAlbums.h"
@@ -8,6 +7,7 @@
 #include "Classes/library/HVTrackList.h"
 #include "Classes/server/HVPlayer.h"
 #include "Classes/appstate/StringTable.h"
+#include "Classes/values/HVTimeFormatter.h"
 #include "Classes/views/HVImageControl.h"
 #include "Classes/tablescreen/NPUISegmentedControl.h"
 #include "Classes/tablescreen/UIViewControllerHovra.h"
@@ -104,10 +104,7 @@ void BVTracks::showSplashHelp() { tracksPlayModeHelp().show(); }
 
 std::string BVTracks::durationText(const Value& seconds) {
     if (!tracksIsNumeric(seconds)) return {};
-    int total = seconds.intValue();
-    char text[32];
-    std::snprintf(text, sizeof text, "%d:%02d", total / 60, total % 60);
-    return text;
+    return HVTimeFormatter::playTimeString(seconds.intValue());
 }
 
 double BVTracks::bvSpecialRowHeight() const { return albumID_ ? 75 : 51; }

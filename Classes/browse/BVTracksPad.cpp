@@ -1,10 +1,9 @@
 #include "BVTracksPad.h"
 
-#include <cstdio>
-
 #include "Classes/library/HVAlbums.h"
 #include "Classes/library/HVIndexElement.h"
 #include "Classes/appstate/StringTable.h"
+#include "Classes/values/HVTimeFormatter.h"
 #include "Classes/tablescreen/TVHeaderCell.h"
 #include "Platform/UI/Font.h"
 #include "Platform/UI/ImageView.h"
@@ -25,13 +24,7 @@ BVTracksPad::BVTracksPad(const std::string& title, const Value& criterion, int s
 }
 
 std::string BVTracksPad::totalTimeText(int seconds) {
-    char text[32];
-    if (seconds < 3600) {
-        std::snprintf(text, sizeof text, "%d:%02d", seconds / 60, seconds % 60);
-    } else {
-        std::snprintf(text, sizeof text, "%d:%02d:%02d", seconds / 3600, seconds % 3600 / 60, seconds % 60);
-    }
-    return text;
+    return HVTimeFormatter::playTimeString(seconds, HVTimeFormatter::Hours::FromAnHour);
 }
 
 // Odd tracks white; even tracks and the filler rows the screen's colour.

@@ -94,7 +94,7 @@ Registration HelpTextView::setBrowserPageMaker(BrowserPageMaker maker) {
 
 void HelpTextView::connectOutlet(const std::string& name, const std::shared_ptr<View>& view) {
     if (name == "welcome") welcome_ = std::dynamic_pointer_cast<Label>(view);
-    ViewController::connectOutlet(name, view);
+    else ViewController::connectOutlet(name, view);
 }
 
 void HelpTextView::viewDidLoad() {

@@ -9,6 +9,7 @@
 #include "Classes/links/LinkDataWebView.h"
 #include "Classes/links/LinkProbe.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/PercentEscaping.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/TextCase.h"
 #include "Platform/Foundation/TimerEvent.h"
@@ -88,28 +89,10 @@ bool linkCheckerMatches(const std::string& text, const char* pattern) {
     return isMatchedByRegex(Value(text), Value(pattern));
 }
 
-int linkCheckerHexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // Percent escapes decoded; nullopt when they are broken or not UTF-8.
 std::optional<std::string> linkCheckerPercentDecoded(std::string_view text) {
-    std::string decoded;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            decoded += text[i];
-            continue;
-        }
-        int high = i + 2 < text.size() ? linkCheckerHexDigit(text[i + 1]) : -1;
-        int low = high >= 0 ? linkCheckerHexDigit(text[i + 2]) : -1;
-        if (low < 0) return std::nullopt;
-        decoded += static_cast<char>(high * 16 + low);
-        i += 2;
-    }
-    if (!isValidUtf8(decoded)) return std::nullopt;
+    std::optional<std::string> decoded = percentDecodedStrictly(text);
+    if (!decoded || !isValidUtf8(*decoded)) return std::nullopt;
     return decoded;
 }
 

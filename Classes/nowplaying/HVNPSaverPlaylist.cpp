@@ -1,11 +1,10 @@
 #include "HVNPSaverPlaylist.h"
 
-#include <cstdio>
-
 #include "HVNPSaverCellContent.h"
 #include "NPPlaylistTrackArtwork.h"
 #include "NPUIPlaylist.h"
 #include "Classes/library/HVAlbums.h"
+#include "Classes/values/HVTimeFormatter.h"
 #include "Classes/server/HVPlayer.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/NotificationCenter.h"
@@ -40,10 +39,7 @@ double saverNow() { return Clock::shared().now(); }
 
 std::string saverDurationText(const Value& track) {
     const Value& duration = track["duration"];
-    int seconds = duration.isNumber() ? int(duration.doubleValue()) : 0;
-    char text[32];
-    std::snprintf(text, sizeof text, "%d:%02d", seconds / 60, seconds % 60);
-    return text;
+    return HVTimeFormatter::playTimeString(duration.isNumber() ? duration.doubleValue() : 0);
 }
 
 std::shared_ptr<DrawableImage> saverCover(const std::shared_ptr<Image>& image) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "HVNPSaverLyrics.h"
 #include "HVNPSaverPlaylist.h"
@@ -17,6 +16,7 @@
 #include "Classes/appstate/AppState.h"
 #include "Classes/appstate/BVSPartyMode.h"
 #include "Classes/appstate/StringTable.h"
+#include "Classes/values/HVTimeFormatter.h"
 #include "Platform/UI/Accessibility.h"
 #include "Platform/UI/Animator.h"
 #include "Platform/UI/Button.h"
@@ -46,12 +46,6 @@ const Color kOverlayColor = Color::white(0, 0.6);
 double saverPinchScale(int mode) { return mode == 1 ? 1.0 : mode == 2 ? 1.5 : 2.0; }
 const char* saverScalerImage(int mode) {
     return mode == 1 ? "1xBG64.png" : mode == 2 ? "2xBG64.png" : "fullscreenBG64.png";
-}
-
-std::string saverClockText(int seconds) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%d:%02d", seconds / 60, seconds % 60);
-    return text;
 }
 
 Size saverFitted(Size image) {
@@ -554,14 +548,14 @@ void HVNowPlayingScreenSaver::update_elapsed(int seconds) {
     elapsedSeconds_ = seconds;
     if (!progressBar_) return;
     progressBar_->setValue(seconds, true);
-    elapsed_->setText(saverClockText(seconds));
+    elapsed_->setText(HVTimeFormatter::playTimeString(seconds));
 }
 
 void HVNowPlayingScreenSaver::update_duration(int seconds) {
     durationSeconds_ = seconds;
     if (!progressBar_) return;
     progressBar_->setRange(progressBar_->minimumValue(), seconds);
-    duration_->setText(saverClockText(seconds));
+    duration_->setText(HVTimeFormatter::playTimeString(seconds));
 }
 
 void HVNowPlayingScreenSaver::update_tracks_string(const std::string& text) {

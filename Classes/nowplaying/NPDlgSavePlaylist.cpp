@@ -75,10 +75,10 @@ void NPDlgSavePlaylist::connectOutlet(const std::string& name, const std::shared
     else if (name == "confirmOverwriteLabel") confirmOverwriteLabel_ = std::dynamic_pointer_cast<Label>(view);
     else if (name == "overwriteExplanationLabel") overwriteExplanationLabel_ = std::dynamic_pointer_cast<Label>(view);
     else if (name == "spinnyOverlay") spinnyOverlay_ = view;
+    else ViewController::connectOutlet(name, view);
     if (name != "view") return;
     if (auto background = std::dynamic_pointer_cast<NPDlgSavePlaylistView>(view))
         background->setDelegate(std::static_pointer_cast<NPDlgSavePlaylist>(weak_from_this().lock()));
-    ViewController::connectOutlet(name, view);
 }
 
 Control::Action NPDlgSavePlaylist::actionNamed(const std::string& name) {

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 
 #include "NPSmallPlaylistCellContent.h"
 #include "Classes/server/HVCometdLoader.h"
 #include "Classes/server/HVPlayer.h"
 #include "Classes/server/HVServer.h"
+#include "Classes/values/HVTimeFormatter.h"
 #include "Classes/values/NSArrayHovra.h"
 #include "Classes/values/NSDictionaryHovra.h"
 #include "Classes/appstate/BVSPartyMode.h"
@@ -297,10 +297,8 @@ std::shared_ptr<TableViewCell> NPUIPlaylist::cellForRowAtIndexPath(TableView& ta
 }
 
 std::string NPUIPlaylist::durationText(const Value& track) const {
-    int seconds = std::max(0, intForKey(track, "duration"));
-    char text[32];
-    std::snprintf(text, sizeof text, heldCount() < kIndexedFrom ? "%d:%02d" : "%d:%02d   ", seconds / 60, seconds % 60);
-    return text;
+    std::string text = HVTimeFormatter::playTimeString(std::max(0, intForKey(track, "duration")));
+    return heldCount() < kIndexedFrom ? text : text + "   ";
 }
 
 std::string NPUIPlaylist::rowLabel(int index, const Value& track, const std::string& duration) const {

@@ -135,7 +135,7 @@ void NowPlayingViewController::doPlayPause(Control& sender) {
 void NowPlayingViewController::doSkip(Control& sender) {
     HVPlayer* receiver = playReceiver();
     if (receiver && (sender.tag() == 1 || sender.tag() == 2)) receiver->doSkip(sender.tag() == 1);
-    if (auto* page = dynamic_cast<NowPlayingPlaylistPage*>(playlistPage_.get())) page->scrollHome();
+    if (playlistPage_) playlistPage_->scrollHome();
 }
 
 void NowPlayingViewController::gotoTime(Control& sender) {

@@ -1,5 +1,6 @@
 #include "Classes/nowplaying/NowPlayingViewController.h"
 
+#include <type_traits>
 
 #include "Classes/nowplaying/HVNowPlayingDelegate.h"
 #include "Classes/nowplaying/NPUIArtworkView.h"
@@ -7,8 +8,6 @@
 #include "Classes/nowplaying/NPUIProgressSlider.h"
 #include "Classes/nowplaying/NPUISlider.h"
 #include "Classes/nowplaying/NPUIStars.h"
-#include "Classes/nowplaying/NowPlayingPlayersPage.h"
-#include "Classes/nowplaying/NowPlayingPlaylistPage.h"
 #include "Classes/server/HVImageLoader.h"
 #include "Classes/server/HVServer.h"
 #include "Classes/server/HVSyncedPlaylist.h"
@@ -89,6 +88,16 @@ std::string nowPlayingShuffleMode(int value) {
     }
 }
 
+using OutletConnector = void (*)(NowPlayingViewController& panel, const std::shared_ptr<View>& view);
+
+// The view into the outlet, as the outlet's type: a view of another type
+// leaves it empty, as a file connecting the wrong view would.
+template <auto Outlet>
+void connectAs(NowPlayingViewController& panel, const std::shared_ptr<View>& view) {
+    auto& outlet = panel.*Outlet;
+    outlet = std::dynamic_pointer_cast<typename std::remove_reference_t<decltype(outlet)>::element_type>(view);
+}
+
 }  // namespace
 
 // ---- construction and loading ----
@@ -103,32 +112,39 @@ NowPlayingViewController::~NowPlayingViewController() {
 }
 
 void NowPlayingViewController::connectOutlet(const std::string& name, const std::shared_ptr<View>& view) {
-    auto as = [&view]<class T>(std::shared_ptr<T>& outlet) { outlet = std::dynamic_pointer_cast<T>(view); };
-    if (name == "playerName") as(playerName_);
-    else if (name == "lTrack") as(lTrack_);
-    else if (name == "lArtist") as(lArtist_);
-    else if (name == "lAlbum") as(lAlbum_);
-    else if (name == "artwork") as(artwork_);
-    else if (name == "progressSlider") as(progressSlider_);
-    else if (name == "elapsed") as(elapsed_);
-    else if (name == "duration") as(duration_);
-    else if (name == "lNumTracks") as(lNumTracks_);
-    else if (name == "modeButton") as(modeButton_);
-    else if (name == "skipNext") as(skipNext_);
-    else if (name == "skipPrev") as(skipPrev_);
-    else if (name == "powerButton") as(powerButton_);
-    else if (name == "repeatButton") as(repeatButton_);
-    else if (name == "shuffleButton") as(shuffleButton_);
-    else if (name == "volumeControl") as(volumeControl_);
-    else if (name == "volumeUpControl") as(volumeUpControl_);
-    else if (name == "volumeDownControl") as(volumeDownControl_);
-    else if (name == "volumeRamp") as(volumeRamp_);
-    else if (name == "ratingStars") as(ratingStars_);
-    else if (name == "progressOverlay") as(progressOverlay_);
-    else if (name == "ratingOverlay") as(ratingOverlay_);
-    else if (name == "landscapeText") as(landscapeText_);
-    else if (name == "landscapeBar") as(landscapeBar_);
-    else ViewController::connectOutlet(name, view);
+    using C = NowPlayingViewController;
+    static const std::map<std::string_view, OutletConnector> outlets = {
+        {"playerName", &connectAs<&C::playerName_>},
+        {"lTrack", &connectAs<&C::lTrack_>},
+        {"lArtist", &connectAs<&C::lArtist_>},
+        {"lAlbum", &connectAs<&C::lAlbum_>},
+        {"artwork", &connectAs<&C::artwork_>},
+        {"progressSlider", &connectAs<&C::progressSlider_>},
+        {"elapsed", &connectAs<&C::elapsed_>},
+        {"duration", &connectAs<&C::duration_>},
+        {"lNumTracks", &connectAs<&C::lNumTracks_>},
+        {"modeButton", &connectAs<&C::modeButton_>},
+        {"skipNext", &connectAs<&C::skipNext_>},
+        {"skipPrev", &connectAs<&C::skipPrev_>},
+        {"powerButton", &connectAs<&C::powerButton_>},
+        {"repeatButton", &connectAs<&C::repeatButton_>},
+        {"shuffleButton", &connectAs<&C::shuffleButton_>},
+        {"volumeControl", &connectAs<&C::volumeControl_>},
+        {"volumeUpControl", &connectAs<&C::volumeUpControl_>},
+        {"volumeDownControl", &connectAs<&C::volumeDownControl_>},
+        {"volumeRamp", &connectAs<&C::volumeRamp_>},
+        {"ratingStars", &connectAs<&C::ratingStars_>},
+        {"progressOverlay", &connectAs<&C::progressOverlay_>},
+        {"ratingOverlay", &connectAs<&C::ratingOverlay_>},
+        {"landscapeText", &connectAs<&C::landscapeText_>},
+        {"landscapeBar", &connectAs<&C::landscapeBar_>},
+    };
+    auto outlet = outlets.find(name);
+    if (outlet != outlets.end()) {
+        outlet->second(*this, view);
+    } else {
+        ViewController::connectOutlet(name, view);
+    }
 }
 
 void NowPlayingViewController::viewDidLoad() { registerForUpdates(); }
@@ -173,12 +189,12 @@ void NowPlayingViewController::registerForUpdates() {
     followPlayMode();
 }
 
-void NowPlayingViewController::setPages(std::shared_ptr<ViewController> players,
-                                        std::shared_ptr<ViewController> playlist) {
+void NowPlayingViewController::setPages(NowPlayingPanelPage<NowPlayingPlayersPage> players,
+                                        NowPlayingPanelPage<NowPlayingPlaylistPage> playlist) {
     playersPage_ = std::move(players);
     playlistPage_ = std::move(playlist);
-    if (auto* page = dynamic_cast<NowPlayingPlayersPage*>(playersPage_.get()))
-        page->setNowPlayingController(std::static_pointer_cast<NowPlayingViewController>(shared_from_this()));
+    if (playersPage_)
+        playersPage_->setNowPlayingController(std::static_pointer_cast<NowPlayingViewController>(shared_from_this()));
 }
 
 // ---- what the rest of the system asks ----
@@ -207,18 +223,17 @@ bool NowPlayingViewController::isVisible4NavigationController(NavigationControll
 void NowPlayingViewController::suspend() {
     suspended_ = true;
     followPlayMode();
-    if (auto* page = dynamic_cast<NowPlayingPlaylistPage*>(playlistPage_.get())) page->suspend();
+    if (playlistPage_) playlistPage_->suspend();
 }
 
 void NowPlayingViewController::wakeup() {
     suspended_ = false;
     followPlayMode();
-    if (auto* page = dynamic_cast<NowPlayingPlaylistPage*>(playlistPage_.get())) page->wakeup();
+    if (playlistPage_) playlistPage_->wakeup();
 }
 
 void NowPlayingViewController::reInit() {
-    if (!playersPage_ || !playersPage_->isViewLoaded()) return;
-    if (auto* page = dynamic_cast<NowPlayingPlayersPage*>(playersPage_.get())) page->reloadPlayers();
+    if (playersPage_ && playersPage_.screen()->isViewLoaded()) playersPage_->reloadPlayers();
 }
 
 HVNowPlayingDelegate* NowPlayingViewController::delegate() const { return delegate_.lock().get(); }
@@ -393,21 +408,19 @@ void NowPlayingViewController::update_playlist_cur_index(HVPlayer* player, const
     std::string text = std::to_string(tracks == 0 ? 0 : index + 1) + " " + StringTable::text("OUT_OF", "of") + " " +
                        std::to_string(tracks);
     if (lNumTracks_) lNumTracks_->setText(text);
-    if (auto* page = dynamic_cast<NowPlayingPlaylistPage*>(playlistPage_.get())) page->updateCurrentTrack(index);
+    if (playlistPage_) playlistPage_->updateCurrentTrack(index);
     if (auto* borrower = delegate()) borrower->update_tracks_string(text);
 }
 
 void NowPlayingViewController::update_playlist_tracks(HVPlayer* player, const KeyChange* change) {
     update_playlist_cur_index(player, change);
     if (!player) return;
-    if (auto* page = dynamic_cast<NowPlayingPlaylistPage*>(playlistPage_.get()))
-        page->checkPlaylistWithTimestamp(player->timestamp(), player->playlist_tracks());
+    if (playlistPage_) playlistPage_->checkPlaylistWithTimestamp(player->timestamp(), player->playlist_tracks());
 }
 
 void NowPlayingViewController::update_timestamp(HVPlayer* player, const KeyChange*) {
     if (!player || player != HVPlayer::currentPlayer()) return;
-    if (auto* page = dynamic_cast<NowPlayingPlaylistPage*>(playlistPage_.get()))
-        page->checkPlaylistWithTimestamp(player->timestamp(), player->playlist_tracks());
+    if (playlistPage_) playlistPage_->checkPlaylistWithTimestamp(player->timestamp(), player->playlist_tracks());
 }
 
 void NowPlayingViewController::updateLandscapeBar(int time, int duration) {
@@ -493,7 +506,7 @@ std::string nowPlayingArtworkPath(const Value& track) {
 void NowPlayingViewController::update_currentTrack(HVPlayer* player, const KeyChange*) {
     Value track = player ? player->currentTrack() : Value();
     if (!track.isDictionary()) track = Value();
-    if (auto* page = dynamic_cast<NowPlayingPlaylistPage*>(playlistPage_.get())) page->popCurrentTrack(track);
+    if (playlistPage_) playlistPage_->popCurrentTrack(track);
     std::string title = nowPlayingTrackText(track, "title");
     std::string album = nowPlayingTrackText(track, "album");
     if (album.empty()) album = nowPlayingTrackText(track, "remote_title");

@@ -7,6 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "Classes/nowplaying/NowPlayingPanelPage.h"
+#include "Classes/nowplaying/NowPlayingPlayersPage.h"
+#include "Classes/nowplaying/NowPlayingPlaylistPage.h"
 #include "Classes/server/HVPlayer.h"
 #include "Classes/tablescreen/NowPlayingScreen.h"
 #include "Platform/Foundation/DelayedCalls.h"
@@ -34,8 +37,6 @@ class NPUIMultiStateButton;
 class NPUIProgressSlider;
 class NPUISlider;
 class NPUIStars;
-class NowPlayingPlayersPage;
-class NowPlayingPlaylistPage;
 class Timer;
 class View;
 struct RemoteControlEvent;
@@ -125,8 +126,8 @@ public:
     void setMirrorImage(std::weak_ptr<NPUIArtworkView> view) { mirrorImage_ = std::move(view); }
 
     // The pages it owns (the iPad class makes them at load).
-    const std::shared_ptr<ViewController>& playersPage() const { return playersPage_; }
-    const std::shared_ptr<ViewController>& playlistPage() const { return playlistPage_; }
+    const std::shared_ptr<ViewController>& playersPage() const { return playersPage_.screen(); }
+    const std::shared_ptr<ViewController>& playlistPage() const { return playlistPage_.screen(); }
 
     // ---- commands (the sender is the control) ----
 
@@ -198,7 +199,8 @@ protected:
     // timer, the sync setting, the notifications and the observers of the
     // current player, when the panel has loaded.
     void registerForUpdates();
-    void setPages(std::shared_ptr<ViewController> players, std::shared_ptr<ViewController> playlist);
+    void setPages(NowPlayingPanelPage<NowPlayingPlayersPage> players,
+                  NowPlayingPanelPage<NowPlayingPlaylistPage> playlist);
 
     // Handlers the iPad class replaces or extends.
     virtual void update_power(HVPlayer* player, const KeyChange* change);
@@ -341,8 +343,8 @@ private:
     std::weak_ptr<Label> landscapeAlbum_;
     std::weak_ptr<Label> landscapeArtist_;
     std::weak_ptr<NPUIArtworkView> mirrorImage_;
-    std::shared_ptr<ViewController> playersPage_;
-    std::shared_ptr<ViewController> playlistPage_;
+    NowPlayingPanelPage<NowPlayingPlayersPage> playersPage_;
+    NowPlayingPanelPage<NowPlayingPlaylistPage> playlistPage_;
     std::shared_ptr<ActionSheet> powerOffAllSheet_;
     // Throttled volume sends, held step buttons and re-handled volume keys.
     DelayedCalls delayedCalls_;

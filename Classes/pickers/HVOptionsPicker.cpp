@@ -71,7 +71,7 @@ PickerView& HVOptionsPicker::picker() {
 
 void HVOptionsPicker::connectOutlet(const std::string& name, const std::shared_ptr<View>& view) {
     if (name == "picker") picker_ = std::dynamic_pointer_cast<PickerView>(view);
-    HVPicker::connectOutlet(name, view);
+    else HVPicker::connectOutlet(name, view);
 }
 
 int HVOptionsPicker::row() { return picker().selectedRowInComponent(0); }

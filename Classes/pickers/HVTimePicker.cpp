@@ -22,7 +22,7 @@ DatePicker& HVTimePicker::picker() {
 
 void HVTimePicker::connectOutlet(const std::string& name, const std::shared_ptr<View>& view) {
     if (name == "picker") picker_ = std::dynamic_pointer_cast<DatePicker>(view);
-    HVPicker::connectOutlet(name, view);
+    else HVPicker::connectOutlet(name, view);
 }
 
 double HVTimePicker::date() { return picker().date(); }

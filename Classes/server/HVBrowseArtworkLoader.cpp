@@ -9,6 +9,7 @@
 #include "Classes/appstate/ReplacementImages.h"
 #include "Platform/Foundation/DelayedCalls.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/PercentEscaping.h"
 #include "Platform/Image/Image.h"
 #include "Platform/Net/URLConnection.h"
 #include "Platform/Storage/FileSystem.h"
@@ -59,20 +60,7 @@ std::string thumbnailSize(const std::string& ending) {
 
 // Percent-escaped as the platform escapes a URL text in ASCII, with "/",
 // ":", "&" and "?" escaped as well (and "#", which would end the URL).
-std::string escapedForProxy(const std::string& text) {
-    static const std::string kEscaped = " \"%<>\\^`{|}/:&?#";
-    std::string escaped;
-    char hex[4];
-    for (unsigned char c : text) {
-        if (c < 0x21 || c > 0x7E || kEscaped.find(char(c)) != std::string::npos) {
-            snprintf(hex, sizeof hex, "%%%02X", c);
-            escaped += hex;
-        } else {
-            escaped += char(c);
-        }
-    }
-    return escaped;
-}
+std::string escapedForProxy(const std::string& text) { return percentEscapedPrintable(text, " \"%<>\\^`{|}/:&?#"); }
 
 // The online service's image proxy, when the service is known.
 std::optional<std::string> proxyPrefix() {

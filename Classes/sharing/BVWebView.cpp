@@ -1,12 +1,11 @@
 #include "BVWebView.h"
 
-#include <cctype>
-
 #include "Classes/server/HVServer.h"
 #include "Classes/values/NSDictionaryHovra.h"
 #include "Classes/links/ServiceAddresses.h"
 #include "Classes/appstate/AppState.h"
 #include "Classes/appstate/StringTable.h"
+#include "Platform/Foundation/PercentEscaping.h"
 #include "Platform/Foundation/TextCase.h"
 #include "WebsiteController.h"
 
@@ -15,23 +14,6 @@ namespace hv {
 namespace {
 
 constexpr int kOwnItemType = 128;
-
-// A value as one component of a query: every byte outside the unreserved
-// set escaped, so "&", "+", "=" and "?" in a name stay part of it.
-std::string queryComponent(const std::string& value) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string escaped;
-    for (unsigned char c : value) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-            escaped += char(c);
-        } else {
-            escaped += '%';
-            escaped += hex[c >> 4];
-            escaped += hex[c & 15];
-        }
-    }
-    return escaped;
-}
 
 std::string encyclopediaLanguage() {
     if (AppState::get(Value("useEnglishWiki")).boolValue()) return "en";
@@ -49,7 +31,7 @@ Value lookupEntry(const std::string& text, const char* icon, const std::string& 
 
 Value encyclopediaEntry(const char* token, const char* label, const std::string& value, const std::string& language) {
     std::string address = ServiceAddresses::encyclopediaAddress(language) +
-                          "/wiki/Special:Search?search=" + queryComponent(value) + "&useformat=mobile";
+                          "/wiki/Special:Search?search=" + percentEscapedComponent(value) + "&useformat=mobile";
     return lookupEntry(StringTable::text(token, label) + ": " + value, "hovrawiki", address);
 }
 
@@ -57,8 +39,8 @@ std::string lyricsTerms(const Value& track) {
     std::string terms;
     std::string artist = stringForKey(track, "artist").stringValue();
     std::string title = stringForKey(track, "title").stringValue();
-    if (!artist.empty()) terms += queryComponent(artist) + "+";
-    if (!title.empty()) terms += queryComponent(title);
+    if (!artist.empty()) terms += percentEscapedComponent(artist) + "+";
+    if (!title.empty()) terms += percentEscapedComponent(title);
     return terms;
 }
 

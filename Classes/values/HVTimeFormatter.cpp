@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <memory>
 
@@ -10,6 +11,8 @@ namespace hv {
 namespace {
 
 constexpr int secondsPerDay = 86400;
+constexpr int secondsPerHour = 3600;
+constexpr int secondsPerMinute = 60;
 
 // Truncates toward zero; a lenient parse can reach moments far outside an
 // int, which are held at its limits rather than overflowing.
@@ -48,6 +51,20 @@ int HVTimeFormatter::secondsFromTimeString(std::string_view text) {
 
 std::string HVTimeFormatter::stringFromSeconds(int seconds) {
     return sharedFormatter().stringFromDate(referenceDate() + seconds);
+}
+
+std::string HVTimeFormatter::playTimeString(double seconds, Hours hours) {
+    bool showsHours = (hours == Hours::FromAnHour && seconds >= secondsPerHour) ||
+                      (hours == Hours::PastAnHour && seconds > secondsPerHour);
+    int whole = truncatedInt(seconds);
+    char text[48];
+    if (showsHours) {
+        std::snprintf(text, sizeof text, "%d:%02d:%02d", whole / secondsPerHour,
+                      whole / secondsPerMinute % secondsPerMinute, whole % secondsPerMinute);
+    } else {
+        std::snprintf(text, sizeof text, "%d:%02d", whole / secondsPerMinute, whole % secondsPerMinute);
+    }
+    return text;
 }
 
 std::optional<double> HVTimeFormatter::dateFromString(std::string_view text) {

@@ -9,12 +9,25 @@
 namespace hv {
 
 // Times of day (seconds since local midnight, 0 to 86399) as the device's
-// short time text, for alarm times. The formatter (short time style,
+// short time text, for alarm times; and play times (a track's length, the
+// time played) as minutes and seconds. The formatter (short time style,
 // lenient) and the reference date are made on first use, with the locale
 // and time zone of that moment, and kept for the rest of the run. Main
 // thread only.
 class HVTimeFormatter {
 public:
+    // Where a play time starts to show hours. The screens differ at exactly
+    // one hour, and each keeps the rule its users have always seen.
+    enum class Hours {
+        Never,       // "m:ss" however long: 3600 reads "60:00"
+        FromAnHour,  // "h:mm:ss" from 3600 on: 3600 reads "1:00:00"
+        PastAnHour,  // "h:mm:ss" above 3600: 3600 reads "60:00", 3601 "1:00:01"
+    };
+    // Seconds as "m:ss" or "h:mm:ss", each part truncated toward zero; the
+    // rule compares the seconds before truncation. A negative time keeps
+    // its signs in both parts (-61 reads "-1:-1"), not a number reads as 0.
+    static std::string playTimeString(double seconds, Hours hours = Hours::Never);
+
     // The seconds from the reference date to the moment of the text, modulo
     // one day; 0 for a text the formatter cannot read.
     static int secondsFromTimeString(std::string_view text);

@@ -31,8 +31,8 @@ void HVCacheProgress::dismissMe() {
 
 void HVCacheProgress::connectOutlet(const std::string& name, const std::shared_ptr<View>& view) {
     if (name == "label") label_ = std::dynamic_pointer_cast<Label>(view);
-    if (name == "progress") progress_ = std::dynamic_pointer_cast<ProgressView>(view);
-    HVBanner::connectOutlet(name, view);
+    else if (name == "progress") progress_ = std::dynamic_pointer_cast<ProgressView>(view);
+    else HVBanner::connectOutlet(name, view);
 }
 
 Control::Action HVCacheProgress::actionNamed(const std::string& name) {

@@ -24,7 +24,7 @@ void HVError::dismissMe() {
 
 void HVError::connectOutlet(const std::string& name, const std::shared_ptr<View>& view) {
     if (name == "label") label_ = std::dynamic_pointer_cast<Label>(view);
-    HVBanner::connectOutlet(name, view);
+    else HVBanner::connectOutlet(name, view);
 }
 
 }  // namespace hv

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,16 @@ std::string percentEscapedComponent(std::string_view text, std::string_view kept
 // ("\"#%<>[\\]^`{|}") escaped; everything else, the URL's own "/", "?",
 // "&" and "=" among them, stays. Any thread.
 std::string percentEscapedURLText(std::string_view text);
+
+// Printable ASCII ("!" to "~") stays but for the characters in `escaped`;
+// those, spaces, controls and non-ASCII bytes are escaped. For a URL put
+// whole inside another one's path or query. Any thread.
+std::string percentEscapedPrintable(std::string_view text, std::string_view escaped);
+
+// A form field's name or value as an HTML form posts it
+// (application/x-www-form-urlencoded): letters, digits, "-", "_", "." and
+// "*" stay, a space becomes "+", every other byte is escaped. Any thread.
+std::string percentEscapedFormField(std::string_view text);
 
 // Every byte `keeps` does not keep becomes "%" and two upper-case
 // hexadecimal digits: the rule of escapers with other sets.
@@ -42,5 +53,8 @@ std::string percentEscapedWhere(std::string_view text, Keeps keeps) {
 // Every "%" with two hexadecimal digits becomes its byte, in one pass
 // ("%2520" gives "%20"); a "%" without two digits stays as it is.
 std::string percentDecoded(std::string_view text);
+// The same, for a text that must be whole: nothing when a "%" lacks its two
+// digits.
+std::optional<std::string> percentDecodedStrictly(std::string_view text);
 
 }  // namespace hv

@@ -13,23 +13,6 @@ namespace hv {
 
 namespace {
 
-std::string standInFormEscape(const std::string& text) {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '*') {
-            out += static_cast<char>(c);
-        } else if (c == ' ') {
-            out += '+';
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
 std::string standInJoined(const std::vector<std::string>& lines) {
     std::string out;
     for (const std::string& line : lines) out += (out.empty() ? "" : "\n") + line;
@@ -164,7 +147,7 @@ std::optional<URLRequest> StandInWebEngine::resolved(const std::string& referenc
 URLRequest StandInWebEngine::formRequest(const StandInWebPage::Form& form) const {
     std::string pairs;
     for (const auto& [name, value] : form.fields)
-        pairs += (pairs.empty() ? "" : "&") + standInFormEscape(name) + "=" + standInFormEscape(value);
+        pairs += (pairs.empty() ? "" : "&") + percentEscapedFormField(name) + "=" + percentEscapedFormField(value);
     auto target = resolved(form.action);
     URLRequest request = target ? *target : *this->request();
     if (form.method == "POST") {

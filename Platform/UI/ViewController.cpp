@@ -67,7 +67,11 @@ void ViewController::loadView() {
 }
 
 void ViewController::connectOutlet(const std::string& name, const std::shared_ptr<View>& view) {
-    if (name == "view") view_ = view;
+    if (name == "view") {
+        view_ = view;
+    } else {
+        InterfaceFile::reportUnknownOutlet(name);
+    }
 }
 
 NavigationController* ViewController::navigationController() const {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -91,6 +92,30 @@ TEST(TracksPadTotalTime, MinutesUnderAnHourHoursFromThen) {
     const std::pair<int, const char*> cases[] = {{0, "0:00"}, {300, "5:00"}, {3599, "59:59"}, {3600, "1:00:00"},
                                                  {3725, "1:02:05"}};
     for (auto [seconds, text] : cases) EXPECT_EQ(BVTracksPad::totalTimeText(seconds), text) << seconds;
+}
+
+// The browse screens' play times over the same inputs: a track's duration
+// stays in minutes however long, an album's total takes hours from a whole
+// hour on. A null is an input the place cannot be given (it takes an int).
+TEST(TracksPlayTimes, EachPlaceKeepsItsOwnHourRule) {
+    struct Case {
+        Value seconds;
+        const char* trackDuration;
+        const char* albumTotal;
+    };
+    const Case cases[] = {
+        {Value(0), "0:00", "0:00"},           {Value(59), "0:59", "0:59"},
+        {Value(60), "1:00", "1:00"},          {Value(3599), "59:59", "59:59"},
+        {Value(3600), "60:00", "1:00:00"},    {Value(3601), "60:01", "1:00:01"},
+        {Value(86400), "1440:00", "24:00:00"}, {Value(-61), "-1:-1", "-1:-1"},
+        {Value(std::nan("")), "0:00", nullptr}, {Value("long"), "", nullptr},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(BVTracks::durationText(c.seconds), c.trackDuration) << c.seconds.description();
+        if (c.albumTotal) {
+            EXPECT_EQ(BVTracksPad::totalTimeText(c.seconds.intValue()), c.albumTotal) << c.seconds.description();
+        }
+    }
 }
 
 TEST_F(TracksPadTest, TheAlbumBarNamesAlbumArtistAndYearOfZeroAsNothing) {

@@ -7,6 +7,7 @@
 
 #include "Classes/nowplaying/HVNPSaverLyrics.h"
 #include "Classes/nowplaying/HVNPSaverPlaylist.h"
+#include "Classes/nowplaying/NPUIProgressSlider.h"
 #include "Classes/nowplaying/NPUISliderPad.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
@@ -109,6 +110,65 @@ TEST_F(HVNPSaverPagesTest, TheRowsStandBetweenSpacersAndThePlayingOneIsTallAndSa
 
 // A scroll holds the list for 15 s: the 21 s re-centring skips a tick that
 // comes sooner and centres the playing track on the next one.
+// The now playing screens' play times over the same inputs: the progress
+// slider (and the panel's elapsed and duration labels, which show its text)
+// takes hours only past a whole hour, the playlist's rows and the saver's
+// clock and rows never do. A null is an input the place cannot be given.
+TEST_F(HVNPSaverPagesTest, EachPlayTimeKeepsItsOwnHourRule) {
+    struct Case {
+        Value seconds;
+        const char* slider;
+        const char* playlistRow;
+        const char* saverClock;
+        const char* saverRow;
+    };
+    const Case cases[] = {
+        {Value(0), "0:00", "0:00", "0:00", "0:00"},
+        {Value(59), "0:59", "0:59", "0:59", "0:59"},
+        {Value(60), "1:00", "1:00", "1:00", "1:00"},
+        {Value(3599), "59:59", "59:59", "59:59", "59:59"},
+        {Value(3600), "60:00", "60:00", "60:00", "60:00"},
+        {Value(3601), "1:00:01", "60:01", "60:01", "60:01"},
+        {Value(86400), "24:00:00", "1440:00", "1440:00", "1440:00"},
+        {Value(59.9), "0:59", "0:59", nullptr, "0:59"},
+        {Value(-61), "-1:-1", "0:00", "-1:-1", "-1:-1"},
+        {Value(std::nan("")), "0:00", "0:00", nullptr, "0:00"},
+        {Value("130"), nullptr, "2:10", nullptr, "0:00"},
+        {Value("long"), nullptr, "0:00", nullptr, "0:00"},
+    };
+    HVNowPlayingScreenSaver& saver = present();
+    Value loop = Value::array();
+    for (const Case& c : cases) {
+        Value entry = track(int(loop.count()));
+        entry.setObject(c.seconds, Value("duration"));
+        entry.setObject(Value(int(loop.count())), Value("playlist index"));
+        loop.addObject(entry);
+    }
+    page().popTracks(Value::dictionary(
+        {{"playlist_tracks", int(loop.count())}, {"playlist_cur_index", 0}, {"playlist_timestamp", 2.0}, {"playlist_loop", loop}}));
+    TableView& table = *playlist(saver).tableView();
+
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seconds.description());
+        if (c.slider) {
+            EXPECT_EQ(NPUIProgressSlider::timeText(c.seconds.doubleValue()), c.slider);
+        }
+        EXPECT_EQ(page().durationText(loop.objectAtIndex(size_t(row))), c.playlistRow);
+        if (c.saverClock) {
+            saver.update_elapsed(c.seconds.intValue());
+            EXPECT_EQ(saver.elapsed()->text(), c.saverClock);
+        }
+        if (c.saverRow) {
+            std::shared_ptr<TableViewCell> cell = playlist(saver).cellForRowAtIndexPath(table, IndexPath{1, row});
+            auto* duration = dynamic_cast<Label*>(cell->contentView().viewWithTag(HVNPSaverPlaylist::kDurationTag));
+            ASSERT_TRUE(duration);
+            EXPECT_EQ(duration->text(), c.saverRow);
+        }
+        ++row;
+    }
+}
+
 TEST_F(HVNPSaverPagesTest, AScrollHoldsTheListUntilATickAfterFifteenSeconds) {
     HVNowPlayingScreenSaver& saver = present();
     TableView& table = *playlist(saver).tableView();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -114,6 +115,36 @@ TEST_F(TimeFormatterTest, SharedFormatterParsesAndFormatsDates) {
     double moment = 6 * 3600 + 60;
     EXPECT_EQ(HVTimeFormatter::dateFromString(HVTimeFormatter::stringFromDate(moment)), moment);
     EXPECT_FALSE(HVTimeFormatter::dateFromString("25 o'clock"));
+}
+
+TEST(PlayTimeTest, EachHourRuleOverTheSameSeconds) {
+    using Hours = HVTimeFormatter::Hours;
+    struct Case {
+        double seconds;
+        const char* never;
+        const char* fromAnHour;
+        const char* pastAnHour;
+    };
+    const Case cases[] = {
+        {0, "0:00", "0:00", "0:00"},
+        {59, "0:59", "0:59", "0:59"},
+        {59.9, "0:59", "0:59", "0:59"},
+        {60, "1:00", "1:00", "1:00"},
+        {3599, "59:59", "59:59", "59:59"},
+        {3600, "60:00", "1:00:00", "60:00"},
+        {3600.5, "60:00", "1:00:00", "1:00:00"},
+        {3601, "60:01", "1:00:01", "1:00:01"},
+        {86400, "1440:00", "24:00:00", "24:00:00"},
+        {-61, "-1:-1", "-1:-1", "-1:-1"},
+        {-5, "0:-5", "0:-5", "0:-5"},
+        {std::nan(""), "0:00", "0:00", "0:00"},
+        {1e12, "35791394:07", "596523:14:07", "596523:14:07"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(HVTimeFormatter::playTimeString(c.seconds), c.never) << c.seconds;
+        EXPECT_EQ(HVTimeFormatter::playTimeString(c.seconds, Hours::FromAnHour), c.fromAnHour) << c.seconds;
+        EXPECT_EQ(HVTimeFormatter::playTimeString(c.seconds, Hours::PastAnHour), c.pastAnHour) << c.seconds;
+    }
 }
 
 }  // namespace
