@@ -15,7 +15,7 @@
 #include "AppSharedScreens.h"
 #include "HVLinkOpener.h"
 #include "MainMenuTabs.h"
-#include "Classes/appstate/HovraAppAppDelegate.h"
+#include "HovraAppAppDelegate.h"
 #include "Platform/Audio/AudioPlayer.h"
 #include "Platform/Audio/AudioSession.h"
 #include "Platform/Foundation/BackgroundExecution.h"

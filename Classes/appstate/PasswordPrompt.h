@@ -1,8 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 
+#include "Platform/Foundation/Registration.h"
 #include "Platform/Net/URLAuthenticationChallenge.h"
 #include "Platform/Net/URLCredential.h"
 
@@ -22,8 +24,14 @@ public:
                            std::optional<URLCredential> credential) = 0;
 
     // The prompt, when one can be shown now; nullptr otherwise (the
-    // challenge is then cancelled).
+    // challenge is then cancelled): the running delegate's.
     static PasswordPrompt* show();
+    // What a delegate without a prompt of its own shows (tests); until a
+    // provider is installed none can be shown.
+    [[nodiscard]] static Registration setProvider(std::function<PasswordPrompt*()> provider);
+    static PasswordPrompt* provided();
+
+    static void resetForTesting();
 };
 
 }  // namespace hv

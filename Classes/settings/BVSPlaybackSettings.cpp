@@ -6,7 +6,7 @@
 #include "Classes/pickers/HVOptionsInput.h"
 #include "Classes/appstate/AppState.h"
 #include "Classes/appstate/BVSettings.h"
-#include "Classes/appstate/HovraAppAppDelegate.h"
+#include "Classes/appstate/AppDelegate.h"
 #include "Classes/appstate/StringTable.h"
 #include "Classes/views/HovraColors.h"
 #include "Classes/tablescreen/BVTableView.h"
@@ -66,7 +66,7 @@ BVSPlaybackSettings::BVSPlaybackSettings(const std::string& title, const Value&)
 }
 
 BVSPlaybackSettings::~BVSPlaybackSettings() {
-    if (auto delegate = HovraAppAppDelegate::appDelegate()) delegate->storeAppData();
+    AppDelegate::appDelegate()->storeAppData();
 }
 
 void BVSPlaybackSettings::setDefaultTexts() {

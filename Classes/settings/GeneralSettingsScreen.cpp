@@ -8,7 +8,7 @@
 #include "Classes/server/HVServer.h"
 #include "Classes/appstate/AppState.h"
 #include "Classes/appstate/BVSettings.h"
-#include "Classes/appstate/HovraAppAppDelegate.h"
+#include "Classes/appstate/AppDelegate.h"
 #include "Classes/appstate/StringTable.h"
 #include "Classes/tablescreen/BVTableView.h"
 #include "Classes/tablescreen/UIViewControllerHovra.h"
@@ -320,7 +320,7 @@ void GeneralSettingsScreen::addServer(const IndexPath& path) {
     AppState::add(list, Value(kAdditionalServersKey), true);
     tableView().insertRowsAtIndexPaths({{2, int(servers.size())}}, TableViewRowAnimation::Bottom);
     // Looking the host up may take seconds: the launch's probe threads do it.
-    if (auto delegate = HovraAppAppDelegate::appDelegate()) delegate->probeServer(text);
+    AppDelegate::appDelegate()->probeServer(text);
 }
 
 void GeneralSettingsScreen::deleteServer(const IndexPath& path) {
