@@ -29,8 +29,8 @@ constexpr double kHeaderPadding = 15;
 
 std::vector<SettingsRow>& bitrateRows() {
     static std::vector<SettingsRow> rows = {
-        {StringTable::text("WiFi", "WiFi"), "", "bitrateLimitWiFi", 0, "", false},
-        {StringTable::text("Cellular", "Cellular"), "", "bitrateLimitCell", 128, "", false},
+        {StringTable::text("WiFi", "WiFi"), "", "bitrateLimitWiFi", 0, false},
+        {StringTable::text("Cellular", "Cellular"), "", "bitrateLimitCell", 128, false},
     };
     return rows;
 }
