@@ -14,6 +14,7 @@
 #include "Classes/appstate/AppDelegate.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/Value.h"
 #include "Platform/Storage/FileSystem.h"
 #include "Platform/UI/Animator.h"
 #include "Platform/UI/NavigationController.h"
