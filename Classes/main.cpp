@@ -20,7 +20,7 @@
 #include "Classes/Twitter/TwitterScreens.h"
 #include "Classes/localplayer/NetworkUtilities.h"
 #include "Classes/localplayer/SqueezeController.h"
-#include "Classes/nowplaying/HVNowPlayingPad.h"
+#include "Classes/nowplaying/NowPlayingViewController.h"
 #include "Classes/server/HVServer.h"
 #include "Classes/server/HVUDAP.h"
 #include "Classes/settings/SettingsScreens.h"
@@ -138,7 +138,6 @@ std::vector<hv::Registration> installHooks() {
     hooks.push_back(hv::ThemeIcons::installAsNamedImageSource());
     hooks.push_back(hv::SqueezeController::installAsLocalPlayer());
     hooks.push_back(hv::NowPlayingViewController::installVolumeChangeHook());
-    hooks.push_back(hv::Hovra4iPadAppDelegate::setNowPlayingMaker([] { return std::make_shared<hv::HVNowPlayingPad>(); }));
     // New server texts: the panel's pages redraw theirs.
     hooks.push_back(hv::HovraAppAppDelegate::setNowPlayingTextsHook([] {
         if (hv::NowPlayingViewController* panel = nowPlayingPanel()) panel->reInit();

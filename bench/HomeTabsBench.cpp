@@ -12,7 +12,7 @@
 #include "Classes/library/HVMenu.h"
 #include "Classes/app/HovraMenuItems.h"
 #include "Classes/app/MainMenuTabs.h"
-#include "Classes/appstate/HovraAppAppDelegate.h"
+#include "Classes/appstate/AppDelegate.h"
 #include "Classes/views/HVUINoTabBarController.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/RunLoop.h"
@@ -63,7 +63,7 @@ struct HomeTabs {
         window.reset();
         HVMenu::resetClassStateForTesting();
         ViewControllerRegistry::resetForTesting();
-        HovraAppAppDelegate::resetClassStateForTesting();
+        AppDelegate::resetClassStateForTesting();
         RunLoop::main().drain();
         Clock::install(nullptr);
     }

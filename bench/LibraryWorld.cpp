@@ -6,7 +6,8 @@
 #include "Classes/server/HVBrowseArtworkLoader.h"
 #include "Classes/server/HVNotificationStream.h"
 #include "Classes/server/HVServer.h"
-#include "Classes/appstate/HovraAppAppDelegate.h"
+#include "Classes/appstate/AppDelegate.h"
+#include "Classes/appstate/DocumentFiles.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "tests/support/FakeLibrary.h"
 
@@ -14,7 +15,7 @@ namespace hv {
 
 LibraryWorld::LibraryWorld(int albums) : albums_(albums) {
     Clock::install(clock_);
-    HovraAppAppDelegate::resetClassStateForTesting();
+    AppDelegate::resetClassStateForTesting();
     if (!fake_.start()) return;
     fake_.library().activate();
     fake_.playerModel().activate();
@@ -58,7 +59,7 @@ bool LibraryWorld::driveCovers(const std::function<size_t()>& heard, size_t coun
 
 void LibraryWorld::forgetAlbums() {
     HVAlbums::resetClassStateForTesting();
-    HovraAppAppDelegate::appDelegate()->deleteApplicationDataFile("HVCacheAlbums");
+    DocumentFiles::remove("HVCacheAlbums");
     RunLoop::main().drain();
     fake_.clearRecords();
 }

@@ -14,7 +14,7 @@
 #include "Classes/browse/BVArtists.h"
 #include "Classes/library/HVArtists.h"
 #include "Classes/appstate/AppState.h"
-#include "Classes/appstate/HovraAppAppDelegate.h"
+#include "Classes/appstate/DocumentFiles.h"
 #include "Classes/views/HVUINoTabBarController.h"
 #include "Classes/tablescreen/BVTableView.h"
 #include "Platform/Foundation/RunLoop.h"
@@ -60,7 +60,7 @@ public:
     // asked of the server anew.
     void open() {
         close();
-        HovraAppAppDelegate::appDelegate()->deleteApplicationDataFile("HVCacheArtists");
+        DocumentFiles::remove("HVCacheArtists");
         AppState::remove(Value("ArtistCacheHash"));
         screen_ = std::make_shared<CountingArtists>();
         auto navigation = std::make_shared<NavigationController>(screen_);

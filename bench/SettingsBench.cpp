@@ -11,9 +11,10 @@
 
 #include "Classes/settings/SettingsScreens.h"
 #include "Classes/appstate/BVSettings.h"
-#include "Classes/appstate/HovraAppAppDelegate.h"
+#include "Classes/appstate/AppDelegate.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/Value.h"
 #include "Platform/Storage/FileSystem.h"
 #include "Platform/UI/Animator.h"
 #include "Platform/UI/NavigationController.h"
@@ -54,7 +55,7 @@ struct SettingsStack {
         navigation.reset();
         window.reset();
         ViewControllerRegistry::resetForTesting();
-        HovraAppAppDelegate::resetClassStateForTesting();
+        AppDelegate::resetClassStateForTesting();
         RunLoop::main().drain();
         Clock::install(nullptr);
     }

@@ -1,26 +1,26 @@
 #include "LocalTwitterStorageDelegate.h"
 
 #include "Classes/values/NSDictionaryHovra.h"
-#include "Classes/appstate/HovraAppAppDelegate.h"
+#include "Classes/appstate/AppState.h"
 
 namespace hv {
 
 void LocalTwitterStorageDelegate::storeAccessToken(const std::string& token) {
-    HovraAppAppDelegate::addAppState(Value(token), Value(kAccessTokenKey), true);
+    AppState::add(Value(token), Value(kAccessTokenKey), true);
 }
 
 std::optional<std::string> LocalTwitterStorageDelegate::retrieveAccessToken() {
-    Value stored = HovraAppAppDelegate::getAppStateForKey(Value(kAccessTokenKey));
+    Value stored = AppState::get(Value(kAccessTokenKey));
     if (!stored.isString()) return std::nullopt;
     return stored.string();
 }
 
 void LocalTwitterStorageDelegate::storeAutoLogin(bool autoLogin) {
-    HovraAppAppDelegate::addAppState(Value::boolean(autoLogin), Value(kAutoLoginKey), true);
+    AppState::add(Value::boolean(autoLogin), Value(kAutoLoginKey), true);
 }
 
 bool LocalTwitterStorageDelegate::retrieveAutoLogin() {
-    Value stored = HovraAppAppDelegate::getAppStateForKey(Value(kAutoLoginKey));
+    Value stored = AppState::get(Value(kAutoLoginKey));
     return answersIntValue(stored) && stored.boolValue();
 }
 

@@ -2,7 +2,7 @@
 
 #include "Classes/Twitter/LocalTwitterUIDelegate.h"
 #include "Classes/Twitter/TwitterManager.h"
-#include "Classes/appstate/HovraAppAppDelegate.h"
+#include "Classes/appstate/AppState.h"
 #include "Classes/appstate/StringTable.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Label.h"
@@ -26,7 +26,7 @@ ShownTwitterState& shownTwitterState() {
 std::string setupText(const char* english) { return StringTable::text(english, english); }
 
 bool storedOnHome() {
-    return HovraAppAppDelegate::getAppStateForKey(Value(TwitterLoginViewController::kOnHomeKey)).boolValue();
+    return AppState::get(Value(TwitterLoginViewController::kOnHomeKey)).boolValue();
 }
 
 }  // namespace
@@ -61,7 +61,7 @@ void TwitterLoginViewController::logIn() { TwitterManager::getInstance()->logIn(
 void TwitterLoginViewController::logOut() { TwitterManager::getInstance()->logOut(); }
 
 void TwitterLoginViewController::changeHomeMenuState() {
-    HovraAppAppDelegate::addAppState(Value::boolean(homeMenuSwitch()->isOn()), Value(kOnHomeKey));
+    AppState::add(Value::boolean(homeMenuSwitch()->isOn()), Value(kOnHomeKey));
 }
 
 void TwitterLoginViewController::checkEnabledState() {

@@ -65,10 +65,11 @@ void HVUIPassword::viewDidLoad() {
 
 void HVUIPassword::viewWillAppear(bool) { field(kUserTag).becomeFirstResponder(); }
 
-void HVUIPassword::setServer(HVServer* server, std::shared_ptr<URLAuthenticationChallenge> challenge,
+void HVUIPassword::setServer(std::weak_ptr<Object> server, std::shared_ptr<URLAuthenticationChallenge> challenge,
                              std::optional<URLCredential> credential) {
-    server_ = server ? server->weak_from_this() : std::weak_ptr<HVServer>();
-    static_cast<Label&>(*view().viewWithTag(kAddressTag)).setText(server ? server->urlIdentity() : std::string());
+    std::shared_ptr<HVServer> asked = std::dynamic_pointer_cast<HVServer>(server.lock());
+    server_ = asked;
+    static_cast<Label&>(*view().viewWithTag(kAddressTag)).setText(asked ? asked->urlIdentity() : std::string());
     challenge_ = std::move(challenge);
     field(kUserTag).setPlaceholder(StringTable::text("SETUP_USERNAME", "Username"));
     field(kPasswordTag).setPlaceholder(passwordTitle());

@@ -25,7 +25,7 @@ public:
     // Keeps the server and the challenge and shows the server's address; the
     // credential, when given, fills the fields (the password only when it
     // has one); without one the fields keep what they held.
-    void setServer(HVServer* server, std::shared_ptr<URLAuthenticationChallenge> challenge,
+    void setServer(std::weak_ptr<Object> server, std::shared_ptr<URLAuthenticationChallenge> challenge,
                    std::optional<URLCredential> credential) override;
     // Done: answers with the typed user name and password.
     void done();

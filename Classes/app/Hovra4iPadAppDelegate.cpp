@@ -9,6 +9,7 @@
 #include "Classes/Twitter/TwitterManager.h"
 #include "Classes/help/HVSplashHelp.h"
 #include "Classes/library/HVMenu.h"
+#include "Classes/nowplaying/HVNowPlayingPad.h"
 #include "Classes/server/HVServerDiscoverer.h"
 #include "Classes/server/HVSqueezeNetwork.h"
 #include "Classes/server/HVUDAP.h"
@@ -19,7 +20,6 @@
 #include "HVUIPassword.h"
 #include "LaunchInterfaceFiles.h"
 #include "Platform/Foundation/Clock.h"
-#include "Platform/Foundation/HookSlot.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UI/AlertView.h"
@@ -445,25 +445,12 @@ void Hovra4iPadAppDelegate::toggleGlobalSearchButton() {
     setGlobalSearchButton();
 }
 
-namespace {
-
-HookSlot<std::function<std::shared_ptr<ViewController>()>>& nowPlayingMaker() {
-    static HookSlot<std::function<std::shared_ptr<ViewController>()>> maker;
-    return maker;
-}
-
-}  // namespace
-
 void Hovra4iPadAppDelegate::willEnterForeground() { BVNewMusicPad::rePopulateMenus(); }
 
-Registration Hovra4iPadAppDelegate::setNowPlayingMaker(std::function<std::shared_ptr<ViewController>()> maker) {
-    return nowPlayingMaker().install(std::move(maker));
-}
-
 std::shared_ptr<ViewController> Hovra4iPadAppDelegate::getNowPlaying() {
-    if (NPviewController_ || !nowPlayingMaker()) return NPviewController_;
-    NPviewController_ = nowPlayingMaker().get()();
-    if (NPviewController_) NPviewController_->setHidesBottomBarWhenPushed(true);
+    if (NPviewController_) return NPviewController_;
+    NPviewController_ = std::make_shared<HVNowPlayingPad>();
+    NPviewController_->setHidesBottomBarWhenPushed(true);
     return NPviewController_;
 }
 

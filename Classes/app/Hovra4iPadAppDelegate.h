@@ -15,7 +15,7 @@
 #include "AppSharedScreens.h"
 #include "HVLinkOpener.h"
 #include "MainMenuTabs.h"
-#include "Classes/appstate/HovraAppAppDelegate.h"
+#include "HovraAppAppDelegate.h"
 #include "Platform/Audio/AudioPlayer.h"
 #include "Platform/Audio/AudioSession.h"
 #include "Platform/Foundation/BackgroundExecution.h"
@@ -127,13 +127,12 @@ public:
     // menu column with the button beside it.
     const std::shared_ptr<SearchBar>& searchBar() const { return searchBar_; }
 
-    // The now-playing screen: the one set, else one from the maker the
-    // now-playing screens install ("NPMainWindow"), kept for the run and
-    // hiding the bottom bar when pushed; nullptr without either.
+    // The now-playing screen: the one set, else an HVNowPlayingPad
+    // ("NPMainWindow") made on first use, kept for the run and hiding the
+    // bottom bar when pushed.
     std::shared_ptr<ViewController> getNowPlaying();
     const std::shared_ptr<ViewController>& NPviewController() const { return NPviewController_; }
     void setNPviewController(std::shared_ptr<ViewController> controller) { NPviewController_ = std::move(controller); }
-    [[nodiscard]] static Registration setNowPlayingMaker(std::function<std::shared_ptr<ViewController>()> maker);
     // Selects the tab of an entry of the home menu; an entry of the tree
     // that is no tab (a node's menu, an own entry's screen made by class
     // name, a server entry's menu) shows alone in the content area. The

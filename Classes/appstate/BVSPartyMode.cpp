@@ -19,7 +19,7 @@ bool storedSwitch(const char* key) {
 }
 
 SettingsRow partyRow(const char* text, const char* help, const char* key, std::optional<int> defaultValue) {
-    return SettingsRow{StringTable::text(text, text), StringTable::text(help, help), key, defaultValue, "", false};
+    return SettingsRow{StringTable::text(text, text), StringTable::text(help, help), key, defaultValue, false};
 }
 
 HookSlot<BVSPartyMode::KnownMenus>& knownMenusSlot() {

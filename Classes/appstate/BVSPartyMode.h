@@ -13,8 +13,7 @@ namespace hv {
 // the playlist or manages players asks before offering it. Each query reads
 // the stored settings anew. Its settings table and launch defaults are here
 // too; the screen that changes them, the password gate and the switching
-// stand above the server model (Classes/settings, PartyModeScreen). Main
-// thread only.
+// stand above the server model. Main thread only.
 class BVSPartyMode {
 public:
     // The stored "partyModeEnabled".

@@ -16,7 +16,7 @@ constexpr const char* kEnableAudioText = "Enable Playback";
 
 // A row whose text and help are the localised English.
 SettingsRow row(const char* text, const char* help, const char* key, std::optional<int> defaultValue = std::nullopt) {
-    return SettingsRow{StringTable::text(text, text), help[0] ? StringTable::text(help, help) : "", key, defaultValue, "",
+    return SettingsRow{StringTable::text(text, text), help[0] ? StringTable::text(help, help) : "", key, defaultValue,
                        false};
 }
 
@@ -68,8 +68,6 @@ std::vector<SettingsRow> makeGeneralSettings() {
             "useEnglishWiki"),
         row("Party Mode", "", "partyModeEnabled"),
     };
-    rows[2].detailsClass = "BVSPlaybackSettings";
-    rows[10].detailsClass = "BVSPartyMode";
     rows[10].usePassword = true;
     return rows;
 }
@@ -82,8 +80,8 @@ std::vector<SettingsRow>& generalSettings() {
 // The local player's caps: their rows belong to its screen, their defaults
 // are registered at launch with the rest.
 const std::vector<SettingsRow>& playbackDefaults() {
-    static const std::vector<SettingsRow> rows = {{"", "", "bitrateLimitWiFi", 0, "", false},
-                                                   {"", "", "bitrateLimitCell", 128, "", false}};
+    static const std::vector<SettingsRow> rows = {{"", "", "bitrateLimitWiFi", 0, false},
+                                                   {"", "", "bitrateLimitCell", 128, false}};
     return rows;
 }
 

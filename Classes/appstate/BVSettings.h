@@ -8,7 +8,7 @@
 namespace hv {
 
 // The general settings table and its announcements; the screen that shows
-// it stands above the server model (Classes/settings, GeneralSettingsScreen).
+// it, and the detail screens of its rows, stand above the server model.
 // Settings reach the rest of the system only through the notification
 // "HovraBoolSettingChanged" (userInfo {"HovraSettingName": key,
 // "HovraSettingValue": the value as a number}; the object is the screen

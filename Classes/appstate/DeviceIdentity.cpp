@@ -20,6 +20,7 @@ struct Identity {
     std::string uuid;
     std::string mac;
     bool macGiven = false;
+    bool launchedInPortrait = false;
 };
 
 Identity& identity() {
@@ -68,6 +69,10 @@ std::string DeviceIdentity::bundleVersion() { return kHovraVersion; }
 
 // Every release of this platform multitasks.
 bool DeviceIdentity::doesMultitask() { return true; }
+
+void DeviceIdentity::setFinishedLaunchingInPortrait() { identity().launchedInPortrait = true; }
+
+bool DeviceIdentity::didFinishLaunchingInPortrait() { return identity().launchedInPortrait; }
 
 void DeviceIdentity::resetForTesting() { identity() = Identity(); }
 

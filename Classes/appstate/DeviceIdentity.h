@@ -25,6 +25,10 @@ public:
     // User-Agent of server requests and the handshake.
     static std::string bundleVersion();
     static bool doesMultitask();
+    // Whether the program's window first showed in portrait; the
+    // now-playing panel notes it when it loads.
+    static void setFinishedLaunchingInPortrait();
+    static bool didFinishLaunchingInPortrait();
 
     // Forgets what this run cached, as a restart does.
     static void resetForTesting();

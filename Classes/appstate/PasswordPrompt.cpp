@@ -1,9 +1,27 @@
 #include "PasswordPrompt.h"
 
-#include "HovraAppAppDelegate.h"
+#include "AppDelegate.h"
+#include "Platform/Foundation/HookSlot.h"
 
 namespace hv {
 
-PasswordPrompt* PasswordPrompt::show() { return HovraAppAppDelegate::appDelegate()->showPasswordQuest(); }
+namespace {
+
+HookSlot<std::function<PasswordPrompt*()>>& provider() {
+    static auto* slot = new HookSlot<std::function<PasswordPrompt*()>>;
+    return *slot;
+}
+
+}  // namespace
+
+PasswordPrompt* PasswordPrompt::show() { return AppDelegate::appDelegate()->showPasswordQuest(); }
+
+Registration PasswordPrompt::setProvider(std::function<PasswordPrompt*()> prompt) {
+    return provider().install(std::move(prompt));
+}
+
+PasswordPrompt* PasswordPrompt::provided() { return provider() ? provider().get()() : nullptr; }
+
+void PasswordPrompt::resetForTesting() { provider() = {}; }
 
 }  // namespace hv

@@ -13,6 +13,9 @@ public:
     static void add(const void* task);
     static void remove(const void* task);
     static size_t count();
+    // Forgets the tasks without suspending: the application is going to
+    // sleep anyway, or a test starts afresh.
+    static void cancelAll();
     // Asleep, or going to sleep when the running tasks end.
     static bool shouldBeSleeping();
 };

@@ -14,10 +14,8 @@ struct SettingsRow {
     std::string key;
     // Registered as the key's default; a row without one reads as off.
     std::optional<int> defaultValue;
-    // The class name of the row's detail screen, which also applies its
-    // switch; empty for a plain setting.
-    std::string detailsClass;
-    // Switching the row and opening its detail screen ask for party mode's password.
+    // Switching the row and opening its detail screen, where the screen
+    // that shows the row gives it one, ask for party mode's password.
     bool usePassword = false;
 };
 

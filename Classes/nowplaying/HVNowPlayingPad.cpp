@@ -10,7 +10,7 @@
 #include "NowPlayingInterfaceFiles.h"
 #include "Classes/cells/SBCellSlider.h"
 #include "Classes/server/HVSyncedPlaylist.h"
-#include "Classes/appstate/HovraAppAppDelegate.h"
+#include "Classes/appstate/DeviceIdentity.h"
 #include "Classes/appstate/StringTable.h"
 #include "Classes/views/HVImageControl.h"
 #include "Classes/views/HVUINoTabBarController.h"
@@ -70,7 +70,7 @@ void HVNowPlayingPad::viewDidLoad() {
     registerForUpdates();
     if (ratingStars_) ratingStars_->setInverted(true);
     setUpArtworkGestures();
-    HovraAppAppDelegate::setFinishedLaunchingInPortrait();
+    DeviceIdentity::setFinishedLaunchingInPortrait();
     layoutMainArtwork();
 }
 

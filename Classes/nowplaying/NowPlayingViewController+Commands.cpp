@@ -13,7 +13,8 @@
 #include "Classes/server/HVSyncedPlaylist.h"
 #include "Classes/server/LocalPlayerControl.h"
 #include "Classes/values/NSDictionaryHovra.h"
-#include "Classes/appstate/HovraAppAppDelegate.h"
+#include "Classes/appstate/AppDelegate.h"
+#include "Classes/appstate/DeviceIdentity.h"
 #include "Classes/appstate/StringTable.h"
 #include "Platform/Audio/SystemVolume.h"
 #include "Platform/Foundation/Clock.h"
@@ -115,7 +116,7 @@ HVPlayer* NowPlayingViewController::remoteReceiver() const {
     HVPlayer* current = HVPlayer::currentPlayer();
     LocalPlayerControl* local = HVPlayer::localAudioController();
     if (!local || !local->isPlaying()) return current;
-    HVPlayer* own = HVPlayer::findPlayer(HovraAppAppDelegate::MAC());
+    HVPlayer* own = HVPlayer::findPlayer(DeviceIdentity::MAC());
     return own ? own : current;
 }
 
@@ -330,7 +331,8 @@ void NowPlayingViewController::remoteControlReceivedWithEvent(const RemoteContro
         case 104: receiver->doSkip(true); break;
         case 105: receiver->doSkip(false); break;
     }
-    if (auto delegate = HovraAppAppDelegate::appDelegate()) wake ? delegate->rcWakeMe() : delegate->rcSleepMe();
+    auto delegate = AppDelegate::appDelegate();
+    wake ? delegate->rcWakeMe() : delegate->rcSleepMe();
 }
 
 // ---- hardware volume keys ----

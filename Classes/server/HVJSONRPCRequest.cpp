@@ -7,7 +7,6 @@
 #include "Classes/server/HVPlayer.h"
 #include "Classes/server/HVServer.h"
 #include "Classes/appstate/PasswordPrompt.h"
-#include "Classes/appstate/PasswordPrompt.h"
 #include "Platform/Foundation/DeferredRelease.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
@@ -263,7 +262,7 @@ void HVJSONRPCRequest::didReceiveAuthenticationChallenge(
     }
     if (server_) server_->setURLCredential(std::nullopt);
     if (PasswordPrompt* prompt = PasswordPrompt::show()) {
-        prompt->setServer(server_, challenge, credential);
+        prompt->setServer(server_ ? server_->weak_from_this() : std::weak_ptr<HVServer>(), challenge, credential);
         return;
     }
     connection.cancelAuthenticationChallenge(*challenge);

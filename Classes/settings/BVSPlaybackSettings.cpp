@@ -6,7 +6,7 @@
 #include "Classes/pickers/HVOptionsInput.h"
 #include "Classes/appstate/AppState.h"
 #include "Classes/appstate/BVSettings.h"
-#include "Classes/appstate/HovraAppAppDelegate.h"
+#include "Classes/appstate/AppDelegate.h"
 #include "Classes/appstate/StringTable.h"
 #include "Classes/views/HovraColors.h"
 #include "Classes/tablescreen/BVTableView.h"
@@ -29,8 +29,8 @@ constexpr double kHeaderPadding = 15;
 
 std::vector<SettingsRow>& bitrateRows() {
     static std::vector<SettingsRow> rows = {
-        {StringTable::text("WiFi", "WiFi"), "", "bitrateLimitWiFi", 0, "", false},
-        {StringTable::text("Cellular", "Cellular"), "", "bitrateLimitCell", 128, "", false},
+        {StringTable::text("WiFi", "WiFi"), "", "bitrateLimitWiFi", 0, false},
+        {StringTable::text("Cellular", "Cellular"), "", "bitrateLimitCell", 128, false},
     };
     return rows;
 }
@@ -66,7 +66,7 @@ BVSPlaybackSettings::BVSPlaybackSettings(const std::string& title, const Value&)
 }
 
 BVSPlaybackSettings::~BVSPlaybackSettings() {
-    if (auto delegate = HovraAppAppDelegate::appDelegate()) delegate->storeAppData();
+    AppDelegate::appDelegate()->storeAppData();
 }
 
 void BVSPlaybackSettings::setDefaultTexts() {

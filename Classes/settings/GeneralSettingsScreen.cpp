@@ -8,7 +8,7 @@
 #include "Classes/server/HVServer.h"
 #include "Classes/appstate/AppState.h"
 #include "Classes/appstate/BVSettings.h"
-#include "Classes/appstate/HovraAppAppDelegate.h"
+#include "Classes/appstate/AppDelegate.h"
 #include "Classes/appstate/StringTable.h"
 #include "Classes/tablescreen/BVTableView.h"
 #include "Classes/tablescreen/UIViewControllerHovra.h"
@@ -37,26 +37,39 @@ constexpr const char* kFlushCell = "SCellFlush";
 constexpr const char* kServerCell = "SCellServer";
 constexpr const char* kAdditionalServersKey = "additionalServers";
 
-// How a detail class applies its row's switch.
-using DetailSwitch = std::function<void(int value, ViewController& screen)>;
+// A row's detail screen: its class name in the registry, and how that
+// class applies the row's switch.
+struct DetailScreen {
+    std::string className;
+    std::function<void(int value, ViewController& screen)> applySwitch;
+};
 
-const std::map<std::string, DetailSwitch>& detailSwitches() {
-    static const std::map<std::string, DetailSwitch> switches = {
-        {"BVSPlaybackSettings", [](int value, ViewController&) { BVSPlaybackSettings::executeSettingWithValue(value); }},
-        {"BVSPartyMode", [](int value, ViewController& screen) { PartyModeScreen::executeSettingWithValue(value, screen); }},
+// The rows with a detail screen, by their setting's key.
+const std::map<std::string, DetailScreen>& detailScreens() {
+    static const std::map<std::string, DetailScreen> screens = {
+        {"enablePlayback",
+         {"BVSPlaybackSettings", [](int value, ViewController&) { BVSPlaybackSettings::executeSettingWithValue(value); }}},
+        {"partyModeEnabled",
+         {"BVSPartyMode",
+          [](int value, ViewController& screen) { PartyModeScreen::executeSettingWithValue(value, screen); }}},
     };
-    return switches;
+    return screens;
 }
 
-// A detail class that exists: it makes its screen and applies its switch.
-bool detailClassExists(const std::string& className) {
-    return !className.empty() && detailSwitches().count(className) && ViewControllerRegistry::knows(className);
+bool hasDetailScreen(const SettingsRow& row) { return detailScreens().count(row.key) > 0; }
+
+// The row's detail screen when its class is registered, so that it makes
+// the screen and applies the switch; nullptr otherwise.
+const DetailScreen* registeredDetailScreen(const SettingsRow& row) {
+    auto found = detailScreens().find(row.key);
+    if (found == detailScreens().end() || !ViewControllerRegistry::knows(found->second.className)) return nullptr;
+    return &found->second;
 }
 
 // The guarded action waiting for the password: one for every screen, as
 // the prompt is modal.
 struct GeneralSettingsPending {
-    std::string detailsClass;
+    const DetailScreen* detail = nullptr;
     bool value = false;
     std::weak_ptr<TableViewCell> cell;
 };
@@ -155,7 +168,7 @@ void GeneralSettingsScreen::configureCell(TableViewCell& cell, const IndexPath& 
     }
     const SettingsRow& row = general_[size_t(path[1])];
     SettingsRowViews::configureSwitchRow(cell, row, tableView().rowHeight(), false);
-    if (!row.detailsClass.empty()) {
+    if (hasDetailScreen(row)) {
         cell.setEditingAccessoryView(nullptr);
         cell.setAccessoryType(TableViewCellAccessoryType::DetailDisclosureButton);
     } else if (!cell.editingAccessoryView()) {
@@ -207,14 +220,15 @@ void GeneralSettingsScreen::doSwitch(Control& control) {
     if (!path || (*path)[0] != 0 || (*path)[1] >= int(general_.size())) return;
     const SettingsRow& row = general_[size_t((*path)[1])];
     bool on = static_cast<Switch&>(control).isOn();
-    if (detailClassExists(row.detailsClass) && row.usePassword) {
-        pendingGuarded() = {row.detailsClass, on, std::static_pointer_cast<TableViewCell>(cell->shared_from_this())};
+    const DetailScreen* detail = registeredDetailScreen(row);
+    if (detail && row.usePassword) {
+        pendingGuarded() = {detail, on, std::static_pointer_cast<TableViewCell>(cell->shared_from_this())};
         PartyModeGate::shared().queryPassword(HV_SELECTOR(this, GeneralSettingsScreen, doSwitchKey),
                                               HV_SELECTOR(this, GeneralSettingsScreen, cancelSwitchKey));
         return;
     }
-    if (detailClassExists(row.detailsClass)) {
-        applyDetailsSwitch(row, on);
+    if (detail) {
+        detail->applySwitch(on, *this);
     } else {
         AppState::add(Value(on ? "1" : "0"), Value(row.key), true);
         executeSettingsKey(row.key, on);
@@ -222,14 +236,10 @@ void GeneralSettingsScreen::doSwitch(Control& control) {
     SettingsRowViews::setSpokenState(*cell, on);
 }
 
-void GeneralSettingsScreen::applyDetailsSwitch(const SettingsRow& row, bool on) {
-    detailSwitches().at(row.detailsClass)(on, *this);
-}
-
 void GeneralSettingsScreen::doSwitchKey() {
     GeneralSettingsPending pending = std::exchange(pendingGuarded(), {});
-    if (!detailClassExists(pending.detailsClass)) return;
-    detailSwitches().at(pending.detailsClass)(pending.value, *this);
+    if (!pending.detail) return;
+    pending.detail->applySwitch(pending.value, *this);
     if (auto cell = pending.cell.lock()) SettingsRowViews::setSpokenState(*cell, pending.value);
 }
 
@@ -258,9 +268,10 @@ void GeneralSettingsScreen::accessoryButtonTapped(Control& control) {
 void GeneralSettingsScreen::accessoryButtonTappedForRowWithIndexPath(TableView&, const IndexPath& path) {
     if (path[0] == 0 && path[1] < int(general_.size())) {
         const SettingsRow& row = general_[size_t(path[1])];
-        if (!detailClassExists(row.detailsClass)) return;
-        if (!row.usePassword) return openDetails(row.detailsClass);
-        pendingGuarded() = {row.detailsClass, false, {}};
+        const DetailScreen* detail = registeredDetailScreen(row);
+        if (!detail) return;
+        if (!row.usePassword) return openDetails(detail->className);
+        pendingGuarded() = {detail, false, {}};
         PartyModeGate::shared().queryPassword(HV_SELECTOR(this, GeneralSettingsScreen, doOpenTarget),
                                               HV_SELECTOR(this, GeneralSettingsScreen, cancelOpenTarget));
         return;
@@ -280,7 +291,9 @@ void GeneralSettingsScreen::openDetails(const std::string& className) {
     if (navigation && screen) navigation->pushViewController(screen, true);
 }
 
-void GeneralSettingsScreen::doOpenTarget() { openDetails(std::exchange(pendingGuarded(), {}).detailsClass); }
+void GeneralSettingsScreen::doOpenTarget() {
+    if (const DetailScreen* detail = std::exchange(pendingGuarded(), {}).detail) openDetails(detail->className);
+}
 
 void GeneralSettingsScreen::cancelOpenTarget() { pendingGuarded() = {}; }
 
@@ -320,7 +333,7 @@ void GeneralSettingsScreen::addServer(const IndexPath& path) {
     AppState::add(list, Value(kAdditionalServersKey), true);
     tableView().insertRowsAtIndexPaths({{2, int(servers.size())}}, TableViewRowAnimation::Bottom);
     // Looking the host up may take seconds: the launch's probe threads do it.
-    if (auto delegate = HovraAppAppDelegate::appDelegate()) delegate->probeServer(text);
+    AppDelegate::appDelegate()->probeServer(text);
 }
 
 void GeneralSettingsScreen::deleteServer(const IndexPath& path) {

@@ -50,7 +50,6 @@ private:
     void configureServerCell(TableViewCell& cell, int row);
     void reconfigureVisibleCells();
     void doSwitch(Control& control);
-    void applyDetailsSwitch(const SettingsRow& row, bool on);
     void accessoryButtonTapped(Control& control);
     void askFlush(Control& control);
     void addServer(const IndexPath& path);

@@ -7,7 +7,7 @@
 #include "Classes/appstate/AppState.h"
 #include "Classes/appstate/BVSPartyMode.h"
 #include "Classes/appstate/BVSettings.h"
-#include "Classes/appstate/HovraAppAppDelegate.h"
+#include "Classes/appstate/AppDelegate.h"
 #include "Classes/appstate/StringTable.h"
 #include "Classes/views/HVUINoTabBarController.h"
 #include "Classes/tablescreen/BVTableView.h"
@@ -117,7 +117,7 @@ void PartyModeScreen::leave() {
         auto navigation = std::dynamic_pointer_cast<NavigationController>(navigation_.lock());
         if (navigation) navigation->popToRootViewControllerAnimated(true);
     }
-    if (auto delegate = HovraAppAppDelegate::appDelegate()) delegate->storeAppData();
+    AppDelegate::appDelegate()->storeAppData();
 }
 
 std::string PartyModeScreen::titleForHeaderInSection(TableView&, int section) {

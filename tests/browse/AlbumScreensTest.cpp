@@ -12,6 +12,7 @@
 #include "Classes/app/HovraScript.h"
 #include "Classes/views/HVImageControl.h"
 #include "Classes/tablescreen/UIViewHovra4iPad.h"
+#include "Classes/appstate/DocumentFiles.h"
 #include "MenuScreenTestSupport.h"
 #include "Platform/Image/Image.h"
 #include "Platform/UI/NavigationBar.h"
@@ -52,7 +53,7 @@ protected:
         forgetAlbumState();
     }
     static void forgetAlbumState() {
-        HovraAppAppDelegate::appDelegate()->deleteApplicationDataFile("HVCacheAlbums");
+        DocumentFiles::remove("HVCacheAlbums");
         for (const char* key : {BVAlbumsPad::kModeKey, CoverGrid::kCoverSizeKey, "HVCacheAlbums", "inhibitPushout"})
             AppState::remove(Value(key));
     }

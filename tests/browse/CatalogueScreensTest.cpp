@@ -19,6 +19,8 @@
 #include "Classes/library/HVSortedAlbums.h"
 #include "Classes/server/HVSqueezeNetwork.h"
 #include "Classes/views/HVImageControl.h"
+#include "Classes/appstate/AppState.h"
+#include "Classes/appstate/DocumentFiles.h"
 #include "Platform/Image/Image.h"
 #include "TrackScreenTestSupport.h"
 
@@ -39,8 +41,8 @@ protected:
         forgetStoredPlaylists();
     }
     static void forgetStoredPlaylists() {
-        HovraAppAppDelegate::appDelegate()->deleteApplicationDataFile("HVCachePlaylists");
-        HovraAppAppDelegate::removeAppStateForKey(Value("HVCachePlaylists"));
+        DocumentFiles::remove("HVCachePlaylists");
+        AppState::remove(Value("HVCachePlaylists"));
     }
     // The table path of the list row whose name under the key is the text.
     static IndexPath pathOfName(BVBase& screen, const char* key, const std::string& name) {

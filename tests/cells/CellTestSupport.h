@@ -13,7 +13,7 @@
 #include "Classes/library/ListSortMode.h"
 #include "Classes/server/HVPlayer.h"
 #include "Classes/server/HVServer.h"
-#include "Classes/appstate/HovraAppAppDelegate.h"
+#include "Classes/appstate/AppDelegate.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/UI/DrawableImage.h"
@@ -87,7 +87,7 @@ class CellTest : public testing::Test {
 protected:
     void SetUp() override {
         Clock::install(clock);
-        HovraAppAppDelegate::resetClassStateForTesting();
+        AppDelegate::resetClassStateForTesting();
         HVAlbums::resetClassStateForTesting();
     }
     void TearDown() override {

@@ -5,7 +5,8 @@
 #include "Classes/library/HVGenres.h"
 #include "Classes/library/HVPlaylists.h"
 #include "Classes/library/HVSortedAlbums.h"
-#include "Classes/appstate/HovraAppAppDelegate.h"
+#include "Classes/appstate/AppState.h"
+#include "Classes/appstate/DocumentFiles.h"
 #include "LibraryTestSupport.h"
 #include "Platform/Storage/FileSystem.h"
 
@@ -13,7 +14,7 @@ namespace hv {
 namespace {
 
 bool isStored(const std::string& file) {
-    return HovraAppAppDelegate::appDelegate()->applicationDataFromFile(file).has_value();
+    return DocumentFiles::read(file).has_value();
 }
 
 // The catalogue masters against the fake library, across "runs": a new run
@@ -23,11 +24,11 @@ protected:
     // Each case starts with nothing stored, also when the cases share a process.
     void SetUp() override {
         for (const char* file : {"HVCacheAlbums", "HVCacheSortedAlbums", "HVCacheArtists", "HVCacheGenres", "HVCachePlaylists"}) {
-            HovraAppAppDelegate::appDelegate()->deleteApplicationDataFile(file);
-            HovraAppAppDelegate::removeAppStateForKey(Value(file));
+            DocumentFiles::remove(file);
+            AppState::remove(Value(file));
         }
         for (const char* key : {"ArtistCacheHash", "cachePlaylists", "serverinfo"})
-            HovraAppAppDelegate::removeAppStateForKey(Value(key));
+            AppState::remove(Value(key));
         LibraryTest::SetUp();
     }
     void TearDown() override {
@@ -87,7 +88,7 @@ TEST_F(CatalogueTest, AnotherServersStoredRowsAreNeverShownAndOnlyTheMasterRebin
     ASSERT_TRUE(complete(albums));
     ASSERT_TRUE(HVAlbums::storeList());
     std::string first = server->urlIdentity();
-    EXPECT_EQ(HovraAppAppDelegate::getAppStateForKey(Value("HVCacheAlbums")), Value(first));
+    EXPECT_EQ(AppState::get(Value("HVCacheAlbums")), Value(first));
 
     FakeMusicServer other;
     ASSERT_TRUE(other.start());
@@ -102,11 +103,11 @@ TEST_F(CatalogueTest, AnotherServersStoredRowsAreNeverShownAndOnlyTheMasterRebin
     ListOwner owner;
     auto oneArtist = HVBaseList::initWithCriterion<HVAlbums>(Value::dictionary({{"artist_id", 1}}), SortAlbum, &owner,
                                                              owner.action(), 10);
-    EXPECT_EQ(HovraAppAppDelegate::getAppStateForKey(Value("HVCacheAlbums")), Value(first));
+    EXPECT_EQ(AppState::get(Value("HVCacheAlbums")), Value(first));
 
     albums = HVAlbums::albumsMaster().get();
     EXPECT_EQ(albums->count(), 0) << "the first server's rows are not shown";
-    EXPECT_EQ(HovraAppAppDelegate::getAppStateForKey(Value("HVCacheAlbums")), Value(otherServer->urlIdentity()));
+    EXPECT_EQ(AppState::get(Value("HVCacheAlbums")), Value(otherServer->urlIdentity()));
     ASSERT_TRUE(complete(albums));
     EXPECT_EQ(albums->count(), 7);
     oneArtist.reset();
@@ -122,7 +123,7 @@ TEST_F(CatalogueTest, ChangedArtistsReloadWholeAndMarkTheOtherCataloguesInvalid)
     ASSERT_TRUE(complete(artists));
     ASSERT_TRUE(complete(genres));
     ASSERT_TRUE(HVArtists::storeList());
-    std::string hash = HovraAppAppDelegate::getAppStateForKey(Value("ArtistCacheHash")).stringValue();
+    std::string hash = AppState::get(Value("ArtistCacheHash")).stringValue();
     EXPECT_EQ(hash.size(), 40u);
 
     // Other artists, as many as before: the hash tells.
@@ -147,7 +148,7 @@ TEST_F(CatalogueTest, OnlyCompleteMastersAreStoredAndPlaylistsNeedTheirSetting) 
     ASSERT_LT(artists->count(), artists->numentries());
     EXPECT_FALSE(HVArtists::storeList()) << "incomplete";
     EXPECT_FALSE(isStored("HVCacheArtists"));
-    EXPECT_TRUE(HovraAppAppDelegate::getAppStateForKey(Value("ArtistCacheHash")).isNil()) << "no hash without its list";
+    EXPECT_TRUE(AppState::get(Value("ArtistCacheHash")).isNil()) << "no hash without its list";
 
     HVBaseList* playlists = HVPlaylists::playlistsMaster().get();
     ASSERT_TRUE(complete(playlists));
@@ -155,7 +156,7 @@ TEST_F(CatalogueTest, OnlyCompleteMastersAreStoredAndPlaylistsNeedTheirSetting) 
     newRun();
     EXPECT_EQ(HVPlaylists::playlistsMaster()->count(), 0) << "\"cachePlaylists\" is off";
     HVPlaylists::releaseMaster();
-    HovraAppAppDelegate::addAppState(Value::boolean(true), Value("cachePlaylists"));
+    AppState::add(Value::boolean(true), Value("cachePlaylists"));
     EXPECT_GT(HVPlaylists::playlistsMaster()->count(), 0);
 }
 

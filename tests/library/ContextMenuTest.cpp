@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "Classes/library/HVContextMenu.h"
-#include "Classes/appstate/HovraAppAppDelegate.h"
+#include "Classes/appstate/AppState.h"
+#include "Classes/appstate/StringTable.h"
 #include "Platform/Image/Image.h"
 #include "MenuTestSupport.h"
 
@@ -11,7 +12,7 @@ namespace {
 class ContextMenuTest : public MenuTest {
 protected:
     static Value album() { return Value::dictionary({{"album_id", 2}}); }
-    static void partyMode() { HovraAppAppDelegate::addAppState(Value(1), Value("partyModeEnabled")); }
+    static void partyMode() { AppState::add(Value(1), Value("partyModeEnabled")); }
     // The words of the last "contextmenu" query the server received.
     Value lastQueryWords() const {
         Value last;
@@ -95,7 +96,7 @@ TEST_F(ContextMenuTest, PartyModeRemovesPlayingAndDeletingEntries) {
 // A menu made here calls its owner back on a later turn, with the three
 // entries for an item given by its parameters.
 TEST_F(ContextMenuTest, GeneratedMenuForItemParameters) {
-    HovraAppAppDelegate::appDelegate()->addGlobalDict(Value::dictionary({{"PLAY_NEXT", "Als Nächstes"}}));
+    StringTable::add(Value::dictionary({{"PLAY_NEXT", "Als Nächstes"}}));
     auto menu = HVContextMenu::initGeneratedMenuWithItem("Track", Value::dictionary({{"track_id", 4}}), &owner,
                                                          owner.action());
     EXPECT_TRUE(owner.states.empty());

@@ -2,7 +2,7 @@
 
 #include "Classes/library/HVBaseList.h"
 #include "Classes/server/HVCometdLoader.h"
-#include "Classes/appstate/HovraAppAppDelegate.h"
+#include "Classes/appstate/AppState.h"
 #include "LibraryTestSupport.h"
 
 namespace hv {
@@ -55,7 +55,7 @@ class ListSectionsTest : public ServerTest {
 protected:
     void SetUp() override {
         ServerTest::SetUp();
-        HovraAppAppDelegate::addAppState(Value::array({"The", "A"}), Value("ignoredarticles"));
+        AppState::add(Value::array({"The", "A"}), Value("ignoredarticles"));
         server = HVServer::initWithURLString("127.0.0.1:1");
         HVServer::setCurrentServer(server.get());
     }

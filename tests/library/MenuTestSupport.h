@@ -11,6 +11,7 @@
 #include "Classes/server/HVPlayer.h"
 #include "Classes/server/HVServer.h"
 #include "Classes/app/HovraMenuItems.h"
+#include "Classes/appstate/AppState.h"
 #include "LibraryTestSupport.h"
 #include "tests/support/FakeMenus.h"
 #include "tests/support/FakeMusicServer.h"
@@ -52,7 +53,7 @@ protected:
     void TearDown() override {
         // Stored settings outlive the test when the tests share a process.
         for (const char* key : {"partyModeEnabled", "partyModeIgnoreItems"})
-            HovraAppAppDelegate::removeAppStateForKey(Value(key));
+            AppState::remove(Value(key));
         HVMenu::resetClassStateForTesting();
         ServerTest::TearDown();
         // After the loop's last turn, whose status replies would register

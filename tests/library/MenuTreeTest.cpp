@@ -2,7 +2,9 @@
 
 #include "Classes/library/HVAlbums.h"
 #include "Classes/appstate/BVSettings.h"
-#include "Classes/appstate/HovraAppAppDelegate.h"
+#include "Classes/appstate/AppState.h"
+#include "Classes/appstate/DeviceIdentity.h"
+#include "Classes/appstate/OwnMenuEntries.h"
 #include "MenuTestSupport.h"
 
 namespace hv {
@@ -192,7 +194,7 @@ TEST_F(MenuTreeTest, TheCurrentPlayerBringsItsSettingsAndTheLocalPlayerTakesThem
     EXPECT_FALSE(tree("bitrateSettings"));
 
     const std::string localMAC = "02:00:00:00:00:01";
-    HovraAppAppDelegate::setMAC(localMAC);
+    DeviceIdentity::setMAC(localMAC);
     HVPlayer* local = HVPlayer::HVPlayerWithID(localMAC, server.get());
     ASSERT_TRUE(local && local->isMyself());
     HVPlayer::setCurrentPlayer(local);
@@ -289,7 +291,7 @@ TEST_F(MenuTreeTest, MenuIconArrivesLater) {
     std::string url = fake.baseURL() + "plugins/MyApps/html/images/icon.png";
     HVMenu::menuIconLoaded(nullptr, -1, Value(url));
     ASSERT_TRUE(quiet());
-    EXPECT_EQ(HovraAppAppDelegate::invalidatedMenuKeys(), std::vector<std::string>{"opmlmyapps"});
+    EXPECT_EQ(OwnMenuEntries::invalidatedIcons(), std::vector<std::string>{"opmlmyapps"});
     ASSERT_EQ(listener.heard.size(), 1u);
     EXPECT_EQ(listener.heard[0], Value::array({"home"}));
 }
@@ -319,12 +321,12 @@ TEST_F(MenuTreeTest, PartyModeHidesItsEntries) {
     HovraMenuItems::initHovraMenuItems(HovraMenuItems::Albums | HovraMenuItems::Artists |
                                        HovraMenuItems::PlayerSettings);
     HVMenu::addMenuItem(entry("settingsAlarm", "settings"), false);  // under the player's settings
-    HovraAppAppDelegate::addAppState(Value::dictionary({{"myMusicAlbums", Value::dictionary()}}),
+    AppState::add(Value::dictionary({{"myMusicAlbums", Value::dictionary()}}),
                                      Value("partyModeIgnoreItems"));
     EXPECT_EQ(HVMenu::menuForNodes({"myMusic"}).count(), 2u);
     EXPECT_EQ(idsOf(HVMenu::menuForNodes({"settings"})), Value::array({"settingsPlayer"}));
 
-    HovraAppAppDelegate::addAppState(Value(1), Value("partyModeEnabled"));
+    AppState::add(Value(1), Value("partyModeEnabled"));
     EXPECT_EQ(idsOf(HVMenu::menuForNodes({"myMusic"})), Value::array({"myMusicArtists"}));
     EXPECT_EQ(HVMenu::menuForNodes({"settings"}).count(), 0u);
 }

@@ -6,7 +6,7 @@
 #include <tuple>
 
 #include "Classes/library/HVSearch.h"
-#include "Classes/appstate/HovraAppAppDelegate.h"
+#include "Classes/appstate/AppState.h"
 #include "TrackListWireTest.h"
 
 namespace hv {
@@ -108,7 +108,7 @@ TEST_F(SearchTest, ALongSearchReplacesItsTrackHitsWithSortedTitles) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.byName ? "albumsortAlbum" : "artist, year, album");
-        HovraAppAppDelegate::addAppState(Value::boolean(c.byName), Value("albumsortAlbum"));
+        AppState::add(Value::boolean(c.byName), Value("albumsortAlbum"));
         library().clearRecords();
         auto search = newSearch();
         search->startLoading("Songs", true);

@@ -8,7 +8,7 @@
 #include "Classes/localplayer/CAHostTimeBase.h"
 #include "Classes/localplayer/NetworkUtilities.h"
 #include "Classes/localplayer/PacketUtilities.h"
-#include "Classes/appstate/HovraAppAppDelegate.h"
+#include "Classes/appstate/DeviceIdentity.h"
 #include "Platform/Storage/UserDefaults.h"
 
 namespace hv {
@@ -69,16 +69,16 @@ TEST(NetworkUtilitiesTest, ThePlayersAddressIsConfiguredElseMadeUpOnceAndKept) {
 // player announces that one, unless the user gave one, which no connection
 // replaces.
 TEST(NetworkUtilitiesTest, ThePlayerAndTheServerConnectionAnnounceOneAddress) {
-    HovraAppAppDelegate::setMAC("00:1b:21:0a:0b:0c");  // as a connection finds it
+    DeviceIdentity::setMAC("00:1b:21:0a:0b:0c");  // as a connection finds it
     EXPECT_EQ(NetworkUtilities::macAddressText(NetworkUtilities::playerMacAddress()), "00:1b:21:0a:0b:0c");
 
     NetworkUtilities::setConfiguredMacAddress(NetworkUtilities::parseMacAddress("00:04:20:12:34:56"));
-    HovraAppAppDelegate::setMAC("00:1b:21:0a:0b:0d");  // a later reconnection
-    EXPECT_EQ(HovraAppAppDelegate::MAC(), "00:04:20:12:34:56");
+    DeviceIdentity::setMAC("00:1b:21:0a:0b:0d");  // a later reconnection
+    EXPECT_EQ(DeviceIdentity::MAC(), "00:04:20:12:34:56");
     EXPECT_EQ(NetworkUtilities::macAddressText(NetworkUtilities::playerMacAddress()), "00:04:20:12:34:56");
 
     NetworkUtilities::setConfiguredMacAddress(std::nullopt);
-    EXPECT_EQ(HovraAppAppDelegate::MAC(), "00:1b:21:0a:0b:0c") << "the given address was never stored";
+    EXPECT_EQ(DeviceIdentity::MAC(), "00:1b:21:0a:0b:0c") << "the given address was never stored";
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 #include "Classes/localplayer/CAHostTimeBase.h"
 #include "Classes/localplayer/NetworkUtilities.h"
 #include "Classes/localplayer/SqueezeController.h"
-#include "Classes/appstate/HovraAppAppDelegate.h"
 #include "Platform/Audio/RecordingSink.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Log.h"

@@ -8,7 +8,7 @@
 #include "Classes/nowplaying/NPUIMultiStateButton.h"
 #include "Classes/nowplaying/NPUIPageControl.h"
 #include "Classes/nowplaying/NPUIProgressSliderPad.h"
-#include "Classes/appstate/HovraAppAppDelegate.h"
+#include "Classes/appstate/AppState.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
@@ -261,13 +261,13 @@ TEST_F(HVNowPlayingScreenSaverTest, TheControlsActOnThePanelAndItsReportsSetThem
 TEST_F(HVNowPlayingScreenSaverTest, RepeatAndShuffleAreOffWhilePartyModeBlocksPlay) {
     for (bool party : {false, true}) {
         SCOPED_TRACE(party ? "party mode" : "no party mode");
-        HovraAppAppDelegate::addAppState(Value(party ? 1 : 0), Value("partyModeEnabled"));
+        AppState::add(Value(party ? 1 : 0), Value("partyModeEnabled"));
         shared.tabs->dismissModalViewControllerAnimated(false);
         HVNowPlayingScreenSaver& saver = present();
         EXPECT_EQ(saver.repeatButton()->isEnabled(), !party);
         EXPECT_EQ(saver.shuffleButton()->isEnabled(), !party);
     }
-    HovraAppAppDelegate::addAppState(Value(0), Value("partyModeEnabled"));
+    AppState::add(Value(0), Value("partyModeEnabled"));
 }
 
 TEST_F(HVNowPlayingScreenSaverTest, TheOverlaysControlsLieApartAndThePageDotsClearOfThemBothWays) {

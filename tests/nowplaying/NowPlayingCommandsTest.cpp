@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "Classes/appstate/HovraAppAppDelegate.h"
+#include "Classes/appstate/AppDelegate.h"
+#include "Classes/appstate/DeviceIdentity.h"
 #include "Platform/Audio/SystemVolume.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UI/ActionSheet.h"
@@ -19,7 +20,7 @@ namespace hv {
 namespace {
 
 // The application delegate's side of the remote-control events.
-class RecordingAppDelegate : public HovraAppAppDelegate {
+class RecordingAppDelegate : public AppDelegate {
 public:
     void rcWakeMe() override { calls.push_back("wake"); }
     void rcSleepMe() override { calls.push_back("sleep"); }
@@ -33,13 +34,13 @@ protected:
         if (HasFatalFailure()) return;
         volumeControl->setRange(0, 100);
         progressSlider->setRange(0, 300);
-        HovraAppAppDelegate::setAppDelegate(appDelegate);
+        AppDelegate::setAppDelegate(appDelegate);
         kitchen = player(1, "Kitchen");
         makeCurrent(kitchen);
         forgetSent();
     }
     void TearDown() override {
-        HovraAppAppDelegate::setAppDelegate(nullptr);
+        AppDelegate::setAppDelegate(nullptr);
         PanelTest::TearDown();
     }
     void useOwnControls() {
@@ -356,7 +357,7 @@ TEST_F(NowPlayingCommandsTest, TheOwnPlayerTakesEventsAndKeysWhileItPlays) {
     local.playing = true;
     Registration installed = HVPlayer::setLocalPlayer(&local);
     ASSERT_EQ(HVPlayer::initLocalAudioWithIPString("127.0.0.1", false), &local);
-    HovraAppAppDelegate::setMAC(idOf(9));
+    DeviceIdentity::setMAC(idOf(9));
     HVPlayer* own = player(9, "This Device");
     ASSERT_TRUE(own->isMyself());
     own->setMode("stop");

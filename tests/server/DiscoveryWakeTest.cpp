@@ -2,7 +2,7 @@
 
 #include "Classes/server/HVServer.h"
 #include "Classes/server/HVServerDiscoverer.h"
-#include "Classes/appstate/HovraAppAppDelegate.h"
+#include "Classes/appstate/AppState.h"
 #include "DiscoveryTestSupport.h"
 #include "Platform/Foundation/Log.h"
 
@@ -155,10 +155,10 @@ TEST_F(DiscoveryWakeTest, TheWakeMACFallsBackToTheServersOwn) {
 // The MAC of an earlier version's single setting matches however it is written.
 TEST_F(DiscoveryWakeTest, TheEarlierVersionsWakeMACTurnsWakeOnForItsServer) {
     useArpEntry("127.0.0.2", "00:04:20:12:34:56");
-    HovraAppAppDelegate::addAppState(Value("00:04:20:12:34:56"), Value("WOLMAC"));
+    AppState::add(Value("00:04:20:12:34:56"), Value("WOLMAC"));
     auto server = HVServer::initWithURLString("127.0.0.2:1");
     EXPECT_EQ(server->useWOL(), 0x100);
-    EXPECT_TRUE(HovraAppAppDelegate::getAppStateForKey(Value("WOLMAC")).isNil());
+    EXPECT_TRUE(AppState::get(Value("WOLMAC")).isNil());
     EXPECT_EQ(caught(), 1u) << "turning it on woke the server (its unicast goes to 127.0.0.2)";
 }
 

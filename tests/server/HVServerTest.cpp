@@ -3,7 +3,7 @@
 #include "Classes/server/HVNotificationStream.h"
 #include "Classes/server/HVPlayer.h"
 #include "Classes/server/HVServer.h"
-#include "Classes/appstate/HovraAppAppDelegate.h"
+#include "Classes/appstate/AppState.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "QuietClient.h"
 #include "ServerTestSupport.h"
@@ -104,7 +104,7 @@ TEST_F(HVServerRegistryTest, UnregisteringLeavesTheTargetsOtherObservations) {
 }
 
 TEST_F(HVServerRegistryTest, ConfigurationRecordsAreReplacedAndMoveToTheEnd) {
-    HovraAppAppDelegate::addAppState(
+    AppState::add(
         Value::array({Value::dictionary({{"URL", "http://127.0.0.1:1"}, {"configuredName", "Den"}, {"WOLPort", "7"},
                                          {"useWOL", 16}}),
                       Value::dictionary({{"URL", "http://other:9000"}, {"name", "Other"}})}),
@@ -115,7 +115,7 @@ TEST_F(HVServerRegistryTest, ConfigurationRecordsAreReplacedAndMoveToTheEnd) {
     EXPECT_EQ(server->useWOL(), 16);
     server->setConfiguredName("Study");
     server->storeConfigData();
-    Value configs = HovraAppAppDelegate::getAppStateForKey(Value("serverconfigs"));
+    Value configs = AppState::get(Value("serverconfigs"));
     ASSERT_EQ(configs.count(), 2u);
     EXPECT_EQ(configs.objectAtIndex(0).objectForKey("URL").string(), "http://other:9000");
     Value mine = configs.objectAtIndex(1);

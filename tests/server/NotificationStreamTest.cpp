@@ -16,7 +16,7 @@
 #include "Classes/server/HVNotificationStream.h"
 #include "Classes/server/HVPlayer.h"
 #include "Classes/server/HVServer.h"
-#include "Classes/appstate/HovraAppAppDelegate.h"
+#include "Classes/appstate/DeviceIdentity.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/UniqueFd.h"
@@ -132,7 +132,7 @@ TEST_F(NotificationStreamTest, HandshakesConnectsAndSubscribesWithTheExactReques
     for (const auto& request : stream) {
         EXPECT_EQ(request.method + " " + request.target + " " + request.version, "POST /cometd HTTP/1.1");
         EXPECT_EQ(request.header("Content-Type"), "text/json");
-        EXPECT_EQ(request.header("User-Agent"), "Hovra4iPad/" + HovraAppAppDelegate::bundleVersion());
+        EXPECT_EQ(request.header("User-Agent"), "Hovra4iPad/" + DeviceIdentity::bundleVersion());
         EXPECT_EQ(request.header("Accept-Language"), server_->language());
         EXPECT_EQ(request.header("Content-Length"), std::to_string(request.body.size()));
         EXPECT_EQ(request.header("Host"), host);
@@ -140,7 +140,7 @@ TEST_F(NotificationStreamTest, HandshakesConnectsAndSubscribesWithTheExactReques
     }
     // Only loopback exists here, and it has no MAC of its own: the stored one stays.
     EXPECT_EQ(stream[0].body, R"([{"ext":{"rev":"1.0","mac":"00:00:00:00:00:00","uuid":")" +
-                                  HovraAppAppDelegate::UUID() +
+                                  DeviceIdentity::UUID() +
                                   R"("},"supportedConnectionTypes":["streaming"],"version":"1.0","channel":"/meta/handshake"}])");
     EXPECT_EQ(stream[1].body, R"([{"clientId":")" + clientId +
                                   R"(","connectionType":"streaming","channel":"/meta/connect"},{"clientId":")" +

@@ -8,7 +8,8 @@
 
 #include "Classes/server/HVPlayer.h"
 #include "Classes/server/HVSyncedPlaylist.h"
-#include "Classes/appstate/HovraAppAppDelegate.h"
+#include "Classes/appstate/AppState.h"
+#include "Classes/appstate/DeviceIdentity.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "PlayerTestSupport.h"
@@ -55,7 +56,7 @@ protected:
 };
 
 TEST_F(PlayerRegistryTest, TheLocalPlayerExistsOnlyOnTheCurrentServer) {
-    HovraAppAppDelegate::setMAC(kLocalMAC);
+    DeviceIdentity::setMAC(kLocalMAC);
     Registration heard = HVPlayer::registerPlayerNotifier(&listener, PlayerEventAdded);
     EXPECT_EQ(HVPlayer::HVPlayerWithID(kLocalMAC, other.get()), nullptr);
     EXPECT_EQ(HVPlayer::HVPlayerWithID(kLocalMAC, nullptr), nullptr);
@@ -116,7 +117,7 @@ TEST_F(PlayerRegistryTest, RemovingTheCurrentPlayerElectsAPlayerOfTheCurrentServ
 
     kitchen->removeFromPlayers();
     EXPECT_EQ(HVPlayer::currentPlayer(), study);
-    EXPECT_EQ(HovraAppAppDelegate::getAppStateForKey(Value("currentPlayer")).string(), "00:04:20:00:00:04");
+    EXPECT_EQ(AppState::get(Value("currentPlayer")).string(), "00:04:20:00:00:04");
     study->removeFromPlayers();
     EXPECT_EQ(HVPlayer::currentPlayer(), nullptr);
     EXPECT_EQ(listener.heard, (std::vector<std::string>{"change:00:04:20:00:00:04", "removed:00:04:20:00:00:03",
@@ -240,7 +241,7 @@ TEST_F(PlayerRegistryTest, ServerReportsSetThePlayersFields) {
         EXPECT_EQ(player->uuid(), each.uuid) << label;
         EXPECT_EQ(player->name(), each.name) << label;
     }
-    HovraAppAppDelegate::setMAC(kLocalMAC);
+    DeviceIdentity::setMAC(kLocalMAC);
     EXPECT_EQ(HVPlayer::validateNewPlayer(Value::dictionary({{"playerid", kLocalMAC}}), other.get()), nullptr);
     // An entry without an id makes no player.
     size_t known = HVPlayer::allPlayers().size();
@@ -291,7 +292,7 @@ TEST_F(PlayerRegistryWireTest, APlayerOfTheCurrentServerSubscribesItsStatus) {
 TEST_F(PlayerRegistryWireTest, TheLocalPlayerTakesTheDevicesNameAndTellsTheServer) {
     char host[HOST_NAME_MAX + 1] = {};
     ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
-    HovraAppAppDelegate::setMAC(kLocalMAC);
+    DeviceIdentity::setMAC(kLocalMAC);
     Value entry = Value::dictionary({{"playerid", kLocalMAC}, {"name", "SqueezePlay-7"}, {"isplayer", 1}});
     HVPlayer* local = HVPlayer::validateNewPlayer(entry, server.get());
     ASSERT_NE(local, nullptr);
@@ -308,11 +309,11 @@ TEST_F(PlayerRegistryWireTest, TheLocalPlayerTakesTheDevicesNameAndTellsTheServe
 
 TEST_F(PlayerRegistryWireTest, TheLocalPlayerKeepsItsBitrateLimitWithTheSettings) {
     LogCapture log;
-    HovraAppAppDelegate::setMAC(kLocalMAC);
+    DeviceIdentity::setMAC(kLocalMAC);
     HVPlayer* local = HVPlayer::HVPlayerWithID(kLocalMAC, server.get());
     ASSERT_NE(local, nullptr);
     EXPECT_TRUE(log.contains("Set Bitrate Limit: 128"));
-    HovraAppAppDelegate::addAppState(Value(320), Value("bitrateLimitCell"));
+    AppState::add(Value(320), Value("bitrateLimitCell"));
     auto& center = NotificationCenter::defaultCenter();
     center.post("HovraBoolSettingChanged", nullptr, Value::dictionary({{"HovraSettingName", "enablePlayback"}}));
     center.post("HovraBoolSettingChanged", nullptr,

@@ -5,7 +5,7 @@
 
 #include "Classes/nowplaying/NowPlayingViewController.h"
 #include "Classes/server/HVPlayer.h"
-#include "Classes/appstate/HovraAppAppDelegate.h"
+#include "Classes/appstate/DeviceIdentity.h"
 #include "Platform/Audio/SystemVolume.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "PlayerTestSupport.h"
@@ -172,7 +172,7 @@ TEST_F(PlayerStatusTest, StatusValuesBecomeTheProperties) {
 
 TEST_F(PlayerStatusTest, MixerVolumeSetsVolumeAndMuteAndIsMirroredForTheLocalPlayer) {
     Registration volumeHook = NowPlayingViewController::installVolumeChangeHook();
-    HovraAppAppDelegate::setMAC(kLocalMAC);
+    DeviceIdentity::setMAC(kLocalMAC);
     HVPlayer* local = HVPlayer::HVPlayerWithID(kLocalMAC, current.get());
     ASSERT_NE(local, nullptr);
     struct Step {

@@ -2,7 +2,7 @@
 
 #include "Classes/server/HVJSONRPCRequest.h"
 #include "Classes/app/HVUIPassword.h"
-#include "Classes/appstate/HovraAppAppDelegate.h"
+#include "Classes/appstate/PasswordPrompt.h"
 #include "Platform/Net/URLCredential.h"
 #include "RequestTestSupport.h"
 
@@ -26,7 +26,7 @@ protected:
         RequestTest::TearDown();
     }
     void offerPrompt() {
-        promptProvider_ = HovraAppAppDelegate::setPasswordPromptProvider([this]() -> HVUIPassword* {
+        promptProvider_ = PasswordPrompt::setProvider([this]() -> HVUIPassword* {
             ++promptsShown;
             return &prompt;
         });

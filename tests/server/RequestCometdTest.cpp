@@ -5,7 +5,8 @@
 #include "Classes/server/HVCometdRequest.h"
 #include "Classes/server/HVNotificationStream.h"
 #include "Classes/server/HVPlayer.h"
-#include "Classes/appstate/HovraAppAppDelegate.h"
+#include "Classes/appstate/AppDelegate.h"
+#include "Classes/appstate/DeviceIdentity.h"
 #include "Platform/Foundation/Log.h"
 #include "RequestTestSupport.h"
 
@@ -52,7 +53,7 @@ TEST_F(CometdBatchTest, TwoCommandsGoInOnePostWithConsecutiveIds) {
     const FakeHttpRequest& post = posts[0];
     EXPECT_EQ(post.method, "POST");
     EXPECT_EQ(post.header("Content-Type"), "text/json");
-    EXPECT_EQ(post.header("User-Agent"), "Hovra/" + HovraAppAppDelegate::bundleVersion());
+    EXPECT_EQ(post.header("User-Agent"), "Hovra/" + DeviceIdentity::bundleVersion());
     EXPECT_EQ(post.header("Accept-Language"), server->language());
     ASSERT_TRUE(post.json.isArray());
     ASSERT_EQ(post.json.count(), 2u);
@@ -210,7 +211,7 @@ class CometdStreamTest : public testing::Test {
 protected:
     void SetUp() override {
         Clock::install(clock);
-        HovraAppAppDelegate::resetClassStateForTesting();
+        AppDelegate::resetClassStateForTesting();
         ASSERT_TRUE(fake.start());
         server = HVServer::initWithURLString(fake.baseURL());
         ASSERT_TRUE(server);

@@ -2,7 +2,9 @@
 
 #include "Classes/server/HVPlayer.h"
 #include "Classes/server/HVServer.h"
-#include "Classes/appstate/HovraAppAppDelegate.h"
+#include "Classes/appstate/AppState.h"
+#include "Classes/appstate/DeviceIdentity.h"
+#include "Classes/appstate/StringTable.h"
 #include "Platform/Storage/UserDefaults.h"
 #include "QuietClient.h"
 #include "ServerTestSupport.h"
@@ -70,7 +72,7 @@ protected:
         ServerTest::SetUp();
         for (const char* key :
              {"serverinfo", "currentPlayer", "enablePlayback", "connectLastServer", "ignoredarticles"})
-            HovraAppAppDelegate::removeAppStateForKey(Value(key));
+            AppState::remove(Value(key));
         ASSERT_TRUE(fake.start());
         heard = HVServer::registerServerNotifier(&events, HVServer::EventServerStreamConnected |
                                                               HVServer::EventPlayersCheckNumber |
@@ -117,7 +119,7 @@ protected:
     }
     // The device's own player id: the stream takes it from the network
     // interface when it connects.
-    static std::string localPlayerID() { return HovraAppAppDelegate::MAC(); }
+    static std::string localPlayerID() { return DeviceIdentity::MAC(); }
 
     FakeMusicServer fake;
     ServerEvents events;
@@ -177,7 +179,7 @@ TEST_F(ServerStatusTest, PlayersOfTheStatusJoinTheRegistryAndLeaveWithIt) {
 TEST_F(ServerStatusTest, TheStoredCurrentPlayerBecomesCurrent) {
     fake.playerModel().addPlayer(FakePlayer::kitchen());
     fake.playerModel().addPlayer(FakePlayer::study());
-    HovraAppAppDelegate::addAppState(Value(FakePlayer::study().id), Value("currentPlayer"));
+    AppState::add(Value(FakePlayer::study().id), Value("currentPlayer"));
     auto server = connect();
     ASSERT_NE(HVPlayer::currentPlayer(), nullptr);
     EXPECT_EQ(HVPlayer::currentPlayer()->playerID(), FakePlayer::study().id);
@@ -228,7 +230,7 @@ TEST_F(ServerStatusTest, AStoredPlayerOfNoServerLeavesTheChoiceToALaterCheck) {
     fake.playerModel().addPlayer(FakePlayer::kitchen());
     fake.playerModel().addPlayer(FakePlayer::study());
     // An id no server reports: the choice waits for the check 20 s later.
-    HovraAppAppDelegate::addAppState(Value("00:04:20:99:99:99"), Value("currentPlayer"));
+    AppState::add(Value("00:04:20:99:99:99"), Value("currentPlayer"));
     auto server = connect();
     EXPECT_EQ(HVPlayer::currentPlayer(), nullptr);
     advance(HVServer::kSwitchRecheckDelay - 1.0);
@@ -246,7 +248,7 @@ TEST_F(ServerStatusTest, StatisticsDecideWhetherTheCachesAreStillValid) {
     ASSERT_EQ(events.invalidCaches, (std::vector<int>{HVServer::kAllCaches}));
     EXPECT_EQ(server->serverinfo()["server_URL"].stringValue(), server->urlIdentity());
     EXPECT_EQ(server->serverinfo()["info total songs"].intValue(), 8);
-    EXPECT_EQ(HovraAppAppDelegate::getAppStateForKey(Value("serverinfo"))["lastscan"].stringValue(), "1797052400");
+    EXPECT_EQ(AppState::get(Value("serverinfo"))["lastscan"].stringValue(), "1797052400");
 
     struct Step {
         const char* name;
@@ -302,7 +304,7 @@ TEST_F(ServerStatusTest, PreferencesFollowTheStatus) {
     auto server = connect();
     Value articles = Value::array({"The", "El", "La", "Los", "Las", "Le", "Les"});
     EXPECT_EQ(server->ignoredarticles(), articles);
-    EXPECT_EQ(HovraAppAppDelegate::getAppStateForKey(Value("ignoredarticles")), articles);
+    EXPECT_EQ(AppState::get(Value("ignoredarticles")), articles);
     EXPECT_FALSE(server->noGenreFilter());
     EXPECT_EQ(server->browseagelimit(), 100);
 
@@ -322,10 +324,10 @@ TEST_F(ServerStatusTest, PreferencesFollowTheStatus) {
 TEST_F(ServerStatusTest, TheFirstReplyOfEachSubscriptionAsksForStringsAndCapabilities) {
     fake.playerModel().setServerStatusInterval(0);
     fake.playerModel().addPlayer(FakePlayer::kitchen());
-    HovraAppAppDelegate::appDelegate()->addGlobalDict(Value::dictionary({{"PLUGIN_PODCAST", "Earlier text"}}));
+    StringTable::add(Value::dictionary({{"PLUGIN_PODCAST", "Earlier text"}}));
     auto server = connect();
     ASSERT_TRUE(runUntil([&] { return server->canQueries().count() == 0 && server->canGlobalsearch(); }));
-    ASSERT_TRUE(runUntil([&] { return HovraAppAppDelegate::globalDictString("PLUGIN_PODCAST", "") == "Podcasts"; }));
+    ASSERT_TRUE(runUntil([&] { return StringTable::text("PLUGIN_PODCAST", "") == "Podcasts"; }));
     EXPECT_TRUE(server->canGlobalsearch());
     EXPECT_EQ(server->playtrackalbumFormatString(), kLoadFormat);
     EXPECT_EQ(requestsTo(fake, {"can", "globalsearch", "items", "?"}), 1);
@@ -397,7 +399,7 @@ TEST_F(ServerStatusTest, VersionsAreComparedAsDottedNumbers) {
 TEST_F(ServerStatusTest, AnUnresolvablePlayerListIsAskedForOnlyOnce) {
     fake.playerModel().addPlayer(FakePlayer::kitchen());
     // The current player is the first server's, so the second stays aside.
-    HovraAppAppDelegate::addAppState(Value(FakePlayer::kitchen().id), Value("currentPlayer"));
+    AppState::add(Value(FakePlayer::kitchen().id), Value("currentPlayer"));
     auto current = connect();
     std::string local = localPlayerID();
     FakeMusicServer other;

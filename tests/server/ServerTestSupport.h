@@ -6,7 +6,7 @@
 
 #include "Classes/server/HVJSONRPCRequest.h"
 #include "Classes/server/HVServer.h"
-#include "Classes/appstate/HovraAppAppDelegate.h"
+#include "Classes/appstate/AppDelegate.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/RunLoop.h"
 
@@ -18,7 +18,7 @@ class ServerTest : public testing::Test {
 protected:
     void SetUp() override {
         Clock::install(clock);
-        HovraAppAppDelegate::resetClassStateForTesting();
+        AppDelegate::resetClassStateForTesting();
     }
     void TearDown() override {
         HVServer::resetClassStateForTesting();

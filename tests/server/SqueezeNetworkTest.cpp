@@ -12,7 +12,8 @@
 #include "Classes/server/HVNotificationStream.h"
 #include "Classes/server/HVPlayer.h"
 #include "Classes/server/HVSqueezeNetwork.h"
-#include "Classes/appstate/HovraAppAppDelegate.h"
+#include "Classes/appstate/AppState.h"
+#include "Classes/appstate/StringTable.h"
 #include "Platform/Foundation/HostSystem.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Storage/UserDefaults.h"
@@ -107,7 +108,7 @@ TEST(SqueezeNetworkNamesTest, TextsNameTheServiceByEitherDomain) {
 // ---- construction ----
 
 TEST_F(SqueezeNetworkTest, JoinsTheRegistryOnceWithoutConfigurationOrBecomingCurrent) {
-    HovraAppAppDelegate::addAppState(
+    AppState::add(
         Value::array({Value::dictionary({{"URL", "http://127.0.0.1:1"}, {"configuredName", "Den"}, {"WOLPort", 7}})}),
         Value("serverconfigs"));
     AddedRecorder events;
@@ -227,7 +228,7 @@ TEST_F(SqueezeNetworkTest, MenuRulesDifferFromAMusicServers) {
         EXPECT_EQ(live->menuItemReplaceHovra(r.id), r.service) << r.id;
     }
 
-    HovraAppAppDelegate::globalDict().setObject("App-Galerie", "APP_GUIDE");
+    StringTable::table().setObject("App-Galerie", "APP_GUIDE");
     struct Rename {
         const char* id;
         const char* music;

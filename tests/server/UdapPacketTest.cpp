@@ -7,7 +7,8 @@
 
 #include "Classes/server/HVUDAP.h"
 #include "Classes/values/NSMutableDataSlimProto.h"
-#include "Classes/appstate/HovraAppAppDelegate.h"
+#include "Classes/appstate/AppDelegate.h"
+#include "Classes/appstate/DeviceIdentity.h"
 #include "Platform/Foundation/Log.h"
 #include "tests/server/UdapTestSupport.h"
 
@@ -23,8 +24,8 @@ Bytes item(uint16_t offset, const Bytes& value) {
 class UdapPacketTest : public testing::Test {
 protected:
     void SetUp() override {
-        HovraAppAppDelegate::resetClassStateForTesting();
-        HovraAppAppDelegate::setMAC("00:04:20:aa:bb:cc");
+        AppDelegate::resetClassStateForTesting();
+        DeviceIdentity::setMAC("00:04:20:aa:bb:cc");
     }
 };
 

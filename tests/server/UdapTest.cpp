@@ -11,7 +11,7 @@
 #include "Classes/server/HVPlayer.h"
 #include "Classes/server/HVUDAP.h"
 #include "Classes/values/NSMutableDataSlimProto.h"
-#include "Classes/appstate/HovraAppAppDelegate.h"
+#include "Classes/appstate/DeviceIdentity.h"
 #include "Platform/Foundation/Log.h"
 #include "tests/server/ServerTestSupport.h"
 #include "tests/server/UdapTestSupport.h"
@@ -54,7 +54,7 @@ class UdapTest : public ServerTest {
 protected:
     void SetUp() override {
         ServerTest::SetUp();
-        HovraAppAppDelegate::setMAC("00:04:20:aa:bb:cc");
+        DeviceIdentity::setMAC("00:04:20:aa:bb:cc");
         ASSERT_TRUE(receiver.start());
         HVUDAP::setPort(receiver.port());
     }

@@ -6,6 +6,7 @@
 #include "Classes/settings/HVServerConfig.h"
 #include "Classes/settings/PartyModeGate.h"
 #include "Classes/appstate/BVSPartyMode.h"
+#include "Classes/appstate/AppDelegate.h"
 #include "Platform/UI/ActionSheet.h"
 #include "Platform/UI/SharedApplication.h"
 #include "Platform/UI/TextField.h"
@@ -22,7 +23,7 @@ constexpr int kEnablePlayback = 2;
 constexpr int kPartyMode = 10;
 
 // The running delegate's part here: the addresses it was asked to probe.
-class ProbeRecorder : public HovraAppAppDelegate {
+class ProbeRecorder : public AppDelegate {
 public:
     void probeServer(const std::string& url) override { probed.push_back(url); }
     std::vector<std::string> probed;
@@ -114,7 +115,7 @@ TEST_F(GeneralSettingsTest, TheInfoButtonShowsTheRowsHelpReadOnly) {
 // adds it once although the field's editing ends as well.
 TEST_F(GeneralSettingsTest, AnAddedServerIsKeptOnceAndProbedOffTheMainThread) {
     auto recorder = std::make_shared<ProbeRecorder>();
-    HovraAppAppDelegate::setAppDelegate(recorder);
+    AppDelegate::setAppDelegate(recorder);
     std::string address = "127.0.0.1:" + std::to_string(fake.port() + 1);
 
     typeServer(address);

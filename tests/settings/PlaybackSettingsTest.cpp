@@ -2,6 +2,7 @@
 
 #include "Classes/server/HVPlayer.h"
 #include "Classes/settings/BVSPlaybackSettings.h"
+#include "Classes/appstate/DeviceIdentity.h"
 #include "Platform/UI/Font.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/PickerView.h"
@@ -24,7 +25,7 @@ protected:
     void SetUp() override {
         SettingsScreenTest::SetUp();
         if (HasFatalFailure()) return;
-        HovraAppAppDelegate::setGivenMAC(kKitchen);
+        DeviceIdentity::setGivenMAC(kKitchen);
         fake.playerModel().addPlayer(FakePlayer::kitchen());
         ASSERT_TRUE(runUntil([] { return HVPlayer::findPlayer(kKitchen) != nullptr; }));
         HVPlayer::findPlayer(kKitchen)->setUseLossless(true);

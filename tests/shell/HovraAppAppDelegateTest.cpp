@@ -72,23 +72,22 @@ TEST_F(AppStateTest, NilKeysAndValuesAreIgnored) {
 class DocumentsTest : public ShellTest {};
 
 TEST_F(DocumentsTest, WritesReadsAndDeletesWholeFiles) {
-    auto delegate = Delegate::appDelegate();
-    EXPECT_FALSE(delegate->applicationDataFromFile("HVCacheAlbums"));
+    EXPECT_FALSE(Delegate::applicationDataFromFile("HVCacheAlbums"));
 
-    EXPECT_TRUE(delegate->writeApplicationData(bytesOf("first"), "HVCacheAlbums"));
-    EXPECT_TRUE(delegate->writeApplicationData(bytesOf("second"), "HVCacheAlbums"));
-    EXPECT_EQ(delegate->applicationDataFromFile("HVCacheAlbums"), bytesOf("second"));
+    EXPECT_TRUE(Delegate::writeApplicationData(bytesOf("first"), "HVCacheAlbums"));
+    EXPECT_TRUE(Delegate::writeApplicationData(bytesOf("second"), "HVCacheAlbums"));
+    EXPECT_EQ(Delegate::applicationDataFromFile("HVCacheAlbums"), bytesOf("second"));
 
-    delegate->deleteApplicationDataFile("HVCacheAlbums");
-    delegate->deleteApplicationDataFile("HVCacheAlbums");
-    EXPECT_FALSE(delegate->applicationDataFromFile("HVCacheAlbums"));
+    Delegate::deleteApplicationDataFile("HVCacheAlbums");
+    Delegate::deleteApplicationDataFile("HVCacheAlbums");
+    EXPECT_FALSE(Delegate::applicationDataFromFile("HVCacheAlbums"));
     EXPECT_FALSE(FileSystem::fileExists(documentsFile("HVCacheAlbums")));
 }
 
 TEST_F(DocumentsTest, TheStateAndTheDocumentsAreTheOwnersAlone) {
     TemporaryFileWatch watch;
     Delegate::addAppState("kitchen", "lastServer", true);
-    EXPECT_TRUE(Delegate::appDelegate()->writeApplicationData(bytesOf("servers"), "HVCacheServers"));
+    EXPECT_TRUE(Delegate::writeApplicationData(bytesOf("servers"), "HVCacheServers"));
     ASSERT_EQ(watch.sightings().size(), 2u);
     for (const auto& sighting : watch.sightings()) EXPECT_EQ(sighting.mode, 0600u) << sighting.path;
     EXPECT_EQ(permissionsOf(FileSystem::defaultsFilePath()), 0600u);
@@ -100,21 +99,19 @@ TEST_F(DocumentsTest, WithoutADocumentsDirectoryWritingFailsAndSaysSo) {
     std::string blocker = FileSystem::joinPath(home_, "not-a-directory");
     ASSERT_TRUE(FileSystem::writeFileAtomically(blocker, bytesOf("x")));
     FileSystem::setHomeDirectory(blocker);
-    auto delegate = Delegate::appDelegate();
 
     LogCapture log;
-    EXPECT_FALSE(delegate->writeApplicationData(bytesOf("data"), "HVCacheGenres"));
-    delegate->deleteApplicationDataFile("HVCacheGenres");
-    EXPECT_FALSE(delegate->applicationDataFromFile("HVCacheGenres"));
+    EXPECT_FALSE(Delegate::writeApplicationData(bytesOf("data"), "HVCacheGenres"));
+    Delegate::deleteApplicationDataFile("HVCacheGenres");
+    EXPECT_FALSE(Delegate::applicationDataFromFile("HVCacheGenres"));
     EXPECT_EQ(log.lines(), (std::vector<std::string>{"Documents directory not found!", "Documents directory not found!"}));
 }
 
 TEST_F(DocumentsTest, FileNamesThatLeaveTheDocumentsDirectoryAreRefused) {
-    auto delegate = Delegate::appDelegate();
     LogCapture log;
     for (const char* name : {"../defaults.plist", "sub/file", "..", ""}) {
-        EXPECT_FALSE(delegate->writeApplicationData(bytesOf("x"), name)) << name;
-        EXPECT_FALSE(delegate->applicationDataFromFile(name)) << name;
+        EXPECT_FALSE(Delegate::writeApplicationData(bytesOf("x"), name)) << name;
+        EXPECT_FALSE(Delegate::applicationDataFromFile(name)) << name;
     }
     EXPECT_FALSE(FileSystem::fileExists(FileSystem::joinPath(home_, "defaults.plist")));
     EXPECT_EQ(log.count("Invalid data file name"), 4u);
@@ -172,7 +169,7 @@ TEST_F(AppDataTest, TheStringTableCacheIsMergedOrItsFailureLogged) {
     EXPECT_GT(log.lines()[1].size(), std::string("Plist not returned, error: ").size());
 
     writeDocument("HVCacheDict", Value::dictionary({{"SEARCH", "Suche"}, {"PLAY", "Spielen"}}));
-    delegate->addGlobalDict(Value::dictionary({{"SEARCH", "Search"}, {"ALL", "All"}}));
+    Delegate::addGlobalDict(Value::dictionary({{"SEARCH", "Search"}, {"ALL", "All"}}));
     EXPECT_TRUE(delegate->reloadAppData());
     EXPECT_EQ(Delegate::globalDict(),
               Value::dictionary({{"SEARCH", "Suche"}, {"ALL", "All"}, {"PLAY", "Spielen"}}));
@@ -180,7 +177,7 @@ TEST_F(AppDataTest, TheStringTableCacheIsMergedOrItsFailureLogged) {
 
 TEST_F(AppDataTest, StoringWritesTheDefaultsAndTheStringTableForTheNextLaunch) {
     Delegate::addAppState("albums", "openTab");
-    Delegate::appDelegate()->addGlobalDict(Value::dictionary({{"SEARCH", "Suche"}, {"COUNT", 3}}));
+    Delegate::addGlobalDict(Value::dictionary({{"SEARCH", "Suche"}, {"COUNT", 3}}));
     Delegate::appDelegate()->storeAppData();
 
     auto bytes = FileSystem::readFile(documentsFile("HVCacheDict"));

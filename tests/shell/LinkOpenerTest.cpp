@@ -3,6 +3,7 @@
 #include "Classes/app/HVLinkOpener.h"
 #include "Classes/Facebook/HVFacebook.h"
 #include "Classes/app/Hovra4iPadAppDelegate.h"
+#include "Classes/nowplaying/HVNowPlayingPad.h"
 #include "Classes/tablescreen/BVTableView.h"
 #include "Platform/UI/BarButtonItem.h"
 #include "Platform/UI/NavigationController.h"
@@ -187,18 +188,12 @@ TEST_F(SharedScreensTest, AContextMenuShowsInAPopoverUntilTheUserDismissesIt) {
     EXPECT_EQ(delegate->contextMenuPopover(), nullptr);
 }
 
-TEST_F(SharedScreensTest, TheNowPlayingScreenIsTheOneSetElseMadeOnceByItsMaker) {
-    EXPECT_EQ(delegate->getNowPlaying(), nullptr);
-    int made = 0;
-    Registration maker = Hovra4iPadAppDelegate::setNowPlayingMaker([&made] {
-        ++made;
-        return std::make_shared<ViewController>();
-    });
+TEST_F(SharedScreensTest, TheNowPlayingScreenIsTheOneSetElseAPanelMadeOnce) {
+    EXPECT_EQ(delegate->NPviewController(), nullptr);
     auto nowPlaying = delegate->getNowPlaying();
-    ASSERT_NE(nowPlaying, nullptr);
+    ASSERT_NE(dynamic_cast<HVNowPlayingPad*>(nowPlaying.get()), nullptr);
     EXPECT_TRUE(nowPlaying->hidesBottomBarWhenPushed());
     EXPECT_EQ(delegate->getNowPlaying(), nowPlaying);
-    EXPECT_EQ(made, 1);
     auto set = std::make_shared<ViewController>();
     delegate->setNPviewController(set);
     EXPECT_EQ(delegate->getNowPlaying(), set);

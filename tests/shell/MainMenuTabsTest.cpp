@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Classes/Facebook/HVFacebook.h"
+#include "Classes/app/HovraAppAppDelegate.h"
 #include "Classes/app/MainMenuTabs.h"
 #include "Classes/appstate/MainMenuIcons.h"
 #include "Classes/appstate/OwnMenuEntries.h"

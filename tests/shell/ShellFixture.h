@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/appstate/HovraAppAppDelegate.h"
+#include "Classes/app/HovraAppAppDelegate.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Storage/FileSystem.h"
 #include "Platform/Storage/PropertyList.h"

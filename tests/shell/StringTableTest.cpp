@@ -44,25 +44,23 @@ TEST_F(StringTableTest, TheDefaultStandsInForAnythingButANonEmptyText) {
 }
 
 TEST_F(StringTableTest, ServerStringsSkipNullsAndReloadTheNowPlayingTextsOnce) {
-    auto delegate = Delegate::appDelegate();
-    delegate->addGlobalDict(Value::dictionary({{"LOADING", "Laden..."}, {"ERROR", "Fehler"}}));
+    Delegate::addGlobalDict(Value::dictionary({{"LOADING", "Laden..."}, {"ERROR", "Fehler"}}));
     EXPECT_EQ(nowPlayingReloads_, 1);
 
-    delegate->addGlobalDict(Value::dictionary({{"LOADING", Value::null()}, {"ERROR", "Erreur"}, {"ALL", "Tous"}}));
+    Delegate::addGlobalDict(Value::dictionary({{"LOADING", Value::null()}, {"ERROR", "Erreur"}, {"ALL", "Tous"}}));
     EXPECT_EQ(nowPlayingReloads_, 2);
     EXPECT_EQ(Delegate::globalDict(), Value::dictionary({{"LOADING", "Laden..."}, {"ERROR", "Erreur"}, {"ALL", "Tous"}}));
 }
 
 TEST_F(StringTableTest, OnlyAReplyWithADataDictionaryReachesTheTable) {
-    auto delegate = Delegate::appDelegate();
     for (const Value& reply : {Value(), Value("text"), Value::array({Value::dictionary({{"X", "x"}})}),
                                Value::dictionary({{"data", "X"}}), Value::dictionary({{"data", Value::null()}})}) {
-        delegate->addGlobalDictComet(reply);
+        Delegate::addGlobalDictComet(reply);
     }
     EXPECT_EQ(nowPlayingReloads_, 0);
     EXPECT_TRUE(Delegate::globalDict().entries().empty());
 
-    delegate->addGlobalDictComet(Value::dictionary(
+    Delegate::addGlobalDictComet(Value::dictionary(
         {{"channel", "/slim/request"}, {"data", Value::dictionary({{"PLUGIN_PODCAST", "Podcasts"}, {"X", Value::null()}})}}));
     EXPECT_EQ(nowPlayingReloads_, 1);
     EXPECT_EQ(Delegate::globalDict(), Value::dictionary({{"PLUGIN_PODCAST", "Podcasts"}}));
@@ -72,16 +70,16 @@ TEST_F(StringTableTest, OnlyAReplyWithADataDictionaryReachesTheTable) {
     int replacementCalls = 0;
     Registration replacement = Delegate::setNowPlayingTextsHook([&replacementCalls] { ++replacementCalls; });
     nowPlayingHook_.reset();
-    delegate->addGlobalDict(Value::dictionary());
+    Delegate::addGlobalDict(Value::dictionary());
     EXPECT_EQ(nowPlayingReloads_, 1);
     EXPECT_EQ(replacementCalls, 1);
     replacement.reset();
-    delegate->addGlobalDict(Value::dictionary());
+    Delegate::addGlobalDict(Value::dictionary());
     EXPECT_EQ(replacementCalls, 1);
 }
 
 TEST_F(StringTableTest, RemovesSingleAndListedTokens) {
-    Delegate::appDelegate()->addGlobalDict(
+    Delegate::addGlobalDict(
         Value::dictionary({{"PLUGIN_PODCAST", "a"}, {"PLAYLIST_INFO", "b"}, {"PLUGIN_BIOGRAPHY", "c"}, {"KEEP", "d"}}));
     Delegate::removeGlobalDictString(Value());
     Delegate::removeGlobalDictString("KEEP_TOO");
@@ -114,7 +112,7 @@ TEST_F(StringTableTest, TheResourceTextsAreThoseOfTheFirstPreferredLanguage) {
 TEST_F(StringTableTest, TokensWithoutTheLanguageKeepTheirCachedTextAndUnknownOnesStay) {
     useStringsFile("# texts\nBOTH\n\tEN\tBoth\n\tZH\t两个\nENGLISH_ONLY\n\tEN\tEnglish\n");
     preferLanguage("zh-Hans");
-    Delegate::appDelegate()->addGlobalDict(Value::dictionary({{"ENGLISH_ONLY", "cached"}, {"SERVER_ONLY", "server"}}));
+    Delegate::addGlobalDict(Value::dictionary({{"ENGLISH_ONLY", "cached"}, {"SERVER_ONLY", "server"}}));
 
     Delegate::appDelegate()->parseTXT2GlobalDict4CurrentLanguage();
     EXPECT_EQ(Delegate::globalDict(),

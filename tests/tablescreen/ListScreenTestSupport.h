@@ -15,7 +15,8 @@
 #include "Classes/library/HVArtists.h"
 #include "Classes/library/HVGenres.h"
 #include "Classes/appstate/AppState.h"
-#include "Classes/appstate/HovraAppAppDelegate.h"
+#include "Classes/appstate/AppState.h"
+#include "Classes/appstate/DocumentFiles.h"
 #include "Classes/views/HVBanner.h"
 #include "Classes/views/HVUINoTabBarController.h"
 #include "Classes/tablescreen/BVBase.h"
@@ -220,8 +221,8 @@ protected:
     }
     static void forgetStoredState() {
         for (const char* file : {"HVCacheArtists", "HVCacheGenres"}) {
-            HovraAppAppDelegate::appDelegate()->deleteApplicationDataFile(file);
-            HovraAppAppDelegate::removeAppStateForKey(Value(file));
+            DocumentFiles::remove(file);
+            AppState::remove(Value(file));
         }
         for (const char* key : {"ArtistCacheHash", "playmode", "playNext", "autoNowPlaying", "inhibitPushout",
                                 "partyModeEnabled", kHelpKey})
