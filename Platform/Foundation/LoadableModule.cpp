@@ -33,9 +33,11 @@ LoadableModule::LoadableModule(const std::string& name, const std::string& entry
     for (const auto& folder : moduleFolders()) {
         std::filesystem::path path = folder / file;
         if (access(path.c_str(), F_OK) != 0) continue;
-        // The module's own libraries are resolved now, so that one missing
-        // fails here, where it is reported, not at a later call.
-        void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        // A library the module needs that is missing fails here, where it is
+        // reported. Functions bind on their first call: binding all of
+        // WebKit's at once took its loading from 160 to 280 ms of processor
+        // time.
+        void* handle = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
         if (!handle) {
             const char* why = dlerror();
             failure_ = why ? why : path.string() + ": cannot be loaded";
