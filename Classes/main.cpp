@@ -52,6 +52,11 @@
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\nleak:libjavascriptcoregtk-4.1.so\n";
 }
+// WebKit's libraries, loaded with dlopen, have thread-local blocks made at
+// run time, which clang 14's leak checker follows through a hook on
+// __tls_get_addr that misreads glibc's thread vectors and crashes at the
+// end; unhooked, the blocks are checked as the heap blocks they are.
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
 
 namespace {
 

@@ -1,6 +1,8 @@
 // The program from its process start to the first frame it draws, against a
 // server of five players: headless (drawn into memory) and in its window on
-// a virtual X server. The program runs on one core, as the goal is set; the
+// a virtual X server, beside a trivial GTK window of the same size on the
+// same kind of server (bench/TrivialWindow.cpp), the floor a GTK program's
+// start stands on. The program runs on one core, as the goal is set; the
 // time is the wall time from the fork, and cpu_ms the processor time the
 // program had used by then (which a busy machine does not stretch).
 
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include "Platform/Storage/FileSystem.h"
+#include "Platform/UI/Screen.h"
 #include "bench/ProgramDisplay.h"
 #include "tests/support/FakeMusicServer.h"
 
@@ -35,9 +38,10 @@ struct FirstFrame {
     double reportedMs = 0;      // the program's own figure, from its process's start
 };
 
-// Starts hovra on the first core with the arguments and waits for the line
-// that says it drew its first frame; seconds stays negative when it never came.
-FirstFrame firstFrame(std::vector<std::string> arguments) {
+// Starts the program (hovra, or the trivial window) on the first core with
+// the arguments and waits for the line that says it drew its first frame;
+// seconds stays negative when it never came.
+FirstFrame firstFrame(const char* program, std::vector<std::string> arguments) {
     FirstFrame result;
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return result;
@@ -52,10 +56,10 @@ FirstFrame firstFrame(std::vector<std::string> arguments) {
         int quiet = open("/dev/null", O_WRONLY);
         dup2(quiet, STDERR_FILENO);
         close(pipeFds[0]);
-        std::vector<char*> argv{const_cast<char*>(HOVRA_PROGRAM)};
+        std::vector<char*> argv{const_cast<char*>(program)};
         for (auto& argument : arguments) argv.push_back(argument.data());
         argv.push_back(nullptr);
-        execv(HOVRA_PROGRAM, argv.data());
+        execv(program, argv.data());
         _exit(127);
     }
     close(pipeFds[1]);
@@ -95,7 +99,7 @@ void startToFirstFrame(benchmark::State& state, bool headless) {
         if (!mkdtemp(data.data())) return state.SkipWithError("no data directory");
         std::vector<std::string> arguments{"--server", fake.baseURL(), "--data", data, "--first-frame"};
         if (headless) arguments.push_back("--headless");
-        FirstFrame frame = firstFrame(arguments);
+        FirstFrame frame = firstFrame(HOVRA_PROGRAM, arguments);
         std::filesystem::remove_all(data);
         if (frame.seconds < 0) return state.SkipWithError("hovra drew no first frame");
         state.SetIterationTime(frame.seconds);
@@ -109,8 +113,26 @@ void startToFirstFrame(benchmark::State& state, bool headless) {
 void BM_ProcessStartToFirstFrameHeadless(benchmark::State& state) { startToFirstFrame(state, true); }
 void BM_ProcessStartToWindowsFirstFrame(benchmark::State& state) { startToFirstFrame(state, false); }
 
+// The floor beside BM_ProcessStartToWindowsFirstFrame: GTK, cairo and Pango
+// alone, a window of the program's size.
+void BM_TrivialGtkWindowsFirstFrame(benchmark::State& state) {
+    ProgramDisplay display(false);
+    if (display.failed()) return state.SkipWithError("Xvfb did not start");
+    Rect size = Screen::mainScreen().bounds();
+    std::vector<std::string> arguments{std::to_string(int(size.width())), std::to_string(int(size.height()))};
+    double processorMs = 0;
+    for (auto _ : state) {
+        FirstFrame frame = firstFrame(HOVRA_TRIVIAL_WINDOW, arguments);
+        if (frame.seconds < 0) return state.SkipWithError("the trivial window drew no first frame");
+        state.SetIterationTime(frame.seconds);
+        processorMs += frame.processorMs;
+    }
+    state.counters["cpu_ms"] = benchmark::Counter(processorMs / double(state.iterations()));
+}
+
 BENCHMARK(BM_ProcessStartToFirstFrameHeadless)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_ProcessStartToWindowsFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_TrivialGtkWindowsFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 }  // namespace hv

@@ -7,11 +7,11 @@
 #include "Platform/Foundation/Registration.h"
 
 typedef struct _GtkWidget GtkWidget;
-typedef struct _WebKitWebContext WebKitWebContext;
 
 namespace hv {
 
 class WebEngine;
+class WebKitModule;
 class WebKitWebEngine;
 class WebView;
 
@@ -23,8 +23,10 @@ class WebView;
 // HOVRA_LOOPBACK_ONLY=1 every host but loopback goes to a proxy that
 // refuses, so nothing is looked up or reached outside. A host's cookies
 // deleted from the shared HTTPCookieStorage go from WebKit's store too.
-// WebKit starts with the first web view (or cookie deletion), never
-// without a window. Main thread only.
+// WebKit, in the web engine's module (WebKitModule), loads and starts with
+// the first web view (or cookie deletion), never without a window; when
+// the module cannot load, each web view's pages fail to load, saying why.
+// Main thread only.
 class NativeWebViews {
 public:
     // container: a GtkFixed over the window's drawing (not owned).
@@ -40,11 +42,12 @@ public:
 
 private:
     std::unique_ptr<WebEngine> make(WebView& view);
-    WebKitWebContext* context();
+    // Null when the module could not load.
+    WebKitModule* module();
     void deleteCookies(const std::string& host);
 
     GtkWidget* container_;
-    WebKitWebContext* context_ = nullptr;
+    std::unique_ptr<WebKitModule> module_;
     std::vector<WebKitWebEngine*> engines_;
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
     Registration maker_;

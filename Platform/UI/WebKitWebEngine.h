@@ -8,28 +8,23 @@
 #include "Platform/Foundation/TimerEvent.h"
 #include "WebEngine.h"
 #include "WebEngineClient.h"
-
-typedef struct _GtkWidget GtkWidget;
-typedef struct _GObject GObject;
-typedef struct _WebKitWebContext WebKitWebContext;
-typedef struct _WebKitUserContentManager WebKitUserContentManager;
-typedef struct _WebKitPolicyDecision WebKitPolicyDecision;
+#include "WebKitModule.h"
 
 namespace hv {
 
 class CairoSurface;
 class WebView;
 
-// A web view's pages drawn by WebKitGTK in a native view inside the
-// window's GTK container. Every navigation (redirects and window.open
-// included, both "other") is held as a WebKit policy decision until the
-// web view's delegate answers; a new window never opens: a request for one
-// that the delegate allows loads here. The page's top reports wheel and
-// touchpad pulls beyond it. Main thread only.
-class WebKitWebEngine : public WebEngine {
+// A web view's pages drawn by WebKitGTK (a page of the web engine's module)
+// in a native view inside the window's GTK container. Every navigation
+// (redirects and window.open included, both "other") waits for the web
+// view's delegate; a new window never opens: a request for one that the
+// delegate allows loads here. The page's top reports wheel and touchpad
+// pulls beyond it. Main thread only.
+class WebKitWebEngine : public WebEngine, private WebKitPageEvents {
 public:
     // container: the GtkFixed the native view goes into (not owned).
-    WebKitWebEngine(WebView& view, WebKitWebContext* context, GtkWidget* container);
+    WebKitWebEngine(WebView& view, WebKitModule& module, GtkWidget* container);
     ~WebKitWebEngine() override;
     WebKitWebEngine(const WebKitWebEngine&) = delete;
     WebKitWebEngine& operator=(const WebKitWebEngine&) = delete;
@@ -60,41 +55,31 @@ public:
     WebView& view() const { return view_; }
     // The window's container goes: the native view leaves it and shows no more.
     void leaveContainer();
-    // The snapshot asked before hiding (none when WebKit made none).
-    void snapshotTaken(std::shared_ptr<CairoSurface> snapshot);
     // Ends the engine's place in the window's list when the engine goes.
     void setEnrolment(Registration enrolment) { enrolment_ = std::move(enrolment); }
 
-    // What the page's wheel listener says: a pull of dy points at its top.
-    static constexpr const char* kPullMessage = "hovraPull";
     // A burst of wheel pulls ends this long after the last one.
     static constexpr TimeInterval kPullBurstEnd = 0.25;
-    // What the page's submit listener says: the form's fields as a form body.
-    static constexpr const char* kFormMessage = "hovraFormSubmit";
 
 private:
-    // GObject signal handlers, with the engine as data.
-    static int onDecidePolicy(GtkWidget*, WebKitPolicyDecision* decision, int type, void* engine);
-    static void onLoadChanged(GtkWidget*, int event, void* engine);
-    static int onLoadFailed(GtkWidget*, int event, const char* uri, void* error, void* engine);
-    static void onTitleChanged(GObject*, void*, void* engine);
-    static void onPull(WebKitUserContentManager*, void* value, void* engine);
-    static void onFormSubmitted(WebKitUserContentManager*, void* value, void* engine);
-    static GtkWidget* onCreate(GtkWidget*, void* action, void* engine);
-    static int onContextMenu(GtkWidget*, void* menu, void* event, void* hit, void* engine);
+    void decide(const Navigation& navigation, std::function<void(bool)> answer) override;
+    void windowRequested(const std::string& uri) override;
+    void loadStarted() override;
+    void loadFinished() override;
+    void loadFailed(const std::string& uri, Failure failure, const std::string& domain, int code) override;
+    void titleChanged() override;
+    void pulled(double dy) override;
+    void formSubmitted(const std::string& fields) override;
+    void snapshotTaken(cairo_surface_t* snapshot) override;
+    std::vector<std::string> selectionMenuItems() override;
+    void runMenuItem(const std::string& title) override;
 
-    void decide(WebKitPolicyDecision* decision, int type);
-    void loadChanged(int event);
-    void loadFailed(const std::string& uri, const void* error);
-    void pulled(double dy);
-    void snapshotThenHide();
     void runScript(const std::string& script);
 
     WebView& view_;
     WebEngineClient& client_;
-    WebKitUserContentManager* content_ = nullptr;
-    GtkWidget* webView_ = nullptr;
-    GtkWidget* container_;
+    std::unique_ptr<WebKitPage> page_;
+    bool inContainer_ = true;
     // The method and body of the last navigation allowed (WebKit tells neither later).
     std::string method_ = "GET";
     std::string body_;
@@ -105,8 +90,7 @@ private:
     bool shown_ = false;
     bool snapshotPending_ = false;
     Rect placed_;
-    // Answers, script results and snapshots that come after the engine is
-    // gone find this empty.
+    // Answers that come after the engine is gone find this empty.
     std::shared_ptr<WebKitWebEngine*> self_;
     TimerEvent pullEnd_;
     Registration enrolment_;

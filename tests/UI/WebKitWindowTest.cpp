@@ -1,12 +1,17 @@
 // The web view in a window on a real X server (Xvfb, started by the test):
 // WebKit draws a loopback page over the window's drawing, a person's click
 // on a link reaches the delegate as "link clicked", and a view over the
-// page hides the native view behind its snapshot.
+// page hides the native view behind its snapshot. WebKit is a module that
+// loads with the first web view; without it, pages fail to load.
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 
+#include "Platform/Foundation/LoadableModule.h"
+#include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Storage/FileSystem.h"
 #include "Platform/UI/ScrollView.h"
@@ -49,12 +54,79 @@ public:
     void didFinishLoad(WebView&) override { ++finished; }
     void didFailLoad(WebView&, const Error& error) override {
         failures.push_back(error.domain() + " " + std::to_string(error.code()));
+        reasons.push_back(error.userInfo().objectForKey(Error::kLocalizedFailureReasonKey).string());
     }
     std::vector<std::string> asked;
     std::vector<std::string> bodies;  // of each request asked
     std::vector<std::string> failures;
+    std::vector<std::string> reasons;  // of each failure
     int finished = 0;
 };
+
+// Whether the process has a library of the name mapped.
+bool mapsLibrary(const std::string& name) {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.find(name) != std::string::npos) return true;
+    return false;
+}
+
+// A shown window without web views yet. Its cases come first in the file,
+// so that the module is not loaded yet when the whole program runs in one
+// process.
+class WebKitModuleTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(desktop.show(*window)); }
+    void TearDown() override { desktop.close(); }
+    std::shared_ptr<WebView> addPage() {
+        auto page = std::make_shared<WebView>(Rect{100, 100, 600, 400});
+        page->setDelegate(clicks);
+        window->addSubview(page);
+        return page;
+    }
+    bool runUntil(const std::function<bool()>& condition) { return RunLoop::main().runUntil(condition, 20.0); }
+
+    XvfbWindow desktop;
+    TestHttpServer server{[](const TestHttpRequest&) {
+        return TestHttpReply::with(200, "OK", {{"Content-Type", "text/html"}}, kWebKitTestPage);
+    }};
+    std::shared_ptr<Window> window = std::make_shared<Window>();
+    std::shared_ptr<WebKitClicks> clicks = std::make_shared<WebKitClicks>();
+};
+
+TEST_F(WebKitModuleTest, WebKitLoadsWithTheFirstWebViewAndNotWithTheWindow) {
+    EXPECT_FALSE(mapsLibrary("libwebkit2gtk")) << "a window alone";
+    auto page = addPage();
+    EXPECT_TRUE(page->isNative());
+    EXPECT_TRUE(mapsLibrary("hovra-webkit.so"));
+    EXPECT_TRUE(mapsLibrary("libwebkit2gtk"));
+    page->loadRequest(URLRequest(*URL::create(server.url("/"))));
+    ASSERT_TRUE(runUntil([&] { return clicks->finished > 0; })) << testing::PrintToString(clicks->failures);
+    EXPECT_TRUE(runUntil([&] { return page->title() == "Green"; }));
+}
+
+// The module missing, each page fails as one that cannot load, saying why;
+// the program goes on and says it once.
+TEST_F(WebKitModuleTest, WithoutTheModuleEachPageFailsToLoadSayingWhyAndTheLogSaysItOnce) {
+    char folder[] = "/tmp/hovra-no-modules-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    setenv(LoadableModule::kDirectoryVariable, folder, 1);
+    LogCapture log;
+    for (int page = 1; page <= 2; ++page) {
+        auto shown = addPage();
+        EXPECT_FALSE(shown->isNative());
+        shown->loadRequest(URLRequest(*URL::create(server.url("/"))));
+        ASSERT_TRUE(runUntil([&] { return int(clicks->failures.size()) == page; }));
+        EXPECT_EQ(clicks->failures.back(), "NSURLErrorDomain -1");
+        EXPECT_NE(clicks->reasons.back().find("hovra-webkit.so"), std::string::npos) << clicks->reasons.back();
+        EXPECT_EQ(shown->title(), "");
+    }
+    EXPECT_EQ(clicks->finished, 0);
+    EXPECT_EQ(log.count("The module webkit could not be loaded"), 1u);
+    unsetenv(LoadableModule::kDirectoryVariable);
+    std::filesystem::remove(folder);
+}
 
 class WebKitWindowTest : public testing::Test {
 protected:

@@ -12,6 +12,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -1053,6 +1054,21 @@ TEST(HovraProgramTest, TheFirstFrameIsReportedFromTheProcesssStartAndTheProgramE
     // The kernel counts the start in clock ticks of 10 ms.
     EXPECT_GE(reported, double(kLoadTime.count()) - 10) << log;
     EXPECT_LE(reported, wholeRun.count() + 10) << log;
+}
+
+// The start maps only what the first frame needs: WebKit's hundred
+// libraries come with the first web page, from a module of their own. The
+// dynamic loader lists what it maps at the start, running nothing.
+TEST(HovraProgramTest, TheStartMapsNoneOfTheWebEnginesLibraries) {
+    FILE* listing = popen("LD_TRACE_LOADED_OBJECTS=1 '" HOVRA_PROGRAM "'", "r");
+    ASSERT_NE(listing, nullptr);
+    std::string libraries;
+    char chunk[4096];
+    for (size_t read; (read = std::fread(chunk, 1, sizeof chunk, listing)) > 0;) libraries.append(chunk, read);
+    EXPECT_EQ(pclose(listing), 0);
+    EXPECT_NE(libraries.find("libgtk-3"), std::string::npos) << libraries;
+    for (const char* webEngine : {"libwebkit2gtk", "libjavascriptcoregtk", "libsoup"})
+        EXPECT_EQ(libraries.find(webEngine), std::string::npos) << webEngine << " in\n" << libraries;
 }
 
 // A program that ends while its start-up still looks for the server it

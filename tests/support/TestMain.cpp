@@ -16,6 +16,14 @@ extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\nleak:libjavascriptcoregtk-4.1.so\n";
 }
 
+// WebKit's libraries come in with dlopen (the web engine's module), their
+// thread-local blocks allocated at run time. clang 14's LeakSanitizer
+// follows such blocks through its own hook on __tls_get_addr, which reads
+// glibc's newer thread vectors wrongly and crashes the leak check at the
+// process's end. Without the hook the blocks are heap blocks like any
+// other, reached through each thread's vector, and checked as such.
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
+
 // Every test binary sends nothing beyond loopback and keeps its data, and
 // its temporary files, in a private, fresh home directory.
 int main(int argc, char** argv) {
