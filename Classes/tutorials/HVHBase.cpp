@@ -133,7 +133,13 @@ void HVHBase::runStep(const std::string& name) {
             exit->setAccessibilityLabel(title);
         }
     }
-    if (!step->next.empty() && (step->always || !manualSkip_)) arm(step->next, step->wait);
+    if (!step->next.empty() && (step->always || !manualSkip_)) arm(step->next, waitBefore(*step));
+}
+
+// A sub-step goes on with its page's motion, at the animations' speed; the
+// pause for reading a page keeps its length.
+double HVHBase::waitBefore(const TutorialScript::Step& step) {
+    return step.always ? step.wait / Animator::shared().speed() : step.wait;
 }
 
 void HVHBase::apply(const TutorialScript::Change& change) {

@@ -61,6 +61,7 @@ private:
     void runStep(const std::string& name);
     void apply(const TutorialScript::Change& change);
     void arm(const std::string& name, double delay);
+    static double waitBefore(const TutorialScript::Step& step);
     void stepDue(const std::string& name);
     void keepAliveWhileArmed();
     Button* button(const std::string& name) const;

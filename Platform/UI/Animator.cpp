@@ -1,9 +1,11 @@
 #include "Animator.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Log.h"
 #include "View.h"
 
 namespace hv {
@@ -14,7 +16,19 @@ Animator& Animator::shared() {
     return *animator;
 }
 
-Animator::Animator() : finish_([this] { finishDue(); }, RunLoop::main()) {}
+Animator::Animator() : speed_(speedFromEnvironment()), finish_([this] { finishDue(); }, RunLoop::main()) {}
+
+double Animator::speedFromEnvironment() {
+    const char* given = std::getenv("HOVRA_ANIMATION_SPEED");
+    if (!given || !*given) return 1;
+    char* end = nullptr;
+    double speed = std::strtod(given, &end);
+    if (*end != '\0' || !(speed > 0) || speed > 1e6) {
+        HVLog("HOVRA_ANIMATION_SPEED '%s' is no positive factor; the animations keep their pace", given);
+        return 1;
+    }
+    return speed;
+}
 
 void Animator::animate(double duration, AnimationCurve curve, const std::function<void()>& changes,
                        Completion completion) {
@@ -24,6 +38,8 @@ void Animator::animate(double duration, AnimationCurve curve, const std::functio
 void Animator::animate(double duration, double delay, AnimationCurve curve, const std::function<void()>& changes,
                        Completion completion) {
     Animator& self = shared();
+    duration /= self.speed_;
+    delay /= self.speed_;
     double start = Clock::shared().now() + std::max(delay, 0.0);
     self.blocks_.push_back({duration, curve, start, delay > 0});
     changes();

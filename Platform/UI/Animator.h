@@ -55,6 +55,15 @@ public:
     // sheets, popovers).
     static constexpr double kTransitionDuration = 0.3;
 
+    // How many times quicker than asked every animation runs, its delay
+    // too: HOVRA_ANIMATION_SPEED, read once as the animator is made, so that
+    // a scripted run spends no time watching motions that only pace the eye
+    // (they end where they would, sooner). 1 when unset or unusable.
+    double speed() const { return speed_; }
+    static double speedFromEnvironment();
+    // For tests, which run on a manual clock; 1 restores the normal pace.
+    void setSpeed(double speed) { speed_ = speed; }
+
     bool isAnimating() const { return !views_.empty(); }
     // Something still moves or a completion is still to run.
     bool isBusy() const { return isAnimating() || !completions_.empty() || heldBusy_ > 0; }
@@ -84,6 +93,7 @@ private:
     std::vector<std::weak_ptr<View>> views_;
     std::vector<PendingCompletion> completions_;
     int heldBusy_ = 0;
+    double speed_;
     TimerEvent finish_;
 };
 

@@ -265,7 +265,8 @@ void ScrollView::startMotion(const ScrollMotion& x, const ScrollMotion& y, Motio
 void ScrollView::motionFrame() {
     auto keep = weak_from_this().lock();
     Motion kind = motion_;
-    double start = motionStart_, elapsed = now() - start;
+    // At the animations' speed: a quicker run glides as far, sooner.
+    double start = motionStart_, elapsed = (now() - start) * Animator::shared().speed();
     moveTo({motionX_.positionAt(elapsed), motionY_.positionAt(elapsed)});
     // The delegate may have stopped it, or started another.
     if (motion_ != kind || motionStart_ != start) return;

@@ -92,6 +92,51 @@ TEST_F(RenderingTest, ADelayedFadeStartsLateAndLetsTheFadeItReplacedRunFirst) {
     EXPECT_EQ(completions, 1);
 }
 
+// At a quicker speed a delayed fade and a scroll view's animated move run
+// their whole course in a quarter of the time, to the same end.
+TEST_F(RenderingTest, AtFourTimesTheSpeedAnimationsAndScrollMovesEndInAQuarterOfTheTime) {
+    struct NormalSpeedAfterwards {
+        ~NormalSpeedAfterwards() { Animator::shared().setSpeed(1); }
+    } restore;
+    Animator::shared().setSpeed(4);
+    auto root = std::make_shared<View>(Rect{0, 0, 200, 200});
+    auto hand = coloured({0, 0, 20, 20}, Color::black());
+    root->addSubview(hand);
+    auto scroll = std::make_shared<ScrollView>(Rect{0, 0, 100, 100});
+    scroll->setContentSize({100, 1000});
+    root->addSubview(scroll);
+    int completions = 0;
+    Animator::animate(1.0, 2.0, AnimationCurve::Linear, [&] { hand->setAlpha(0); }, [&](bool) { ++completions; });
+    scroll->animateContentOffset({0, 400}, 1.0, AnimationCurve::Linear);
+    advance(0.125);
+    EXPECT_NEAR(scroll->contentOffset().y, 200, 50);
+    advance(0.15);
+    EXPECT_EQ(scroll->contentOffset().y, 400);
+    advance(0.225);
+    EXPECT_NEAR(hand->presentationAlpha(), 1, 0.01);
+    advance(0.125);
+    EXPECT_NEAR(hand->presentationAlpha(), 0.5, 0.01);
+    EXPECT_EQ(completions, 0);
+    advance(0.15);
+    EXPECT_EQ(hand->presentationAlpha(), 0);
+    EXPECT_EQ(completions, 1);
+    EXPECT_FALSE(Animator::shared().isBusy());
+}
+
+// HOVRA_ANIMATION_SPEED: a positive factor, else the normal pace.
+TEST(AnimatorSpeedTest, TheEnvironmentGivesAPositiveFactorElseOne) {
+    struct Case {
+        const char* given;
+        double speed;
+    };
+    for (Case c : {Case{nullptr, 1}, Case{"", 1}, Case{"10", 10}, Case{"2.5", 2.5}, Case{"0", 1}, Case{"-3", 1},
+                   Case{"quick", 1}, Case{"10x", 1}, Case{"nan", 1}, Case{"1e300", 1}}) {
+        c.given ? setenv("HOVRA_ANIMATION_SPEED", c.given, 1) : unsetenv("HOVRA_ANIMATION_SPEED");
+        EXPECT_EQ(Animator::speedFromEnvironment(), c.speed) << (c.given ? c.given : "unset");
+    }
+    unsetenv("HOVRA_ANIMATION_SPEED");
+}
+
 TEST_F(RenderingTest, AFrameAnimationMovesAlongItsCurve) {
     struct Case {
         AnimationCurve curve;

@@ -50,6 +50,21 @@
 namespace hv {
 namespace {
 
+// The scenarios run the program's animations ten times quicker: they check
+// where motions end, never their middle, and need not wait them out.
+constexpr const char* kAnimationSpeed = "10";
+struct QuickAnimations {
+    QuickAnimations() { setenv("HOVRA_ANIMATION_SPEED", kAnimationSpeed, 1); }
+} const kQuickAnimations;
+
+// A scenario that looks at the window as a person's input reaches it keeps
+// the animations' pace while it lives.
+class RealTimeAnimations {
+public:
+    RealTimeAnimations() { unsetenv("HOVRA_ANIMATION_SPEED"); }
+    ~RealTimeAnimations() { setenv("HOVRA_ANIMATION_SPEED", kAnimationSpeed, 1); }
+};
+
 // The hovra program as a child process, its log read from its standard error.
 class Program {
 public:
@@ -1253,6 +1268,7 @@ std::vector<std::string> letterKeys(const std::string& letters) {
 // search bar's with its Search key, the name field's with Save.
 // Below the main view the window shows its pale background.
 TEST(HovraProgramTest, AClickIntoATextFieldLeavesTheContentPaneAsItWas) {
+    RealTimeAnimations pace;
     struct Field {
         const char* label;
         std::string typed;
@@ -1564,7 +1580,7 @@ TEST(HovraProgramTest, TrackListsOfAnAlbumAnArtistAndAPlaylistPlayFromTheTappedT
                   "tap \"Sine Studies, by Peer Tone Ensemble\"\nwaitfor \"Study in C\"\nwaitfor \"2019\"\n" +
                   kPastTheTutorial + "tree\n"
                   "tap \"Study in C\"\nwaitfor \"Kitchen: mode play\"\ntap \"Screen Saver Pages\"\ntap \"Done\"\nwaitgone \"Screen Saver\"\n"
-                  "tap \"Artists\"\nwaitgone \"Loading...\"\ntap \"Peer Tone Ensemble\"\nwaitfor \"All Songs\"\n"
+                  "tap \"Artists\"\nwaitgone \"Loading...\"\nwaitfor \"Noise Collective\"\ntap \"Peer Tone Ensemble\"\nwaitfor \"All Songs\"\n"
                   "tap \"All Songs\"\nwaitfor \"Mid Square\"\nwait 2\ntree\nsnapshot " + songs + "\n"
                   "tap \"Playlists\"\nwaitfor \"Evening\"\ntap \"Evening\"\nwaitfor \"Study in E\"\n"
                   "tap \"Study in E\"\nwait 1\nquit\n");
