@@ -1862,7 +1862,9 @@ TEST(HovraProgramTest, TheHelpTabWelcomesAndItsMainScreenTutorialPagesToItsExit)
 }
 
 // Past the first start's splash and help, the script's steps run; the one
-// tree they print must show a link menu holding every entry. Returns the log.
+// tree they print must show a link menu holding every entry. The steps wait
+// for its last row: the popover takes its full height a turn after it shows,
+// which the scenarios' quicker animations no longer cover. Returns the log.
 std::string linkMenuShown(FakeMusicServer& fake, const std::string& data, const std::string& steps,
                           const std::vector<std::string>& entries) {
     std::string script = writeScript(
@@ -1887,7 +1889,7 @@ TEST(HovraProgramTest, AnOpenedMusicLinkShowsItsMenuAndPlayLoadsIt) {
     ASSERT_TRUE(startWithRecordedMenus(fake));
     const std::string link = "http://127.0.0.1:9/radio/live.mp3";
     std::string log = linkMenuShown(fake, dataDirectory(),
-                                    "open \"hovra://" + link + "\"\nwaitfor \"Play next\"\ntree\ntap \"Play\"\nwait 1\nquit\n",
+                                    "open \"hovra://" + link + "\"\nwaitfor \"Save to Favorites\"\ntree\ntap \"Play\"\nwait 1\nquit\n",
                                     {"Tune In URL", link, "Play", "Play next", "Add to end", "Save to Favorites"});
     std::vector<std::string> sent = commandsSentFor(fake, FakePlayer::kitchen().id);
     EXPECT_EQ(std::count(sent.begin(), sent.end(), "playlist load " + link + " fadeInSecs:1"), 1) << log;
@@ -1926,7 +1928,7 @@ TEST(HovraProgramTest, TheWebBrowsersMusicLinkPlaysOnTheServer) {
     std::string log = linkMenuShown(fake, dataDirectory(),
                                     "tap \"Extras\"\nwaitfor \"Web Browser\"\ntap \"Web Browser\"\nwaitfor \"URL\"\n"
                                     "tap \"URL\"\ntype \"" + address + "\"\nreturn\nwaitfor \"Clicked link check result\"\n"
-                                    "wait 1\nweb \"Song\"\nwaitfor \"Play next\"\ntree\ntap \"Play\"\nwait 1\nquit\n",
+                                    "wait 1\nweb \"Song\"\nwaitfor \"Save to Favorites\"\ntree\ntap \"Play\"\nwait 1\nquit\n",
                                     {"Play", "Play next", "Add to end", "Save to Favorites"});
     std::vector<std::string> sent = commandsSentFor(fake, FakePlayer::kitchen().id);
     EXPECT_EQ(std::count(sent.begin(), sent.end(), "playlist load " + web.url("/song.mp3") + " fadeInSecs:1"), 1) << log;
