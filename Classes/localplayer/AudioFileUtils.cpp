@@ -3,7 +3,7 @@
 #include <map>
 
 #include "Platform/Audio/AudioFileStream.h"
-#include "Platform/Audio/AvFormatContext.h"
+#include "Platform/Audio/FFmpegModule.h"
 #include "Platform/Audio/FlacFileDecoder.h"
 #include "Platform/Audio/VorbisFile.h"
 #include "Platform/Foundation/Log.h"
@@ -36,7 +36,8 @@ int AudioFileUtils::flacLength(const std::string& path) {
 }
 
 int AudioFileUtils::mp3aacLength(const std::string& path) {
-    return int(AvFormatContext::estimatedDurationOfFile(path).value_or(0));
+    FFmpegModule* ffmpeg = FFmpegModule::shared();
+    return ffmpeg ? int(ffmpeg->estimatedDurationOfFile(path).value_or(0)) : 0;
 }
 
 }  // namespace hv

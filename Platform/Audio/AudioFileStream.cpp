@@ -1,12 +1,9 @@
 #include "Platform/Audio/AudioFileStream.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-}
-
 #include <iterator>
 
 #include "Platform/Audio/AacAudioConfig.h"
+#include "Platform/Audio/FFmpegModule.h"
 
 namespace hv {
 
@@ -25,39 +22,29 @@ constexpr int kADTSSampleRates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24
 
 std::unique_ptr<AudioFileStream> AudioFileStream::open(uint32_t typeHint, PropertyListener listener,
                                                        PacketsCallback packets, int* status) {
+    bool framed = typeHint == MP3Type || typeHint == AACADTSType;
+    bool mp4 = typeHint == MPEG4Type || typeHint == M4AType;
+    FFmpegModule* ffmpeg = framed || mp4 ? FFmpegModule::shared() : nullptr;
     std::unique_ptr<AudioFileStream> stream;
-    bool ready = false;
-    if (typeHint == MP3Type) {
-        stream.reset(new AudioFileStream(kAudioFormatMPEGLayer3, kMP3PacketBound, std::move(listener),
+    if (ffmpeg && framed) {
+        bool mp3 = typeHint == MP3Type;
+        stream.reset(new AudioFileStream(mp3 ? kAudioFormatMPEGLayer3 : kAudioFormatMPEG4AAC,
+                                         mp3 ? kMP3PacketBound : kADTSPacketBound, std::move(listener),
                                          std::move(packets)));
-        ready = stream->openFraming(AV_CODEC_ID_MP3);
-    } else if (typeHint == AACADTSType) {
-        stream.reset(new AudioFileStream(kAudioFormatMPEG4AAC, kADTSPacketBound, std::move(listener),
-                                         std::move(packets)));
-        ready = stream->openFraming(AV_CODEC_ID_AAC);
-    } else if (typeHint == MPEG4Type || typeHint == M4AType) {
+        stream->framer_ = ffmpeg->makeFramer(stream->formatID_);
+        if (!stream->framer_) stream.reset();
+    } else if (ffmpeg && mp4) {
         // The format and the packet bound come with the container's index.
         stream.reset(new AudioFileStream(0, 0, std::move(listener), std::move(packets)));
-        stream->mp4_ = std::make_unique<Mp4Demuxer>();
-        ready = true;
+        stream->mp4_ = ffmpeg->makeMp4Reader();
     }
-    if (!ready) {
-        if (status) *status = UnsupportedFileType;
-        return nullptr;
-    }
-    if (status) *status = NoErr;
+    if (status) *status = stream ? NoErr : UnsupportedFileType;
     return stream;
 }
 
 AudioFileStream::AudioFileStream(uint32_t formatID, uint32_t packetBound, PropertyListener listener,
                                  PacketsCallback packets)
     : formatID_(formatID), packetBound_(packetBound), listener_(std::move(listener)), packets_(std::move(packets)) {}
-
-bool AudioFileStream::openFraming(int codecId) {
-    codec_ = std::make_unique<AvCodecContext>(codecId);
-    parser_ = std::make_unique<AvCodecParser>(codecId);
-    return codec_->isValid() && parser_->isValid();
-}
 
 int AudioFileStream::parseBytes(std::span<const uint8_t> bytes, bool) {
     return mp4_ ? parseMp4(bytes) : parseFramed(bytes);
@@ -66,7 +53,7 @@ int AudioFileStream::parseBytes(std::span<const uint8_t> bytes, bool) {
 int AudioFileStream::parseFramed(std::span<const uint8_t> bytes) {
     while (!bytes.empty()) {
         std::span<const uint8_t> packet;
-        size_t used = parser_->parse(*codec_, bytes, packet);
+        size_t used = framer_->cut(bytes, packet);
         bytes = bytes.subspan(used);
         if (!packet.empty()) deliverFramed(packet);
         if (used == 0 && packet.empty()) break;
@@ -90,9 +77,9 @@ void AudioFileStream::handOver(std::span<const uint8_t> packet) {
     packets_(uint32_t(packet.size()), 1, packet.data(), &description);
 }
 
-// MPEG audio's parser tells the codec context the stream's rate, channels
-// and frame size; libavcodec's AAC parser leaves them to the decoder, so
-// they are read from the ADTS header.
+// MPEG audio's framer tells the stream's rate, channels and frame size;
+// FFmpeg's AAC parser leaves them to the decoder, so they are read from the
+// ADTS header.
 std::optional<AudioStreamBasicDescription> AudioFileStream::formatOf(std::span<const uint8_t> packet) const {
     AudioStreamBasicDescription format;
     format.formatID = formatID_;
@@ -105,11 +92,11 @@ std::optional<AudioStreamBasicDescription> AudioFileStream::formatOf(std::span<c
         format.framesPerPacket = 1024;
         return format;
     }
-    const AVCodecContext* codec = codec_->get();
-    if (codec->sample_rate <= 0) return std::nullopt;
-    format.sampleRate = codec->sample_rate;
-    format.framesPerPacket = uint32_t(codec->frame_size > 0 ? codec->frame_size : 1152);
-    format.channelsPerFrame = uint32_t(codec->ch_layout.nb_channels);
+    PacketFramer::StreamParameters stream = framer_->parameters();
+    if (stream.sampleRate <= 0) return std::nullopt;
+    format.sampleRate = stream.sampleRate;
+    format.framesPerPacket = uint32_t(stream.frameSize > 0 ? stream.frameSize : 1152);
+    format.channelsPerFrame = uint32_t(stream.channels);
     return format;
 }
 
@@ -127,13 +114,13 @@ int AudioFileStream::parseMp4(std::span<const uint8_t> bytes) {
 // and HE-AAC v2 when the AAC configuration declares them. Another codec
 // leaves the format unknown, and the stream is refused.
 void AudioFileStream::announceMp4Track() {
-    AvFormatContext::AudioTrack track = mp4_->audioTrack();
-    if (track.codecId == AV_CODEC_ID_AAC) {
+    Mp4Reader::AudioTrack track = mp4_->audioTrack();
+    if (track.formatID == kAudioFormatMPEG4AAC) {
         std::optional<AacAudioConfig> config = AacAudioConfig::parse(track.codecConfig);
         if (!config) return;
         formats_ = config->formatList();
         format_ = formats_.back().format;
-    } else if (track.codecId == AV_CODEC_ID_ALAC) {
+    } else if (track.formatID == kAudioFormatAppleLossless) {
         AudioStreamBasicDescription format;
         format.formatID = kAudioFormatAppleLossless;
         format.sampleRate = track.sampleRate;

@@ -8,20 +8,20 @@
 #include <vector>
 
 #include "Platform/Audio/AudioFormat.h"
-#include "Platform/Audio/AvCodecContext.h"
-#include "Platform/Audio/AvCodecParser.h"
-#include "Platform/Audio/Mp4Demuxer.h"
+#include "Platform/Audio/Mp4Reader.h"
+#include "Platform/Audio/PacketFramer.h"
 
 namespace hv {
 
 // The platform's audio file stream parser: raw bytes of a stream go in as
 // they arrive; the stream's properties and its packets (with their
 // descriptions) come out through the two callbacks, on the calling thread,
-// before parseBytes returns. MP3 and AAC in ADTS frames are cut by
-// libavcodec's parsers; AAC and Apple Lossless in MP4 by Mp4Demuxer, which
-// reports the format, the packet bound, the codec configuration (the magic
-// cookie, in libavcodec's form) and the format list once the container's
-// index has arrived. One thread at a time.
+// before parseBytes returns. MP3 and AAC in ADTS frames are cut by FFmpeg's
+// parsers; AAC and Apple Lossless in MP4 by its demuxer, which reports the
+// format, the packet bound, the codec configuration (the magic cookie, in
+// FFmpeg's form) and the format list once the container's index has
+// arrived. Without FFmpeg's module no type can be opened. One thread at a
+// time.
 class AudioFileStream {
 public:
     enum Property : uint32_t {
@@ -75,7 +75,6 @@ public:
 
 private:
     AudioFileStream(uint32_t formatID, uint32_t packetBound, PropertyListener listener, PacketsCallback packets);
-    bool openFraming(int codecId);
     int parseFramed(std::span<const uint8_t> bytes);
     void deliverFramed(std::span<const uint8_t> packet);
     std::optional<AudioStreamBasicDescription> formatOf(std::span<const uint8_t> packet) const;
@@ -87,10 +86,9 @@ private:
     uint32_t packetBound_;
     PropertyListener listener_;
     PacketsCallback packets_;
-    // MP3 and ADTS: a parser cuts frames; MP4: the demuxer.
-    std::unique_ptr<AvCodecContext> codec_;
-    std::unique_ptr<AvCodecParser> parser_;
-    std::unique_ptr<Mp4Demuxer> mp4_;
+    // MP3 and ADTS: a framer cuts frames; MP4: the reader.
+    std::unique_ptr<PacketFramer> framer_;
+    std::unique_ptr<Mp4Reader> mp4_;
     std::optional<AudioStreamBasicDescription> format_;
     std::vector<uint8_t> cookie_;
     std::vector<AudioFormatListItem> formats_;

@@ -4,7 +4,7 @@
 #include <chrono>
 
 #include "Platform/Audio/AudioSinkTable.h"
-#include "Platform/Audio/FFmpegDecoder.h"
+#include "Platform/Audio/FFmpegModule.h"
 #include "Platform/Audio/PcmConverter.h"
 #include "Platform/Foundation/Log.h"
 
@@ -21,8 +21,8 @@ std::unique_ptr<AudioOutputQueue> AudioOutputQueue::create(const AudioStreamBasi
     std::unique_ptr<PacketDecoder> decoder;
     if (PcmConverter::supports(format)) {
         decoder = std::make_unique<PcmConverter>(format);
-    } else if (!format.isLinearPCM()) {
-        decoder = FFmpegDecoder::create(format);
+    } else if (FFmpegModule* ffmpeg = format.isLinearPCM() ? nullptr : FFmpegModule::shared()) {
+        decoder = ffmpeg->makeDecoder(format);
     }
     if (!decoder) {
         if (status) *status = UnsupportedFormat;

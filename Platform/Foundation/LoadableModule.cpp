@@ -29,6 +29,9 @@ std::vector<std::filesystem::path> moduleFolders() {
 }  // namespace
 
 LoadableModule::LoadableModule(const std::string& name, const std::string& entryName) {
+    // A program with the module's code linked in exports its entry.
+    entry_ = dlsym(RTLD_DEFAULT, entryName.c_str());
+    if (entry_) return;
     std::string file = "hovra-" + name + ".so";
     for (const auto& folder : moduleFolders()) {
         std::filesystem::path path = folder / file;

@@ -13,7 +13,9 @@ namespace hv {
 // find theirs). A module that cannot load, missing or missing a library it
 // links, is logged once and stays failed for the process (for as long as
 // $HOVRA_MODULE_DIR names the same folder: a test that points it elsewhere
-// gets an attempt of its own); a loaded one is never unloaded. Any thread.
+// gets an attempt of its own); a loaded one is never unloaded. A program
+// that links a module's code in (the fuzz targets, so that its code is
+// covered) exports the entry, and no file is loaded. Any thread.
 class LoadableModule {
 public:
     // The module's entry function, looked up by its C name; the first call

@@ -10,7 +10,7 @@
 
 #include "Platform/Audio/AacAudioConfig.h"
 #include "Platform/Audio/AudioFileStream.h"
-#include "Platform/Audio/Mp4Demuxer.h"
+#include "Platform/Audio/Mp4Reader.h"
 
 namespace hv {
 namespace {
@@ -101,7 +101,7 @@ TEST_F(Mp4StreamTest, HeldBytesAreBoundedWhileTheIndexIsMissing) {
     std::vector<uint8_t> chunk(1024 * 1024);
     int status = AudioFileStream::NoErr;
     size_t pushed = 0;
-    while (status == AudioFileStream::NoErr && pushed <= Mp4Demuxer::kHeldLimit) {
+    while (status == AudioFileStream::NoErr && pushed <= Mp4Reader::kHeldLimit) {
         status = push(chunk);
         pushed += chunk.size();
     }

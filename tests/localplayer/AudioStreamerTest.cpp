@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <random>
@@ -12,6 +13,8 @@
 #include "Classes/localplayer/DefaultReader.h"
 #include "Classes/localplayer/PCMReader.h"
 #include "Platform/Audio/AudioSession.h"
+#include "Platform/Foundation/LoadableModule.h"
+#include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/BackgroundExecution.h"
 #include "Platform/Net/ReadStream.h"
 
@@ -234,6 +237,38 @@ TEST_F(AudioStreamerTest, ARefusedStreamIsAnErrorNotAudio) {
     ASSERT_TRUE(runUntilIdleAgain());
     EXPECT_EQ(states, (std::vector<int>{1, 2, 7, 0}));
     EXPECT_TRUE(RecordingSink::tape().samples().empty());
+}
+
+// FFmpeg's module missing, a compressed stream is one the player cannot
+// open, as one of a type it has no parser for, and says why once; PCM, which
+// needs no module, plays on.
+TEST_F(AudioStreamerTest, WithoutTheFFmpegModuleACompressedStreamCannotBeOpenedAndTheLogSaysWhyOnce) {
+    char folder[] = "/tmp/hovra-no-modules-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    setenv(LoadableModule::kDirectoryVariable, folder, 1);
+    LogCapture log;
+    for (auto [file, typeHint] : {std::pair{"tone.mp3", AudioFileStream::MP3Type},
+                                  std::pair{"tone-aac.m4a", AudioFileStream::M4AType}}) {
+        SCOPED_TRACE(file);
+        states.clear();
+        streamer = std::make_unique<AudioStreamer>();
+        server.setReply(replyWith(fixture(file), 1000));
+        startStream(std::make_unique<DefaultReader>(), typeHint);
+        ASSERT_TRUE(runUntilIdleAgain());
+        EXPECT_EQ(endError, AudioStreamer::AS_FILE_STREAM_OPEN_FAILED);
+    }
+    EXPECT_TRUE(RecordingSink::tape().samples().empty());
+    EXPECT_EQ(log.count("The module ffmpeg could not be loaded: hovra-ffmpeg.so: not found"), 1u);
+
+    std::string pcm = rampOf(40 * kBlock);
+    states.clear();
+    streamer = std::make_unique<AudioStreamer>();
+    server.setReply(replyWith(pcm));
+    startStream(std::make_unique<PCMReader>(kStereo16));
+    ASSERT_TRUE(runUntilIdleAgain());
+    EXPECT_EQ(RecordingSink::tape().samples(), samplesOf(pcm));
+    unsetenv(LoadableModule::kDirectoryVariable);
+    std::filesystem::remove(folder);
 }
 
 struct HeaderCase {

@@ -1072,9 +1072,10 @@ TEST(HovraProgramTest, TheFirstFrameIsReportedFromTheProcesssStartAndTheProgramE
 }
 
 // The start maps only what the first frame needs: WebKit's hundred
-// libraries come with the first web page, from a module of their own. The
-// dynamic loader lists what it maps at the start, running nothing.
-TEST(HovraProgramTest, TheStartMapsNoneOfTheWebEnginesLibraries) {
+// libraries come with the first web page, FFmpeg's seventy with the first
+// compressed stream, each from a module of its own. The dynamic loader lists
+// what it maps at the start, running nothing.
+TEST(HovraProgramTest, TheStartMapsNoneOfTheWebEnginesOrFFmpegsLibraries) {
     FILE* listing = popen("LD_TRACE_LOADED_OBJECTS=1 '" HOVRA_PROGRAM "'", "r");
     ASSERT_NE(listing, nullptr);
     std::string libraries;
@@ -1082,8 +1083,9 @@ TEST(HovraProgramTest, TheStartMapsNoneOfTheWebEnginesLibraries) {
     for (size_t read; (read = std::fread(chunk, 1, sizeof chunk, listing)) > 0;) libraries.append(chunk, read);
     EXPECT_EQ(pclose(listing), 0);
     EXPECT_NE(libraries.find("libgtk-3"), std::string::npos) << libraries;
-    for (const char* webEngine : {"libwebkit2gtk", "libjavascriptcoregtk", "libsoup"})
-        EXPECT_EQ(libraries.find(webEngine), std::string::npos) << webEngine << " in\n" << libraries;
+    for (const char* loadedOnUse :
+         {"libwebkit2gtk", "libjavascriptcoregtk", "libsoup", "libavcodec", "libavformat", "libavutil", "libswresample"})
+        EXPECT_EQ(libraries.find(loadedOnUse), std::string::npos) << loadedOnUse << " in\n" << libraries;
 }
 
 // A program that ends while its start-up still looks for the server it

@@ -1,4 +1,4 @@
-#include "Platform/Audio/AvIoContext.h"
+#include "Platform/Audio/FFmpeg/AvIoContext.h"
 
 extern "C" {
 #include <libavformat/avio.h>

@@ -1,4 +1,4 @@
-#include "Platform/Audio/Mp4Demuxer.h"
+#include "Platform/Audio/FFmpeg/Mp4Demuxer.h"
 
 #include <algorithm>
 #include <cstring>

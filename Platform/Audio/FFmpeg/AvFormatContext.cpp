@@ -1,4 +1,4 @@
-#include "Platform/Audio/AvFormatContext.h"
+#include "Platform/Audio/FFmpeg/AvFormatContext.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -6,8 +6,9 @@ extern "C" {
 #include <libavutil/mathematics.h>
 }
 
-#include "Platform/Audio/AvIoContext.h"
-#include "Platform/Foundation/Log.h"
+#include "Platform/Audio/AudioFormat.h"
+#include "Platform/Audio/FFmpeg/AvIoContext.h"
+#include "Platform/Audio/FFmpeg/LibavModule.h"
 
 namespace hv {
 
@@ -16,7 +17,18 @@ namespace {
 void logFailure(const char* what, int status) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(status, text, sizeof text);
-    HVLog("Cannot %s the MP4 container: %s", what, text);
+    LibavModule::log("Cannot %s the MP4 container: %s", what, text);
+}
+
+uint32_t formatIDOf(AVCodecID codec) {
+    switch (codec) {
+    case AV_CODEC_ID_AAC:
+        return kAudioFormatMPEG4AAC;
+    case AV_CODEC_ID_ALAC:
+        return kAudioFormatAppleLossless;
+    default:
+        return 0;
+    }
 }
 
 }  // namespace
@@ -50,10 +62,10 @@ bool AvFormatContext::open(AvIoContext& io) {
     return true;
 }
 
-AvFormatContext::AudioTrack AvFormatContext::audioTrack() const {
+Mp4Reader::AudioTrack AvFormatContext::audioTrack() const {
     const AVCodecParameters* parameters = track_->codecpar;
-    AudioTrack track;
-    track.codecId = parameters->codec_id;
+    Mp4Reader::AudioTrack track;
+    track.formatID = formatIDOf(parameters->codec_id);
     track.sampleRate = parameters->sample_rate;
     track.channels = parameters->ch_layout.nb_channels;
     if (parameters->extradata)

@@ -1,4 +1,4 @@
-#include "Platform/Audio/FFmpegDecoder.h"
+#include "Platform/Audio/FFmpeg/FFmpegDecoder.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

@@ -1,4 +1,4 @@
-#include "Platform/Audio/AvCodecContext.h"
+#include "Platform/Audio/FFmpeg/AvCodecContext.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -7,7 +7,7 @@ extern "C" {
 
 #include <cstring>
 
-#include "Platform/Foundation/Log.h"
+#include "Platform/Audio/FFmpeg/LibavModule.h"
 
 namespace hv {
 
@@ -38,7 +38,7 @@ bool AvCodecContext::open() {
     if (status < 0) {
         char text[AV_ERROR_MAX_STRING_SIZE] = {};
         av_strerror(status, text, sizeof text);
-        HVLog("Cannot open the %s decoder: %s", context_->codec->name, text);
+        LibavModule::log("Cannot open the %s decoder: %s", context_->codec->name, text);
         return false;
     }
     open_ = true;

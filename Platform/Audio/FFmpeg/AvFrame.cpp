@@ -1,4 +1,4 @@
-#include "Platform/Audio/AvFrame.h"
+#include "Platform/Audio/FFmpeg/AvFrame.h"
 
 extern "C" {
 #include <libavutil/frame.h>

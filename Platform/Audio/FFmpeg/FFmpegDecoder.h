@@ -3,11 +3,11 @@
 #include <memory>
 #include <vector>
 
-#include "Platform/Audio/AvCodecContext.h"
-#include "Platform/Audio/AvFrame.h"
-#include "Platform/Audio/AvPacket.h"
+#include "Platform/Audio/FFmpeg/AvCodecContext.h"
+#include "Platform/Audio/FFmpeg/AvFrame.h"
+#include "Platform/Audio/FFmpeg/AvPacket.h"
 #include "Platform/Audio/PacketDecoder.h"
-#include "Platform/Audio/SwrResampler.h"
+#include "Platform/Audio/FFmpeg/SwrResampler.h"
 
 namespace hv {
 

@@ -1,4 +1,4 @@
-#include "Platform/Audio/AvPacket.h"
+#include "Platform/Audio/FFmpeg/AvPacket.h"
 
 extern "C" {
 #include <libavcodec/packet.h>

@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 
+#include "Platform/Audio/Mp4Reader.h"
+
 struct AVFormatContext;
 struct AVPacket;
 struct AVStream;
@@ -19,13 +21,6 @@ class AvIoContext;
 // the first audio track is read. One thread at a time.
 class AvFormatContext {
 public:
-    struct AudioTrack {
-        int codecId = 0;  // an AVCodecID
-        int sampleRate = 0;
-        int channels = 0;
-        uint32_t framesPerPacket = 0;
-        std::span<const uint8_t> codecConfig;  // valid while the context is
-    };
     // Where one packet of the track lies in the file.
     struct PacketPlace {
         int64_t position = 0;
@@ -42,7 +37,9 @@ public:
     // is read, in the order the index lists them.
     bool open(AvIoContext& io);
     bool isOpen() const { return track_ != nullptr; }
-    AudioTrack audioTrack() const;
+    // In the player's terms: a codec other than AAC or Apple Lossless has
+    // no format ID.
+    Mp4Reader::AudioTrack audioTrack() const;
     size_t packetCount() const;
     PacketPlace packetPlace(size_t index) const;
     // The track's next packet into packet; empty at the end or on an error.

@@ -1,4 +1,4 @@
-#include "Platform/Audio/SwrResampler.h"
+#include "Platform/Audio/FFmpeg/SwrResampler.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
