@@ -99,3 +99,7 @@ BENCHMARK_CAPTURE(BM_StartToFirstSample, Flac16At44k, "tone16.flac", 'f')
     ->Unit(benchmark::kMillisecond)
     ->Iterations(kStartedStreams)
     ->UseManualTime();
+BENCHMARK_CAPTURE(BM_StartToFirstSample, Mp3At320k, "tone.mp3", 'm')
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kStartedStreams)
+    ->UseManualTime();

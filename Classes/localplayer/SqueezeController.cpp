@@ -13,6 +13,7 @@
 #include "Classes/localplayer/UIDeviceHardware.h"
 #include "Classes/server/HVPlayer.h"
 #include "Classes/appstate/DeviceIdentity.h"
+#include "Platform/Audio/FFmpegModule.h"
 #include "Platform/Foundation/DeferredRelease.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/NotificationCenter.h"
@@ -96,6 +97,7 @@ bool SqueezeController::initSingleton(const std::string& serverAddress, bool isL
     error_.reset();
     volume_ = -1;
     createStreamer();
+    if (!ffmpegWarmUp_.joinable()) ffmpegWarmUp_ = std::jthread([] { FFmpegModule::shared(); });
     // The player model knows its own player by this address.
     DeviceIdentity::setMAC(NetworkUtilities::macAddressText(NetworkUtilities::playerMacAddress()));
     return generateHello();
@@ -115,6 +117,8 @@ void SqueezeController::disconnect() {
     error_.reset();
     respondedToServer_ = false;
     stopObservingNotifications();
+    // The end of the process disconnects first: no load outlives it.
+    if (ffmpegWarmUp_.joinable()) ffmpegWarmUp_.join();
 }
 
 bool SqueezeController::isPlaying() const { return streamer_ && streamer_->isPlaying(); }

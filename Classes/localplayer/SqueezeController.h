@@ -5,6 +5,7 @@
 #include <mutex>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Classes/localplayer/AsyncSocket.h"
@@ -164,6 +165,10 @@ private:
     // streamer).
     DeferEvent leaveServerSoon_;
     std::recursive_mutex statusLock_;
+    // Loads FFmpeg's module once the player joins a server, which may send a
+    // compressed stream at any moment: its first bytes then find the decoders
+    // there rather than wait for the libraries.
+    std::jthread ffmpegWarmUp_;
 };
 
 }  // namespace hv

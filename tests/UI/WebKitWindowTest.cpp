@@ -8,7 +8,6 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "Platform/Foundation/LoadableModule.h"
 #include "Platform/Foundation/Log.h"
@@ -20,6 +19,7 @@
 #include "Platform/UI/WebView.h"
 #include "Platform/UI/Window.h"
 #include "XvfbWindow.h"
+#include "tests/support/MappedLibraries.h"
 #include "tests/Net/TestHttpServer.h"
 
 namespace hv {
@@ -62,15 +62,6 @@ public:
     std::vector<std::string> reasons;  // of each failure
     int finished = 0;
 };
-
-// Whether the process has a library of the name mapped.
-bool mapsLibrary(const std::string& name) {
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    while (std::getline(maps, line))
-        if (line.find(name) != std::string::npos) return true;
-    return false;
-}
 
 // A shown window without web views yet. Its cases come first in the file,
 // so that the module is not loaded yet when the whole program runs in one

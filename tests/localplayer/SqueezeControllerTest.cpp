@@ -19,6 +19,7 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "tests/localplayer/AudioStreamerTestSupport.h"
 #include "tests/support/FakeSlimServer.h"
+#include "tests/support/MappedLibraries.h"
 #include "tests/support/TestData.h"
 
 namespace hv {
@@ -206,6 +207,15 @@ TEST_F(SqueezeControllerTest, EveryServerFrameIsAnsweredByOneStatNamingIt) {
               (std::vector<std::string>{"audg", "aude", "serv", "vers", "\x01\x02\x03\x04", "strm", "strm"}));
     RunLoop::main().drain();
     EXPECT_EQ(playerConnected, 1) << "with the first strm of the connection only";
+}
+
+// A joined player may be sent a compressed stream at any moment: FFmpeg's
+// module loads as it joins, not on the stream's first bytes.
+TEST_F(SqueezeControllerTest, JoiningLoadsFFmpegsModuleBeforeAnyStream) {
+    EXPECT_FALSE(mapsLibrary("hovra-ffmpeg.so"));
+    join();
+    controller.disconnect();  // which waits for the loading
+    EXPECT_TRUE(mapsLibrary("hovra-ffmpeg.so"));
 }
 
 TEST_F(SqueezeControllerTest, TheStatHasItsLayout) {
