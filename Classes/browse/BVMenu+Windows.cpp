@@ -6,6 +6,7 @@
 #include "BVMenu.h"
 #include "MenuValues.h"
 #include "Classes/server/HVPlayer.h"
+#include "Classes/values/NSDictionaryHovra.h"
 #include "Classes/appstate/AppState.h"
 #include "Classes/views/HVUINoTabBarController.h"
 #include "Classes/tablescreen/MPRootIpad.h"
@@ -28,9 +29,6 @@ NowPlayingScreen* nowPlayingScreen() {
     SharedScreens* shared = SharedScreens::installed();
     return shared ? dynamic_cast<NowPlayingScreen*>(shared->NPviewController()) : nullptr;
 }
-
-// The streaming connection echoes a request's id as text.
-bool answersIntValue(const Value& id) { return id.isNumber() || id.isString(); }
 
 ViewController* nowPlayingController() {
     SharedScreens* shared = SharedScreens::installed();

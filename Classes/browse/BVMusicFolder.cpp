@@ -26,7 +26,7 @@ namespace hv {
 namespace {
 
 constexpr int kMusicFolderCapacity = 100;
-constexpr int kRowsWithoutDisclosure = 26;
+constexpr int kFolderRowsWithoutDisclosure = 26;
 constexpr int kRowsForLetterHeaders = 50;
 constexpr double kRowHeightWithImages = 66;
 constexpr double kPlainRowHeight = 44;
@@ -229,7 +229,7 @@ void BVMusicFolder::configureCell(TableViewCell& cell, const IndexPath& path) {
     bool track = musicFolderIsType(row, "track");
     bool playlist = musicFolderIsType(row, "playlist");
     bool opens = musicFolderIsType(row, "folder") || playlist;
-    cell.setAccessoryType(opens && (count() < kRowsWithoutDisclosure || musicFolderServerPlaysFromTrack())
+    cell.setAccessoryType(opens && (count() < kFolderRowsWithoutDisclosure || musicFolderServerPlaysFromTrack())
                               ? TableViewCellAccessoryType::DisclosureIndicator
                               : TableViewCellAccessoryType::None);
     cell.setTag(track ? row.objectForKey("id").intValue() : -1);

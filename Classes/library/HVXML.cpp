@@ -11,7 +11,7 @@ namespace hv {
 
 namespace {
 
-std::string firstCharacter(std::string_view text) {
+std::string firstCharacterOf(std::string_view text) {
     if (text.empty()) return std::string();
     return std::string(text.substr(0, utf8StepAt(text.data(), text.data() + text.size()).length));
 }
@@ -68,7 +68,7 @@ bool HVXML::firstLettersAscend(const Value& rows) const {
         if (!row.isDictionary()) continue;
         Value text = stringForKey(row, key);
         if (!text) continue;
-        std::string letter = firstCharacter(text.str());
+        std::string letter = firstCharacterOf(text.str());
         if (compareStrings(previous, letter, compareOptions()) > 0) return false;
         previous = std::move(letter);
     }

@@ -24,15 +24,15 @@ namespace {
 
 constexpr TimeInterval kSeenBeforeDelay = 120.0;
 
-struct ClassState {
+struct ServerClassState {
     std::vector<std::shared_ptr<HVServer>> registry;
     bool registryMade = false;
     HVServer* current = nullptr;
     bool currentIsGiven = false;
 };
 
-ClassState& state() {
-    static ClassState* shared = new ClassState;
+ServerClassState& serverState() {
+    static ServerClassState* shared = new ServerClassState;
     return *shared;
 }
 
@@ -151,7 +151,7 @@ std::shared_ptr<HVServer> HVServer::findServer(const Value& text) {
     // Scheme and host names are compared regardless of case.
     std::string wanted = lowercased(comparableURL(text.string()));
     std::string variant = startsWithIgnoringCase(wanted, "http://") ? wanted : "http://" + wanted;
-    for (const auto& server : state().registry) {
+    for (const auto& server : serverState().registry) {
         std::string candidate = lowercased(comparableURL(server->urlIdentity()));
         if (candidate == wanted || candidate == variant) return server;
     }
@@ -160,7 +160,7 @@ std::shared_ptr<HVServer> HVServer::findServer(const Value& text) {
 
 std::shared_ptr<HVServer> HVServer::findServerByName(const Value& text) {
     if (!text.isString()) return nullptr;
-    for (const auto& server : state().registry)
+    for (const auto& server : serverState().registry)
         if (server->name() == text.string()) return server;
     return nullptr;
 }
@@ -196,30 +196,30 @@ std::vector<std::shared_ptr<HVServer>> HVServer::allServers() {
     RunLoop::performOnMain(
         [&] {
             _createAllServers();
-            servers = state().registry;
+            servers = serverState().registry;
         },
         true);
     return servers;
 }
 
 void HVServer::_createAllServers() {
-    if (state().registryMade) return;
-    state().registryMade = true;
-    state().registry.reserve(5);
+    if (serverState().registryMade) return;
+    serverState().registryMade = true;
+    serverState().registry.reserve(5);
     initialize();
 }
 
-HVServer* HVServer::currentServer() { return state().current; }
+HVServer* HVServer::currentServer() { return serverState().current; }
 
-void HVServer::setCurrentServerIsGiven(bool given) { state().currentIsGiven = given; }
+void HVServer::setCurrentServerIsGiven(bool given) { serverState().currentIsGiven = given; }
 
-bool HVServer::currentServerIsGiven() { return state().currentIsGiven; }
+bool HVServer::currentServerIsGiven() { return serverState().currentIsGiven; }
 
-const std::vector<std::shared_ptr<HVServer>>& HVServer::registry() { return state().registry; }
+const std::vector<std::shared_ptr<HVServer>>& HVServer::registry() { return serverState().registry; }
 
 void HVServer::resetClassStateForTesting() {
-    auto servers = std::move(state().registry);
-    state() = ClassState();
+    auto servers = std::move(serverState().registry);
+    serverState() = ServerClassState();
     _resetLocalPlayerState();
     localPlayerMissingSince_.reset();
     _resetNetworkState();
@@ -228,7 +228,7 @@ void HVServer::resetClassStateForTesting() {
 
 void HVServer::initOnMainThread() {
     _createAllServers();
-    state().registry.push_back(shared_from_this());
+    serverState().registry.push_back(shared_from_this());
     hasSubscription_ = false;
     notificationStream_ = std::make_unique<HVNotificationStream>(this);
     launchNotifications(EventServerAdded);
@@ -253,9 +253,9 @@ void HVServer::finalizeInitOnMainThread(const Value& name) {
 }
 
 void HVServer::setCurrentServer(HVServer* server) {
-    HVServer* previous = state().current;
+    HVServer* previous = serverState().current;
     if (previous == server) return;
-    state().current = server;
+    serverState().current = server;
     if (previous && previous->notificationStream_) previous->notificationStream_->createStream(false);
     closeAudioStream(true);
     if (server) {
@@ -445,7 +445,7 @@ Value HVServer::getServerDataForServer(const std::string& serverKey, const std::
 
 Value HVServer::serversInfo() {
     Value info = Value::array();
-    for (const auto& server : state().registry)
+    for (const auto& server : serverState().registry)
         info.addObject(Value::dictionary({{"url", server->url().absoluteString()}, {"name", server->name()}}));
     return info;
 }
@@ -492,19 +492,19 @@ int HVServer::unsubscribeCometSubscription(const Value& command, const std::stri
 // ---- connection control ----
 
 void HVServer::disconnectAllServers(bool cancelPending) {
-    for (const auto& server : state().registry)
+    for (const auto& server : serverState().registry)
         if (server->notificationStream_) server->notificationStream_->disconnect(cancelPending);
     closeAudioStream(false);
 }
 
 void HVServer::disconnectNonCurrentServers(bool cancelPending) {
-    for (const auto& server : state().registry)
+    for (const auto& server : serverState().registry)
         if (server.get() != currentServer() && server->notificationStream_)
             server->notificationStream_->disconnect(cancelPending);
 }
 
 void HVServer::connectAllServers() {
-    for (const auto& server : state().registry) {
+    for (const auto& server : serverState().registry) {
         HVNotificationStream* stream = server->notificationStream_.get();
         if (stream) stream->createStream(stream->isConnected());
     }

@@ -21,7 +21,7 @@ constexpr const char* kRegistrationNote =
     "it associates the device with your account and identifies the players you control. This program has no "
     "influence on how the service's operator uses this information.";
 
-struct ClassState {
+struct SqueezeNetworkClassState {
     HVSqueezeNetwork::Site live{"www.mysqueezebox.com", HVServer::kDefaultPort, "mysqueezebox.com",
                                 "squeezenetwork.com"};
     HVSqueezeNetwork::Site test{"www.test.mysqueezebox.com", HVServer::kDefaultPort, "test.mysqueezebox.com",
@@ -29,8 +29,8 @@ struct ClassState {
     HookSlot<HVSqueezeNetwork::SetupWindowPresenter*> presenter;
 };
 
-ClassState& state() {
-    static ClassState* shared = new ClassState;
+SqueezeNetworkClassState& squeezeNetworkState() {
+    static SqueezeNetworkClassState* shared = new SqueezeNetworkClassState;
     return *shared;
 }
 
@@ -58,16 +58,16 @@ std::string registrationNote() {
 
 }  // namespace
 
-const HVSqueezeNetwork::Site& HVSqueezeNetwork::liveSite() { return state().live; }
+const HVSqueezeNetwork::Site& HVSqueezeNetwork::liveSite() { return squeezeNetworkState().live; }
 
-void HVSqueezeNetwork::setLiveSite(Site site) { state().live = std::move(site); }
+void HVSqueezeNetwork::setLiveSite(Site site) { squeezeNetworkState().live = std::move(site); }
 
-const HVSqueezeNetwork::Site& HVSqueezeNetwork::testSite() { return state().test; }
+const HVSqueezeNetwork::Site& HVSqueezeNetwork::testSite() { return squeezeNetworkState().test; }
 
-void HVSqueezeNetwork::setTestSite(Site site) { state().test = std::move(site); }
+void HVSqueezeNetwork::setTestSite(Site site) { squeezeNetworkState().test = std::move(site); }
 
 Registration HVSqueezeNetwork::setSetupWindowPresenter(SetupWindowPresenter* presenter) {
-    return state().presenter.install(presenter);
+    return squeezeNetworkState().presenter.install(presenter);
 }
 
 // ---- construction and lookup ----
@@ -175,7 +175,7 @@ void HVSqueezeNetwork::updateServerCallback(const Value& status) {
 }
 
 void HVSqueezeNetwork::launchSetupWindow() {
-    SetupWindowPresenter* presenter = state().presenter.get();
+    SetupWindowPresenter* presenter = squeezeNetworkState().presenter.get();
     // One retry pending at a time, however often the window is asked for.
     delayedCalls_.cancel("launchSetupWindow");
     if (presenter && presenter->presentsModalScreen()) {

@@ -9,7 +9,7 @@ namespace hv {
 
 namespace {
 
-KernelTableFile& tableFile() {
+KernelTableFile& routeTableFile() {
     static KernelTableFile* file = new KernelTableFile(RoutingTable::DefaultPath);
     return *file;
 }
@@ -30,12 +30,12 @@ std::optional<int> decimalNumber(const std::string& text) {
 
 }  // namespace
 
-void RoutingTable::setPath(const std::string& path) { tableFile().setPath(path); }
+void RoutingTable::setPath(const std::string& path) { routeTableFile().setPath(path); }
 
-std::string RoutingTable::path() { return tableFile().path(); }
+std::string RoutingTable::path() { return routeTableFile().path(); }
 
 std::vector<Route> RoutingTable::routes() {
-    auto text = tableFile().read();
+    auto text = routeTableFile().read();
     return text ? parse(*text) : std::vector<Route>();
 }
 

@@ -46,7 +46,7 @@ private:
     bool wasPending_;
 };
 
-bool isNumericHost(const std::string& name) {
+bool isAddressLiteral(const std::string& name) {
     unsigned char address[16];
     return inet_pton(AF_INET, name.c_str(), address) == 1 || inet_pton(AF_INET6, name.c_str(), address) == 1;
 }
@@ -63,7 +63,7 @@ SslConnection::SslConnection(const SslContext& context, int fd, const std::strin
     SSL_set_connect_state(ssl_);
     if (peerName.empty()) return;
     X509_VERIFY_PARAM* check = SSL_get0_param(ssl_);
-    if (isNumericHost(peerName)) {
+    if (isAddressLiteral(peerName)) {
         X509_VERIFY_PARAM_set1_ip_asc(check, peerName.c_str());
     } else {
         SSL_set_tlsext_host_name(ssl_, peerName.c_str());
