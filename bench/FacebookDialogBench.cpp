@@ -24,7 +24,6 @@
 namespace hv {
 namespace {
 
-constexpr double kFrame = 1.0 / 60;
 const Value kSharedTrack = Value::dictionary({{"title", "Study in A"}, {"artist", "Peer Tone Ensemble"},
                                               {"url", "http://radio.example/live.mp3"}});
 
@@ -67,8 +66,8 @@ private:
 // Draws the frames of the given time, one each sixtieth of a second, adding
 // their times in seconds.
 void drawFrames(FacebookBenchWorld& world, double seconds, std::vector<double>& frames) {
-    for (double passed = 0; passed < seconds; passed += kFrame) {
-        world.clock().advance(kFrame);
+    for (double passed = 0; passed < seconds; passed += Window::kFrameInterval) {
+        world.clock().advance(Window::kFrameInterval);
         RunLoop::main().drain();
         auto start = std::chrono::steady_clock::now();
         world.window().display();

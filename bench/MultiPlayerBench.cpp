@@ -32,7 +32,6 @@ namespace {
 constexpr int kServers = 5;
 constexpr int kCurrentPlayers = 20;
 constexpr int kOtherPlayers = 10;
-constexpr double kFrame = 1.0 / 60;
 
 std::string multiPlayerBenchId(int n) {
     char text[32];
@@ -94,7 +93,7 @@ struct MultiPlayerWorld {
     // Its duration in seconds.
     double frame() {
         auto start = std::chrono::steady_clock::now();
-        clock->advance(kFrame);
+        clock->advance(Window::kFrameInterval);
         RunLoop::main().drain();
         window->display();
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

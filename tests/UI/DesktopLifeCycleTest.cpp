@@ -76,10 +76,10 @@ TEST_F(DesktopLifeCycleTest, TheDesktopsConditionsTogetherDecideTheApplicationsC
 // it back.
 TEST_F(DesktopLifeCycleTest, SigtstpPutsTheApplicationAwayBeforeTheProcessStopsAndSigcontBringsItBack) {
     RunLoop& loop = RunLoop::main();
-    JobControlSignals signals(lifeCycle, [&] { recorder.calls.push_back("process stops"); });
+    JobControlSignals signals(lifeCycle, [&] { recorder.calls.emplace_back("process stops"); });
     ASSERT_TRUE(signals.isWatching());
     BackgroundExecution::TaskIdentifier loading =
-        BackgroundExecution::beginTask([&] { recorder.calls.push_back("held work expires"); });
+        BackgroundExecution::beginTask([&] { recorder.calls.emplace_back("held work expires"); });
     raise(SIGTSTP);
     EXPECT_TRUE(recorder.calls.empty());
     ASSERT_TRUE(loop.runUntil([&] { return recorder.calls.size() == 4; }, 5.0));
