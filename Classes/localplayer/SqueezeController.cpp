@@ -18,6 +18,7 @@
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/UI/FirstFrame.h"
 
 namespace hv {
 
@@ -97,7 +98,9 @@ bool SqueezeController::initSingleton(const std::string& serverAddress, bool isL
     error_.reset();
     volume_ = -1;
     createStreamer();
-    if (!ffmpegWarmUp_.joinable()) ffmpegWarmUp_ = std::jthread([] { FFmpegModule::shared(); });
+    if (!ffmpegWarmUp_.joinable() && !warmUpAfterFirstFrame_.isHeld())
+        warmUpAfterFirstFrame_ =
+            FirstFrame::whenDrawn([this] { ffmpegWarmUp_ = std::jthread([] { FFmpegModule::shared(); }); });
     // The player model knows its own player by this address.
     DeviceIdentity::setMAC(NetworkUtilities::macAddressText(NetworkUtilities::playerMacAddress()));
     return generateHello();
@@ -118,6 +121,7 @@ void SqueezeController::disconnect() {
     respondedToServer_ = false;
     stopObservingNotifications();
     // The end of the process disconnects first: no load outlives it.
+    warmUpAfterFirstFrame_.reset();
     if (ffmpegWarmUp_.joinable()) ffmpegWarmUp_.join();
 }
 

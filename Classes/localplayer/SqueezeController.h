@@ -167,8 +167,10 @@ private:
     std::recursive_mutex statusLock_;
     // Loads FFmpeg's module once the player joins a server, which may send a
     // compressed stream at any moment: its first bytes then find the decoders
-    // there rather than wait for the libraries.
+    // there rather than wait for the libraries. A join before the window's
+    // first frame waits for it.
     std::jthread ffmpegWarmUp_;
+    Registration warmUpAfterFirstFrame_;
 };
 
 }  // namespace hv

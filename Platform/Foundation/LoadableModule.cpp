@@ -55,8 +55,10 @@ LoadableModule::LoadableModule(const std::string& name, const std::string& entry
 }
 
 const LoadableModule& LoadableModule::load(const std::string& name, const std::string& entryName) {
-    static std::mutex mutex;
-    static std::map<std::string, std::unique_ptr<LoadableModule>> modules;
+    // Never destroyed, as the modules are never unloaded: a thread may
+    // still load one while the process ends.
+    static std::mutex& mutex = *new std::mutex;
+    static auto& modules = *new std::map<std::string, std::unique_ptr<LoadableModule>>;
     std::lock_guard lock(mutex);
     const char* folder = std::getenv(kDirectoryVariable);
     auto& module = modules[name + '\n' + (folder ? folder : "")];

@@ -117,9 +117,11 @@ Registration Image::setNamedImageSource(NamedImageSource source) { return namedI
 std::shared_ptr<Image> Image::imageNamed(const std::string& name) {
     if (const NamedImageSource& source = namedImageSource().get())
         if (std::shared_ptr<Image> standIn = source(name)) return standIn;
-    static std::mutex mutex;
     // By path: the resource directory can be changed (HOVRA_RESOURCES).
-    static std::unordered_map<std::string, std::shared_ptr<Image>> decoded;
+    // Never destroyed: the artwork loader's thread may still ask while the
+    // process ends.
+    static std::mutex& mutex = *new std::mutex;
+    static auto& decoded = *new std::unordered_map<std::string, std::shared_ptr<Image>>;
     std::string path = Bundle::resourcePath(name);
     std::lock_guard lock(mutex);
     auto known = decoded.find(path);

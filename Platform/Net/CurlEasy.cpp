@@ -15,8 +15,10 @@ namespace hv {
 
 namespace {
 
-std::string defaultUserAgent() {
-    static const std::string agent = std::string("Hovra libcurl/") + curl_version_info(CURLVERSION_NOW)->version;
+// Never destroyed: a loader thread may still start a request while the
+// process ends.
+const std::string& defaultUserAgent() {
+    static const std::string& agent = *new std::string(std::string("Hovra libcurl/") + curl_version_info(CURLVERSION_NOW)->version);
     return agent;
 }
 

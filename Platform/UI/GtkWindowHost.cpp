@@ -12,6 +12,7 @@
 #include "CairoSurface.h"
 #include "DesktopDisplay.h"
 #include "DesktopLifeCycle.h"
+#include "FirstFrame.h"
 #include "Platform/Foundation/Log.h"
 #include "MediaKeys.h"
 #include "Pasteboard.h"
@@ -128,6 +129,7 @@ GtkWindowHost::GtkWindowHost(Window& window)
     idleTimerFollower_ = application.setIdleTimerFollower([this](bool disabled) { screenSaver_.setInhibited(disabled); });
     screenSaver_.setInhibited(application.isIdleTimerDisabled());
     urlOpener_ = application.setURLOpener(openOnDesktop);
+    FirstFrame::awaited();
 }
 
 // Under HOVRA_LOOPBACK_ONLY (tests, CI) nothing is started that could
@@ -147,6 +149,7 @@ void GtkWindowHost::openOnDesktop(const std::string& url) {
 }
 
 GtkWindowHost::~GtkWindowHost() {
+    if (!drawn_) FirstFrame::drawn();
     Pasteboard::general().setDesktopClipboard(nullptr);
     window_.setDisplayRequest(nullptr);
     // The pages leave the window before it goes; WebKit stays for the run.
@@ -180,9 +183,10 @@ void GtkWindowHost::draw(cairo_t* cr) {
     cairo_paint(cr);
     cairo_set_source_surface(cr, surface.handle(), 0, 0);
     cairo_paint(cr);
-    drawn_ = true;
+    bool first = !std::exchange(drawn_, true);
     if (reportShown_.isPending()) reportShown_.schedule(0);
     if (auto call = std::exchange(firstDrawn_, nullptr)) call();
+    if (first) FirstFrame::drawn();
 }
 
 void GtkWindowHost::pointer(const GdkEvent* event) {

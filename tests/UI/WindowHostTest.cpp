@@ -4,11 +4,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/CairoSurface.h"
+#include "Platform/UI/FirstFrame.h"
 #include "Platform/UI/GtkWindowHost.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/Pasteboard.h"
@@ -155,6 +158,24 @@ TEST_F(WindowHostTest, KeysTypeIntoTheClickedFieldAndEscapeEndsItsEditing) {
     EXPECT_TRUE(runUntil([&] { return !field->isEditing(); }));
     EXPECT_EQ(field->text(), "ok");
     EXPECT_EQ(window->firstResponder(), nullptr);
+}
+
+// Work that prepares a later step waits for the window's first frame, and
+// runs at once while no window awaits one; a cancelled wait never runs.
+TEST_F(WindowHostTest, WorkThatCanWaitRunsRightAfterTheFirstFrame) {
+    std::vector<std::string> calls;
+    Registration before = FirstFrame::whenDrawn([&] { calls.push_back("no window"); });
+    host = GtkWindowHost::create(*window);
+    ASSERT_TRUE(host);
+    host->whenFirstDrawn([&] { calls.push_back("first frame"); });
+    Registration waiting = FirstFrame::whenDrawn([&] { calls.push_back("prepared"); });
+    Registration cancelled = FirstFrame::whenDrawn([&] { calls.push_back("cancelled"); });
+    cancelled.reset();
+    EXPECT_EQ(calls, (std::vector<std::string>{"no window"}));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(calls, (std::vector<std::string>{"no window", "first frame", "prepared"}));
+    Registration after = FirstFrame::whenDrawn([&] { calls.push_back("after"); });
+    EXPECT_EQ(calls.back(), "after");
 }
 
 TEST_F(WindowHostTest, NoWindowOpensHeadlessOrWithoutADisplay) {

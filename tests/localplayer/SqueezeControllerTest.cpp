@@ -17,6 +17,7 @@
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/UI/FirstFrame.h"
 #include "tests/localplayer/AudioStreamerTestSupport.h"
 #include "tests/support/FakeSlimServer.h"
 #include "tests/support/MappedLibraries.h"
@@ -210,10 +211,15 @@ TEST_F(SqueezeControllerTest, EveryServerFrameIsAnsweredByOneStatNamingIt) {
 }
 
 // A joined player may be sent a compressed stream at any moment: FFmpeg's
-// module loads as it joins, not on the stream's first bytes.
-TEST_F(SqueezeControllerTest, JoiningLoadsFFmpegsModuleBeforeAnyStream) {
+// module loads as it joins, not on the stream's first bytes; a join before
+// the window's first frame loads it once that frame is drawn.
+TEST_F(SqueezeControllerTest, JoiningLoadsFFmpegsModuleBeforeAnyStreamButAfterTheFirstFrame) {
     EXPECT_FALSE(mapsLibrary("hovra-ffmpeg.so"));
+    FirstFrame::awaited();
     join();
+    RunLoop::main().drain();
+    EXPECT_FALSE(mapsLibrary("hovra-ffmpeg.so")) << "before the window's first frame";
+    FirstFrame::drawn();
     controller.disconnect();  // which waits for the loading
     EXPECT_TRUE(mapsLibrary("hovra-ffmpeg.so"));
 }

@@ -2048,7 +2048,7 @@ protected:
             kitchen.mode = "play";
         });
     }
-    std::string songTweet() const { return std::string(kSongTweet) + " " + web.url("/song.mp3"); }
+    std::string songTweet() const { return std::string(kSongTweet).append(" ").append(web.url("/song.mp3")); }
 
     // Runs the script after the first start's splash and help.
     std::string firstStart(const std::string& steps) {
