@@ -12,8 +12,9 @@ struct Waiting {
     std::map<uint64_t, std::function<void()>> calls;
 };
 
+// Never destroyed: a token may be given back while the process ends.
 Waiting& waiting() {
-    static Waiting shared;
+    static Waiting& shared = *new Waiting;
     return shared;
 }
 

@@ -183,12 +183,12 @@ bool FakeMusicServer::start(uint16_t port) {
 
 void FakeMusicServer::stop() {
     if (!thread_.joinable()) return;
-    RunLoop* loop;
     {
+        // Posted under the lock: the server thread lets go of loop_ under it
+        // before its loop goes, so a loop seen here still exists.
         std::lock_guard lock(mutex_);
-        loop = loop_;
+        if (loop_) loop_->post([this] { stopping_ = true; });
     }
-    loop->post([this] { stopping_ = true; });
     thread_.join();
 }
 
