@@ -1,5 +1,6 @@
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "Classes/localplayer/SqueezeController.h"
 #include "Classes/nowplaying/NowPlayingViewController.h"
 #include "Classes/server/HVServer.h"
+#include "Classes/server/HVServerDiscoverer.h"
 #include "Classes/server/HVUDAP.h"
 #include "Classes/settings/SettingsScreens.h"
 #include "Classes/links/LinkChecker.h"
@@ -61,9 +63,11 @@ extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: hovra [--server URL] [--data DIR] [--headless] [--audio-out SPEC] [--mac XX:XX:XX:XX:XX:XX]\n"
-    "             [--tab ID] [--script FILE] [--snapshot FILE.png] [--first-frame] [--help]\n"
+    "Usage: hovra [--server URL] [--discovery-port PORT] [--data DIR] [--headless] [--audio-out SPEC]\n"
+    "             [--mac XX:XX:XX:XX:XX:XX] [--tab ID] [--script FILE] [--snapshot FILE.png] [--first-frame]\n"
+    "             [--help]\n"
     "  --server URL         connect to the music server at URL (host, host:port or http://host:port)\n"
+    "  --discovery-port PORT  look for music servers on this UDP port (default 3483, the servers' own)\n"
     "  --data DIR           keep settings, state and caches in DIR (default: $HOVRA_HOME,\n"
     "                       else $XDG_DATA_HOME/hovra, else ~/.local/share/hovra)\n"
     "  --headless           run without a window (also HOVRA_HEADLESS=1, or when there is no display)\n"
@@ -92,8 +96,9 @@ constexpr const char* kUsage =
     "                         return             press Return\n"
     "                         clear              empty the focused field\n"
     "                         wait SECONDS       let time pass\n"
-    "                         waitfor \"text\"     wait until a view shows the text or a logged line holds it\n"
-    "                         waitgone \"text\"    wait until no view shows the text\n"
+    "                         waitfor \"text\"     wait until a view shows or speaks the text, or a logged\n"
+    "                                            line holds it\n"
+    "                         waitgone \"text\"    wait until no view shows or speaks the text\n"
     "                         snapshot FILE.png  write the screen to a PNG file\n"
     "                         background, foreground  leave and return to the application\n"
     "                         inactive, active   resign active only (as a locked session does) and become\n"
@@ -122,6 +127,7 @@ struct Options {
     std::string snapshot;
     std::string audioOut;
     std::string mac;
+    std::string discoveryPort;
     bool headless = false;
     bool firstFrame = false;
 };
@@ -194,7 +200,8 @@ Parsed parse(int argc, char** argv, Options& options) {
                              : argument == "--snapshot"  ? &options.snapshot
                              : argument == "--audio-out" ? &options.audioOut
                              : argument == "--mac"       ? &options.mac
-                                                         : nullptr;
+                             : argument == "--discovery-port" ? &options.discoveryPort
+                                                              : nullptr;
         if (value && i + 1 < argc) {
             *value = argv[++i];
             continue;
@@ -215,6 +222,21 @@ bool applyPlayerOptions(const Options& options) {
         return false;
     }
     hv::NetworkUtilities::setConfiguredMacAddress(mac);
+    return true;
+}
+
+// Where discovery asks; false when the option names no port. A test or a
+// demo points it at its own fake server, so that a real server answering on
+// this machine's default port is left alone.
+bool applyDiscoveryOption(const Options& options) {
+    if (options.discoveryPort.empty()) return true;
+    char* end = nullptr;
+    long port = std::strtol(options.discoveryPort.c_str(), &end, 10);
+    if (*end != '\0' || port < 1 || port > 65535) {
+        std::fprintf(stderr, "hovra: '%s' is no UDP port (1 to 65535)\n", options.discoveryPort.c_str());
+        return false;
+    }
+    hv::HVServerDiscoverer::setPort(int(port));
     return true;
 }
 
@@ -253,7 +275,7 @@ int main(int argc, char** argv) {
         return parsed == Parsed::Help ? 0 : 2;
     }
     if (!options.data.empty()) hv::FileSystem::setHomeDirectory(options.data);
-    if (!applyPlayerOptions(options)) {
+    if (!applyPlayerOptions(options) || !applyDiscoveryOption(options)) {
         std::fputs(kUsage, stderr);
         return 2;
     }

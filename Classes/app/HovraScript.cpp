@@ -445,7 +445,7 @@ bool HovraScript::awaitText(const std::string& text, bool there) {
 }
 
 bool HovraScript::shows(const std::string& text) const {
-    return driver_.findByLabel(text) || driver_.findByText(text);
+    return driver_.findByLabel(text) || driver_.findByText(text) || driver_.findByValue(text);
 }
 
 }  // namespace hv

@@ -93,6 +93,10 @@ View* ViewDriver::findByText(const std::string& text) const {
     return findFirst(window_, [&](const View& v) { return v.displayedText() == text; });
 }
 
+View* ViewDriver::findByValue(const std::string& value) const {
+    return findFirst(window_, [&](const View& v) { return v.accessibilityValue() == value; });
+}
+
 View* ViewDriver::findByTagPath(const std::vector<int>& tags) const {
     View* view = &window_;
     for (int tag : tags) {

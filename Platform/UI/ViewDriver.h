@@ -44,6 +44,8 @@ public:
     // finger reaches before one that something covers.
     View* findByLabel(const std::string& label) const;
     View* findByText(const std::string& text) const;
+    // The first visible view that speaks the value (a button's "Turn Off Kitchen").
+    View* findByValue(const std::string& value) const;
     // Each tag looked up inside the view found for the one before.
     View* findByTagPath(const std::vector<int>& tags) const;
     // Each name (a label, else a shown text) looked up inside the view

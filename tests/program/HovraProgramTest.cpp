@@ -6,6 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -25,6 +28,7 @@
 #include <vector>
 
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Net/UDPSocket.h"
 #include "Platform/Image/Image.h"
 #include "Platform/Foundation/Value.h"
 #include "Platform/Storage/FileSystem.h"
@@ -65,12 +69,71 @@ public:
     ~RealTimeAnimations() { setenv("HOVRA_ANIMATION_SPEED", kAnimationSpeed, 1); }
 };
 
+// What the program under test reaches besides the server it is given: it
+// looks for servers on a UDP port of this test's, and its local player
+// joins a TCP port of this test's. Unless a scenario points them at its
+// fake, nothing answers on either (a UDP port held silent, a TCP port bound
+// but never listening, which refuses), as on a machine without a server. So
+// a real server of the family on this machine (discovery on UDP 3483,
+// SlimProto on TCP 3483) is never reached.
+class OwnPorts {
+public:
+    static const OwnPorts& shared() {
+        static const OwnPorts ports;
+        return ports;
+    }
+    std::string silentDiscovery() const { return std::to_string(discovery_.localPort()); }
+    std::string refusingSlimProto() const { return std::to_string(slimProtoPort_); }
+
+private:
+    OwnPorts() {
+        discovery_.bind(0, "127.0.0.1");
+        slimProto_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (bind(slimProto_, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+            getsockname(slimProto_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            slimProtoPort_ = ntohs(address.sin_port);
+    }
+
+    UDPSocket discovery_;
+    int slimProto_ = -1;
+    uint16_t slimProtoPort_ = 0;
+};
+
+// The arguments that join the program to the fake: its address given, and
+// discovery asking the fake's own responder, which answers as a real server
+// does.
+std::vector<std::string> joining(FakeMusicServer& fake, std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(),
+                     {"--server", fake.baseURL(), "--discovery-port", std::to_string(fake.answerDiscovery())});
+    return arguments;
+}
+
 // The hovra program as a child process, its log read from its standard error.
 class Program {
 public:
     // loadTime: how long the new process takes before it runs the program,
-    // as loading a large program from a cold disk would.
+    // as loading a large program from a cold disk would. Discovery asks the
+    // port the arguments give, else a silent one; the local player joins
+    // HOVRA_SLIMPROTO_PORT where the test sets it, else a refusing port.
     explicit Program(std::vector<std::string> arguments, std::chrono::milliseconds loadTime = {}) {
+        if (std::find(arguments.begin(), arguments.end(), "--discovery-port") == arguments.end())
+            arguments.insert(arguments.end(), {"--discovery-port", OwnPorts::shared().silentDiscovery()});
+        std::vector<std::string> environment;
+        if (!std::getenv("HOVRA_SLIMPROTO_PORT"))
+            environment.push_back("HOVRA_SLIMPROTO_PORT=" + OwnPorts::shared().refusingSlimProto());
+        for (char** variable = environ; *variable; ++variable) environment.emplace_back(*variable);
+        // Made before the fork: a fake server's thread may hold the
+        // allocator's lock at that moment, and the child may not allocate.
+        std::vector<char*> argv{const_cast<char*>(HOVRA_PROGRAM)};
+        for (auto& argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        std::vector<char*> envp;
+        for (auto& variable : environment) envp.push_back(variable.data());
+        envp.push_back(nullptr);
         int pipeFds[2];
         if (pipe(pipeFds) != 0) return;
         pid_ = fork();
@@ -79,17 +142,15 @@ public:
             dup2(pipeFds[1], STDERR_FILENO);
             dup2(pipeFds[1], STDOUT_FILENO);
             close(pipeFds[0]);
-            std::vector<char*> argv;
-            argv.push_back(const_cast<char*>(HOVRA_PROGRAM));
-            for (auto& argument : arguments) argv.push_back(argument.data());
-            argv.push_back(nullptr);
-            execv(HOVRA_PROGRAM, argv.data());
+            execve(HOVRA_PROGRAM, argv.data(), envp.data());
             _exit(127);
         }
         close(pipeFds[1]);
         output_ = pipeFds[0];
         fcntl(output_, F_SETFL, O_NONBLOCK);
     }
+    Program(FakeMusicServer& fake, std::vector<std::string> arguments)
+        : Program(joining(fake, std::move(arguments))) {}
     ~Program() {
         if (pid_ > 0 && !exited_) {
             kill(pid_, SIGKILL);
@@ -212,7 +273,7 @@ TEST(HovraProgramTest, FollowsTheServersPlayersAndTheirChanges) {
     FakeMusicServer fake;
     ASSERT_TRUE(fake.start());
     fake.playerModel().addPlayer(FakePlayer::kitchen());
-    Program program({"--server", fake.baseURL(), "--data", dataDirectory()});
+    Program program(fake, {"--data", dataDirectory()});
     ASSERT_TRUE(program.waitForLine("Connected: ")) << program.log();
     ASSERT_TRUE(program.waitForLine("Player: Kitchen [00:04:20:12:34:56]")) << program.log();
     ASSERT_TRUE(program.waitForLine("Current player: Kitchen")) << program.log();
@@ -290,7 +351,7 @@ TEST(HovraProgramTest, JoinsTheServerAsAPlayerUnderTheGivenAddress) {
     ASSERT_TRUE(fake.start());
     fake.playerModel().addPlayer(FakePlayer::kitchen());
     setenv("HOVRA_SLIMPROTO_PORT", std::to_string(fake.slimProto().port()).c_str(), 1);
-    Program program({"--headless", "--server", fake.baseURL(), "--data", dataDirectory(), "--audio-out", "null",
+    Program program(fake, {"--headless", "--data", dataDirectory(), "--audio-out", "null",
                      "--mac", "02:04:20:AB:CD:EF"});
     unsetenv("HOVRA_SLIMPROTO_PORT");
     ASSERT_TRUE(program.waitForLine("connecting to server :127.0.0.1")) << program.log();
@@ -298,6 +359,38 @@ TEST(HovraProgramTest, JoinsTheServerAsAPlayerUnderTheGivenAddress) {
     EXPECT_EQ(fake.slimProto().helos()[0].mac, "02:04:20:ab:cd:ef");
     EXPECT_TRUE(program.waitForLine("[02:04:20:ab:cd:ef]")) << program.log();
     EXPECT_EQ(program.terminate(), 0);
+}
+
+// A developer's own server on this machine answers on the family's default
+// ports: discovery on UDP 3483, HTTP on 9000, SlimProto on TCP 3483. The
+// program under test finds its fake by the fake's own discovery port and
+// joins the fake as a player, and never reaches the other. Where a real
+// server holds those ports already, it stands in for the second fake, and
+// the log tells the same.
+TEST(HovraProgramTest, AServerOnTheDefaultPortsBesideTheFakeIsLeftAlone) {
+    FakeMusicServer beside;
+    bool besideAnswers = beside.start(9000) && beside.answerDiscovery(3483, "Beside") == 3483;
+    FakeSlimServer besideSlimProto(3483);
+    FakeMusicServer fake;
+    ASSERT_TRUE(fake.start());
+    fake.playerModel().addPlayer(FakePlayer::kitchen());
+    setenv("HOVRA_SLIMPROTO_PORT", std::to_string(fake.slimProto().port()).c_str(), 1);
+    Program program(fake, {"--headless", "--data", dataDirectory(), "--audio-out", "null"});
+    unsetenv("HOVRA_SLIMPROTO_PORT");
+    ASSERT_TRUE(program.waitForLine("Connected: ")) << program.log();
+    ASSERT_TRUE(fake.waitFor([&] { return !fake.slimProto().helos().empty(); })) << program.log();
+    // Discovery asked the fake, and its answer has been taken in.
+    EXPECT_TRUE(fake.waitFor([&] { return fake.discoveryRequests() > 0; })) << program.log();
+    EXPECT_TRUE(program.waitForLine("Server name: vm (" + fake.baseURL().substr(0, fake.baseURL().size() - 1)))
+        << program.log();
+    EXPECT_EQ(program.terminate(), 0);
+
+    EXPECT_EQ(program.log().find("127.0.0.1:9000"), std::string::npos) << program.log();
+    if (besideAnswers) {
+        EXPECT_EQ(beside.discoveryRequests(), 0u);
+        EXPECT_EQ(beside.acceptedConnections(), 0);
+    }
+    if (besideSlimProto.port() == 3483) EXPECT_TRUE(besideSlimProto.helos().empty());
 }
 
 bool startWithFivePlayers(FakeMusicServer& fake) {
@@ -384,7 +477,7 @@ TEST(HovraProgramTest, AScriptClosesTheSplashAndShowsTheTabContainerWithoutADisp
     std::string script = writeScript(data, "tree\ntap \"Thank You!\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\n"
                                            "tap \"Nothing Here\"\nsnapshot " + shot +
                                            "\ntree\nwaitfor \"Connected: \"\nquit\n");
-    Program program({"--server", fake.baseURL(), "--data", data, "--script", script});
+    Program program(fake, {"--data", data, "--script", script});
     EXPECT_EQ(program.wait(), 0);
     auto trees = printedTrees(program.readToEnd());
     ASSERT_EQ(trees.size(), 2u) << program.log();
@@ -408,7 +501,7 @@ TEST(HovraProgramTest, TypingIntoTheSearchBarShowsTheTextAndItsButtonStoresTheMo
     std::string data = dataDirectory();
     std::string script = writeScript(data, "tap \"Thank You!\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\n"
                                            "tap \"Search\"\ntype \"Peer\"\nreturn\ntap \"Global\"\ntree\nquit\n");
-    Program program({"--server", fake.baseURL(), "--data", data, "--script", script});
+    Program program(fake, {"--data", data, "--script", script});
     EXPECT_EQ(program.wait(), 0);
     auto trees = printedTrees(program.readToEnd());
     ASSERT_EQ(trees.size(), 1u) << program.log();
@@ -501,7 +594,7 @@ TEST(HovraProgramTest, AScriptBrowsesTheMenusToATrackAndPlaysItFromItsContextMen
               "tap \"Random Albums\"\nwaitfor \"Sine Studies\"\ntree\nsnapshot " + albums + "\n"
               "tap \"Sine Studies\"\nwaitfor \"Study in A\"\ntree\n" + kPastTheTutorial + "longpress \"Study in A\"\n"
               "waitfor \"Play Next\"\ntree\ntap \"Play\"\nwaitgone \"Play Next\"\ntree\nquit\n");
-    Program program({"--server", fake.baseURL(), "--data", data, "--script", script});
+    Program program(fake, {"--data", data, "--script", script});
     EXPECT_EQ(program.wait(), 0);
     auto trees = printedTrees(program.readToEnd());
     ASSERT_EQ(trees.size(), 5u) << program.log();
@@ -564,7 +657,7 @@ TEST(HovraProgramTest, TheNowPlayingPanelFollowsAndDrivesThePlayingPlayer) {
         data, "tap \"Thank You!\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitfor \"1 of 3\"\ntree\nwait 2.5\n"
               "snapshot " + shot + "\ntree\ntap \"Pause\"\ntap \"Next\"\nslide \"Volume\" 30\nwait 0.5\n"
               "key XF86AudioNext\nwait 0.5\nquit\n");
-    Program program({"--server", fake.baseURL(), "--data", data, "--script", script});
+    Program program(fake, {"--data", data, "--script", script});
     EXPECT_EQ(program.wait(), 0);
     auto trees = printedTrees(program.readToEnd());
     ASSERT_EQ(trees.size(), 2u) << program.log();
@@ -664,7 +757,7 @@ TEST(HovraProgramTest, ThePlayingTrackIsSharedByMailThroughTheDesktopsMailProgra
               "longpress \"Cover\" 1\nwaitfor \"Share this...\"\ntap \"Share this...\"\nwaitfor \"Share by Mail\"\n"
               "tap \"Share by Mail\"\nwaitfor \"My Music Discovery\"\ntree\ntap \"Send\"\nwaitgone \"My Music Discovery\"\n"
               "tree\n");
-    Program program({"--server", fake.baseURL(), "--data", data, "--script", script});
+    Program program(fake, {"--data", data, "--script", script});
     ASSERT_TRUE(program.waitForTimes("Window (", 2, std::chrono::seconds(90))) << program.log();
     std::string address = mail.awaitReceived();
     EXPECT_EQ(program.terminate(), 0);
@@ -713,7 +806,7 @@ TEST(HovraProgramTest, AFirstStartOpensOnTheHomeTabsWithTheSettingsOpen) {
     ASSERT_TRUE(startWithRecordedMenus(fake));
     std::string data = dataDirectory();
     std::string script = writeScript(data, std::string(kToTheHomeMenu) + "waitfor \"Player Settings\"\ntree\nquit\n");
-    Program program({"--server", fake.baseURL(), "--data", data, "--script", script});
+    Program program(fake, {"--data", data, "--script", script});
     EXPECT_EQ(program.wait(), 0);
     auto trees = printedTrees(program.readToEnd());
     ASSERT_EQ(trees.size(), 1u) << program.log();
@@ -744,7 +837,7 @@ TEST(HovraProgramTest, WebAppsSetupPutsAChosenBookmarkAmongMyApps) {
               "waitfor \"WebApps Setup\"\ntap \"WebApps Setup\"\nwaitfor \"Pretty Much Amazing\"\ntree\n"
               "tap \"Stereogum\" > \"Show in MyApps\"\ntap \"My Apps\"\nwaitfor \"Noise Collective\"\n"
               "tap \"My Apps\"\nwaitfor \"Stereogum\"\ntree\nquit\n");
-    Program program({"--server", fake.baseURL(), "--data", data, "--script", script});
+    Program program(fake, {"--data", data, "--script", script});
     EXPECT_EQ(program.wait(), 0);
     auto trees = printedTrees(program.readToEnd());
     ASSERT_EQ(trees.size(), 2u) << program.log();
@@ -778,7 +871,7 @@ TEST(HovraProgramTest, AWebApplicationAmongMyAppsOpensTheBrowserPageOnItsAddress
     UserDefaults::standard().reload();
     std::string script = writeScript(data, std::string(kToTheHomeMenu) + "tap \"My Apps\"\nwaitfor \"Loopback Radio\"\n" +
                                                "tap \"Loopback Radio\"\nwaitfor \"" + address + "\"\ntree\nquit\n");
-    Program program({"--server", fake.baseURL(), "--data", data, "--script", script});
+    Program program(fake, {"--data", data, "--script", script});
     EXPECT_EQ(program.wait(), 0);
     auto trees = printedTrees(program.readToEnd());
     ASSERT_EQ(trees.size(), 1u) << program.log();
@@ -801,7 +894,7 @@ TEST(HovraProgramTest, AServerMenuRowsWebLinkOpensTheBrowserPage) {
     std::string data = dataDirectory();
     std::string script = writeScript(data, std::string(kToTheHomeMenu) + "tap \"My Apps\"\nwaitfor \"" + text + "\"\n" +
                                                "tap \"" + text + "\"\nwaitfor \"" + address + "\"\ntree\nquit\n");
-    Program program({"--server", fake.baseURL(), "--data", data, "--script", script});
+    Program program(fake, {"--data", data, "--script", script});
     EXPECT_EQ(program.wait(), 0);
     auto trees = printedTrees(program.readToEnd());
     ASSERT_EQ(trees.size(), 1u) << program.log();
@@ -834,7 +927,7 @@ TEST(HovraProgramTest, TheRadioListShowsTheOwnRowThenTheServersEntryPoints) {
         std::string data = dataDirectory();
         std::string last = c.after.empty() ? "Tune In URL" : c.after.back();
         std::string script = writeScript(data, std::string(kToTheHomeMenu) + "tap \"Radios\"\n" + kPastTheTutorial + "waitfor \"" + last + "\"\nwait 1\ntree\nquit\n");
-        Program program({"--server", fake.baseURL(), "--data", data, "--script", script});
+        Program program(fake, {"--data", data, "--script", script});
         EXPECT_EQ(program.wait(), 0);
         auto trees = printedTrees(program.readToEnd());
         ASSERT_EQ(trees.size(), 1u) << program.log();
@@ -914,7 +1007,7 @@ TEST(HovraProgramTest, TheSearchBarSearchesGloballyThenTheLibraryAndPlaysAllSong
                   "tap \"Search\"\ntype \"Study\"\nreturn\nwaitfor \"My Music\"\ntree\n"
                   "tap \"Global\"\ntap \"Search\"\nclear\ntype \"Study\"\nreturn\nwaitfor \"Play All Songs\"\n" +
                   kPastTheTutorial + "wait 2\ntree\nsnapshot " + shot + "\ntap \"Play All Songs\"\nwait 1\nquit\n");
-    Program program({"--server", fake.baseURL(), "--data", data, "--script", script});
+    Program program(fake, {"--data", data, "--script", script});
     EXPECT_EQ(program.wait(), 0);
     auto trees = printedTrees(program.readToEnd());
     EXPECT_EQ(program.log().find("script line"), std::string::npos) << program.log();
@@ -969,7 +1062,7 @@ TEST(HovraProgramTest, AlbumsShowAsCoversAndAListAndACoversContextMenuPlaysTheAl
               "tap \"Albums\"\nwaitfor \"" + sine + "\"\n" + kPastTheTutorial + "wait 2\ntree\nsnapshot " + covers + "\n"
               "tap \"Show in list view\"\ntree\ntap \"Show in cover view\"\nwaitfor \"" + sine + "\"\n"
               "longpress \"" + sine + "\"\nwaitfor \"Play Next\"\ntree\ntap \"Play\"\nwaitgone \"Play Next\"\nquit\n");
-    Program program({"--server", fake.baseURL(), "--data", data, "--script", script});
+    Program program(fake, {"--data", data, "--script", script});
     EXPECT_EQ(program.wait(), 0);
     auto trees = printedTrees(program.readToEnd());
     EXPECT_EQ(program.log().find("script line"), std::string::npos) << program.log();
@@ -1030,7 +1123,7 @@ TEST(HovraProgramTest, AScriptOpensAServerEntryAsATab) {
     std::string script = writeScript(data, std::string(kToTheHomeMenu) +
                                                "tab myMusicRandomAlbums\nwaitfor \"Sine Studies\"\n"
                                                "tab HovraSettings\nwaitfor \"Party Mode\"\ntab noSuchEntry\nquit\n");
-    Program program({"--server", fake.baseURL(), "--data", data, "--script", script});
+    Program program(fake, {"--data", data, "--script", script});
     EXPECT_EQ(program.wait(), 0);
     std::string log = program.readToEnd();
     EXPECT_EQ(log.find("did not show"), std::string::npos) << log;
@@ -1121,7 +1214,7 @@ TEST(HovraProgramTest, TheArtistsScreenShowsLetterSectionsAndItsIndexLeadsToM) {
     ASSERT_TRUE(fake.start());
     std::string data = dataDirectory();
     std::string shot = data + "/artists-m.png";
-    Program program({"--headless", "--server", fake.baseURL(), "--data", data, "--script",
+    Program program(fake, {"--headless", "--data", data, "--script",
                      writeScript(data, std::string("tap \"Thank You!\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\n"
                                                    "tab myMusicArtists\nwaitfor \"Synchronizing Cache...\"\n"
                                                    "waitgone \"Synchronizing Cache...\"\n") +
@@ -1161,7 +1254,7 @@ TEST(HovraProgramTest, AClickThroughTheXServerClosesTheSplashAndShowsTheTabConta
     FakeMusicServer fake;
     ASSERT_TRUE(startWithFivePlayers(fake));
     std::string data = dataDirectory();
-    Program program({"--server", fake.baseURL(), "--data", data, "--script",
+    Program program(fake, {"--data", data, "--script",
                      writeScript(data, "tree\nwaitfor \"Skip Help\"\ntree\nwaitgone \"Skip Help\"\ntree\n")});
     ASSERT_TRUE(program.waitForLine("Welcome to Hovra")) << program.log();
     unsigned long window = 0;
@@ -1293,7 +1386,7 @@ TEST(HovraProgramTest, AClickIntoATextFieldLeavesTheContentPaneAsItWas) {
                   "tap \"Current Playlist\"\nwaitfor \"Save Playlist\"\ntap \"Save Playlist\"\nwaitfor \"Playlist Name\"\n" +
                   lookAndGoOn(fields[1]) + "tap \"Save\"\ntap \"PopoverDismiss\"\ntap \"Radios\"\nwaitfor \"Tune In URL\"\n" +
                   lookAndGoOn(fields[2]));
-    Program program({"--server", fake.baseURL(), "--data", data, "--script", script});
+    Program program(fake, {"--data", data, "--script", script});
     unsigned long window = screen.programWindow();
     ASSERT_NE(window, 0u);
     // Right of the menu column, below the header and the navigation bar.
@@ -1385,7 +1478,7 @@ TEST(HovraProgramTest, ThePlaylistPopoverPlaysDeletesAndSavesAndTheScreenSaverSh
               "tap \"PopoverDismiss\"\ntap \"Cover\"\nwait 1\nswipe left \"Screen Saver Pages\"\n"
               "swipe left \"Screen Saver Pages\"\nwait 1\npinch \"Screen Saver Pages\" 1.2\nwait 1\ntree\n"
               "snapshot " + shot + "\nquit\n");
-    Program program({"--server", fake.baseURL(), "--data", data, "--script", script});
+    Program program(fake, {"--data", data, "--script", script});
     EXPECT_EQ(program.wait(), 0);
     const std::string& log = program.readToEnd();
     EXPECT_EQ(log.find("script line"), std::string::npos) << log;
@@ -1457,7 +1550,7 @@ TEST(HovraProgramTest, ThePlayersPageMakesAPlayerCurrentDrivesItAndSynchronisesT
               "tap \"Edit\"\nwait 0.5\ntap \"Kitchen. Player\"\ntap \"Study. Current player:\"\ntap \"Synchronize\"\n"
               "waitfor \"Cancel\"\ntree\ntap \"Kitchen. Player\"\nwaitgone \"Cancel\"\nwait 1\ntree\nquit\n");
     setenv("HOVRA_SLIMPROTO_PORT", std::to_string(fake.slimProto().port()).c_str(), 1);
-    Program program({"--server", fake.baseURL(), "--data", data, "--script", script, "--audio-out", "null", "--mac",
+    Program program(fake, {"--data", data, "--script", script, "--audio-out", "null", "--mac",
                      "02:04:20:AB:CD:EF"});
     unsetenv("HOVRA_SLIMPROTO_PORT");
     EXPECT_EQ(program.wait(), 0);
@@ -1527,7 +1620,7 @@ TEST(HovraProgramTest, ThePanelsPlayersAndPlaylistButtonsToggleTheirPopovers) {
               "tap \"Current Playlist\"\nwait 1\ntree\n"
               "tap \"MultiPlayer Control\"\nwaitfor \"Kitchen. Current player:\"\nwait 1\n"
               "tap \"MultiPlayer Control\"\nwait 1\ntree\nquit\n");
-    Program program({"--server", fake.baseURL(), "--data", data, "--script", script});
+    Program program(fake, {"--data", data, "--script", script});
     EXPECT_EQ(program.wait(), 0);
     auto trees = printedTrees(program.readToEnd());
     EXPECT_EQ(program.log().find("script line"), std::string::npos) << program.log();
@@ -1586,7 +1679,7 @@ TEST(HovraProgramTest, TrackListsOfAnAlbumAnArtistAndAPlaylistPlayFromTheTappedT
                   "tap \"All Songs\"\nwaitfor \"Mid Square\"\nwait 2\ntree\nsnapshot " + songs + "\n"
                   "tap \"Playlists\"\nwaitfor \"Evening\"\ntap \"Evening\"\nwaitfor \"Study in E\"\n"
                   "tap \"Study in E\"\nwait 1\nquit\n");
-    Program program({"--server", fake.baseURL(), "--data", data, "--script", script});
+    Program program(fake, {"--data", data, "--script", script});
     EXPECT_EQ(program.wait(), 0);
     const std::string& log = program.readToEnd();
     EXPECT_EQ(log.find("script line"), std::string::npos) << log;
@@ -1657,7 +1750,7 @@ TEST(HovraProgramTest, TheGeneralSettingsLeaveAndRejoinAsAPlayerAndWakeAConfigur
               "tap \"Hovra Settings\"\nwaitgone \"Use Wake-On-LAN\"\n");
     setenv("HOVRA_SLIMPROTO_PORT", std::to_string(fake.slimProto().port()).c_str(), 1);
     {
-        Program program({"--server", server, "--data", data, "--audio-out", "null", "--tab", "HovraSettings",
+        Program program(fake, {"--data", data, "--audio-out", "null", "--tab", "HovraSettings",
                          "--script", script});
         ASSERT_TRUE(fake.waitFor([&] { return fake.slimProto().helos().size() == 1; })) << program.log();
         ASSERT_TRUE(fake.waitFor([&] { return !fake.slimProto().hasClient(); })) << program.log();
@@ -1686,7 +1779,7 @@ TEST(HovraProgramTest, TheGeneralSettingsLeaveAndRejoinAsAPlayerAndWakeAConfigur
     // The next start shows them again, as typed.
     std::string again = writeScript(data, "waitfor \"Party Mode\"\nscroll 200\nwaitfor \"" + server + "\"\ntap \"" + server + "\" > \"More Info\"\n"
                                           "waitfor \"Use Wake-On-LAN\"\ntree\nquit\n");
-    Program second({"--server", server, "--data", data, "--audio-out", "null", "--tab", "HovraSettings",
+    Program second(fake, {"--data", data, "--audio-out", "null", "--tab", "HovraSettings",
                     "--script", again});
     EXPECT_EQ(second.wait(), 0);
     auto trees = printedTrees(second.readToEnd());
@@ -1712,7 +1805,7 @@ TEST(HovraProgramTest, TheWindowPutAwayClosesTheStreamsAndShownAgainReconnectsAn
     fake.library().activate();
     ASSERT_TRUE(startWithFivePlayers(fake));
     setenv("HOVRA_BACKGROUND_TIME", "2", 1);
-    Program program({"--server", fake.baseURL(), "--data", dataDirectory()});
+    Program program(fake, {"--data", dataDirectory()});
     unsetenv("HOVRA_BACKGROUND_TIME");
     unsigned long window = screen.programWindow();
     ASSERT_NE(window, 0u) << program.log();
@@ -1745,7 +1838,7 @@ TEST(HovraProgramTest, TheScriptsBackgroundClosesTheStreamsAndForegroundReconnec
     std::string script = writeScript(data, "waitfor \"Connected: \"\nbackground\nwaitfor \"should REALLY Sleep now\"\n"
                                            "wait 3\nforeground\nwaitfor \"Connected: \"\nwait 5\nquit\n");
     setenv("HOVRA_BACKGROUND_TIME", "2", 1);
-    Program program({"--server", fake.baseURL(), "--data", data, "--script", script});
+    Program program(fake, {"--data", data, "--script", script});
     unsetenv("HOVRA_BACKGROUND_TIME");
     ASSERT_TRUE(program.waitForLine("should REALLY Sleep now")) << program.log();
     ASSERT_TRUE(fake.waitFor([&] { return !fake.hasStream(); })) << program.log();
@@ -1766,7 +1859,7 @@ TEST(HovraProgramTest, SigtstpStoresTheDataClosesTheStreamsAndStopsTheProcessAnd
     FakeMusicServer fake;
     ASSERT_TRUE(startWithFivePlayers(fake));
     std::string data = dataDirectory();
-    Program program({"--server", fake.baseURL(), "--data", data});
+    Program program(fake, {"--data", data});
     ASSERT_TRUE(fake.waitForStream()) << program.log();
     ASSERT_TRUE(program.waitForLine("Connected: ")) << program.log();
     // The string table goes: the stop writes it anew.
@@ -1794,7 +1887,7 @@ TEST(HovraProgramTest, ALockedSessionMakesTheProgramInactiveOnly) {
     FakeMusicServer fake;
     ASSERT_TRUE(startWithFivePlayers(fake));
     std::string data = dataDirectory();
-    Program program({"--server", fake.baseURL(), "--data", data});
+    Program program(fake, {"--data", data});
     ASSERT_NE(screen.programWindow(), 0u) << program.log();
     ASSERT_TRUE(program.waitForLine("wake App")) << program.log();
     std::string stringTable = data + "/Documents/HVCacheDict";
@@ -1844,7 +1937,7 @@ TEST(HovraProgramTest, TheHelpTabWelcomesAndItsMainScreenTutorialPagesToItsExit)
     // The tutorial's Next, not the now-playing panel's under the sheet.
     for (int page = 1; page <= 8; ++page) commands += "tap \"Next\"\nwait 0.5\n";
     commands += "tree\ntap \"Exit\"\nwaitgone \"ModalBackdrop\"\ntree\nquit\n";
-    Program program({"--server", fake.baseURL(), "--data", data, "--tab", "HovraHelp", "--script",
+    Program program(fake, {"--data", data, "--tab", "HovraHelp", "--script",
                      writeScript(data, commands)});
     EXPECT_EQ(program.wait(), 0);
     auto trees = printedTrees(program.readToEnd());
@@ -1871,7 +1964,7 @@ std::string linkMenuShown(FakeMusicServer& fake, const std::string& data, const 
                           const std::vector<std::string>& entries) {
     std::string script = writeScript(
         data, "tap \"Thank You!\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitfor \"Random Albums\"\n" + steps);
-    Program program({"--server", fake.baseURL(), "--data", data, "--script", script});
+    Program program(fake, {"--data", data, "--script", script});
     EXPECT_EQ(program.wait(), 0);
     std::string log = program.readToEnd();
     EXPECT_EQ(log.find("script line"), std::string::npos) << log;
@@ -1988,7 +2081,7 @@ TEST(HovraProgramTest, FacebookLogsInSharesTheTrackAndLogsOutInTheNextRun) {
                   "longpress \"Cover\" 1\nwaitfor \"Share this...\"\ntap \"Share this...\"\n"
                   "waitfor \"Share on Facebook\"\ntap \"Share on Facebook\"\nwaitfor \"Post to Your Wall\"\nsnapshot " +
                   data + "/share.png\nweb \"Share\"\nwaitgone \"Post to Your Wall\"\ntree\nquit\n");
-    Program first({"--server", fake.baseURL(), "--data", data, "--script", script});
+    Program first(fake, {"--data", data, "--script", script});
     EXPECT_EQ(first.wait(), 0);
     auto trees = printedTrees(first.readToEnd());
     ASSERT_EQ(trees.size(), 1u) << first.log();
@@ -2002,7 +2095,7 @@ TEST(HovraProgramTest, FacebookLogsInSharesTheTrackAndLogsOutInTheNextRun) {
                                    "waitfor \"Facebook enabled\"\n"
                                    "open \"fb482915730046621://authorize#access_token=T2&expires_in=3600\"\n"
                                    "tap \"Log Out\"\n");
-    Program second({"--server", fake.baseURL(), "--data", data, "--script", script});
+    Program second(fake, {"--data", data, "--script", script});
     ASSERT_TRUE(site.waitForRequestTo("/method/auth.expireSession")) << second.log();
     EXPECT_EQ(site.lastParam("/method/auth.expireSession", "access_token"), "T2");
     EXPECT_EQ(second.terminate(), 0);
@@ -2052,7 +2145,7 @@ protected:
 
     // Runs the script after the first start's splash and help.
     std::string firstStart(const std::string& steps) {
-        Program program({"--server", fake.baseURL(), "--data", data, "--script",
+        Program program(fake, {"--data", data, "--script",
                          writeScript(data, std::string(kToTheHomeMenu) + steps)});
         EXPECT_EQ(program.wait(), 0);
         return program.readToEnd();
@@ -2082,7 +2175,7 @@ TEST_F(TwitterProgramTest, ALogInFromTheSetupPageLastsIntoTheNextRunsTimelineAnd
     // The shell opens on the first list screen, whose tutorial comes once.
     // The composer's counter says 91 once the short link has come; the
     // proposal is the text view's text.
-    Program later({"--server", fake.baseURL(), "--data", data, "--script",
+    Program later(fake, {"--data", data, "--script",
                    writeScript(data, std::string(kAfterTheTutorial) + "tap \"My Apps\"\nwaitfor \"" + kServersApp +
                                          "\"\ntap \"Twitter\"\nwaitfor \"Updating Music link\"\ntree\ntap \"" +
                                          songTweet() + "\"\nwaitfor \"Add to end\"\ntap \"Add to end\"\n"
@@ -2131,11 +2224,11 @@ TEST(HovraProgramTest, AlbumsFromAStrangeStoredModeARenamedPlayersPowerAndTheHel
     const FakeAlbum first = FakeLibraryContent::generatedAlbum(11);
     std::string script = writeScript(
         data, std::string(kToTheHomeMenu) + "tap \"Albums\"\nwaitfor \"" + first.title + "\"\n" + kAfterTheTutorial +
-                  "tree\nwaitfor \"vm\"\ntree\ntab HovraHelp\nwaitfor \"Help Pages\"\ntap \"Help Pages\"\n"
+                  "tree\nwaitfor \"Turn Off Den\"\ntree\ntab HovraHelp\nwaitfor \"Help Pages\"\ntap \"Help Pages\"\n"
                   "waitgone \"Online Help\"\ntree\nquit\n");
-    Program program({"--server", fake.baseURL(), "--data", data, "--script", script});
+    Program program(fake, {"--data", data, "--script", script});
     ASSERT_TRUE(program.waitForLine("HVImageControl", std::chrono::seconds(60))) << program.log();
-    fake.playerModel().changePlayer(FakePlayer::kitchen().id, [](FakePlayer& player) { player.name = "vm"; });
+    fake.playerModel().changePlayer(FakePlayer::kitchen().id, [](FakePlayer& player) { player.name = "Den"; });
     EXPECT_EQ(program.wait(), 0);
     auto trees = printedTrees(program.readToEnd());
     EXPECT_EQ(program.log().find("script line"), std::string::npos) << program.log();
@@ -2159,7 +2252,7 @@ TEST(HovraProgramTest, AlbumsFromAStrangeStoredModeARenamedPlayersPowerAndTheHel
     }
     EXPECT_GE(covers, 8u) << "two rows of covers at least\n" << trees[0];
 
-    EXPECT_NE(treeLine(trees[1], "NPUIMultiStateButton \"Power\"").find("says \"Turn Off vm\""), std::string::npos)
+    EXPECT_NE(treeLine(trees[1], "NPUIMultiStateButton \"Power\"").find("says \"Turn Off Den\""), std::string::npos)
         << trees[1];
     EXPECT_NE(trees[2].find("title=\"Hovra Help\""), std::string::npos) << trees[2];
 }

@@ -231,6 +231,28 @@ std::vector<std::string> FakeMusicServer::wakeOnLanMACs() {
     return woken;
 }
 
+uint16_t FakeMusicServer::answerDiscovery(uint16_t port, const std::string& name) {
+    if (!isRunning()) return 0;
+    uint16_t answering = 0;
+    runOnServer([&] {
+        discovery_ = std::make_unique<FakeDiscoveryResponder>();
+        discovery_->announcement().address = host_;
+        discovery_->announcement().name = name;
+        discovery_->announcement().httpPort = std::to_string(port_);
+        if (discovery_->start(port, host_)) answering = uint16_t(discovery_->port());
+        else discovery_.reset();
+    });
+    return answering;
+}
+
+size_t FakeMusicServer::discoveryRequests() {
+    size_t heard = 0;
+    runOnServer([&] {
+        if (discovery_) heard = discovery_->requests().size();
+    });
+    return heard;
+}
+
 void FakeMusicServer::serve(int listenFd, std::promise<void>& ready) {
     RunLoop& loop = RunLoop::current();
     {
@@ -284,6 +306,7 @@ void FakeMusicServer::acceptConnections() {
 void FakeMusicServer::closeEverything() {
     listenWatch_.reset();
     wakeListener_.reset();
+    discovery_.reset();
     if (listenFd_ >= 0) ::close(listenFd_);
     listenFd_ = -1;
     auto connections = connections_;

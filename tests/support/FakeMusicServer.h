@@ -20,6 +20,7 @@
 #include "Platform/Foundation/Value.h"
 #include "tests/support/FakeCometdService.h"
 #include "tests/support/FakeCommandTable.h"
+#include "tests/support/FakeDiscoveryResponder.h"
 #include "tests/support/FakeHttpConnection.h"
 #include "tests/support/FakeHttpRequestReader.h"
 #include "tests/support/FakeLibrary.h"
@@ -193,6 +194,14 @@ public:
     // The MAC each magic packet heard wakes ("02:FC:00:00:00:01"), in order.
     std::vector<std::string> wakeOnLanMACs();
 
+    // --- Discovery: requests sent to a UDP port of the host (0: an ephemeral
+    // one) are answered as a real server answers them, with this name and
+    // the server's HTTP port, while the server runs. Returns the port; 0
+    // when it cannot listen or the server is not running.
+    uint16_t answerDiscovery(uint16_t port = 0, const std::string& name = "vm");
+    // How many discovery requests it has heard.
+    size_t discoveryRequests();
+
     // --- HTTP Basic authentication of every request, streaming connection included.
     void requireBasicAuth(const std::string& user, const std::string& password,
                           const std::string& realm = "Logitech Media Server");
@@ -279,6 +288,7 @@ private:
     std::string host_ = "127.0.0.1";
     std::unique_ptr<FdWatch> listenWatch_;
     std::unique_ptr<FakeWakeListener> wakeListener_;
+    std::unique_ptr<FakeDiscoveryResponder> discovery_;
     std::map<int, std::shared_ptr<FakeHttpConnection>> connections_;
     int accepted_ = 0;
 

@@ -4,8 +4,9 @@
 // library with covers, the recorded home menu pushed as the server pushes
 // it, the library's menu levels, track and album info and context menus,
 // the podcast plug-in's sample tree, and a few players, one of them playing, that "playlistcontrol" fills; it
-// takes the program as a player on a SlimProto port of its own. Its first
-// line on standard output says where: "http://127.0.0.1:PORT/ slimproto=PORT".
+// takes the program as a player on a SlimProto port of its own and answers
+// discovery on a UDP port of its own. Its first line on standard output says
+// where: "http://127.0.0.1:PORT/ slimproto=PORT discovery=PORT".
 
 #include <charconv>
 #include <chrono>
@@ -29,9 +30,12 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: fake-music-server [--port N] [--albums N | --recorded] [--players N] [--stopped]\n"
-    "                         [--status-every SECONDS] [--help]\n"
+    "Usage: fake-music-server [--port N] [--discovery-port N] [--albums N | --recorded] [--players N]\n"
+    "                         [--stopped] [--status-every SECONDS] [--help]\n"
     "  --port N      the HTTP port on 127.0.0.1 (default 0: any free port)\n"
+    "  --discovery-port N\n"
+    "                the UDP port on 127.0.0.1 where it answers discovery as \"Hovra Demo\"\n"
+    "                (default 0: any free port)\n"
     "  --albums N    the size of the generated library, 1 to 100000 (default 300)\n"
     "  --recorded    the recorded library instead: three albums, \"Sine Studies\" among them,\n"
     "                each with a cover of its own colour\n"
@@ -40,7 +44,10 @@ constexpr const char* kUsage =
     "  --status-every SECONDS\n"
     "                how often it asks the connected player for its status, as a real server\n"
     "                does (default 4); 0: never, a server the player hears nothing from\n"
-    "Prints \"http://127.0.0.1:PORT/ slimproto=PORT\" once it listens; ends on Ctrl-C or SIGTERM.\n";
+    "Prints \"http://127.0.0.1:PORT/ slimproto=PORT discovery=PORT\" once it listens; ends on Ctrl-C or SIGTERM.\n";
+
+// The name it answers discovery with, as a real server answers with its host's.
+constexpr const char* kName = "Hovra Demo";
 
 struct Room {
     const char* name;
@@ -62,6 +69,7 @@ constexpr Room kRooms[] = {
 
 struct Options {
     int port = 0;
+    int discoveryPort = 0;
     int albums = 300;
     int players = 3;
     bool recorded = false;
@@ -81,6 +89,7 @@ struct NumberOption {
 
 constexpr NumberOption kNumberOptions[] = {
     {"--port", &Options::port, 0, 65535},
+    {"--discovery-port", &Options::discoveryPort, 0, 65535},
     {"--albums", &Options::albums, 1, 100000},
     {"--players", &Options::players, 0, int(std::size(kRooms))},
 };
@@ -224,12 +233,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "fake-music-server: cannot listen on 127.0.0.1:%d\n", options.port);
         return 1;
     }
+    uint16_t discoveryPort = server.answerDiscovery(uint16_t(options.discoveryPort), kName);
+    if (discoveryPort == 0) {
+        std::fprintf(stderr, "fake-music-server: cannot answer discovery on 127.0.0.1:%d\n", options.discoveryPort);
+        return 1;
+    }
     server.slimProto().askStatusEvery(
         std::chrono::ceil<std::chrono::milliseconds>(std::chrono::duration<double>(options.statusEvery)));
     hv::Timer playing(1.0, true, [&](hv::Timer&) { playOn(server.playerModel(), player(0).id); });
     // Said once the end signals are watched, so that whoever reads the line may send them.
     return hv::Application::run([&] {
-        std::printf("%s slimproto=%u\n", server.baseURL().c_str(), unsigned(server.slimProto().port()));
+        std::printf("%s slimproto=%u discovery=%u\n", server.baseURL().c_str(), unsigned(server.slimProto().port()),
+                    unsigned(discoveryPort));
         std::fflush(stdout);
         std::fprintf(stderr, "fake-music-server: %d albums, %d players; Ctrl-C ends it\n",
                      int(content.albums.size()), options.players);

@@ -7,6 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -76,19 +81,39 @@ constexpr const char* kKitchen = "00:04:20:12:34:56";
 struct Address {
     uint16_t http = 0;
     uint16_t slimProto = 0;
+    uint16_t discovery = 0;
 };
 
-// "http://127.0.0.1:PORT/ slimproto=PORT"; zeros when the line is not that.
+// "http://127.0.0.1:PORT/ slimproto=PORT discovery=PORT"; zeros when the line is not that.
 Address addressOf(const std::string& line) {
     Address address;
-    unsigned http = 0, slimProto = 0;
+    unsigned http = 0, slimProto = 0, discovery = 0;
     int end = 0;
-    if (sscanf(line.c_str(), "http://127.0.0.1:%u/ slimproto=%u%n", &http, &slimProto, &end) == 2 &&
+    if (sscanf(line.c_str(), "http://127.0.0.1:%u/ slimproto=%u discovery=%u%n", &http, &slimProto, &discovery,
+               &end) == 3 &&
         size_t(end) == line.size()) {
         address.http = uint16_t(http);
         address.slimProto = uint16_t(slimProto);
+        address.discovery = uint16_t(discovery);
     }
     return address;
+}
+
+// A player's discovery request for the name and the HTTP port, and the
+// answer; "" when none came within ten seconds.
+std::string discover(uint16_t port) {
+    int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(port);
+    const char request[] = {'e', 'N', 'A', 'M', 'E', 0, 'J', 'S', 'O', 'N', 0};
+    sendto(fd, request, sizeof request, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    char answer[512];
+    pollfd readable{fd, POLLIN, 0};
+    ssize_t got = poll(&readable, 1, 10000) == 1 ? recv(fd, answer, sizeof answer, 0) : 0;
+    close(fd);
+    return std::string(answer, size_t(std::max<ssize_t>(got, 0)));
 }
 
 RawClient::Response get(uint16_t port, const std::string& path) {
@@ -123,6 +148,7 @@ TEST(FakeMusicServerProgramTest, SaysWhereItListensServesItsLibraryAndEndsOnSigt
     Address address = addressOf(line);
     ASSERT_NE(address.http, 0) << line;
     ASSERT_NE(address.slimProto, 0) << line;
+    ASSERT_NE(address.discovery, 0) << line;
 
     Value status = request(address.http, "", Value::array({"serverstatus", 0, 10}));
     EXPECT_EQ(status["info total albums"].intValue(), 20);
@@ -159,6 +185,9 @@ TEST(FakeMusicServerProgramTest, SaysWhereItListensServesItsLibraryAndEndsOnSigt
     EXPECT_EQ(albums["count"].intValue(), 20);
     EXPECT_EQ(albums["item_loop"].count(), 5u);
     EXPECT_TRUE(RawClient(address.slimProto).connected());
+    std::string httpPort = std::to_string(address.http);
+    EXPECT_EQ(discover(address.discovery),
+              std::string("ENAME\x0aHovra DemoJSON", 20) + char(httpPort.size()) + httpPort);
 
     ServerProcess second({"--port", std::to_string(address.http)});
     EXPECT_EQ(second.wait(), 1);  // the port is taken
