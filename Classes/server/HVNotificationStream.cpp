@@ -120,6 +120,7 @@ void HVNotificationStream::openStream() {
         pair_ = std::move(pair);
     }
     state_ = StateSocketOpened;
+    lastStepAt_ = Clock::shared().now();
     HVLog("createStream: retry in %d ms", int(retryInterval() * 1000));
     // The handshake time-out: it acts only if the handshake is not through by then.
     scheduleReconnect(retryInterval());
@@ -213,6 +214,12 @@ void HVNotificationStream::doReconnect() {
     if (state != StateWaitingToReconnect && state != StateSocketOpened && state != StateHandshakeSent) return;
     if (isCancelled()) return;
     reconnectTimer_.cancel();
+    // A step taken late, the program busy meanwhile, leaves the server its whole time.
+    TimeInterval answerDue = lastStepAt_ + retryInterval();
+    if (state != StateWaitingToReconnect && !answered_ && Clock::shared().now() < answerDue) {
+        reconnectTimer_.scheduleAt(answerDue);
+        return;
+    }
     // The handshake time-out of a connection the server never answered.
     if (state != StateWaitingToReconnect && !answered_) failures_.noAnswer(int(retryInterval()));
     HVLog("HVNotificationStream reconnecting <HVNotificationStream: %p> %s. State: %d. Thread: %s",
@@ -243,6 +250,7 @@ void HVNotificationStream::handleEvent(SocketStreamPair& pair, StreamSide side, 
     switch (event) {
     case StreamEvent::OpenCompleted:
         heartbeatFlag_ = false;
+        lastStepAt_ = Clock::shared().now();
         if (side == StreamSide::Input) openedInput();
         break;
     case StreamEvent::HasBytesAvailable:
@@ -327,6 +335,7 @@ void HVNotificationStream::sendHandshake() {
                                          {"version", "1.0"},
                                          {"channel", "/meta/handshake"}});
     state_ = StateHandshakeSent;
+    lastStepAt_ = Clock::shared().now();
     handshakeNotifier_ =
         addNotifierChannel("/meta/handshake", 0, this, HV_SELECTOR(this, HVNotificationStream, processHandshake));
     writeToStream(handshake);

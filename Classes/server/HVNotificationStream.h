@@ -182,6 +182,10 @@ private:
     StreamFailureLog failures_;
     // The server answered on the current connection.
     bool answered_ = false;
+    // When this side last took the connection a step on (opened it, saw it
+    // connected, sent the handshake): the server's time to answer counts
+    // from then, so a program kept busy meanwhile blames no server.
+    TimeInterval lastStepAt_ = 0;
 
     TimerEvent reconnectTimer_;
     TimerEvent credentialRetry_;

@@ -368,6 +368,10 @@ bool RunLoop::runOnce(TimeInterval maxWait) {
     bool didWork = runPosted();
     didWork = runDeferred() || didWork;
     didWork = runInjected() || didWork;
+    // What arrived while the loop was busy goes before the timers that came
+    // due meanwhile: a time-out must not fire for an answer already waiting.
+    if (!impl_->timers.empty() && (*impl_->timers.begin())->deadline <= Clock::shared().now())
+        didWork = pollDescriptors(0) || didWork;
     didWork = runTimers() || didWork;
 
     TimeInterval wait = maxWait;

@@ -3,7 +3,9 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <atomic>
 
@@ -272,6 +274,30 @@ TEST_F(ManualClockTest, DrainRunsUntilNothingIsReadyWithoutWaiting) {
     clock->advance(1.0);
     loop.drain();
     EXPECT_EQ(timerFires, 1);
+    close(fds[0]);
+    close(fds[1]);
+}
+
+// A loop kept busy past a time-out's deadline first reads the answer that
+// came meanwhile, so the time-out's handler sees it answered; without an
+// answer the time-out fires in the same turn.
+TEST_F(ManualClockTest, InputThatCameWhileTheLoopWasBusyGoesBeforeATimerDueMeanwhile) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    std::vector<std::string> order;
+    FdWatch answer(fds[0], POLLIN, [&](short) {
+        char c;
+        if (read(fds[0], &c, 1) == 1) order.push_back(std::string("answer ") + c);
+    });
+    TimerEvent timeOut([&] { order.push_back("time-out"); });
+    timeOut.schedule(7.0);
+    ASSERT_EQ(write(fds[1], "a", 1), 1);
+    clock->advance(8.0);
+    loop.runOnce(0);
+    timeOut.schedule(7.0);
+    clock->advance(8.0);
+    loop.runOnce(0);
+    EXPECT_EQ(order, (std::vector<std::string>{"answer a", "time-out", "time-out"}));
     close(fds[0]);
     close(fds[1]);
 }

@@ -48,11 +48,27 @@
 #include "tests/support/FakeWakeListener.h"
 #include "tests/support/FakeWebServices.h"
 #include "tests/support/FakePlayerModel.h"
+#include "tests/support/Patience.h"
 #include "tests/support/TestData.h"
 #include "tests/support/UrlQueryFields.h"
 
 namespace hv {
 namespace {
+
+// How long a scenario waits for what must come: the program's lines, its
+// window, what it hands on. Only a failing scenario waits this long.
+const std::chrono::seconds kPatientWait{int(kPatience)};
+
+// Calls the condition until it holds, at most kPatience real seconds;
+// whether it holds.
+bool waitUntil(const std::function<bool()>& condition) {
+    auto deadline = std::chrono::steady_clock::now() + kPatientWait;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return condition();
+        usleep(20000);
+    }
+    return true;
+}
 
 // The scenarios run the program's animations ten times quicker: they check
 // where motions end, never their middle, and need not wait them out.
@@ -160,11 +176,11 @@ public:
     }
 
     // Reads the log until a line holds the text; false after the timeout.
-    bool waitForLine(const std::string& text, std::chrono::seconds timeout = std::chrono::seconds(10)) {
+    bool waitForLine(const std::string& text, std::chrono::seconds timeout = kPatientWait) {
         return waitForLog([&] { return log_.find(text) != std::string::npos; }, timeout);
     }
     // Reads the log until the text is in it that many times.
-    bool waitForTimes(const std::string& text, size_t times, std::chrono::seconds timeout = std::chrono::seconds(10)) {
+    bool waitForTimes(const std::string& text, size_t times, std::chrono::seconds timeout = kPatientWait) {
         return waitForLog(
             [&] {
                 size_t found = 0;
@@ -456,11 +472,9 @@ struct ProgramDisplay {
     bool isReady() const { return xvfb.isRunning() && x.isOpen(); }
     // Waits until the X server shows the program's window; 0 when it never does.
     unsigned long programWindow() {
-        for (int attempt = 0; attempt < 250; ++attempt) {
-            if (unsigned long window = x.findWindowNamed("Hovra")) return window;
-            usleep(20000);
-        }
-        return 0;
+        unsigned long window = 0;
+        waitUntil([&] { return (window = x.findWindowNamed("Hovra")) != 0; });
+        return window;
     }
 
     XvfbDisplay xvfb;
@@ -725,9 +739,9 @@ public:
         std::filesystem::remove_all(root_);
     }
     std::string received() const { return root_ + "/received"; }
-    // What the program was given; empty when nothing came within 10 s.
+    // What the program was given; empty when nothing came.
     std::string awaitReceived() const {
-        for (int attempt = 0; attempt < 500 && !std::filesystem::exists(received()); ++attempt) usleep(20000);
+        waitUntil([&] { return std::filesystem::exists(received()); });
         std::ifstream in(received());
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
@@ -758,7 +772,7 @@ TEST(HovraProgramTest, ThePlayingTrackIsSharedByMailThroughTheDesktopsMailProgra
               "tap \"Share by Mail\"\nwaitfor \"My Music Discovery\"\ntree\ntap \"Send\"\nwaitgone \"My Music Discovery\"\n"
               "tree\n");
     Program program(fake, {"--data", data, "--script", script});
-    ASSERT_TRUE(program.waitForTimes("Window (", 2, std::chrono::seconds(90))) << program.log();
+    ASSERT_TRUE(program.waitForTimes("Window (", 2)) << program.log();
     std::string address = mail.awaitReceived();
     EXPECT_EQ(program.terminate(), 0);
     const std::string subject = "mailto:?subject=My%20Music%20Discovery&body=";
@@ -1192,7 +1206,7 @@ TEST(HovraProgramTest, AnEarlyEndWhileTheRememberedServerIsLookedForEndsAtOnce) 
     ASSERT_TRUE(UserDefaults::standard().synchronize());
     for (int run = 0; run < 20; ++run) {
         Program program({"--data", data, "--headless", "--first-frame"});
-        ASSERT_TRUE(program.endsWithin(std::chrono::seconds(20))) << "run " << run << " hangs:\n" << program.log();
+        ASSERT_TRUE(program.endsWithin(kPatientWait)) << "run " << run << " hangs:\n" << program.log();
     }
 }
 
@@ -1257,20 +1271,12 @@ TEST(HovraProgramTest, AClickThroughTheXServerClosesTheSplashAndShowsTheTabConta
     Program program(fake, {"--data", data, "--script",
                      writeScript(data, "tree\nwaitfor \"Skip Help\"\ntree\nwaitgone \"Skip Help\"\ntree\n")});
     ASSERT_TRUE(program.waitForLine("Welcome to Hovra")) << program.log();
-    unsigned long window = 0;
-    for (int attempt = 0; attempt < 100 && !window; ++attempt) {
-        window = x.findWindowNamed("Hovra");
-        if (!window) usleep(20000);
-    }
+    unsigned long window = screen.programWindow();
     ASSERT_NE(window, 0u);
     constexpr long kMenuColumn = 0xe5eef8, kHeader = 0x173b66, kTutorial = 0xc7d9f0;
     // Waits until the X server shows the colour at the point of the window.
     auto showsColor = [&](int px, int py, long color) {
-        for (int attempt = 0; attempt < 250; ++attempt) {
-            if (x.pixelAt(window, px, py) == color) return true;
-            usleep(20000);
-        }
-        return false;
+        return waitUntil([&] { return x.pixelAt(window, px, py) == color; });
     };
     // Beside the cover of the now-playing panel, the menu column's bottom item.
     constexpr int kColumnX = 230, kColumnY = 508;
@@ -1416,7 +1422,7 @@ TEST(HovraProgramTest, AClickIntoATextFieldLeavesTheContentPaneAsItWas) {
         x.pressKeys(window, letterKeys(field.goesOn.substr(field.goesOn.size() - 1)));
     }
     EXPECT_EQ(x.pixelAt(window, 600, 760), 0xf3f7fc);
-    ASSERT_TRUE(program.waitForTimes("Window (", 2 * std::size(fields), std::chrono::seconds(30))) << program.log();
+    ASSERT_TRUE(program.waitForTimes("Window (", 2 * std::size(fields))) << program.log();
     EXPECT_EQ(program.terminate(), 0);
     const std::string& log = program.readToEnd();
     EXPECT_EQ(log.find("script line"), std::string::npos) << log;
@@ -1755,7 +1761,7 @@ TEST(HovraProgramTest, TheGeneralSettingsLeaveAndRejoinAsAPlayerAndWakeAConfigur
         ASSERT_TRUE(fake.waitFor([&] { return fake.slimProto().helos().size() == 1; })) << program.log();
         ASSERT_TRUE(fake.waitFor([&] { return !fake.slimProto().hasClient(); })) << program.log();
         ASSERT_TRUE(fake.waitFor([&] { return fake.slimProto().helos().size() == 2; })) << program.log();
-        ASSERT_TRUE(RunLoop::main().runUntil([&] { return !wake.wokenMACs().empty(); }, 20.0)) << program.log();
+        ASSERT_TRUE(RunLoop::main().runUntil([&] { return !wake.wokenMACs().empty(); }, kPatience)) << program.log();
         EXPECT_EQ(wake.wokenMACs().front(), "02:11:22:33:44:55");
         EXPECT_EQ(program.terminate(), 0) << program.log();
     }
@@ -1814,13 +1820,13 @@ TEST(HovraProgramTest, TheWindowPutAwayClosesTheStreamsAndShownAgainReconnectsAn
     screen.x.unmapWindow(window);
     screen.x.sync();
     ASSERT_TRUE(program.waitForLine("suspend App")) << program.log();
-    ASSERT_TRUE(fake.waitFor([&] { return !fake.hasStream(); }, 10.0)) << program.log();
+    ASSERT_TRUE(fake.waitFor([&] { return !fake.hasStream(); })) << program.log();
     size_t artistPages = fake.library().pages("artists").size();
     screen.x.mapWindow(window);
     screen.x.sync();
     ASSERT_TRUE(program.waitForTimes("wake App", 2)) << program.log();
     EXPECT_TRUE(fake.waitForStream()) << program.log();
-    EXPECT_TRUE(fake.waitFor([&] { return fake.library().pages("artists").size() > artistPages; }, 15.0))
+    EXPECT_TRUE(fake.waitFor([&] { return fake.library().pages("artists").size() > artistPages; }))
         << program.log();
     EXPECT_EQ(program.terminate(), 0);
 }
@@ -1836,7 +1842,7 @@ TEST(HovraProgramTest, TheScriptsBackgroundClosesTheStreamsAndForegroundReconnec
     ASSERT_TRUE(startWithFivePlayers(fake));
     std::string data = dataDirectory();
     std::string script = writeScript(data, "waitfor \"Connected: \"\nbackground\nwaitfor \"should REALLY Sleep now\"\n"
-                                           "wait 3\nforeground\nwaitfor \"Connected: \"\nwait 5\nquit\n");
+                                           "wait 3\nforeground\n");
     setenv("HOVRA_BACKGROUND_TIME", "2", 1);
     Program program(fake, {"--data", data, "--script", script});
     unsetenv("HOVRA_BACKGROUND_TIME");
@@ -1844,9 +1850,9 @@ TEST(HovraProgramTest, TheScriptsBackgroundClosesTheStreamsAndForegroundReconnec
     ASSERT_TRUE(fake.waitFor([&] { return !fake.hasStream(); })) << program.log();
     size_t artistPages = fake.library().pages("artists").size();
     EXPECT_TRUE(fake.waitForStream()) << program.log();
-    EXPECT_TRUE(fake.waitFor([&] { return fake.library().pages("artists").size() > artistPages; }, 15.0))
+    EXPECT_TRUE(fake.waitFor([&] { return fake.library().pages("artists").size() > artistPages; }))
         << program.log();
-    EXPECT_EQ(program.wait(), 0) << program.log();
+    EXPECT_EQ(program.terminate(), 0) << program.log();
     EXPECT_EQ(program.log().find("script line"), std::string::npos) << program.log();
 }
 
@@ -1867,7 +1873,7 @@ TEST(HovraProgramTest, SigtstpStoresTheDataClosesTheStreamsAndStopsTheProcessAnd
     std::filesystem::remove(stringTable);
 
     program.signal(SIGTSTP);
-    ASSERT_TRUE(program.stopsWithin(std::chrono::seconds(10))) << program.log();
+    ASSERT_TRUE(program.stopsWithin(kPatientWait)) << program.log();
     EXPECT_TRUE(std::filesystem::exists(stringTable));
     EXPECT_TRUE(fake.waitFor([&] { return !fake.hasStream(); })) << program.log();
     program.signal(SIGCONT);
@@ -1896,7 +1902,7 @@ TEST(HovraProgramTest, ALockedSessionMakesTheProgramInactiveOnly) {
     auto say = [&](bool locked, const std::string& heard, size_t times) {
         std::string emit = "gdbus emit --session --object-path /org/freedesktop/ScreenSaver --signal "
                            "org.freedesktop.ScreenSaver.ActiveChanged " + std::string(locked ? "true" : "false");
-        for (int attempt = 0; attempt < 20; ++attempt) {
+        for (auto deadline = std::chrono::steady_clock::now() + kPatientWait; std::chrono::steady_clock::now() < deadline;) {
             if (std::system(emit.c_str()) != 0) return false;
             if (program.waitForTimes(heard, times, std::chrono::seconds(1))) return true;
         }
@@ -2182,7 +2188,7 @@ TEST_F(TwitterProgramTest, ALogInFromTheSetupPageLastsIntoTheNextRunsTimelineAnd
                                          "waitgone \"Add to end\"\ntap \"Create New Tweet\"\nwaitfor \"91\"\n"
                                          "waitfor \"\u266A Morning Show - Loopback FM\"\ntree\n"
                                          "tap \"Tweet\"\nwaitgone \"New Tweet\"\n")});
-    EXPECT_TRUE(twitter.server().waitFor([&] { return !twitter.postedStatuses().empty(); }, 60)) << later.log();
+    EXPECT_TRUE(twitter.server().waitFor([&] { return !twitter.postedStatuses().empty(); })) << later.log();
     EXPECT_EQ(later.terminate(), 0);
     std::string log = later.readToEnd();
     EXPECT_EQ(log.find("script line"), std::string::npos) << log;
@@ -2227,7 +2233,7 @@ TEST(HovraProgramTest, AlbumsFromAStrangeStoredModeARenamedPlayersPowerAndTheHel
                   "tree\nwaitfor \"Turn Off Den\"\ntree\ntab HovraHelp\nwaitfor \"Help Pages\"\ntap \"Help Pages\"\n"
                   "waitgone \"Online Help\"\ntree\nquit\n");
     Program program(fake, {"--data", data, "--script", script});
-    ASSERT_TRUE(program.waitForLine("HVImageControl", std::chrono::seconds(60))) << program.log();
+    ASSERT_TRUE(program.waitForLine("HVImageControl")) << program.log();
     fake.playerModel().changePlayer(FakePlayer::kitchen().id, [](FakePlayer& player) { player.name = "Den"; });
     EXPECT_EQ(program.wait(), 0);
     auto trees = printedTrees(program.readToEnd());

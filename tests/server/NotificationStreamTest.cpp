@@ -442,6 +442,23 @@ TEST_F(NotificationStreamTest, EachFailureIsToldOnceInALineThatNamesIt) {
     }
 }
 
+// A program kept busy past the handshake time-out (a slow start, a loaded
+// machine) sends its handshake only then: the server is given its whole
+// time from there, and its answer, once there, is read before the
+// time-out can fire. No retry, no line of a server that did not answer.
+TEST_F(NotificationStreamTest, AHandshakeThatLeftLateIsGivenItsWholeTimeToBeAnswered) {
+    LogCapture log;
+    makeServer();
+    clock_->advance(HVNotificationStream::retryInterval() + 1);
+    ASSERT_TRUE(waitForState(HVNotificationStream::StateSubscribed));
+    fake_.runOnServer([] {});
+    clock_->advance(HVNotificationStream::retryInterval() - 1);
+    RunLoop::main().drain();
+    EXPECT_EQ(stream_->sState(), HVNotificationStream::StateSubscribed);
+    EXPECT_EQ(handshakes().size(), 1u);
+    EXPECT_EQ(log.count("did not answer"), 0u) << testing::PrintToString(log.lines());
+}
+
 TEST_F(NotificationStreamTest, AnswersBasicAuthenticationWithAStoredCredential) {
     fake_.requireBasicAuth("user", "secret");
     URLCredential credential("user", "secret", URLCredential::Persistence::Permanent);
