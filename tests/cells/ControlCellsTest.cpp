@@ -118,9 +118,16 @@ TEST_F(ControlCellsTest, AMovingSliderShowsItsValueInThePanelsLevelDisplayAndSen
     EXPECT_TRUE(display.isHidden());
 }
 
-// An action that cannot carry the value sends nothing, and the slider goes
-// back to where the row last had it.
-TEST_F(ControlCellsTest, ASliderWithNothingToCarryItsValueSendsNothingAndGoesBack) {
+// An action that cannot carry the value, or no player to take it, sends
+// nothing: the slider stays where the finger left it, and the item keeps
+// the value last sent, so a redraw shows that again.
+TEST_F(ControlCellsTest, ASliderWhoseValueCannotGoOutSendsNothingAndKeepsItsPosition) {
+    auto expectKeptThenRedrawn = [&](BVMenu& screen, const char* name) {
+        EXPECT_DOUBLE_EQ(cellAt<SBCellSlider>(screen, 0).slider().value(), 80) << name;
+        EXPECT_EQ(cellAt<SBCellSlider>(screen, 0).accessibilityLabel(), "Bass. 80") << name;
+        screen.tableView().reloadData();
+        EXPECT_DOUBLE_EQ(cellAt<SBCellSlider>(screen, 0).slider().value(), 37.8) << name;
+    };
     struct Case {
         const char* name;
         Value action;
@@ -128,10 +135,21 @@ TEST_F(ControlCellsTest, ASliderWithNothingToCarryItsValueSendsNothingAndGoesBac
     for (const Case& c : {Case{"no valtag", doAction(item({{"other", "1"}}))}, Case{"no params", doAction(Value("x"))},
                           Case{"no do action", Value()}, Case{"do is no dictionary", Value("mixer")}}) {
         auto screen = shownMenu(words({slider(c.action)}));
-        auto& cell = cellAt<SBCellSlider>(*screen, 0);
-        EXPECT_TRUE(released(cell, 80).empty()) << c.name;
-        EXPECT_DOUBLE_EQ(cell.slider().value(), 37.8) << c.name;
+        EXPECT_TRUE(released(cellAt<SBCellSlider>(*screen, 0), 80).empty()) << c.name;
+        expectKeptThenRedrawn(*screen, c.name);
     }
+
+    auto screen = shownMenu(words({slider(doAction(item({{"valtag", "value"}})))}));
+    fake.playerModel().removePlayer(FakePlayer::kitchen().id);
+    ASSERT_TRUE(runUntil([] { return HVPlayer::currentPlayer() == nullptr; }));
+    fake.clearRecords();
+    auto& cell = cellAt<SBCellSlider>(*screen, 0);
+    cell.slider().setValue(80);
+    cell.slider().sendActionsForControlEvents(TouchUpInside);
+    runUntil([] { return false; }, 0.2);
+    for (const FakeBayeuxMessage& message : fake.cometdMessages())
+        EXPECT_NE(message.message["data"]["request"].objectAtIndex(1).objectAtIndex(0), Value("mixer"));
+    expectKeptThenRedrawn(*screen, "no player");
 }
 
 TEST_F(ControlCellsTest, ASliderStartsAtItsInitialValueElseItsMinimumWhateverItsBounds) {
