@@ -308,27 +308,27 @@ void SBCellBase::setImage(const std::shared_ptr<Image>& image) {
 
 std::string SBCellBase::currentArtworkString() const { return idText(elements_.imagePath); }
 
-bool SBCellBase::awaitsTrackImage(const Value& trackId) const {
-    std::string waited = currentArtworkString();
+bool SBCellBase::awaitsTrackImage(const SBCElementContainer& elements, const Value& trackId) {
+    std::string waited = idText(elements.imagePath);
     return !waited.empty() && idText(trackId) == waited;
 }
 
-bool SBCellBase::awaitsAlbumImage(const Value& albumId) const {
+bool SBCellBase::awaitsAlbumImage(const SBCElementContainer& elements, const Value& albumId) {
     std::string id = idText(albumId);
     if (id.empty()) return false;
-    Value params = sbCellBaseValue(elements_.dataset, "params");
+    Value params = sbCellBaseValue(elements.dataset, "params");
     Value album = sbCellBaseHasValue(params, "album_id") ? params.objectForKey("album_id")
                                                          : sbCellBaseValue(params, "album");
     if (album && idText(album) == id) return true;
-    Value iconId = sbCellBaseValue(elements_.dataset, "icon-id");
+    Value iconId = sbCellBaseValue(elements.dataset, "icon-id");
     return iconId && idText(HVAlbums::getAlbum4Track(Value(idText(iconId)))) == id;
 }
 
-bool SBCellBase::awaitsLinkedImage(const Value& link) const {
-    if (!elements_.imagePath.isString() || elements_.imagePath.str().empty()) return false;
+bool SBCellBase::awaitsLinkedImage(const SBCElementContainer& elements, const Value& link) {
+    if (!elements.imagePath.isString() || elements.imagePath.str().empty()) return false;
     std::string text = idText(link);
-    if (text.ends_with(elements_.imagePath.str())) return true;
-    std::string album = idText(HVAlbums::getAlbum4Track(elements_.imagePath));
+    if (text.ends_with(elements.imagePath.str())) return true;
+    std::string album = idText(HVAlbums::getAlbum4Track(elements.imagePath));
     return !album.empty() && text.ends_with(album);
 }
 

@@ -89,9 +89,13 @@ public:
     // Whether the cell waits for the artwork that arrived: a track's image
     // and an album's match their ids exactly ("23" never takes the cover of
     // "1123"); an image loaded by link matches a source that ends the link.
-    bool awaitsTrackImage(const Value& trackId) const;
-    bool awaitsAlbumImage(const Value& albumId) const;
-    bool awaitsLinkedImage(const Value& link) const;
+    bool awaitsTrackImage(const Value& trackId) const { return awaitsTrackImage(elements_, trackId); }
+    bool awaitsAlbumImage(const Value& albumId) const { return awaitsAlbumImage(elements_, albumId); }
+    bool awaitsLinkedImage(const Value& link) const { return awaitsLinkedImage(elements_, link); }
+    // The same for any record, such as one of a grid row's items.
+    static bool awaitsTrackImage(const SBCElementContainer& elements, const Value& trackId);
+    static bool awaitsAlbumImage(const SBCElementContainer& elements, const Value& albumId);
+    static bool awaitsLinkedImage(const SBCElementContainer& elements, const Value& link);
 
     // The title of an item: its "homeMenuText", else its "text"; empty for
     // none.

@@ -1,8 +1,5 @@
 #include "SBCellCovers.h"
 
-#include <algorithm>
-
-#include "Classes/library/HVAlbums.h"
 #include "Classes/library/HVMenu.h"
 #include "Classes/views/HVImageControl.h"
 #include "MenuCellScreen.h"
@@ -19,30 +16,6 @@ namespace {
 constexpr double kSBCellCoversWrappedHeight = 33;
 constexpr double kSBCellCoversLineHeight = 16;
 constexpr double kSBCellCoversSmallestFont = 11;
-
-std::string sbCellCoversIdText(const Value& id) {
-    if (id.isString() || id.isNumber()) return id.stringValue();
-    return id ? id.description() : "";
-}
-
-bool sbCellCoversAllDigits(const std::string& text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// The album an item's parameters name, as text.
-std::string sbCellCoversAlbumOf(const Value& item) {
-    Value params = item.isDictionary() ? item.objectForKey("params") : Value();
-    if (!params.isDictionary()) return "";
-    Value album = params.objectForKey("album_id");
-    if (!album || album.isNull()) album = params.objectForKey("album");
-    return album && !album.isNull() ? sbCellCoversIdText(album) : "";
-}
-
-std::string sbCellCoversAlbumOfTrack(const Value& track) {
-    if (!track || track.isNull()) return "";
-    Value album = HVAlbums::getAlbum4Track(Value(sbCellCoversIdText(track)));
-    return album && !album.isNull() ? sbCellCoversIdText(album) : "";
-}
 
 }  // namespace
 
@@ -124,40 +97,23 @@ void SBCellCovers::takeImage(size_t slot, const std::shared_ptr<Image>& image) {
 }
 
 bool SBCellCovers::tryTrackImage(const std::shared_ptr<Image>& image, const Value& trackId, const Value&) {
-    std::string track = sbCellCoversIdText(trackId);
     bool took = false;
     for (size_t slot = 0; slot < elementArray_.size() && int(slot) < numItems(); ++slot) {
-        const Value& path = elementArray_[slot].imagePath;
-        if (!path.isString() && !path.isNumber()) continue;
-        std::string waited = sbCellCoversIdText(path);
-        if (waited.empty()) continue;
-        if (track == waited || (sbCellCoversAllDigits(track) && track.ends_with(waited))) {
-            takeImage(slot, image);
-            took = true;
-        }
+        if (!awaitsTrackImage(elementArray_[slot], trackId)) continue;
+        takeImage(slot, image);
+        took = true;
     }
     return took;
 }
 
 bool SBCellCovers::tryImage(const std::shared_ptr<Image>& image, int row, const Value& id) {
-    std::string text = sbCellCoversIdText(id);
-    if (text.empty()) return false;
+    bool byLink = row == -1;
     bool took = false;
     for (size_t slot = 0; slot < elementArray_.size() && int(slot) < numItems(); ++slot) {
         const SBCElementContainer& elements = elementArray_[slot];
-        bool matches = false;
-        if (row != -1) {
-            std::string album = sbCellCoversAlbumOf(elements.dataset);
-            Value iconId = elements.dataset.isDictionary() ? elements.dataset.objectForKey("icon-id") : Value();
-            std::string trackAlbum = sbCellCoversAlbumOfTrack(iconId);
-            matches = album == text || (!trackAlbum.empty() && text.ends_with(trackAlbum));
-        } else if (elements.imagePath.isString() && !elements.imagePath.str().empty()) {
-            std::string trackAlbum = sbCellCoversAlbumOfTrack(elements.imagePath);
-            matches = text.ends_with(elements.imagePath.str()) || (!trackAlbum.empty() && text.ends_with(trackAlbum));
-        }
-        if (!matches) continue;
+        if (!(byLink ? awaitsLinkedImage(elements, id) : awaitsAlbumImage(elements, id))) continue;
         takeImage(slot, image);
-        took = took || row == -1;
+        took = took || byLink;
     }
     return took;
 }

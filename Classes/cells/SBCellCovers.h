@@ -21,11 +21,14 @@ public:
 
     void drawItems(int count, int first, const std::shared_ptr<HVBaseList>& list,
                    const std::shared_ptr<MenuCellScreen>& screen) override;
-    // An album's cover (row other than -1) reaches the items whose
-    // parameters or track name that album; an image loaded by link (row
-    // -1) the items whose image path ends it. Whether a link took it.
+    // Covers go where the list rows would take them (SBCellBase's awaits):
+    // an album's cover (row other than -1) reaches the items whose
+    // parameters or track name that album by its whole id; an image loaded
+    // by link (row -1) the items whose image path ends it. Whether a link
+    // took it.
     bool tryImage(const std::shared_ptr<Image>& image, int row, const Value& id) override;
-    // A track's cover reaches the items whose image path is that track.
+    // A track's cover reaches the items whose image path is that track's
+    // whole id: the slot waiting for 23 never takes the cover of 1123.
     bool tryTrackImage(const std::shared_ptr<Image>& image, const Value& trackId, const Value& albumId);
     // The grid has no alternating rows.
     void willDisplayCellforRowAtIndexPath(const IndexPath&) override {}

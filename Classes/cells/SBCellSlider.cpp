@@ -90,17 +90,18 @@ Value SBCellSlider::actionWithValue(MenuCellScreen& menu, const Value& keys, dou
     return action;
 }
 
+// Nothing sent (an action that cannot carry the value, or no player): the
+// slider stays where the finger left it, but the item keeps the value last
+// sent, so a redraw shows what the player was told.
 void SBCellSlider::doSliderChange(Control&) {
     auto screen = menu();
     Value keys = source();
     double value = slider_->value();
     Value action = screen && keys.isDictionary() ? actionWithValue(*screen, keys, value) : Value();
-    if (!action || screen->doAction(action, dataset(), true) != 0) {
-        slider_->setValue(currentValue_);
-        return;
+    if (action && screen->doAction(action, dataset(), true) == 0) {
+        currentValue_ = value;
+        keys.setObject(Value(value), Value("initial"));
     }
-    currentValue_ = value;
-    keys.setObject(Value(value), Value("initial"));
     setAccessibilityLabel(spokenLabel());
 }
 

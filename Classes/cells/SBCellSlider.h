@@ -18,8 +18,9 @@ struct Rect;
 // Lifting the finger inside the slider sends the value with the row's "do"
 // action, under the parameter its "valtag" names, and keeps it in the item
 // so that a redraw shows it; an action that cannot carry the value sends
-// nothing and the slider goes back. While it moves, the slider shows its
-// value in the now-playing panel's level display, as the panel's own do.
+// nothing and the slider keeps its position. While it moves, the slider
+// shows its value in the now-playing panel's level display, as the panel's
+// own do.
 // Main thread only.
 class SBCellSlider : public SBCellBase {
 public:

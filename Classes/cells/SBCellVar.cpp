@@ -4,11 +4,10 @@
 
 #include "Classes/library/HVMenu.h"
 #include "Classes/appstate/StringTable.h"
+#include "Classes/views/NPUIArtworkView.h"
 #include "MenuCellScreen.h"
 #include "Platform/Foundation/TextCase.h"
-#include "Platform/UI/Button.h"
 #include "Platform/UI/DrawableImage.h"
-#include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/StringDrawing.h"
 #include "Platform/UI/TableView.h"
@@ -79,12 +78,10 @@ std::shared_ptr<SBCellBase> SBCellVar::produceCell() {
 }
 
 void SBCellVar::makeParts() {
-    artwork_ = std::make_shared<Button>(Rect{0, 0, 10, 10});
+    artwork_ = std::make_shared<NPUIArtworkView>(Rect{0, 0, 10, 10});
     artwork_->setTag(kArtworkTag);
     artwork_->setHidden(true);
     artwork_->addTarget(static_cast<SBCellBase*>(this), &SBCellBase::directPlay, TouchUpInside);
-    artworkImage_ = std::make_shared<ImageView>(Rect{0, 0, 10, 10});
-    artwork_->addSubview(artworkImage_);
     contentView().addSubview(artwork_);
     textView_ = std::make_shared<Label>(Rect{0, 0, 320, cellHeight()});
     textView_->setFont(sbCellVarTextFont());
@@ -127,10 +124,10 @@ void SBCellVar::drawItem(const Value& item, const std::shared_ptr<HVMenu>& list,
         mutableElements().imagePath = Value();
     }
     std::shared_ptr<Image> image = getImage();
-    artworkImage_->setImage(image ? std::make_shared<DrawableImage>(image) : nullptr);
 
     double width = menu->cellTableView().frame().width() - 20;
     double textTop = placeArtwork(width);
+    setImage(image);
     text_ = sbCellVarHasKeyInAnyCase(item, "textarea") ? sbCellVarTextInAnyCase(item, "textarea")
                                                        : sbCellVarTextInAnyCase(item, "text");
     if (menu->isContextMenu()) width -= 20;
@@ -140,6 +137,7 @@ void SBCellVar::drawItem(const Value& item, const std::shared_ptr<HVMenu>& list,
     textView_->setFrame({10, textTop, width, sbCellVarTextHeight(text_, width, 2000) + 9});
     textView_->setHidden(text_.empty());
     setAccessibilityLabel(spokenLabel());
+    artwork_->setAccessibilityLabel(spokenLabel());
 }
 
 double SBCellVar::placeArtwork(double width) {
@@ -150,17 +148,17 @@ double SBCellVar::placeArtwork(double width) {
     }
     double side = std::min(width, kSBCellVarArtworkSide);
     artwork_->setFrame({10, 10, side, side});
-    artworkImage_->setFrame({0, 10, side, side});
+    // The rectangle first: the image is fitted into it as it is set.
+    artwork_->setRect({0, 10, side, side});
     return kSBCellVarArtworkSide;
 }
 
 void SBCellVar::setImage(const std::shared_ptr<Image>& image) {
-    artworkImage_->setImage(image ? std::make_shared<DrawableImage>(image) : nullptr);
-    setNeedsDisplay();
+    artwork_->setImage(drawable(image, artwork_->image()));
 }
 
 std::shared_ptr<DrawableImage> SBCellVar::artworkImage() const {
-    return artwork_->isHidden() ? nullptr : artworkImage_->image();
+    return artwork_->isHidden() ? nullptr : artwork_->image();
 }
 
 void SBCellVar::willDisplayCellforRowAtIndexPath(const IndexPath& path) { paintControlRow(rowColor(path), *textView_); }

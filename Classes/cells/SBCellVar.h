@@ -4,13 +4,15 @@
 
 namespace hv {
 
-class Button;
 class Label;
+class NPUIArtworkView;
 
 // A server-menu row of text that may run over many lines ("textarea", or
 // "text"), with the item's artwork large above it when the item asks for
-// it ("showBigArtwork") or the menu is a slideshow. Its height follows the
-// text; a tap on the artwork selects the row. Main thread only.
+// it ("showBigArtwork") or the menu is a slideshow, fitted without
+// distortion. Its height follows the text; a tap on the artwork selects the
+// row, a finger held on it plays the row (the table screen's
+// directPlayWithIndexPath). Main thread only.
 class SBCellVar : public SBCellBase {
 public:
     static constexpr int kArtworkTag = -5;
@@ -33,7 +35,7 @@ public:
     void setImage(const std::shared_ptr<Image>& image) override;
     std::string spokenLabel() const override;
 
-    Button& artwork() const { return *artwork_; }
+    NPUIArtworkView& artwork() const { return *artwork_; }
     Label& textView() const { return *textView_; }
     const std::string& text() const { return text_; }
     // The image the artwork shows; nullptr for none.
@@ -44,8 +46,7 @@ private:
     // Places the artwork for the table's width; the y the text starts at.
     double placeArtwork(double width);
 
-    std::shared_ptr<Button> artwork_;
-    std::shared_ptr<ImageView> artworkImage_;
+    std::shared_ptr<NPUIArtworkView> artwork_;
     std::shared_ptr<Label> textView_;
     std::string text_;
 };

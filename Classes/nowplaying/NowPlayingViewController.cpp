@@ -3,7 +3,6 @@
 #include <type_traits>
 
 #include "Classes/nowplaying/HVNowPlayingDelegate.h"
-#include "Classes/nowplaying/NPUIArtworkView.h"
 #include "Classes/nowplaying/NPUIMultiStateButton.h"
 #include "Classes/nowplaying/NPUIProgressSlider.h"
 #include "Classes/nowplaying/NPUISlider.h"
@@ -16,6 +15,7 @@
 #include "Classes/appstate/AppState.h"
 #include "Classes/appstate/StringTable.h"
 #include "Classes/views/HVImageControl.h"
+#include "Classes/views/NPUIArtworkView.h"
 #include "Platform/Audio/SystemVolume.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Timer.h"

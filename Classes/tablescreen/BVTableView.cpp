@@ -62,7 +62,11 @@ void BVTableView::directPlay(GestureRecognizer& recognizer) {
     unhighlightPath_ = *path;
     unhighlight_.schedule(kUnhighlightDelay);
     deselectRowAtIndexPath(*path, true);
-    if (auto delegate = baseDelegate_.lock()) delegate->directPlayWithIndexPath(*path);
+    directPlayWithIndexPath(*path);
+}
+
+void BVTableView::directPlayWithIndexPath(const IndexPath& path) {
+    if (auto delegate = baseDelegate_.lock()) delegate->directPlayWithIndexPath(path);
 }
 
 void BVTableView::doUnhighlight() {

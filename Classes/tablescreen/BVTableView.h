@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "BVBaseDelegate.h"
+#include "Classes/views/DirectPlayTable.h"
 #include "Platform/Foundation/TimerEvent.h"
 #include "Platform/UI/TableView.h"
 
@@ -18,9 +19,10 @@ class SwipeGestureRecognizer;
 // swipe to the right its backOut; the screen hears of every touch that
 // begins in the table; and the application's activity spinner (tag -4710)
 // stays above the rows added after it. The recognisers take only touches on
-// a row's content or the table itself, never on a control inside a cell.
+// a row's content or the table itself, never on a control inside a cell: a
+// control that plays its row when held asks the table (DirectPlayTable).
 // The base delegate is not owned. Main thread only.
-class BVTableView : public TableView {
+class BVTableView : public TableView, public DirectPlayTable {
 public:
     static constexpr int kSpinnerTag = -4710;
 
@@ -33,6 +35,9 @@ public:
     // A slot for the screens; the table never reads it.
     const std::optional<IndexPath>& selectedIndex() const { return selectedIndex_; }
     void setSelectedIndex(std::optional<IndexPath> path) { selectedIndex_ = std::move(path); }
+
+    // The base delegate's directPlayWithIndexPath.
+    void directPlayWithIndexPath(const IndexPath& path) override;
 
     void didAddSubview(View* view) override;
     void willRemoveSubview(View* view) override;

@@ -6,6 +6,7 @@
 #include "CellTestSupport.h"
 #include "Classes/cells/AVCellCovers.h"
 #include "Classes/cells/AVCellList.h"
+#include "Classes/cells/SBCellCovers.h"
 #include "Classes/cells/SBCellImageText.h"
 #include "Classes/views/HVImageControl.h"
 #include "Platform/Image/Image.h"
@@ -173,6 +174,38 @@ TEST_F(AlbumCellsTest, ACoverReachesItsSlotWhateverTypeItsIdHas) {
     EXPECT_EQ(cell->coverImages()[0]->image()->image(), image);
     EXPECT_FALSE(cell->tryImage(image, 0, Value(3)));
     EXPECT_FALSE(cell->tryImage(image, 0, Value()));
+}
+
+// A menu's cover row takes a track's or an album's cover only for the whole
+// id its items wait for: the slot of track 23 never shows track 1123's.
+TEST_F(AlbumCellsTest, AMenuCoverReachesOnlyTheItemsOfItsWholeId) {
+    screen->table->setFrame({0, 0, 768, 600});
+    Value items = Value::array({Value::dictionary({{"text", "Track 23"}, {"icon-id", 23}}),
+                                Value::dictionary({{"text", "Album 23"},
+                                                   {"icon-id", 5},
+                                                   {"params", Value::dictionary({{"album_id", "23"}})}})});
+    auto list = menuOf(items);
+    auto cell = std::static_pointer_cast<SBCellCovers>(SBCellCovers::produceCell());
+    cell->drawItems(2, 0, list, screen);
+    HVAlbums::setTrackToAlbum(23, 7);
+    struct Case {
+        bool track;
+        Value id;
+        std::vector<size_t> slots;
+    };
+    for (const Case& c : {Case{true, Value("23"), {0}}, Case{true, Value(23), {0}}, Case{true, Value("1123"), {}},
+                          Case{false, Value("23"), {1}}, Case{false, Value("123"), {}}, Case{false, Value(7), {0}},
+                          Case{false, Value("17"), {}}}) {
+        SCOPED_TRACE((c.track ? "track " : "album ") + c.id.stringValue());
+        auto image = std::make_shared<Image>(2, 2, std::vector<uint8_t>(16, 90));
+        c.track ? cell->tryTrackImage(image, c.id, Value()) : cell->tryImage(image, 0, c.id);
+        std::vector<size_t> took;
+        for (size_t slot = 0; slot < 2; ++slot) {
+            auto shown = cell->coverImages()[slot]->image();
+            if (shown && shown->image() == image) took.push_back(slot);
+        }
+        EXPECT_EQ(took, c.slots);
+    }
 }
 
 }  // namespace

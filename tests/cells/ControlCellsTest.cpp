@@ -9,10 +9,14 @@
 #include "Classes/cells/SBCellSwitch.h"
 #include "Classes/cells/SBCellVar.h"
 #include "Classes/nowplaying/HVNowPlayingPad.h"
+#include "Classes/views/NPUIArtworkView.h"
+#include "Platform/Image/Image.h"
 #include "Platform/UI/Button.h"
+#include "Platform/UI/CairoSurface.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/Slider.h"
 #include "Platform/UI/Switch.h"
+#include "Platform/UI/ViewRenderer.h"
 #include "tests/browse/MenuScreenTestSupport.h"
 
 namespace hv {
@@ -118,9 +122,16 @@ TEST_F(ControlCellsTest, AMovingSliderShowsItsValueInThePanelsLevelDisplayAndSen
     EXPECT_TRUE(display.isHidden());
 }
 
-// An action that cannot carry the value sends nothing, and the slider goes
-// back to where the row last had it.
-TEST_F(ControlCellsTest, ASliderWithNothingToCarryItsValueSendsNothingAndGoesBack) {
+// An action that cannot carry the value, or no player to take it, sends
+// nothing: the slider stays where the finger left it, and the item keeps
+// the value last sent, so a redraw shows that again.
+TEST_F(ControlCellsTest, ASliderWhoseValueCannotGoOutSendsNothingAndKeepsItsPosition) {
+    auto expectKeptThenRedrawn = [&](BVMenu& screen, const char* name) {
+        EXPECT_DOUBLE_EQ(cellAt<SBCellSlider>(screen, 0).slider().value(), 80) << name;
+        EXPECT_EQ(cellAt<SBCellSlider>(screen, 0).accessibilityLabel(), "Bass. 80") << name;
+        screen.tableView().reloadData();
+        EXPECT_DOUBLE_EQ(cellAt<SBCellSlider>(screen, 0).slider().value(), 37.8) << name;
+    };
     struct Case {
         const char* name;
         Value action;
@@ -128,10 +139,21 @@ TEST_F(ControlCellsTest, ASliderWithNothingToCarryItsValueSendsNothingAndGoesBac
     for (const Case& c : {Case{"no valtag", doAction(item({{"other", "1"}}))}, Case{"no params", doAction(Value("x"))},
                           Case{"no do action", Value()}, Case{"do is no dictionary", Value("mixer")}}) {
         auto screen = shownMenu(words({slider(c.action)}));
-        auto& cell = cellAt<SBCellSlider>(*screen, 0);
-        EXPECT_TRUE(released(cell, 80).empty()) << c.name;
-        EXPECT_DOUBLE_EQ(cell.slider().value(), 37.8) << c.name;
+        EXPECT_TRUE(released(cellAt<SBCellSlider>(*screen, 0), 80).empty()) << c.name;
+        expectKeptThenRedrawn(*screen, c.name);
     }
+
+    auto screen = shownMenu(words({slider(doAction(item({{"valtag", "value"}})))}));
+    fake.playerModel().removePlayer(FakePlayer::kitchen().id);
+    ASSERT_TRUE(runUntil([] { return HVPlayer::currentPlayer() == nullptr; }));
+    fake.clearRecords();
+    auto& cell = cellAt<SBCellSlider>(*screen, 0);
+    cell.slider().setValue(80);
+    cell.slider().sendActionsForControlEvents(TouchUpInside);
+    runUntil([] { return false; }, 0.2);
+    for (const FakeBayeuxMessage& message : fake.cometdMessages())
+        EXPECT_NE(message.message["data"]["request"].objectAtIndex(1).objectAtIndex(0), Value("mixer"));
+    expectKeptThenRedrawn(*screen, "no player");
 }
 
 TEST_F(ControlCellsTest, ASliderStartsAtItsInitialValueElseItsMinimumWhateverItsBounds) {
@@ -233,6 +255,70 @@ TEST_F(ControlCellsTest, TextRowsAreAsHighAsTheirTextAndLeaveNoArtworkBehind) {
     EXPECT_TRUE(cell->artwork().isHidden());
     EXPECT_EQ(cell->text(), "One short line.");
     EXPECT_EQ(cell->accessibilityLabel(), "One short line.");
+}
+
+// A text row's large artwork, in the table: a finger held on it plays the
+// row through the table's screen (a menu screen's is the row's context
+// menu), and the row's own action is not sent; a tap selects the row, which
+// sends that action.
+TEST_F(ControlCellsTest, TheLargeArtworkPlaysItsRowWhenHeldAndSelectsItWhenTapped) {
+    Value more = item({{"player", 0}, {"cmd", words({"contextmenu"})}, {"params", item({{"track_id", 23}})}});
+    Value row = item({{"textarea", "Cover"}, {"icon", "/music/2/cover.jpg"}, {"showBigArtwork", 1},
+                      {"actions", item({{"do", doAction(item({{"value", 5}}))}, {"more", more}})}});
+    auto screen = shownMenu(words({row}));
+    window->layoutIfNeeded();
+    View& artwork = cellAt<SBCellVar>(*screen, 0).artwork();
+    ASSERT_FALSE(artwork.isHidden());
+    auto sendsTheRowsAction = [](const std::vector<Value>& sent) {
+        return std::any_of(sent.begin(), sent.end(),
+                           [](const Value& command) { return command.objectAtIndex(0) == Value("mixer"); });
+    };
+
+    EXPECT_FALSE(sendsTheRowsAction(sentBy([&] { ASSERT_TRUE(driver->longPress(artwork)) << driver->problem(); })));
+    auto* menu = dynamic_cast<BVContextMenu*>(popoverScreen(*screen));
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->cmd()["params"]["track_id"], Value(23));
+    screen->contextMenuPopover()->dismissPopoverAnimated(false);
+    screen->contextMenuPopover()->tellDidDismiss();
+    advance(0.5);
+
+    std::vector<Value> sent = sentBy([&] { ASSERT_TRUE(driver->tap(artwork)) << driver->problem(); });
+    EXPECT_EQ(sent, std::vector<Value>{words({"mixer", "bass", "value:5"})});
+    EXPECT_FALSE(popoverScreen(*screen));
+}
+
+// A cover twice as wide as high keeps its proportions in the square the
+// row gives its artwork: drawn as wide as the square, half as high, in its
+// middle.
+TEST_F(ControlCellsTest, ANonSquareLargeArtworkIsFittedNotStretched) {
+    auto screen = shownMenu(words({item({{"icon", "/music/2/cover.jpg"}, {"showBigArtwork", 1}})}));
+    auto cell = std::static_pointer_cast<SBCellVar>(SBCellVar::produceCell());
+    cell->setFrame({0, 0, 400, 310});
+    std::shared_ptr<HVMenu> list(screen, screen->menuList());
+    cell->drawItem(screen->itemAt({0, 0}), list, std::dynamic_pointer_cast<MenuCellScreen>(screen));
+    std::vector<uint8_t> red;
+    for (int pixel = 0; pixel < 200 * 100; ++pixel) red.insert(red.end(), {255, 0, 0, 255});
+    cell->setImage(std::make_shared<Image>(200, 100, std::move(red)));
+    ASSERT_EQ(cell->artwork().frame(), (Rect{10, 10, 300, 300}));
+
+    auto drawn = ViewRenderer::renderToImage(*cell);
+    auto isRed = [&](int x, int y) {
+        Color c = drawn->pixel(x, y);
+        return c.red > 0.9 && c.green < 0.1 && c.blue < 0.1;
+    };
+    // The square's middle column and row, in the cell: the picture goes
+    // into the rectangle 10 points below the artwork's top.
+    std::vector<int> rows, columns;
+    for (int y = 0; y < 310; ++y)
+        if (isRed(160, y)) rows.push_back(y);
+    for (int x = 0; x < 400; ++x)
+        if (isRed(x, 170)) columns.push_back(x);
+    ASSERT_FALSE(rows.empty());
+    ASSERT_FALSE(columns.empty());
+    EXPECT_EQ(rows.front(), 10 + 10 + 75);
+    EXPECT_EQ(rows.back(), 10 + 10 + 75 + 149);
+    EXPECT_EQ(columns.front(), 10);
+    EXPECT_EQ(columns.back(), 309);
 }
 
 // ---- typed input

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "Classes/nowplaying/NPUIArtworkView.h"
+#include "Classes/views/NPUIArtworkView.h"
 #include "Classes/nowplaying/NPUIMultiStateButton.h"
 #include "Classes/nowplaying/NPUIPageControl.h"
 #include "Classes/nowplaying/NPUIProgressSliderPad.h"

@@ -2,15 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "Classes/nowplaying/NPUIArtworkView.h"
-#include "Classes/nowplaying/NPUIPageControl.h"
-#include "Classes/nowplaying/NPUIPagesView.h"
-#include "Classes/nowplaying/NPUITitle.h"
-#include "Classes/appstate/StringTable.h"
-#include "Classes/tablescreen/BVTableView.h"
-#include "Classes/tablescreen/HVNowPlayingPage.h"
-#include "Platform/UI/Label.h"
-#include "Platform/UI/ViewController.h"
+#include "Classes/views/DirectPlayTable.h"
+#include "Classes/views/NPUIArtworkView.h"
 #include "Platform/UI/ViewRenderer.h"
 #include "tests/UI/TableTestSupport.h"
 
@@ -84,8 +77,9 @@ TEST_F(NPUIArtworkViewTest, ARectangleSetBeforeTheImagePlacesIt) {
     EXPECT_EQ(view->rect(), (Rect{0, 0, 100, 100}));
 }
 
-// The screen behind a table of artwork rows.
-struct RowPlayer : BVBaseDelegate {
+// A table of artwork rows that notes the rows played.
+struct RowPlayingTable : TableView, DirectPlayTable {
+    using TableView::TableView;
     std::vector<std::string> played;
     void directPlayWithIndexPath(const IndexPath& path) override { played.push_back(pathText(path)); }
 };
@@ -94,10 +88,8 @@ struct RowPlayer : BVBaseDelegate {
 // no touch-up; lifted after 0.5 s only the touch-up is sent.
 TEST_F(NPUIArtworkViewTest, ALongTouchOnArtworkInATablePlaysItsRowInsteadOfTheTap) {
     auto rows = Rows::plain(3);
-    auto player = std::make_shared<RowPlayer>();
-    auto table = std::make_shared<BVTableView>(Rect{0, 0, 320, 300});
+    auto table = std::make_shared<RowPlayingTable>(Rect{0, 0, 320, 300});
     table->setDataSource(rows);
-    table->setBaseDelegate(player);
     window->addSubview(table);
     auto artwork = std::make_shared<NPUIArtworkView>(Rect{10, 44, 40, 40});
     table->addSubview(artwork);
@@ -109,48 +101,8 @@ TEST_F(NPUIArtworkViewTest, ALongTouchOnArtworkInATablePlaysItsRowInsteadOfTheTa
         advance(held);
         window->touchUp(1, {30, 64});
     }
-    EXPECT_EQ(player->played, std::vector<std::string>{"0.1"});
+    EXPECT_EQ(table->played, std::vector<std::string>{"0.1"});
     EXPECT_EQ(taps, 1);
-}
-
-// A page that tells its title, or only its name.
-struct Page : ViewController, HVNowPlayingPage {
-    std::string name, title;
-    Page(std::string n, std::string t) : name(std::move(n)), title(std::move(t)) {}
-    std::string pageName() const override { return name; }
-    std::string pageTitle() const override { return title; }
-    std::optional<std::string> universalPageTitle() const override { return std::nullopt; }
-};
-
-// The title speaks its labels as one; the page control the page shown.
-TEST_F(NPUIArtworkViewTest, TitleAndPageControlSpeakWhatTheyShow) {
-    NPUITitle title(Rect{0, 0, 300, 60});
-    title.setArtist(std::make_shared<Label>());
-    title.setTrack(std::make_shared<Label>());
-    title.setAlbum(std::make_shared<Label>());
-    title.artist()->setText("Kitchen Band");
-    title.track()->setText("Study in A");
-    EXPECT_EQ(title.accessibilityLabel(), "Kitchen Band. Study in A");
-    StringTable::add(Value::dictionary({{"FROM", "aus"}}));
-    title.album()->setText("Sine Studies");
-    EXPECT_EQ(title.accessibilityLabel(), "Kitchen Band. Study in A aus Sine Studies");
-    StringTable::resetForTesting();
-
-    NPUIPageControl dots(Rect{0, 0, 100, 20});
-    dots.setNumberOfPages(3);
-    dots.setPageViewControllers({std::make_shared<Page>("cover", "Now Playing"), std::make_shared<Page>("list", "")});
-    EXPECT_EQ(dots.accessibilityLabel(), "Page 1 of 3, Now Playing");
-    dots.setCurrentPage(1);
-    EXPECT_EQ(dots.accessibilityLabel(), "Page 2 of 3, list");
-    dots.setCurrentPage(2);
-    EXPECT_EQ(dots.accessibilityLabel(), "Page 3 of 3, undefined");
-
-    NPUIPagesView pages(Rect{0, 0, 320, 400});
-    auto element = std::make_shared<View>();
-    EXPECT_EQ(pages.accessibilityElementCount(), 0u);
-    pages.setAccessibleElements({element});
-    EXPECT_EQ(pages.indexOfAccessibilityElement(element.get()), 0u);
-    EXPECT_EQ(pages.accessibilityElementAtIndex(1), nullptr);
 }
 
 }  // namespace

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "Classes/tablescreen/BVTableView.h"
+#include "DirectPlayTable.h"
 #include "Platform/UI/GraphicsContext.h"
+#include "Platform/UI/TableView.h"
 #include "Platform/UI/Touch.h"
 
 namespace hv {
@@ -94,9 +95,8 @@ void NPUIArtworkView::directPlay(const Touch* touch) {
     std::optional<IndexPath> row = table->indexPathForRowAtPoint(touch->locationInView(table));
     if (row) table->deselectRowAtIndexPath(*row, true);
     touchStore_.push_back(touch);
-    auto* screenTable = dynamic_cast<BVTableView*>(table);
-    auto screen = screenTable ? screenTable->baseDelegate() : nullptr;
-    if (row && screen) screen->directPlayWithIndexPath(*row);
+    auto* playing = dynamic_cast<DirectPlayTable*>(table);
+    if (row && playing) playing->directPlayWithIndexPath(*row);
 }
 
 }  // namespace hv

@@ -11,9 +11,9 @@ namespace hv {
 
 // A cover drawn into a rectangle, fitted and centred without distortion,
 // upright or upside down (the reflection under the cover). A finger held on
-// it for kLongTouch inside a table plays that row (the table screen's
-// directPlayWithIndexPath), and the touch's release then sends nothing.
-// Main thread only.
+// it for kLongTouch inside a table plays that row (a DirectPlayTable hands
+// it to its screen's directPlayWithIndexPath), and the touch's release then
+// sends nothing. Main thread only.
 class NPUIArtworkView : public Control {
 public:
     static constexpr double kLongTouch = 0.75;
