@@ -22,7 +22,6 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/NotificationCenter.h"
-#include "Platform/UI/AlertView.h"
 #include "Platform/UI/BarButtonItem.h"
 #include "Platform/UI/Device.h"
 #include "Platform/UI/PopoverController.h"
@@ -44,9 +43,6 @@ constexpr int kWakeOnLAN = 0x100;
 constexpr TimeInterval kPasswordDelay = 0.5;
 constexpr TimeInterval kSplashHelpDelay = 0.2;
 constexpr TimeInterval kSplashHelpRetry = 0.5;
-constexpr TimeInterval kRatingQuietTime = 10000000;
-constexpr int kRatingStart = 15;
-constexpr const char* kReviewPage = "https://apps.apple.com/app/id0000000000?action=write-review";
 constexpr int kSearchTabTag = 1;
 // The program's consumer at the Twitter service.
 constexpr const char* kTwitterConsumerKey = "Qw7TzR2kLp9XvN4bHd";
@@ -135,9 +131,9 @@ bool Hovra4iPadAppDelegate::didFinishLaunching() {
     setGlobalSearchButton();
     window().makeKeyAndVisible();
     takeRemoteControlEvents();
-    if (stateString("lastStartupVersion").stringValue() == "1.0") {
-        ratingCheck();
-    } else {
+    // A later start asks for no rating: the program is in no store where
+    // the user could rate it.
+    if (stateString("lastStartupVersion").stringValue() != "1.0") {
         presentSplash();
         addAppState("1.0", "lastStartupVersion");
     }
@@ -329,36 +325,6 @@ void Hovra4iPadAppDelegate::waitForThreads() {
         if (running.empty()) return;
         for (auto& thread : running) thread.join();
     }
-}
-
-void Hovra4iPadAppDelegate::ratingCheck() {
-    Value stored = getAppStateForKey("HovraRatingQuestion");
-    Value record = stored.isDictionary() ? stored.copy() : Value::dictionary();
-    std::string version = bundleVersion();
-    if (record["lastStartVersion"].isString() && record["lastStartVersion"].stringValue() == version) {
-        int count = record["startCount"].intValue() + 1;
-        TimeInterval now = Clock::shared().now();
-        Value asked = record["askDate"];
-        bool recent = asked.isNumber() && now - asked.doubleValue() < kRatingQuietTime;
-        record.setObject(count, "startCount");
-        if (count == kRatingStart && !recent) {
-            record.setObject(now, "askDate");
-            auto alert = std::make_shared<AlertView>(
-                globalDictString("Please Rate Hovra", "Please Rate Hovra"),
-                globalDictString("Do you like Hovra?\nThen please rate it or leave a review in the App Store",
-                                 "Do you like Hovra?\nThen please rate it or leave a review in the App Store"),
-                globalDictString("No, Thank You!", "No, Thank You!"),
-                std::vector<std::string>{globalDictString("Rate it!", "Rate it!")});
-            alert->setClickedHandler(alert.get(), [](AlertView&, int index) {
-                if (index == 1) SharedApplication::shared().openURL(kReviewPage);
-            });
-            alert->show();
-        }
-    } else {
-        record.setObject(0, "startCount");
-        record.setObject(version, "lastStartVersion");
-    }
-    addAppState(record, "HovraRatingQuestion");
 }
 
 PasswordPrompt* Hovra4iPadAppDelegate::showPasswordQuest() {

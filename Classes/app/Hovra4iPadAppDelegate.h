@@ -41,11 +41,11 @@ class Window;
 
 // The running application delegate: the launch (stored state, preferences,
 // the servers known from the last runs probed on their own threads, the
-// main window with the tab container, the first-start splash or the rating
-// question), the shared screens it hands out (the password prompt, the
-// loading view), and the life cycle: how much keeps running while the
-// application is inactive or away (the sleep states), waking, the audio
-// session with its silent sound and interruptions. Main thread only, but
+// main window with the tab container, the first-start splash), the shared
+// screens it hands out (the password prompt, the loading view), and the
+// life cycle: how much keeps running while the application is inactive or
+// away (the sleep states), waking, the audio session with its silent sound
+// and interruptions. Main thread only, but
 // for the preferences and probe threads, which only read string keys and
 // probe servers.
 class Hovra4iPadAppDelegate : public HovraAppAppDelegate,
@@ -84,9 +84,6 @@ public:
     // The comparison form of a server address: one trailing "/", a trailing
     // ":9000" and a leading "http://" dropped, lower-cased.
     static std::string normalizedForComparison(std::string url);
-    // Every start but the first: counts starts per version and asks for a
-    // rating at the fifteenth, at most once within 1e7 s.
-    static void ratingCheck();
     // The main-screen tutorial, once no modal sheet is up: while one is, it
     // tries again a step after the sheet has gone.
     void showSplashHelp();

@@ -311,14 +311,16 @@ void HVNowPlayingPad::update_volFeatures(HVPlayer* player, const KeyChange*) {
 
 // ---- power and the group icons
 
+// With no player (the last one gone) the button is off under the generic
+// icons, which a family of no model falls back to, and no group shows.
 void HVNowPlayingPad::update_power(HVPlayer* player, const KeyChange*) {
-    if (!player || !powerButton_) return;
-    HVSyncedPlaylist* group = player->syncedPlaylist();
+    if (!powerButton_) return;
+    HVSyncedPlaylist* group = player ? player->syncedPlaylist() : nullptr;
     bool grouped = useSyncedControls() && group && group->playerCount() >= 2;
-    std::string family = grouped ? "group_power" : player->model();
+    std::string family = grouped ? "group_power" : player ? player->model() : std::string();
     showGroupIcons(grouped ? player : nullptr);
     if (family != powerIconName()) applyPowerIconFamily(family);
-    powerButton_->setEnabled(useSyncedControls() || player->isplayer());
+    powerButton_->setEnabled(useSyncedControls() || (player && player->isplayer()));
     HVSyncedFeatures* source = syncSource();
     int power = source ? source->power() : SwitchOff;
     bool on = power == SwitchMixed || power == SwitchOn;

@@ -163,6 +163,11 @@ std::shared_ptr<DrawableImage> MPBase::unCheckedImage() { return mpBaseImage("un
 
 Color MPBase::cellBackgroundColor() { return Color::rgb255(117, 163, 217); }
 
+void MPBase::castTextShadow(Label& label, const Color& color) {
+    label.setShadowColor(color);
+    label.setShadowOffset({0, -1});
+}
+
 NPUISmallMPVolumeSlider* MPBase::sharedVolumeView() { return mpBaseState().volumeView.get(); }
 
 void MPBase::deleteMPVolView(const HVPlayer* leaving) {
@@ -303,6 +308,7 @@ std::shared_ptr<TableViewCell> MPBase::createServerCell(const std::string& ident
     auto cell = makeBaseCell(identifier);
     backgroundImageView(*cell)->setImage(mpBaseStretched("MPserverhead_ohne_player.png", 150, 0));
     cell->textLabel().setFont(Font::boldSystemFontOfSize(14));
+    castTextShadow(cell->textLabel(), Color::darkGray());
     cell->setAccessibilityHint("Double tap to switch to this Source");
     cell->setAccessoryType(TableViewCellAccessoryType::DetailDisclosureButton);
     auto wol = std::make_shared<NPUIMultiStateButton>(Rect{11, 4.5, 30, 28});
@@ -350,6 +356,7 @@ std::shared_ptr<TableViewCell> MPBase::createServerPlayerCell(const std::string&
     checkView->setAlpha(tableIsEditing() ? 1 : 0);
     cell->contentView().addSubview(checkView);
     cell->textLabel().setFont(Font::boldSystemFontOfSize(14));
+    castTextShadow(cell->textLabel(), Color::black());
     cell->setIndentationLevel(tableIsEditing() ? 2 : 1);
     return cell;
 }
@@ -405,6 +412,7 @@ std::shared_ptr<TableViewCell> MPBase::createSyncedListCell(const std::string& i
     button->setMode(Value("play"));
     cell->setAccessoryView(button);
     cell->textLabel().setFont(Font::systemFontOfSize(14));
+    castTextShadow(cell->textLabel(), Color::darkGray());
     cell->setSelectionStyle(TableViewCellSelectionStyle::None);
     return cell;
 }
@@ -450,6 +458,7 @@ std::shared_ptr<TableViewCell> MPBase::createPlayerCell(const std::string& ident
 
     auto name = mpBaseLabel(kNameFrame, Font::boldSystemFontOfSize(14));
     name->setTag(kNameTag);
+    castTextShadow(*name, Color::black());
     content.addSubview(name);
 
     Size check = mpBaseImageSize("unchecked.png");

@@ -79,6 +79,9 @@ public:
     static std::shared_ptr<DrawableImage> unCheckedImage();
     // RGB 117/163/217: every cell, background and the page.
     static Color cellBackgroundColor();
+    // The page's white texts stand on a shadow one point above them: dark
+    // grey under servers, titles and headers, black under players.
+    static void castTextShadow(Label& label, const Color& color);
     // The one system-volume view of the local player's row, made by the
     // first such row; nullptr before.
     static NPUISmallMPVolumeSlider* sharedVolumeView();

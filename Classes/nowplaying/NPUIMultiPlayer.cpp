@@ -55,6 +55,7 @@ std::shared_ptr<Label> multiPlayerHeaderLabel(double x, double size, TextAlignme
     label->setFont(Font::boldSystemFontOfSize(size));
     label->setTextAlignment(alignment);
     label->setUserInteractionEnabled(false);
+    MPBase::castTextShadow(*label, Color::darkGray());
     return label;
 }
 

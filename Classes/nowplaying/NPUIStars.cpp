@@ -35,9 +35,9 @@ NPUIStars::NPUIStars(const Rect& frame) : Control(frame) {
     setAccessibilityLabel("Rating -");
     setAccessibilityHint("Double tap and hold. Then move left or right to change rating");
     setAccessibilityTraits(TraitSummaryElement);
-    // The finger is followed past the ends too, so dragging off either end
-    // sets no stars or all five.
-    addTarget(this, &NPUIStars::enter, TouchDown | TouchDragInside | TouchDragOutside | TouchDragEnter);
+    // The finger is followed only over the stars: leaving them sends the
+    // rating shown, which stands until the finger comes back.
+    addTarget(this, &NPUIStars::enter, TouchDown | TouchDragInside | TouchDragEnter);
     addTarget(this, &NPUIStars::exit, TouchDragExit | TouchUpInside);
 }
 

@@ -40,6 +40,9 @@ constexpr int kNowPlayingArtworkRetries = 5;
 // The phone layout's landscape bar spans the screen's width at full length.
 constexpr double kNowPlayingBarWidth = 480;
 
+// What the panel tells while no player is current.
+std::string nowPlayingNoPlayerText() { return StringTable::text("NO_PLAYER_FOUND", "no player connected"); }
+
 // A track field as text: a number as its digits, anything else but a text as nothing.
 std::string nowPlayingTrackText(const Value& track, const char* key) {
     return idText(nonNullObjextForKey(track, key));
@@ -391,7 +394,7 @@ std::string NowPlayingViewController::displayedName(HVPlayer* player) const {
         return names.empty() ? "Group of Players" : formatted("Group (%@)", names);
     }
     if (player && !player->name().empty()) return player->name();
-    return StringTable::text("NO_PLAYER_FOUND", "no player connected");
+    return nowPlayingNoPlayerText();
 }
 
 // The power button speaks the name too.
@@ -783,8 +786,14 @@ void NowPlayingViewController::setAccessibilityValueIfChanged(View& view, const 
     Accessibility::postLayoutChanged();
 }
 
+// With no player there is nothing to turn on or off: the button tells
+// what the name label shows.
 void NowPlayingViewController::updatePowerText(HVPlayer* player) {
     if (!powerButton_) return;
+    if (!player) {
+        setAccessibilityValueIfChanged(*powerButton_, nowPlayingNoPlayerText());
+        return;
+    }
     HVSyncedFeatures* source = syncSource();
     int power = source ? source->power() : SwitchOff;
     setAccessibilityValueIfChanged(*powerButton_, powerText(power == SwitchMixed || power == SwitchOn, player));

@@ -105,7 +105,7 @@ void WebsiteController::viewDidLoad() {
     browserControl_->insertSegmentWithImage(DrawableImage::imageNamed("forward.png"), 1, false);
     browserControl_->setAccessibilityLabelForSegment(StringTable::text("PREVIOUS", "Previous"), 0);
     browserControl_->setAccessibilityLabelForSegment(StringTable::text("NEXT", "Next"), 1);
-    browserControl_->setFrame({0, 0, kTwoSegmentWidth * 2, SegmentedControl::kBarHeight});
+    browserControl_->setFrame({0, 0, kTwoSegmentWidth, SegmentedControl::kBarHeight});
     browserControl_->setSegmentedControlStyle(SegmentedControlStyle::Bar);
     browserControl_->setMomentary(true);
     browserControl_->addTarget(this, &WebsiteController::handleBrowserControl, ValueChanged);

@@ -161,6 +161,41 @@ TEST_F(HVNowPlayingPadTest, ThePowerButtonNamesThePlayerAfterTheServerRenamedIt)
     EXPECT_EQ(powerButton().accessibilityValue(), "Turn Off vm");
 }
 
+// The last player gone, nothing is left to switch: the button goes off
+// under the generic icons, the group's icons go, and it speaks what the
+// name label shows; whether the controls acted on the group or on the
+// player alone.
+TEST_F(HVNowPlayingPadTest, WithTheLastPlayerGoneThePowerButtonIsOffAndTheGroupIconsGo) {
+    for (bool noSyncControl : {false, true}) {
+        SCOPED_TRACE(noSyncControl ? "controls on one player" : "controls on the group");
+        AppState::add(Value(noSyncControl ? 1 : 0), Value("noSyncControl"));
+        panel->hvSettingChanged(Notification{"HovraBoolSettingChanged", nullptr,
+                                             Value::dictionary({{"HovraSettingName", "noSyncControl"},
+                                                                {"HovraSettingValue", noSyncControl ? 1 : 0}})});
+        FakePlayer kitchen = FakePlayer::kitchen();
+        FakePlayer study = FakePlayer::study();
+        kitchen.model = study.model = "squeezeplay";
+        fake.playerModel().addPlayer(kitchen);
+        fake.playerModel().addPlayer(study);
+        fake.playerModel().sync(kitchen.id, study.id);
+        std::string family = noSyncControl ? "squeezeplay" : "group_power";
+        ASSERT_TRUE(runUntil([&] { return panel->powerIconName() == family; }));
+        advance(0.5);
+        ASSERT_EQ(powerButton().mode(), Value("on"));
+
+        fake.playerModel().removePlayer(study.id);
+        fake.playerModel().removePlayer(kitchen.id);
+        ASSERT_TRUE(runUntil([&] { return HVPlayer::currentPlayer() == nullptr; }));
+        advance(0.5);
+        EXPECT_EQ(powerButton().mode(), Value("off"));
+        EXPECT_EQ(imageOf(powerButton().findState("off")->image), named("pad_power_off.png"));
+        EXPECT_EQ(imageOf(powerButton().findState("on")->image), named("pad_power_on.png"));
+        for (ImageView* icon : groupIcons()) EXPECT_TRUE(icon->isHidden());
+        EXPECT_NE(driver->findByText("no player connected"), nullptr);
+        EXPECT_EQ(powerButton().accessibilityValue(), "no player connected");
+    }
+}
+
 // ---- volume
 
 TEST_F(HVNowPlayingPadTest, TheVolumeSliderFollowsTheKindOfVolumeControl) {

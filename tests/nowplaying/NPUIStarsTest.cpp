@@ -41,8 +41,7 @@ protected:
 };
 
 // Where the finger is lifted decides the value; the stars shown are its
-// whole part, and a drag off the left end gives no rating, never a
-// negative one.
+// whole part.
 TEST_F(NPUIStarsTest, TheFingerSetsTheValueHeldWithinNoneToFive) {
     struct Case {
         std::vector<double> xs;
@@ -50,7 +49,7 @@ TEST_F(NPUIStarsTest, TheFingerSetsTheValueHeldWithinNoneToFive) {
         int shown;
     };
     const std::vector<Case> cases = {
-        {{0}, 1.0, 1}, {{79}, 2.975, 2}, {{160}, 5.0, 5}, {{199}, 5.0, 5}, {{100, 20, -300}, 0.0, 0}, {{100, 600}, 5.0, 5},
+        {{0}, 1.0, 1}, {{79}, 2.975, 2}, {{160}, 5.0, 5}, {{199}, 5.0, 5}, {{100, 20}, 1.5, 1},
     };
     for (const Case& c : cases) {
         target->selected.clear();
@@ -60,6 +59,34 @@ TEST_F(NPUIStarsTest, TheFingerSetsTheValueHeldWithinNoneToFive) {
         EXPECT_EQ(fullStars(), c.shown) << c.xs.back();
         ASSERT_FALSE(target->selected.empty());
         EXPECT_DOUBLE_EQ(target->selected.back(), c.value) << c.xs.back();
+    }
+}
+
+// A finger that leaves the stars sends the rating they show and moves them
+// no more until it comes back; lifted outside, it sends nothing more. So
+// the stars shown are always the rating sent last.
+TEST_F(NPUIStarsTest, TheStarsShownAreTheRatingSentWhenTheFingerLeaves) {
+    struct Case {
+        const char* what;
+        std::vector<Point> path;  // in the stars' coordinates, lifted at the last point
+        std::vector<double> sent;
+    };
+    const Case cases[] = {
+        {"out below, along and lifted there", {{100, 15}, {100, 60}, {20, 60}}, {3.5}},
+        {"off the left end", {{100, 15}, {20, 15}, {-300, 15}}, {1.5}},
+        {"off the right end", {{100, 15}, {600, 15}}, {3.5}},
+        {"out and back in", {{100, 15}, {100, 60}, {190, 60}, {20, 15}}, {3.5, 1.5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        stars->setValue(0);
+        target->selected.clear();
+        window->touchDown(1, {300 + c.path.front().x, 100 + c.path.front().y});
+        for (size_t i = 1; i < c.path.size(); ++i) window->touchMove(1, {300 + c.path[i].x, 100 + c.path[i].y});
+        window->touchUp(1, {300 + c.path.back().x, 100 + c.path.back().y});
+        EXPECT_EQ(target->selected, c.sent);
+        EXPECT_DOUBLE_EQ(stars->value(), c.sent.back());
+        EXPECT_EQ(fullStars(), int(c.sent.back()));
     }
 }
 

@@ -60,11 +60,14 @@ TEST_F(BrowserPageViewTest, PullingThePageShowsTheBarOrReloads) {
     EXPECT_EQ(view.refreshLabel().text(), "Pull down to refresh...");
 }
 
-// Segment 0 goes back, the last forward, neither where the page cannot.
+// Segment 0 goes back, the last forward, neither where the page cannot;
+// the two segments share 70 points of the bar.
 TEST_F(BrowserPageViewTest, TheControlMovesInTheHistoryOnlyWhereItCan) {
     auto page = shownPage("/start.html");
     SegmentedControl& control = *page->browserControl();
     ASSERT_EQ(control.numberOfSegments(), 2);
+    EXPECT_EQ(control.frame().width(), 70);
+    EXPECT_EQ(control.frame().height(), 30);
     auto choose = [&](int segment) {
         control.setSelectedSegmentIndex(segment);
         control.sendActionsForControlEvents(ValueChanged);

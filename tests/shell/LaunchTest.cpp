@@ -131,19 +131,24 @@ TEST_F(LaunchTest, TheFirstStartRunsInOrderShowsTheSplashAndTheTutorialWaitsForI
     EXPECT_EQ(delegate->count("tutorial"), 1u);
 }
 
-TEST_F(LaunchTest, ALaterStartChecksTheRatingOpensTheStoredTabAndKeepsSleepAway) {
+// A later start asks for no rating, however many starts came before: the
+// program is in no store where the user could rate it.
+TEST_F(LaunchTest, ALaterStartAsksNoRatingOpensTheStoredTabAndKeepsSleepAway) {
     HovraAppAppDelegate::addAppState("1.0", "lastStartupVersion");
     HovraAppAppDelegate::addAppState("albums", "openTab");
     HovraAppAppDelegate::addAppState(Value::boolean(true), "preventSleep");
     HovraAppAppDelegate::addAppState(Value::boolean(true), "useProximitySensing");
     HovraAppAppDelegate::addAppState("1.0", HVHPadMain::kHelpKey);
+    // Fourteen starts of this version counted by a build that asked.
+    const Value counted =
+        Value::dictionary({{"lastStartVersion", HovraAppAppDelegate::bundleVersion()}, {"startCount", 14}});
+    HovraAppAppDelegate::addAppState(counted, "HovraRatingQuestion");
     launch();
     EXPECT_FALSE(delegate->tabBarController().modalViewController());
     EXPECT_TRUE(SharedApplication::shared().isIdleTimerDisabled());
     EXPECT_TRUE(Device::currentDevice().isProximityMonitoringEnabled());
-    Value record = HovraAppAppDelegate::getAppStateForKey("HovraRatingQuestion");
-    EXPECT_EQ(record["startCount"].intValue(), 0);
-    EXPECT_EQ(record["lastStartVersion"].stringValue(), HovraAppAppDelegate::bundleVersion());
+    EXPECT_EQ(ViewDriver(delegate->window(), [](TimeInterval) {}).findByLabel("Rate it!"), nullptr);
+    EXPECT_EQ(HovraAppAppDelegate::getAppStateForKey("HovraRatingQuestion"), counted);
     settleThreads();
     advance(1, 0.1);
     EXPECT_EQ(delegate->count("makeMainMenu albums"), 1u);
@@ -320,54 +325,6 @@ TEST(ServersToProbeTest, OneProbePerServerAndNoneForWhatNeedsNoWaking) {
         };
         EXPECT_EQ(Hovra4iPadAppDelegate::serversToProbe(c.again, c.additional, c.configs, known), c.probes) << c.name;
     }
-}
-
-class RatingTest : public LaunchTest {
-protected:
-    void storeRecord(int count, std::optional<TimeInterval> askedAgo) {
-        Value record = Value::dictionary(
-            {{"lastStartVersion", HovraAppAppDelegate::bundleVersion()}, {"startCount", count}});
-        if (askedAgo) record.setObject(clock->now() - *askedAgo, "askDate");
-        HovraAppAppDelegate::addAppState(record, "HovraRatingQuestion");
-    }
-    bool asked() {
-        View* rate = ViewDriver(*window, [](TimeInterval) {}).findByLabel("Rate it!");
-        return rate != nullptr;
-    }
-    void SetUp() override {
-        LaunchTest::SetUp();
-        clock->advance(2e7);
-        window = std::make_shared<Window>();
-        window->makeKeyAndVisible();
-    }
-    std::shared_ptr<Window> window;
-};
-
-TEST_F(RatingTest, TheQuestionComesAtTheFifteenthStartAndNotWithinTheQuietTime) {
-    struct Case {
-        int stored;
-        std::optional<TimeInterval> askedAgo;
-        bool asks;
-    };
-    const Case cases[] = {{13, std::nullopt, false}, {14, std::nullopt, true}, {14, 9.9e6, false},
-                          {15, std::nullopt, false}, {14, 1.01e7, true}};
-    for (const Case& c : cases) {
-        for (auto& view : std::vector<std::shared_ptr<View>>(window->subviews())) view->removeFromSuperview();
-        storeRecord(c.stored, c.askedAgo);
-        Hovra4iPadAppDelegate::ratingCheck();
-        Value record = HovraAppAppDelegate::getAppStateForKey("HovraRatingQuestion");
-        EXPECT_EQ(record["startCount"].intValue(), c.stored + 1) << c.stored;
-        EXPECT_EQ(asked(), c.asks) << c.stored << " asked " << c.askedAgo.value_or(-1);
-        if (c.asks) {
-            EXPECT_EQ(record["askDate"].doubleValue(), clock->now());
-        }
-    }
-    ViewDriver driver(*window, [](TimeInterval) {});
-    View* rate = driver.findByLabel("Rate it!");
-    ASSERT_NE(rate, nullptr);
-    size_t opened = SharedApplication::shared().openedURLs().size();
-    ASSERT_TRUE(driver.tap(*rate)) << driver.problem();
-    EXPECT_EQ(SharedApplication::shared().openedURLs().size(), opened + 1);
 }
 
 }  // namespace
