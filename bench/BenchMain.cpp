@@ -14,6 +14,7 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Storage/FileSystem.h"
 #include "bench/BenchChecks.h"
+#include "tests/support/QuietDefaultPorts.h"
 
 namespace {
 
@@ -30,6 +31,8 @@ void silenceTheProgramsLog() {
 
 int main(int argc, char** argv) {
     setenv("HOVRA_LOOPBACK_ONLY", "1", 1);
+    // A program a benchmark starts reaches no server of this machine.
+    hv::QuietDefaultPorts quietPorts;
     std::string home = hv::FileSystem::temporaryDirectory() + "/hovra-bench-XXXXXX";
     if (!mkdtemp(home.data())) {
         std::perror("mkdtemp");

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "Classes/Reachability/Reachability.h"
@@ -30,7 +31,7 @@ struct RememberedNetwork {
 
 struct DiscoveryState {
     TimeInterval interval = 1.0;
-    int port = HVServerDiscoverer::kDefaultPort;
+    std::optional<int> port;
     std::optional<RememberedNetwork> network;
 };
 
@@ -150,7 +151,15 @@ void HVServerDiscoverer::_createSocket() {
 
 void HVServerDiscoverer::_closeSocket() { sock_.reset(); }
 
-int HVServerDiscoverer::port() { return discoveryState().port; }
+int HVServerDiscoverer::port() {
+    if (discoveryState().port) return *discoveryState().port;
+    if (const char* text = std::getenv("HOVRA_DISCOVERY_PORT")) {
+        long port = std::strtol(text, nullptr, 10);
+        if (port > 0 && port <= 65535) return int(port);
+        HVLog("HOVRA_DISCOVERY_PORT '%s' is no port; using %d", text, kDefaultPort);
+    }
+    return kDefaultPort;
+}
 
 void HVServerDiscoverer::setPort(int port) { discoveryState().port = port; }
 

@@ -49,7 +49,8 @@ public:
     // The suspension: no further pass, the socket closed.
     void cancel();
 
-    // The UDP port the requests go to (3483 unless set: tests use their own).
+    // The UDP port the requests go to: the one set, else HOVRA_DISCOVERY_PORT,
+    // else 3483 (tests and the demo name their own fake's).
     static int port();
     static void setPort(int port);
     // Seconds from the last pass to the next (1.0 before the first pass).

@@ -85,40 +85,6 @@ public:
     ~RealTimeAnimations() { setenv("HOVRA_ANIMATION_SPEED", kAnimationSpeed, 1); }
 };
 
-// What the program under test reaches besides the server it is given: it
-// looks for servers on a UDP port of this test's, and its local player
-// joins a TCP port of this test's. Unless a scenario points them at its
-// fake, nothing answers on either (a UDP port held silent, a TCP port bound
-// but never listening, which refuses), as on a machine without a server. So
-// a real server of the family on this machine (discovery on UDP 3483,
-// SlimProto on TCP 3483) is never reached.
-class OwnPorts {
-public:
-    static const OwnPorts& shared() {
-        static const OwnPorts ports;
-        return ports;
-    }
-    std::string silentDiscovery() const { return std::to_string(discovery_.localPort()); }
-    std::string refusingSlimProto() const { return std::to_string(slimProtoPort_); }
-
-private:
-    OwnPorts() {
-        discovery_.bind(0, "127.0.0.1");
-        slimProto_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (bind(slimProto_, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
-            getsockname(slimProto_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-            slimProtoPort_ = ntohs(address.sin_port);
-    }
-
-    UDPSocket discovery_;
-    int slimProto_ = -1;
-    uint16_t slimProtoPort_ = 0;
-};
-
 // The arguments that join the program to the fake: its address given, and
 // discovery asking the fake's own responder, which answers as a real server
 // does.
@@ -132,23 +98,18 @@ std::vector<std::string> joining(FakeMusicServer& fake, std::vector<std::string>
 class Program {
 public:
     // loadTime: how long the new process takes before it runs the program,
-    // as loading a large program from a cold disk would. Discovery asks the
-    // port the arguments give, else a silent one; the local player joins
-    // HOVRA_SLIMPROTO_PORT where the test sets it, else a refusing port.
-    explicit Program(std::vector<std::string> arguments, std::chrono::milliseconds loadTime = {}) {
-        if (std::find(arguments.begin(), arguments.end(), "--discovery-port") == arguments.end())
-            arguments.insert(arguments.end(), {"--discovery-port", OwnPorts::shared().silentDiscovery()});
-        std::vector<std::string> environment;
-        if (!std::getenv("HOVRA_SLIMPROTO_PORT"))
-            environment.push_back("HOVRA_SLIMPROTO_PORT=" + OwnPorts::shared().refusingSlimProto());
-        for (char** variable = environ; *variable; ++variable) environment.emplace_back(*variable);
+    // as loading a large program from a cold disk would. The environment is
+    // the test's, with the variables of `more` (NAME=value) put first.
+    explicit Program(std::vector<std::string> arguments, std::chrono::milliseconds loadTime = {},
+                     std::vector<std::string> more = {}) {
         // Made before the fork: a fake server's thread may hold the
         // allocator's lock at that moment, and the child may not allocate.
         std::vector<char*> argv{const_cast<char*>(HOVRA_PROGRAM)};
         for (auto& argument : arguments) argv.push_back(argument.data());
         argv.push_back(nullptr);
         std::vector<char*> envp;
-        for (auto& variable : environment) envp.push_back(variable.data());
+        for (auto& variable : more) envp.push_back(variable.data());
+        for (char** variable = environ; *variable; ++variable) envp.push_back(*variable);
         envp.push_back(nullptr);
         int pipeFds[2];
         if (pipe(pipeFds) != 0) return;
@@ -165,8 +126,14 @@ public:
         output_ = pipeFds[0];
         fcntl(output_, F_SETFL, O_NONBLOCK);
     }
-    Program(FakeMusicServer& fake, std::vector<std::string> arguments)
-        : Program(joining(fake, std::move(arguments))) {}
+    // The program joined to the fake; as a player too when asked (else its
+    // player finds nothing where it looks).
+    enum class Player { Elsewhere, JoinsTheFake };
+    Program(FakeMusicServer& fake, std::vector<std::string> arguments, Player player = Player::Elsewhere)
+        : Program(joining(fake, std::move(arguments)), {},
+                  player == Player::JoinsTheFake
+                      ? std::vector<std::string>{"HOVRA_SLIMPROTO_PORT=" + std::to_string(fake.slimProto().port())}
+                      : std::vector<std::string>{}) {}
     ~Program() {
         if (pid_ > 0 && !exited_) {
             kill(pid_, SIGKILL);
@@ -366,10 +333,8 @@ TEST(HovraProgramTest, JoinsTheServerAsAPlayerUnderTheGivenAddress) {
     FakeMusicServer fake;
     ASSERT_TRUE(fake.start());
     fake.playerModel().addPlayer(FakePlayer::kitchen());
-    setenv("HOVRA_SLIMPROTO_PORT", std::to_string(fake.slimProto().port()).c_str(), 1);
-    Program program(fake, {"--headless", "--data", dataDirectory(), "--audio-out", "null",
-                     "--mac", "02:04:20:AB:CD:EF"});
-    unsetenv("HOVRA_SLIMPROTO_PORT");
+    Program program(fake, {"--headless", "--data", dataDirectory(), "--audio-out", "null", "--mac", "02:04:20:AB:CD:EF"},
+                    Program::Player::JoinsTheFake);
     ASSERT_TRUE(program.waitForLine("connecting to server :127.0.0.1")) << program.log();
     ASSERT_TRUE(fake.waitFor([&] { return !fake.slimProto().helos().empty(); })) << program.log();
     EXPECT_EQ(fake.slimProto().helos()[0].mac, "02:04:20:ab:cd:ef");
@@ -390,9 +355,8 @@ TEST(HovraProgramTest, AServerOnTheDefaultPortsBesideTheFakeIsLeftAlone) {
     FakeMusicServer fake;
     ASSERT_TRUE(fake.start());
     fake.playerModel().addPlayer(FakePlayer::kitchen());
-    setenv("HOVRA_SLIMPROTO_PORT", std::to_string(fake.slimProto().port()).c_str(), 1);
-    Program program(fake, {"--headless", "--data", dataDirectory(), "--audio-out", "null"});
-    unsetenv("HOVRA_SLIMPROTO_PORT");
+    Program program(fake, {"--headless", "--data", dataDirectory(), "--audio-out", "null"},
+                    Program::Player::JoinsTheFake);
     ASSERT_TRUE(program.waitForLine("Connected: ")) << program.log();
     ASSERT_TRUE(fake.waitFor([&] { return !fake.slimProto().helos().empty(); })) << program.log();
     // Discovery asked the fake, and its answer has been taken in.
@@ -1555,10 +1519,8 @@ TEST(HovraProgramTest, ThePlayersPageMakesAPlayerCurrentDrivesItAndSynchronisesT
               "tap \"MultiPlayer Control\"\nwaitfor \"Study. Current player:\"\nwait 1\ntree\nsnapshot " + shot + "\n"
               "tap \"Edit\"\nwait 0.5\ntap \"Kitchen. Player\"\ntap \"Study. Current player:\"\ntap \"Synchronize\"\n"
               "waitfor \"Cancel\"\ntree\ntap \"Kitchen. Player\"\nwaitgone \"Cancel\"\nwait 1\ntree\nquit\n");
-    setenv("HOVRA_SLIMPROTO_PORT", std::to_string(fake.slimProto().port()).c_str(), 1);
-    Program program(fake, {"--data", data, "--script", script, "--audio-out", "null", "--mac",
-                     "02:04:20:AB:CD:EF"});
-    unsetenv("HOVRA_SLIMPROTO_PORT");
+    Program program(fake, {"--data", data, "--script", script, "--audio-out", "null", "--mac", "02:04:20:AB:CD:EF"},
+                    Program::Player::JoinsTheFake);
     EXPECT_EQ(program.wait(), 0);
     auto trees = printedTrees(program.readToEnd());
     EXPECT_EQ(program.log().find("script line"), std::string::npos) << program.log();
@@ -1754,10 +1716,9 @@ TEST(HovraProgramTest, TheGeneralSettingsLeaveAndRejoinAsAPlayerAndWakeAConfigur
               "switch \"Use Wake-On-LAN\" on\ntap \"MAC\"\nclear\ntype \"02:11:22:33:44:55\"\nreturn\n"
               "tap \"Port\"\nclear\ntype \"" + std::to_string(wake.port()) + "\"\nreturn\n"
               "tap \"Hovra Settings\"\nwaitgone \"Use Wake-On-LAN\"\n");
-    setenv("HOVRA_SLIMPROTO_PORT", std::to_string(fake.slimProto().port()).c_str(), 1);
     {
-        Program program(fake, {"--data", data, "--audio-out", "null", "--tab", "HovraSettings",
-                         "--script", script});
+        Program program(fake, {"--data", data, "--audio-out", "null", "--tab", "HovraSettings", "--script", script},
+                        Program::Player::JoinsTheFake);
         ASSERT_TRUE(fake.waitFor([&] { return fake.slimProto().helos().size() == 1; })) << program.log();
         ASSERT_TRUE(fake.waitFor([&] { return !fake.slimProto().hasClient(); })) << program.log();
         ASSERT_TRUE(fake.waitFor([&] { return fake.slimProto().helos().size() == 2; })) << program.log();
@@ -1765,7 +1726,6 @@ TEST(HovraProgramTest, TheGeneralSettingsLeaveAndRejoinAsAPlayerAndWakeAConfigur
         EXPECT_EQ(wake.wokenMACs().front(), "02:11:22:33:44:55");
         EXPECT_EQ(program.terminate(), 0) << program.log();
     }
-    unsetenv("HOVRA_SLIMPROTO_PORT");
     // What the next start reads: the server's wake address and port among the stored configurations.
     Value stored;
     for (const auto& [path, bytes] : filesUnder(data)) {

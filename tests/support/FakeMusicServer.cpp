@@ -248,7 +248,11 @@ uint16_t FakeMusicServer::answerDiscovery(uint16_t port, const std::string& name
 size_t FakeMusicServer::discoveryRequests() {
     size_t heard = 0;
     runOnServer([&] {
-        if (discovery_) heard = discovery_->requests().size();
+        if (!discovery_) return;
+        // Other datagrams to the port (a magic packet waking a server) are no requests.
+        heard = size_t(std::count_if(discovery_->requests().begin(), discovery_->requests().end(), [](const auto& request) {
+            return !FakeDiscoveryResponder::replyTo(request.bytes, {}).empty();
+        }));
     });
     return heard;
 }

@@ -7,6 +7,7 @@
 
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Storage/FileSystem.h"
+#include "tests/support/QuietDefaultPorts.h"
 
 // Under LeakSanitizer: fontconfig keeps its configuration and font sets
 // until the process ends (freed only by FcFini, which nothing may call while
@@ -24,10 +25,12 @@ extern "C" const char* __lsan_default_suppressions() {
 // other, reached through each thread's vector, and checked as such.
 extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
 
-// Every test binary sends nothing beyond loopback and keeps its data, and
-// its temporary files, in a private, fresh home directory.
+// Every test binary sends nothing beyond loopback, reaches no server on the
+// default ports of this machine, and keeps its data, and its temporary
+// files, in a private, fresh home directory.
 int main(int argc, char** argv) {
     setenv("HOVRA_LOOPBACK_ONLY", "1", 1);
+    hv::QuietDefaultPorts quietPorts;
     std::string home = hv::FileSystem::temporaryDirectory() + "/hovra-test-XXXXXX";
     if (mkdtemp(home.data())) {
         setenv("HOVRA_HOME", home.c_str(), 1);
