@@ -160,6 +160,8 @@ void BVContextMenu::loadView() {
         table->setContentInset(page->adaptInsets(table->contentInset()));
     tableTitle_ = std::make_shared<Label>(Rect{kHeaderMargin, kHeaderMargin, kHeaderWidth, 1});
     tableTitle_->setTextColor(Color::whiteColor());
+    tableTitle_->setShadowColor(Color::darkGray());
+    tableTitle_->setShadowOffset({1, 1});
     tableTitle_->setBackgroundColor(kContextBlue);
     tableTitle_->setOpaque(true);
     tableTitle_->setFont(headerFont());

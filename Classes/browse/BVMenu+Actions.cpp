@@ -448,6 +448,7 @@ bool BVMenu::check4ReplacementAction(const Value& action, const Value& item) {
     if (library && !serverCanContextMenu() && HVRadios::radioCommands().containsObject(Value(command)))
         return showPluginBrowser(command, action, item);
     for (const std::string& operation : {command, library ? mode : std::string()}) {
+        if (operation == "radios") return showPluginBrowser(command, action, item);
         if (operation == "artwork") {
             showArtwork(action);
             return true;

@@ -226,13 +226,15 @@ protected:
     MPRootIpad* popoverWrapper() const;
     // The list-screen template's handling of new rows, skipping the menu's.
     void announceListNewAsTemplate(HVBaseList* list) { BVBase::announceListNew(list); }
+    // The window that describes a row: the screen's, else the list's, else
+    // the row's own; nil unless it is a dictionary.
+    Value windowFieldsToConsult(const Value& item) const;
 
 private:
     void makeList();
     // The menu-item cells in view.
     std::vector<SBCellBase*> visibleMenuCells();
     void mergeWindowFields(const HVMenu& menu);
-    Value windowFieldsToConsult(const Value& item) const;
     void decideStyle();
     Value defaultAction(const std::string& name) const;
     bool hasAction(const Value& item, const std::string& name) const;

@@ -167,7 +167,7 @@ std::string BVMenuPad::cellIdentifierForItem(const Value& item) {
     if (MenuValues::holdsValue(item, MenuValues::keyInAnyCase(item, "textarea"))) return "SBCellVar";
     if (std::string control = MenuValues::controlCellClass(item); !control.empty()) return control;
     HVMenu* menu = menuList();
-    if ((menu && menu->hasImages()) || windowFields()["menuStyle"] == Value("multiline")) {
+    if ((menu && menu->hasImages()) || windowFieldsToConsult(item)["menuStyle"] == Value("multiline")) {
         return isCoverMode() && bvMenuPadHasIcon(item) ? kCoverMode : kListMode;
     }
     return menu && menu->maxLines() >= 2 ? "SBCellDual" : "SBCellBase";

@@ -2,12 +2,15 @@
 // the entries of our own a playlist track gets.
 
 #include <algorithm>
+#include <cmath>
 
 #include "Classes/browse/BVPlaylistItemContextMenu.h"
 #include "Classes/appstate/StringTable.h"
 #include "Classes/tablescreen/BVTableView.h"
 #include "Classes/tablescreen/MPRootIpad.h"
+#include "Platform/UI/CairoSurface.h"
 #include "Platform/UI/Label.h"
+#include "Platform/UI/ViewRenderer.h"
 #include "tests/browse/MenuScreenTestSupport.h"
 
 namespace hv {
@@ -112,6 +115,34 @@ TEST_F(BVContextMenuTest, TheHeaderGrowsWithTheTitleOnTheBlueTable) {
         EXPECT_LE(height, c.most);
         EXPECT_EQ(menu->tableView().backgroundView()->backgroundColor(), Color::rgb255(36, 93, 160));
     }
+}
+
+// The title is white over a dark grey copy of itself one point right and
+// down, on the table's blue: a pixel where the grey shows has the text's
+// white one point up and left of it.
+TEST_F(BVContextMenuTest, TheHeaderTitleCastsADarkGreyShadowRightAndDown) {
+    auto menu = BVContextMenu::initGeneratedMenuWithMenu(Value(), "Sine Studies", words({item({{"text", "Play"}})}));
+    showInTab(menu);
+    ASSERT_TRUE(loaded(*menu));
+    auto image = ViewRenderer::renderToImage(*menu->tableTitle());
+    // Neither the blue nor the white, nor a blend of the two, is this low
+    // in blue: at least half of the pixel is the grey.
+    auto grey = [](const Color& c) { return c.blue < 0.5 && c.red > 0.2 && std::abs(c.red - c.green) < 0.1; };
+    auto light = [](const Color& c) { return c.red > 0.5; };
+    int text = 0;
+    int shadow = 0;
+    int misplaced = 0;
+    for (int y = 1; y < image->height(); ++y) {
+        for (int x = 1; x < image->width(); ++x) {
+            text += light(image->pixel(x, y)) ? 1 : 0;
+            if (!grey(image->pixel(x, y))) continue;
+            ++shadow;
+            if (!light(image->pixel(x - 1, y - 1))) ++misplaced;
+        }
+    }
+    EXPECT_GT(text, 50);
+    EXPECT_GT(shadow, 20);
+    EXPECT_EQ(misplaced, 0) << "of " << shadow;
 }
 
 // "Song Info" (a track's menu without an item title) in its popover, as the

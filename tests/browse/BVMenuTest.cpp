@@ -112,6 +112,43 @@ TEST_F(MenuScreenTest, EachRowGetsTheCellClassItsKeysCallFor) {
     EXPECT_EQ(images->findCellIdentifierForIndexPath({0, 0}), "SBCellImage");
 }
 
+// A "multiline" window draws its rows as image rows, wherever the server
+// put the style: on the item that opened the screen, on the reply, or on
+// the row itself when neither has a window.
+TEST_F(MenuScreenTest, AMultilineWindowGivesImageRowsWhereverItsStyleStands) {
+    Value multiline = Value::dictionary({{"menuStyle", "multiline"}});
+    struct Case {
+        const char* name;
+        Value opening;  // the window of the item that opened the screen
+        Value reply;    // the reply's own window
+        Value row;      // the row's own window
+        const char* cell;
+    } cases[] = {
+        {"opening item", multiline, Value(), Value(), "SBCellImage"},
+        {"reply", Value(), multiline, Value(), "SBCellImage"},
+        {"row", Value(), Value(), multiline, "SBCellImage"},
+        {"row under a plain window", Value::dictionary({{"text", "Lines"}}), Value(), multiline, "SBCellBase"},
+        {"none", Value(), Value(), Value(), "SBCellBase"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Value row = item({{"text", "Two lines"}});
+        if (c.row) row.setObject(c.row, "window");
+        Value extra = Value::dictionary();
+        if (c.reply) extra.setObject(c.reply, "window");
+        fakeMenus.serveMenu({"lines"}, menuData(words({row}), extra));
+        auto screen = BVMenu::initWithTitle<BVMenuPad>("Lines", Value::dictionary({{"cmd", words({"lines"})}}),
+                                                       c.opening, Value(), BVMenu::kCommandSort);
+        showInTab(screen);
+        ASSERT_TRUE(loaded(*screen));
+        window->layoutIfNeeded();
+        EXPECT_EQ(screen->findCellIdentifierForIndexPath({0, 0}), c.cell);
+        TableViewCell* cell = screen->tableView().cellForRowAtIndexPath({0, 0});
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->reuseIdentifier(), c.cell);
+    }
+}
+
 // A class not registered yet draws its rows as the base cell.
 TEST_F(MenuScreenTest, CellsAreMadeByTheirClassNameAndDrawTheirRowsItem) {
     auto screen = shownMenu(words({item({{"text", "First\nline two"}}), item({{"text", "Switch"}, {"checkbox", 1}})}));

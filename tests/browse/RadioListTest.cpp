@@ -216,6 +216,33 @@ TEST_P(RadioSelectionTest, EntriesOpenAsServerMenusOrInThePluginBrowser) {
     }
 }
 
+// The radio list a server menu opens with "radios" is the plug-in browser
+// on that command, with or without context menus: its query goes out, not
+// the server menu's.
+TEST_P(RadioSelectionTest, ARadiosRowOpensThePluginBrowserOnTheRadiosCommand) {
+    ASSERT_TRUE(runUntil([&] { return server->version() == GetParam().version; }));
+    Value row = item({{"text", "Internet Radio"},
+                      {"actions", item({{"go", item({{"cmd", words({"radios"})},
+                                                       {"params", item({{"menu", "radio"}})}})}})}});
+    auto menu = shownMenu(words({row}));
+    ASSERT_TRUE(menu);
+    fake.clearRecords();
+    MenuScreenTest::select(*menu, 0);
+    advance(0.4);
+    auto* native = dynamic_cast<BVXML*>(column().topViewController());
+    ASSERT_TRUE(native);
+    EXPECT_EQ(native->cmd(), "radios");
+    EXPECT_EQ(native->criterion(), Value::dictionary());
+    auto radiosQueries = [&](bool pluginBrowse) {
+        int found = 0;
+        for (const FakeCommand& command : fake.commands())
+            if (command.word(0) == "radios" && (command.word(1) == "items") == pluginBrowse) ++found;
+        return found;
+    };
+    EXPECT_TRUE(fake.waitFor([&] { return radiosQueries(true) > 0; }));
+    EXPECT_EQ(radiosQueries(false), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Versions, RadioSelectionTest,
                          testing::Values(RadioSelectionCase{"7.3", false, true}, RadioSelectionCase{"7.4.2", true, true},
                                          RadioSelectionCase{"7.9.1", true, false},

@@ -6,9 +6,13 @@
 #include <iterator>
 #include <optional>
 
+#include "tests/support/FakeFeedMenu.h"
+
 namespace hv {
 
 namespace {
+
+constexpr const char* kFeed = "globalsearch";
 
 struct SearchKind {
     const char* text;
@@ -39,8 +43,8 @@ Value hitGo(const SearchKind& kind, int id) {
 }
 
 Value searchGo(const std::string& itemId) {
-    return Value::dictionary({{"cmd", Value::array({"globalsearch", "items"})},
-                              {"params", Value::dictionary({{"item_id", itemId}, {"menu", "globalsearch"}})}});
+    return Value::dictionary({{"cmd", Value::array({kFeed, "items"})},
+                              {"params", Value::dictionary({{"item_id", itemId}, {"menu", kFeed}})}});
 }
 
 Value linkRow(const std::string& text, const std::string& itemId) {
@@ -50,58 +54,17 @@ Value linkRow(const std::string& text, const std::string& itemId) {
                               {"type", "opml"}});
 }
 
-Value playerCommand(Value cmd, Value params, const char* itemsParams) {
-    return Value::dictionary(
-        {{"cmd", std::move(cmd)}, {"params", std::move(params)}, {"player", 0}, {"itemsParams", itemsParams}});
-}
-
-// The defaults of the search's levels, as captured.
-Value searchBase(const FakeLibraryRequest& request) {
-    auto menu = [] { return Value::dictionary({{"menu", "globalsearch"}}); };
-    Value go = Value::dictionary(
-        {{"cmd", Value::array({"globalsearch", "items"})}, {"params", menu()}, {"itemsParams", "params"}});
-    Value more = playerCommand(Value::array({"globalsearch", "items"}), menu(), "params");
-    more.setObject(Value::dictionary({{"isContextMenu", 1}}), "window");
-    Value play = playerCommand(Value::array({"globalsearch", "playlist", "play"}), menu(), "params");
-    play.setObject("nowPlaying", "nextWindow");
-    Value playControl =
-        playerCommand(Value::array({"globalsearch", "items"}), request.echoedParams(), "playControlParams");
-    playControl.setObject(Value::dictionary({{"isContextMenu", 1}}), "window");
-    return Value::dictionary(
-        {{"go", go},
-         {"add-hold", playerCommand(Value::array({"globalsearch", "playlist", "insert"}), menu(), "params")},
-         {"add", playerCommand(Value::array({"globalsearch", "playlist", "add"}), menu(), "params")},
-         {"play", play},
-         {"more", more},
-         {"playControl", playControl}});
-}
-
 // The defaults of a level of hits: the hit's "commonParams" loaded, added or inserted.
 Value hitBase() {
     Value actions = Value::dictionary();
     for (const auto& [name, verb] :
          {std::pair{"play", "load"}, std::pair{"add", "add"}, std::pair{"add-hold", "insert"}}) {
-        Value action = playerCommand(Value::array({"playlistcontrol"}), Value::dictionary({{"cmd", verb}, {"menu", 1}}),
-                                     "commonParams");
+        Value action = FakeFeedMenu::defaultAction(Value::array({"playlistcontrol"}),
+                                                   Value::dictionary({{"cmd", verb}, {"menu", 1}}), "commonParams");
         if (verb == std::string("load")) action.setObject("nowPlaying", "nextWindow");
         actions.setObject(action, name);
     }
     return actions;
-}
-
-// The page of the rows with the level's keys.
-Value menuLevel(const FakeLibraryRequest& request, const Value& rows, const std::string& title, Value base) {
-    Value reply = Value::dictionary({{"count", int(rows.count())},
-                                     {"offset", int(request.start)},
-                                     {"title", title},
-                                     {"window", Value::dictionary({{"windowStyle", "text_list"}})},
-                                     {"base", Value::dictionary({{"actions", std::move(base)}})}});
-    size_t first = std::min(request.start, rows.count());
-    size_t last = request.size ? std::min(rows.count(), first + *request.size) : rows.count();
-    Value page = Value::array();
-    for (size_t i = first; i < last; ++i) page.addObject(rows.objectAtIndex(i));
-    if (page.count() > 0) reply.setObject(page, "item_loop");
-    return reply;
 }
 
 // Eight hex digits of the term: the server's id of one search.
@@ -151,7 +114,7 @@ Value FakeGlobalSearch::searchOf(const std::string& term) const {
 Value FakeGlobalSearch::top(const FakeLibraryRequest& request, const std::string& term) const {
     Value rows = Value::array();
     if (searchOf(term)["count"].intValue() > 0) rows.addObject(linkRow("My Music", searchId(term) + "_" + term + ".0"));
-    return menuLevel(request, rows, "Search " + term + " in:", searchBase(request));
+    return FakeFeedMenu::level(request, rows, "Search " + term + " in:", FakeFeedMenu::base(request, kFeed));
 }
 
 Value FakeGlobalSearch::kinds(const FakeLibraryRequest& request, const std::string& levelId,
@@ -161,7 +124,7 @@ Value FakeGlobalSearch::kinds(const FakeLibraryRequest& request, const std::stri
     for (size_t kind = 0; kind < SearchKindCount; ++kind)
         if (found[std::string(SearchKinds[kind].category) + "_count"].intValue() > 0)
             rows.addObject(linkRow(SearchKinds[kind].text, levelId + "." + std::to_string(kind)));
-    return menuLevel(request, rows, "My Music", searchBase(request));
+    return FakeFeedMenu::level(request, rows, "My Music", FakeFeedMenu::base(request, kFeed));
 }
 
 Value FakeGlobalSearch::hits(const FakeLibraryRequest& request, size_t kind, const std::string& term) const {
@@ -175,7 +138,7 @@ Value FakeGlobalSearch::hits(const FakeLibraryRequest& request, size_t kind, con
                                           {"commonParams", Value::dictionary({{of.paramKey, std::to_string(id)}})},
                                           {"actions", Value::dictionary({{"go", hitGo(of, id)}})}}));
     }
-    return menuLevel(request, rows, of.text, hitBase());
+    return FakeFeedMenu::level(request, rows, of.text, hitBase());
 }
 
 }  // namespace hv

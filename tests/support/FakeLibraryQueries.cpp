@@ -39,6 +39,8 @@ const std::vector<QueryName>& queryNames() {
         {{"contextmenu"}, "item_loop"},
         {{"favorites", "items"}, "item_loop"},
         {{"globalsearch", "items"}, "item_loop"},
+        {{"myapps", "items"}, "item_loop"},
+        {{"selectVirtualLibrary", "items"}, "item_loop"},
     };
     return names;
 }

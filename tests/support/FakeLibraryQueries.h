@@ -65,7 +65,8 @@ struct FakeLibraryRequest {
 //                level's rows in "loop_loop" (FakePlugin); with "menu:" the
 //                menu form, rows in "item_loop" (FakePluginTree::menuRow);
 //                an unknown item_id answers "count" 0
-//   browselibrary items, trackinfo items, albuminfo items, contextmenu, favorites items
+//   browselibrary items, trackinfo items, albuminfo items, contextmenu, favorites items,
+//   myapps items, selectVirtualLibrary items
 //                the menu levels of FakeLibraryMenus.h, in "item_loop"
 class FakeLibraryQueries {
 public:

@@ -164,6 +164,49 @@ TEST_F(FakeMenusTest, WhatTheLibraryCannotMakeIsAnEmptyResult) {
     }
 }
 
+// Every entry of the recorded home menu and of its My Music part, asked as
+// a client asks it (a "go" for its first page), is answered. The library
+// has no apps and no library views: those two feeds answer as the server's
+// feeds do, with their defaults and no rows.
+TEST_F(FakeMenusTest, EveryEntryOfTheRecordedHomeMenuIsAnswered) {
+    Value entries = capture("jsonrpc-menu-direct")["reply"]["result"]["item_loop"];
+    ASSERT_GT(entries.count(), 0u);
+    for (const Value& entry : entries.items()) {
+        std::string node = entry["node"].stringValue();
+        if ((node != "home" && node != "myMusic") || !entry["actions"].isDictionary()) continue;
+        Value actions = entry["actions"];
+        for (const Value::Entry& named : actions.entries()) {
+            Value choices = named.second["choices"].isArray() ? named.second["choices"] : Value::array({named.second});
+            for (const Value& action : choices.items()) {
+                Value words = action["cmd"].deepCopy();
+                if (named.first == Value("go")) {
+                    words.addObject(0);
+                    words.addObject(100);
+                }
+                Value params = action["params"];
+                if (params.isDictionary())
+                    for (const Value::Entry& param : params.entries())
+                        words.addObject(param.first.stringValue() + ":" + param.second.stringValue());
+                SCOPED_TRACE(entry["text"].stringValue() + ": " + JSONRepresentation(words).value_or("?"));
+                EXPECT_TRUE(menuLevel(words).isDictionary());
+            }
+        }
+    }
+    Value searched = capture("jsonrpc-globalsearch-items")["reply"]["result"];
+    for (const auto& [feed, title] : {std::pair{"myapps", "My Apps"}, std::pair{"selectVirtualLibrary", "Library Views"}}) {
+        SCOPED_TRACE(feed);
+        Value level = menuLevel(Value::array({feed, "items", 0, 100, std::string("menu:") + feed}));
+        EXPECT_EQ(level["count"], Value(0));
+        EXPECT_FALSE(level["item_loop"]);
+        EXPECT_EQ(level["title"], Value(title));
+        EXPECT_EQ(level["window"], searched["window"]);
+        expectSameDefaults(level["base"], searched["base"]);
+        EXPECT_EQ(level["base"]["actions"]["go"]["cmd"], Value::array({feed, "items"}));
+        EXPECT_EQ(level["base"]["actions"]["play"]["cmd"], Value::array({feed, "playlist", "play"}));
+        EXPECT_EQ(level["base"]["actions"]["more"]["params"], Value::dictionary({{"menu", feed}}));
+    }
+}
+
 // The library's faults reach its menu levels as they reach its queries.
 TEST_F(FakeMenusTest, InjectedFaultsReachTheMenuLevels) {
     Value albums = Value::array({"browselibrary", "items", 0, 100, "mode:albums", "menu:1"});
