@@ -1090,6 +1090,29 @@ TEST(HovraProgramTest, AlbumsShowAsCoversAndAListAndACoversContextMenuPlaysTheAl
     EXPECT_EQ(kitchen->mode, "play");
 }
 
+// The home menu's "Library Views" and "My Apps" open as the server's feeds,
+// which hold no rows on a server without library views or apps: each shows
+// its title over the empty feed, and no server error.
+TEST(HovraProgramTest, LibraryViewsAndMyAppsOpenWithoutAServerError) {
+    ScopedDisplay none(nullptr);
+    FakeMusicServer fake;
+    ASSERT_TRUE(startWithRecordedMenus(fake));
+    std::string data = dataDirectory();
+    std::string script = writeScript(data, std::string(kToTheHomeMenu) + "tap \"Library Views\"\n" + kPastTheTutorial +
+                                               "waitfor \"empty\"\ntree\ntap \"My Apps\"\nwaitfor \"empty\"\ntree\nquit\n");
+    Program program(fake, {"--data", data, "--script", script});
+    EXPECT_EQ(program.wait(), 0);
+    std::string log = program.readToEnd();
+    EXPECT_EQ(log.find("script line"), std::string::npos) << log;
+    auto trees = printedTrees(log);
+    ASSERT_EQ(trees.size(), 2u) << log;
+    for (size_t shown = 0; shown < trees.size(); ++shown) {
+        const char* title = shown == 0 ? "Label \"Library Views\" (192 0 400 44)" : "Label \"My Apps\" (192 0 400 44)";
+        EXPECT_NE(trees[shown].find(title), std::string::npos) << trees[shown];
+        EXPECT_EQ(trees[shown].find("[SERVER]"), std::string::npos) << trees[shown];
+    }
+}
+
 // `tab` opens a server entry of the home menu, or an own one, as a tab of
 // its own, whose rows a wait sees at once, and says so when there is no
 // such entry.
