@@ -28,6 +28,7 @@
 #include "tests/support/FakeRescan.h"
 #include "tests/support/FakeSlimServer.h"
 #include "tests/support/FakeWakeListener.h"
+#include "tests/support/Patience.h"
 
 namespace hv {
 
@@ -50,7 +51,8 @@ struct FakeBayeuxMessage {
 // run on the server's thread. Values handed in or out are deep copies.
 class FakeMusicServer {
 public:
-    static constexpr TimeInterval DefaultTimeout = 5.0;
+    // How long a wait for what must come lasts at most.
+    static constexpr TimeInterval DefaultTimeout = kPatience;
 
     FakeMusicServer();
     ~FakeMusicServer();
