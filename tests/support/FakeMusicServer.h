@@ -93,6 +93,7 @@ public:
     bool received(const std::string& playerId, const Value& words) const;
     void clearRecords();
     int acceptedConnections() const;  // since construction
+    int receivedRequests() const;     // since construction
     int openConnections() const;
     // CPU seconds the server's thread has used, so a benchmark can leave
     // the server's share out of the client's time.
@@ -283,6 +284,7 @@ private:
     std::unique_ptr<FakeWakeListener> wakeListener_;
     std::map<int, std::shared_ptr<FakeHttpConnection>> connections_;
     int accepted_ = 0;
+    int received_ = 0;
 
     FakeCommandTable commands_;
     FakeCometdService cometd_;
