@@ -75,8 +75,12 @@ protected:
         ServerTest::TearDown();
     }
 
-    bool coversHeard(size_t count, TimeInterval realTimeout = 5.0) {
-        return runUntil([&] { return listener.covers.size() >= count; }, realTimeout);
+    // Many covers take long on a loaded machine, but each comes in its turn:
+    // the wait lasts while they keep coming.
+    bool coversHeard(size_t count) {
+        for (size_t heard = listener.covers.size(); heard < count; heard = listener.covers.size())
+            if (!runUntil([&] { return listener.covers.size() > heard; })) return false;
+        return true;
     }
     // Covers from the disk come after a short delay of the clock.
     bool coversHeardFromDisk(size_t count) {
@@ -302,7 +306,7 @@ TEST_F(AlbumArtworkTest, TheImageCacheKeepsTheLatestFiveHundredCovers) {
     HVAlbums::getArtworkWithIDorURL(urls[0], true);
     ASSERT_TRUE(coversHeard(1));
     for (size_t i = 1; i < urls.size(); ++i) HVAlbums::getArtworkWithIDorURL(urls[i], true);
-    ASSERT_TRUE(coversHeard(urls.size(), 60.0));
+    ASSERT_TRUE(coversHeard(urls.size()));
     EXPECT_EQ(HVAlbums::cachedImageCount(), 500u);
     EXPECT_EQ(HVAlbums::getArtworkWithIDorURL(urls[0], true), HVAlbums::radioImage()) << "the first went";
     EXPECT_NE(HVAlbums::getArtworkWithIDorURL(urls[1], true), HVAlbums::radioImage());
@@ -337,7 +341,7 @@ TEST_F(AlbumArtworkTest, TheImageCacheKeepsCoversScaledAndStaysWithinItsByteLimi
         urls.push_back(Value(fake.baseURL() + path.substr(1)));
     }
     for (const Value& url : urls) HVAlbums::getArtworkWithIDorURL(url, true, true, false);
-    ASSERT_TRUE(coversHeard(1 + pictures, 30.0));
+    ASSERT_TRUE(coversHeard(1 + pictures));
     EXPECT_LE(HVAlbums::cachedImageBytes(), HVAlbums::kCacheByteLimit);
     EXPECT_LT(HVAlbums::cachedImageCount(), pictures);
     Value newest = listener.covers.back().albumId;

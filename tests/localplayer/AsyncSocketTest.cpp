@@ -20,6 +20,7 @@
 #include "Platform/Foundation/UniqueFd.h"
 #include "Platform/Net/TLSStatus.h"
 #include "tests/support/LoopThread.h"
+#include "tests/support/Patience.h"
 
 namespace hv {
 namespace {
@@ -61,7 +62,7 @@ public:
     // For callbacks on another thread's loop.
     bool waitFor(const std::string& event) {
         std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::seconds(5),
+        return changed_.wait_for(lock, std::chrono::duration<double>(kPatience),
                                  [&] { return std::find(events.begin(), events.end(), event) != events.end(); });
     }
     std::thread::id threadOf(const std::string& event) const {
@@ -141,7 +142,7 @@ protected:
         RunLoop::main().discardPending();
         Clock::install(nullptr);
     }
-    bool runUntil(const std::function<bool()>& condition) { return RunLoop::main().runUntil(condition, 5.0); }
+    bool runUntil(const std::function<bool()>& condition) { return RunLoop::main().runUntil(condition, kPatience); }
     bool runUntilSaw(const std::string& event) {
         return runUntil([&] { return delegate.saw(event); });
     }

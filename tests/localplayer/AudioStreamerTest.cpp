@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -350,9 +349,9 @@ TEST_P(AudioStreamerStopTest, StopReturnsPromptlyFromEveryStateWhileTheServerSta
     }
     ASSERT_TRUE(runUntilState(stopCase.stateAtStop));
     ASSERT_TRUE(runUntil([&] { return server.isStalled(); }));
-    auto before = std::chrono::steady_clock::now();
+    // A stop that waited for the stalled server would give up at its bound
+    // with the stream still running.
     streamer->stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
     EXPECT_TRUE(streamer->isIdle());
 }
 

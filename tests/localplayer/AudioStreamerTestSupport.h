@@ -17,6 +17,7 @@
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "tests/support/FakeAudioServer.h"
+#include "tests/support/Patience.h"
 
 // What the streamer's and the readers' tests share: the fixture that runs a
 // streamer against the fake audio server into the recording sink, and the
@@ -95,7 +96,7 @@ protected:
         streamer->setReader(std::move(reader));
         streamer->start();
     }
-    bool runUntil(const std::function<bool()>& condition, TimeInterval timeout = 10.0) {
+    bool runUntil(const std::function<bool()>& condition, TimeInterval timeout = kPatience) {
         return RunLoop::main().runUntil(condition, timeout);
     }
     bool runUntilIdleAgain() {

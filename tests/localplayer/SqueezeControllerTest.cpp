@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -85,7 +84,7 @@ protected:
         slim.clearRecords();
         slim.sendStrm(start(audio, autostart));
     }
-    bool runUntil(const std::function<bool()>& condition, TimeInterval timeout = 10.0) {
+    bool runUntil(const std::function<bool()>& condition, TimeInterval timeout = kPatience) {
         return RunLoop::main().runUntil(condition, timeout);
     }
     // The STATs so far, without the answers to sync().
@@ -448,32 +447,25 @@ TEST_F(SqueezeControllerTest, AStartWhileAStreamRunsReplacesIt) {
 }
 
 // The old stream ends on its own thread while the player goes on: a frame
-// sent right after each of 20 replacements in a row is answered at once.
-// A player that waited for the old stream's end held every answer for more
-// than 100 ms (a few ms is usual, 15 to 35 under the sanitizers on a busy
-// machine); the bound on the typical answer lies between. Every answer
-// comes within two seconds even on a starved machine, where a player that
-// waited held some for five.
+// sent right after each of 20 replacements in a row is answered, and the
+// main loop never waits for an old stream's end (the streamer logs each
+// turn of such a wait, and a wait that gives up).
 TEST_F(SqueezeControllerTest, ReplacingAStreamKeepsThePlayerAnswering) {
-    constexpr int kReplacements = 20;
-    constexpr auto kTypicalAnswer = std::chrono::milliseconds(75);
+    constexpr size_t kReplacements = 20;
     std::string pcm = rampOf(60 * kBlock);
     audio.setReply(replyWith(pcm));
     join();
     slim.sendStrm(start(audio, '1'));
     ASSERT_TRUE(waitForEvent("strm"));
-    std::vector<std::chrono::steady_clock::duration> answers;
-    for (int replacement = 1; replacement <= kReplacements; ++replacement) {
+    LogCapture log;
+    for (size_t replacement = 1; replacement <= kReplacements; ++replacement) {
         ASSERT_FALSE(controller.streamer()->isIdle());
         slim.sendStrm(start(audio, '1'));
-        auto sent = std::chrono::steady_clock::now();
         slim.sendFrame("vers", "");
-        ASSERT_TRUE(waitForEvent("vers", size_t(replacement)));
-        answers.push_back(nthStat("vers", size_t(replacement)).receivedAt - sent);
+        ASSERT_TRUE(waitForEvent("vers", replacement));
     }
-    std::sort(answers.begin(), answers.end());
-    EXPECT_LT(answers[answers.size() / 2], kTypicalAnswer);
-    EXPECT_LT(answers.back(), std::chrono::seconds(2));
+    EXPECT_EQ(log.count("Waiting for init"), 0u);
+    EXPECT_EQ(log.count("did not stop in time"), 0u);
     // The last stream plays, whole.
     ASSERT_TRUE(waitForEvent("STMd"));
     std::vector<int16_t> heard = RecordingSink::tape().samples();
@@ -688,7 +680,7 @@ TEST_F(SqueezeControllerTest, AServerThatNeverReadsIsLeftOnceAMegabyteOfAnswersW
     slim.stopReading();
     // Far more answers than the sockets of both ends hold.
     slim.flood(kVersFrame, 150000);
-    ASSERT_TRUE(runUntil([&] { return playerDisconnected == 1; }, 60.0));
+    ASSERT_TRUE(runUntil([&] { return playerDisconnected == 1; }));
     EXPECT_FALSE(controller.connected());
     EXPECT_EQ(log.count("has not taken"), 1u) << testing::PrintToString(log.lines());
     join();

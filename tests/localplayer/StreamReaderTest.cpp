@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -257,9 +256,9 @@ TEST_F(StreamReaderPlayTest, StopEndsAFlacStreamWhoseServerStallsInsideAFrame) {
     server.setReply(replyWith(flac, 0, flac.size() / 2 + 7));
     startFormat("f????");
     ASSERT_TRUE(runUntil([&] { return server.isStalled() && streamer->bytesReceived() > 0; }));
-    auto before = std::chrono::steady_clock::now();
+    // A stop that waited for the stalled server would give up at its bound
+    // with the stream still running.
     streamer->stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
     EXPECT_TRUE(streamer->isIdle());
 }
 

@@ -88,6 +88,9 @@ protected:
         server = HVServer::initWithURLString(fake.baseURL());
         ASSERT_EQ(HVServer::currentServer(), server.get());
         ASSERT_TRUE(runUntil([&] { return streamReady(); }));
+        // The replies to what the subscription set off are in before the
+        // clock moves, so timers they start run from a known time.
+        ASSERT_TRUE(quiet());
         makePanel();
     }
     void TearDown() override {
@@ -166,10 +169,11 @@ protected:
         return HVSyncedPlaylist::syncedPlaylistWithMaster(members.front(),
                                                           std::vector<HVPlayer*>(members.begin() + 1, members.end()));
     }
-    // Made current; the panel hears of it as from the model.
+    // Made current; the panel hears of it as from the model, and the replies
+    // to what that asked of the server are in before the clock moves.
     void makeCurrent(HVPlayer* current) {
         HVPlayer::setCurrentPlayer(current);
-        RunLoop::main().drain();
+        EXPECT_TRUE(quiet());
     }
 
     // The command words the fake server received for the player, space

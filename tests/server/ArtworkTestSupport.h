@@ -6,6 +6,7 @@
 
 #include "Classes/server/HVBrowseArtworkLoader.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "tests/support/Patience.h"
 
 namespace hv {
 
@@ -18,7 +19,7 @@ inline void settleLoaderThread() {
     for (int round = 0; round < 2; ++round) {
         auto ran = std::make_shared<bool>(false);
         HVBrowseArtworkLoader::loaderLoop().post([ran] { RunLoop::performOnMain([ran] { *ran = true; }, false); });
-        ASSERT_TRUE(RunLoop::main().runUntil([&] { return *ran; }, 5.0));
+        ASSERT_TRUE(RunLoop::main().runUntil([&] { return *ran; }, kPatience));
     }
 }
 

@@ -52,9 +52,17 @@ inline int streamStateAtRest(FakeMusicServer& fake, HVNotificationStream& stream
     return stream.sState();
 }
 
-// Both, and what the pushes set off has ended too.
+// Both, until the pushes set nothing more off. An exchange's answer may
+// come on the stream after the exchange has ended, and set off another
+// exchange, which may end before it is looked at: the server's count of
+// requests tells it came.
 inline bool waitUntilQuiet(FakeMusicServer& fake, HVServer& server, size_t held = 0) {
-    return runUntilQuiet(held) && streamCaughtUp(fake, server) && runUntilQuiet(held);
+    for (;;) {
+        if (!runUntilQuiet(held)) return false;
+        int received = fake.receivedRequests();
+        if (!streamCaughtUp(fake, server)) return false;
+        if (exchangesEnded(held) && fake.receivedRequests() == received) return true;
+    }
 }
 
 }  // namespace hv

@@ -9,6 +9,7 @@
 #include "Classes/appstate/AppDelegate.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "tests/support/Patience.h"
 
 namespace hv {
 
@@ -35,7 +36,7 @@ protected:
             RunLoop::main().drain();
         }
     }
-    bool runUntil(const std::function<bool()>& condition, TimeInterval realTimeout = 5.0) {
+    bool runUntil(const std::function<bool()>& condition, TimeInterval realTimeout = kPatience) {
         return RunLoop::main().runUntil(condition, realTimeout);
     }
 

@@ -389,6 +389,7 @@ void FakeMusicServer::handleRequest(FakeHttpConnection& connection, FakeHttpRequ
     std::lock_guard lock(mutex_);
     if (!request.body.empty()) request.json = JSONValue(request.body);
     requests_.push_back(deepCopy(request));
+    ++received_;
     if (request.path == "/cometd") recordBayeux(request);
     notifyWaiter();
 
@@ -573,6 +574,11 @@ void FakeMusicServer::clearRecords() {
 int FakeMusicServer::acceptedConnections() const {
     std::lock_guard lock(mutex_);
     return accepted_;
+}
+
+int FakeMusicServer::receivedRequests() const {
+    std::lock_guard lock(mutex_);
+    return received_;
 }
 
 int FakeMusicServer::openConnections() const {

@@ -29,6 +29,7 @@
 #include "tests/support/FakeRescan.h"
 #include "tests/support/FakeSlimServer.h"
 #include "tests/support/FakeWakeListener.h"
+#include "tests/support/Patience.h"
 
 namespace hv {
 
@@ -51,7 +52,8 @@ struct FakeBayeuxMessage {
 // run on the server's thread. Values handed in or out are deep copies.
 class FakeMusicServer {
 public:
-    static constexpr TimeInterval DefaultTimeout = 5.0;
+    // How long a wait for what must come lasts at most.
+    static constexpr TimeInterval DefaultTimeout = kPatience;
 
     FakeMusicServer();
     ~FakeMusicServer();
@@ -92,6 +94,7 @@ public:
     bool received(const std::string& playerId, const Value& words) const;
     void clearRecords();
     int acceptedConnections() const;  // since construction
+    int receivedRequests() const;     // since construction
     int openConnections() const;
     // CPU seconds the server's thread has used, so a benchmark can leave
     // the server's share out of the client's time.
@@ -291,6 +294,7 @@ private:
     std::unique_ptr<FakeDiscoveryResponder> discovery_;
     std::map<int, std::shared_ptr<FakeHttpConnection>> connections_;
     int accepted_ = 0;
+    int received_ = 0;
 
     FakeCommandTable commands_;
     FakeCometdService cometd_;
