@@ -99,6 +99,7 @@ constexpr const char* kUsage =
     "                         wait SECONDS       let time pass\n"
     "                         waitfor \"text\"     wait until a view shows or speaks the text, or a logged\n"
     "                                            line holds it\n"
+    "                         waitshown \"text\"   wait until a view shows or speaks the text (no logged line)\n"
     "                         waitgone \"text\"    wait until no view shows or speaks the text\n"
     "                         snapshot FILE.png  write the screen to a PNG file\n"
     "                         background, foreground  leave and return to the application\n"

@@ -413,8 +413,10 @@ bool HovraScript::execute(const std::string& line) {
     } else if (command == "wait") {
         resume_.schedule(std::atof(text.c_str()));
         return false;
-    } else if (command == "waitfor" || command == "waitgone") {
-        return awaitText(text, command == "waitfor");
+    } else if (command == "waitfor" || command == "waitshown" || command == "waitgone") {
+        return awaitText(text, command == "waitfor"     ? Awaited::ShownOrLogged
+                               : command == "waitshown" ? Awaited::Shown
+                                                        : Awaited::Gone);
     } else if (command == "snapshot") {
         if (!snapshot(window_, text)) fail("cannot write " + text);
     } else if (command == "quit") {
@@ -426,12 +428,13 @@ bool HovraScript::execute(const std::string& line) {
     return true;
 }
 
-bool HovraScript::awaitText(const std::string& text, bool there) {
+bool HovraScript::awaitText(const std::string& text, Awaited awaited) {
     TimeInterval now = Clock::shared().now();
     if (!waitingUntil_) waitingUntil_ = now + kLongestWait;
     // What the next frame shows: a table makes its rows as it lays out.
     window_.layoutIfNeeded();
-    bool done = there ? shows(text) || log_->contains(text) : !shows(text);
+    bool there = awaited != Awaited::Gone;
+    bool done = !there ? !shows(text) : shows(text) || (awaited == Awaited::ShownOrLogged && log_->contains(text));
     if (!done && now < *waitingUntil_) {
         --next_;
         resume_.schedule(kRestCheck);

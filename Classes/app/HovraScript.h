@@ -98,9 +98,12 @@ private:
     void clearFocusedField();
     void selectText(const std::string& text);
     void fail(const std::string& problem);
+    // What a wait waits for: the text shown (or spoken) by a view, that or a
+    // logged line holding it, or no view showing it any more.
+    enum class Awaited { Shown, ShownOrLogged, Gone };
     // False while the text is not there (or not gone) yet: the line runs
     // again a moment later.
-    bool awaitText(const std::string& text, bool there);
+    bool awaitText(const std::string& text, Awaited awaited);
     bool shows(const std::string& text) const;
 
     Window& window_;

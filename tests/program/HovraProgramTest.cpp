@@ -452,7 +452,7 @@ TEST(HovraProgramTest, AScriptClosesTheSplashAndShowsTheTabContainerWithoutADisp
     ASSERT_TRUE(startWithFivePlayers(fake));
     std::string data = dataDirectory();
     std::string shot = data + "/after.png";
-    std::string script = writeScript(data, "tree\ntap \"Thank You!\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\n"
+    std::string script = writeScript(data, "tree\ntap \"Thank You!\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitgone \"Skip Help\"\n"
                                            "tap \"Nothing Here\"\nsnapshot " + shot +
                                            "\ntree\nwaitfor \"Connected: \"\nquit\n");
     Program program(fake, {"--data", data, "--script", script});
@@ -477,7 +477,7 @@ TEST(HovraProgramTest, TypingIntoTheSearchBarShowsTheTextAndItsButtonStoresTheMo
     fake.playerModel().setCan({"globalsearch", "items"}, false);
     ASSERT_TRUE(startWithFivePlayers(fake));
     std::string data = dataDirectory();
-    std::string script = writeScript(data, "tap \"Thank You!\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\n"
+    std::string script = writeScript(data, "tap \"Thank You!\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitgone \"Skip Help\"\n"
                                            "tap \"Search\"\ntype \"Peer\"\nreturn\ntap \"Global\"\ntree\nquit\n");
     Program program(fake, {"--data", data, "--script", script});
     EXPECT_EQ(program.wait(), 0);
@@ -550,7 +550,7 @@ bool startWithCoveredLibrary(FakeMusicServer& fake) {
 
 // Past the splash and the tutorial to the home menu's entries.
 constexpr const char* kToTheHomeMenu =
-    "tap \"Thank You!\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitfor \"Random Albums\"\n";
+    "tap \"Thank You!\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitgone \"Skip Help\"\nwaitfor \"Random Albums\"\n";
 // A first start's first list screen, track list and players page each
 // bring their tutorial once: the script closes it.
 constexpr const char* kPastTheTutorial = "waitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitgone \"Skip Help\"\n";
@@ -632,7 +632,7 @@ TEST(HovraProgramTest, TheNowPlayingPanelFollowsAndDrivesThePlayingPlayer) {
     std::string data = dataDirectory();
     std::string shot = data + "/panel.png";
     std::string script = writeScript(
-        data, "tap \"Thank You!\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitfor \"1 of 3\"\ntree\nwait 2.5\n"
+        data, "tap \"Thank You!\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitgone \"Skip Help\"\nwaitfor \"1 of 3\"\ntree\nwait 2.5\n"
               "snapshot " + shot + "\ntree\ntap \"Pause\"\ntap \"Next\"\nslide \"Volume\" 30\nwait 0.5\n"
               "key XF86AudioNext\nwait 0.5\nquit\n");
     Program program(fake, {"--data", data, "--script", script});
@@ -731,7 +731,7 @@ TEST(HovraProgramTest, ThePlayingTrackIsSharedByMailThroughTheDesktopsMailProgra
     ASSERT_TRUE(fake.start());
     std::string data = dataDirectory();
     std::string script = writeScript(
-        data, "tap \"Thank You!\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitfor \"1 of 3\"\n"
+        data, "tap \"Thank You!\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitgone \"Skip Help\"\nwaitfor \"1 of 3\"\n"
               "longpress \"Cover\" 1\nwaitfor \"Share this...\"\ntap \"Share this...\"\nwaitfor \"Share by Mail\"\n"
               "tap \"Share by Mail\"\nwaitfor \"My Music Discovery\"\ntree\ntap \"Send\"\nwaitgone \"My Music Discovery\"\n"
               "tree\n");
@@ -848,7 +848,7 @@ TEST(HovraProgramTest, AWebApplicationAmongMyAppsOpensTheBrowserPageOnItsAddress
     FileSystem::setHomeDirectory("");
     UserDefaults::standard().reload();
     std::string script = writeScript(data, std::string(kToTheHomeMenu) + "tap \"My Apps\"\nwaitfor \"Loopback Radio\"\n" +
-                                               "tap \"Loopback Radio\"\nwaitfor \"" + address + "\"\ntree\nquit\n");
+                                               "tap \"Loopback Radio\"\nwaitshown \"" + address + "\"\ntree\nquit\n");
     Program program(fake, {"--data", data, "--script", script});
     EXPECT_EQ(program.wait(), 0);
     auto trees = printedTrees(program.readToEnd());
@@ -871,7 +871,7 @@ TEST(HovraProgramTest, AServerMenuRowsWebLinkOpensTheBrowserPage) {
     ASSERT_TRUE(startWithRecordedMenus(fake));
     std::string data = dataDirectory();
     std::string script = writeScript(data, std::string(kToTheHomeMenu) + "tap \"My Apps\"\nwaitfor \"" + text + "\"\n" +
-                                               "tap \"" + text + "\"\nwaitfor \"" + address + "\"\ntree\nquit\n");
+                                               "tap \"" + text + "\"\nwaitshown \"" + address + "\"\ntree\nquit\n");
     Program program(fake, {"--data", data, "--script", script});
     EXPECT_EQ(program.wait(), 0);
     auto trees = printedTrees(program.readToEnd());
@@ -1216,7 +1216,7 @@ TEST(HovraProgramTest, TheArtistsScreenShowsLetterSectionsAndItsIndexLeadsToM) {
     std::string data = dataDirectory();
     std::string shot = data + "/artists-m.png";
     Program program(fake, {"--headless", "--data", data, "--script",
-                     writeScript(data, std::string("tap \"Thank You!\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\n"
+                     writeScript(data, std::string("tap \"Thank You!\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitgone \"Skip Help\"\n"
                                                    "tab myMusicArtists\nwaitfor \"Synchronizing Cache...\"\n"
                                                    "waitgone \"Synchronizing Cache...\"\n") +
                                            kAfterTheTutorial + "tab myMusicArtists\nwaitfor \"Artists\"\ntree\nindex \"M\"\ntree\nsnapshot " + shot + "\nquit\n")});
@@ -1461,7 +1461,7 @@ TEST(HovraProgramTest, ThePlaylistPopoverPlaysDeletesAndSavesAndTheScreenSaverSh
     std::string data = dataDirectory();
     std::string shot = data + "/saver.png";
     std::string script = writeScript(
-        data, "tap \"Thank You!\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitfor \"3 of 30\"\n"
+        data, "tap \"Thank You!\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitgone \"Skip Help\"\nwaitfor \"3 of 30\"\n"
               "tap \"Current Playlist\"\nwait 1\ntree\n"
               "tap \"" + playlistRow(5) + "\"\nwait 0.5\n"
               "tap \"Edit\"\nwait 0.5\ntap \"" + playlistRow(6) + "\"\ntap \"" + playlistRow(8) + "\"\ntap \"Trash\"\n"
@@ -1533,7 +1533,7 @@ TEST(HovraProgramTest, ThePlayersPageMakesAPlayerCurrentDrivesItAndSynchronisesT
         .write(reinterpret_cast<const char*>(plist.data()), std::streamsize(plist.size()));
     std::string shot = data + "/players.png";
     std::string script = writeScript(
-        data, "tap \"Thank You!\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitfor \"Kitchen\"\n"
+        data, "tap \"Thank You!\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitgone \"Skip Help\"\nwaitfor \"Kitchen\"\n"
               "tap \"MultiPlayer Control\"\n" + std::string(kPastTheTutorial) + "waitfor \"Study. Player\"\nwaitfor \"127.0.0.2. Server\"\ntree\n"
               "tap \"Study. Player\"\nwaitfor \"Study. Current player:\"\ntree\n"
               "slide \"Study. Current player:\" > \"Volume\" 40\nwait 0.5\n"
@@ -1604,7 +1604,7 @@ TEST(HovraProgramTest, ThePanelsPlayersAndPlaylistButtonsToggleTheirPopovers) {
     std::string data = dataDirectory();
     std::string players = data + "/players.png";
     std::string script = writeScript(
-        data, "tap \"Thank You!\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitfor \"1 of 3\"\n"
+        data, "tap \"Thank You!\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitgone \"Skip Help\"\nwaitfor \"1 of 3\"\n"
               "tap \"MultiPlayer Control\"\n" + std::string(kPastTheTutorial) +
               "waitfor \"Kitchen. Current player:\"\nwait 1\ntree\nsnapshot " + players + "\n"
               "tap \"Current Playlist\"\nwaitgone \"Kitchen. Current player:\"\nwait 1\ntree\n"
@@ -1732,7 +1732,7 @@ TEST(HovraProgramTest, TheGeneralSettingsLeaveAndRejoinAsAPlayerAndWakeAConfigur
     std::string data = dataDirectory();
     std::string server = fake.baseURL();
     std::string script = writeScript(
-        data, "tap \"Thank You!\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitfor \"Enable Playback\"\n"
+        data, "tap \"Thank You!\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitgone \"Skip Help\"\nwaitfor \"Enable Playback\"\n"
               "switch \"Enable Playback\" off\nwait 2\nswitch \"Enable Playback\" on\n"
               "tap \"add new Server\"\ntype \"" + server + "\"\nreturn\nwaitfor \"" + server + "\"\n"
               "tap \"" + server + "\" > \"More Info\"\nwaitfor \"Use Wake-On-LAN\"\n"
@@ -1945,22 +1945,26 @@ TEST(HovraProgramTest, TheHelpTabWelcomesAndItsMainScreenTutorialPagesToItsExit)
     EXPECT_EQ(trees[2].find("ModalBackdrop"), std::string::npos) << trees[2];
 }
 
-// Past the first start's splash and help, the script's steps run; the one
+// Past the first start's splash and help, the script's steps run; the last
 // tree they print must show a link menu holding every entry. The steps wait
 // for its last row: the popover takes its full height a turn after it shows,
-// which the scenarios' quicker animations no longer cover. Returns the log.
+// which the scenarios' quicker animations no longer cover. `meanwhile`
+// runs once the program has started. Returns the log.
 std::string linkMenuShown(FakeMusicServer& fake, const std::string& data, const std::string& steps,
-                          const std::vector<std::string>& entries) {
-    std::string script = writeScript(
-        data, "tap \"Thank You!\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitfor \"Random Albums\"\n" + steps);
+                          const std::vector<std::string>& entries,
+                          const std::function<void(Program&)>& meanwhile = [](Program&) {}) {
+    std::string script = writeScript(data, kToTheHomeMenu + steps);
     Program program(fake, {"--data", data, "--script", script});
+    meanwhile(program);
     EXPECT_EQ(program.wait(), 0);
     std::string log = program.readToEnd();
     EXPECT_EQ(log.find("script line"), std::string::npos) << log;
     auto trees = printedTrees(log);
-    EXPECT_EQ(trees.size(), 1u) << log;
+    size_t printed = 0;
+    for (size_t at = steps.find("tree\n"); at != std::string::npos; at = steps.find("tree\n", at + 1)) ++printed;
+    EXPECT_EQ(trees.size(), printed) << log;
     if (trees.empty()) return log;
-    std::string popover = trees[0].substr(trees[0].find("PopoverDismissCatcher"));
+    std::string popover = trees.back().substr(trees.back().find("PopoverDismissCatcher"));
     for (const std::string& entry : entries) EXPECT_NE(popover.find(entry), std::string::npos) << entry << "\n" << popover;
     return log;
 }
@@ -1987,13 +1991,21 @@ TEST(HovraProgramTest, AClipboardLinkConfirmedAsMusicOnWakingShowsItsMenu) {
     ASSERT_TRUE(startWithRecordedMenus(fake));
     FakeWebServices web;
     ASSERT_TRUE(web.start());
-    FakeProbeAnswer stream;
-    stream.contentType = "audio/mpeg";
-    web.answer("/live", stream);
+    web.silence("/live");
     std::string data = dataDirectory();
     std::ofstream(data + "/pasteboard.txt") << "listen: " << web.url("/live");
-    linkMenuShown(fake, data, "waitfor \"Clear Clipboard\"\ntree\nquit\n",
-                  {"Clipboard", web.url("/live"), "Play", "Save to Favorites", "Clear Clipboard"});
+    // The probe's answer comes once the splash and help have gone, as it
+    // would from a server farther away than loopback.
+    linkMenuShown(fake, data, "tree\nwaitfor \"Clear Clipboard\"\ntree\nquit\n",
+                  {"Clipboard", web.url("/live"), "Play", "Save to Favorites", "Clear Clipboard"}, [&](Program& program) {
+                      ASSERT_TRUE(program.waitForLine("Window (")) << program.log();
+                      ASSERT_TRUE(web.server().waitForRequest([](const FakeHttpRequest& request) {
+                          return request.path == "/live";
+                      })) << program.log();
+                      FakeProbeAnswer stream;
+                      stream.contentType = "audio/mpeg";
+                      EXPECT_EQ(web.answerHeld("/live", stream), 1u);
+                  });
     EXPECT_EQ(web.requestsFor("/live").size(), 1u);
     web.stop();
 }

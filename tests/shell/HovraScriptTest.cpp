@@ -2,6 +2,7 @@
 
 #include "Classes/app/HovraScript.h"
 #include "Platform/Audio/AudioSession.h"
+#include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/BackgroundExecution.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Label.h"
@@ -334,6 +335,33 @@ TEST_F(HovraScriptTest, LifeCycleCommandsDriveTheApplicationTheAudioSessionAndTh
               "script line 16: interrupt takes begin, end or end resume\n");
     BackgroundExecution::endTask(task);
     SharedApplication::shared().setDelegate(nullptr);
+}
+
+// A wait sees a view's text and a control's spoken value; `waitfor` also a
+// logged line, `waitshown` a view alone, and `waitgone` the view gone.
+TEST_F(HovraScriptTest, WaitsSeeTextsSpokenValuesAndForWaitforLoggedLines) {
+    auto power = std::make_shared<Button>(Rect{0, 0, 40, 40});
+    power->setAccessibilityLabel("Power");
+    power->setAccessibilityValue("Turn Off Den");
+    auto banner = std::make_shared<Label>(Rect{0, 100, 200, 40});
+    banner->setText("Loading");
+    window->addSubview(power);
+    window->addSubview(banner);
+    HovraScript script(*window,
+                       {"waitfor \"Turn Off Den\"", "waitshown \"Turn Off Den\"", "waitfor \"Page loaded\"",
+                        "waitshown \"Page loaded\"", "waitgone \"Loading\""},
+                       stdout);
+    HVLog("Page loaded");
+    bool finished = false;
+    script.whenFinished([&] { finished = true; });
+    testing::internal::CaptureStderr();
+    script.run();
+    advance(31);
+    banner->removeFromSuperview();
+    advance(0.1);
+    std::string problems = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(problems, "script line 4: \"Page loaded\" did not show after 30 s\n");
 }
 
 // A script selects text in the text views shown and chooses from the edit
