@@ -452,7 +452,7 @@ TEST(HovraProgramTest, AScriptClosesTheSplashAndShowsTheTabContainerWithoutADisp
     ASSERT_TRUE(startWithFivePlayers(fake));
     std::string data = dataDirectory();
     std::string shot = data + "/after.png";
-    std::string script = writeScript(data, "tree\ntap \"Thank You!\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitgone \"Skip Help\"\n"
+    std::string script = writeScript(data, "tree\ntap \"Thank You!\"\nwaitshown \"Skip Help\"\ntap \"Skip Help\"\nwaitgone \"Skip Help\"\n"
                                            "tap \"Nothing Here\"\nsnapshot " + shot +
                                            "\ntree\nwaitfor \"Connected: \"\nquit\n");
     Program program(fake, {"--data", data, "--script", script});
@@ -463,7 +463,7 @@ TEST(HovraProgramTest, AScriptClosesTheSplashAndShowsTheTabContainerWithoutADisp
     EXPECT_EQ(trees[1].find("Welcome to Hovra"), std::string::npos);
     EXPECT_EQ(trees[1].find("Main Screen"), std::string::npos);
     EXPECT_NE(trees[1].find("Label tag=1 \"Hovra\""), std::string::npos);
-    EXPECT_NE(program.log().find("script line 5: nothing shows \"Nothing Here\""), std::string::npos);
+    EXPECT_NE(program.log().find("script line 6: nothing shows \"Nothing Here\""), std::string::npos);
     EXPECT_NE(program.log().find("Connected: "), std::string::npos) << program.log();
     EXPECT_TRUE(isPNG(shot));
 }
@@ -477,7 +477,7 @@ TEST(HovraProgramTest, TypingIntoTheSearchBarShowsTheTextAndItsButtonStoresTheMo
     fake.playerModel().setCan({"globalsearch", "items"}, false);
     ASSERT_TRUE(startWithFivePlayers(fake));
     std::string data = dataDirectory();
-    std::string script = writeScript(data, "tap \"Thank You!\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitgone \"Skip Help\"\n"
+    std::string script = writeScript(data, "tap \"Thank You!\"\nwaitshown \"Skip Help\"\ntap \"Skip Help\"\nwaitgone \"Skip Help\"\n"
                                            "tap \"Search\"\ntype \"Peer\"\nreturn\ntap \"Global\"\ntree\nquit\n");
     Program program(fake, {"--data", data, "--script", script});
     EXPECT_EQ(program.wait(), 0);
@@ -550,13 +550,13 @@ bool startWithCoveredLibrary(FakeMusicServer& fake) {
 
 // Past the splash and the tutorial to the home menu's entries.
 constexpr const char* kToTheHomeMenu =
-    "tap \"Thank You!\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitgone \"Skip Help\"\nwaitfor \"Random Albums\"\n";
+    "tap \"Thank You!\"\nwaitshown \"Skip Help\"\ntap \"Skip Help\"\nwaitgone \"Skip Help\"\nwaitshown \"Random Albums\"\n";
 // A first start's first list screen, track list and players page each
 // bring their tutorial once: the script closes it.
-constexpr const char* kPastTheTutorial = "waitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitgone \"Skip Help\"\n";
+constexpr const char* kPastTheTutorial = "waitshown \"Skip Help\"\ntap \"Skip Help\"\nwaitgone \"Skip Help\"\n";
 // The same where the list may take longer than the tutorial's pages: it
 // is closed on its last page.
-constexpr const char* kAfterTheTutorial = "waitfor \"Exit\"\ntap \"Exit\"\nwaitgone \"Exit\"\n";
+constexpr const char* kAfterTheTutorial = "waitshown \"Exit\"\ntap \"Exit\"\nwaitgone \"Exit\"\n";
 
 // From the home menu down to an album's tracks, a track's context menu in
 // a popover, and Play: the fake hears the command for its player, which
@@ -569,9 +569,9 @@ TEST(HovraProgramTest, AScriptBrowsesTheMenusToATrackAndPlaysItFromItsContextMen
     std::string albums = data + "/albums.png";
     std::string script = writeScript(
         data, std::string(kToTheHomeMenu) + "tree\n"
-              "tap \"Random Albums\"\nwaitfor \"Sine Studies\"\ntree\nsnapshot " + albums + "\n"
-              "tap \"Sine Studies\"\nwaitfor \"Study in A\"\ntree\n" + kPastTheTutorial + "longpress \"Study in A\"\n"
-              "waitfor \"Play Next\"\ntree\ntap \"Play\"\nwaitgone \"Play Next\"\ntree\nquit\n");
+              "tap \"Random Albums\"\nwaitshown \"Sine Studies\"\ntree\nsnapshot " + albums + "\n"
+              "tap \"Sine Studies\"\nwaitshown \"Study in A\"\ntree\n" + kPastTheTutorial + "longpress \"Study in A\"\n"
+              "waitshown \"Play Next\"\ntree\ntap \"Play\"\nwaitgone \"Play Next\"\ntree\nquit\n");
     Program program(fake, {"--data", data, "--script", script});
     EXPECT_EQ(program.wait(), 0);
     auto trees = printedTrees(program.readToEnd());
@@ -632,7 +632,7 @@ TEST(HovraProgramTest, TheNowPlayingPanelFollowsAndDrivesThePlayingPlayer) {
     std::string data = dataDirectory();
     std::string shot = data + "/panel.png";
     std::string script = writeScript(
-        data, "tap \"Thank You!\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitgone \"Skip Help\"\nwaitfor \"1 of 3\"\ntree\nwait 2.5\n"
+        data, "tap \"Thank You!\"\nwaitshown \"Skip Help\"\ntap \"Skip Help\"\nwaitgone \"Skip Help\"\nwaitshown \"1 of 3\"\ntree\nwait 2.5\n"
               "snapshot " + shot + "\ntree\ntap \"Pause\"\ntap \"Next\"\nslide \"Volume\" 30\nwait 0.5\n"
               "key XF86AudioNext\nwait 0.5\nquit\n");
     Program program(fake, {"--data", data, "--script", script});
@@ -731,9 +731,9 @@ TEST(HovraProgramTest, ThePlayingTrackIsSharedByMailThroughTheDesktopsMailProgra
     ASSERT_TRUE(fake.start());
     std::string data = dataDirectory();
     std::string script = writeScript(
-        data, "tap \"Thank You!\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitgone \"Skip Help\"\nwaitfor \"1 of 3\"\n"
-              "longpress \"Cover\" 1\nwaitfor \"Share this...\"\ntap \"Share this...\"\nwaitfor \"Share by Mail\"\n"
-              "tap \"Share by Mail\"\nwaitfor \"My Music Discovery\"\ntree\ntap \"Send\"\nwaitgone \"My Music Discovery\"\n"
+        data, "tap \"Thank You!\"\nwaitshown \"Skip Help\"\ntap \"Skip Help\"\nwaitgone \"Skip Help\"\nwaitshown \"1 of 3\"\n"
+              "longpress \"Cover\" 1\nwaitshown \"Share this...\"\ntap \"Share this...\"\nwaitshown \"Share by Mail\"\n"
+              "tap \"Share by Mail\"\nwaitshown \"My Music Discovery\"\ntree\ntap \"Send\"\nwaitgone \"My Music Discovery\"\n"
               "tree\n");
     Program program(fake, {"--data", data, "--script", script});
     ASSERT_TRUE(program.waitForTimes("Window (", 2)) << program.log();
@@ -783,7 +783,7 @@ TEST(HovraProgramTest, AFirstStartOpensOnTheHomeTabsWithTheSettingsOpen) {
     FakeMusicServer fake;
     ASSERT_TRUE(startWithRecordedMenus(fake));
     std::string data = dataDirectory();
-    std::string script = writeScript(data, std::string(kToTheHomeMenu) + "waitfor \"Player Settings\"\ntree\nquit\n");
+    std::string script = writeScript(data, std::string(kToTheHomeMenu) + "waitshown \"Player Settings\"\ntree\nquit\n");
     Program program(fake, {"--data", data, "--script", script});
     EXPECT_EQ(program.wait(), 0);
     auto trees = printedTrees(program.readToEnd());
@@ -811,10 +811,10 @@ TEST(HovraProgramTest, WebAppsSetupPutsAChosenBookmarkAmongMyApps) {
     ASSERT_TRUE(startWithRecordedMenus(fake, {gallery}));
     std::string data = dataDirectory();
     std::string script = writeScript(
-        data, std::string(kToTheHomeMenu) + "tap \"App Gallery\"\nwaitfor \"Hovra Apps\"\ntap \"Hovra Apps\"\n"
-              "waitfor \"WebApps Setup\"\ntap \"WebApps Setup\"\nwaitfor \"Pretty Much Amazing\"\ntree\n"
-              "tap \"Stereogum\" > \"Show in MyApps\"\ntap \"My Apps\"\nwaitfor \"Noise Collective\"\n"
-              "tap \"My Apps\"\nwaitfor \"Stereogum\"\ntree\nquit\n");
+        data, std::string(kToTheHomeMenu) + "tap \"App Gallery\"\nwaitshown \"Hovra Apps\"\ntap \"Hovra Apps\"\n"
+              "waitshown \"WebApps Setup\"\ntap \"WebApps Setup\"\nwaitshown \"Pretty Much Amazing\"\ntree\n"
+              "tap \"Stereogum\" > \"Show in MyApps\"\ntap \"My Apps\"\nwaitshown \"Noise Collective\"\n"
+              "tap \"My Apps\"\nwaitshown \"Stereogum\"\ntree\nquit\n");
     Program program(fake, {"--data", data, "--script", script});
     EXPECT_EQ(program.wait(), 0);
     auto trees = printedTrees(program.readToEnd());
@@ -847,7 +847,7 @@ TEST(HovraProgramTest, AWebApplicationAmongMyAppsOpensTheBrowserPageOnItsAddress
     ASSERT_TRUE(UserDefaults::standard().synchronize());
     FileSystem::setHomeDirectory("");
     UserDefaults::standard().reload();
-    std::string script = writeScript(data, std::string(kToTheHomeMenu) + "tap \"My Apps\"\nwaitfor \"Loopback Radio\"\n" +
+    std::string script = writeScript(data, std::string(kToTheHomeMenu) + "tap \"My Apps\"\nwaitshown \"Loopback Radio\"\n" +
                                                "tap \"Loopback Radio\"\nwaitshown \"" + address + "\"\ntree\nquit\n");
     Program program(fake, {"--data", data, "--script", script});
     EXPECT_EQ(program.wait(), 0);
@@ -870,7 +870,7 @@ TEST(HovraProgramTest, AServerMenuRowsWebLinkOpensTheBrowserPage) {
                               Value::dictionary({{"count", 1}, {"item_loop", Value::array({Value::dictionary({{"text", text}})})}}));
     ASSERT_TRUE(startWithRecordedMenus(fake));
     std::string data = dataDirectory();
-    std::string script = writeScript(data, std::string(kToTheHomeMenu) + "tap \"My Apps\"\nwaitfor \"" + text + "\"\n" +
+    std::string script = writeScript(data, std::string(kToTheHomeMenu) + "tap \"My Apps\"\nwaitshown \"" + text + "\"\n" +
                                                "tap \"" + text + "\"\nwaitshown \"" + address + "\"\ntree\nquit\n");
     Program program(fake, {"--data", data, "--script", script});
     EXPECT_EQ(program.wait(), 0);
@@ -904,7 +904,7 @@ TEST(HovraProgramTest, TheRadioListShowsTheOwnRowThenTheServersEntryPoints) {
         ASSERT_TRUE(startWithRecordedMenus(fake));
         std::string data = dataDirectory();
         std::string last = c.after.empty() ? "Tune In URL" : c.after.back();
-        std::string script = writeScript(data, std::string(kToTheHomeMenu) + "tap \"Radios\"\n" + kPastTheTutorial + "waitfor \"" + last + "\"\nwait 1\ntree\nquit\n");
+        std::string script = writeScript(data, std::string(kToTheHomeMenu) + "tap \"Radios\"\n" + kPastTheTutorial + "waitshown \"" + last + "\"\nwait 1\ntree\nquit\n");
         Program program(fake, {"--data", data, "--script", script});
         EXPECT_EQ(program.wait(), 0);
         auto trees = printedTrees(program.readToEnd());
@@ -982,8 +982,8 @@ TEST(HovraProgramTest, TheSearchBarSearchesGloballyThenTheLibraryAndPlaysAllSong
     std::string shot = data + "/local.png";
     std::string script = writeScript(
         data, std::string(kToTheHomeMenu) +
-                  "tap \"Search\"\ntype \"Study\"\nreturn\nwaitfor \"My Music\"\ntree\n"
-                  "tap \"Global\"\ntap \"Search\"\nclear\ntype \"Study\"\nreturn\nwaitfor \"Play All Songs\"\n" +
+                  "tap \"Search\"\ntype \"Study\"\nreturn\nwaitshown \"My Music\"\ntree\n"
+                  "tap \"Global\"\ntap \"Search\"\nclear\ntype \"Study\"\nreturn\nwaitshown \"Play All Songs\"\n" +
                   kPastTheTutorial + "wait 2\ntree\nsnapshot " + shot + "\ntap \"Play All Songs\"\nwait 1\nquit\n");
     Program program(fake, {"--data", data, "--script", script});
     EXPECT_EQ(program.wait(), 0);
@@ -1036,10 +1036,10 @@ TEST(HovraProgramTest, AlbumsShowAsCoversAndAListAndACoversContextMenuPlaysTheAl
     std::string covers = data + "/covers.png";
     const std::string sine = "Sine Studies, by Peer Tone Ensemble";
     std::string script = writeScript(
-        data, std::string(kToTheHomeMenu) + "waitfor \"Player Settings\"\ntree\n"
-              "tap \"Albums\"\nwaitfor \"" + sine + "\"\n" + kPastTheTutorial + "wait 2\ntree\nsnapshot " + covers + "\n"
-              "tap \"Show in list view\"\ntree\ntap \"Show in cover view\"\nwaitfor \"" + sine + "\"\n"
-              "longpress \"" + sine + "\"\nwaitfor \"Play Next\"\ntree\ntap \"Play\"\nwaitgone \"Play Next\"\nquit\n");
+        data, std::string(kToTheHomeMenu) + "waitshown \"Player Settings\"\ntree\n"
+              "tap \"Albums\"\nwaitshown \"" + sine + "\"\n" + kPastTheTutorial + "wait 2\ntree\nsnapshot " + covers + "\n"
+              "tap \"Show in list view\"\ntree\ntap \"Show in cover view\"\nwaitshown \"" + sine + "\"\n"
+              "longpress \"" + sine + "\"\nwaitshown \"Play Next\"\ntree\ntap \"Play\"\nwaitgone \"Play Next\"\nquit\n");
     Program program(fake, {"--data", data, "--script", script});
     EXPECT_EQ(program.wait(), 0);
     auto trees = printedTrees(program.readToEnd());
@@ -1099,7 +1099,7 @@ TEST(HovraProgramTest, LibraryViewsAndMyAppsOpenWithoutAServerError) {
     ASSERT_TRUE(startWithRecordedMenus(fake));
     std::string data = dataDirectory();
     std::string script = writeScript(data, std::string(kToTheHomeMenu) + "tap \"Library Views\"\n" + kPastTheTutorial +
-                                               "waitfor \"empty\"\ntree\ntap \"My Apps\"\nwaitfor \"empty\"\ntree\nquit\n");
+                                               "waitshown \"empty\"\ntree\ntap \"My Apps\"\nwaitshown \"empty\"\ntree\nquit\n");
     Program program(fake, {"--data", data, "--script", script});
     EXPECT_EQ(program.wait(), 0);
     std::string log = program.readToEnd();
@@ -1122,13 +1122,13 @@ TEST(HovraProgramTest, AScriptOpensAServerEntryAsATab) {
     ASSERT_TRUE(startWithRecordedMenus(fake));
     std::string data = dataDirectory();
     std::string script = writeScript(data, std::string(kToTheHomeMenu) +
-                                               "tab myMusicRandomAlbums\nwaitfor \"Sine Studies\"\n"
-                                               "tab HovraSettings\nwaitfor \"Party Mode\"\ntab noSuchEntry\nquit\n");
+                                               "tab myMusicRandomAlbums\nwaitshown \"Sine Studies\"\n"
+                                               "tab HovraSettings\nwaitshown \"Party Mode\"\ntab noSuchEntry\nquit\n");
     Program program(fake, {"--data", data, "--script", script});
     EXPECT_EQ(program.wait(), 0);
     std::string log = program.readToEnd();
     EXPECT_EQ(log.find("did not show"), std::string::npos) << log;
-    EXPECT_NE(log.find("script line 9: no menu entry 'noSuchEntry'"), std::string::npos) << log;
+    EXPECT_NE(log.find("script line 10: no menu entry 'noSuchEntry'"), std::string::npos) << log;
 }
 
 TEST(HovraProgramTest, TheSnapshotIsWrittenOnceStartUpSettlesAndTheProgramEnds) {
@@ -1216,10 +1216,10 @@ TEST(HovraProgramTest, TheArtistsScreenShowsLetterSectionsAndItsIndexLeadsToM) {
     std::string data = dataDirectory();
     std::string shot = data + "/artists-m.png";
     Program program(fake, {"--headless", "--data", data, "--script",
-                     writeScript(data, std::string("tap \"Thank You!\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitgone \"Skip Help\"\n"
-                                                   "tab myMusicArtists\nwaitfor \"Synchronizing Cache...\"\n"
+                     writeScript(data, std::string("tap \"Thank You!\"\nwaitshown \"Skip Help\"\ntap \"Skip Help\"\nwaitgone \"Skip Help\"\n"
+                                                   "tab myMusicArtists\nwaitshown \"Synchronizing Cache...\"\n"
                                                    "waitgone \"Synchronizing Cache...\"\n") +
-                                           kAfterTheTutorial + "tab myMusicArtists\nwaitfor \"Artists\"\ntree\nindex \"M\"\ntree\nsnapshot " + shot + "\nquit\n")});
+                                           kAfterTheTutorial + "tab myMusicArtists\nwaitshown \"Artists\"\ntree\nindex \"M\"\ntree\nsnapshot " + shot + "\nquit\n")});
     EXPECT_EQ(program.wait(), 0);
     auto trees = printedTrees(program.readToEnd());
     ASSERT_EQ(trees.size(), 2u) << program.log();
@@ -1256,7 +1256,7 @@ TEST(HovraProgramTest, AClickThroughTheXServerClosesTheSplashAndShowsTheTabConta
     ASSERT_TRUE(startWithFivePlayers(fake));
     std::string data = dataDirectory();
     Program program(fake, {"--data", data, "--script",
-                     writeScript(data, "tree\nwaitfor \"Skip Help\"\ntree\nwaitgone \"Skip Help\"\ntree\n")});
+                     writeScript(data, "tree\nwaitshown \"Skip Help\"\ntree\nwaitgone \"Skip Help\"\ntree\n")});
     ASSERT_TRUE(program.waitForLine("Welcome to Hovra")) << program.log();
     unsigned long window = screen.programWindow();
     ASSERT_NE(window, 0u);
@@ -1366,7 +1366,7 @@ TEST(HovraProgramTest, AClickIntoATextFieldLeavesTheContentPaneAsItWas) {
     const Field fields[] = {{"Study", "x", "My Music", "Studyxs"},
                             {"Playlist Name", "evening", "Playlist Name", "evenings"},
                             {"Tune In URL", "stream", "Tune In URL", "streams"}};
-    auto lookAndGoOn = [&](const Field& field) { return "tree\nwaitfor \"" + field.goesOn + "\"\ntree\n"; };
+    auto lookAndGoOn = [&](const Field& field) { return "tree\nwaitshown \"" + field.goesOn + "\"\ntree\n"; };
     ProgramDisplay screen;
     ASSERT_TRUE(screen.isReady());
     XConnection& x = screen.x;
@@ -1374,10 +1374,10 @@ TEST(HovraProgramTest, AClickIntoATextFieldLeavesTheContentPaneAsItWas) {
     ASSERT_TRUE(startWithRecordedMenus(fake));
     std::string data = dataDirectory();
     std::string script = writeScript(
-        data, std::string(kToTheHomeMenu) + "tap \"Search\"\ntype \"Study\"\nreturn\nwaitfor \"My Music\"\n" +
+        data, std::string(kToTheHomeMenu) + "tap \"Search\"\ntype \"Study\"\nreturn\nwaitshown \"My Music\"\n" +
                   kPastTheTutorial + lookAndGoOn(fields[0]) + "return\n" +
-                  "tap \"Current Playlist\"\nwaitfor \"Save Playlist\"\ntap \"Save Playlist\"\nwaitfor \"Playlist Name\"\n" +
-                  lookAndGoOn(fields[1]) + "tap \"Save\"\ntap \"PopoverDismiss\"\ntap \"Radios\"\nwaitfor \"Tune In URL\"\n" +
+                  "tap \"Current Playlist\"\nwaitshown \"Save Playlist\"\ntap \"Save Playlist\"\nwaitshown \"Playlist Name\"\n" +
+                  lookAndGoOn(fields[1]) + "tap \"Save\"\ntap \"PopoverDismiss\"\ntap \"Radios\"\nwaitshown \"Tune In URL\"\n" +
                   lookAndGoOn(fields[2]));
     Program program(fake, {"--data", data, "--script", script});
     unsigned long window = screen.programWindow();
@@ -1461,12 +1461,12 @@ TEST(HovraProgramTest, ThePlaylistPopoverPlaysDeletesAndSavesAndTheScreenSaverSh
     std::string data = dataDirectory();
     std::string shot = data + "/saver.png";
     std::string script = writeScript(
-        data, "tap \"Thank You!\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitgone \"Skip Help\"\nwaitfor \"3 of 30\"\n"
+        data, "tap \"Thank You!\"\nwaitshown \"Skip Help\"\ntap \"Skip Help\"\nwaitgone \"Skip Help\"\nwaitshown \"3 of 30\"\n"
               "tap \"Current Playlist\"\nwait 1\ntree\n"
               "tap \"" + playlistRow(5) + "\"\nwait 0.5\n"
               "tap \"Edit\"\nwait 0.5\ntap \"" + playlistRow(6) + "\"\ntap \"" + playlistRow(8) + "\"\ntap \"Trash\"\n"
               "wait 1\ntree\n"
-              "tap \"Save Playlist\"\ntap \"Playlist Name\"\ntype \"Evening\"\ntap \"Save\"\nwaitfor \"Confirm Overwrite\"\n"
+              "tap \"Save Playlist\"\ntap \"Playlist Name\"\ntype \"Evening\"\ntap \"Save\"\nwaitshown \"Confirm Overwrite\"\n"
               "tree\ntap \"Confirm Overwrite\"\ntap \"Save\"\nwait 1\n"
               "tap \"PopoverDismiss\"\ntap \"Cover\"\nwait 1\nswipe left \"Screen Saver Pages\"\n"
               "swipe left \"Screen Saver Pages\"\nwait 1\npinch \"Screen Saver Pages\" 1.2\nwait 1\ntree\n"
@@ -1533,15 +1533,15 @@ TEST(HovraProgramTest, ThePlayersPageMakesAPlayerCurrentDrivesItAndSynchronisesT
         .write(reinterpret_cast<const char*>(plist.data()), std::streamsize(plist.size()));
     std::string shot = data + "/players.png";
     std::string script = writeScript(
-        data, "tap \"Thank You!\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitgone \"Skip Help\"\nwaitfor \"Kitchen\"\n"
-              "tap \"MultiPlayer Control\"\n" + std::string(kPastTheTutorial) + "waitfor \"Study. Player\"\nwaitfor \"127.0.0.2. Server\"\ntree\n"
-              "tap \"Study. Player\"\nwaitfor \"Study. Current player:\"\ntree\n"
+        data, "tap \"Thank You!\"\nwaitshown \"Skip Help\"\ntap \"Skip Help\"\nwaitgone \"Skip Help\"\nwaitshown \"Kitchen\"\n"
+              "tap \"MultiPlayer Control\"\n" + std::string(kPastTheTutorial) + "waitshown \"Study. Player\"\nwaitshown \"127.0.0.2. Server\"\ntree\n"
+              "tap \"Study. Player\"\nwaitshown \"Study. Current player:\"\ntree\n"
               "slide \"Study. Current player:\" > \"Volume\" 40\nwait 0.5\n"
               // The panel's Play, under the popover while it shows.
               "tap \"PopoverDismiss\"\nwaitgone \"Study. Current player:\"\ntap \"Play\"\n"
-              "tap \"MultiPlayer Control\"\nwaitfor \"Study. Current player:\"\nwait 1\ntree\nsnapshot " + shot + "\n"
+              "tap \"MultiPlayer Control\"\nwaitshown \"Study. Current player:\"\nwait 1\ntree\nsnapshot " + shot + "\n"
               "tap \"Edit\"\nwait 0.5\ntap \"Kitchen. Player\"\ntap \"Study. Current player:\"\ntap \"Synchronize\"\n"
-              "waitfor \"Cancel\"\ntree\ntap \"Kitchen. Player\"\nwaitgone \"Cancel\"\nwait 1\ntree\nquit\n");
+              "waitshown \"Cancel\"\ntree\ntap \"Kitchen. Player\"\nwaitgone \"Cancel\"\nwait 1\ntree\nquit\n");
     Program program(fake, {"--data", data, "--script", script, "--audio-out", "null", "--mac", "02:04:20:AB:CD:EF"},
                     Program::Player::JoinsTheFake);
     EXPECT_EQ(program.wait(), 0);
@@ -1604,12 +1604,12 @@ TEST(HovraProgramTest, ThePanelsPlayersAndPlaylistButtonsToggleTheirPopovers) {
     std::string data = dataDirectory();
     std::string players = data + "/players.png";
     std::string script = writeScript(
-        data, "tap \"Thank You!\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitgone \"Skip Help\"\nwaitfor \"1 of 3\"\n"
+        data, "tap \"Thank You!\"\nwaitshown \"Skip Help\"\ntap \"Skip Help\"\nwaitgone \"Skip Help\"\nwaitshown \"1 of 3\"\n"
               "tap \"MultiPlayer Control\"\n" + std::string(kPastTheTutorial) +
-              "waitfor \"Kitchen. Current player:\"\nwait 1\ntree\nsnapshot " + players + "\n"
+              "waitshown \"Kitchen. Current player:\"\nwait 1\ntree\nsnapshot " + players + "\n"
               "tap \"Current Playlist\"\nwaitgone \"Kitchen. Current player:\"\nwait 1\ntree\n"
               "tap \"Current Playlist\"\nwait 1\ntree\n"
-              "tap \"MultiPlayer Control\"\nwaitfor \"Kitchen. Current player:\"\nwait 1\n"
+              "tap \"MultiPlayer Control\"\nwaitshown \"Kitchen. Current player:\"\nwait 1\n"
               "tap \"MultiPlayer Control\"\nwait 1\ntree\nquit\n");
     Program program(fake, {"--data", data, "--script", script});
     EXPECT_EQ(program.wait(), 0);
@@ -1662,13 +1662,13 @@ TEST(HovraProgramTest, TrackListsOfAnAlbumAnArtistAndAPlaylistPlayFromTheTappedT
     std::string songs = data + "/songs.png";
     std::string script = writeScript(
         data, std::string(kToTheHomeMenu) +
-                  "tap \"Albums\"\nwaitfor \"Sine Studies, by Peer Tone Ensemble\"\n" + kPastTheTutorial +
-                  "tap \"Sine Studies, by Peer Tone Ensemble\"\nwaitfor \"Study in C\"\nwaitfor \"2019\"\n" +
+                  "tap \"Albums\"\nwaitshown \"Sine Studies, by Peer Tone Ensemble\"\n" + kPastTheTutorial +
+                  "tap \"Sine Studies, by Peer Tone Ensemble\"\nwaitshown \"Study in C\"\nwaitshown \"2019\"\n" +
                   kPastTheTutorial + "tree\n"
                   "tap \"Study in C\"\nwaitfor \"Kitchen: mode play\"\ntap \"Screen Saver Pages\"\ntap \"Done\"\nwaitgone \"Screen Saver\"\n"
-                  "tap \"Artists\"\nwaitgone \"Loading...\"\nwaitfor \"Noise Collective\"\ntap \"Peer Tone Ensemble\"\nwaitfor \"All Songs\"\n"
-                  "tap \"All Songs\"\nwaitfor \"Mid Square\"\nwait 2\ntree\nsnapshot " + songs + "\n"
-                  "tap \"Playlists\"\nwaitfor \"Evening\"\ntap \"Evening\"\nwaitfor \"Study in E\"\n"
+                  "tap \"Artists\"\nwaitgone \"Loading...\"\nwaitshown \"Noise Collective\"\ntap \"Peer Tone Ensemble\"\nwaitshown \"All Songs\"\n"
+                  "tap \"All Songs\"\nwaitshown \"Mid Square\"\nwait 2\ntree\nsnapshot " + songs + "\n"
+                  "tap \"Playlists\"\nwaitshown \"Evening\"\ntap \"Evening\"\nwaitshown \"Study in E\"\n"
                   "tap \"Study in E\"\nwait 1\nquit\n");
     Program program(fake, {"--data", data, "--script", script});
     EXPECT_EQ(program.wait(), 0);
@@ -1732,10 +1732,10 @@ TEST(HovraProgramTest, TheGeneralSettingsLeaveAndRejoinAsAPlayerAndWakeAConfigur
     std::string data = dataDirectory();
     std::string server = fake.baseURL();
     std::string script = writeScript(
-        data, "tap \"Thank You!\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitgone \"Skip Help\"\nwaitfor \"Enable Playback\"\n"
+        data, "tap \"Thank You!\"\nwaitshown \"Skip Help\"\ntap \"Skip Help\"\nwaitgone \"Skip Help\"\nwaitshown \"Enable Playback\"\n"
               "switch \"Enable Playback\" off\nwait 2\nswitch \"Enable Playback\" on\n"
-              "tap \"add new Server\"\ntype \"" + server + "\"\nreturn\nwaitfor \"" + server + "\"\n"
-              "tap \"" + server + "\" > \"More Info\"\nwaitfor \"Use Wake-On-LAN\"\n"
+              "tap \"add new Server\"\ntype \"" + server + "\"\nreturn\nwaitshown \"" + server + "\"\n"
+              "tap \"" + server + "\" > \"More Info\"\nwaitshown \"Use Wake-On-LAN\"\n"
               "switch \"Use Wake-On-LAN\" on\ntap \"MAC\"\nclear\ntype \"02:11:22:33:44:55\"\nreturn\n"
               "tap \"Port\"\nclear\ntype \"" + std::to_string(wake.port()) + "\"\nreturn\n"
               "tap \"Hovra Settings\"\nwaitgone \"Use Wake-On-LAN\"\n");
@@ -1766,8 +1766,8 @@ TEST(HovraProgramTest, TheGeneralSettingsLeaveAndRejoinAsAPlayerAndWakeAConfigur
     EXPECT_TRUE(found) << stored.description();
 
     // The next start shows them again, as typed.
-    std::string again = writeScript(data, "waitfor \"Party Mode\"\nscroll 200\nwaitfor \"" + server + "\"\ntap \"" + server + "\" > \"More Info\"\n"
-                                          "waitfor \"Use Wake-On-LAN\"\ntree\nquit\n");
+    std::string again = writeScript(data, "waitshown \"Party Mode\"\nscroll 200\nwaitshown \"" + server + "\"\ntap \"" + server + "\" > \"More Info\"\n"
+                                          "waitshown \"Use Wake-On-LAN\"\ntree\nquit\n");
     Program second(fake, {"--data", data, "--audio-out", "null", "--tab", "HovraSettings",
                     "--script", again});
     EXPECT_EQ(second.wait(), 0);
@@ -1920,9 +1920,9 @@ TEST(HovraProgramTest, TheHelpTabWelcomesAndItsMainScreenTutorialPagesToItsExit)
     ASSERT_TRUE(startWithFivePlayers(fake));
     std::string data = dataDirectory();
     // The Help tab stays open when the server's menu rebuilds the tabs.
-    std::string commands = "tap \"Thank You!\"\nwaitfor \"Skip Help\"\ntap \"Skip Help\"\nwaitgone \"Skip Help\"\n"
-                           "waitfor \"Artists\"\nwaitfor \"Main Screen\"\ntree\n"
-                           "tap \"Main Screen\"\nwaitfor \"Skip Help\"\nwait 2\n";
+    std::string commands = "tap \"Thank You!\"\nwaitshown \"Skip Help\"\ntap \"Skip Help\"\nwaitgone \"Skip Help\"\n"
+                           "waitshown \"Artists\"\nwaitshown \"Main Screen\"\ntree\n"
+                           "tap \"Main Screen\"\nwaitshown \"Skip Help\"\nwait 2\n";
     // The tutorial's Next, not the now-playing panel's under the sheet.
     for (int page = 1; page <= 8; ++page) commands += "tap \"Next\"\nwait 0.5\n";
     commands += "tree\ntap \"Exit\"\nwaitgone \"ModalBackdrop\"\ntree\nquit\n";
@@ -1977,7 +1977,7 @@ TEST(HovraProgramTest, AnOpenedMusicLinkShowsItsMenuAndPlayLoadsIt) {
     ASSERT_TRUE(startWithRecordedMenus(fake));
     const std::string link = "http://127.0.0.1:9/radio/live.mp3";
     std::string log = linkMenuShown(fake, dataDirectory(),
-                                    "open \"hovra://" + link + "\"\nwaitfor \"Save to Favorites\"\ntree\ntap \"Play\"\nwait 1\nquit\n",
+                                    "open \"hovra://" + link + "\"\nwaitshown \"Save to Favorites\"\ntree\ntap \"Play\"\nwait 1\nquit\n",
                                     {"Tune In URL", link, "Play", "Play next", "Add to end", "Save to Favorites"});
     std::vector<std::string> sent = commandsSentFor(fake, FakePlayer::kitchen().id);
     EXPECT_EQ(std::count(sent.begin(), sent.end(), "playlist load " + link + " fadeInSecs:1"), 1) << log;
@@ -1996,7 +1996,7 @@ TEST(HovraProgramTest, AClipboardLinkConfirmedAsMusicOnWakingShowsItsMenu) {
     std::ofstream(data + "/pasteboard.txt") << "listen: " << web.url("/live");
     // The probe's answer comes once the splash and help have gone, as it
     // would from a server farther away than loopback.
-    linkMenuShown(fake, data, "tree\nwaitfor \"Clear Clipboard\"\ntree\nquit\n",
+    linkMenuShown(fake, data, "tree\nwaitshown \"Clear Clipboard\"\ntree\nquit\n",
                   {"Clipboard", web.url("/live"), "Play", "Save to Favorites", "Clear Clipboard"}, [&](Program& program) {
                       ASSERT_TRUE(program.waitForLine("Window (")) << program.log();
                       ASSERT_TRUE(web.server().waitForRequest([](const FakeHttpRequest& request) {
@@ -2022,9 +2022,9 @@ TEST(HovraProgramTest, TheWebBrowsersMusicLinkPlaysOnTheServer) {
     web.page("/music.html", "<html><head><title>Music</title></head><body><a href=\"/song.mp3\">Song</a></body></html>");
     std::string address = web.url("/music.html").substr(std::string("http://").size());
     std::string log = linkMenuShown(fake, dataDirectory(),
-                                    "tap \"Extras\"\nwaitfor \"Web Browser\"\ntap \"Web Browser\"\nwaitfor \"URL\"\n"
+                                    "tap \"Extras\"\nwaitshown \"Web Browser\"\ntap \"Web Browser\"\nwaitshown \"URL\"\n"
                                     "tap \"URL\"\ntype \"" + address + "\"\nreturn\nwaitfor \"Clicked link check result\"\n"
-                                    "wait 1\nweb \"Song\"\nwaitfor \"Save to Favorites\"\ntree\ntap \"Play\"\nwait 1\nquit\n",
+                                    "wait 1\nweb \"Song\"\nwaitshown \"Save to Favorites\"\ntree\ntap \"Play\"\nwait 1\nquit\n",
                                     {"Play", "Play next", "Add to end", "Save to Favorites"});
     std::vector<std::string> sent = commandsSentFor(fake, FakePlayer::kitchen().id);
     EXPECT_EQ(std::count(sent.begin(), sent.end(), "playlist load " + web.url("/song.mp3") + " fadeInSecs:1"), 1) << log;
@@ -2067,7 +2067,7 @@ TEST(HovraProgramTest, FacebookLogsInSharesTheTrackAndLogsOutInTheNextRun) {
     ASSERT_TRUE(startWithRecordedMenus(fake, {gallery}, kitchen));
     std::string data = dataDirectory();
     const std::string toTheSetUpPage =
-        "waitfor \"Hovra Apps\"\ntap \"Hovra Apps\"\nwaitfor \"Facebook Setup\"\ntap \"Facebook Setup\"\n";
+        "waitshown \"Hovra Apps\"\ntap \"Hovra Apps\"\nwaitshown \"Facebook Setup\"\ntap \"Facebook Setup\"\n";
     // The list screens' tutorial has been seen: it would cover the menus.
     FileSystem::setHomeDirectory(data);
     UserDefaults::standard().reload();
@@ -2076,11 +2076,11 @@ TEST(HovraProgramTest, FacebookLogsInSharesTheTrackAndLogsOutInTheNextRun) {
     FileSystem::setHomeDirectory("");
     UserDefaults::standard().reload();
     std::string script = writeScript(
-        data, std::string(kToTheHomeMenu) + "tap \"App Gallery\"\n" + toTheSetUpPage + "waitfor \"Facebook disabled\"\nsnapshot " + data +
-                  "/setup.png\ntap \"Authorize\"\nwaitfor \"Log In\"\nsnapshot " + data +
+        data, std::string(kToTheHomeMenu) + "tap \"App Gallery\"\n" + toTheSetUpPage + "waitshown \"Facebook disabled\"\nsnapshot " + data +
+                  "/setup.png\ntap \"Authorize\"\nwaitshown \"Log In\"\nsnapshot " + data +
                   "/login.png\nweb \"Log In\"\nwaitgone \"Log In\"\n"
-                  "longpress \"Cover\" 1\nwaitfor \"Share this...\"\ntap \"Share this...\"\n"
-                  "waitfor \"Share on Facebook\"\ntap \"Share on Facebook\"\nwaitfor \"Post to Your Wall\"\nsnapshot " +
+                  "longpress \"Cover\" 1\nwaitshown \"Share this...\"\ntap \"Share this...\"\n"
+                  "waitshown \"Share on Facebook\"\ntap \"Share on Facebook\"\nwaitshown \"Post to Your Wall\"\nsnapshot " +
                   data + "/share.png\nweb \"Share\"\nwaitgone \"Post to Your Wall\"\ntree\nquit\n");
     Program first(fake, {"--data", data, "--script", script});
     EXPECT_EQ(first.wait(), 0);
@@ -2091,9 +2091,9 @@ TEST(HovraProgramTest, FacebookLogsInSharesTheTrackAndLogsOutInTheNextRun) {
     EXPECT_EQ(site.lastParam("/dialog/feed", "access_token"), "T");
     EXPECT_NE(site.lastParam("/dialog/feed", "attachment").find("\"name\":\"Study in A\""), std::string::npos);
 
-    script = writeScript(data, "waitfor \"Random Albums\"\ntap \"My Apps\"\nwaitfor \"Facebook\"\ntree\n"
+    script = writeScript(data, "waitshown \"Random Albums\"\ntap \"My Apps\"\nwaitshown \"Facebook\"\ntree\n"
                                "tap \"App Gallery\"\n" + toTheSetUpPage +
-                                   "waitfor \"Facebook enabled\"\n"
+                                   "waitshown \"Facebook enabled\"\n"
                                    "open \"fb482915730046621://authorize#access_token=T2&expires_in=3600\"\n"
                                    "tap \"Log Out\"\n");
     Program second(fake, {"--data", data, "--script", script});
@@ -2167,8 +2167,8 @@ protected:
 // about the playing stream is posted with its short link.
 TEST_F(TwitterProgramTest, ALogInFromTheSetupPageLastsIntoTheNextRunsTimelineAndTweet) {
     std::string logIn = firstStart(
-        "tap \"App Gallery\"\nwaitfor \"Hovra Apps\"\ntap \"Hovra Apps\"\nwaitfor \"Twitter Setup\"\n"
-        "tap \"Twitter Setup\"\nwaitfor \"Authorize\"\ntap \"Authorize\"\nwaitfor \"Twitter Info\"\nwait 1\n"
+        "tap \"App Gallery\"\nwaitshown \"Hovra Apps\"\ntap \"Hovra Apps\"\nwaitshown \"Twitter Setup\"\n"
+        "tap \"Twitter Setup\"\nwaitshown \"Authorize\"\ntap \"Authorize\"\nwaitshown \"Twitter Info\"\nwait 1\n"
         "web \"Authorize app\"\nwaitgone \"Twitter Info\"\nquit\n");
     EXPECT_EQ(logIn.find("script line"), std::string::npos) << logIn;
     EXPECT_EQ(twitter.requestsFor(FakeTwitterService::AccessTokenPath).size(), 1u);
@@ -2177,11 +2177,11 @@ TEST_F(TwitterProgramTest, ALogInFromTheSetupPageLastsIntoTheNextRunsTimelineAnd
     // The composer's counter says 91 once the short link has come; the
     // proposal is the text view's text.
     Program later(fake, {"--data", data, "--script",
-                   writeScript(data, std::string(kAfterTheTutorial) + "tap \"My Apps\"\nwaitfor \"" + kServersApp +
+                   writeScript(data, std::string(kAfterTheTutorial) + "tap \"My Apps\"\nwaitshown \"" + kServersApp +
                                          "\"\ntap \"Twitter\"\nwaitfor \"Updating Music link\"\ntree\ntap \"" +
-                                         songTweet() + "\"\nwaitfor \"Add to end\"\ntap \"Add to end\"\n"
-                                         "waitgone \"Add to end\"\ntap \"Create New Tweet\"\nwaitfor \"91\"\n"
-                                         "waitfor \"\u266A Morning Show - Loopback FM\"\ntree\n"
+                                         songTweet() + "\"\nwaitshown \"Add to end\"\ntap \"Add to end\"\n"
+                                         "waitgone \"Add to end\"\ntap \"Create New Tweet\"\nwaitshown \"91\"\n"
+                                         "waitshown \"\u266A Morning Show - Loopback FM\"\ntree\n"
                                          "tap \"Tweet\"\nwaitgone \"New Tweet\"\n")});
     EXPECT_TRUE(twitter.server().waitFor([&] { return !twitter.postedStatuses().empty(); })) << later.log();
     EXPECT_EQ(later.terminate(), 0);
@@ -2224,8 +2224,8 @@ TEST(HovraProgramTest, AlbumsFromAStrangeStoredModeARenamedPlayersPowerAndTheHel
     // The first row: the titles that start with a digit.
     const FakeAlbum first = FakeLibraryContent::generatedAlbum(11);
     std::string script = writeScript(
-        data, std::string(kToTheHomeMenu) + "tap \"Albums\"\nwaitfor \"" + first.title + "\"\n" + kAfterTheTutorial +
-                  "tree\nwaitfor \"Turn Off Den\"\ntree\ntab HovraHelp\nwaitfor \"Help Pages\"\ntap \"Help Pages\"\n"
+        data, std::string(kToTheHomeMenu) + "tap \"Albums\"\nwaitshown \"" + first.title + "\"\n" + kAfterTheTutorial +
+                  "tree\nwaitshown \"Turn Off Den\"\ntree\ntab HovraHelp\nwaitshown \"Help Pages\"\ntap \"Help Pages\"\n"
                   "waitgone \"Online Help\"\ntree\nquit\n");
     Program program(fake, {"--data", data, "--script", script});
     ASSERT_TRUE(program.waitForLine("HVImageControl")) << program.log();
