@@ -96,6 +96,11 @@ void WebView::goBack() { engine_->goBack(); }
 void WebView::goForward() { engine_->goForward(); }
 std::optional<URLRequest> WebView::request() const { return engine_->request(); }
 std::string WebView::title() const { return engine_->title(); }
+
+std::string WebView::accessibilityLabel() const {
+    std::string label = View::accessibilityLabel();
+    return label.empty() ? title() : label;
+}
 int WebView::statusCode() const { return engine_->statusCode(); }
 
 void WebView::evaluateScript(const std::string& script, ScriptResult result) {

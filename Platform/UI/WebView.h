@@ -72,6 +72,9 @@ public:
     // the first load.
     std::optional<URLRequest> request() const;
     std::string title() const;
+    // A page is called by its title, as a screen reader names a document,
+    // unless a label is set.
+    std::string accessibilityLabel() const override;
     // The HTTP status the page shown came with (500 for a server's error
     // page, which shows like any page); 0 when there is none.
     int statusCode() const;

@@ -134,7 +134,9 @@ TEST_F(WebViewTest, LoadsAPageAskingFirstAndShowsItInTheTree) {
     ASSERT_EQ(delegate->asked.size(), 1u);
     EXPECT_EQ(delegate->asked[0].type, WebNavigationType::Other);
     EXPECT_FALSE(page->isLoading());
-    EXPECT_NE(dumpTree(*window).find("WebView (0 0 600 500) address=\"" + server.url("/") + "\" title=\"Home & Away\""),
+    // Named by its title, as a screen reader names a page.
+    EXPECT_NE(dumpTree(*window).find("WebView \"Home & Away\" (0 0 600 500) address=\"" + server.url("/") +
+                                     "\" title=\"Home & Away\""),
               std::string::npos)
         << dumpTree(*window);
 

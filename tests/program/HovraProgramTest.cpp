@@ -848,7 +848,7 @@ TEST(HovraProgramTest, AWebApplicationAmongMyAppsOpensTheBrowserPageOnItsAddress
     FileSystem::setHomeDirectory("");
     UserDefaults::standard().reload();
     std::string script = writeScript(data, std::string(kToTheHomeMenu) + "tap \"My Apps\"\nwaitshown \"Loopback Radio\"\n" +
-                                               "tap \"Loopback Radio\"\nwaitshown \"" + address + "\"\ntree\nquit\n");
+                                               "tap \"Loopback Radio\"\nwaitshown \"Loopback Radio Page\"\ntree\nquit\n");
     Program program(fake, {"--data", data, "--script", script});
     EXPECT_EQ(program.wait(), 0);
     auto trees = printedTrees(program.readToEnd());
@@ -871,7 +871,7 @@ TEST(HovraProgramTest, AServerMenuRowsWebLinkOpensTheBrowserPage) {
     ASSERT_TRUE(startWithRecordedMenus(fake));
     std::string data = dataDirectory();
     std::string script = writeScript(data, std::string(kToTheHomeMenu) + "tap \"My Apps\"\nwaitshown \"" + text + "\"\n" +
-                                               "tap \"" + text + "\"\nwaitshown \"" + address + "\"\ntree\nquit\n");
+                                               "tap \"" + text + "\"\nwaitshown \"Loopback News\"\ntree\nquit\n");
     Program program(fake, {"--data", data, "--script", script});
     EXPECT_EQ(program.wait(), 0);
     auto trees = printedTrees(program.readToEnd());
@@ -2023,8 +2023,8 @@ TEST(HovraProgramTest, TheWebBrowsersMusicLinkPlaysOnTheServer) {
     std::string address = web.url("/music.html").substr(std::string("http://").size());
     std::string log = linkMenuShown(fake, dataDirectory(),
                                     "tap \"Extras\"\nwaitshown \"Web Browser\"\ntap \"Web Browser\"\nwaitshown \"URL\"\n"
-                                    "tap \"URL\"\ntype \"" + address + "\"\nreturn\nwaitfor \"Clicked link check result\"\n"
-                                    "wait 1\nweb \"Song\"\nwaitshown \"Save to Favorites\"\ntree\ntap \"Play\"\nwait 1\nquit\n",
+                                    "tap \"URL\"\ntype \"" + address + "\"\nreturn\nwaitshown \"Music\"\n"
+                                    "web \"Song\"\nwaitshown \"Save to Favorites\"\ntree\ntap \"Play\"\nwait 1\nquit\n",
                                     {"Play", "Play next", "Add to end", "Save to Favorites"});
     std::vector<std::string> sent = commandsSentFor(fake, FakePlayer::kitchen().id);
     EXPECT_EQ(std::count(sent.begin(), sent.end(), "playlist load " + web.url("/song.mp3") + " fadeInSecs:1"), 1) << log;
