@@ -26,8 +26,6 @@ constexpr long kDecoderState = 4 * 1024 * 1024;
 struct JpegRefusal {
     jpeg_error_mgr manager;
     std::jmp_buf resume;
-    // The picture comes in several scans, all read before the first row.
-    bool severalScans = false;
 };
 
 // Instead of libjpeg's own, which ends the process.
@@ -36,9 +34,12 @@ struct JpegRefusal {
 }
 
 // The warnings after which libjpeg goes on with pixels it made up (grey, or
-// blocks repeated) where the data was missing or wrong.
+// blocks repeated) where the data was missing or wrong. The bytes ending
+// before the end-of-image marker is one: the file was cut short, and a
+// picture of several scans may have lost its last ones whole, left blocky.
 bool madeUpPixels(int code) {
     switch (code) {
+    case JWRN_JPEG_EOF:
     case JWRN_HIT_MARKER:
     case JWRN_HUFF_BAD_CODE:
     case JWRN_ARITH_BAD_CODE:
@@ -47,18 +48,10 @@ bool madeUpPixels(int code) {
     }
 }
 
-// Bytes ending without the end-of-image marker: the decoder reads ahead of
-// the bits it needs, so this alone comes after a scan's last block too, and
-// a bit missing is told as a marker hit. A picture of several scans may end
-// whole between two of them, blocky and blurred: that is no picture.
-bool endsCutShort(const JpegRefusal& refusal, int code) { return code == JWRN_JPEG_EOF && refusal.severalScans; }
-
 // libjpeg's own prints every warning to stderr. Damaged data refuses the
 // picture; the rest (quirks that leave the pixels whole, traces) is dropped.
 void judgeJpegMessage(j_common_ptr decoder, int level) {
-    const auto& refusal = *reinterpret_cast<JpegRefusal*>(decoder->err);
-    int code = decoder->err->msg_code;
-    if (level < 0 && (madeUpPixels(code) || endsCutShort(refusal, code))) refuseJpeg(decoder);
+    if (level < 0 && madeUpPixels(decoder->err->msg_code)) refuseJpeg(decoder);
 }
 
 void limitJpegScans(j_common_ptr decoder) {
@@ -118,15 +111,12 @@ bool readJpeg(JpegDecoding& decoding, const std::vector<uint8_t>& bytes) {
     jpeg_mem_src(&decoder, bytes.data(), bytes.size());
     jpeg_read_header(&decoder, TRUE);
     if (!DecodeLimits::admitsSize(decoder.image_width, decoder.image_height)) return false;
-    decoding.refusal.severalScans = jpeg_has_multiple_scans(&decoder);
     bool inks = decoder.jpeg_color_space == JCS_CMYK || decoder.jpeg_color_space == JCS_YCCK;
     decoder.out_color_space = inks ? JCS_CMYK : JCS_EXT_RGBA;
     decoder.mem->max_memory_to_use = memoryBound(decoder);
     jpeg_start_decompress(&decoder);
     size_t rowBytes = size_t(decoder.output_width) * 4;
     decoding.pixels.resize(rowBytes * decoder.output_height);
-    // Rows decoded without a warning of damage are whole: a picture of one
-    // scan lacking only its end marker is shown, as viewers show it.
     while (decoder.output_scanline < decoder.output_height) {
         JSAMPROW row = decoding.pixels.data() + size_t(decoder.output_scanline) * rowBytes;
         jpeg_read_scanlines(&decoder, &row, 1);

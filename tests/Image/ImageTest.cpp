@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -9,7 +10,6 @@
 
 #include "Platform/Foundation/Log.h"
 #include "Platform/Image/Image.h"
-#include "tests/support/FakeImages.h"
 #include "tests/support/TestData.h"
 
 #if defined(__has_feature)
@@ -201,6 +201,7 @@ TEST(ImageTest, RefusesBytesThatAreNoImage) {
         // that it shifted by more than the buffer's width.
         {"JPEG whose tables are damaged", imageFixture("jpeg-damaged-tables.jpg")},
         {"JPEG cut in its scan", firstBytes(jpeg, offsetOf(jpeg, "\xff\xda") + 18)},
+        {"JPEG without its end marker", firstBytes(jpeg, jpeg.size() - 2)},
         {"progressive JPEG cut in a scan", firstBytes(progressive, progressive.size() / 2)},
         // After the first scan, all there is of every block is its average.
         {"progressive JPEG cut between two scans",
@@ -219,15 +220,6 @@ TEST(ImageTest, RefusesBytesThatAreNoImage) {
     testing::internal::CaptureStderr();
     for (const auto& c : cases) EXPECT_EQ(Image::imageWithData(c.bytes), nullptr) << c.what;
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-}
-
-// Every row decoded whole: shown as a viewer shows it.
-TEST(ImageTest, AJpegLackingOnlyItsEndMarkerIsShown) {
-    const std::vector<uint8_t> jpeg = imageFixture("image-16x8.jpg");
-    ASSERT_EQ(offsetOf(jpeg, "\xff\xd9"), jpeg.size() - 2);
-    auto image = Image::imageWithData(firstBytes(jpeg, jpeg.size() - 2));
-    ASSERT_NE(image, nullptr);
-    EXPECT_EQ(image->pixels(), Image::imageWithData(jpeg)->pixels());
 }
 
 // The largest block the heap gave out since the last reset, from any
@@ -266,18 +258,51 @@ void putLittleEndian(std::vector<uint8_t>& bytes, size_t at, uint32_t value, siz
     for (size_t i = 0; i < width; ++i) bytes[at + i] = uint8_t(value >> (8 * i));
 }
 
-std::vector<uint8_t> bombOf(FakeImages::Bomb kind) { return bytesOf(FakeImages::bomb(kind)); }
+void putBigEndian(std::vector<uint8_t>& bytes, size_t at, uint32_t value, size_t width) {
+    for (size_t i = 0; i < width; ++i) bytes[at + i] = uint8_t(value >> (8 * (width - 1 - i)));
+}
 
-// The fixture GIF's screen stays 4 x 2, its first frame declares the bomb's
-// size: a decoder that took the screen's size for the picture's would make
-// the frame's pixels as declared.
-std::vector<uint8_t> gifOfBombFrame() {
+// The fixtures, each declaring 16384 x 16384 pixels in its header: a
+// decoder that believed it would take a gigabyte or more.
+constexpr uint32_t kBombEdge = 16384;
+
+std::vector<uint8_t> jpegBomb() {
+    std::vector<uint8_t> jpeg = imageFixture("image-16x8.jpg");
+    size_t frame = offsetOf(jpeg, "\xff\xc0");
+    if (frame + 9 > jpeg.size()) return {};
+    putBigEndian(jpeg, frame + 5, kBombEdge, 2);
+    putBigEndian(jpeg, frame + 7, kBombEdge, 2);
+    return jpeg;
+}
+
+// The header chunk's checksum made anew, as an attacker would.
+std::vector<uint8_t> pngBomb() {
+    std::vector<uint8_t> png = imageFixture("image-4x2.png");
+    if (png.size() < 33) return {};
+    putBigEndian(png, 16, kBombEdge, 4);
+    putBigEndian(png, 20, kBombEdge, 4);
+    putBigEndian(png, 29, uint32_t(crc32(0, png.data() + 12, 17)), 4);
+    return png;
+}
+
+// The screen's size at 6, the first frame's 5 bytes into its descriptor.
+std::vector<uint8_t> gifBomb(bool screen, bool frame) {
     std::vector<uint8_t> gif = imageFixture("image-4x2.gif");
-    size_t frame = offsetOf(gif, ",");
-    if (frame + 9 > gif.size()) return {};
-    putLittleEndian(gif, frame + 5, FakeImages::kBombEdge, 2);
-    putLittleEndian(gif, frame + 7, FakeImages::kBombEdge, 2);
+    size_t descriptor = offsetOf(gif, ",");
+    if (descriptor + 9 > gif.size()) return {};
+    for (size_t at : {screen ? size_t(6) : 0, frame ? descriptor + 5 : 0}) {
+        if (at == 0) continue;
+        putLittleEndian(gif, at, kBombEdge, 2);
+        putLittleEndian(gif, at + 2, kBombEdge, 2);
+    }
     return gif;
+}
+
+std::vector<uint8_t> bmpBomb() {
+    std::vector<uint8_t> bmp = imageFixture("image-4x2.bmp");
+    putLittleEndian(bmp, 18, kBombEdge, 4);
+    putLittleEndian(bmp, 22, kBombEdge, 4);
+    return bmp;
 }
 
 // The fixture BMP declaring its pixels four gigabytes into the file.
@@ -307,12 +332,13 @@ TEST(ImageTest, PicturesDeclaringMoreThanTheLimitsAreRefusedBeforeDecoding) {
         const char* told;  // nullptr: refused without a word
     };
     const Case cases[] = {
-        {"JPEG", bombOf(FakeImages::Bomb::Jpeg),
-         "An image of 16384 x 16384 pixels is larger than any shown; it is not decoded"},
-        {"PNG", bombOf(FakeImages::Bomb::Png), "16384 x 16384"},
-        {"GIF", bombOf(FakeImages::Bomb::Gif), "16384 x 16384"},
-        {"GIF frame behind a small screen", gifOfBombFrame(), "16384 x 16384"},
-        {"BMP", bombOf(FakeImages::Bomb::Bmp), "16384 x 16384"},
+        {"JPEG", jpegBomb(), "An image of 16384 x 16384 pixels is larger than any shown; it is not decoded"},
+        {"PNG", pngBomb(), "16384 x 16384"},
+        {"GIF", gifBomb(true, true), "16384 x 16384"},
+        // A decoder that took the screen's size for the picture's would
+        // make the frame's pixels as declared.
+        {"GIF frame on a screen of 4 x 2", gifBomb(false, true), "16384 x 16384"},
+        {"BMP", bmpBomb(), "16384 x 16384"},
         {"BMP whose pixels lie beyond its end", bmpOfFarPixels(), nullptr},
         {"BMP of a palette of four billion colours", bmpOfEndlessPalette(), nullptr},
     };
