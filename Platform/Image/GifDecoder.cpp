@@ -71,28 +71,40 @@ std::vector<int> rowOrder(int height, bool interlaced) {
     return order;
 }
 
-// One decoded row of colour indexes painted onto the screen at its place:
-// what falls outside the screen, the transparent colour and indexes past
-// the colour table leave the screen as it is.
-void paintRow(const std::vector<GifPixelType>& indexes, int screenY, const GifImageDesc& frame,
-              const ColorMapObject& colours, int transparentColour, int screenWidth, std::vector<uint8_t>& screen) {
-    for (int x = 0; x < frame.Width; ++x) {
-        int screenX = frame.Left + x;
-        int index = indexes[size_t(x)];
-        if (screenX >= screenWidth || index == transparentColour || index >= colours.ColorCount) continue;
-        uint8_t* pixel = screen.data() + (size_t(screenY) * size_t(screenWidth) + size_t(screenX)) * 4;
-        const GifColorType& colour = colours.Colors[index];
-        pixel[0] = colour.Red;
-        pixel[1] = colour.Green;
-        pixel[2] = colour.Blue;
-        pixel[3] = 255;
+// The screen the first frame is painted on, transparent where the frame
+// does not reach.
+struct GifScreen {
+    int width;
+    int height;
+    std::vector<uint8_t> pixels;
+
+    GifScreen(int screenWidth, int screenHeight)
+        : width(screenWidth), height(screenHeight), pixels(size_t(screenWidth) * size_t(screenHeight) * 4, 0) {}
+
+    // One decoded row of the frame's colour indexes, at its place: what
+    // falls outside the screen, the transparent colour and indexes past the
+    // colour table leave the screen as it is.
+    void paint(const std::vector<GifPixelType>& indexes, int y, const GifImageDesc& frame,
+               const ColorMapObject& colours, int transparentColour) {
+        if (y >= height) return;
+        for (int x = frame.Left; x < std::min(width, frame.Left + frame.Width); ++x) {
+            int index = indexes[size_t(x - frame.Left)];
+            if (index == transparentColour || index >= colours.ColorCount) continue;
+            uint8_t* pixel = pixels.data() + (size_t(y) * size_t(width) + size_t(x)) * 4;
+            const GifColorType& colour = colours.Colors[index];
+            pixel[0] = colour.Red;
+            pixel[1] = colour.Green;
+            pixel[2] = colour.Blue;
+            pixel[3] = 255;
+        }
     }
-}
+};
 
 }  // namespace
 
 bool GifDecoder::recognises(const std::vector<uint8_t>& bytes) {
-    return bytes.size() >= 6 && (std::memcmp(bytes.data(), "GIF87a", 6) == 0 || std::memcmp(bytes.data(), "GIF89a", 6) == 0);
+    return bytes.size() >= 6 &&
+           (std::memcmp(bytes.data(), "GIF87a", 6) == 0 || std::memcmp(bytes.data(), "GIF89a", 6) == 0);
 }
 
 std::shared_ptr<Image> GifDecoder::decode(const std::vector<uint8_t>& bytes) {
@@ -105,14 +117,13 @@ std::shared_ptr<Image> GifDecoder::decode(const std::vector<uint8_t>& bytes) {
     const GifImageDesc& frame = gif->Image;
     const ColorMapObject* colours = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
     if (!colours || !DecodeLimits::admitsSize(frame.Width, frame.Height)) return nullptr;
-    int width = gif->SWidth, height = gif->SHeight;
-    std::vector<uint8_t> screen(size_t(width) * size_t(height) * 4, 0);
+    GifScreen screen(gif->SWidth, gif->SHeight);
     std::vector<GifPixelType> indexes(size_t(frame.Width));
     for (int y : rowOrder(frame.Height, frame.Interlace)) {
         if (DGifGetLine(gif.get(), indexes.data(), frame.Width) == GIF_ERROR) return nullptr;
-        if (frame.Top + y < height) paintRow(indexes, frame.Top + y, frame, *colours, transparentColour, width, screen);
+        screen.paint(indexes, frame.Top + y, frame, *colours, transparentColour);
     }
-    return std::make_shared<Image>(width, height, std::move(screen));
+    return std::make_shared<Image>(screen.width, screen.height, std::move(screen.pixels));
 }
 
 }  // namespace hv

@@ -73,7 +73,8 @@ long memoryBound(const jpeg_decompress_struct& decoder) {
 void inksToRgba(std::vector<uint8_t>& pixels) {
     for (size_t at = 0; at + 3 < pixels.size(); at += 4) {
         unsigned black = pixels[at + 3];
-        for (size_t channel = at; channel < at + 3; ++channel) pixels[channel] = uint8_t((pixels[channel] * black + 127) / 255);
+        for (size_t channel = at; channel < at + 3; ++channel)
+            pixels[channel] = uint8_t((pixels[channel] * black + 127) / 255);
         pixels[at + 3] = 255;
     }
 }

@@ -79,7 +79,8 @@ bool readPng(PngDecoding& decoding) {
     if (png_get_rowbytes(png, info) != rowBytes) return false;
     decoding.pixels.resize(rowBytes * decoding.height);
     for (int pass = 0; pass < passes; ++pass)
-        for (uint32_t y = 0; y < decoding.height; ++y) png_read_row(png, decoding.pixels.data() + y * rowBytes, nullptr);
+        for (uint32_t y = 0; y < decoding.height; ++y)
+            png_read_row(png, decoding.pixels.data() + y * rowBytes, nullptr);
     // The rest up to the end chunk: the last data chunk's checksum, and a
     // picture cut short before it refused.
     png_read_end(png, nullptr);
@@ -89,7 +90,8 @@ bool readPng(PngDecoding& decoding) {
 }  // namespace
 
 bool PngDecoder::recognises(const std::vector<uint8_t>& bytes) {
-    return bytes.size() >= sizeof(kSignature) && std::equal(std::begin(kSignature), std::end(kSignature), bytes.begin());
+    return bytes.size() >= sizeof(kSignature) &&
+           std::equal(std::begin(kSignature), std::end(kSignature), bytes.begin());
 }
 
 std::shared_ptr<Image> PngDecoder::decode(const std::vector<uint8_t>& bytes) {

@@ -139,7 +139,8 @@ std::vector<uint8_t> firstBytes(const std::vector<uint8_t>& bytes, size_t count)
 // that offset on; the size when nowhere.
 size_t offsetOf(const std::vector<uint8_t>& bytes, const std::string& marker, size_t from = 0) {
     const std::vector<uint8_t> sought = bytesOf(marker);
-    auto found = std::search(bytes.begin() + long(std::min(from, bytes.size())), bytes.end(), sought.begin(), sought.end());
+    auto start = bytes.begin() + long(std::min(from, bytes.size()));
+    auto found = std::search(start, bytes.end(), sought.begin(), sought.end());
     return size_t(found - bytes.begin());
 }
 
