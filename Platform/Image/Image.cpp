@@ -1,93 +1,33 @@
 #include "Image.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <mutex>
 #include <unordered_map>
 
-#include "JpegSegments.h"
+#include "BmpDecoder.h"
+#include "GifDecoder.h"
+#include "JpegDecoder.h"
+#include "PngDecoder.h"
 #include "Platform/Foundation/HookSlot.h"
-#include "Platform/Foundation/Log.h"
 #include "Platform/Storage/Bundle.h"
 #include "Platform/Storage/FileSystem.h"
 
-namespace {
-
-// Blocks up to this size the decoder always gets (its own state).
-constexpr size_t kSmallBlock = 1024 * 1024;
-// The largest block the decoder may take on this thread now.
-thread_local size_t largestBlock = kSmallBlock;
-
-void* boundedMalloc(size_t size) { return size <= largestBlock ? malloc(size) : nullptr; }
-
-void* boundedRealloc(void* block, size_t size) { return size <= largestBlock ? realloc(block, size) : nullptr; }
-
-}  // namespace
-
-#define STBI_MALLOC(size) boundedMalloc(size)
-#define STBI_REALLOC(block, size) boundedRealloc(block, size)
-#define STBI_FREE(block) free(block)
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_NO_STDIO
-// The formats of artwork. stb's others (TGA above all) recognise their data
-// so loosely that an error page or random bytes could pass as a picture.
-#define STBI_ONLY_JPEG
-#define STBI_ONLY_PNG
-#define STBI_ONLY_GIF
-#define STBI_ONLY_BMP
-#define STBI_FAILURE_USERMSG
-#include <stb/stb_image.h>
+// Only stb's resizer: its input is pixels already decoded, never bytes from
+// outside.
 #define STB_IMAGE_RESIZE_IMPLEMENTATION
 #include <stb/stb_image_resize.h>
 
 namespace hv {
 
-namespace {
-
-// What decoding may take in one block for a picture of that size given in
-// that many bytes: its pixels at 16 bits a channel with a byte per row, or
-// the bytes, each twice over (stb doubles a buffer that runs out). A PNG
-// whose data inflates without end, or whose chunk declares more than is
-// there, then fails instead of taking the memory.
-size_t blockLimitFor(int width, int height, size_t byteCount) {
-    size_t picture = size_t(width) * size_t(height) * 8 + size_t(height);
-    return std::max({kSmallBlock, 2 * picture, 2 * byteCount});
-}
-
-// RGBA pixels of a picture whose size is known, or nullptr.
-stbi_uc* decode(const std::vector<uint8_t>& bytes, int& width, int& height) {
-    largestBlock = blockLimitFor(width, height, bytes.size());
-    int channels = 0;
-    stbi_uc* decoded = stbi_load_from_memory(bytes.data(), int(bytes.size()), &width, &height, &channels, 4);
-    largestBlock = kSmallBlock;
-    return decoded;
-}
-
-}  // namespace
-
 Image::Image(int width, int height, std::vector<uint8_t> rgba)
     : width_(width), height_(height), pixels_(std::move(rgba)) {}
 
 std::shared_ptr<Image> Image::imageWithData(const std::vector<uint8_t>& bytes) {
-    if (bytes.empty() || bytes.size() > size_t(INT32_MAX)) return nullptr;
-    if (!JpegSegments::huffmanTablesFit(bytes)) {
-        HVLog("A JPEG image holds a Huffman table of more codes than a table has; it is not decoded");
-        return nullptr;
-    }
-    int width = 0, height = 0, channels = 0;
-    // A picture of no pixels (a GIF may declare one) is none.
-    if (!stbi_info_from_memory(bytes.data(), int(bytes.size()), &width, &height, &channels) || width <= 0 ||
-        height <= 0)
-        return nullptr;
-    if (width > kLargestEdge || height > kLargestEdge) {
-        HVLog("An image of %d x %d pixels is larger than any shown; it is not decoded", width, height);
-        return nullptr;
-    }
-    stbi_uc* decoded = decode(bytes, width, height);
-    if (!decoded) return nullptr;
-    std::vector<uint8_t> pixels(decoded, decoded + size_t(width) * size_t(height) * 4);
-    stbi_image_free(decoded);
-    return std::make_shared<Image>(width, height, std::move(pixels));
+    if (JpegDecoder::recognises(bytes)) return JpegDecoder::decode(bytes);
+    if (PngDecoder::recognises(bytes)) return PngDecoder::decode(bytes);
+    if (GifDecoder::recognises(bytes)) return GifDecoder::decode(bytes);
+    if (BmpDecoder::recognises(bytes)) return BmpDecoder::decode(bytes);
+    return nullptr;
 }
 
 std::shared_ptr<Image> Image::imageWithData(const std::vector<uint8_t>& bytes, int largestEdge) {

@@ -12,8 +12,10 @@
 namespace hv {
 
 // A decoded bitmap (the platform's image): 8-bit RGBA pixels, row by row.
-// Made from encoded bytes (JPEG, PNG, GIF, BMP; a GIF's first frame) through
-// stb_image. Any thread: an image does not change once made.
+// Made from encoded bytes (JPEG, PNG, GIF, BMP; a GIF's first frame), which
+// may come from anyone on the network, by decoders made for such input:
+// libjpeg-turbo, libpng, giflib and GdkPixbuf's BMP loader. Any thread: an
+// image does not change once made.
 class Image final : public Object {
 public:
     // The widest and highest picture decoded: no screen shows one larger,
@@ -22,9 +24,10 @@ public:
     static constexpr int kLargestEdge = 4096;
 
     // nullptr when the bytes are no image of those formats (an HTML error
-    // page, a PNG or JPEG cut short, a GIF of no pixels) or declare more
-    // than kLargestEdge pixels either way (told in the log). A GIF cut short
-    // shows the pixels that came, as browsers show it.
+    // page, a GIF of no pixels), a damaged one or one cut short (never a
+    // picture partly made up), or declare more than kLargestEdge pixels
+    // either way (told in the log; judged from the header, before any pixel
+    // is made, so decoding takes memory in proportion to the pixels).
     static std::shared_ptr<Image> imageWithData(const std::vector<uint8_t>& bytes);
     // The same, scaled down to fit in largestEdge x largestEdge (its shape
     // kept) when it is larger.

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include <zlib.h>
+
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBI_WRITE_NO_STDIO
 #include <stb/stb_image_write.h>
@@ -48,12 +50,14 @@ std::string jpegBomb() {
     return bytes;
 }
 
-// A real small PNG whose header chunk declares the bomb's size (readers
-// that check the chunk's CRC refuse it; stb does not check).
+// A real small PNG whose header chunk declares the bomb's size, its
+// checksum (CRC-32 of the chunk's type and data) made anew, as an attacker
+// would.
 std::string pngBomb() {
     std::string bytes = encode(FakeImageFormat::Png, 1, 1, {40, 200, 40});
     putBigEndian(bytes, 16, kBombEdge, 4);
     putBigEndian(bytes, 20, kBombEdge, 4);
+    putBigEndian(bytes, 29, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(bytes.data() + 12), 17)), 4);
     return bytes;
 }
 
