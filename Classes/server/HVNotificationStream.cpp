@@ -213,10 +213,15 @@ void HVNotificationStream::doReconnect() {
     State state = state_;
     if (state != StateWaitingToReconnect && state != StateSocketOpened && state != StateHandshakeSent) return;
     if (isCancelled()) return;
+    TimeInterval now = Clock::shared().now();
+    // A time-out that came well past its deadline, the loop kept busy
+    // meanwhile, measured this program's delay rather than the server's:
+    // what this side did is taken as done now.
+    if (now - reconnectTimer_.deadline() > kLateTimeOut) lastStepAt_ = now;
     reconnectTimer_.cancel();
     // A step taken late, the program busy meanwhile, leaves the server its whole time.
     TimeInterval answerDue = lastStepAt_ + retryInterval();
-    if (state != StateWaitingToReconnect && !answered_ && Clock::shared().now() < answerDue) {
+    if (state != StateWaitingToReconnect && !answered_ && now < answerDue) {
         reconnectTimer_.scheduleAt(answerDue);
         return;
     }

@@ -50,6 +50,9 @@ public:
         StateHandshakeSent = 8,
     };
     static constexpr int kFastRetries = 10;
+    // How far past its deadline a time-out may come and still count: later,
+    // the program was too busy to hear the server meanwhile.
+    static constexpr TimeInterval kLateTimeOut = 1.0;
     static constexpr size_t kReadLength = 4096;
     // While reads come back full, bytes are parsed in bursts of this size...
     static constexpr size_t kBurstLength = 65536;

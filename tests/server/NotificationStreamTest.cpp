@@ -34,6 +34,25 @@ struct Recorder {
     HVMessageSelector action() { return HV_SELECTOR(this, Recorder, take); }
 };
 
+// A listener that accepts connections and never answers.
+class SilentListener {
+public:
+    SilentListener() : fd_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (bind(fd_.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(fd_.get(), 16) == 0 &&
+            getsockname(fd_.get(), reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            port_ = ntohs(address.sin_port);
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+private:
+    UniqueFd fd_;
+    uint16_t port_ = 0;
+};
+
 class NotificationStreamTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -381,16 +400,8 @@ TEST_F(NotificationStreamTest, CredentialsInTheServersURLAreUsedAndNeverShown) {
 // Each kind of failure is told in one clear line when it begins, not at
 // every retry; a connection that works again clears it.
 TEST_F(NotificationStreamTest, EachFailureIsToldOnceInALineThatNamesIt) {
-    // A listener that accepts connections and never answers.
-    UniqueFd silent(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(bind(silent.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(listen(silent.get(), 16), 0);
-    ASSERT_EQ(getsockname(silent.get(), reinterpret_cast<sockaddr*>(&address), &length), 0);
-    std::string silentURL = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    SilentListener silent;
+    std::string silentURL = silent.url();
 
     constexpr HVNotificationStream::State kWaiting = HVNotificationStream::StateWaitingToReconnect;
     struct Case {
@@ -449,7 +460,7 @@ TEST_F(NotificationStreamTest, EachFailureIsToldOnceInALineThatNamesIt) {
 TEST_F(NotificationStreamTest, AHandshakeThatLeftLateIsGivenItsWholeTimeToBeAnswered) {
     LogCapture log;
     makeServer();
-    clock_->advance(HVNotificationStream::retryInterval() + 1);
+    clock_->advance(HVNotificationStream::retryInterval() + 3);
     ASSERT_TRUE(waitForState(HVNotificationStream::StateSubscribed));
     fake_.runOnServer([] {});
     clock_->advance(HVNotificationStream::retryInterval() - 1);
@@ -457,6 +468,25 @@ TEST_F(NotificationStreamTest, AHandshakeThatLeftLateIsGivenItsWholeTimeToBeAnsw
     EXPECT_EQ(stream_->sState(), HVNotificationStream::StateSubscribed);
     EXPECT_EQ(handshakes().size(), 1u);
     EXPECT_EQ(log.count("did not answer"), 0u) << testing::PrintToString(log.lines());
+}
+
+// A time-out the program could only hear late (its loop kept busy past
+// the deadline) gives a silent server its whole time again from then; a
+// server silent for that time too is told once.
+TEST_F(NotificationStreamTest, ATimeOutHeardLateGivesTheServerItsTimeAgain) {
+    SilentListener silent;
+    LogCapture log;
+    server_ = HVServer::initWithURLString(silent.url());
+    ASSERT_TRUE(server_);
+    stream_ = server_->notificationStream();
+    ASSERT_TRUE(fake_.waitFor([&] { return stream_->sState() == HVNotificationStream::StateHandshakeSent; }));
+    clock_->advance(HVNotificationStream::retryInterval() + 3);
+    RunLoop::main().drain();
+    EXPECT_EQ(log.count("did not answer"), 0u) << testing::PrintToString(log.lines());
+    EXPECT_EQ(stream_->sState(), HVNotificationStream::StateHandshakeSent);
+    clock_->advance(HVNotificationStream::retryInterval());
+    RunLoop::main().drain();
+    EXPECT_EQ(log.count("did not answer"), 1u) << testing::PrintToString(log.lines());
 }
 
 TEST_F(NotificationStreamTest, AnswersBasicAuthenticationWithAStoredCredential) {
