@@ -188,8 +188,8 @@ public:
         kill(pid_, SIGTERM);
         return wait();
     }
-    // Waits for the program's end (its log closes) at most the timeout;
-    // false when it is still running then.
+    // Waits for the program's end (its log closed and the process gone) at
+    // most the timeout; false when it is still running then.
     bool endsWithin(std::chrono::seconds timeout) {
         auto deadline = std::chrono::steady_clock::now() + timeout;
         for (;;) {
@@ -202,7 +202,9 @@ public:
             if (got > 0) log_.append(buffer, size_t(got));
             if (got == 0) break;
         }
-        wait();
+        for (int status = 0; waitpid(pid_, &status, WNOHANG) != pid_; usleep(10000))
+            if (std::chrono::steady_clock::now() > deadline) return false;
+        exited_ = true;
         return true;
     }
     int wait() {
@@ -571,7 +573,7 @@ TEST(HovraProgramTest, AScriptBrowsesTheMenusToATrackAndPlaysItFromItsContextMen
         data, std::string(kToTheHomeMenu) + "tree\n"
               "tap \"Random Albums\"\nwaitshown \"Sine Studies\"\ntree\nsnapshot " + albums + "\n"
               "tap \"Sine Studies\"\nwaitshown \"Study in A\"\ntree\n" + kPastTheTutorial + "longpress \"Study in A\"\n"
-              "waitshown \"Play Next\"\ntree\ntap \"Play\"\nwaitgone \"Play Next\"\ntree\nquit\n");
+              "waitshown \"Save to Favorites\"\ntree\ntap \"Play\"\nwaitgone \"Play Next\"\ntree\nquit\n");
     Program program(fake, {"--data", data, "--script", script});
     EXPECT_EQ(program.wait(), 0);
     auto trees = printedTrees(program.readToEnd());
@@ -1039,7 +1041,7 @@ TEST(HovraProgramTest, AlbumsShowAsCoversAndAListAndACoversContextMenuPlaysTheAl
         data, std::string(kToTheHomeMenu) + "waitshown \"Player Settings\"\ntree\n"
               "tap \"Albums\"\nwaitshown \"" + sine + "\"\n" + kPastTheTutorial + "wait 2\ntree\nsnapshot " + covers + "\n"
               "tap \"Show in list view\"\ntree\ntap \"Show in cover view\"\nwaitshown \"" + sine + "\"\n"
-              "longpress \"" + sine + "\"\nwaitshown \"Play Next\"\ntree\ntap \"Play\"\nwaitgone \"Play Next\"\nquit\n");
+              "longpress \"" + sine + "\"\nwaitshown \"Save to Favorites\"\ntree\ntap \"Play\"\nwaitgone \"Play Next\"\nquit\n");
     Program program(fake, {"--data", data, "--script", script});
     EXPECT_EQ(program.wait(), 0);
     auto trees = printedTrees(program.readToEnd());
