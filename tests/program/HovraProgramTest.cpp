@@ -812,11 +812,14 @@ TEST(HovraProgramTest, WebAppsSetupPutsAChosenBookmarkAmongMyApps) {
     FakeMenus(fake).serveMenu({"myapps", "items"}, Value::dictionary({{"count", 0}, {"item_loop", Value::array({})}}));
     ASSERT_TRUE(startWithRecordedMenus(fake, {gallery}));
     std::string data = dataDirectory();
+    // Leaving the editor has the program take the home menu anew, as a
+    // change of server does: the tabs start again from the first, and
+    // My Apps comes back once the server's menu has.
     std::string script = writeScript(
         data, std::string(kToTheHomeMenu) + "tap \"App Gallery\"\nwaitshown \"Hovra Apps\"\ntap \"Hovra Apps\"\n"
               "waitshown \"WebApps Setup\"\ntap \"WebApps Setup\"\nwaitshown \"Pretty Much Amazing\"\ntree\n"
               "tap \"Stereogum\" > \"Show in MyApps\"\ntap \"My Apps\"\nwaitshown \"Noise Collective\"\n"
-              "tap \"My Apps\"\nwaitshown \"Stereogum\"\ntree\nquit\n");
+              "waitshown \"My Apps\"\ntap \"My Apps\"\nwaitshown \"Stereogum\"\ntree\nquit\n");
     Program program(fake, {"--data", data, "--script", script});
     EXPECT_EQ(program.wait(), 0);
     auto trees = printedTrees(program.readToEnd());
@@ -824,7 +827,7 @@ TEST(HovraProgramTest, WebAppsSetupPutsAChosenBookmarkAmongMyApps) {
     for (const char* shown : {"TableViewCell \"SoundCloud\"", "TableViewCell \"What are you listening to right now?\"",
                               "TableCellButton \"Delete Stereogum\"", "Button \"Show in MyApps\""})
         EXPECT_NE(trees[0].find(shown), std::string::npos) << shown << "\n" << trees[0];
-    EXPECT_NE(trees[1].find("SBCellImage \"Stereogum\""), std::string::npos) << trees[1];
+    EXPECT_NE(trees[1].find("SBCellImage \"Stereogum\""), std::string::npos) << program.log();
     EXPECT_EQ(trees[1].find("\"SoundCloud\""), std::string::npos) << trees[1];
 }
 
