@@ -21,6 +21,7 @@
 #include "XvfbWindow.h"
 #include "tests/support/MappedLibraries.h"
 #include "tests/Net/TestHttpServer.h"
+#include "tests/support/Patience.h"
 
 namespace hv {
 namespace {
@@ -76,7 +77,7 @@ protected:
         window->addSubview(page);
         return page;
     }
-    bool runUntil(const std::function<bool()>& condition) { return RunLoop::main().runUntil(condition, 20.0); }
+    bool runUntil(const std::function<bool()>& condition) { return RunLoop::main().runUntil(condition, kPatience); }
 
     XvfbWindow desktop;
     TestHttpServer server{[](const TestHttpRequest&) {
@@ -134,7 +135,7 @@ protected:
         page.reset();
         desktop.close();
     }
-    bool runUntil(const std::function<bool()>& condition) { return RunLoop::main().runUntil(condition, 20.0); }
+    bool runUntil(const std::function<bool()>& condition) { return RunLoop::main().runUntil(condition, kPatience); }
     // Waits until the X server shows the colour at the window's point.
     bool showsAt(int px, int py, long colour) {
         return runUntil([&] { return desktop.pixelAt(px, py) == colour; });
