@@ -11,6 +11,7 @@
 #include "Platform/UI/WebView.h"
 #include "tests/UI/UITestSupport.h"
 #include "tests/support/FakeFacebookSite.h"
+#include "tests/support/Patience.h"
 
 namespace hv {
 
@@ -59,7 +60,7 @@ protected:
         DrivenUITest::TearDown();
         HTTPCookieStorage::shared().clear();
     }
-    bool waitFor(const std::function<bool()>& condition) { return RunLoop::main().runUntil(condition, 10.0); }
+    bool waitFor(const std::function<bool()>& condition) { return RunLoop::main().runUntil(condition, kPatience); }
     // The dialog's page has loaded (its title shows in the title bar).
     bool waitForPage(FBDialog& dialog, const std::string& title) {
         return waitFor([&] { return dialog.title() == title && !dialog.webView().isLoading(); });

@@ -9,6 +9,7 @@
 #include "Platform/Image/Image.h"
 #include "Platform/Net/URLError.h"
 #include "tests/support/FakeFacebookSite.h"
+#include "tests/support/Patience.h"
 
 namespace hv {
 namespace {
@@ -45,7 +46,7 @@ protected:
         return request && request->connection() ? request->connection()->originalRequest().url().absoluteString() : "";
     }
     bool waitForEnd() {
-        return RunLoop::main().runUntil([&] { return delegate->ended(); }, 10.0);
+        return RunLoop::main().runUntil([&] { return delegate->ended(); }, kPatience);
     }
 
     FakeFacebookSite site;

@@ -20,6 +20,7 @@
 #include "Platform/Foundation/Timer.h"
 #include "Platform/Foundation/FdWatch.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "tests/support/Patience.h"
 
 namespace hv {
 namespace {
@@ -191,7 +192,7 @@ TEST(RunLoopTest, InjectEventsCarryWakeUpsFromOtherThreadsToTheLoop) {
         for (int i = 0; i < 100; ++i) injected.schedule();
     });
     worker.join();
-    EXPECT_TRUE(loop.runUntil([&] { return runs > 0; }, 5.0));
+    EXPECT_TRUE(loop.runUntil([&] { return runs > 0; }, kPatience));
     loop.drain();
     EXPECT_EQ(runs, 1);  // a hundred wake-ups before it ran make one call
     EXPECT_TRUE(onLoopThread);
@@ -224,7 +225,7 @@ TEST(RunLoopTest, PerformOnMainFromAnotherThreadWaitsForTheMainLoop) {
         RunLoop::performOnMain([&] { ran = RunLoop::isMainThread(); }, true);
         returned = true;
     });
-    EXPECT_TRUE(loop.runUntil([&] { return ran; }, 5.0));
+    EXPECT_TRUE(loop.runUntil([&] { return ran; }, kPatience));
     worker.join();
     EXPECT_TRUE(returned);
     bool inline_ = false;
@@ -241,7 +242,7 @@ TEST(RunLoopTest, FdWatchDeliversReadinessUntilDestroyed) {
         if (read(fds[0], &c, 1) == 1) ++reads;
     });
     ASSERT_EQ(write(fds[1], "ab", 2), 2);
-    RunLoop::main().runUntil([&] { return reads == 2; }, 5.0);
+    RunLoop::main().runUntil([&] { return reads == 2; }, kPatience);
     EXPECT_EQ(reads, 2);
     watch.reset();
     ASSERT_EQ(write(fds[1], "c", 1), 1);

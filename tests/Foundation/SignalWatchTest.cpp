@@ -5,6 +5,7 @@
 
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/SignalWatch.h"
+#include "tests/support/Patience.h"
 
 namespace hv {
 namespace {
@@ -26,7 +27,7 @@ TEST(SignalWatchTest, SignalsReachTheHandlerOnTheLoopAndTheEarlierHandlerComesBa
         raise(SIGUSR1);
         raise(SIGUSR1);
         EXPECT_TRUE(heard.empty());
-        EXPECT_TRUE(loop.runUntil([&] { return heard.size() == 3; }, 5.0));
+        EXPECT_TRUE(loop.runUntil([&] { return heard.size() == 3; }, kPatience));
         EXPECT_EQ(heard, (std::vector<int>{SIGUSR2, SIGUSR1, SIGUSR1}));
         EXPECT_EQ(earlierHandlerRan, 0);
     }

@@ -27,6 +27,7 @@
 #include "tests/support/FakeFacebookSite.h"
 #include "tests/support/FakeWebServices.h"
 #include "tests/support/HeapInUse.h"
+#include "tests/support/Patience.h"
 
 namespace hv {
 namespace {
@@ -218,8 +219,7 @@ TEST_P(ClientBoundsTest, AReplyLongerThanTheClientCanUseFailsItOnceItPassesTheLi
                     fake.releaseLongBodies();
                 }
                 return ended || mostHeld > heldAtMost;
-            },
-            30.0);
+            }, kPatience);
         EXPECT_EQ(outcome(bounds.client), bounds.tooLong);
         EXPECT_LE(mostHeld, heldAtMost);
         EXPECT_EQ(log.count("longer than " + std::to_string(bounds.largestReply) + " bytes"), 1u)
@@ -228,7 +228,8 @@ TEST_P(ClientBoundsTest, AReplyLongerThanTheClientCanUseFailsItOnceItPassesTheLi
         if (body.kind == FakeLongBody::EndlessChunked) {
             EXPECT_TRUE(turnedHalfWay);
         }
-        ASSERT_TRUE(RunLoop::main().runUntil([] { return URLConnection::unfinishedOnCurrentThread() == 0; }, 10.0));
+        ASSERT_TRUE(
+            RunLoop::main().runUntil([] { return URLConnection::unfinishedOnCurrentThread() == 0; }, kPatience));
         fake.releaseLongBodies();
         ASSERT_TRUE(fake.waitFor([&] { return fake.openConnections() == 0; }));
         EXPECT_LT(fake.longBodyBytesSent() - sentBefore, bounds.largestReply + kInFlight);

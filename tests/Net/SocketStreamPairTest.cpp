@@ -18,6 +18,7 @@
 #include "Platform/Net/SocketStreamPair.h"
 #include "Platform/Net/TLSSettings.h"
 #include "tests/support/LoopThread.h"
+#include "tests/support/Patience.h"
 
 namespace hv {
 namespace {
@@ -77,7 +78,7 @@ class SocketStreamPairTest : public testing::Test {
 protected:
     void TearDown() override { loop.discardPending(); }
     bool runUntilSeen(Event event) {
-        return loop.runUntil([&] { return delegate.saw(event); }, 10);
+        return loop.runUntil([&] { return delegate.saw(event); }, kPatience);
     }
     // Opens the pair to the listener and accepts the connection: the peer's end.
     int openAndAccept(SocketStreamPair& pair, const Listener& listener) {
@@ -190,7 +191,7 @@ TEST_F(SocketStreamPairTest, PartialWritesFinishOnLaterSpaceEvents) {
         ssize_t got = recv(peer, chunk, sizeof chunk, MSG_DONTWAIT);
         if (got > 0) arrived.append(chunk, size_t(got));
     });
-    ASSERT_TRUE(loop.runUntil([&] { return arrived.size() == payload.size(); }, 30));
+    ASSERT_TRUE(loop.runUntil([&] { return arrived.size() == payload.size(); }, kPatience));
     EXPECT_EQ(arrived, payload);
     EXPECT_GT(writes.size(), 2u);
     close(peer);
@@ -272,10 +273,10 @@ TEST_F(SocketStreamPairTest, DelegateMayDestroyThePairInsideEveryKindOfEvent) {
             }
         };
         pair->open();
-        loop.runUntil([&] { return !pair || events.saw(kSpace); }, 10);
+        loop.runUntil([&] { return !pair || events.saw(kSpace); }, kPatience);
         int peer = test.refused ? -1 : listener.accept();
         if (pair) test.provoke(peer);
-        EXPECT_TRUE(loop.runUntil([&] { return !pair; }, 10));
+        EXPECT_TRUE(loop.runUntil([&] { return !pair; }, kPatience));
         loop.drain();
         ASSERT_FALSE(events.events.empty());
         EXPECT_EQ(events.events.back(), test.last);
@@ -304,7 +305,7 @@ TEST_F(SocketStreamPairTest, HostNamesAreLookedUpOffTheLoop) {
         called = true;
     });
     EXPECT_FALSE(called);
-    ASSERT_TRUE(loop.runUntil([&] { return called; }, 10));
+    ASSERT_TRUE(loop.runUntil([&] { return called; }, kPatience));
     ASSERT_FALSE(found.empty());
     EXPECT_EQ(found[0].host(), "127.0.0.1");
     EXPECT_EQ(found[0].port(), 9000);
@@ -343,7 +344,7 @@ TEST_F(SocketStreamPairTest, AMovedPairTellsWhatItStillOwedOnTheNewLoop) {
     pair.moveToRunLoop(*worker.loop());
     loop.drain();  // the old loop tells nothing more
     auto heard = endHeard.get_future();
-    ASSERT_EQ(heard.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    ASSERT_EQ(heard.wait_for(std::chrono::duration<double>(kPatience)), std::future_status::ready);
     EXPECT_EQ(heard.get(), worker.id());
     worker.call([&] { pair.close(); });
 }

@@ -6,6 +6,7 @@
 #include "Platform/Net/NetworkInterfaces.h"
 #include "Platform/Net/SocketAddress.h"
 #include "Platform/Net/UDPSocket.h"
+#include "tests/support/Patience.h"
 
 namespace hv {
 namespace {
@@ -47,13 +48,13 @@ TEST_F(UDPSocketTest, DatagramsTravelBothWaysOnLoopback) {
 
     const std::vector<uint8_t> request = {'e', 'l', 'P', 'A', 'D', 0, 'N', 'A', 'M', 'E', 0};
     ASSERT_TRUE(client.sendTo("127.0.0.1", server.localPort(), request));
-    ASSERT_TRUE(loop.runUntil([&] { return !atServer.empty(); }, 10));
+    ASSERT_TRUE(loop.runUntil([&] { return !atServer.empty(); }, kPatience));
     EXPECT_EQ(atServer[0].bytes, request);
     EXPECT_EQ(atServer[0].address, "127.0.0.1");
     EXPECT_EQ(atServer[0].port, client.localPort());
 
     ASSERT_TRUE(server.sendTo(atServer[0].address, atServer[0].port, {'E'}));
-    ASSERT_TRUE(loop.runUntil([&] { return !atClient.empty(); }, 10));
+    ASSERT_TRUE(loop.runUntil([&] { return !atClient.empty(); }, kPatience));
     EXPECT_EQ(atClient[0].bytes, std::vector<uint8_t>{'E'});
 
     EXPECT_FALSE(client.sendTo("not an address", 1, request));
@@ -71,7 +72,7 @@ TEST_F(UDPSocketTest, BroadcastToEveryInterfaceStaysOnLoopback) {
     auto interfaces = NetworkInterfaces::list();
     ASSERT_TRUE(interfaces);
     for (const auto& entry : *interfaces) EXPECT_TRUE(sender.sendTo(entry.broadcast, listener.localPort(), {1, 2, 3}));
-    ASSERT_TRUE(loop.runUntil([&] { return received.size() == interfaces->size(); }, 10));
+    ASSERT_TRUE(loop.runUntil([&] { return received.size() == interfaces->size(); }, kPatience));
     EXPECT_EQ(received[0].address, "127.0.0.1");
 }
 
@@ -88,9 +89,9 @@ TEST_F(UDPSocketTest, LoopbackOnlyListensOnLoopbackAlone) {
     ASSERT_TRUE(sender.open());
     ASSERT_TRUE(sender.sendTo("127.0.0.1", listener.localPort(), {1}));
     EXPECT_EQ(boundHost(sender), "127.0.0.1");
-    ASSERT_TRUE(loop.runUntil([&] { return !atListener.empty(); }, 10));
+    ASSERT_TRUE(loop.runUntil([&] { return !atListener.empty(); }, kPatience));
     ASSERT_TRUE(listener.sendTo(atListener[0].address, atListener[0].port, {2}));
-    ASSERT_TRUE(loop.runUntil([&] { return !atSender.empty(); }, 10));
+    ASSERT_TRUE(loop.runUntil([&] { return !atSender.empty(); }, kPatience));
     EXPECT_EQ(atSender[0].bytes, std::vector<uint8_t>{2});
 
     // Asking for every address by name is refused too.
@@ -109,7 +110,7 @@ TEST_F(UDPSocketTest, HandlerMayCloseTheSocket) {
     });
     ASSERT_TRUE(sender.sendTo("127.0.0.1", receiver.localPort(), {1}));
     ASSERT_TRUE(sender.sendTo("127.0.0.1", receiver.localPort(), {2}));
-    ASSERT_TRUE(loop.runUntil([&] { return calls > 0; }, 10));
+    ASSERT_TRUE(loop.runUntil([&] { return calls > 0; }, kPatience));
     loop.drain();
     EXPECT_EQ(calls, 1);
 }

@@ -16,6 +16,7 @@
 #include "Platform/Net/URLCredentialStorage.h"
 #include "Platform/Net/URLError.h"
 #include "tests/Net/TestHttpServer.h"
+#include "tests/support/Patience.h"
 
 namespace hv {
 namespace {
@@ -86,7 +87,7 @@ protected:
     std::shared_ptr<URLConnection> load(const URLRequest& request) {
         auto connection = URLConnection::create(request, delegate);
         EXPECT_NE(connection, nullptr);
-        EXPECT_TRUE(loop.runUntil([&] { return delegate->done(); }, 10));
+        EXPECT_TRUE(loop.runUntil([&] { return delegate->done(); }, kPatience));
         return connection;
     }
 
@@ -233,14 +234,14 @@ TEST_F(URLConnectionTest, ChallengeAnsweredLaterKeepsTheConnectionWaiting) {
     delegate->onChallenge = [](URLConnection&, const std::shared_ptr<URLAuthenticationChallenge>&) {};
     auto connection = URLConnection::create(request(server, "/"), delegate);
     connection.reset();  // the waiting connection keeps itself
-    ASSERT_TRUE(loop.runUntil([&] { return delegate->challenges.size() == 1; }, 10));
+    ASSERT_TRUE(loop.runUntil([&] { return delegate->challenges.size() == 1; }, kPatience));
     // A password prompt takes its time; the request's timeout does not run meanwhile.
     clock->advance(600);
     loop.drain();
     auto challenge = delegate->challenges[0];
     ASSERT_NE(challenge->sender(), nullptr);
     challenge->sender()->useCredential(URLCredential("user", "secret", URLCredential::Persistence::None), *challenge);
-    ASSERT_TRUE(loop.runUntil([&] { return delegate->done(); }, 10));
+    ASSERT_TRUE(loop.runUntil([&] { return delegate->done(); }, kPatience));
     EXPECT_EQ(delegate->data, "welcome");
 }
 
@@ -321,10 +322,10 @@ TEST_F(URLConnectionTest, CancelledConnectionCallsNothingEvenWhenTheReplyComesLa
         return plain("too late");
     });
     auto connection = URLConnection::create(request(server, "/"), delegate);
-    ASSERT_TRUE(loop.runUntil([&] { return server.requestCount() == 1; }, 10));
+    ASSERT_TRUE(loop.runUntil([&] { return server.requestCount() == 1; }, kPatience));
     connection->cancel();
     gate.set_value();
-    ASSERT_TRUE(loop.runUntil([&] { return server.closedConnections() == 1; }, 10));
+    ASSERT_TRUE(loop.runUntil([&] { return server.closedConnections() == 1; }, kPatience));
     clock->advance(120);
     loop.drain();
     EXPECT_TRUE(delegate->events.empty());
@@ -347,11 +348,11 @@ TEST_F(URLConnectionTest, ConnectionsCountAsUnfinishedFromTheirStartToTheirEnd) 
     cancelled->cancel();
     cancelled->cancel();
     EXPECT_EQ(URLConnection::unfinishedOnCurrentThread(), before + 2);
-    ASSERT_TRUE(loop.runUntil([&] { return delegate->challenges.size() == 1; }, 10));
-    ASSERT_TRUE(loop.runUntil([&] { return URLConnection::unfinishedOnCurrentThread() == before + 1; }, 10));
+    ASSERT_TRUE(loop.runUntil([&] { return delegate->challenges.size() == 1; }, kPatience));
+    ASSERT_TRUE(loop.runUntil([&] { return URLConnection::unfinishedOnCurrentThread() == before + 1; }, kPatience));
     auto challenge = delegate->challenges[0];
     challenge->sender()->useCredential(URLCredential("user", "secret", URLCredential::Persistence::None), *challenge);
-    ASSERT_TRUE(loop.runUntil([&] { return delegate->done(); }, 10));
+    ASSERT_TRUE(loop.runUntil([&] { return delegate->done(); }, kPatience));
     EXPECT_EQ(URLConnection::unfinishedOnCurrentThread(), before);
 }
 
@@ -359,7 +360,7 @@ TEST_F(URLConnectionTest, CancelInsideACallbackStopsTheRestOfTheBody) {
     TestHttpServer server([](const TestHttpRequest&) { return TestHttpReply::chunked({"first", "second", "third"}); });
     delegate->onResponse = [](URLConnection& connection) { connection.cancel(); };
     auto connection = URLConnection::create(request(server, "/"), delegate);
-    ASSERT_TRUE(loop.runUntil([&] { return server.closedConnections() == 1; }, 10));
+    ASSERT_TRUE(loop.runUntil([&] { return server.closedConnections() == 1; }, kPatience));
     loop.drain();
     EXPECT_EQ(delegate->events, (std::vector<std::string>{"response 200"}));
 }
@@ -395,14 +396,14 @@ TEST_F(URLConnectionTest, SilentServerTimesOutAfterTheRequestsIntervalOnTheClock
     URLRequest slow = request(server, "/");
     slow.setTimeoutInterval(30);
     auto connection = URLConnection::create(slow, delegate);
-    ASSERT_TRUE(loop.runUntil([&] { return server.requestCount() == 1; }, 10));
+    ASSERT_TRUE(loop.runUntil([&] { return server.requestCount() == 1; }, kPatience));
     clock->advance(29);
     loop.drain();
     EXPECT_TRUE(delegate->events.empty());
     clock->advance(1.5);
-    ASSERT_TRUE(loop.runUntil([&] { return delegate->done(); }, 10));
+    ASSERT_TRUE(loop.runUntil([&] { return delegate->done(); }, kPatience));
     EXPECT_EQ(delegate->events, (std::vector<std::string>{"fail -1001"}));
-    ASSERT_TRUE(loop.runUntil([&] { return server.closedConnections() == 1; }, 10));
+    ASSERT_TRUE(loop.runUntil([&] { return server.closedConnections() == 1; }, kPatience));
 }
 
 // A body is read up to the request's limit and no further: past it, or
@@ -443,7 +444,7 @@ TEST_F(URLConnectionTest, ATrickleEndsAtTheOverallTimeOut) {
     std::counting_semaphore<> nextByte(0);
     TestHttpServer server([&](const TestHttpRequest&) {
         TestHttpReply trickle = TestHttpReply::chunked(std::vector<std::string>(20, "x"));
-        trickle.beforeEachPiece = [&] { (void)nextByte.try_acquire_for(std::chrono::seconds(10)); };
+        trickle.beforeEachPiece = [&] { (void)nextByte.try_acquire_for(std::chrono::duration<double>(kPatience)); };
         return trickle;
     });
     URLRequest slow = request(server, "/trickle");
@@ -452,11 +453,11 @@ TEST_F(URLConnectionTest, ATrickleEndsAtTheOverallTimeOut) {
     LogCapture log;
     TimeInterval started = clock->now();
     auto connection = URLConnection::create(slow, delegate);
-    ASSERT_TRUE(loop.runUntil([&] { return delegate->response.has_value(); }, 10));
+    ASSERT_TRUE(loop.runUntil([&] { return delegate->response.has_value(); }, kPatience));
     for (size_t byte = 1; byte <= 8; ++byte) {
         clock->advance(4);
         nextByte.release();
-        ASSERT_TRUE(loop.runUntil([&] { return delegate->data.size() == byte || delegate->done(); }, 10));
+        ASSERT_TRUE(loop.runUntil([&] { return delegate->data.size() == byte || delegate->done(); }, kPatience));
         loop.drain();
         TimeInterval elapsed = clock->now() - started;
         EXPECT_EQ(delegate->done(), elapsed >= 30) << elapsed << " s";

@@ -13,6 +13,7 @@
 #include "Platform/Storage/FileSystem.h"
 #include "Platform/UI/DrawableImage.h"
 #include "tests/Net/TestHttpServer.h"
+#include "tests/support/Patience.h"
 
 namespace hv {
 namespace {
@@ -50,7 +51,7 @@ protected:
     URL link(const std::string& path) { return *URL::create(server.url(path)); }
     // Waits until no fetch of the link runs.
     bool settled(const URL& at) {
-        return RunLoop::main().runUntil([&] { return !cache->checkPendingLink(at); }, 10);
+        return RunLoop::main().runUntil([&] { return !cache->checkPendingLink(at); }, kPatience);
     }
     size_t requestsFor(const std::string& path) {
         size_t count = 0;
@@ -132,7 +133,7 @@ TEST_F(ImageCacheTest, ACacheGoneWhileAFetchHangsStopsItAndTellsNoOne) {
     auto page = std::make_shared<PicturePage>();
     URL silent = link("/pictures/silent.png");
     cache->getImage(silent, page);
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return requestsFor("/pictures/silent.png") == 1; }, 10));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return requestsFor("/pictures/silent.png") == 1; }, kPatience));
     cache.reset();
     EXPECT_EQ(URLConnection::unfinishedOnCurrentThread(), 0u);
     RunLoop::main().drain();

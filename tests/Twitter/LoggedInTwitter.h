@@ -12,6 +12,7 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Net/URLConnection.h"
 #include "tests/support/FakeTwitterService.h"
+#include "tests/support/Patience.h"
 
 namespace hv {
 
@@ -54,7 +55,7 @@ public:
     static TwitterManager& manager() { return *TwitterManager::getInstance(); }
     // Every exchange on loopback ended and what it delivered has arrived.
     static void settle() {
-        RunLoop::main().runUntil([] { return URLConnection::unfinishedOnCurrentThread() == 0; }, 10.0);
+        RunLoop::main().runUntil([] { return URLConnection::unfinishedOnCurrentThread() == 0; }, kPatience);
         RunLoop::main().drain();
     }
 

@@ -4,6 +4,7 @@
 #include "Platform/UI/Pasteboard.h"
 #include "tests/Twitter/TwitterEngineTestSupport.h"
 #include "tests/UI/UITestSupport.h"
+#include "tests/support/Patience.h"
 
 namespace hv {
 namespace {
@@ -58,13 +59,12 @@ protected:
                 page->webView().evaluateScript("document.body.innerText", [&](const std::string& body) { shown = body; });
                 RunLoop::main().drain();
                 return !page->webView().isLoading() && shown.find(text) != std::string::npos;
-            },
-            10.0);
+            }, kPatience);
         advance(0.5);
         return found;
     }
     bool ended() {
-        return RunLoop::main().runUntil([&] { return !record->calls.empty(); }, 10.0);
+        return RunLoop::main().runUntil([&] { return !record->calls.empty(); }, kPatience);
     }
 
     FakeTwitterService service;
@@ -133,7 +133,7 @@ TEST_F(LogInPageTest, APinPageTheScanMissesAsksForThePinToBeCopied) {
     open();
     ASSERT_TRUE(page->webView().activateElement("Authorize app"));
     ASSERT_TRUE(pageShows("Your PIN is"));
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return driver->findByLabel("Select and Copy the PIN"); }, 10.0));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return driver->findByLabel("Select and Copy the PIN"); }, kPatience));
     advance(0.5);
     EXPECT_EQ(page->pinCopyPromptBar().frame().origin.y, 44);
     EXPECT_TRUE(record->calls.empty());
@@ -222,8 +222,7 @@ TEST_F(LogInPageTest, APageThatFailsToLoadSaysSoInsteadOfWaiting) {
         [&] {
             failure = driver->findByLabel(SA_OAuthTwitterController::LoadFailureText);
             return failure && !failure->isHidden();
-        },
-        10.0));
+        }, kPatience));
     advance(0.5);
     EXPECT_NE(failure->displayedText().find("The network connection was lost."), std::string::npos)
         << failure->displayedText();

@@ -17,6 +17,7 @@
 #include "tests/Twitter/LoggedInTwitter.h"
 #include "tests/UI/UITestSupport.h"
 #include "tests/support/FakeWebServices.h"
+#include "tests/support/Patience.h"
 
 namespace hv {
 namespace {
@@ -55,7 +56,7 @@ protected:
     void show() {
         timeline = TimelineViewController::initWithRootTitle("Twitter", Value());
         navigation = showInNavigation(*window, timeline);
-        ASSERT_TRUE(RunLoop::main().runUntil([&] { return !timeline->items().empty(); }, 10.0));
+        ASSERT_TRUE(RunLoop::main().runUntil([&] { return !timeline->items().empty(); }, kPatience));
         window->layoutIfNeeded();
     }
     TableViewCell& cellAt(int row) {
@@ -119,8 +120,7 @@ TEST_F(TimelineServiceTest, EachAuthorsPictureIsFetchedOnceAndShownInTheirRows) 
         [&] {
             RunLoop::main().drain();
             return !showsPlaceholder(0) && !showsPlaceholder(1) && !showsPlaceholder(2);
-        },
-        10.0));
+        }, kPatience));
     timeline->tableView().reloadData();
     window->layoutIfNeeded();
     LoggedInTwitter::settle();
@@ -169,7 +169,7 @@ TEST_F(TimelineServiceTest, AFailedOrUnreadablePageEndsTheLoadingAndKeepsTheRows
          {FakeTwitterReply::NotJson, FakeTwitterReply::Object, FakeTwitterReply::ServerError}) {
         twitter.service.scriptReply(FakeTwitterService::TimelinePath, reply);
         timeline->startLoading(false);
-        ASSERT_TRUE(RunLoop::main().runUntil([&] { return !timeline->isLoading(); }, 10.0)) << int(reply);
+        ASSERT_TRUE(RunLoop::main().runUntil([&] { return !timeline->isLoading(); }, kPatience)) << int(reply);
         EXPECT_EQ(timeline->items().size(), 25u);
         advance(1);
     }
@@ -199,7 +199,7 @@ TEST_F(TimelineServiceTest, ARowTapFollowsTheLinkVerdict) {
     twitter.service.addStatus(tweet("Song", "b", {web.baseAddress() + "/listen"}));
     twitter.service.addStatus(tweet("News", "c", {web.baseAddress() + "/news"}));
     show();
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return bool(recordOf("Broken").checkError()); }, 10.0));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return bool(recordOf("Broken").checkError()); }, kPatience));
     size_t pagesAsked = requestsFor(FakeTwitterService::TimelinePath);
 
     ASSERT_TRUE(tapRow("Broken"));
@@ -217,8 +217,7 @@ TEST_F(TimelineServiceTest, ARowTapFollowsTheLinkVerdict) {
         [&] {
             web.answerHeld("/listen", {200, "audio/mpeg", 4000000, "", false});
             return recordOf("Song").urlChecked();
-        },
-        10.0));
+        }, kPatience));
     RunLoop::main().drain();
     ASSERT_TRUE(recordOf("Song").musicUrl());
     dismissTheBrowsersMenu();

@@ -15,6 +15,7 @@
 #include "tests/Twitter/LoggedInTwitter.h"
 #include "tests/UI/UITestSupport.h"
 #include "tests/support/FakeWebServices.h"
+#include "tests/support/Patience.h"
 
 namespace hv {
 namespace {
@@ -179,7 +180,8 @@ TEST_F(TweetComposerTest, AShortLinkBeforeAnEditGivesANewProposalAfterAnEditOnly
 TEST_F(TweetComposerTest, TweetSendsTheTextAndTheShortLinkOnItsOwnLineOnce) {
     web.scriptShortener(FakeShortenerReply::Success, "http://bit.ly/hovra1");
     open(Value::dictionary({{"title", "Song"}, {"artist", "Band"}, {"url", "http://radio.example/live.mp3"}}));
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return !composer->linkShareData()["shortyUrl"].string().empty(); }, 10));
+    ASSERT_TRUE(RunLoop::main().runUntil(
+        [&] { return !composer->linkShareData()["shortyUrl"].string().empty(); }, kPatience));
     ASSERT_TRUE(driver->tap(*driver->findByLabel("Tweet")));
     composer->tweet();
     EXPECT_EQ(posted(), std::vector<std::string>{kNote + "Song - Band\nhttp://bit.ly/hovra1"});

@@ -13,6 +13,7 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Net/URLConnection.h"
 #include "tests/support/FakeTwitterService.h"
+#include "tests/support/Patience.h"
 
 namespace hv {
 
@@ -96,10 +97,10 @@ protected:
     }
     // Every request has ended and what it delivered has arrived.
     bool settled() {
-        return RunLoop::main().runUntil([] { return URLConnection::unfinishedOnCurrentThread() == 0; }, 10.0);
+        return RunLoop::main().runUntil([] { return URLConnection::unfinishedOnCurrentThread() == 0; }, kPatience);
     }
     bool finishes(const std::optional<std::string>& identifier) {
-        return identifier && RunLoop::main().runUntil([&] { return delegate->finished(*identifier); }, 10.0);
+        return identifier && RunLoop::main().runUntil([&] { return delegate->finished(*identifier); }, kPatience);
     }
 
     FakeTwitterService service;

@@ -5,6 +5,7 @@
 #include "Classes/JSON/NSObject_ZBJSON.h"
 #include "Platform/Foundation/Log.h"
 #include "tests/Twitter/TwitterManagerTestSupport.h"
+#include "tests/support/Patience.h"
 
 namespace hv {
 namespace {
@@ -288,7 +289,7 @@ TEST_F(TwitterTimelineTest, StatusesBecomeTweetRecordsReadTolerantly) {
 TEST_F(TwitterTimelineTest, LinkVerdictsFindTheirRecordsUntilPageOneIsAskedForAgain) {
     service.addStatuses(3);
     manager->getTimeline(25, 1);
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return ui->links.size() == 3; }, 10.0));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return ui->links.size() == 3; }, kPatience));
     ASSERT_EQ(ui->pages.size(), 1u);
     TwitterUIProtocol::Tweets page = ui->pages[0];
     EXPECT_EQ(page[0]->message(), "Status 3");
@@ -316,7 +317,7 @@ TEST_F(TwitterTimelineTest, ATweetsEchoNeverReachesTheTimelineAndAPageInFlightSt
     manager->getTimeline(25, 1);
     manager->tweet("Listening to Status 3");
     ASSERT_TRUE(settled());
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return !ui->pages.empty(); }, 10.0));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return !ui->pages.empty(); }, kPatience));
     EXPECT_EQ(ui->pages.size(), 1u);
     EXPECT_EQ(service.postedStatuses(), std::vector<std::string>{"Listening to Status 3"});
     EXPECT_EQ(std::count(ui->calls.begin(), ui->calls.end(), "network on"), 2);

@@ -13,6 +13,7 @@
 #include "Platform/Net/URLConnection.h"
 #include "tests/UI/UITestSupport.h"
 #include "tests/support/FakeTwitterService.h"
+#include "tests/support/Patience.h"
 
 namespace hv {
 
@@ -100,11 +101,11 @@ protected:
     }
     // Every request has ended and what it delivered has arrived.
     bool settled() {
-        return RunLoop::main().runUntil([] { return URLConnection::unfinishedOnCurrentThread() == 0; }, 10.0);
+        return RunLoop::main().runUntil([] { return URLConnection::unfinishedOnCurrentThread() == 0; }, kPatience);
     }
     bool shown(const std::string& call) {
         return RunLoop::main().runUntil(
-            [&] { return std::find(ui->calls.begin(), ui->calls.end(), call) != ui->calls.end(); }, 10.0);
+            [&] { return std::find(ui->calls.begin(), ui->calls.end(), call) != ui->calls.end(); }, kPatience);
     }
 
     FakeTwitterService service;

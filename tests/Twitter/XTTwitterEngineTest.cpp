@@ -4,6 +4,7 @@
 #include "Platform/Net/URLError.h"
 #include "tests/Twitter/TwitterEngineTestSupport.h"
 #include "tests/support/UrlQueryFields.h"
+#include "tests/support/Patience.h"
 
 namespace hv {
 namespace {
@@ -192,7 +193,7 @@ TEST_F(TwitterEngineTest, ADelegateMayDropTheEngineOrCloseTheRequestInAnyOfItsCa
         };
         service.scriptReply(FakeTwitterService::TimelinePath, c.reply);
         ASSERT_TRUE(engine->getFollowedTimelineSinceID(0, 1, 20));
-        ASSERT_TRUE(RunLoop::main().runUntil([&] { return acted; }, 10.0));
+        ASSERT_TRUE(RunLoop::main().runUntil([&] { return acted; }, kPatience));
         ASSERT_TRUE(settled());
         RunLoop::main().drain();
         EXPECT_EQ(delegate->names(), c.names);
@@ -344,7 +345,7 @@ TEST_F(TwitterEngineTest, APictureIsAPlainLoadDeliveredAsAnImage) {
         auto delegate = std::make_shared<PictureRecord>();
         XTTwitterEngine plain(delegate);
         std::optional<std::string> identifier = plain.getImageAtURL(service.url(service.picturePath(name)));
-        ASSERT_TRUE(identifier && RunLoop::main().runUntil([&] { return delegate->finished(*identifier); }, 10.0));
+        ASSERT_TRUE(identifier && RunLoop::main().runUntil([&] { return delegate->finished(*identifier); }, kPatience));
         EXPECT_EQ(delegate->names(), (std::vector<std::string>{"succeeded", "image", "finished"}));
         ASSERT_TRUE(delegate->image);
         EXPECT_EQ(delegate->image->width(), 48);

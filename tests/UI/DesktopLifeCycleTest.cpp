@@ -9,6 +9,7 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/UI/DesktopLifeCycle.h"
 #include "Platform/UI/JobControlSignals.h"
+#include "tests/support/Patience.h"
 
 namespace hv {
 namespace {
@@ -82,11 +83,11 @@ TEST_F(DesktopLifeCycleTest, SigtstpPutsTheApplicationAwayBeforeTheProcessStopsA
         BackgroundExecution::beginTask([&] { recorder.calls.emplace_back("held work expires"); });
     raise(SIGTSTP);
     EXPECT_TRUE(recorder.calls.empty());
-    ASSERT_TRUE(loop.runUntil([&] { return recorder.calls.size() == 4; }, 5.0));
+    ASSERT_TRUE(loop.runUntil([&] { return recorder.calls.size() == 4; }, kPatience));
     EXPECT_EQ(recorder.take(), (Calls{"resign", "background", "held work expires", "process stops"}));
     BackgroundExecution::endTask(loading);
     raise(SIGCONT);
-    ASSERT_TRUE(loop.runUntil([&] { return recorder.calls.size() == 2; }, 5.0));
+    ASSERT_TRUE(loop.runUntil([&] { return recorder.calls.size() == 2; }, kPatience));
     EXPECT_EQ(recorder.take(), (Calls{"foreground", "active"}));
     EXPECT_TRUE(application.isActive());
 }

@@ -12,10 +12,12 @@ namespace hv {
 PrivateSessionBus::PrivateSessionBus(const char* variable) {
     int fds[2];
     if (pipe(fds) != 0) return;
+    // Made before the fork: the child of a process with threads may only
+    // make calls that take no lock, and allocating takes one.
+    std::string fd = "--print-address=" + std::to_string(fds[1]);
     pid_ = fork();
     if (pid_ == 0) {
         close(fds[0]);
-        std::string fd = "--print-address=" + std::to_string(fds[1]);
         execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--nopidfile", fd.c_str(),
                static_cast<char*>(nullptr));
         _exit(127);

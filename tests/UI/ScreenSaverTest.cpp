@@ -9,6 +9,7 @@
 #include "Platform/UI/Window.h"
 #include "PrivateSessionBus.h"
 #include "XvfbDisplay.h"
+#include "tests/support/Patience.h"
 
 namespace hv {
 namespace {
@@ -28,7 +29,7 @@ protected:
     void TearDown() override { SharedApplication::shared().setIdleTimerDisabled(false); }
     // With the window shown its host runs GLib's context on the main loop.
     bool heard(size_t calls) {
-        return RunLoop::main().runUntil([&] { return screenSaver.calls().size() >= calls; }, 10.0);
+        return RunLoop::main().runUntil([&] { return screenSaver.calls().size() >= calls; }, kPatience);
     }
 
     XvfbDisplay xvfb;

@@ -21,6 +21,7 @@
 #include "XvfbWindow.h"
 #include "tests/support/MappedLibraries.h"
 #include "tests/Net/TestHttpServer.h"
+#include "tests/support/Patience.h"
 
 namespace hv {
 namespace {
@@ -76,7 +77,7 @@ protected:
         window->addSubview(page);
         return page;
     }
-    bool runUntil(const std::function<bool()>& condition) { return RunLoop::main().runUntil(condition, 20.0); }
+    bool runUntil(const std::function<bool()>& condition) { return RunLoop::main().runUntil(condition, kPatience); }
 
     XvfbWindow desktop;
     TestHttpServer server{[](const TestHttpRequest&) {
@@ -87,6 +88,7 @@ protected:
 };
 
 TEST_F(WebKitModuleTest, WebKitLoadsWithTheFirstWebViewAndNotWithTheWindow) {
+    if (loadedByAnEarlierCase("libwebkit2gtk")) GTEST_SKIP() << "the web engine was loaded before";
     EXPECT_FALSE(mapsLibrary("libwebkit2gtk")) << "a window alone";
     auto page = addPage();
     EXPECT_TRUE(page->isNative());
@@ -134,7 +136,7 @@ protected:
         page.reset();
         desktop.close();
     }
-    bool runUntil(const std::function<bool()>& condition) { return RunLoop::main().runUntil(condition, 20.0); }
+    bool runUntil(const std::function<bool()>& condition) { return RunLoop::main().runUntil(condition, kPatience); }
     // Waits until the X server shows the colour at the window's point.
     bool showsAt(int px, int py, long colour) {
         return runUntil([&] { return desktop.pixelAt(px, py) == colour; });

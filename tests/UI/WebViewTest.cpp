@@ -17,6 +17,7 @@
 #include "Platform/UI/WebView.h"
 #include "tests/Net/TestHttpServer.h"
 #include "tests/UI/UITestSupport.h"
+#include "tests/support/Patience.h"
 
 namespace hv {
 namespace {
@@ -109,7 +110,7 @@ protected:
     void load(const std::string& path) {
         page->loadRequest(URLRequest(*URL::create(server.url(path))));
     }
-    bool waitFor(const std::function<bool()>& condition) { return RunLoop::main().runUntil(condition, 10.0); }
+    bool waitFor(const std::function<bool()>& condition) { return RunLoop::main().runUntil(condition, kPatience); }
     bool waitForEvents(size_t count) {
         return waitFor([&] { return delegate->events.size() >= count; });
     }

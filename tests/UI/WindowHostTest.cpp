@@ -23,6 +23,7 @@
 #include "XClipboardOwner.h"
 #include "XConnection.h"
 #include "XvfbDisplay.h"
+#include "tests/support/Patience.h"
 
 namespace hv {
 namespace {
@@ -47,7 +48,7 @@ protected:
         window->addSubview(label);
         window->makeKeyAndVisible();
     }
-    bool runUntil(const std::function<bool()>& condition) { return RunLoop::main().runUntil(condition, 10.0); }
+    bool runUntil(const std::function<bool()>& condition) { return RunLoop::main().runUntil(condition, kPatience); }
     // Turns the loop until the window has shown everything that changed.
     bool settle() {
         return runUntil([&] { return host->hasDrawn() && window->dirtyRegion().isEmpty(); });

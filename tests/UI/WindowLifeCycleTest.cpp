@@ -17,6 +17,7 @@
 #include "PrivateSessionBus.h"
 #include "XConnection.h"
 #include "XvfbDisplay.h"
+#include "tests/support/Patience.h"
 
 namespace hv {
 namespace {
@@ -53,7 +54,7 @@ protected:
     }
     void TearDown() override { SharedApplication::shared().setDelegate(nullptr); }
     bool heard(size_t calls) {
-        return RunLoop::main().runUntil([&] { return recorder.calls.size() >= calls; }, 10.0);
+        return RunLoop::main().runUntil([&] { return recorder.calls.size() >= calls; }, kPatience);
     }
 
     XvfbDisplay xvfb;
@@ -72,7 +73,7 @@ protected:
 TEST_F(WindowLifeCycleTest, TheWindowPutAwayAndShownAgainAndTheSessionLockedDriveTheApplication) {
     auto host = GtkWindowHost::create(*window);
     ASSERT_TRUE(host);
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return host->hasDrawn(); }, 10.0));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return host->hasDrawn(); }, kPatience));
     XConnection x(xvfb.name());
     x.unmapWindow(host->xWindowId());
     x.sync();
@@ -101,7 +102,7 @@ TEST_F(WindowLifeCycleTest, TheLockWatchHearsBothScreenSaversAndTheLoginManagerF
     std::vector<bool> locks;
     SessionLockWatch watch([&](bool locked) { locks.push_back(locked); });
     auto heardLocks = [&](size_t count) {
-        return RunLoop::main().runUntil([&] { return locks.size() >= count; }, 10.0);
+        return RunLoop::main().runUntil([&] { return locks.size() >= count; }, kPatience);
     };
     roundTrip(DesktopBus::session());
     ASSERT_TRUE(screenSaver.announceActive(true, "org.gnome.ScreenSaver"));
@@ -109,7 +110,7 @@ TEST_F(WindowLifeCycleTest, TheLockWatchHearsBothScreenSaversAndTheLoginManagerF
     ASSERT_TRUE(screenSaver.announceActive(false));
     ASSERT_TRUE(heardLocks(2));
 
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return watch.followsLoginSession(); }, 10.0));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return watch.followsLoginSession(); }, kPatience));
     roundTrip(DesktopBus::system());
     ASSERT_TRUE(loginManager.announce("Lock", "/org/freedesktop/login1/session/_32"));
     ASSERT_TRUE(loginManager.announce("Lock"));

@@ -12,10 +12,12 @@ namespace hv {
 XvfbDisplay::XvfbDisplay() {
     int fds[2];
     if (pipe(fds) != 0) return;
+    // Made before the fork: the child of a process with threads may only
+    // make calls that take no lock, and allocating takes one.
+    std::string fd = std::to_string(fds[1]);
     pid_ = fork();
     if (pid_ == 0) {
         close(fds[0]);
-        std::string fd = std::to_string(fds[1]);
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
                "-noreset", static_cast<char*>(nullptr));
         _exit(127);

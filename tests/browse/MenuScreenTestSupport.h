@@ -113,7 +113,7 @@ protected:
     // started since has ended. What the model asks once the server answered
     // is numbered after the marker.
     std::vector<Value> sentBy(const std::function<void()>& action) {
-        runUntil([] { return false; }, 0.2);
+        EXPECT_TRUE(quiet());  // what the model asks by itself has gone
         fake.clearRecords();
         const size_t held = URLConnection::unfinishedOnCurrentThread();
         action();

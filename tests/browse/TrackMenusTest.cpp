@@ -89,7 +89,7 @@ protected:
     // The playlist commands a serialised sequence sent up to the last one
     // expected (each waits for the reply to the one before).
     std::vector<Value> sentInSequence(const std::function<void()>& action, const Value& last) {
-        runUntil([] { return false; }, 0.2);
+        EXPECT_TRUE(quiet());
         fake.clearRecords();
         action();
         auto sent = [&] {

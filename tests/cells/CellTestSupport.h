@@ -19,6 +19,7 @@
 #include "Platform/UI/DrawableImage.h"
 #include "Platform/UI/TableView.h"
 #include "Platform/UI/ViewRenderer.h"
+#include "tests/support/Patience.h"
 
 namespace hv {
 
@@ -108,7 +109,7 @@ protected:
         bool ready = false;
         auto menu = HVMenu::initWithData<Menu>(data, SortUnsorted, this,
                                                HVBaseList::ListAction("ready", [&](HVBaseList*) { ready = true; }), 100);
-        EXPECT_TRUE(RunLoop::main().runUntil([&] { return ready; }, 5.0));
+        EXPECT_TRUE(RunLoop::main().runUntil([&] { return ready; }, kPatience));
         return menu;
     }
     // A cell of the class drawn with the item of the menu, framed at its height.

@@ -6,6 +6,7 @@
 #include "Classes/JSON/NSObject_ZBJSON.h"
 #include "Classes/JSON/NSString_ZBJSON.h"
 #include "MenuTestSupport.h"
+#include "tests/support/Patience.h"
 
 namespace hv {
 namespace {
@@ -187,7 +188,7 @@ protected:
         Value data = Value::dictionary({{"count", int(rows.count())}, {"item_loop", rows}});
         auto menu = HVMenu::initWithData(data, sort, &owner, owner.action(), 100);
         EXPECT_TRUE(owner.states.empty());  // always on a later turn
-        EXPECT_TRUE(RunLoop::main().runUntil([&] { return !owner.states.empty(); }, 5.0));
+        EXPECT_TRUE(RunLoop::main().runUntil([&] { return !owner.states.empty(); }, kPatience));
         return menu;
     }
     static Value rowsOf(const std::vector<std::string>& texts) {

@@ -8,6 +8,7 @@
 #include "Classes/library/HVSearch.h"
 #include "Classes/appstate/AppState.h"
 #include "TrackListWireTest.h"
+#include "tests/support/Patience.h"
 
 namespace hv {
 namespace {
@@ -144,7 +145,7 @@ public:
         fake.scriptCommand({"titles"}, [this](const FakeCommand&) {
             std::unique_lock lock(mutex_);
             ++asked_;
-            released_.wait_for(lock, std::chrono::seconds(5), [this] { return release_; });
+            released_.wait_for(lock, std::chrono::duration<double>(kPatience), [this] { return release_; });
             Value stale = Value::dictionary({{"id", 99}, {"title", "Stale"}});
             return FakeReply::result(Value::dictionary({{"count", 1}, {"titles_loop", Value::array({stale})}}));
         });

@@ -6,6 +6,7 @@
 #include "Classes/links/LinkChecker.h"
 #include "Platform/Net/URLRequest.h"
 #include "tests/links/LinkCheckerFixture.h"
+#include "tests/support/Patience.h"
 
 namespace hv {
 namespace {
@@ -59,7 +60,7 @@ TEST_F(LinkCheckQueueTest, ACallbackGoneBeforeTheVerdictHearsNothing) {
     std::weak_ptr<RecordingLinkCallback> gone = callback;
     callback.reset();
     web.answerHeld("/slow", FakeProbeAnswer{});
-    ASSERT_TRUE(loop.runUntil([] { return LinkCheckQueue::shared().runningCount() == 0; }, 10));
+    ASSERT_TRUE(loop.runUntil([] { return LinkCheckQueue::shared().runningCount() == 0; }, kPatience));
     EXPECT_TRUE(entry->urlChecked());
     EXPECT_TRUE(gone.expired());
 }

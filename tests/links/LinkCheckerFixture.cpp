@@ -3,6 +3,7 @@
 #include "Classes/links/LinkCheckCache.h"
 #include "Classes/links/LinkChecker.h"
 #include "Platform/Net/URLConnection.h"
+#include "tests/support/Patience.h"
 
 namespace hv {
 
@@ -39,11 +40,11 @@ std::shared_ptr<LinkData> LinkCheckerFixture::checkQueued(const std::string& lin
 }
 
 bool LinkCheckerFixture::waitForResults(size_t count) {
-    return loop.runUntil([&] { return callback->results.size() >= count; }, 10);
+    return loop.runUntil([&] { return callback->results.size() >= count; }, kPatience);
 }
 
 bool LinkCheckerFixture::allProbesEnded() {
-    return loop.runUntil([] { return URLConnection::unfinishedOnCurrentThread() == 0; }, 10);
+    return loop.runUntil([] { return URLConnection::unfinishedOnCurrentThread() == 0; }, kPatience);
 }
 
 }  // namespace hv

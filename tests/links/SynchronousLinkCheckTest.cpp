@@ -13,6 +13,7 @@
 #include "Platform/Net/UDPSocket.h"
 #include "Platform/UI/Window.h"
 #include "tests/links/LinkCheckerFixture.h"
+#include "tests/support/Patience.h"
 
 namespace hv {
 namespace {
@@ -103,7 +104,7 @@ TEST_F(SynchronousLinkCheckTest, TheTimeLimitRunsOnTheDrivenClockWithoutBlocking
     loop.drain();
     EXPECT_EQ(answered, nullptr);
     clock->advance(0.1);
-    ASSERT_TRUE(loop.runUntil([&] { return answered != nullptr; }, 10));
+    ASSERT_TRUE(loop.runUntil([&] { return answered != nullptr; }, kPatience));
     EXPECT_FALSE(answered->urlChecked());
 }
 
@@ -182,7 +183,7 @@ TEST_F(SynchronousLinkCheckTest, AForcedEndCancelsTheProbe) {
     checker->checkWithSynchronousRules([&](const std::shared_ptr<LinkData>& result) { answered = result; });
     ASSERT_TRUE(web.waitForRequests(1));
     clock->advance(LinkChecker::SynchronousCheckLimit);
-    ASSERT_TRUE(loop.runUntil([&] { return answered != nullptr; }, 10));
+    ASSERT_TRUE(loop.runUntil([&] { return answered != nullptr; }, kPatience));
     ASSERT_TRUE(allProbesEnded());
     EXPECT_TRUE(web.server().waitFor([&] { return web.server().openConnections() == 0; }));
 

@@ -8,6 +8,7 @@
 #include "Classes/localplayer/CAHostTimeBase.h"
 #include "Classes/localplayer/NetworkUtilities.h"
 #include "Classes/localplayer/PacketUtilities.h"
+#include "Classes/appstate/AppState.h"
 #include "Classes/appstate/DeviceIdentity.h"
 #include "Platform/Storage/UserDefaults.h"
 
@@ -32,7 +33,22 @@ TEST(CAHostTimeBaseTest, TicksAreTheMonotonicClocksNanoseconds) {
     EXPECT_LE(before, CAHostTimeBase::GetCurrentTimeInNanos());
 }
 
-TEST(NetworkUtilitiesTest, MacTextIsReadStrictly) {
+// Each case starts without an address a connection found, also when the
+// cases share a process.
+class NetworkUtilitiesTest : public testing::Test {
+protected:
+    void SetUp() override { forgetFoundAddress(); }
+    void TearDown() override {
+        NetworkUtilities::setConfiguredMacAddress(std::nullopt);
+        forgetFoundAddress();
+    }
+    static void forgetFoundAddress() {
+        AppState::remove(Value("MAC"));
+        DeviceIdentity::resetForTesting();
+    }
+};
+
+TEST_F(NetworkUtilitiesTest, MacTextIsReadStrictly) {
     struct Case {
         const char* text;
         bool valid;
@@ -50,7 +66,7 @@ TEST(NetworkUtilitiesTest, MacTextIsReadStrictly) {
 
 // Tests see the loopback interface alone, which has no hardware address:
 // the player's address is the configured one, else one made up and kept.
-TEST(NetworkUtilitiesTest, ThePlayersAddressIsConfiguredElseMadeUpOnceAndKept) {
+TEST_F(NetworkUtilitiesTest, ThePlayersAddressIsConfiguredElseMadeUpOnceAndKept) {
     NetworkUtilities::MacAddress unused{};
     EXPECT_FALSE(NetworkUtilities::getMacAddressForAdaptor("lo", unused));
     NetworkUtilities::MacAddress configured = *NetworkUtilities::parseMacAddress("00:04:20:12:34:56");
@@ -68,7 +84,7 @@ TEST(NetworkUtilitiesTest, ThePlayersAddressIsConfiguredElseMadeUpOnceAndKept) {
 // The server connection finds the device's address on each connect; the
 // player announces that one, unless the user gave one, which no connection
 // replaces.
-TEST(NetworkUtilitiesTest, ThePlayerAndTheServerConnectionAnnounceOneAddress) {
+TEST_F(NetworkUtilitiesTest, ThePlayerAndTheServerConnectionAnnounceOneAddress) {
     DeviceIdentity::setMAC("00:1b:21:0a:0b:0c");  // as a connection finds it
     EXPECT_EQ(NetworkUtilities::macAddressText(NetworkUtilities::playerMacAddress()), "00:1b:21:0a:0b:0c");
 

@@ -22,6 +22,7 @@
 #include "Platform/UI/Toolbar.h"
 #include "tests/nowplaying/MultiPlayerTestSupport.h"
 #include "tests/support/FakeUdapReceiver.h"
+#include "tests/support/Patience.h"
 
 namespace hv {
 namespace {
@@ -437,7 +438,7 @@ protected:
         udap.waitFor([&] {
             std::lock_guard lock(connectedMutex);
             return !connectedTo.empty();
-        }, 1.0);
+        }, kPatience);
         std::lock_guard lock(connectedMutex);
         return connectedTo;
     }

@@ -23,6 +23,7 @@
 #include "tests/server/ServerTestSupport.h"
 #include "tests/support/FakeMusicServer.h"
 #include "tests/support/FakeUdapReceiver.h"
+#include "tests/support/Patience.h"
 
 namespace hv {
 
@@ -126,7 +127,7 @@ protected:
         receiver.waitFor([&] {
             std::lock_guard lock(connectedMutex);
             return !receiverConnectedTo.empty();
-        }, 1.0);
+        }, kPatience);
         std::lock_guard lock(connectedMutex);
         return receiverConnectedTo;
     }

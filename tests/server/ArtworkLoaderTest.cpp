@@ -17,6 +17,7 @@
 #include "tests/support/FakeHttpResponses.h"
 #include "tests/support/FakeImages.h"
 #include "tests/support/FakeMusicServer.h"
+#include "tests/support/Patience.h"
 
 namespace hv {
 namespace {
@@ -217,7 +218,7 @@ TEST_F(ArtworkLoaderTest, ABodyLongerThanACoverCanBeIsNoImage) {
     LogCapture log;
     load(imageAt("/bombs/endless"));
     // Sixteen megabytes through the sanitizers on a busy machine take seconds.
-    ASSERT_TRUE(runUntil([&] { return answers.count() >= 1; }, 30.0));
+    ASSERT_TRUE(runUntil([&] { return answers.count() >= 1; }, kPatience));
     ASSERT_EQ(answers.failures.size(), 1u);
     EXPECT_EQ(answers.failures[0].text, "[ERR]");
     EXPECT_EQ(log.count("longer than"), 1u) << testing::PrintToString(log.lines());

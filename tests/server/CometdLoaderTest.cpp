@@ -14,6 +14,7 @@
 #include "QuietClient.h"
 #include "ServerTestSupport.h"
 #include "tests/support/FakeMusicServer.h"
+#include "tests/support/Patience.h"
 
 namespace hv {
 namespace {
@@ -84,7 +85,7 @@ protected:
     }
     // Waits (real time) for n pages, turning the clock only when asked.
     bool receivedWithin(size_t pages) {
-        return runUntil([&] { return received.size() >= pages; }, 3.0);
+        return runUntil([&] { return received.size() >= pages; }, kPatience);
     }
     // Nothing more is on its way, the clock standing still.
     bool quiet() { return waitUntilQuiet(fake, *server); }

@@ -9,6 +9,7 @@
 #include "Classes/appstate/DeviceIdentity.h"
 #include "Platform/Foundation/Log.h"
 #include "RequestTestSupport.h"
+#include "tests/support/Patience.h"
 
 namespace hv {
 namespace {
@@ -228,7 +229,7 @@ protected:
         fake.stop();
         Clock::install(nullptr);
     }
-    bool runUntil(const std::function<bool()>& condition) { return RunLoop::main().runUntil(condition, 5.0); }
+    bool runUntil(const std::function<bool()>& condition) { return RunLoop::main().runUntil(condition, kPatience); }
     HVCometdRequest* request(RequestRecorder& target, bool withErrors = true) {
         HVCometdRequest* made = HVCometdRequest::RequestWithServer(server.get(), nullptr);
         made->setTarget(&target, target.messageSelector(), target.feedbackSelector(),

@@ -15,6 +15,7 @@
 #include "Platform/UI/Switch.h"
 #include "Platform/UI/TextField.h"
 #include "tests/tablescreen/ListScreenTestSupport.h"
+#include "tests/support/Patience.h"
 
 namespace hv {
 namespace {
@@ -233,7 +234,7 @@ TEST_F(ServerConfigTest, AFailingStatusRequestIsRepeatedOnceAPeriod) {
     fake.scriptCommand({"rescanprogress"}, [](const FakeCommand&) { return FakeReply::notDispatchable(); });
     for (int period = 1; period <= 2; ++period) {
         ASSERT_TRUE(polledAgain());
-        runUntil([&] { return progressQueries() >= 1 + 2 * period; }, 1.0);
+        runUntil([&] { return progressQueries() >= 1 + 2 * period; }, kPatience);
         EXPECT_TRUE(waitUntilQuiet(fake, *server));
         EXPECT_EQ(progressQueries(), 1 + 2 * period);
         EXPECT_TRUE(config->pollPending());

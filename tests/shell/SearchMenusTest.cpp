@@ -170,13 +170,15 @@ protected:
         SearchBarRoutingTest::TearDown();
         for (const char* name : {"BVSearchPad", "BVGlobalSearchPad"}) ViewControllerRegistry::registerRootMaker(name, nullptr);
     }
-    // The first word of a command the server got since its records were cleared.
-    static bool got(FakeMusicServer& server, const std::string& first) {
+    // The first word of a command the server got since its records were
+    // cleared, waited for up to the timeout.
+    static bool got(FakeMusicServer& server, const std::string& first,
+                    TimeInterval timeout = FakeMusicServer::DefaultTimeout) {
         return server.waitForCometdMessage(
             [&](const FakeBayeuxMessage& message) {
                 return message.message["data"]["request"].objectAtIndex(1).objectAtIndex(0).stringValue() == first;
             },
-            2.0);
+            timeout);
     }
 };
 
@@ -206,7 +208,7 @@ TEST_F(SearchScreensRoutingTest, TypingAndSearchReachTheLocalOrTheGlobalSearchAs
         ASSERT_TRUE(bar.delegate().lock());
         bar.delegate().lock()->searchBarSearchButtonClicked(bar);
         EXPECT_TRUE(got(*c.fake, c.sent));
-        EXPECT_FALSE(got(*c.fake, std::string(c.sent) == "search" ? "globalsearch" : "search"));
+        EXPECT_FALSE(got(*c.fake, std::string(c.sent) == "search" ? "globalsearch" : "search", 2.0));
     }
 }
 

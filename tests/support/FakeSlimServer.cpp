@@ -96,12 +96,10 @@ FakeSlimServer::FakeSlimServer(uint16_t port) {
     listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     int on = 1;
     setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    // Small socket buffers on the server's side, and segments of an
-    // Ethernet's size, which keep the player's send buffer small too: a
-    // server that stops reading fills both ends after a few thousand frames
-    // rather than after tens of thousands, which take long on a loaded machine.
-    int receiveBuffer = 16 * 1024;
-    setsockopt(listenFd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    // Segments of an Ethernet's size, which keep the player's send buffer
+    // small: a server that stops reading fills both ends after a few
+    // thousand frames rather than after tens of thousands, which take long
+    // on a loaded machine.
     int segment = 1460;
     setsockopt(listenFd_, IPPROTO_TCP, TCP_MAXSEG, &segment, sizeof segment);
     sockaddr_in address = {};

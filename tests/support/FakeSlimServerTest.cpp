@@ -4,6 +4,7 @@
 #include "tests/support/FakeMusicServer.h"
 #include "tests/support/RawClient.h"
 #include "tests/support/TestData.h"
+#include "tests/support/Patience.h"
 
 namespace hv {
 namespace {
@@ -38,7 +39,7 @@ std::string clientFrame(const std::string& opcode, const std::string& payload) {
     return header + payload;
 }
 
-bool waitFor(const std::function<bool()>& condition) { return RunLoop::main().runUntil(condition, 5.0); }
+bool waitFor(const std::function<bool()>& condition) { return RunLoop::main().runUntil(condition, kPatience); }
 
 TEST(FakeSlimServerTest, GreetsAPlayerAsTheRecordedServerDidAndListsIt) {
     FakeMusicServer server;

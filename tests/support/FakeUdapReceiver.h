@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Platform/Foundation/Clock.h"
+#include "tests/support/Patience.h"
 
 namespace hv {
 
@@ -87,8 +88,8 @@ public:
 
     // Runs the calling thread's run loop until the condition holds or the
     // real timeout passed; whether it holds.
-    bool waitFor(const std::function<bool()>& condition, TimeInterval timeout = 5.0) const;
-    bool waitForDatagrams(size_t count, uint16_t method, TimeInterval timeout = 5.0) const;
+    bool waitFor(const std::function<bool()>& condition, TimeInterval timeout = kPatience) const;
+    bool waitForDatagrams(size_t count, uint16_t method, TimeInterval timeout = kPatience) const;
 
     // Sends bytes as they stand from the receiver's socket to the sender of
     // the last datagram (odd replies a real receiver might send).

@@ -69,7 +69,7 @@ protected:
     // order, and all have arrived once every exchange started since has
     // ended, a marker's after the action's.
     std::vector<std::vector<Value>> playCommandsSentBy(const std::function<void()>& action) {
-        runUntil([] { return false; }, 0.2);  // what the player asks by itself has gone
+        EXPECT_TRUE(quiet());  // what the player asks by itself has gone
         fake.clearRecords();
         const size_t held = URLConnection::unfinishedOnCurrentThread();
         action();

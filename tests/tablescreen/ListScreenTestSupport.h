@@ -248,6 +248,8 @@ protected:
             RunLoop::main().drain();
         }
     }
+    // Everything the client set off has ended, and nothing more follows.
+    bool quiet() { return waitUntilQuiet(fake, *server); }
     // The list is complete and sorted: the screen heard of it.
     bool loaded(BVBase& screen) { return loaded(screen, fake, *server); }
     // The same from the server the screen loads from after a change of
