@@ -53,7 +53,7 @@ TEST_F(FBDialogTest, BouncesInShowingThePageSnapshotAndFadesOutWhenClosed) {
     EXPECT_TRUE(dialog->presentationTransform().isIdentity());
     EXPECT_TRUE(dialog->webView().nativeMayShow()) << "at rest the page itself shows";
 
-    EXPECT_EQ(driver->findByLabel("Facebook"), &dialog->titleLabel());
+    EXPECT_EQ(driver->findByText("Facebook"), &dialog->titleLabel()) << "the page is titled so too";
     View* close = driver->findByLabel(FBDialog::kCloseLabel);
     ASSERT_EQ(close, &dialog->closeButton());
     ASSERT_TRUE(driver->tap(*close));

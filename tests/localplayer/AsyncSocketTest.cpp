@@ -126,10 +126,23 @@ public:
         return bytes;
     }
     void closeConnection() { connection_.reset(); }
+    // Connections asked for from now on are never answered, as by a server
+    // too busy to: one connection fills the queue of those not yet
+    // accepted, and the system drops the opening packets of the next ones.
+    void stopAnswering() {
+        listen(listener_.get(), 0);
+        filler_ = UniqueFd(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(port_);
+        ASSERT_EQ(::connect(filler_.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    }
 
 private:
     UniqueFd listener_;
     UniqueFd connection_;
+    UniqueFd filler_;
     uint16_t port_ = 0;
 };
 
@@ -276,6 +289,7 @@ TEST_F(AsyncSocketTest, MisuseRaisesTheSocketException) {
 TEST_F(AsyncSocketTest, AConnectThatTakesTooLongTimesOutWithError2) {
     auto clock = std::make_shared<ManualClock>();
     Clock::install(clock);
+    peer.stopAnswering();
     ASSERT_TRUE(socket.connectToHost("127.0.0.1", peer.port(), 5.0, nullptr));
     clock->advance(5.0);
     ASSERT_TRUE(runUntilSaw("did disconnect"));
