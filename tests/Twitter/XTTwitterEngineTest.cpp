@@ -1,5 +1,6 @@
 #include <functional>
 
+#include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Net/URLError.h"
 #include "tests/Twitter/TwitterEngineTestSupport.h"
@@ -204,10 +205,15 @@ TEST_F(TwitterEngineTest, ADelegateMayDropTheEngineOrCloseTheRequestInAnyOfItsCa
     }
 }
 
+// The request's time-out runs on the driven clock, which stands while a
+// loaded machine makes and reads the long list.
 TEST_F(TwitterEngineTest, TenThousandStatusesArriveAsOneList) {
+    Clock::install(std::make_shared<ManualClock>());
     logIn();
     service.addStatuses(10000);
-    ASSERT_TRUE(finishes(engine->getFollowedTimelineSinceID(0, 1, 10000)));
+    bool finished = finishes(engine->getFollowedTimelineSinceID(0, 1, 10000));
+    Clock::install(nullptr);
+    ASSERT_TRUE(finished);
     ASSERT_EQ(delegate->names(), (std::vector<std::string>{"succeeded", "statuses", "finished"}));
     EXPECT_EQ(delegate->events[1].payload.count(), 10000u);
 }

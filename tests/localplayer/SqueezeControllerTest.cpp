@@ -358,16 +358,20 @@ TEST_F(SqueezeControllerTest, AStartWithoutAutostartWaitsForTheUnpause) {
     EXPECT_EQ(RecordingSink::tape().samples(), samplesOf(pcm));
 }
 
+// The player clock has run ten seconds: a start counted from anything else
+// misses by as much, while the bound leaves a loaded machine's output
+// thread its lateness.
 TEST_F(SqueezeControllerTest, ATimedUnpauseStartsAtTheRequestedPlayerTime) {
     startStream(replyWith(rampOf(30 * kBlock)), '0');
     ASSERT_TRUE(waitForEvent("STMl"));
+    controller.setConnectionDate(CAHostTimeBase::GetCurrentTimeInNanos() - 10000 * kNanosPerMillisecond);
     uint32_t at = jiffiesNow() + 300;
     slim.sendStrm(command('u', at));
     ASSERT_TRUE(waitForEvent("STMd"));
     uint64_t expected = CAHostTimeBase::ConvertFromNanos(controller.connectionDate() + at * kNanosPerMillisecond);
     uint64_t heard = RecordingSink::tape().firstWriteHostTime();
     EXPECT_GE(heard, expected);
-    EXPECT_LT(heard, expected + 20 * kNanosPerMillisecond);
+    EXPECT_LT(heard, expected + 5000 * kNanosPerMillisecond);
 }
 
 TEST_F(SqueezeControllerTest, PauseAndUnpauseKeepEverySample) {

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <utility>
 
+#include "tests/support/Patience.h"
+
 namespace hv {
 
 RawClient::RawClient(uint16_t port) {
@@ -34,7 +36,7 @@ void RawClient::send(std::string_view bytes) {
 
 std::optional<std::string> RawClient::readOnce() {
     pollfd ready{fd_, POLLIN, 0};
-    if (::poll(&ready, 1, 5000) != 1) return std::nullopt;
+    if (::poll(&ready, 1, int(kPatience * 1000)) != 1) return std::nullopt;
     char bytes[65536];
     ssize_t got = ::recv(fd_, bytes, sizeof bytes, 0);
     return got > 0 ? std::string(bytes, size_t(got)) : std::string();

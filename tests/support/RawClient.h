@@ -22,7 +22,7 @@ public:
     void send(std::string_view bytes);
 
     // The bytes of one recv(): empty at the end of the stream; nullopt when
-    // nothing came within five seconds.
+    // nothing came within the tests' patience.
     std::optional<std::string> readOnce();
 
     // The server closed the connection, and nothing came before.
@@ -30,7 +30,8 @@ public:
 
     std::string readUntilClosed();
 
-    // The next count bytes; fewer when the stream ends or stalls for five seconds.
+    // The next count bytes; fewer when the stream ends or stalls past the
+    // tests' patience.
     std::string readBytes(size_t count);
 
     struct Response {
