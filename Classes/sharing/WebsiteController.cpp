@@ -34,7 +34,6 @@ namespace {
 
 constexpr double kBookmarkDelay = 0.5;
 constexpr double kTwoSegmentWidth = 70;
-constexpr double kThreeSegmentWidth = 102;
 const Color kControlTint = Color::rgb255(145, 181, 225);
 
 std::string websiteLocalised(const char* english) { return StringTable::text(english, english); }
@@ -99,6 +98,8 @@ void WebsiteController::loadView() {
 }
 
 void WebsiteController::viewDidLoad() {
+    // The web view always has its scroll view, and so the URL bar with its
+    // bookmark button: the control never carries a bookmark segment.
     usesBookmarkInHeader_ = false;
     browserControl_ = std::make_shared<SegmentedControl>(std::vector<std::string>{});
     browserControl_->insertSegmentWithImage(DrawableImage::imageNamed("back.png"), 0, false);
