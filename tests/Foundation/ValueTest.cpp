@@ -51,7 +51,7 @@ TEST(ValueTest, ContainersShareUntilCopied) {
 
 TEST(ValueTest, DictionariesKeepInsertionOrderAndReplaceInPlace) {
     Value dict = Value::dictionary();
-    for (int i = 0; i < 40; ++i) dict.setObject(i, Value("k" + std::to_string(i)));
+    for (int i = 0; i < 40; ++i) dict.setObject(i, Value(std::string("k").append(std::to_string(i))));
     dict.setObject("again", "k3");
     dict.removeObjectForKey("k0");
     ASSERT_EQ(dict.count(), 39u);

@@ -372,12 +372,30 @@ TEST(HovraProgramTest, AServerOnTheDefaultPortsBesideTheFakeIsLeftAlone) {
         EXPECT_EQ(beside.discoveryRequests(), 0u);
         EXPECT_EQ(beside.acceptedConnections(), 0);
     }
-    if (besideSlimProto.port() == 3483) EXPECT_TRUE(besideSlimProto.helos().empty());
+    if (besideSlimProto.port() == 3483) {
+        EXPECT_TRUE(besideSlimProto.helos().empty());
+    }
 }
 
 bool startWithFivePlayers(FakeMusicServer& fake) {
     for (int n = 0; n < 5; ++n) fake.playerModel().addPlayer(FakePlayer::numbered(n));
     return fake.start();
+}
+
+// The words of the commands the program sent for the player, in order.
+std::vector<std::string> commandsSentFor(FakeMusicServer& fake, const std::string& playerId) {
+    std::vector<std::string> sent;
+    for (const FakeBayeuxMessage& message : fake.cometdMessages()) {
+        Value request = message.message["data"]["request"];
+        if (request.objectAtIndex(0) != Value(playerId)) continue;
+        std::string words;
+        for (const Value& word : request.objectAtIndex(1).items()) {
+            if (!words.empty()) words += ' ';
+            words += word.description();
+        }
+        sent.push_back(words);
+    }
+    return sent;
 }
 
 std::string writeScript(const std::string& directory, const std::string& commands) {
@@ -650,14 +668,7 @@ TEST(HovraProgramTest, TheNowPlayingPanelFollowsAndDrivesThePlayingPlayer) {
     };
     EXPECT_NE(elapsed(trees[0]), elapsed(trees[1])) << "the elapsed time moves";
 
-    std::vector<std::string> sent;
-    for (const FakeBayeuxMessage& message : fake.cometdMessages()) {
-        Value request = message.message["data"]["request"];
-        if (request.objectAtIndex(0) != Value(kitchen.id)) continue;
-        std::string words;
-        for (const Value& word : request.objectAtIndex(1).items()) words += (words.empty() ? "" : " ") + word.description();
-        sent.push_back(words);
-    }
+    std::vector<std::string> sent = commandsSentFor(fake, kitchen.id);
     auto count = [&](const std::string& words) { return std::count(sent.begin(), sent.end(), words); };
     EXPECT_EQ(count("pause 1"), 1) << program.log();
     EXPECT_EQ(count("button jump_fwd"), 2) << "Next, then the media key";
@@ -1392,7 +1403,7 @@ TEST(HovraProgramTest, AClickIntoATextFieldLeavesTheContentPaneAsItWas) {
     for (size_t step = 0; step < std::size(fields); ++step) {
         const Field& field = fields[step];
         SCOPED_TRACE(field.label);
-        std::string label = "\"" + std::string(field.label) + "\" (";
+        std::string label = std::string("\"").append(field.label).append("\" (");
         ASSERT_TRUE(program.waitForLog(
             [&] {
                 auto trees = printedTrees(program.log());
@@ -1422,19 +1433,6 @@ TEST(HovraProgramTest, AClickIntoATextFieldLeavesTheContentPaneAsItWas) {
     ASSERT_EQ(trees.size(), 2 * std::size(fields)) << log;
     for (size_t step = 0; step < trees.size(); step += 2)
         EXPECT_EQ(tableFrames(trees[step + 1]), tableFrames(trees[step])) << trees[step + 1];
-}
-
-// The words of the commands the program sent for the player, in order.
-std::vector<std::string> commandsSentFor(FakeMusicServer& fake, const std::string& playerId) {
-    std::vector<std::string> sent;
-    for (const FakeBayeuxMessage& message : fake.cometdMessages()) {
-        Value request = message.message["data"]["request"];
-        if (request.objectAtIndex(0) != Value(playerId)) continue;
-        std::string words;
-        for (const Value& word : request.objectAtIndex(1).items()) words += (words.empty() ? "" : " ") + word.description();
-        sent.push_back(words);
-    }
-    return sent;
 }
 
 // A playlist row's spoken label: ". 5. Track 5. ..." ("Now Playing. 3. ..." for the playing one).
