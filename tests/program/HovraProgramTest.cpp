@@ -398,6 +398,28 @@ std::vector<std::string> commandsSentFor(FakeMusicServer& fake, const std::strin
     return sent;
 }
 
+// How many times the program sent the player these words.
+long timesSent(FakeMusicServer& fake, const std::string& playerId, const std::string& words) {
+    std::vector<std::string> sent = commandsSentFor(fake, playerId);
+    return std::count(sent.begin(), sent.end(), words);
+}
+
+// Whether the program sent the player a command that starts with the words.
+bool sentCommandStarting(FakeMusicServer& fake, const std::string& playerId, const std::string& words) {
+    for (const std::string& sent : commandsSentFor(fake, playerId))
+        if (sent.rfind(words, 0) == 0) return true;
+    return false;
+}
+
+// A script that ends without "quit" leaves the program running: it is
+// ended once the script has printed its trees and the fake has what the
+// script's last steps sent.
+void endOnceTheFakeHas(Program& program, FakeMusicServer& fake, size_t trees, const std::function<bool()>& sent) {
+    EXPECT_TRUE(program.waitForTimes("Window (", trees)) << program.log();
+    EXPECT_TRUE(fake.waitFor(sent)) << program.log();
+    EXPECT_EQ(program.terminate(), 0);
+}
+
 std::string writeScript(const std::string& directory, const std::string& commands) {
     std::string path = directory + "/script.txt";
     std::ofstream(path) << commands;
@@ -591,9 +613,10 @@ TEST(HovraProgramTest, AScriptBrowsesTheMenusToATrackAndPlaysItFromItsContextMen
         data, std::string(kToTheHomeMenu) + "tree\n"
               "tap \"Random Albums\"\nwaitshown \"Sine Studies\"\ntree\nsnapshot " + albums + "\n"
               "tap \"Sine Studies\"\nwaitshown \"Study in A\"\ntree\n" + kPastTheTutorial + "longpress \"Study in A\"\n"
-              "waitshown \"Save to Favorites\"\ntree\ntap \"Play\"\nwaitgone \"Play Next\"\ntree\nquit\n");
+              "waitshown \"Save to Favorites\"\ntree\ntap \"Play\"\nwaitgone \"Play Next\"\ntree\n");
     Program program(fake, {"--data", data, "--script", script});
-    EXPECT_EQ(program.wait(), 0);
+    endOnceTheFakeHas(program, fake, 5,
+                      [&] { return sentCommandStarting(fake, FakePlayer::kitchen().id, "playlistcontrol"); });
     auto trees = printedTrees(program.readToEnd());
     ASSERT_EQ(trees.size(), 5u) << program.log();
     EXPECT_NE(trees[0].find("Random Albums"), std::string::npos);
@@ -654,9 +677,13 @@ TEST(HovraProgramTest, TheNowPlayingPanelFollowsAndDrivesThePlayingPlayer) {
     std::string script = writeScript(
         data, "tap \"Thank You!\"\nwaitshown \"Skip Help\"\ntap \"Skip Help\"\nwaitgone \"Skip Help\"\nwaitshown \"1 of 3\"\ntree\nwait 2.5\n"
               "snapshot " + shot + "\ntree\ntap \"Pause\"\ntap \"Next\"\nslide \"Volume\" 30\nwait 0.5\n"
-              "key XF86AudioNext\nwait 0.5\nquit\n");
+              "key XF86AudioNext\n");
     Program program(fake, {"--data", data, "--script", script});
-    EXPECT_EQ(program.wait(), 0);
+    endOnceTheFakeHas(program, fake, 2, [&] {
+        std::optional<FakePlayer> now = fake.playerModel().player(kitchen.id);
+        return timesSent(fake, kitchen.id, "pause 1") == 1 && timesSent(fake, kitchen.id, "button jump_fwd") == 2 &&
+               now && now->volume == 30;
+    });
     auto trees = printedTrees(program.readToEnd());
     ASSERT_EQ(trees.size(), 2u) << program.log();
     for (const char* shown : {"Label \"Study in A\"", "Label \"1 of 3\"", "Label \"Kitchen\""})
@@ -668,10 +695,8 @@ TEST(HovraProgramTest, TheNowPlayingPanelFollowsAndDrivesThePlayingPlayer) {
     };
     EXPECT_NE(elapsed(trees[0]), elapsed(trees[1])) << "the elapsed time moves";
 
-    std::vector<std::string> sent = commandsSentFor(fake, kitchen.id);
-    auto count = [&](const std::string& words) { return std::count(sent.begin(), sent.end(), words); };
-    EXPECT_EQ(count("pause 1"), 1) << program.log();
-    EXPECT_EQ(count("button jump_fwd"), 2) << "Next, then the media key";
+    EXPECT_EQ(timesSent(fake, kitchen.id, "pause 1"), 1) << program.log();
+    EXPECT_EQ(timesSent(fake, kitchen.id, "button jump_fwd"), 2) << "Next, then the media key";
     std::optional<FakePlayer> after = fake.playerModel().player(kitchen.id);
     ASSERT_TRUE(after);
     EXPECT_EQ(after->volume, 30);
@@ -1000,9 +1025,11 @@ TEST(HovraProgramTest, TheSearchBarSearchesGloballyThenTheLibraryAndPlaysAllSong
         data, std::string(kToTheHomeMenu) +
                   "tap \"Search\"\ntype \"Study\"\nreturn\nwaitshown \"My Music\"\ntree\n"
                   "tap \"Global\"\ntap \"Search\"\nclear\ntype \"Study\"\nreturn\nwaitshown \"Play All Songs\"\n" +
-                  kPastTheTutorial + "wait 2\ntree\nsnapshot " + shot + "\ntap \"Play All Songs\"\nwait 1\nquit\n");
+                  kPastTheTutorial + "wait 2\ntree\nsnapshot " + shot + "\ntap \"Play All Songs\"\n");
     Program program(fake, {"--data", data, "--script", script});
-    EXPECT_EQ(program.wait(), 0);
+    endOnceTheFakeHas(program, fake, 2, [&] {
+        return fake.received(FakePlayer::kitchen().id, Value::array({"playlist", "playtracks", "track.titlesearch=Study"}));
+    });
     auto trees = printedTrees(program.readToEnd());
     EXPECT_EQ(program.log().find("script line"), std::string::npos) << program.log();
     ASSERT_EQ(trees.size(), 2u) << program.log();
@@ -1055,9 +1082,10 @@ TEST(HovraProgramTest, AlbumsShowAsCoversAndAListAndACoversContextMenuPlaysTheAl
         data, std::string(kToTheHomeMenu) + "waitshown \"Player Settings\"\ntree\n"
               "tap \"Albums\"\nwaitshown \"" + sine + "\"\n" + kPastTheTutorial + "wait 2\ntree\nsnapshot " + covers + "\n"
               "tap \"Show in list view\"\ntree\ntap \"Show in cover view\"\nwaitshown \"" + sine + "\"\n"
-              "longpress \"" + sine + "\"\nwaitshown \"Save to Favorites\"\ntree\ntap \"Play\"\nwaitgone \"Play Next\"\nquit\n");
+              "longpress \"" + sine + "\"\nwaitshown \"Save to Favorites\"\ntree\ntap \"Play\"\nwaitgone \"Play Next\"\n");
     Program program(fake, {"--data", data, "--script", script});
-    EXPECT_EQ(program.wait(), 0);
+    endOnceTheFakeHas(program, fake, 4,
+                      [&] { return sentCommandStarting(fake, FakePlayer::kitchen().id, "playlistcontrol"); });
     auto trees = printedTrees(program.readToEnd());
     EXPECT_EQ(program.log().find("script line"), std::string::npos) << program.log();
     ASSERT_EQ(trees.size(), 4u) << program.log();
@@ -1672,9 +1700,11 @@ TEST(HovraProgramTest, TrackListsOfAnAlbumAnArtistAndAPlaylistPlayFromTheTappedT
                   "tap \"Artists\"\nwaitgone \"Loading...\"\nwaitshown \"Noise Collective\"\ntap \"Peer Tone Ensemble\"\nwaitshown \"All Songs\"\n"
                   "tap \"All Songs\"\nwaitshown \"Mid Square\"\nwait 2\ntree\nsnapshot " + songs + "\n"
                   "tap \"Playlists\"\nwaitshown \"Evening\"\ntap \"Evening\"\nwaitshown \"Study in E\"\n"
-                  "tap \"Study in E\"\nwait 1\nquit\n");
+                  "tap \"Study in E\"\n");
     Program program(fake, {"--data", data, "--script", script});
-    EXPECT_EQ(program.wait(), 0);
+    endOnceTheFakeHas(program, fake, 2, [&] {
+        return timesSent(fake, FakePlayer::kitchen().id, "playlistcontrol cmd:load playlist_id:9 play_index:2") > 0;
+    });
     const std::string& log = program.readToEnd();
     EXPECT_EQ(log.find("script line"), std::string::npos) << log;
     auto trees = printedTrees(log);
@@ -1972,6 +2002,17 @@ std::string linkMenuShown(FakeMusicServer& fake, const std::string& data, const 
     return log;
 }
 
+// For a script that ends on a link menu's Play: the program is ended once
+// the current player has been told to load the link.
+std::function<void(Program&)> endOnceLoaded(FakeMusicServer& fake, const std::string& link) {
+    return [&fake, link](Program& program) {
+        EXPECT_TRUE(fake.waitFor([&] {
+            return timesSent(fake, FakePlayer::kitchen().id, "playlist load " + link + " fadeInSecs:1") > 0;
+        })) << program.log();
+        program.signal(SIGTERM);
+    };
+}
+
 // A music link handed from outside shows its link menu, whose Play the
 // current player is told.
 TEST(HovraProgramTest, AnOpenedMusicLinkShowsItsMenuAndPlayLoadsIt) {
@@ -1980,8 +2021,9 @@ TEST(HovraProgramTest, AnOpenedMusicLinkShowsItsMenuAndPlayLoadsIt) {
     ASSERT_TRUE(startWithRecordedMenus(fake));
     const std::string link = "http://127.0.0.1:9/radio/live.mp3";
     std::string log = linkMenuShown(fake, dataDirectory(),
-                                    "open \"hovra://" + link + "\"\nwaitshown \"Save to Favorites\"\ntree\ntap \"Play\"\nwait 1\nquit\n",
-                                    {"Tune In URL", link, "Play", "Play next", "Add to end", "Save to Favorites"});
+                                    "open \"hovra://" + link + "\"\nwaitshown \"Save to Favorites\"\ntree\ntap \"Play\"\n",
+                                    {"Tune In URL", link, "Play", "Play next", "Add to end", "Save to Favorites"},
+                                    endOnceLoaded(fake, link));
     std::vector<std::string> sent = commandsSentFor(fake, FakePlayer::kitchen().id);
     EXPECT_EQ(std::count(sent.begin(), sent.end(), "playlist load " + link + " fadeInSecs:1"), 1) << log;
 }
@@ -2027,8 +2069,9 @@ TEST(HovraProgramTest, TheWebBrowsersMusicLinkPlaysOnTheServer) {
     std::string log = linkMenuShown(fake, dataDirectory(),
                                     "tap \"Extras\"\nwaitshown \"Web Browser\"\ntap \"Web Browser\"\nwaitshown \"URL\"\n"
                                     "tap \"URL\"\ntype \"" + address + "\"\nreturn\nwaitshown \"Music\"\n"
-                                    "web \"Song\"\nwaitshown \"Save to Favorites\"\ntree\ntap \"Play\"\nwait 1\nquit\n",
-                                    {"Play", "Play next", "Add to end", "Save to Favorites"});
+                                    "web \"Song\"\nwaitshown \"Save to Favorites\"\ntree\ntap \"Play\"\n",
+                                    {"Play", "Play next", "Add to end", "Save to Favorites"},
+                                    endOnceLoaded(fake, web.url("/song.mp3")));
     std::vector<std::string> sent = commandsSentFor(fake, FakePlayer::kitchen().id);
     EXPECT_EQ(std::count(sent.begin(), sent.end(), "playlist load " + web.url("/song.mp3") + " fadeInSecs:1"), 1) << log;
     EXPECT_TRUE(web.requestsFor("/song.mp3").empty());
