@@ -1,6 +1,8 @@
 #include "MappedLibraries.h"
 
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <fstream>
 
@@ -37,6 +39,18 @@ bool mapsLibrary(const std::string& name) {
     return false;
 }
 
-bool loadedByAnEarlierCase(const std::string& name) { return begunCases().count > 1 && mapsLibrary(name); }
+bool ranAloneWhereLoadedBefore(const std::string& library) {
+    if (begunCases().count <= 1 || !mapsLibrary(library)) return false;
+    const testing::TestInfo& current = *testing::UnitTest::GetInstance()->current_test_info();
+    std::string program = "/proc/self/exe";
+    std::string filter = std::string("--gtest_filter=") + current.test_suite_name() + "." + current.name();
+    char* arguments[] = {program.data(), filter.data(), nullptr};
+    pid_t child = -1;
+    int status = -1;
+    EXPECT_EQ(posix_spawn(&child, program.c_str(), nullptr, nullptr, arguments, environ), 0);
+    EXPECT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "alone in a process of its own";
+    return true;
+}
 
 }  // namespace hv

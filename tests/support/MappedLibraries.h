@@ -8,10 +8,12 @@ namespace hv {
 // for tests of what loads when.
 bool mapsLibrary(const std::string& name);
 
-// Whether an earlier case of this process may have loaded the library: it is
-// mapped, and this case is not the process's first. A library stays once
-// loaded, so its loading shows only in a process of its own, as CTest runs
-// each case.
-bool loadedByAnEarlierCase(const std::string& name);
+// A library stays once loaded, so its loading shows only in a process where
+// no earlier case loaded it, as CTest runs each case. Where an earlier case
+// of this process has loaded it, the calling case runs again in a process of
+// its own (this test program, filtered to the case), whose result counts as
+// its own; the caller then returns. False where the library is not loaded
+// yet: the case goes on here.
+bool ranAloneWhereLoadedBefore(const std::string& library);
 
 }  // namespace hv
