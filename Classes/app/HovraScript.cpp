@@ -433,8 +433,8 @@ bool HovraScript::awaitText(const std::string& text, Awaited awaited) {
     if (!waitingUntil_) waitingUntil_ = now + kLongestWait;
     // What the next frame shows: a table makes its rows as it lays out.
     window_.layoutIfNeeded();
-    bool there = awaited != Awaited::Gone;
-    bool done = !there ? !shows(text) : shows(text) || (awaited == Awaited::ShownOrLogged && log_->contains(text));
+    bool gone = awaited == Awaited::Gone;
+    bool done = gone ? !shows(text) : shows(text) || (awaited == Awaited::ShownOrLogged && log_->contains(text));
     if (!done && now < *waitingUntil_) {
         --next_;
         resume_.schedule(kRestCheck);
@@ -442,7 +442,7 @@ bool HovraScript::awaitText(const std::string& text, Awaited awaited) {
     }
     waitingUntil_.reset();
     if (!done)
-        fail("\"" + text + (there ? "\" did not show" : "\" still shows") + " after " +
+        fail("\"" + text + (gone ? "\" still shows" : "\" did not show") + " after " +
              std::to_string(int(kLongestWait)) + " s");
     return true;
 }

@@ -15,6 +15,7 @@
 #include "Classes/appstate/DeviceIdentity.h"
 #include "Platform/Audio/FFmpegModule.h"
 #include "Platform/Foundation/DeferredRelease.h"
+#include "Platform/Foundation/EnvironmentPort.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
@@ -69,12 +70,7 @@ Registration SqueezeController::installAsLocalPlayer() { return HVPlayer::setLoc
 
 uint16_t SqueezeController::slimProtoPort() {
     if (chosenPort()) return *chosenPort();
-    if (const char* text = std::getenv("HOVRA_SLIMPROTO_PORT")) {
-        long port = std::strtol(text, nullptr, 10);
-        if (port > 0 && port <= 65535) return uint16_t(port);
-        HVLog("HOVRA_SLIMPROTO_PORT '%s' is no port; using %u", text, unsigned(kDefaultSlimProtoPort));
-    }
-    return kDefaultSlimProtoPort;
+    return EnvironmentPort::read("HOVRA_SLIMPROTO_PORT", kDefaultSlimProtoPort);
 }
 
 void SqueezeController::setSlimProtoPort(uint16_t port) { chosenPort() = port; }

@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 #include "Classes/Reachability/Reachability.h"
 #include "Classes/server/HVNotificationStream.h"
 #include "Classes/server/HVServer.h"
+#include "Platform/Foundation/EnvironmentPort.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/TextCase.h"
 #include "Platform/Foundation/Utf8.h"
@@ -153,12 +153,7 @@ void HVServerDiscoverer::_closeSocket() { sock_.reset(); }
 
 int HVServerDiscoverer::port() {
     if (discoveryState().port) return *discoveryState().port;
-    if (const char* text = std::getenv("HOVRA_DISCOVERY_PORT")) {
-        long port = std::strtol(text, nullptr, 10);
-        if (port > 0 && port <= 65535) return int(port);
-        HVLog("HOVRA_DISCOVERY_PORT '%s' is no port; using %d", text, kDefaultPort);
-    }
-    return kDefaultPort;
+    return EnvironmentPort::read("HOVRA_DISCOVERY_PORT", kDefaultPort);
 }
 
 void HVServerDiscoverer::setPort(int port) { discoveryState().port = port; }
