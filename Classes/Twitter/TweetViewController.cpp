@@ -89,7 +89,9 @@ void TweetViewController::viewDidLoad() {
 }
 
 // The text view may outlive the page in the window's tree: it asks only
-// while the page exists.
+// while the page exists. The end of the editing sends nothing: on the
+// desktop Escape ends it, and a page that closes ends it too, so a draft
+// would go out that nobody meant to post. Only "Tweet" sends.
 TextViewDelegate TweetViewController::textDelegate() {
     std::weak_ptr<TweetViewController> page = std::static_pointer_cast<TweetViewController>(shared_from_this());
     TextViewDelegate delegate;
@@ -99,10 +101,6 @@ TextViewDelegate TweetViewController::textDelegate() {
         int length = lengthOf(view.text()) - int(range.length) + lengthOf(replacement);
         if (!shown->checkText(length)) return false;
         shown->changed_ = true;
-        return true;
-    };
-    delegate.shouldEndEditing = [page](TextView&) {
-        if (auto shown = page.lock()) shown->tweet();
         return true;
     };
     return delegate;
@@ -272,7 +270,6 @@ void TweetViewController::switchUseURL() {
 
 // ---- sending and closing
 
-// Ending the editing asks to send again, which the set flag refuses.
 void TweetViewController::tweet() {
     if (cancelled_) return;
     cancelled_ = true;

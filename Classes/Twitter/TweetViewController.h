@@ -22,9 +22,10 @@ class NPUIMultiStateButton;
 // about an item (its share data), counts the characters left, adds "@" and
 // "#", and includes the item's link or not with a two-mode switch. The link
 // is shortened meanwhile; a short link that comes before the first edit
-// gives a longer proposal. "Tweet" (or hiding the keyboard) posts the text
-// with the link on a line of its own through the Twitter manager and
-// closes; Cancel closes without sending; nothing is sent twice. Lengths
+// gives a longer proposal. Only "Tweet" posts the text with the link on a
+// line of its own through the Twitter manager, and closes; the end of the
+// typing (Escape) keeps the draft, and Cancel or a page closed from
+// outside sends nothing; nothing is sent twice. Lengths
 // count UTF-16 units, as the service does, and a cut never splits a
 // character. Presented modally. Main thread only.
 class TweetViewController : public ViewController {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -199,18 +200,36 @@ TEST_F(TweetComposerTest, WithoutAShortLinkTheLongOneIsSentAndASwitchedOffLinkIs
     EXPECT_EQ(posted(), (std::vector<std::string>{kNote + "Song\nhttp://radio.example/live.mp3", kNote + "Other"}));
 }
 
-TEST_F(TweetComposerTest, HidingTheKeyboardSendsCancelDoesNot) {
+// Only "Tweet" posts. Escape, which ends the editing on the desktop, keeps
+// the draft on the page; a page closed by Cancel or from outside sends
+// nothing.
+TEST_F(TweetComposerTest, OnlyTheTweetButtonPostsEscapeAndLeavingThePageDoNot) {
+    struct Case {
+        const char* name;
+        std::function<void()> leave;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"Escape", [&] { window->endEditing(false); }, false},
+        {"Cancel", [&] { ASSERT_TRUE(driver->tap(*driver->findByLabel("Cancel"))); }, true},
+        {"closed from outside", [&] { presenter->dismissModalViewControllerAnimated(true); }, true},
+    };
+    for (const Case& c : cases) {
+        open(Value::dictionary({{"title", "Draft"}}));
+        ASSERT_TRUE(driver->typeText(" unsent")) << c.name;
+        c.leave();
+        advance(0.5);
+        EXPECT_EQ(closed(), c.closes) << c.name;
+        EXPECT_EQ(text(), kNote + "Draft unsent") << c.name;
+        EXPECT_TRUE(posted().empty()) << c.name;
+    }
+
     open(Value::dictionary({{"title", "Song"}}));
-    composer->textView()->resignFirstResponder();
+    window->endEditing(false);
+    ASSERT_TRUE(driver->tap(*driver->findByLabel("Tweet")));
     EXPECT_EQ(posted(), std::vector<std::string>{kNote + "Song"});
     advance(0.5);
     EXPECT_TRUE(closed());
-
-    open(Value::dictionary({{"title", "Never"}}));
-    ASSERT_TRUE(driver->tap(*driver->findByLabel("Cancel")));
-    advance(0.5);
-    EXPECT_TRUE(closed());
-    EXPECT_EQ(posted().size(), 1u);
 }
 
 TEST_F(TweetComposerTest, AnEmptyTweetIsRefusedWithAnAlert) {

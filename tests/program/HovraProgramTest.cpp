@@ -2304,5 +2304,60 @@ TEST(HovraProgramTest, AlbumsFromAStrangeStoredModeARenamedPlayersPowerAndTheHel
     EXPECT_NE(trees[2].find("title=\"Hovra Help\""), std::string::npos) << trees[2];
 }
 
+// A draft abandoned with Escape is never posted: in the composer opened
+// from the playing track's share menu, the test types on the proposal and
+// presses Escape, which ends the typing and leaves the draft on the page;
+// its "@" then adds to the draft, and only "Tweet" posts it. Twitter is
+// logged in from the token an earlier run stored.
+TEST(HovraProgramTest, EscapeInTheTweetComposerPostsNothingAndTweetPostsTheDraft) {
+    ProgramDisplay screen;
+    ASSERT_TRUE(screen.isReady());
+    FakeTwitterService twitter;
+    ASSERT_TRUE(twitter.start());
+    ScopedServiceAddresses twitterRole({ServiceRole::Twitter}, twitter.baseAddress());
+    FakeMusicServer fake;
+    FakePlayer kitchen = FakePlayer::kitchen();
+    kitchen.playlist = FakePlayer::sampleAlbum();
+    kitchen.mode = "play";
+    ASSERT_TRUE(startWithRecordedMenus(fake, {}, kitchen));
+    std::string data = dataDirectory();
+    FileSystem::setHomeDirectory(data);
+    UserDefaults::standard().reload();
+    UserDefaults::standard().setObject(Value(std::string("oauth_token=") + FakeTwitterService::AccessToken +
+                                             "&oauth_token_secret=" + FakeTwitterService::AccessSecret +
+                                             "&user_id=12345&screen_name=hovra"),
+                                       "authData");
+    UserDefaults::standard().setObject(Value::boolean(true), "autoLogin");
+    ASSERT_TRUE(UserDefaults::standard().synchronize());
+    FileSystem::setHomeDirectory("");
+    UserDefaults::standard().reload();
+    const std::string draft = "\u266A Study in A - Peer Tone Ensemble draft@";
+    std::string script = writeScript(
+        data, std::string(kToTheHomeMenu) + "waitshown \"1 of 3\"\nlongpress \"Cover\" 1\nwaitshown \"Share this...\"\n"
+                  "tap \"Share this...\"\nwaitshown \"Share on Twitter\"\ntap \"Share on Twitter\"\n"
+                  "waitshown \"New Tweet\"\ntree\nwaitshown \"" + draft + "\"\ntree\ntap \"Tweet\"\nwaitgone \"New Tweet\"\n");
+    Program program(fake, {"--data", data, "--script", script});
+    unsigned long window = screen.programWindow();
+    ASSERT_NE(window, 0u);
+    std::optional<std::array<double, 4>> at;
+    ASSERT_TRUE(program.waitForLog(
+        [&] {
+            auto trees = printedTrees(program.log());
+            return !trees.empty() && (at = windowFrame(trees[0], "@"));
+        },
+        kPatientWait))
+        << program.log();
+    screen.x.pressKeys(window, {"space", "d", "r", "a", "f", "t", "Escape"});
+    screen.x.clickAt(window, int((*at)[0] + (*at)[2] / 2), int((*at)[1] + (*at)[3] / 2));
+    EXPECT_TRUE(twitter.server().waitFor([&] { return !twitter.postedStatuses().empty(); })) << program.log();
+    EXPECT_EQ(program.terminate(), 0);
+    std::string log = program.readToEnd();
+    EXPECT_EQ(twitter.postedStatuses(), std::vector<std::string>{draft});
+    EXPECT_EQ(log.find("script line"), std::string::npos) << log;
+    auto trees = printedTrees(log);
+    ASSERT_EQ(trees.size(), 2u) << log;
+    EXPECT_NE(trees[1].find("\"New Tweet\""), std::string::npos) << "the composer stays\n" << trees[1];
+}
+
 }  // namespace
 }  // namespace hv
