@@ -273,7 +273,9 @@ void TwitterManager::tellRequestFailed() {
     if (!ui) return logMissingUIDelegate("requestFailed");
     ui->stopProgress();
     ui->stopNetworkActivity();
-    ui->showInfo(StringTable::text("ERROR", "Error"), managerText("A request to Twitter failed!"));
+    // Titled in the program's own words, as its message is, whatever the
+    // server calls an error.
+    ui->showInfo(managerText("Error"), managerText("A request to Twitter failed!"));
 }
 
 void TwitterManager::requestSucceeded(const std::string& connectionIdentifier) {

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "Classes/JSON/NSObject_ZBJSON.h"
+#include "Classes/appstate/StringTable.h"
 #include "Platform/Foundation/Log.h"
 #include "tests/Twitter/TwitterManagerTestSupport.h"
 #include "tests/support/Patience.h"
@@ -369,6 +370,19 @@ TEST_F(TwitterTimelineTest, EveryUnusableReplyEndsTheLoadingWithoutATimeline) {
                                  : Calls{"network on", "network off", "stop loading"};
         EXPECT_EQ(ui->calls, expected);
     }
+}
+
+// A server's translation of its "ERROR" leaves the failed request's alert
+// with the program's own title.
+TEST_F(TwitterTimelineTest, AFailedRequestsAlertIsTitledErrorWhateverTheServerTranslates) {
+    StringTable::add(Value::dictionary({{"ERROR", "Fehler"}}));
+    service.scriptReply(Service::TimelinePath, FakeTwitterReply::ServerError);
+    ui->calls.clear();
+    manager->getTimeline(25, 1);
+    bool ended = settled() && shown("stop loading");
+    StringTable::resetForTesting();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(ui->calls.back(), "alert Error: A request to Twitter failed!");
 }
 
 TEST_F(TwitterTimelineTest, AnEmptyPageEndsTheLoadingAndALargeOneArrivesWhole) {
