@@ -88,6 +88,7 @@ void FBDialog::buildViews() {
     closeButton_->setTitleColor(kFBDialogCloseTitle, StateNormal);
     closeButton_->setTitleColor(Color::whiteColor(), StateHighlighted);
     closeButton_->titleLabel().setFont(Font::boldSystemFontOfSize(12));
+    closeButton_->setShowsTouchWhenHighlighted(true);
     closeButton_->addTarget(this, &FBDialog::cancel, TouchUpInside);
     closeButton_->setAutoresizingMask(FlexibleLeftMargin | FlexibleBottomMargin);
     closeButton_->setAccessibilityLabel(kCloseLabel);

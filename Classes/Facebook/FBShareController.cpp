@@ -2,6 +2,7 @@
 
 #include "Classes/JSON/ZBJSON.h"
 #include "Classes/browse/BVRadios.h"
+#include "Classes/values/NSDictionaryHovra.h"
 #include "HVFacebook.h"
 #include "Platform/Foundation/TextCase.h"
 
@@ -12,10 +13,11 @@ namespace {
 // The program's own links ("hovra://...") mean nothing on a feed.
 bool isApplicationLink(const Value& link) { return link.isString() && lowercased(link.string()).starts_with("hovra"); }
 
-// The item's name: its title, text or remote title, else the message.
+// The item's name: its title, text or remote title (a number as its
+// text), else the message.
 Value itemName(const Value& item, const Value& message) {
     for (const char* key : {"title", "text", "remote_title"})
-        if (Value name = item[key]; name.isString()) return name;
+        if (Value name = stringForKey(item, key)) return name;
     return message;
 }
 

@@ -2,6 +2,8 @@
 // fade, the redirects that end it, links, rotation and its look.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Classes/FBRequest/FBDialog.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Storage/FileSystem.h"
@@ -9,6 +11,7 @@
 #include "Platform/UI/Keyboard.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/SharedApplication.h"
+#include "Platform/UI/TouchGlowView.h"
 #include "Platform/UI/ViewRenderer.h"
 #include "tests/FBRequest/FBDialogTestSupport.h"
 
@@ -56,7 +59,11 @@ TEST_F(FBDialogTest, BouncesInShowingThePageSnapshotAndFadesOutWhenClosed) {
     EXPECT_EQ(driver->findByText("Facebook"), &dialog->titleLabel()) << "the page is titled so too";
     View* close = driver->findByLabel(FBDialog::kCloseLabel);
     ASSERT_EQ(close, &dialog->closeButton());
-    ASSERT_TRUE(driver->tap(*close));
+    ASSERT_TRUE(driver->press(*close));
+    EXPECT_TRUE(std::ranges::any_of(close->subviews(), [](const auto& view) {
+        return dynamic_cast<TouchGlowView*>(view.get()) != nullptr;
+    })) << "the held button shows the touch";
+    driver->release();
     EXPECT_EQ(dialogDelegate->events, (std::vector<std::string>{"not complete with none", "not complete"}));
     advance(0.1);
     EXPECT_LT(dialog->presentationAlpha(), 1.0);
