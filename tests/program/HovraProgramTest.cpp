@@ -1996,36 +1996,51 @@ std::string linkMenuShown(FakeMusicServer& fake, const std::string& data, const 
     size_t printed = 0;
     for (size_t at = steps.find("tree\n"); at != std::string::npos; at = steps.find("tree\n", at + 1)) ++printed;
     EXPECT_EQ(trees.size(), printed) << log;
-    if (trees.empty()) return log;
-    std::string popover = trees.back().substr(trees.back().find("PopoverDismissCatcher"));
+    auto shown = std::find_if(trees.rbegin(), trees.rend(),
+                              [](const std::string& tree) { return tree.find("PopoverDismissCatcher") != std::string::npos; });
+    if (shown == trees.rend()) return log;
+    std::string popover = shown->substr(shown->find("PopoverDismissCatcher"));
     for (const std::string& entry : entries) EXPECT_NE(popover.find(entry), std::string::npos) << entry << "\n" << popover;
     return log;
 }
 
-// For a script that ends on a link menu's Play: the program is ended once
-// the current player has been told to load the link.
-std::function<void(Program&)> endOnceLoaded(FakeMusicServer& fake, const std::string& link) {
-    return [&fake, link](Program& program) {
-        EXPECT_TRUE(fake.waitFor([&] {
-            return timesSent(fake, FakePlayer::kitchen().id, "playlist load " + link + " fadeInSecs:1") > 0;
-        })) << program.log();
+// For a script that ends on a link menu's entry: the program is ended once
+// the script has printed its trees and the current player has been told the
+// entry's command.
+std::function<void(Program&)> endOnceSent(FakeMusicServer& fake, size_t trees, const std::string& command) {
+    return [&fake, trees, command](Program& program) {
+        EXPECT_TRUE(program.waitForTimes("Window (", trees)) << program.log();
+        EXPECT_TRUE(fake.waitFor([&] { return timesSent(fake, FakePlayer::kitchen().id, command) > 0; })) << program.log();
         program.signal(SIGTERM);
     };
 }
 
-// A music link handed from outside shows its link menu, whose Play the
-// current player is told.
-TEST(HovraProgramTest, AnOpenedMusicLinkShowsItsMenuAndPlayLoadsIt) {
+// A music link handed from outside shows its link menu, sized to its rows;
+// its Play and its Add to end tell the current player and close the menu,
+// as every context menu's do.
+TEST(HovraProgramTest, AnOpenedMusicLinksMenuFitsItsRowsAndClosesOnPlayOrAddToEnd) {
     ScopedDisplay none(nullptr);
-    FakeMusicServer fake;
-    ASSERT_TRUE(startWithRecordedMenus(fake));
     const std::string link = "http://127.0.0.1:9/radio/live.mp3";
-    std::string log = linkMenuShown(fake, dataDirectory(),
-                                    "open \"hovra://" + link + "\"\nwaitshown \"Save to Favorites\"\ntree\ntap \"Play\"\n",
-                                    {"Tune In URL", link, "Play", "Play next", "Add to end", "Save to Favorites"},
-                                    endOnceLoaded(fake, link));
-    std::vector<std::string> sent = commandsSentFor(fake, FakePlayer::kitchen().id);
-    EXPECT_EQ(std::count(sent.begin(), sent.end(), "playlist load " + link + " fadeInSecs:1"), 1) << log;
+    const std::pair<std::string, std::string> choices[] = {{"Play", "playlist load " + link + " fadeInSecs:1"},
+                                                           {"Add to end", "playlist add " + link}};
+    for (const auto& [entry, command] : choices) {
+        SCOPED_TRACE(entry);
+        FakeMusicServer fake;
+        ASSERT_TRUE(startWithRecordedMenus(fake));
+        std::string log = linkMenuShown(fake, dataDirectory(),
+                                        "open \"hovra://" + link + "\"\nwaitshown \"Save to Favorites\"\ntree\ntap \"" +
+                                            entry + "\"\nwaitgone \"Save to Favorites\"\ntree\n",
+                                        {"Tune In URL", link, "Play", "Play next", "Add to end", "Save to Favorites"},
+                                        endOnceSent(fake, 2, command));
+        EXPECT_EQ(timesSent(fake, FakePlayer::kitchen().id, command), 1) << log;
+        auto trees = printedTrees(log);
+        ASSERT_EQ(trees.size(), 2u) << log;
+        std::optional<std::array<double, 4>> popover = popoverFrame(trees[0]);
+        std::optional<std::array<double, 4>> last = windowFrame(trees[0], "Save to Favorites");
+        ASSERT_TRUE(popover && last) << trees[0];
+        EXPECT_LT((*popover)[1] + (*popover)[3] - ((*last)[1] + (*last)[3]), 60) << "room below the last row\n" << trees[0];
+        EXPECT_EQ(trees[1].find("PopoverDismissCatcher"), std::string::npos) << "the menu stays open\n" << trees[1];
+    }
 }
 
 // A link found on the clipboard as the program wakes is probed; confirmed as
@@ -2069,11 +2084,15 @@ TEST(HovraProgramTest, TheWebBrowsersMusicLinkPlaysOnTheServer) {
     std::string log = linkMenuShown(fake, dataDirectory(),
                                     "tap \"Extras\"\nwaitshown \"Web Browser\"\ntap \"Web Browser\"\nwaitshown \"URL\"\n"
                                     "tap \"URL\"\ntype \"" + address + "\"\nreturn\nwaitshown \"Music\"\n"
-                                    "web \"Song\"\nwaitshown \"Save to Favorites\"\ntree\ntap \"Play\"\n",
+                                    "web \"Song\"\nwaitshown \"Save to Favorites\"\ntree\ntap \"Play\"\n"
+                                    "waitgone \"Save to Favorites\"\ntree\n",
                                     {"Play", "Play next", "Add to end", "Save to Favorites"},
-                                    endOnceLoaded(fake, web.url("/song.mp3")));
+                                    endOnceSent(fake, 2, "playlist load " + web.url("/song.mp3") + " fadeInSecs:1"));
     std::vector<std::string> sent = commandsSentFor(fake, FakePlayer::kitchen().id);
     EXPECT_EQ(std::count(sent.begin(), sent.end(), "playlist load " + web.url("/song.mp3") + " fadeInSecs:1"), 1) << log;
+    auto trees = printedTrees(log);
+    ASSERT_EQ(trees.size(), 2u) << log;
+    EXPECT_EQ(trees[1].find("PopoverDismissCatcher"), std::string::npos) << "the menu stays open\n" << trees[1];
     EXPECT_TRUE(web.requestsFor("/song.mp3").empty());
     web.stop();
 }
