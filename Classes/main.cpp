@@ -32,6 +32,7 @@
 #include "Classes/app/HovraConsole.h"
 #include "Classes/app/HovraMenuItems.h"
 #include "Classes/app/HovraScript.h"
+#include "Classes/app/LinksFromOutside.h"
 #include "Classes/app/PlayersPageScreens.h"
 #include "Classes/tablescreen/SharedScreens.h"
 #include "Classes/tutorials/HVHMode.h"
@@ -41,6 +42,7 @@
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/TimerEvent.h"
 #include "Platform/Storage/FileSystem.h"
+#include "Platform/UI/DesktopInstance.h"
 #include "Platform/UI/DesktopLifeCycle.h"
 #include "Platform/UI/GtkWindowHost.h"
 #include "Platform/UI/JobControlSignals.h"
@@ -65,7 +67,7 @@ namespace {
 constexpr const char* kUsage =
     "Usage: hovra [--server URL] [--discovery-port PORT] [--data DIR] [--headless] [--audio-out SPEC]\n"
     "             [--mac XX:XX:XX:XX:XX:XX] [--tab ID] [--script FILE] [--snapshot FILE.png] [--first-frame]\n"
-    "             [--help]\n"
+    "             [--help] [URL]\n"
     "  --server URL         connect to the music server at URL (host, host:port or http://host:port)\n"
     "  --discovery-port PORT  look for music servers on this UDP port (also HOVRA_DISCOVERY_PORT;\n"
     "                       default 3483, the servers' own)\n"
@@ -115,7 +117,11 @@ constexpr const char* kUsage =
     "                       (after the script, when one is given)\n"
     "  --first-frame        print how long after the start the first frame was drawn (headless:\n"
     "                       into memory) and end\n"
-    "  --help               show this text\n";
+    "  --help               show this text\n"
+    "  URL                  once start-up settles, open the link (a hovra:// link or a music link) as one\n"
+    "                       the desktop hands over; when the program already runs on the same data\n"
+    "                       directory, the link goes to it and this start ends (without URL, its\n"
+    "                       window comes forward)\n";
 
 // How long start-up takes to settle: the main menu is built, the first
 // start's splash and the tutorial's first check have come.
@@ -130,6 +136,7 @@ struct Options {
     std::string audioOut;
     std::string mac;
     std::string discoveryPort;
+    std::optional<std::string> link;
     bool headless = false;
     bool firstFrame = false;
 };
@@ -208,10 +215,42 @@ Parsed parse(int argc, char** argv, Options& options) {
             *value = argv[++i];
             continue;
         }
+        if (!argument.starts_with("-") && !options.link) {
+            options.link = argument;
+            continue;
+        }
         std::fprintf(stderr, "hovra: unknown or incomplete option '%s'\n", argument.c_str());
         return Parsed::Error;
     }
     return Parsed::Run;
+}
+
+// The program's application id on the desktop's session bus, to which the
+// data directory's digest is added.
+constexpr const char* kApplicationId = "org.hovra.Hovra";
+
+// A run that drives itself (a script, a snapshot, the first frame's
+// measure) or is asked to run headless is never handed to another run: it
+// goes on alone where its data directory is taken.
+bool runsItself(const Options& options) {
+    const char* headless = std::getenv("HOVRA_HEADLESS");
+    return !options.script.empty() || !options.snapshot.empty() || options.firstFrame || options.headless ||
+           (headless && std::strcmp(headless, "1") == 0);
+}
+
+// A later start on a data directory hands its link (or, with none, itself:
+// the running window comes forward) to the run that has it and ends; true
+// when it did. This start then goes on alone.
+bool handedToTheRunningProgram(hv::DesktopInstance& instance, const Options& options) {
+    if (instance.role() != hv::DesktopInstance::Role::Later) return false;
+    if (!runsItself(options) && instance.handOff(options.link)) {
+        hv::HVLog(options.link ? "Handed the link to the Hovra running on this data directory."
+                               : "Hovra runs on this data directory already: its window comes forward.");
+        return true;
+    }
+    hv::HVLog("Hovra runs on this data directory already; this run goes on alone.");
+    instance.runAlone();
+    return false;
 }
 
 // What the options say of the local player; false when they are unusable.
@@ -281,6 +320,10 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stderr);
         return 2;
     }
+    // Before anything touches the data directory, which the running program may be writing.
+    hv::DesktopInstance instance(
+        hv::DesktopInstance::idForDirectory(kApplicationId, hv::FileSystem::configuredHomeDirectory()));
+    if (handedToTheRunningProgram(instance, options)) return 0;
     std::vector<hv::Registration> hooks = installHooks();
 
     if (options.headless) setenv("HOVRA_HEADLESS", "1", 1);
@@ -309,6 +352,20 @@ int main(int argc, char** argv) {
     };
     // Made now, so that the script's waits see what is logged from the start.
     if (!script.empty()) driver = std::make_unique<hv::HovraScript>(delegate->window(), std::move(script), stdout);
+    // The link of the command line and those of later starts, which bring
+    // the window forward, as an application opened by a link comes to the front.
+    hv::LinksFromOutside links;
+    if (options.link) links.open(*options.link);
+    auto comeForward = [&] {
+        if (host) return host->present();
+        hv::HVLog("Started again on this data directory: no window to bring forward.");
+    };
+    instance.setReceivers(
+        [&](const std::string& link) {
+            comeForward();
+            links.open(link);
+        },
+        comeForward);
     // The snapshot shows the screen as the script leaves it, waits included.
     auto openTab = [&](const std::string& menuId) { return delegate->openOwnTab(menuId); };
     hv::TimerEvent settled([&] {
@@ -316,6 +373,7 @@ int main(int argc, char** argv) {
             std::string problem = openTab(options.tab);
             if (!problem.empty()) std::fprintf(stderr, "hovra: cannot open the tab: %s\n", problem.c_str());
         }
+        links.settle();
         if (!driver) return writeSnapshot();
         driver->setTabOpener(openTab);
         driver->whenFinished(writeSnapshot);

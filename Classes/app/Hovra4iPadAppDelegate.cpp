@@ -13,6 +13,7 @@
 #include "Classes/server/HVServerDiscoverer.h"
 #include "Classes/server/HVSqueezeNetwork.h"
 #include "Classes/server/HVUDAP.h"
+#include "Classes/tablescreen/MPRootIpad.h"
 #include "Classes/appstate/AppState.h"
 #include "Classes/views/HVUINoTabBarController.h"
 #include "Classes/views/HovraColors.h"
@@ -20,6 +21,7 @@
 #include "HVUIPassword.h"
 #include "LaunchInterfaceFiles.h"
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/DeferredRelease.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UI/BarButtonItem.h"
@@ -367,13 +369,22 @@ View* Hovra4iPadAppDelegate::spinner() {
     return spinner_.get();
 }
 
+// In the popover wrapper, as every context menu: the menu sizes the popover
+// to its rows, and a choice that ends the menu closes it. A menu still
+// shown gives way to the new one.
 void Hovra4iPadAppDelegate::showContextMenu(const std::shared_ptr<ViewController>& screen) {
-    auto navigation = std::make_shared<NavigationController>(screen);
-    popover_ = std::make_unique<PopoverController>(navigation);
+    if (popover_) {
+        popover_->dismissPopoverAnimated(false);
+        DeferredRelease::onMainLoop().keep(std::move(popover_));
+    }
+    auto wrapper = std::make_shared<MPRootIpad>(screen);
+    popover_ = std::make_shared<PopoverController>(wrapper);
+    wrapper->setPopoverController(popover_);
     screen->view().setAutoresizingMask(FlexibleWidth | FlexibleHeight);
-    // The user's dismissal releases it on the next turn, not from inside its own call.
-    popover_->setDidDismissHandler(this, [this](PopoverController&) {
-        RunLoop::main().post([gone = std::shared_ptr<PopoverController>(std::move(popover_))] {});
+    // The user's dismissal releases it on the next turn, not from inside its
+    // own call; a menu that gave way is released already.
+    popover_->setDidDismissHandler(this, [this](PopoverController& gone) {
+        if (&gone == popover_.get()) DeferredRelease::onMainLoop().keep(std::move(popover_));
     });
     // No tab bar to point at: an empty rectangle at the origin.
     popover_->presentPopoverFromRect({}, window(), PopoverArrowAny, true);

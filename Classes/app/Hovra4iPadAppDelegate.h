@@ -261,7 +261,7 @@ private:
     InjectEvent storedServersProbe_;
     bool probeAgain_ = false;
     HVLinkOpener linkOpener_;
-    std::unique_ptr<PopoverController> popover_;
+    std::shared_ptr<PopoverController> popover_;
     std::shared_ptr<BarButtonItem> globalSearchButton_;
     bool searchesGlobally_ = false;
     std::shared_ptr<SearchBar> searchBar_;

@@ -50,7 +50,9 @@ std::string environment(const char* name) {
     return value ? value : "";
 }
 
-std::string configuredHome() {
+}  // namespace
+
+std::string configuredHomeDirectory() {
     {
         std::lock_guard<std::mutex> lock(homeMutex);
         if (!overriddenHome().empty()) return overriddenHome();
@@ -62,6 +64,8 @@ std::string configuredHome() {
     std::string user = environment("HOME");
     return joinPath(user.empty() ? "/tmp" : user, ".local/share/hovra");
 }
+
+namespace {
 
 std::string randomTemporaryName() {
     thread_local std::mt19937 generator{std::random_device{}()};
@@ -145,7 +149,7 @@ void observeTemporaryFile(const std::string& temporary) {
 }  // namespace
 
 std::string homeDirectory() {
-    std::string home = configuredHome();
+    std::string home = configuredHomeDirectory();
     prepareHome(home);
     return home;
 }

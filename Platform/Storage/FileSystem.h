@@ -25,6 +25,9 @@ constexpr mode_t kOwnerOnlyFileMode = 0600;
 // and temporary files that a killed writer left in it and in its Documents/
 // are removed.
 std::string homeDirectory();
+// The data directory's path as configured, neither made nor prepared: for
+// naming it while another run of the program may be working in it.
+std::string configuredHomeDirectory();
 // Created on first use; empty when it cannot be made.
 std::string documentsDirectory();
 std::string temporaryDirectory();  // $TMPDIR, else /tmp

@@ -5,8 +5,10 @@
 
 namespace hv {
 
-GlibLoopBridge::GlibLoopBridge()
-    : context_(g_main_context_ref(g_main_context_default())),
+GlibLoopBridge::GlibLoopBridge() : GlibLoopBridge(g_main_context_default()) {}
+
+GlibLoopBridge::GlibLoopBridge(GMainContext* context)
+    : context_(g_main_context_ref(context)),
       timeout_([this] { dispatch(); }),
       dispatchSoon_([this] { dispatch(); }) {
     g_main_context_acquire(context_);

@@ -12,7 +12,8 @@ typedef struct _GPollFD GPollFD;
 
 namespace hv {
 
-// Runs GLib's default main context on our main run loop, so GTK and the
+// Runs a GLib main context (GLib's default one, where GTK works, unless
+// another is given) on our main run loop, so GTK and the
 // rest of the program share one loop on one thread: the context's
 // descriptors are watched by the loop, its timeout is a loop timer, and
 // each time one of them is due the context is checked and dispatched, then
@@ -22,6 +23,7 @@ namespace hv {
 class GlibLoopBridge {
 public:
     GlibLoopBridge();
+    explicit GlibLoopBridge(GMainContext* context);
     ~GlibLoopBridge();
     GlibLoopBridge(const GlibLoopBridge&) = delete;
     GlibLoopBridge& operator=(const GlibLoopBridge&) = delete;

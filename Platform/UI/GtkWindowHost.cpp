@@ -165,6 +165,11 @@ unsigned long GtkWindowHost::xWindowId() const {
     return GDK_WINDOW_XID(gdkWindow);
 }
 
+void GtkWindowHost::present() {
+    gtk_window_present(GTK_WINDOW(gtkWindow_));
+    bridge_.contextChanged();
+}
+
 void GtkWindowHost::showChanges() {
     Region damaged = window_.display();
     if (!damaged.isEmpty()) gtk_widget_queue_draw_region(gtkWindow_, damaged.handle());

@@ -53,6 +53,9 @@ public:
     long lastDrawnArea() const { return lastDrawnArea_; }
     // A key's name as the desktop names it ("XF86AudioNext", "a").
     static std::string desktopKeyName(unsigned keyval);
+    // Brings the window forward (shown again when it was put away), as a
+    // second start of the program asks.
+    void present();
     // A screenshot of what the GTK window shows: RGB bytes, row by row.
     std::vector<unsigned char> screenshot(int& width, int& height) const;
 

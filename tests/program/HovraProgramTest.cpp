@@ -1978,6 +1978,13 @@ TEST(HovraProgramTest, TheHelpTabWelcomesAndItsMainScreenTutorialPagesToItsExit)
     EXPECT_EQ(trees[2].find("ModalBackdrop"), std::string::npos) << trees[2];
 }
 
+// The tree shows a popover holding every entry.
+void expectPopoverHolding(const std::string& tree, const std::vector<std::string>& entries) {
+    size_t catcher = tree.find("PopoverDismissCatcher");
+    ASSERT_NE(catcher, std::string::npos) << tree;
+    for (const std::string& entry : entries) EXPECT_NE(tree.find(entry, catcher), std::string::npos) << entry << "\n" << tree;
+}
+
 // Past the first start's splash and help, the script's steps run; the last
 // tree they print must show a link menu holding every entry. The steps wait
 // for its last row: the popover takes its full height a turn after it shows,
@@ -1996,36 +2003,49 @@ std::string linkMenuShown(FakeMusicServer& fake, const std::string& data, const 
     size_t printed = 0;
     for (size_t at = steps.find("tree\n"); at != std::string::npos; at = steps.find("tree\n", at + 1)) ++printed;
     EXPECT_EQ(trees.size(), printed) << log;
-    if (trees.empty()) return log;
-    std::string popover = trees.back().substr(trees.back().find("PopoverDismissCatcher"));
-    for (const std::string& entry : entries) EXPECT_NE(popover.find(entry), std::string::npos) << entry << "\n" << popover;
+    auto shown = std::find_if(trees.rbegin(), trees.rend(),
+                              [](const std::string& tree) { return tree.find("PopoverDismissCatcher") != std::string::npos; });
+    expectPopoverHolding(shown == trees.rend() ? "" : *shown, entries);
     return log;
 }
 
-// For a script that ends on a link menu's Play: the program is ended once
-// the current player has been told to load the link.
-std::function<void(Program&)> endOnceLoaded(FakeMusicServer& fake, const std::string& link) {
-    return [&fake, link](Program& program) {
-        EXPECT_TRUE(fake.waitFor([&] {
-            return timesSent(fake, FakePlayer::kitchen().id, "playlist load " + link + " fadeInSecs:1") > 0;
-        })) << program.log();
+// For a script that ends on a link menu's entry: the program is ended once
+// the script has printed its trees and the current player has been told the
+// entry's command.
+std::function<void(Program&)> endOnceSent(FakeMusicServer& fake, size_t trees, const std::string& command) {
+    return [&fake, trees, command](Program& program) {
+        EXPECT_TRUE(program.waitForTimes("Window (", trees)) << program.log();
+        EXPECT_TRUE(fake.waitFor([&] { return timesSent(fake, FakePlayer::kitchen().id, command) > 0; })) << program.log();
         program.signal(SIGTERM);
     };
 }
 
-// A music link handed from outside shows its link menu, whose Play the
-// current player is told.
-TEST(HovraProgramTest, AnOpenedMusicLinkShowsItsMenuAndPlayLoadsIt) {
+// A music link handed from outside shows its link menu, sized to its rows;
+// its Play and its Add to end tell the current player and close the menu,
+// as every context menu's do.
+TEST(HovraProgramTest, AnOpenedMusicLinksMenuFitsItsRowsAndClosesOnPlayOrAddToEnd) {
     ScopedDisplay none(nullptr);
-    FakeMusicServer fake;
-    ASSERT_TRUE(startWithRecordedMenus(fake));
     const std::string link = "http://127.0.0.1:9/radio/live.mp3";
-    std::string log = linkMenuShown(fake, dataDirectory(),
-                                    "open \"hovra://" + link + "\"\nwaitshown \"Save to Favorites\"\ntree\ntap \"Play\"\n",
-                                    {"Tune In URL", link, "Play", "Play next", "Add to end", "Save to Favorites"},
-                                    endOnceLoaded(fake, link));
-    std::vector<std::string> sent = commandsSentFor(fake, FakePlayer::kitchen().id);
-    EXPECT_EQ(std::count(sent.begin(), sent.end(), "playlist load " + link + " fadeInSecs:1"), 1) << log;
+    const std::pair<std::string, std::string> choices[] = {{"Play", "playlist load " + link + " fadeInSecs:1"},
+                                                           {"Add to end", "playlist add " + link}};
+    for (const auto& [entry, command] : choices) {
+        SCOPED_TRACE(entry);
+        FakeMusicServer fake;
+        ASSERT_TRUE(startWithRecordedMenus(fake));
+        std::string log = linkMenuShown(fake, dataDirectory(),
+                                        "open \"hovra://" + link + "\"\nwaitshown \"Save to Favorites\"\ntree\ntap \"" +
+                                            entry + "\"\nwaitgone \"Save to Favorites\"\ntree\n",
+                                        {"Tune In URL", link, "Play", "Play next", "Add to end", "Save to Favorites"},
+                                        endOnceSent(fake, 2, command));
+        EXPECT_EQ(timesSent(fake, FakePlayer::kitchen().id, command), 1) << log;
+        auto trees = printedTrees(log);
+        ASSERT_EQ(trees.size(), 2u) << log;
+        std::optional<std::array<double, 4>> popover = popoverFrame(trees[0]);
+        std::optional<std::array<double, 4>> last = windowFrame(trees[0], "Save to Favorites");
+        ASSERT_TRUE(popover && last) << trees[0];
+        EXPECT_LT((*popover)[1] + (*popover)[3] - ((*last)[1] + (*last)[3]), 60) << "room below the last row\n" << trees[0];
+        EXPECT_EQ(trees[1].find("PopoverDismissCatcher"), std::string::npos) << "the menu stays open\n" << trees[1];
+    }
 }
 
 // A link found on the clipboard as the program wakes is probed; confirmed as
@@ -2069,11 +2089,15 @@ TEST(HovraProgramTest, TheWebBrowsersMusicLinkPlaysOnTheServer) {
     std::string log = linkMenuShown(fake, dataDirectory(),
                                     "tap \"Extras\"\nwaitshown \"Web Browser\"\ntap \"Web Browser\"\nwaitshown \"URL\"\n"
                                     "tap \"URL\"\ntype \"" + address + "\"\nreturn\nwaitshown \"Music\"\n"
-                                    "web \"Song\"\nwaitshown \"Save to Favorites\"\ntree\ntap \"Play\"\n",
+                                    "web \"Song\"\nwaitshown \"Save to Favorites\"\ntree\ntap \"Play\"\n"
+                                    "waitgone \"Save to Favorites\"\ntree\n",
                                     {"Play", "Play next", "Add to end", "Save to Favorites"},
-                                    endOnceLoaded(fake, web.url("/song.mp3")));
+                                    endOnceSent(fake, 2, "playlist load " + web.url("/song.mp3") + " fadeInSecs:1"));
     std::vector<std::string> sent = commandsSentFor(fake, FakePlayer::kitchen().id);
     EXPECT_EQ(std::count(sent.begin(), sent.end(), "playlist load " + web.url("/song.mp3") + " fadeInSecs:1"), 1) << log;
+    auto trees = printedTrees(log);
+    ASSERT_EQ(trees.size(), 2u) << log;
+    EXPECT_EQ(trees[1].find("PopoverDismissCatcher"), std::string::npos) << "the menu stays open\n" << trees[1];
     EXPECT_TRUE(web.requestsFor("/song.mp3").empty());
     web.stop();
 }
@@ -2357,6 +2381,113 @@ TEST(HovraProgramTest, EscapeInTheTweetComposerPostsNothingAndTweetPostsTheDraft
     auto trees = printedTrees(log);
     ASSERT_EQ(trees.size(), 2u) << log;
     EXPECT_NE(trees[1].find("\"New Tweet\""), std::string::npos) << "the composer stays\n" << trees[1];
+}
+
+// ---- links handed over from the desktop: on the command line, or by a later
+// start to the program running on the same data directory
+
+// The values stored in the data directory's defaults, as an earlier run
+// would have left them.
+void storeDefaults(const std::string& data, const std::vector<std::pair<std::string, Value>>& values) {
+    FileSystem::setHomeDirectory(data);
+    UserDefaults::standard().reload();
+    for (const auto& [key, value] : values) UserDefaults::standard().setObject(value, key);
+    EXPECT_TRUE(UserDefaults::standard().synchronize());
+    FileSystem::setHomeDirectory("");
+    UserDefaults::standard().reload();
+}
+
+// A later start (past the splash and the help): the link given on the
+// command line opens once start-up settles, and its menu shows.
+TEST(HovraProgramTest, ALinkOnTheCommandLineShowsItsMenuOnceStartUpSettles) {
+    ScopedDisplay none(nullptr);
+    FakeMusicServer fake;
+    ASSERT_TRUE(startWithRecordedMenus(fake));
+    const std::string link = "http://127.0.0.1:9/radio/live.mp3";
+    std::string data = dataDirectory();
+    storeDefaults(data, {{"lastStartupVersion", Value("1.0")}, {"MainHelp", Value("1.0")}});
+    std::string script = writeScript(data, "waitshown \"Save to Favorites\"\ntree\nquit\n");
+    Program program(fake, {"--data", data, "--script", script, "hovra://" + link});
+    EXPECT_EQ(program.wait(), 0);
+    auto trees = printedTrees(program.readToEnd());
+    EXPECT_EQ(program.log().find("script line"), std::string::npos) << program.log();
+    ASSERT_EQ(trees.size(), 1u) << program.log();
+    expectPopoverHolding(trees[0], {"Tune In URL", link, "Play", "Add to end"});
+}
+
+// The application id a run's log names: "org.hovra.Hovra.d" and the data
+// directory's digest; empty when it registered none.
+std::string registeredId(const std::string& log) {
+    size_t at = log.find("Registered as ");
+    if (at == std::string::npos) return "";
+    at += std::string("Registered as ").size();
+    return log.substr(at, log.find(' ', at) - at);
+}
+
+// On a session bus of the test's own: a bare later start on the program's
+// data directory asks it to come forward and ends; a later start with a
+// link hands the link over and ends, and the running program shows the
+// link's menu. A run that drives itself is never handed over, and a run on
+// another data directory is a first run of its own.
+TEST(HovraProgramTest, ALaterStartHandsItsLinkToTheRunningProgramAndEnds) {
+    PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    ScopedDisplay none(nullptr);
+    FakeMusicServer fake;
+    ASSERT_TRUE(startWithRecordedMenus(fake));
+    const std::string link = "http://127.0.0.1:9/radio/live.mp3";
+    std::string data = dataDirectory();
+    std::string script = writeScript(data, std::string(kToTheHomeMenu) +
+                                               "tree\nwaitfor \"Started again on this data directory\"\n"
+                                               "waitshown \"Save to Favorites\"\ntree\nquit\n");
+    Program first(fake, {"--data", data, "--script", script});
+    ASSERT_TRUE(first.waitForLine("Window (")) << first.log();
+    std::string id = registeredId(first.log());
+    EXPECT_TRUE(id.starts_with("org.hovra.Hovra.d")) << first.log();
+
+    Program driven({"--data", data, "--headless", "--first-frame"});
+    ASSERT_TRUE(driven.endsWithin(kPatientWait)) << driven.log();
+    EXPECT_NE(driven.log().find("this run goes on alone"), std::string::npos) << driven.log();
+    EXPECT_NE(driven.log().find("First frame drawn"), std::string::npos) << driven.log();
+    Program elsewhere({"--data", dataDirectory(), "--headless", "--first-frame"});
+    ASSERT_TRUE(elsewhere.endsWithin(kPatientWait)) << elsewhere.log();
+    std::string otherId = registeredId(elsewhere.log());
+    EXPECT_TRUE(otherId.starts_with("org.hovra.Hovra.d") && otherId != id) << elsewhere.log();
+
+    Program bare({"--data", data});
+    ASSERT_TRUE(bare.endsWithin(kPatientWait)) << bare.log();
+    EXPECT_NE(bare.log().find("its window comes forward"), std::string::npos) << bare.log();
+    ASSERT_TRUE(first.waitForLine("Started again on this data directory")) << first.log();
+    Program handing({"--data", data, "hovra://" + link});
+    ASSERT_TRUE(handing.endsWithin(kPatientWait)) << handing.log();
+    EXPECT_NE(handing.log().find("Handed the link"), std::string::npos) << handing.log();
+
+    EXPECT_EQ(first.wait(), 0);
+    auto trees = printedTrees(first.readToEnd());
+    EXPECT_EQ(first.log().find("script line"), std::string::npos) << first.log();
+    ASSERT_EQ(trees.size(), 2u) << first.log();
+    expectPopoverHolding(trees[1], {"Tune In URL", link, "Play"});
+}
+
+// With a window: put away, it comes back when the program is started again
+// on its data directory (no server needed).
+TEST(HovraProgramTest, ABareLaterStartBringsTheRunningWindowBack) {
+    PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    ProgramDisplay screen;
+    ASSERT_TRUE(screen.isReady());
+    std::string data = dataDirectory();
+    Program program({"--data", data});
+    unsigned long window = screen.programWindow();
+    ASSERT_NE(window, 0u) << program.log();
+    screen.x.unmapWindow(window);
+    screen.x.sync();
+    ASSERT_TRUE(program.waitForLine("suspend App")) << program.log();
+    Program again({"--data", data});
+    ASSERT_TRUE(again.endsWithin(kPatientWait)) << again.log();
+    EXPECT_TRUE(program.waitForTimes("wake App", 2)) << program.log();
+    EXPECT_EQ(screen.programWindow(), window);
+    EXPECT_EQ(program.terminate(), 0);
 }
 
 }  // namespace
