@@ -361,8 +361,10 @@ void HVBaseList::popList(const Value& reply) {
     }
 }
 
+// The list's own row: a subclass may show other rows in its place (the
+// albums in artist order show the album master's, which may not have come yet).
 void HVBaseList::probeServerIndex(int row) {
-    Value probed = entryForRow(row);
+    Value probed = HVBaseList::entryForRow(row);
     if (probed.isDictionary() && probed.objectForKey("textkey") && !isNumberedMode(sort_)) sort_ = SortServerIndexed;
 }
 
