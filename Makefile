@@ -38,7 +38,8 @@ test: test-build
 
 # The tests of the code whose threads share data (label "threads") under
 # ThreadSanitizer, which cannot share a build with AddressSanitizer. Not
-# part of CI: its build and run would take about as long again as CI's.
+# part of CI: its own build and its slow run take some fifteen minutes more
+# on two cores.
 TSAN_BUILD = build-tsan
 tsan: deps
 	CC=clang CXX=clang++ cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHOVRA_TSAN=ON
