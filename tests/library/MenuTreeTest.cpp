@@ -316,9 +316,8 @@ TEST_F(MenuTreeTest, NodeMenuFollowsTheTree) {
 
 // A node menu's rows are the tree's own entries, and a push merges into
 // them while the menu sorts: the sort reads copies of its keys, never the
-// entries (ThreadSanitizer, and at times AddressSanitizer, saw the merge
-// write an entry the sort thread was reading). The menu then follows the
-// merged weights.
+// entries (the thread sanitizer saw the merge write an entry the sort
+// thread was reading). The menu then follows the merged weights.
 TEST_F(MenuTreeTest, NodeMenuSortsWhileAPushMergesIntoItsEntries) {
     constexpr int kEntries = 2000;
     auto weighted = [](int i, int weight) {
