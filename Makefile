@@ -3,11 +3,13 @@
 #            AddressSanitizer and UndefinedBehaviorSanitizer
 # make demo  the same as run, against a fake music server on loopback
 # make snapshots  the README's pictures of the screens, from the demo
+# make tsan  builds and runs the tests of the code whose threads share data,
+#            under ThreadSanitizer
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: deps build test-build test run demo snapshots fuzz bench clean
+.PHONY: deps build test-build test tsan run demo snapshots fuzz bench clean
 
 deps:
 	@tools/install-deps
@@ -34,6 +36,16 @@ test: test-build
 	cd $(TEST_BUILD) && { ASAN_OPTIONS=$${ASAN_OPTIONS:+$$ASAN_OPTIONS:}symbolize=0 ctest -j $(JOBS) --output-on-failure || \
 	  { ctest --rerun-failed --output-on-failure; false; }; }
 
+# The tests of the code whose threads share data (label "threads") under
+# ThreadSanitizer, which cannot share a build with AddressSanitizer. Not
+# part of CI: its own build and its slow run take some fifteen minutes more
+# on two cores.
+TSAN_BUILD = build-tsan
+tsan: deps
+	CC=clang CXX=clang++ cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHOVRA_TSAN=ON
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target thread_tests
+	cd $(TSAN_BUILD) && ctest -L threads -j $(JOBS) --output-on-failure
+
 run: build
 	$(BUILD)/hovra $(ARGS)
 
@@ -59,4 +71,4 @@ bench: deps
 	build-release/bench/hovra_bench
 
 clean:
-	rm -rf build build-sanitize build-release
+	rm -rf build build-sanitize build-release build-tsan

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <thread>
+#include <utility>
 
 #include "Classes/server/HVCometdLoader.h"
 #include "Classes/server/HVJSONRPCRequest.h"
@@ -26,15 +27,18 @@ std::atomic<int> unfinishedSorts{0};
 }  // namespace
 
 // A sort running on its own thread: cancelled when the list goes, clears its
-// rows or is cancelled, so that nothing stale comes back.
+// rows or is cancelled, so that nothing stale comes back. The thread orders
+// copies of the rows' keys; the rows themselves, as they were when the sort
+// began, stay here for the main thread to arrange.
 struct HVBaseList::SortJob {
     std::atomic<bool> cancelled{false};
+    Value rows;  // main thread only
 };
 
 HVBaseList::HVBaseList() = default;
 
 HVBaseList::~HVBaseList() {
-    if (sortJob_) sortJob_->cancelled = true;
+    cancelSort();
     if (requestor_) requestor_->cancel();
     removeRunningTask();
     HVJSONRPCRequest::cancelGarbage(this);
@@ -196,8 +200,7 @@ std::vector<std::string> HVBaseList::ignoredarticles() const {
 // ---- load control
 
 void HVBaseList::cancel() {
-    if (sortJob_) sortJob_->cancelled = true;
-    sortJob_.reset();
+    cancelSort();
     if (requestor_) requestor_->cancel();
     target_ = nullptr;
     action_ = nullptr;
@@ -205,8 +208,7 @@ void HVBaseList::cancel() {
 
 // Cleared rows take a running sort with them: its copy is stale.
 void HVBaseList::clearList(bool bind) {
-    if (sortJob_) sortJob_->cancelled = true;
-    sortJob_.reset();
+    cancelSort();
     sortWaiting_ = false;
     theList_.removeAllObjects();
     sectionWords_.clear();
@@ -359,8 +361,10 @@ void HVBaseList::popList(const Value& reply) {
     }
 }
 
+// The list's own row: a subclass may show other rows in its place (the
+// albums in artist order show the album master's, which may not have come yet).
 void HVBaseList::probeServerIndex(int row) {
-    Value probed = entryForRow(row);
+    Value probed = HVBaseList::entryForRow(row);
     if (probed.isDictionary() && probed.objectForKey("textkey") && !isNumberedMode(sort_)) sort_ = SortServerIndexed;
 }
 
@@ -386,18 +390,47 @@ ListSortContext HVBaseList::sortContext() const { return ListSortContext{ignored
 
 namespace {
 
-// Sorts the rows in place as the context says; a set flag cuts the sort short.
-void sortRows(Value& rows, const ListSortContext& context, const std::atomic<bool>* cancelled = nullptr) {
-    if (context.keys.empty() || !rows.isArray()) return;
-    auto& items = rows.mutableItems();
-    std::stable_sort(items.begin(), items.end(), [&](const Value& a, const Value& b) {
-        return compareListRows(a, b, context, cancelled) < 0;
-    });
+// What the sort thread works on: its own copy of what the comparison reads
+// of each row, with the row's position.
+using SortableRows = std::vector<std::pair<Value, size_t>>;
+
+SortableRows sortableRows(const Value& rows, const std::vector<std::string>& keys) {
+    SortableRows sortable;
+    sortable.reserve(rows.count());
+    for (const Value& row : rows.items())
+        sortable.emplace_back(keys.empty() ? Value() : sortableCopy(row, keys), sortable.size());
+    return sortable;
+}
+
+// The rows' positions in the context's order (as they are without keys to
+// compare); a set flag cuts the sort short.
+std::vector<size_t> sortedOrder(SortableRows sortable, const ListSortContext& context,
+                                const std::atomic<bool>* cancelled = nullptr) {
+    if (!context.keys.empty()) {
+        std::stable_sort(sortable.begin(), sortable.end(), [&](const auto& a, const auto& b) {
+            return compareListRows(a.first, b.first, context, cancelled) < 0;
+        });
+    }
+    std::vector<size_t> order;
+    order.reserve(sortable.size());
+    for (const auto& row : sortable) order.push_back(row.second);
+    return order;
+}
+
+Value arranged(const Value& rows, const std::vector<size_t>& order) {
+    Value result = Value::arrayWithCapacity(order.size());
+    for (size_t position : order) result.addObject(rows.objectAtIndex(position));
+    return result;
 }
 
 }  // namespace
 
-void HVBaseList::unthreadedSortList(Value& rows) const { sortRows(rows, sortContext()); }
+void HVBaseList::unthreadedSortList(Value& rows) const {
+    ListSortContext context = sortContext();
+    if (context.keys.empty() || !rows.isArray()) return;
+    Value sorted = arranged(rows, sortedOrder(sortableRows(rows, context.keys), context));
+    std::swap(rows.mutableItems(), sorted.mutableItems());
+}
 
 void HVBaseList::sortList() {
     if (sort_ == SortUnsorted || count() == 0) {
@@ -411,17 +444,18 @@ void HVBaseList::sortList() {
     sortWaiting_ = false;
     auto job = std::make_shared<SortJob>();
     sortJob_ = job;
-    Value copy = theList_.mutableCopy();
+    job->rows = theList_.mutableCopy();
     ListSortContext context = sortContext();
+    SortableRows sortable = sortableRows(theList_, context.keys);
     ++unfinishedSorts;
-    std::thread([this, job, copy, context]() mutable {
-        sortRows(copy, context, &job->cancelled);
+    std::thread([this, job, sortable = std::move(sortable), context]() mutable {
+        std::vector<size_t> order = sortedOrder(std::move(sortable), context, &job->cancelled);
         // The list is there as long as its job is not cancelled, and both are
         // looked at on the main thread only.
         if (!job->cancelled) {
             RunLoop::performOnMain(
-                [this, job, &copy] {
-                    if (!job->cancelled) rejoinList(job, std::move(copy));
+                [this, job, &order] {
+                    if (!job->cancelled) rejoinList(job, order);
                 },
                 true);
         }
@@ -433,7 +467,16 @@ void HVBaseList::sortList() {
 
 int HVBaseList::sortsUnfinished() { return unfinishedSorts; }
 
-void HVBaseList::rejoinList(const std::shared_ptr<SortJob>& job, Value sorted) {
+// The sort's rows go on the main thread, whenever its thread ends.
+void HVBaseList::cancelSort() {
+    if (!sortJob_) return;
+    sortJob_->cancelled = true;
+    sortJob_->rows = Value();
+    sortJob_.reset();
+}
+
+void HVBaseList::rejoinList(const std::shared_ptr<SortJob>& job, const std::vector<size_t>& order) {
+    Value sorted = arranged(std::exchange(job->rows, Value()), order);
     if (sortJob_ == job) sortJob_.reset();
     if (sortWaiting_) {
         if (count() > 0 && size_t(count()) >= sorted.count()) {

@@ -30,8 +30,9 @@ class HVJSONRPCRequest;
 // Subclasses give the query and change the page handling and the sections
 // through the virtual hooks.
 //
-// Threads: main thread only, but for the sort, which works on a private copy
-// of the rows on its own thread and hands the result back on the main thread.
+// Threads: main thread only, but for the sort, which orders copies of what
+// it compares of the rows (made on the main thread, read by no other) on its
+// own thread and hands the order back on the main thread.
 class HVBaseList : public ListListener, public ServerAnnounce, public std::enable_shared_from_this<HVBaseList> {
 public:
     // Load states.
@@ -215,7 +216,8 @@ protected:
 
 private:
     struct SortJob;
-    void rejoinList(const std::shared_ptr<SortJob>& job, Value sorted);
+    void rejoinList(const std::shared_ptr<SortJob>& job, const std::vector<size_t>& order);
+    void cancelSort();
     ListSortContext sortContext() const;
     bool isBoundToCurrentServer() const;
 

@@ -283,11 +283,12 @@ void HVMenu::analyzeList(const Value& entries) {
     for (const Value& entry : entries.items()) {
         if (!entry.isDictionary()) continue;
         if (sort() != SortServerIndexed && sort() != SortWeight && sort() != SortUnsorted) {
+            // A row without index text starts the order afresh.
             std::string letter = firstCharacter(idText(entry.objectForKey(indexKey())));
             if (!letter.empty() && compareStrings(previous, letter, compareOptions()) > 0) {
                 // The server did not deliver the rows in index order.
                 setSort(SortUnsorted);
-            } else if (!letter.empty()) {
+            } else {
                 previous = letter;
             }
         }

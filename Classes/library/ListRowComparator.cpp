@@ -36,7 +36,23 @@ int compareTrackNumbers(const Value& a, const Value& b) {
     return compareNumbers(leadingInteger(rowText(a, "id")), leadingInteger(rowText(b, "id")));
 }
 
+// Texts are immutable and numbers plain values: the copy may share them.
+Value sortableValue(const Value& value) {
+    if (value.isString() || value.isNumber() || value.isNull()) return value;
+    return Value(value.description());
+}
+
 }  // namespace
+
+Value sortableCopy(const Value& row, const std::vector<std::string>& keys) {
+    Value copy = Value::dictionaryWithCapacity(keys.size() + 1);
+    auto take = [&](const std::string& key) {
+        if (Value value = row.objectForKey(key)) copy.setObject(sortableValue(value), Value(key));
+    };
+    for (const std::string& key : keys) take(key);
+    take("id");
+    return copy;
+}
 
 std::string rowText(const Value& row, const std::string& key) {
     Value value = row.objectForKey(key);

@@ -17,6 +17,13 @@ struct ListSortContext {
     unsigned options = 0;
 };
 
+// What a sort reads of a row, in a dictionary of its own: the values of
+// the keys and the "id" (rows without a track number order by it), texts
+// and numbers as they are, anything else as its "%@" text, which is all the
+// comparison reads of it. Made on the main thread, so that the sort thread
+// never reads a row the main thread may write meanwhile (the main-menu tree
+// merges pushed keys into the very entries its node menus show).
+Value sortableCopy(const Value& row, const std::vector<std::string>& keys);
 // The row's text for a key: its value when it is a text, the value's "%@"
 // form otherwise, "" when it has none.
 std::string rowText(const Value& row, const std::string& key);

@@ -30,7 +30,8 @@ constexpr size_t kSweepFloor = 64 * 1024;
 // Empty slabs a thread keeps for its next tree once all its blocks are free.
 constexpr size_t kSpareSlabs = kSweepFloor / kSlabBytes;
 // Set in a slab's state once no thread carves from it or keeps its blocks:
-// whoever then frees its last block gives it back.
+// from then on the state counts the blocks still in use, down to 0, and
+// whoever frees the last one gives the slab back.
 constexpr uint64_t kOrphaned = uint64_t(1) << 63;
 constexpr uint64_t kCountMask = kOrphaned - 1;
 
@@ -40,9 +41,9 @@ struct Lists;
 // block finds it by masking its address. Only its carver counts what it hands
 // out and takes back, so the common paths need no atomic operation; other
 // threads count their frees in `state`, which the carver reads once it is
-// done with the slab (kOrphaned, set with release order, publishes `taken`).
+// done with the slab, when it turns the state into the count of blocks in use.
 struct Slab {
-    std::atomic<uint64_t> state{0};  // frees by other threads, and kOrphaned
+    std::atomic<uint64_t> state{0};  // frees by other threads; once kOrphaned, blocks in use
     std::atomic<Lists*> owner;
     Slab* next = nullptr;
     uint64_t taken = 0;  // blocks handed out minus those its carver took back
@@ -97,15 +98,28 @@ void freeSlab(Slab* slab) {
 }
 
 // Marks a slab that its carver has left; frees it at once when no block of
-// it is in use.
+// it is in use. Once it is marked another thread may free its last block and
+// the slab with it: nothing of the slab is read after the mark.
 void orphan(Slab* slab) {
     slab->owner.store(nullptr, std::memory_order_relaxed);
-    if (slab->state.fetch_or(kOrphaned, std::memory_order_acq_rel) == slab->taken) freeSlab(slab);
+    uint64_t taken = slab->taken;
+    uint64_t freedElsewhere = slab->state.load(std::memory_order_relaxed);
+    uint64_t inUse;
+    do {
+        inUse = taken - freedElsewhere;
+    } while (!slab->state.compare_exchange_weak(freedElsewhere, kOrphaned | inUse, std::memory_order_acq_rel));
+    if (inUse == 0) freeSlab(slab);
 }
 
+// The state alone says who frees the slab: the thread that brings an
+// orphaned slab's count of blocks in use to 0.
 void releaseElsewhere(Slab* slab) {
-    uint64_t before = slab->state.fetch_add(1, std::memory_order_acq_rel);
-    if ((before & kOrphaned) && (before & kCountMask) + 1 == slab->taken) freeSlab(slab);
+    uint64_t before = slab->state.load(std::memory_order_relaxed);
+    uint64_t after;
+    do {
+        after = (before & kOrphaned) ? before - 1 : before + 1;
+    } while (!slab->state.compare_exchange_weak(before, after, std::memory_order_acq_rel));
+    if (after == kOrphaned) freeSlab(slab);
 }
 
 // Carving for threads whose lists are closed (allocations made while the

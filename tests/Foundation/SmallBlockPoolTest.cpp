@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -106,6 +107,31 @@ TEST(SmallBlockPoolTest, BlocksOutliveTheThreadThatCarvedThem) {
     releaseAll(blocks, 0, 2);
     EXPECT_TRUE(intact(blocks, 1, 2));
     releaseAll(blocks, 1, 2);
+}
+
+// The last block of a slab freed on another thread just after the slab's
+// thread, ending, gave the slab up: the slab goes back once, and the ending
+// thread reads nothing of it once another may have freed it (the thread
+// sanitizer saw it read the slab's count after handing it over).
+TEST(SmallBlockPoolTest, ALastBlockFreedAsItsThreadEndsGivesTheSlabBackOnce) {
+    // Made before the pool's end of thread, so undone after it; a relaxed
+    // flag, so that nothing but the pool orders the two threads.
+    struct AfterThePool {
+        std::atomic<bool>* ended = nullptr;
+        ~AfterThePool() {
+            if (ended) ended->store(true, std::memory_order_relaxed);
+        }
+    };
+    std::atomic<bool> ended{false};
+    std::atomic<void*> block{nullptr};
+    std::thread carver([&] {
+        thread_local AfterThePool after;
+        after.ended = &ended;
+        block.store(SmallBlockPool::allocate(64), std::memory_order_release);
+    });
+    while (!ended.load(std::memory_order_relaxed)) std::this_thread::yield();
+    SmallBlockPool::release(block.load(std::memory_order_acquire), 64);
+    carver.join();
 }
 
 }  // namespace

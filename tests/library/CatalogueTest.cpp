@@ -180,5 +180,22 @@ TEST_F(CatalogueTest, AlbumsInArtistOrderShowTheAlbumMastersRows) {
     EXPECT_EQ(HVSortedAlbums::catalogue().listeners().maskFor(&screen), 0u);
 }
 
+// The albums in artist order come with the server's index texts: they take
+// its index from their own rows, also while the album master, whose rows
+// they show, has not loaded the album probed. Otherwise their letters would
+// read the artists of rows that have none, all in one section.
+TEST_F(CatalogueTest, AlbumsInArtistOrderTakeTheServersIndexBeforeTheAlbumMasterHasTheirRows) {
+    fake.library().makeAlbums(1000);
+    HVBaseList* albums = HVAlbums::albumsMaster().get();
+    HVBaseList* sorted = HVSortedAlbums::sortedAlbumsMaster().get();
+    ASSERT_TRUE(loadUntil([&] { return sorted->count() > 0 && !sorted->isSorting(); }));
+    Value probed = sorted->HVBaseList::entryForRow(3);
+    ASSERT_TRUE(probed["textkey"]);
+    ASSERT_FALSE(albums->entryForID(probed["id"])) << "the album master has not reached the probed row";
+    EXPECT_FALSE(sorted->entryForRow(3));
+
+    EXPECT_EQ(sorted->sort(), SortServerIndexed);
+}
+
 }  // namespace
 }  // namespace hv

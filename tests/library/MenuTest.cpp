@@ -293,6 +293,42 @@ TEST_F(MenuIndexTest, ServerIndexedSectionsFollowTheTextkeys) {
     EXPECT_EQ(menu->imageIndex()[3], (HVMenu::IndexSet{1}));
 }
 
+// The order check compares each row's first letter with the one before; a
+// row without index text (a text area, an empty text) starts it afresh.
+// Rows out of order make the menu unsorted: numbered chunks, no letters.
+TEST_F(MenuIndexTest, ARowWithoutIndexTextStartsTheOrderAfresh) {
+    const std::string kNoText = "<textarea>", kEmpty = "<empty>";
+    struct Case {
+        std::vector<std::string> texts;
+        bool lettered;
+    };
+    const Case cases[] = {
+        {{"Beatles", kNoText, "Abba"}, true},
+        {{"Beatles", kEmpty, "Abba"}, true},
+        {{"Abba", kNoText, "Beatles"}, true},
+        {{"Beatles", "Abba"}, false},
+        {{"Cure", kNoText, "Beatles", "Abba"}, false},
+        {{kNoText, "Beatles", "Abba", kNoText}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.texts));
+        owner = ListOwner();
+        std::vector<std::string> texts = c.texts;
+        for (const std::string& text : manyTexts(30 - int(texts.size()), "Zappa ")) texts.push_back(text);
+        Value rows = Value::array();
+        for (const std::string& text : texts) {
+            rows.addObject(text == kNoText  ? Value::dictionary({{"textarea", "Some words"}})
+                           : text == kEmpty ? Value::dictionary({{"text", ""}})
+                                            : Value::dictionary({{"text", text}}));
+        }
+        auto menu = fromRows(rows);
+        EXPECT_EQ(menu->sort(), c.lettered ? SortText : SortUnsorted);
+        std::vector<std::string> chunks = {".", "."};
+        EXPECT_EQ(menu->indexArray(), c.lettered ? HVBaseList::letterIndex() : chunks);
+        EXPECT_EQ(menu->indexes().size(), c.lettered ? 27u : 2u);
+    }
+}
+
 // A slider ends the analysis: nothing after it counts.
 TEST_F(MenuIndexTest, SliderStopsTheAnalysis) {
     Value rows = Value::array({Value::dictionary({{"text", "Volume"}, {"slider", 1}}),

@@ -314,6 +314,38 @@ TEST_F(MenuTreeTest, NodeMenuFollowsTheTree) {
     EXPECT_EQ(menu->numentries(), 3);
 }
 
+// A node menu's rows are the tree's own entries, and a push merges into
+// them while the menu sorts: the sort reads copies of its keys, never the
+// entries (the thread sanitizer saw the merge write an entry the sort
+// thread was reading). The menu then follows the merged weights.
+TEST_F(MenuTreeTest, NodeMenuSortsWhileAPushMergesIntoItsEntries) {
+    constexpr int kEntries = 2000;
+    auto weighted = [](int i, int weight) {
+        Value item = entry("item" + std::to_string(i), "myMusic", "Item " + std::to_string(i));
+        item.setObject(weight, "weight");
+        return item;
+    };
+    std::vector<Value> pushed, again;
+    for (int i = 0; i < kEntries; ++i) {
+        pushed.push_back(weighted(i, kEntries - i));
+        again.push_back(weighted(i, i));
+        again.back().setObject("Item", "homeMenuText");  // a key the entries lack: they grow
+    }
+    auto master = HVMenu::menusMaster();
+    master->menucmd_add(add(pushed));
+    auto menu = HVMenu::initWithNodes(Value("myMusic"), &owner, owner.action());
+    ASSERT_TRUE(ownerHeard(1));
+    EXPECT_EQ(menu->entryForRow(0)["id"].stringValue(), "item" + std::to_string(kEntries - 1));
+
+    menu->announceMenuChanged(Value::array({"myMusic"}));  // a sort on its thread
+    master->menucmd_add(add(again));
+    ASSERT_TRUE(quiet());
+    ASSERT_EQ(menu->count(), kEntries);
+    EXPECT_EQ(menu->entryForRow(0)["id"].stringValue(), "item0");
+    EXPECT_EQ(menu->entryForRow(kEntries - 1)["id"].stringValue(), "item" + std::to_string(kEntries - 1));
+    EXPECT_TRUE(menu->entryForRow(0).isIdenticalTo(tree("item0"))) << "the rows stay the tree's entries";
+}
+
 // Party mode hides the stored entries and, by the default the launch
 // registers, the player's settings.
 TEST_F(MenuTreeTest, PartyModeHidesItsEntries) {
