@@ -336,8 +336,9 @@ void BVCoverColumns<Base>::headerPlay(GestureRecognizer& recognizer) {
     }
     View* header = cover.superview();
     int section = header ? header->tag() : -1;
-    if (section < 0 || section >= this->numberOfSectionsInTableView(this->tableView()) || trackRows(section) == 0)
-        return;
+    // A section without tracks may still have a menu (a track menu's
+    // parent item): the screen's own menu decides.
+    if (section < 0 || section >= this->numberOfSectionsInTableView(this->tableView())) return;
     openCoverMenu(section);
 }
 

@@ -77,7 +77,8 @@ protected:
     virtual void configureContentHeader(TVHeaderCell& header, int section, const std::string& title) = 0;
     // Views a screen's content bars carry besides the title and second line.
     virtual void addContentHeaderViews(TVHeaderCell&) {}
-    // Builds the cover's context menu of the section (row kHeaderRow) and shows it.
+    // Builds the cover's context menu of the section (row kHeaderRow) and
+    // shows it; nothing for a section the screen has no menu for.
     virtual void openCoverMenu(int section) = 0;
 
     bool isCoverTable(const TableView& table) const { return &table == coverView_.get(); }

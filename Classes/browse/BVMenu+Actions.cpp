@@ -112,14 +112,12 @@ void BVMenu::didSelectRowAtContentIndexPath(const IndexPath& path) {
     }
     Value icon = item["icon"];
     if (isString(item["style"], "itemNoAction") && (icon.isString() || icon.objectAs<Image>())) {
-        auto artwork = HVSplashImage::create();
-        artwork->view().setBackgroundColor(Color::black());
+        std::shared_ptr<HVSplashImage> artwork = pushArtworkView();
         if (icon.isString()) {
             artwork->loadUrl(icon.string());
         } else {
             artwork->finalizeArtworkUpdate(icon.objectAs<Image>());
         }
-        if (NavigationController* navigation = navigationController()) navigation->pushViewController(artwork, true);
         return;
     }
     if (item["item_loop"]) return openInlineMenu(item);
@@ -492,10 +490,24 @@ bool BVMenu::showPluginBrowser(const std::string& command, const Value& action, 
     return true;
 }
 
-void BVMenu::showArtwork(const Value& action) {
+// On black; in a popover it sizes the popover to its picture. A tap on it
+// takes it off again.
+std::shared_ptr<HVSplashImage> BVMenu::pushArtworkView() {
     auto artwork = HVSplashImage::create();
+    artwork->setInPopoverWrapper(popoverWrapper() != nullptr);
+    std::weak_ptr<HVSplashImage> shown = artwork;
+    artwork->setDismissHandler([shown] {
+        std::shared_ptr<HVSplashImage> self = shown.lock();
+        NavigationController* navigation = self ? self->navigationController() : nullptr;
+        if (navigation && navigation->topViewController() == self.get()) navigation->popViewControllerAnimated(true);
+    });
     artwork->view().setBackgroundColor(Color::black());
     if (NavigationController* navigation = navigationController()) navigation->pushViewController(artwork, true);
+    return artwork;
+}
+
+void BVMenu::showArtwork(const Value& action) {
+    std::shared_ptr<HVSplashImage> artwork = pushArtworkView();
     HVSplashImage* target = artwork.get();
     if (HVPlayer* player = currentPlayer())
         player->requestCMD(action, target,

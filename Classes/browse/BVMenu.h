@@ -14,6 +14,7 @@
 
 namespace hv {
 
+class HVSplashImage;
 class Image;
 class MPRootIpad;
 class SBCellBase;
@@ -243,6 +244,8 @@ private:
     void openNodeMenu(const Value& item);
     void pushScreen(const std::shared_ptr<BVMenu>& screen);
     void selectWithoutAction(const Value& item, const IndexPath& path, bool playBlocked);
+    // The artwork view pushed on this screen's navigation controller.
+    std::shared_ptr<HVSplashImage> pushArtworkView();
     void showArtwork(const Value& action);
     bool showLibraryScreen(const std::string& className, const Value& action, const Value& item, int sort);
     bool showPluginBrowser(const std::string& command, const Value& action, const Value& item);

@@ -242,7 +242,8 @@ void BVMusicFolder::configureCell(TableViewCell& cell, const IndexPath& path) {
         cell.setAccessibilityLabel(name);
         label->setText(name);
         label->setFont(Font::boldSystemFontOfSize(double(utf16Length(name)) > width / 14 ? 15 : 19));
-        if (!row) label->setLineBreakMode(LineBreakMode::TailTruncation);
+        // A reused cell takes the cut of the row it shows now.
+        label->setLineBreakMode(row ? LineBreakMode::MiddleTruncation : LineBreakMode::TailTruncation);
         label->setFrame(playlist ? Rect{30, (height - 42) / 2, width - 55, 42}
                                  : Rect{w + 11, (height - 42) / 2, width - 35 - w, 42});
     }
@@ -417,7 +418,11 @@ void BVMusicFolder::specialItemActionForIndexPath(const IndexPath& path) {
 void BVMusicFolder::contextMenu(const IndexPath& path) {
     Value row = rowAt(path);
     if (!currentPlayer() || musicFolderIsType(row, "text") || !musicFolderHasId(row)) return;
-    if (musicFolderIsType(row, "track")) return showContextMenu(createTrackInfoMenu(path), path);
+    // The information menu shows itself in its popover.
+    if (musicFolderIsType(row, "track")) {
+        createTrackInfoMenu(path);
+        return;
+    }
     Value id = row.objectForKey("id");
     Value item = musicFolderIsType(row, "playlist") ? Value::dictionary({{"playlist_id", id}})
                                                     : Value::dictionary({{"folder_id", id}});

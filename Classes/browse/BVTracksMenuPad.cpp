@@ -1,8 +1,5 @@
 #include "BVTracksMenuPad.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include "Classes/cells/SBCellBase.h"
 #include "Classes/library/HVAlbums.h"
 #include "Classes/appstate/StringTable.h"
@@ -23,15 +20,6 @@ Value BVTracksMenuPadFirstSource(const Value& fields) {
     for (const char* key : {"icon-id", "icon"})
         if (Value source = fields[key]; source && !source.isNull()) return source;
     return Value();
-}
-
-// An id as text; empty for what is neither text nor a number.
-std::string BVTracksMenuPadIdText(const Value& id) {
-    return id.isString() || id.isNumber() ? id.stringValue() : std::string();
-}
-
-bool BVTracksMenuPadEndsWith(const std::string& text, const std::string& end) {
-    return !end.empty() && text.ends_with(end);
 }
 
 }  // namespace
@@ -103,26 +91,23 @@ void BVTracksMenuPad::openCoverMenu(int section) { createContextMenu(parentItem(
 
 // ---- covers arriving: every header of this screen showing the cover takes it
 
+// The cover waits for its artwork as a menu cell waits for a row's: by the
+// whole track or album id ("23" never takes the cover of "1123"), a link by
+// its end.
+SBCElementContainer BVTracksMenuPad::coverElements() const {
+    SBCElementContainer cover;
+    cover.dataset = parentItem();
+    cover.imagePath = coverPath_;
+    return cover;
+}
+
 bool BVTracksMenuPad::isCoverTrackImage(const Value& trackId) const {
-    std::string id = BVTracksMenuPadIdText(trackId);
-    std::string path = BVTracksMenuPadIdText(coverPath_);
-    if (id.empty() || path.empty()) return false;
-    bool digits = std::all_of(id.begin(), id.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
-    return id == path || (digits && id.ends_with(path));
+    return SBCellBase::awaitsTrackImage(coverElements(), trackId);
 }
 
 bool BVTracksMenuPad::isCoverImage(int row, const Value& albumId) const {
-    std::string id = BVTracksMenuPadIdText(albumId);
-    if (id.empty()) return false;
-    if (row == -1) {
-        return (coverPath_.isString() && BVTracksMenuPadEndsWith(id, coverPath_.string())) ||
-               BVTracksMenuPadEndsWith(id, BVTracksMenuPadIdText(HVAlbums::getAlbum4Track(coverPath_)));
-    }
-    Value params = parentItem()["params"];
-    Value album = params.isDictionary() && params["album_id"] ? params["album_id"] : params["album"];
-    if (BVTracksMenuPadIdText(album) == id) return true;
-    std::string iconId = BVTracksMenuPadIdText(parentItem()["icon-id"]);
-    return !iconId.empty() && BVTracksMenuPadEndsWith(id, BVTracksMenuPadIdText(HVAlbums::getAlbum4Track(Value(iconId))));
+    if (row == -1) return SBCellBase::awaitsLinkedImage(coverElements(), albumId);
+    return SBCellBase::awaitsAlbumImage(coverElements(), albumId);
 }
 
 void BVTracksMenuPad::showArrivedCover(const std::shared_ptr<Image>& image) {

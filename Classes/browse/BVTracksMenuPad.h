@@ -5,6 +5,7 @@
 
 #include "BVCoverColumns.h"
 #include "BVTracksMenu.h"
+#include "Classes/cells/SBCElementContainer.h"
 
 namespace hv {
 
@@ -41,6 +42,7 @@ private:
     // The cover's artwork, cached or asked for; a link looked up becomes
     // the absolute link arriving artwork is matched by.
     std::shared_ptr<Image> lookUpCover();
+    SBCElementContainer coverElements() const;
     bool isCoverTrackImage(const Value& trackId) const;
     bool isCoverImage(int row, const Value& id) const;
     void showArrivedCover(const std::shared_ptr<Image>& image);

@@ -94,7 +94,7 @@ void BVTracksPad::configureCoverHeader(ImageView& cover, Label& songs, int secti
 
 void BVTracksPad::openCoverMenu(int section) {
     Value album = sectionAlbumId(section);
-    if (!album) return;
+    if (!album) return;  // a section without tracks names no album
     Value item = criterion().isDictionary() ? criterion().copy() : Value::dictionary();
     item.setObject(album, "album_id");
     createContextMenu(item, itemType(item), Value(title()), IndexPath{section, kHeaderRow});

@@ -450,8 +450,9 @@ void BVXML::didSelectRowAtIndexPath(TableView& table, const IndexPath& path) {
     }
     if (xmlIsType(row, "link") || xmlHasItems(row)) return descendInto(row);
     table.deselectRowAtIndexPath(path, true);
-    // A text shown whole in a menu-style list has nothing to play.
-    if (!text) playItemWithIndexPath(path);
+    // A text shown whole in a menu-style list plays like any other row: on a
+    // playlist level by its mode, elsewhere (no mode) not at all.
+    playItemWithIndexPath(path);
 }
 
 void BVXML::pushTextPage(const Value& row) {

@@ -25,6 +25,7 @@ void HVSplashImage::loadView() {
     control->setContentMode(ContentMode::ScaleAspectFit);
     control->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
     control->addTarget(this, &HVSplashImage::dismissMe, TouchUpInside);
+    control->setAccessibilityLabel("Artwork");
     setView(control);
     if (inPopover_) scheduleSizing();
 }

@@ -279,5 +279,41 @@ TEST_F(BVMenuActionsTest, ACommandWithAFollowUpTellsTheServerItsIdiom) {
               std::vector<Value>{words({"jivefavorites", "add", "title:T", "useContextMenu:1", "userInterfaceIdiom:Hovra"})});
 }
 
+// The artwork a menu in a popover shows, a picture-only row's or an artwork
+// item's, sizes the popover to its picture; a tap on it goes back to the menu.
+TEST_F(BVMenuActionsTest, ArtworkInAPopoverFitsItsPictureAndATapTakesItAway) {
+    fake.library().changeContent([](FakeLibraryContent& content) { content.addCovers(); });
+    std::string picture = "/music/" + FakeLibraryContent::coverIdOf(2) + "/cover_400x330.png";
+    fake.scriptCommand({"artwork"}, item({{"artworkUrl", picture}}));
+    const Value rows[] = {
+        item({{"text", "Cover"}, {"style", "itemNoAction"}, {"icon", picture}}),
+        with(actions({{"do", command({"artwork", 4})}}), {{"text", "Show Artwork"}, {"showBigArtwork", 1}}),
+    };
+    auto screen = shownMenu(words({item({{"text", "Opener"}})}));
+    ASSERT_TRUE(screen);
+    for (const Value& row : rows) {
+        SCOPED_TRACE(row["text"].stringValue());
+        auto menu = BVContextMenu::initWithData("Context", menuData(words({row})), BVMenu::kCommandSort);
+        screen->showContextMenu(menu, IndexPath{0, 0});
+        ASSERT_TRUE(loaded(*menu));
+        NavigationController* wrapper = menu->navigationController();
+        ASSERT_TRUE(wrapper);
+        select(*menu, 0);
+        auto* artwork = dynamic_cast<HVSplashImage*>(wrapper->topViewController());
+        ASSERT_TRUE(artwork);
+        ASSERT_TRUE(runUntil([&] { return artwork->imageControl().image() != nullptr; }));
+        advance(0.5);
+        EXPECT_EQ(artwork->view().bounds().size, (Size{400, 330}));
+        ASSERT_TRUE(driver->tap(artwork->view())) << driver->problem();
+        advance(0.5);
+        EXPECT_EQ(wrapper->topViewController(), menu.get());
+        PopoverController* popover = screen->contextMenuPopover();
+        ASSERT_TRUE(popover && popover->isPopoverVisible());
+        popover->dismissPopoverAnimated(false);
+        popover->tellDidDismiss();
+        advance(0.1);
+    }
+}
+
 }  // namespace
 }  // namespace hv

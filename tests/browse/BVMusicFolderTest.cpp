@@ -360,5 +360,54 @@ TEST_F(BVMusicFolderTest, RowsOfAnotherTypeOrWithoutAnIdOpenAndPlayNothing) {
     }
 }
 
+// A track's information menu opens once, in one popover: it appears once.
+TEST_F(BVMusicFolderTest, ATracksInformationMenuOpensOnceInOnePopover) {
+    struct CountingMenu : ViewController {
+        int appearances = 0;
+        void viewWillAppear(bool animated) override {
+            ++appearances;
+            ViewController::viewWillAppear(animated);
+        }
+    };
+    // The information menu made as a screen that counts its appearances.
+    struct CountingScreens : MenuContextScreens {
+        std::shared_ptr<CountingMenu> made;
+        std::shared_ptr<ViewController> initWithTitleAndCommand(const Value&, const Value&, const Value&,
+                                                                const Value&) override {
+            made = std::make_shared<CountingMenu>();
+            return made;
+        }
+    } screens;
+    Registration counting = ContextMenuScreens::install(&screens);
+    auto screen = folder(13);
+    screen->contextMenu(pathOfTrack(*screen, 1));
+    ASSERT_TRUE(screens.made);
+    EXPECT_EQ(screens.made->appearances, 1);
+    EXPECT_EQ(popoverScreen(*screen), screens.made.get());
+}
+
+// A cell that showed a row not yet loaded (its name cut at the tail) cuts
+// the next row's name in the middle again.
+TEST_F(BVMusicFolderTest, AReusedCellCutsNamesInTheMiddleAfterAMissingRow) {
+    auto screen = folder(13);
+    int section = screen->numberOfSectionsInTableView(screen->tableView()) - 1;
+    std::shared_ptr<TableViewCell> cell = screen->tableviewCellWithReuseIdentifier(screen->cellIdentifier());
+    auto* name = dynamic_cast<Label*>(cell->viewWithTag(BVBase::kLabelTag));
+    ASSERT_TRUE(name);
+    struct Case {
+        const char* what;
+        IndexPath path;
+        LineBreakMode cut;
+    };
+    const Case cases[] = {{"a missing row", IndexPath{section, 1000}, LineBreakMode::TailTruncation},
+                          {"a track", IndexPath{section, 0}, LineBreakMode::MiddleTruncation},
+                          {"a missing row again", IndexPath{section, 1000}, LineBreakMode::TailTruncation},
+                          {"another track", IndexPath{section, 1}, LineBreakMode::MiddleTruncation}};
+    for (const Case& c : cases) {
+        screen->configureCell(*cell, c.path);
+        EXPECT_EQ(name->lineBreakMode(), c.cut) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace hv

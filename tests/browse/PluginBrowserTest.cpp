@@ -188,6 +188,37 @@ TEST_F(PluginBrowserTest, APlaylistLevelPlaysByItsModeAndTheWholePlaylistFromIts
     }));
 }
 
+// The text over "Sine Hour"'s items is a row of the playlist like the others:
+// a tap on it plays by the mode, in Play the whole playlist from its start.
+TEST_F(PluginBrowserTest, ATextRowOfAPlaylistLevelPlaysByItsMode) {
+    auto level = sineHour();
+    ASSERT_TRUE(level && level->offsetItem() && level->isMenuStyle());
+    IndexPath text = pathOf(*level, "Three short studies in sine tones.");
+    std::string whole = itemWord(level->criterion()["item_id"]);
+    std::string own = itemWord(idOf(*level, text));
+    struct Case {
+        const char* mode;
+        std::vector<Value> sent;
+    };
+    const Case cases[] = {
+        {"Play. Mode", {words({"podcast", "playlist", "load", whole.c_str()}), words({"playlist", "index", 0})}},
+        {"Add to End. Mode", {words({"podcast", "playlist", "add", own.c_str()})}},
+        {"Play next. Mode", {words({"podcast", "playlist", "insert", own.c_str()})}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        chooseMode(*level, c.mode);
+        HVPlayer::currentPlayer()->setShuffle(0);
+        EXPECT_EQ(sentBy([&] { select(*level, text); }), c.sent);
+        EXPECT_EQ(column().topViewController(), level.get());
+    }
+    // Play put the playlist's three items into the player.
+    EXPECT_TRUE(fake.waitFor([&] {
+        std::optional<FakePlayer> kitchen = fake.playerModel().player(FakePlayer::kitchen().id);
+        return kitchen && kitchen->playlist.count() == 3;
+    }));
+}
+
 TEST_F(PluginBrowserTest, APlaylistRowBeforeTheTappedItemLoadsTheItemAlone) {
     FakePlugin mixed{"mixed", {FakePluginItem::playlist("Set", {FakePluginItem::playlist("Inner", {FakePluginItem::audio("One", 4)}),
                                                                  FakePluginItem::audio("Two", 5),

@@ -439,21 +439,23 @@ TEST_F(TracksMenuPadTest, ATurnLaysTheColumnsOutForTheNewSize) {
 }
 
 // The parent's context menu: asked for once however long the press, in a
-// popover pointing left at the cover.
+// popover pointing left at the cover; a menu without tracks has it too.
 TEST_F(TracksMenuPadTest, TheCoverOpensTheParentsContextMenuBesideIt) {
-    auto screen = shownPad(trackLevel(3));
-    ASSERT_TRUE(screen);
-    for (bool longPress : {false, true}) {
-        SCOPED_TRACE(longPress ? "long press" : "tap");
-        View* cover = coverOf(*screen, 0);
-        ASSERT_TRUE(cover);
-        std::vector<Value> sent =
-            sentBy([&] { ASSERT_TRUE(longPress ? driver->longPress(*cover, 2.0) : driver->tap(*cover)); });
-        EXPECT_EQ(std::count_if(sent.begin(), sent.end(),
-                                [](const Value& words) { return words.objectAtIndex(0) == Value("trackinfo"); }),
-                  1);
-        EXPECT_TRUE(dynamic_cast<BVContextMenu*>(popoverScreen(*screen)));
-        expectMenuPointingLeftAt(*screen, *cover);
+    for (int tracks : {3, 0}) {
+        auto screen = shownPad(trackLevel(tracks));
+        ASSERT_TRUE(screen);
+        for (bool longPress : {false, true}) {
+            SCOPED_TRACE(std::to_string(tracks) + (longPress ? " tracks, long press" : " tracks, tap"));
+            View* cover = coverOf(*screen, 0);
+            ASSERT_TRUE(cover);
+            std::vector<Value> sent =
+                sentBy([&] { ASSERT_TRUE(longPress ? driver->longPress(*cover, 2.0) : driver->tap(*cover)); });
+            EXPECT_EQ(std::count_if(sent.begin(), sent.end(),
+                                    [](const Value& words) { return words.objectAtIndex(0) == Value("trackinfo"); }),
+                      1);
+            EXPECT_TRUE(dynamic_cast<BVContextMenu*>(popoverScreen(*screen)));
+            expectMenuPointingLeftAt(*screen, *cover);
+        }
     }
 }
 
@@ -491,6 +493,39 @@ TEST_F(TracksMenuPadTest, AnArrivingCoverReachesEveryHeaderShowingIt) {
         screen->announceImageLoaded(image, c.row, Value(id));
         for (int section : {0, 1}) EXPECT_EQ(shownImage(coverOf(*screen, section)) == image, c.taken) << section;
         EXPECT_EQ(shownImage(coverOf(*other, 0)), otherBefore);
+    }
+}
+
+// A cover is matched by its whole track or album id: track 23's cover
+// whose album is 5 takes neither track 1123's image nor album 15's.
+TEST_F(TracksMenuPadTest, AnArrivingCoverMatchesWholeIdsOnly) {
+    Value parent = coveredParent();
+    parent.removeObjectForKey("params");
+    parent.setObject("23", "icon-id");
+    HVAlbums::setTrackToAlbum(Value("23"), Value("5"));
+    struct Case {
+        const char* name;
+        bool byTrack;
+        const char* id;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"track 23", true, "23", true},
+        {"track 1123", true, "1123", false},
+        {"album 5", false, "5", true},
+        {"album 15", false, "15", false},
+    };
+    auto image = std::make_shared<Image>(4, 4, std::vector<uint8_t>(64, 200));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto screen = shownPad(trackLevel(3), parent);
+        ASSERT_TRUE(screen && coverOf(*screen, 0));
+        if (c.byTrack) {
+            screen->announceTrackImageLoaded(image, Value(c.id), Value("5"));
+        } else {
+            screen->announceImageLoaded(image, 0, Value(c.id));
+        }
+        EXPECT_EQ(shownImage(coverOf(*screen, 0)) == image, c.taken);
     }
 }
 

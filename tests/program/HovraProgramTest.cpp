@@ -2492,3 +2492,46 @@ TEST(HovraProgramTest, ABareLaterStartBringsTheRunningWindowBack) {
 
 }  // namespace
 }  // namespace hv
+
+namespace hv {
+namespace {
+
+// A music-folder track's information menu in its popover: "Show Artwork"
+// shows the cover there, the popover sized to the picture, and a tap on
+// the picture goes back to the menu.
+TEST(HovraProgramTest, AFolderTracksArtworkFitsItsInformationPopoverAndATapGoesBack) {
+    ScopedDisplay none(nullptr);
+    FakeMusicServer fake;
+    std::string cover = FakeLibraryContent::coverIdOf(2);
+    fake.scriptCommand({"artwork"}, Value::dictionary({{"artworkUrl", "/music/" + cover + "/cover_400x330.png"}}));
+    ASSERT_TRUE(startWithCoveredLibrary(fake));
+    std::string data = dataDirectory();
+    std::string shot = data + "/artwork.png";
+    std::string script = writeScript(
+        data, std::string(kToTheHomeMenu) + "tap \"Music Folder\"\nwaitshown \"Peer Tone Ensemble\"\n" +
+                  kPastTheTutorial + "tap \"Peer Tone Ensemble\"\nwaitshown \"Sine Studies\"\ntap \"Sine Studies\"\n"
+                  "waitshown \"01 - Study in A.flac\"\nlongpress \"01 - Study in A.flac\"\nwaitshown \"Show Artwork\"\n"
+                  "tap \"Show Artwork\"\nwaitgone \"Show Artwork\"\nwait 1\ntree\nsnapshot " + shot + "\n"
+                  "tap \"Artwork\"\nwaitshown \"Show Artwork\"\ntree\n");
+    Program program(fake, {"--data", data, "--script", script});
+    endOnceTheFakeHas(program, fake, 2, [&] { return sentCommandStarting(fake, FakePlayer::kitchen().id, "artwork"); });
+    auto trees = printedTrees(program.readToEnd());
+    ASSERT_EQ(trees.size(), 2u) << program.log();
+
+    // The picture under the popover's bar of 44 points, in the cover's colour.
+    std::optional<std::array<double, 4>> popover = popoverFrame(trees[0]);
+    ASSERT_TRUE(popover) << trees[0];
+    EXPECT_EQ((*popover)[2], 400) << trees[0];
+    EXPECT_EQ((*popover)[3], 330 + 44) << trees[0];
+    auto image = Image::imageWithContentsOfFile(shot);
+    ASSERT_TRUE(image);
+    FakeImages::Color expected = FakeImages::colorOf(cover);
+    std::array<int, 3> shown = pixelAt(*image, (*popover)[0] + 200, (*popover)[1] + 44 + 165);
+    for (size_t channel = 0; channel < 3; ++channel) EXPECT_NEAR(shown[channel], expected[channel], 3) << channel;
+
+    EXPECT_EQ(trees[1].find("\"Artwork\""), std::string::npos) << trees[1];
+    EXPECT_NE(trees[1].find("PopoverDismissCatcher"), std::string::npos) << trees[1];
+}
+
+}  // namespace
+}  // namespace hv
