@@ -219,7 +219,9 @@ TEST(TextMeasureTest, ALabelsLastLineThatFitsIsTruncatedAsItsModeSays) {
             EXPECT_EQ(lines[line].find("\u2026"), std::string::npos) << lines[line];
         bool truncated = lines.back().find("\u2026") != std::string::npos;
         EXPECT_EQ(truncated, c.lastLineEnd != nullptr) << lines.back();
-        if (c.lastLineEnd) EXPECT_TRUE(lines.back().ends_with(c.lastLineEnd)) << lines.back();
+        if (c.lastLineEnd) {
+            EXPECT_TRUE(lines.back().ends_with(c.lastLineEnd)) << lines.back();
+        }
     }
 }
 
