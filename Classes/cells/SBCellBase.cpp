@@ -8,6 +8,7 @@
 #include "Classes/server/HVServer.h"
 #include "Classes/values/NSDictionaryHovra.h"
 #include "Classes/links/LinkPattern.h"
+#include "Classes/appstate/MainMenuIcons.h"
 #include "Classes/appstate/StringTable.h"
 #include "MenuCellScreen.h"
 #include "Platform/Foundation/TextScan.h"
@@ -275,33 +276,42 @@ std::shared_ptr<Image> SBCellBase::getMenuImage() {
     return HVAlbums::getArtworkWithIDorURL(path, true, false, false);
 }
 
-// The icon the row names itself, else the one at its "menuIcon" path. (The
-// application's table of home-menu icons by id is not kept yet: looking
-// there finds nothing, as before the first main-menu entry.)
+// The icon the row names itself, else the home menu's icon under the name
+// or under the row's id, else the one at its "menuIcon" path.
 bool SBCellBase::drawMenuImage4Item(const Value& item) {
-    if (auto icon = sbCellBaseValue(item, "menuIconID").objectAs<Image>()) {
-        setImage(icon);
-        return true;
-    }
-    Value menuIcon = sbCellBaseValue(item, "menuIcon");
-    if (!menuIcon) {
-        imageView().setImage(nullptr);
-        setNeedsLayout();
-        return false;
-    }
-    std::shared_ptr<Image> icon = menuIcon.objectAs<Image>();
+    std::shared_ptr<Image> icon = knownMenuIcon(item);
     if (!icon) {
-        elements_.imagePath = Value(menuIcon.description());
-        icon = getMenuImage();
+        Value menuIcon = sbCellBaseValue(item, "menuIcon");
+        if (!menuIcon) {
+            imageView().setImage(nullptr);
+            setNeedsLayout();
+            return false;
+        }
+        icon = menuIcon.objectAs<Image>();
+        if (!icon) {
+            elements_.imagePath = Value(menuIcon.description());
+            icon = getMenuImage();
+        }
     }
     setImage(icon);
     return true;
 }
 
+std::shared_ptr<Image> SBCellBase::knownMenuIcon(const Value& item) {
+    Value iconId = sbCellBaseValue(item, "menuIconID");
+    if (auto icon = iconId.objectAs<Image>()) return icon;
+    if (auto icon = MainMenuIcons::icon(iconId)) return icon;
+    return MainMenuIcons::icon(sbCellBaseValue(item, "id"));
+}
+
+// A node menu's rows are the home menu's entries: an icon they show is
+// kept for the home menu under the row's id.
 void SBCellBase::setImage(const std::shared_ptr<Image>& image) {
     auto screen = menu();
     auto ready = image ? std::make_shared<DrawableImage>(image) : nullptr;
     imageView().setImage(screen && ready ? screen->bvMenuImage(ready) : ready);
+    if (screen && screen->isMenu() && image)
+        MainMenuIcons::setIcon(Value::object(image), sbCellBaseValue(elements_.dataset, "id"));
     setNeedsLayout();
     setNeedsDisplay();
 }

@@ -141,6 +141,9 @@ protected:
 
 private:
     void recogniseLink(Value& item, MenuCellScreen& menu);
+    // The icon the item carries, or the home menu's icon under its
+    // "menuIconID", else under its "id"; nullptr for none.
+    static std::shared_ptr<Image> knownMenuIcon(const Value& item);
     void layoutTitle(const std::string& title);
     void showTrackNumber(const Value& index, MenuCellScreen& menu);
 

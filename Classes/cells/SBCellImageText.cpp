@@ -55,7 +55,7 @@ bool SBCellImageText::drawWrapped(GraphicsContext& context, const std::string& l
     const Font& font = *sbCellImageTextFonts().bold13;
     Rect box = bounds();
     if (sizeWithFont(line, font, box.size, LineBreakMode::WordWrap).height < kSBCellImageTextWrapHeight) return false;
-    drawInRect(context, line, box, font, LineBreakMode::WordWrap);
+    drawWrappedInRect(context, line, box, font, LineBreakMode::MiddleTruncation);
     return true;
 }
 

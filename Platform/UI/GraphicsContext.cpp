@@ -258,9 +258,11 @@ void GraphicsContext::drawText(const TextLayout& layout, Point topLeft) {
     layout.draw(cr_, topLeft);
 }
 
-void GraphicsContext::recordString(const std::string& text, const Rect& rect, const Font& font) {
+void GraphicsContext::recordString(const std::string& text, const Rect& rect, const Font& font,
+                                   std::shared_ptr<const TextLayout> layout) {
     if (!stringRecord_) return;
-    stringRecord_->push_back({text, rect, font.familyName(), font.pointSize(), font.isBold(), state_.back().fill});
+    stringRecord_->push_back(
+        {text, rect, font.familyName(), font.pointSize(), font.isBold(), state_.back().fill, std::move(layout)});
 }
 
 void GraphicsContext::beginTransparencyLayer() {

@@ -77,7 +77,8 @@ public:
     // While a view draws, the string drawing functions note each string in
     // the view's record (nullptr: nothing is noted).
     void setStringRecord(std::vector<DrawnString>* record) { stringRecord_ = record; }
-    void recordString(const std::string& text, const Rect& rect, const Font& font);
+    void recordString(const std::string& text, const Rect& rect, const Font& font,
+                      std::shared_ptr<const TextLayout> layout = nullptr);
 
     // Everything drawn until endTransparencyLayer is composited at once
     // with the alpha, as a view with alpha below 1 is.

@@ -105,13 +105,17 @@ void Label::drawRect(GraphicsContext& context, const Rect&) {
     } else {
         double maxHeight = numberOfLines_ > 0 ? font_->lineHeight() * numberOfLines_ : box.height();
         size = sizeWithFont(text, *font_, {box.width(), std::min(maxHeight, box.height())}, LineBreakMode::WordWrap);
-        mode = LineBreakMode::WordWrap;
     }
     Rect textRect{box.minX(), box.minY() + (box.height() - size.height) / 2, box.width(), size.height};
     context.setFillColor(highlighted_ ? highlightedTextColor_ : textColor_);
     std::optional<TextShadow> shadow;
     if (!shadowColor_.isClear()) shadow = TextShadow{shadowColor_, shadowOffset_};
-    drawInRect(context, text, textRect, *font, mode, alignment_, shadow);
+    // Lines that do not all fit end in the truncation the mode asks for.
+    if (numberOfLines_ == 1) {
+        drawInRect(context, text, textRect, *font, mode, alignment_, shadow);
+    } else {
+        drawWrappedInRect(context, text, textRect, *font, mode, alignment_, shadow);
+    }
 }
 
 }  // namespace hv

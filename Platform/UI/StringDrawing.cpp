@@ -14,8 +14,30 @@ namespace {
 
 std::shared_ptr<const TextLayout> layoutOf(const std::string& text, const Font& font, double width = 0,
                                            LineBreakMode mode = LineBreakMode::WordWrap,
-                                           TextAlignment alignment = TextAlignment::Left) {
-    return TextLayoutCache::shared().layout(text, font, width, mode, alignment);
+                                           TextAlignment alignment = TextAlignment::Left, double height = 0) {
+    return TextLayoutCache::shared().layout(text, font, width, mode, alignment, height);
+}
+
+Size drawLayoutInRect(GraphicsContext& context, const std::shared_ptr<const TextLayout>& layout,
+                      const std::string& text, Rect rect, const Font& font, const std::optional<TextShadow>& shadow) {
+    context.saveGState();
+    // The shadow is the same laid-out text drawn once more, so it costs one
+    // draw and no layout.
+    if (shadow) {
+        Rect moved = rect.offsetBy(shadow->offset.width, shadow->offset.height);
+        context.saveGState();
+        context.clipToRect(moved);
+        context.setFillColor(shadow->color);
+        context.drawText(*layout, moved.origin);
+        context.restoreGState();
+    }
+    context.clipToRect(rect);
+    context.drawText(*layout, rect.origin);
+    context.restoreGState();
+    Size size = layout->size();
+    context.recordString(text, {rect.origin, {std::min(size.width, rect.width()), std::min(size.height, rect.height())}},
+                         font, layout);
+    return size;
 }
 
 }  // namespace
@@ -53,25 +75,16 @@ Size sizeWithFont(const std::string& text, const Font& font, double minFontSize,
 
 Size drawInRect(GraphicsContext& context, const std::string& text, Rect rect, const Font& font, LineBreakMode mode,
                 TextAlignment alignment, const std::optional<TextShadow>& shadow) {
-    auto layout = layoutOf(text, font, rect.width(), mode, alignment);
-    context.saveGState();
-    // The shadow is the same laid-out text drawn once more, so it costs one
-    // draw and no layout.
-    if (shadow) {
-        Rect moved = rect.offsetBy(shadow->offset.width, shadow->offset.height);
-        context.saveGState();
-        context.clipToRect(moved);
-        context.setFillColor(shadow->color);
-        context.drawText(*layout, moved.origin);
-        context.restoreGState();
-    }
-    context.clipToRect(rect);
-    context.drawText(*layout, rect.origin);
-    context.restoreGState();
-    Size size = layout->size();
-    context.recordString(text, {rect.origin, {std::min(size.width, rect.width()), std::min(size.height, rect.height())}},
-                         font);
-    return size;
+    return drawLayoutInRect(context, layoutOf(text, font, rect.width(), mode, alignment), text, rect, font, shadow);
+}
+
+// Wrapped, a clipped text is simply cut at the rectangle's foot.
+Size drawWrappedInRect(GraphicsContext& context, const std::string& text, Rect rect, const Font& font,
+                       LineBreakMode mode, TextAlignment alignment, const std::optional<TextShadow>& shadow) {
+    if (mode == LineBreakMode::Clip) mode = LineBreakMode::WordWrap;
+    double height = wrapsLines(mode) ? 0 : rect.height();
+    return drawLayoutInRect(context, layoutOf(text, font, rect.width(), mode, alignment, height), text, rect, font,
+                            shadow);
 }
 
 // Without a smaller size to try, one layout both measures and draws the line.

@@ -29,6 +29,12 @@ Size sizeWithFont(const std::string& text, const Font& font, double minFontSize,
 Size drawInRect(GraphicsContext& context, const std::string& text, Rect rect, const Font& font,
                 LineBreakMode mode = LineBreakMode::WordWrap, TextAlignment alignment = TextAlignment::Left,
                 const std::optional<TextShadow>& shadow = std::nullopt);
+// Draws the text wrapped into the rectangle, as many lines as fit its
+// height; a truncating mode truncates the last of them as it says when text
+// is left over, the others leave that text out. Returns the size drawn.
+Size drawWrappedInRect(GraphicsContext& context, const std::string& text, Rect rect, const Font& font,
+                       LineBreakMode mode, TextAlignment alignment = TextAlignment::Left,
+                       const std::optional<TextShadow>& shadow = std::nullopt);
 // Draws the text on one line from the point over the width, truncated as
 // the mode says; returns the size drawn.
 Size drawAtPoint(GraphicsContext& context, const std::string& text, Point point, double width, const Font& font,

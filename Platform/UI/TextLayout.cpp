@@ -32,7 +32,7 @@ PangoAlignment alignmentFor(TextAlignment alignment) {
 }  // namespace
 
 TextLayout::TextLayout(const std::string& text, const Font& font, double width, LineBreakMode mode,
-                       TextAlignment alignment)
+                       TextAlignment alignment, double height)
     : layout_(pango_layout_new(TextContext::shared().handle())) {
     pango_layout_set_font_description(layout_, font.description());
     pango_layout_set_text(layout_, text.data(), int(text.size()));
@@ -48,6 +48,12 @@ TextLayout::TextLayout(const std::string& text, const Font& font, double width, 
             pango_layout_set_wrap(layout_, mode == LineBreakMode::WordWrap ? PANGO_WRAP_WORD_CHAR : PANGO_WRAP_CHAR);
         } else {
             pango_layout_set_ellipsize(layout_, ellipsizeFor(mode));
+        }
+        // Pango wraps an ellipsized text once it has a height to fill, and
+        // ellipsizes the last line that fits.
+        if (!wrapsLines(mode) && height > 0) {
+            pango_layout_set_wrap(layout_, PANGO_WRAP_WORD_CHAR);
+            pango_layout_set_height(layout_, int(height * PANGO_SCALE));
         }
     }
 }
@@ -109,6 +115,24 @@ std::vector<Rect> TextLayout::rectsOfRange(size_t start, size_t end) const {
     } while (pango_layout_iter_next_line(iter));
     pango_layout_iter_free(iter);
     return rects;
+}
+
+std::vector<std::string> TextLayout::shownLines() const {
+    std::vector<std::string> lines;
+    const char* text = pango_layout_get_text(layout_);
+    for (GSList* line = pango_layout_get_lines_readonly(layout_); line; line = line->next) {
+        std::string shown;
+        for (GSList* run = static_cast<PangoLayoutLine*>(line->data)->runs; run; run = run->next) {
+            const PangoItem* item = static_cast<PangoGlyphItem*>(run->data)->item;
+            if (item->analysis.flags & PANGO_ANALYSIS_FLAG_IS_ELLIPSIS) {
+                shown += "\u2026";
+            } else {
+                shown.append(text + item->offset, size_t(item->length));
+            }
+        }
+        lines.push_back(std::move(shown));
+    }
+    return lines;
 }
 
 void TextLayout::draw(cairo_t* cr, Point topLeft) const {

@@ -17,9 +17,12 @@ class Font;
 // truncated to a width as the line-break mode says.
 class TextLayout {
 public:
-    // A width of 0 or less lays the text out on one line without limit.
+    // A width of 0 or less lays the text out on one line without limit. A
+    // height above 0 with a truncating mode wraps the text into the lines
+    // that fit the height and truncates the last of them as the mode says.
     TextLayout(const std::string& text, const Font& font, double width = 0,
-               LineBreakMode mode = LineBreakMode::WordWrap, TextAlignment alignment = TextAlignment::Left);
+               LineBreakMode mode = LineBreakMode::WordWrap, TextAlignment alignment = TextAlignment::Left,
+               double height = 0);
     ~TextLayout();
     TextLayout(const TextLayout&) = delete;
     TextLayout& operator=(const TextLayout&) = delete;
@@ -38,6 +41,9 @@ public:
     size_t indexAtPoint(Point point) const;
     // The boxes, one per line, covering the bytes from start to end.
     std::vector<Rect> rectsOfRange(size_t start, size_t end) const;
+    // The text of each line as it shows, an ellipsis ("…") where text was
+    // left out.
+    std::vector<std::string> shownLines() const;
     // Draws with the top left of the layout box at the point.
     void draw(cairo_t* cr, Point topLeft) const;
 

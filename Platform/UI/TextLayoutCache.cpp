@@ -13,6 +13,7 @@ size_t TextLayoutCache::KeyHash::operator()(const Key& key) const {
     mix(std::hash<std::string>()(key.family));
     mix(std::hash<double>()(key.pointSize));
     mix(std::hash<double>()(key.width));
+    mix(std::hash<double>()(key.height));
     mix(size_t(key.mode) << 2 | size_t(key.alignment) << 1 | size_t(key.bold));
     return hash;
 }
@@ -23,13 +24,13 @@ TextLayoutCache& TextLayoutCache::shared() {
 }
 
 std::shared_ptr<const TextLayout> TextLayoutCache::layout(const std::string& text, const Font& font, double width,
-                                                          LineBreakMode mode, TextAlignment alignment) {
-    Key key{text, font.familyName(), font.pointSize(), font.isBold(), width, mode, alignment};
+                                                          LineBreakMode mode, TextAlignment alignment, double height) {
+    Key key{text, font.familyName(), font.pointSize(), font.isBold(), width, mode, alignment, height};
     if (auto found = index_.find(key); found != index_.end()) {
         entries_.splice(entries_.begin(), entries_, found->second);
         return found->second->second;
     }
-    auto layout = std::make_shared<const TextLayout>(text, font, width, mode, alignment);
+    auto layout = std::make_shared<const TextLayout>(text, font, width, mode, alignment, height);
     entries_.emplace_front(key, layout);
     index_.emplace(std::move(key), entries_.begin());
     if (entries_.size() > kCapacity) {

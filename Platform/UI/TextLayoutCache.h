@@ -27,7 +27,7 @@ public:
     // one goes when the cache is full.
     std::shared_ptr<const TextLayout> layout(const std::string& text, const Font& font, double width = 0,
                                              LineBreakMode mode = LineBreakMode::WordWrap,
-                                             TextAlignment alignment = TextAlignment::Left);
+                                             TextAlignment alignment = TextAlignment::Left, double height = 0);
     size_t size() const { return entries_.size(); }
 
 private:
@@ -39,6 +39,7 @@ private:
         double width;
         LineBreakMode mode;
         TextAlignment alignment;
+        double height;
         bool operator==(const Key&) const = default;
     };
     struct KeyHash {

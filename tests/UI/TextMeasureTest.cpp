@@ -177,6 +177,54 @@ TEST(TextMeasureTest, AOneLineLabelShowsItsTextUpToTheFirstLineBreak) {
     }
 }
 
+// A label of several lines whose text does not fit them ends the last line
+// that fits in the truncation its mode asks for: the middle of what is left
+// goes, or its tail; a wrapping mode lays out the rest for the box to cut
+// off. A text that fits shows whole.
+TEST(TextMeasureTest, ALabelsLastLineThatFitsIsTruncatedAsItsModeSays) {
+    const std::string overlong = "Sine Studies for a Tone Generator in A, C and E, recorded live at the loopback "
+                                 "studio on a quiet evening in nineteen ninety";
+    struct Case {
+        const char* what;
+        int lines;
+        LineBreakMode mode;
+        std::string text;
+        size_t shown;  // 0: more than the box holds
+        const char* lastLineEnd;
+    };
+    const Case cases[] = {
+        {"middle", 2, LineBreakMode::MiddleTruncation, overlong, 2, "\u2026n ninety"},
+        {"middle, any number of lines", 0, LineBreakMode::MiddleTruncation, overlong, 3, "\u2026n ninety"},
+        {"tail", 2, LineBreakMode::TailTruncation, overlong, 2, "\u2026"},
+        {"word wrap", 2, LineBreakMode::WordWrap, overlong, 0, nullptr},
+        {"fits", 2, LineBreakMode::MiddleTruncation, "Sine Studies", 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Label label(Rect{0, 0, 150, 60});
+        label.setNumberOfLines(c.lines);
+        label.setLineBreakMode(c.mode);
+        label.setFont(Font::systemFontOfSize(17));
+        label.setText(c.text);
+        ViewRenderer::renderToImage(label);
+        ASSERT_EQ(label.drawnStrings().size(), 1u);
+        ASSERT_TRUE(label.drawnStrings()[0].layout);
+        std::vector<std::string> lines = label.drawnStrings()[0].layout->shownLines();
+        if (c.shown) {
+            ASSERT_EQ(lines.size(), c.shown);
+        } else {
+            ASSERT_GT(lines.size(), 3u);
+        }
+        for (size_t line = 0; line + 1 < lines.size(); ++line)
+            EXPECT_EQ(lines[line].find("\u2026"), std::string::npos) << lines[line];
+        bool truncated = lines.back().find("\u2026") != std::string::npos;
+        EXPECT_EQ(truncated, c.lastLineEnd != nullptr) << lines.back();
+        if (c.lastLineEnd) {
+            EXPECT_TRUE(lines.back().ends_with(c.lastLineEnd)) << lines.back();
+        }
+    }
+}
+
 // A text laid out once is drawn again from the cache only where everything
 // that shapes it is the same; the texts used last stay while others go.
 TEST(TextMeasureTest, TheLayoutCacheReusesOnlyAnEqualLayoutAndKeepsTheRecentlyUsed) {
@@ -192,6 +240,7 @@ TEST(TextMeasureTest, TheLayoutCacheReusesOnlyAnEqualLayoutAndKeepsTheRecentlyUs
         cache.layout("Sine Studies", *font, 90, LineBreakMode::TailTruncation),
         cache.layout("Sine Studies", *font, 100, LineBreakMode::MiddleTruncation),
         cache.layout("Sine Studies", *font, 100, LineBreakMode::TailTruncation, TextAlignment::Right),
+        cache.layout("Sine Studies", *font, 100, LineBreakMode::TailTruncation, TextAlignment::Left, 40),
     };
     for (const auto& other : others) EXPECT_NE(other, kept);
     auto dropped = cache.layout("dropped", *font);

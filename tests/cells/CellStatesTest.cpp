@@ -1,5 +1,6 @@
 #include "CellTestSupport.h"
 #include "Classes/JSON/NSString_ZBJSON.h"
+#include "Classes/appstate/MainMenuIcons.h"
 #include "Classes/cells/MenuCellRegistry.h"
 #include "Classes/cells/SBCellDual.h"
 #include "Classes/cells/SBCellImage.h"
@@ -263,6 +264,52 @@ TEST_F(CellStatesTest, AMenuIconComesFromTheItemOrItsPath) {
 
     EXPECT_FALSE(cell->drawMenuImage4Item(json(R"({"text":"Plain"})")));
     EXPECT_FALSE(cell->imageView().image());
+}
+
+// The home menu's icons: the row's "menuIconID" names one (a number by its
+// digits), else its "id" does; a name that finds none falls to the id, and
+// a row that finds neither shows what its "menuIcon" path loads.
+TEST_F(CellStatesTest, AMenuIconIsTheHomeMenusIconByItsNameElseByTheRowsId) {
+    useServer();
+    MainMenuIcons::create();
+    auto numbered = std::make_shared<Image>(2, 2, std::vector<uint8_t>(16, 90));
+    MainMenuIcons::setIcon(numbered, "7");
+    struct Case {
+        const char* item;
+        std::shared_ptr<Image> icon;
+    };
+    const Case cases[] = {
+        {R"({"text":"Play","menuIconID":"play"})", Image::imageNamed("barplayblack.png")},
+        {R"({"text":"Web Browser","id":"hovrabrowser"})", Image::imageNamed("worldbw.png")},
+        {R"({"text":"Browser","id":"hovrabrowser","menuIconID":"hovragoogle"})", Image::imageNamed("google.png")},
+        {R"({"text":"Settings","id":"settings","menuIconID":"noSuchIcon"})", Image::imageNamed("settings.png")},
+        {R"({"text":"Seven","menuIconID":7})", numbered},
+    };
+    auto list = menuOf(Value::array());
+    for (const Case& c : cases) {
+        ASSERT_TRUE(c.icon) << c.item;
+        auto cell = drawn<SBCellBase>(SBCellBase::produceCell(), json(c.item), list);
+        ASSERT_TRUE(cell->imageView().image()) << c.item;
+        EXPECT_EQ(cell->imageView().image()->image(), c.icon) << c.item;
+    }
+    drawn<SBCellBase>(SBCellBase::produceCell(), json(R"({"text":"Radio","id":"unknown","menuIcon":"html/images/radio.png"})"),
+                      list);
+    EXPECT_EQ(HVAlbums::queuedKeys(), (std::vector<Value>{Value("http://127.0.0.1:9/html/images/radio.png")}));
+}
+
+// What a node menu's row shows is kept for the home menu under the row's
+// id; other screens keep nothing.
+TEST_F(CellStatesTest, ANodeMenusRowKeepsItsIconForTheHomeMenu) {
+    MainMenuIcons::create();
+    auto list = menuOf(Value::array());
+    for (bool nodeMenu : {false, true}) {
+        screen->nodeMenu = nodeMenu;
+        auto icon = std::make_shared<Image>(2, 2, std::vector<uint8_t>(16, nodeMenu ? 30 : 60));
+        Value item = json(R"({"text":"Podcasts","id":"serverPodcasts"})");
+        item.setObject(Value::object(icon), Value("menuIcon"));
+        drawn<SBCellBase>(SBCellBase::produceCell(), item, list);
+        EXPECT_EQ(MainMenuIcons::icon(Value("serverPodcasts")), nodeMenu ? icon : nullptr) << nodeMenu;
+    }
 }
 
 // The screen goes before its cells: they ask it nothing more.

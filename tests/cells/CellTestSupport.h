@@ -40,7 +40,7 @@ public:
     void contextMenuForContentRow(const IndexPath& path) override { contextMenus.push_back(path); }
     void setImageLoader(bool) override { ++imageLoaderCalls; }
     void queueLinkCheck(const std::string& link, const Value&) override { checkedLinks.push_back(link); }
-    bool isMenu() const override { return false; }
+    bool isMenu() const override { return nodeMenu; }
     bool isContextMenu() const override { return false; }
     bool useTouchToPlay() const override { return touchToPlay; }
     Color bvTextColor() const override { return kText; }
@@ -68,6 +68,7 @@ public:
     int rows = 10;
     bool touchToPlay = false;
     bool slideshow = false;
+    bool nodeMenu = false;
     Value mode = Value("load");
     int imageLoaderCalls = 0;
     std::vector<std::string> checkedLinks;

@@ -8,6 +8,7 @@
 #include "Platform/Image/Image.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
+#include "Platform/UI/TextLayout.h"
 
 namespace hv {
 namespace {
@@ -132,6 +133,27 @@ TEST_F(ImageCellTest, TheLinesArePlacedForTheRowHeight) {
     EXPECT_EQ(wrapped.rect.origin, (Point{0, 0}));
     EXPECT_GT(wrapped.rect.height(), 20);
     EXPECT_EQ(wrapped.fontSize, 13);
+}
+
+// A single line longer than the view's lines can hold loses its middle on
+// the last line that fits: the row still shows how the text ends.
+TEST_F(ImageCellTest, AnOverlongLineLosesItsMiddleOnTheLastLineThatFits) {
+    Value item = JSONValue("{}");
+    item.setObject(Value("A title much too long for the lines of the row, as a plug-in's description sometimes "
+                         "is, going on and on about its programme, its presenters, their guests and the music they "
+                         "bring along each week, until it ends with the words at the very end"),
+                   Value("text"));
+    auto cell = drawn<SBCellImage>(SBCellImage::produceCell(), item, imageList);
+    ViewRenderer::renderToImage(*cell);
+    ASSERT_EQ(cell->textView().drawnStrings().size(), 1u);
+    const DrawnString& wrapped = cell->textView().drawnStrings()[0];
+    ASSERT_TRUE(wrapped.layout);
+    std::vector<std::string> lines = wrapped.layout->shownLines();
+    // A line of bold 13 is about 14.5 points high: four fit the 59.
+    ASSERT_EQ(lines.size(), 4u);
+    for (size_t line = 0; line < 3; ++line) EXPECT_EQ(lines[line].find("\u2026"), std::string::npos) << lines[line];
+    EXPECT_NE(lines[3].find("\u2026"), std::string::npos) << lines[3];
+    EXPECT_TRUE(lines[3].ends_with("at the very end")) << lines[3];
 }
 
 // A row under the finger or selected draws every line white, and its

@@ -2490,6 +2490,53 @@ TEST(HovraProgramTest, ABareLaterStartBringsTheRunningWindowBack) {
     EXPECT_EQ(program.terminate(), 0);
 }
 
+// The rows of the home menu's nodes show the home menu's icons by their
+// ids: "Hovra Settings" under Settings, where a first start opens, and "Web
+// Browser" under Extras. The row's image view holds the picture, which
+// fills the middle of it with its dark shape; a row without an icon has no
+// image view, its title standing where the icon would.
+TEST(HovraProgramTest, TheSettingsAndExtrasRowsShowTheirIcons) {
+    ScopedDisplay none(nullptr);
+    FakeMusicServer fake;
+    ASSERT_TRUE(startWithRecordedMenus(fake));
+    std::string data = dataDirectory();
+    const std::string shots[] = {data + "/settings.png", data + "/extras.png"};
+    std::string script = writeScript(data, std::string(kToTheHomeMenu) + "waitshown \"Player Settings\"\ntree\nsnapshot " +
+                                               shots[0] + "\ntap \"Extras\"\nwaitshown \"Web Browser\"\ntree\nsnapshot " +
+                                               shots[1] + "\nquit\n");
+    Program program(fake, {"--data", data, "--script", script});
+    EXPECT_EQ(program.wait(), 0);
+    auto trees = printedTrees(program.readToEnd());
+    EXPECT_EQ(program.log().find("script line"), std::string::npos) << program.log();
+    ASSERT_EQ(trees.size(), 2u) << program.log();
+    const char* rows[] = {"Hovra Settings", "Web Browser"};
+    for (size_t shown = 0; shown < 2; ++shown) {
+        SCOPED_TRACE(rows[shown]);
+        const std::string& tree = trees[shown];
+        std::optional<std::array<double, 4>> row = windowFrame(tree, rows[shown]);
+        ASSERT_TRUE(row) << tree;
+        size_t cell = tree.find("SBCellBase \"" + std::string(rows[shown]) + "\"");
+        size_t icon = tree.find("ImageView (", cell);
+        ASSERT_LT(icon, tree.find("TableCellAccessory", cell)) << "no icon in the row\n" << tree;
+        std::array<double, 4> place{};
+        ASSERT_EQ(std::sscanf(tree.c_str() + icon, "ImageView (%lf %lf %lf %lf)", &place[0], &place[1], &place[2],
+                              &place[3]),
+                  4);
+        auto picture = Image::imageWithContentsOfFile(shots[shown]);
+        ASSERT_TRUE(picture);
+        // The middle 20 points of the image view: the picture's shape.
+        double middleX = (*row)[0] + place[0] + place[2] / 2, middleY = (*row)[1] + place[1] + place[3] / 2;
+        int dark = 0;
+        for (int y = -10; y < 10; ++y) {
+            for (int x = -10; x < 10; ++x) {
+                std::array<int, 3> pixel = pixelAt(*picture, middleX + x, middleY + y);
+                if (pixel[0] + pixel[1] + pixel[2] < 300) ++dark;
+            }
+        }
+        EXPECT_GT(dark, 300) << "of 400";
+    }
+}
+
 }  // namespace
 }  // namespace hv
 
