@@ -11,6 +11,7 @@
 
 #include "Classes/Facebook/FacebookScreens.h"
 #include "Classes/browse/BVContextMenu.h"
+#include "Classes/browse/BVMenuPad.h"
 #include "Classes/browse/BVPlaylistItemContextMenu.h"
 #include "Classes/browse/BVRadios.h"
 #include "Classes/browse/BVTracks.h"
@@ -25,6 +26,7 @@
 #include "Classes/server/HVServer.h"
 #include "Classes/server/HVServerDiscoverer.h"
 #include "Classes/server/HVUDAP.h"
+#include "Classes/settings/HVServerConfig.h"
 #include "Classes/settings/SettingsScreens.h"
 #include "Classes/links/LinkChecker.h"
 #include "Classes/app/Hovra4iPadAppDelegate.h"
@@ -166,6 +168,11 @@ std::vector<hv::Registration> installHooks() {
         [](const std::string& title, const hv::Value& command, const hv::Value& context, const hv::Value& track) {
             return std::shared_ptr<hv::ViewController>(
                 hv::BVPlaylistItemContextMenu::initWithTitle(hv::Value(title), "", command, hv::Value(), context, track));
+        }));
+    hooks.push_back(hv::HVServerConfig::setServerMenuMaker(
+        [](const std::string& title, const hv::Value& query, const hv::Value& menuId, int sortOrder) {
+            return std::shared_ptr<hv::ViewController>(
+                hv::BVMenu::initWithTitle<hv::BVMenuPad>(title, query, hv::Value(), menuId, sortOrder));
         }));
     hooks.push_back(hv::HovraMenuItems::installAsMenuItemsHook());
     hooks.push_back(hv::HVLinkOpener::setLinkChecker(

@@ -80,6 +80,7 @@ std::shared_ptr<View> MPAVSelectBase::headerViewWithText(const std::string& text
     label->setLineBreakMode(LineBreakMode::WordWrap);
     label->setNumberOfLines(0);
     label->setTextColor(Color::whiteColor());
+    castTextShadow(*label, Color::darkGray());
     label->setBackgroundColor(Color::clear());
     label->setFont(font);
     label->setText(text);

@@ -109,6 +109,7 @@ std::shared_ptr<TableViewCell> MPAVSelectServer::createServerCellDouble(const st
     cell->insertSubview(background, 0);
     cell->textLabel().setTextColor(Color::whiteColor());
     cell->textLabel().setFont(Font::boldSystemFontOfSize(14));
+    castTextShadow(cell->textLabel(), Color::darkGray());
     cell->detailTextLabel()->setTextColor(Color::darkGray());
     return cell;
 }

@@ -363,13 +363,18 @@ void NPUIPlaylist::settleAfterEdit() {
 void NPUIPlaylist::didSelectRowAtIndexPath(TableView& table, const IndexPath& path) {
     int index = indexOf(path);
     if (table.isEditing()) {
-        doSetCheckStatus(!getCheckStatusForIndexPath(path), path);
+        // The table lets its selection go first: the row then shows its check.
         table.deselectRowAtIndexPath(path, false);
+        doSetCheckStatus(!getCheckStatusForIndexPath(path), path);
         return;
     }
     table.deselectRowAtIndexPath(path, true);
     updateCurrentTrack(index);
     if (HVPlayer* current = player()) current->gotoTrack(index);
+}
+
+void NPUIPlaylist::willDisplayCell(TableView&, TableViewCell& cell, const IndexPath& path) {
+    cell.setSelected(isChecked(trackAt(indexOf(path))), false);
 }
 
 TableViewCellEditingStyle NPUIPlaylist::editingStyleForRowAtIndexPath(TableView&, const IndexPath&) {

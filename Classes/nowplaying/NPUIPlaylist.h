@@ -128,6 +128,9 @@ public:
     std::vector<std::string> sectionIndexTitlesForTableView(TableView& table) override;
     std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& table, const IndexPath& path) override;
     void didSelectRowAtIndexPath(TableView& table, const IndexPath& path) override;
+    // A row the table lays out shows selected when its track is checked,
+    // whatever the table's own selection says.
+    void willDisplayCell(TableView& table, TableViewCell& cell, const IndexPath& path) override;
     TableViewCellEditingStyle editingStyleForRowAtIndexPath(TableView& table, const IndexPath& path) override;
     bool canEditRowAtIndexPath(TableView&, const IndexPath&) override { return true; }
     bool canMoveRowAtIndexPath(TableView&, const IndexPath&) override { return true; }

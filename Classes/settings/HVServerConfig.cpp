@@ -3,12 +3,15 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "Classes/library/ListSortMode.h"
 #include "Classes/server/HVCometdRequest.h"
 #include "Classes/server/HVServer.h"
+#include "Classes/server/HVSqueezeNetwork.h"
 #include "Classes/appstate/StringTable.h"
 #include "Classes/views/HVShowAlert.h"
 #include "Classes/views/HovraColors.h"
 #include "Classes/tablescreen/HVNowPlayingPage.h"
+#include "Platform/Foundation/HookSlot.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/TextCase.h"
 #include "Platform/UI/Animator.h"
@@ -22,7 +25,6 @@
 #include "Platform/UI/Switch.h"
 #include "Platform/UI/TextField.h"
 #include "Platform/UI/TextView.h"
-#include "Platform/UI/ViewControllerRegistry.h"
 #include "ServerConfigInterfaceFile.h"
 
 namespace hv {
@@ -34,6 +36,11 @@ constexpr const char* kHVServerConfigPortMessage = "A Port number has to be betw
 constexpr double kHVServerConfigKeyboardMargin = 2;
 
 std::string hvServerConfigText(const char* token, const char* english) { return StringTable::text(token, english); }
+
+HookSlot<HVServerConfig::ServerMenuMaker>& hvServerConfigMenuMaker() {
+    static HookSlot<HVServerConfig::ServerMenuMaker> maker;
+    return maker;
+}
 
 // The whole text as a port: digits only, with an optional sign.
 std::optional<long> hvServerConfigPort(const std::string& text) {
@@ -48,8 +55,15 @@ std::optional<long> hvServerConfigPort(const std::string& text) {
 }  // namespace
 
 std::shared_ptr<HVServerConfig> HVServerConfig::configMenuForServer(HVServer& server) {
-    if (!server.hasOtherConfigMenu()) return nullptr;
+    if (auto* service = dynamic_cast<HVSqueezeNetwork*>(&server)) {
+        service->otherConfigMenu();
+        return nullptr;
+    }
     return std::make_shared<HVServerConfig>(server.shared_from_this());
+}
+
+Registration HVServerConfig::setServerMenuMaker(ServerMenuMaker maker) {
+    return hvServerConfigMenuMaker().install(std::move(maker));
 }
 
 HVServerConfig::HVServerConfig(std::shared_ptr<HVServer> server)
@@ -495,15 +509,15 @@ void HVServerConfig::showScannerHelp() {
                                 "music or update songs that have changed."));
 }
 
-// The menu screens stand beside this one: the server-menu screen is made
-// by its class name, as the browse screens register it.
+// The server's information rows, sorted by their text.
 void HVServerConfig::showServerInfo() {
     NavigationController* navigation = navigationController();
-    if (!navigation) return;
+    const ServerMenuMaker& maker = hvServerConfigMenuMaker().get();
+    if (!navigation || !maker) return;
     Value query = Value::dictionary({{"cmd", Value::array({"systeminfo", "items"})},
                                      {"params", Value::dictionary({{"menu", "1"}})}});
-    auto info = ViewControllerRegistry::makeWithRootTitle(
-        "BVMenuPad", hvServerConfigText("SERVER_INFO", "Server Information"), query);
+    auto info = maker(hvServerConfigText("SERVER_INFO", "Server Information"), query, Value("settingsInformation"),
+                      SortText);
     if (info) navigation->pushViewController(info, true);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -41,9 +42,16 @@ public:
     static constexpr int kDefaultPort = 3483;
     enum ScannerMode { ScanNewAndChanged = 0, ScanEverything = 1, ScanPlaylists = 2 };
 
-    // The screen for the server; nullptr for a server without one (the
-    // online account service).
+    // The screen for the server. The online account service has none:
+    // asked for one, it asks the user to register the device with it
+    // instead, and the answer is nullptr.
     static std::shared_ptr<HVServerConfig> configMenuForServer(HVServer& server);
+    // The server-menu screen of a query under a title, menu id and sort
+    // order. The menu screens lie beside this one: the program installs the
+    // maker at start-up; without it the information menu does not open.
+    using ServerMenuMaker = std::function<std::shared_ptr<ViewController>(
+        const std::string& title, const Value& query, const Value& menuId, int sortOrder)>;
+    [[nodiscard]] static Registration setServerMenuMaker(ServerMenuMaker maker);
     explicit HVServerConfig(std::shared_ptr<HVServer> server);
     ~HVServerConfig() override;
 

@@ -109,11 +109,7 @@ TextField& SettingsRowViews::addField(TableViewCell& cell, double rowHeight, dou
     field->setClearButtonMode(TextFieldViewMode::WhileEditing);
     field->setAutocorrectionType(TextAutocorrectionType::No);
     field->setAutocapitalizationType(TextAutocapitalizationType::None);
-    TextFieldDelegate delegate;
-    delegate.didBeginEditing = [&screen](TextField& edited) { screen.textFieldDidBeginEditing(edited); };
-    delegate.shouldReturn = [&screen](TextField& edited) { return screen.textFieldShouldReturn(edited); };
-    delegate.didEndEditing = [&screen](TextField& edited) { screen.textFieldDidEndEditing(edited); };
-    field->setDelegate(std::move(delegate));
+    field->setDelegate(screen.cellFieldDelegate());
     cell.contentView().addSubview(field);
     return *field;
 }

@@ -50,7 +50,8 @@ public:
     // screen's navigation stack.
     static void pushHelpPage(ViewController& screen, const SettingsRow& row, bool readOnly);
     // A hidden text field (tag -2) for a row, without correction or
-    // capitalisation, whose editing the screen hears as its own.
+    // capitalisation, whose editing the screen hears as its own while the
+    // screen exists.
     static TextField& addField(TableViewCell& cell, double rowHeight, double width, BVFundament& screen);
     // Where a row's text field stands, over the width, in a row of that height.
     static Rect fieldFrame(double rowHeight, double width);

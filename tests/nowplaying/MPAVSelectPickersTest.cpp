@@ -11,6 +11,7 @@
 #include "Classes/nowplaying/MPAVSelectServer.h"
 #include "Platform/UI/BarButtonItem.h"
 #include "Platform/UI/Label.h"
+#include "tests/nowplaying/LabelShadowSupport.h"
 #include "tests/nowplaying/PickerTestSupport.h"
 
 namespace hv {
@@ -147,6 +148,22 @@ TEST_F(MovePickerTest, ListsEveryServerWithItsPlayers) {
     EXPECT_EQ(head->textLabel().text(), away->name());
     EXPECT_EQ(head->detailTextLabel()->text(), away->urlIdentity());
     EXPECT_EQ(picker.navigationItem().title(), "Music Source");
+}
+
+// The header's text and the server rows' names stand on a dark grey
+// shadow one point above, as the players page's do.
+TEST_F(MovePickerTest, TheHeaderAndTheServerNamesStandOnADarkGreyShadow) {
+    MPAVSelectServer& picker = open();
+    TableView& table = picker.tableView();
+    View* header = table.tableHeaderView().get();
+    ASSERT_TRUE(header && !header->subviews().empty());
+    TableViewCell* server = table.cellForRowAtIndexPath({0, 4});
+    ASSERT_TRUE(server);
+    for (Label* label : {dynamic_cast<Label*>(header->subviews()[0].get()), &server->textLabel()}) {
+        ASSERT_TRUE(label);
+        SCOPED_TRACE(label->text());
+        expectShadowAbove(*label, Color::darkGray());
+    }
 }
 
 // Any row of a server's block picks that server; the end row none.

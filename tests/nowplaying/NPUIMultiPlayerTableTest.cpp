@@ -7,8 +7,7 @@
 #include "Platform/UI/DrawableImage.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
-#include "Platform/UI/ViewRenderer.h"
-#include "tests/UI/UITestSupport.h"
+#include "tests/nowplaying/LabelShadowSupport.h"
 #include "tests/nowplaying/MultiPlayerTestSupport.h"
 
 namespace hv {
@@ -49,37 +48,6 @@ protected:
         return image ? image->image().get() : nullptr;
     }
     static const Image* named(const std::string& name) { return imageOf(DrawableImage::imageNamed(name)); }
-
-    // A label of the page drawn alone: white text over its shadow. The
-    // white only lightens the shadow, so its colour is that of the darkest
-    // opaque pixel; lying one point above the text, it darkens the ink's
-    // top row and leaves its bottom row white.
-    struct SeenShadow {
-        Color darkest = Color::whiteColor();
-        bool overTheTop = false;
-        bool underTheBottom = false;
-    };
-    static SeenShadow shadowOf(Label& label) {
-        auto image = ViewRenderer::renderToImage(label);
-        auto opaque = [](const Color& c) { return c.alpha > 0.5; };
-        auto dark = [&](const Color& c) { return opaque(c) && std::max({c.red, c.green, c.blue}) < 0.75; };
-        SeenShadow seen;
-        int top = -1, bottom = -1;
-        for (int y = 0; y < image->height(); ++y) {
-            for (int x = 0; x < image->width(); ++x) {
-                Color pixel = image->pixel(x, y);
-                if (!opaque(pixel)) continue;
-                if (top < 0) top = y;
-                bottom = y;
-                if (pixel.red + pixel.green + pixel.blue < seen.darkest.red + seen.darkest.green + seen.darkest.blue)
-                    seen.darkest = pixel;
-            }
-        }
-        if (top < 0) return seen;
-        seen.overTheTop = countPixels(*image, dark, {0, double(top), double(image->width()), 1}) > 0;
-        seen.underTheBottom = countPixels(*image, dark, {0, double(bottom), double(image->width()), 1}) > 0;
-        return seen;
-    }
 };
 
 TEST_F(NPUIMultiPlayerTableTest, EachRowHasTheKindAndHeightOfWhatItShows) {
@@ -276,12 +244,7 @@ TEST_F(NPUIMultiPlayerTableTest, EveryTextStandsOnItsShadowOnePointAbove) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(c.label);
         ASSERT_FALSE(c.label->text().empty());
-        SeenShadow seen = shadowOf(*c.label);
-        EXPECT_NEAR(seen.darkest.red, c.shadow.red, 0.03) << seen.darkest.description();
-        EXPECT_NEAR(seen.darkest.green, c.shadow.green, 0.03) << seen.darkest.description();
-        EXPECT_NEAR(seen.darkest.blue, c.shadow.blue, 0.03) << seen.darkest.description();
-        EXPECT_TRUE(seen.overTheTop);
-        EXPECT_FALSE(seen.underTheBottom);
+        expectShadowAbove(*c.label, c.shadow);
     }
 }
 

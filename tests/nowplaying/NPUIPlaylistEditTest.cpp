@@ -76,6 +76,36 @@ TEST_F(NPUIPlaylistEditTest, ATapPlaysATrackAndMarksItAtOnce) {
     EXPECT_EQ(page->currentTrack(), 4);
 }
 
+// A checked row shows selected however it was checked: by a tap, whose
+// row the table itself does not keep selected, or by "Select all".
+TEST_F(NPUIPlaylistEditTest, ACheckedRowShowsSelectedHoweverItWasChecked) {
+    kitchenPlays(generatedPlaylist(10), 0);
+    startEditing();
+    struct Case {
+        const char* how;
+        std::function<View*()> control;
+        bool othersChecked;
+    };
+    const Case cases[] = {
+        {"a tap on the row", [&] { return cellAt(6); }, false},
+        {"Select all", [&] { return driver->findByLabel("Select all"); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        View* control = c.control();
+        ASSERT_NE(control, nullptr);
+        ASSERT_TRUE(driver->tap(*control)) << driver->problem();
+        advance(0.1, 0.05);
+        ASSERT_TRUE(page->getCheckStatusForIndexPath(NPUIPlaylist::pathOf(6)));
+        EXPECT_TRUE(cellAt(6)->isSelected());
+        EXPECT_EQ(cellAt(7)->isSelected(), c.othersChecked);
+        EXPECT_EQ(table().indexPathForSelectedRow(), std::nullopt);
+        page->doUnSelectAll();
+        advance(0.1, 0.05);
+        EXPECT_FALSE(cellAt(6)->isSelected());
+    }
+}
+
 // Checked tracks go in one request, the highest first, so that each index
 // still names the track that was checked; the current track moves up by
 // the rows deleted before it.

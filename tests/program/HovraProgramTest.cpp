@@ -1469,15 +1469,10 @@ std::string playlistRow(int number, bool playing = false) {
            std::to_string(number) + ". Peer Tone Ensemble from Evening Light. 1:" + std::to_string(30 + number);
 }
 
-// Kitchen plays the third of 30 tracks: the playlist popover shows it, a
-// row tap plays its track, two checked rows go highest first, the playlist
-// is saved over the existing "Evening" once that is confirmed, and the
-// screen saver shows the lyrics page.
-TEST(HovraProgramTest, ThePlaylistPopoverPlaysDeletesAndSavesAndTheScreenSaverShowsTheLyrics) {
-    ScopedDisplay none(nullptr);
-    FakeMusicServer fake;
+// Kitchen playing the third of the tracks that playlistRow names.
+FakePlayer kitchenPlayingTheThirdOf(int tracks) {
     FakePlayer kitchen = FakePlayer::kitchen();
-    for (int n = 1; n <= 30; ++n)
+    for (int n = 1; n <= tracks; ++n)
         kitchen.playlist.addObject(Value::dictionary({{"id", 1000 + n},
                                                       {"title", "Track " + std::to_string(n)},
                                                       {"artist", "Peer Tone Ensemble"},
@@ -1485,6 +1480,17 @@ TEST(HovraProgramTest, ThePlaylistPopoverPlaysDeletesAndSavesAndTheScreenSaverSh
                                                       {"duration", 90 + n}}));
     kitchen.index = 2;
     kitchen.mode = "play";
+    return kitchen;
+}
+
+// Kitchen plays the third of 30 tracks: the playlist popover shows it, a
+// row tap plays its track, two checked rows go highest first, the playlist
+// is saved over the existing "Evening" once that is confirmed, and the
+// screen saver shows the lyrics page.
+TEST(HovraProgramTest, ThePlaylistPopoverPlaysDeletesAndSavesAndTheScreenSaverShowsTheLyrics) {
+    ScopedDisplay none(nullptr);
+    FakeMusicServer fake;
+    FakePlayer kitchen = kitchenPlayingTheThirdOf(30);
     fake.playerModel().addPlayer(kitchen);
     fake.playerModel().setSongLyrics("1005", "Evening words", "Lyrics Archive");
     fake.library().activate();
@@ -1743,12 +1749,6 @@ TEST(HovraProgramTest, TrackListsOfAnAlbumAnArtistAndAPlaylistPlayFromTheTappedT
             EXPECT_NEAR(shown[channel], expected[channel], 3) << firstTrack << " channel " << channel;
     }
 }
-
-}  // namespace
-}  // namespace hv
-
-namespace hv {
-namespace {
 
 // The general settings opened with --tab, driven by a script: playback
 // switched off and on again is the device's player leaving the server's
@@ -2537,12 +2537,6 @@ TEST(HovraProgramTest, TheSettingsAndExtrasRowsShowTheirIcons) {
     }
 }
 
-}  // namespace
-}  // namespace hv
-
-namespace hv {
-namespace {
-
 // A music-folder track's information menu in its popover: "Show Artwork"
 // shows the cover there, the popover sized to the picture, and a tap on
 // the picture goes back to the menu.
@@ -2578,6 +2572,45 @@ TEST(HovraProgramTest, AFolderTracksArtworkFitsItsInformationPopoverAndATapGoesB
 
     EXPECT_EQ(trees[1].find("\"Artwork\""), std::string::npos) << trees[1];
     EXPECT_NE(trees[1].find("PopoverDismissCatcher"), std::string::npos) << trees[1];
+}
+
+// ---- the playlist popover's checked rows
+
+// Editing the playlist popover: the row a tap checks is drawn in the
+// selection's blue at once, its neighbour not; "Select all" then draws
+// every row so.
+TEST(HovraProgramTest, ACheckedPlaylistRowIsDrawnSelectedWhetherTappedOrAllSelected) {
+    ScopedDisplay none(nullptr);
+    FakeMusicServer fake;
+    FakePlayer kitchen = kitchenPlayingTheThirdOf(10);
+    fake.playerModel().addPlayer(kitchen);
+    ASSERT_TRUE(fake.start());
+    std::string data = dataDirectory();
+    const std::string shots[] = {data + "/tapped.png", data + "/all.png"};
+    std::string script = writeScript(
+        data, "tap \"Thank You!\"\nwaitshown \"Skip Help\"\ntap \"Skip Help\"\nwaitgone \"Skip Help\"\nwaitshown \"3 of 10\"\n"
+              "tap \"Current Playlist\"\nwait 1\ntap \"Edit\"\nwait 0.5\ntap \"" + playlistRow(6) + "\"\nwait 0.5\ntree\n"
+              "snapshot " + shots[0] + "\ntap \"Select all\"\nwait 0.5\ntree\nsnapshot " + shots[1] + "\nquit\n");
+    Program program(fake, {"--data", data, "--script", script});
+    EXPECT_EQ(program.wait(), 0);
+    auto trees = printedTrees(program.readToEnd());
+    EXPECT_EQ(program.log().find("script line"), std::string::npos) << program.log();
+    ASSERT_EQ(trees.size(), 2u) << program.log();
+    // The top of a row, right of its texts: the selection's bright blue, or
+    // the popover's dark rows.
+    auto drawnSelected = [&](size_t shot, int number) {
+        std::optional<std::array<double, 4>> row = windowFrame(trees[shot], playlistRow(number));
+        EXPECT_TRUE(row) << number << "\n" << trees[shot];
+        auto picture = Image::imageWithContentsOfFile(shots[shot]);
+        EXPECT_TRUE(picture) << shots[shot];
+        if (!row || !picture) return false;
+        std::array<int, 3> shown = pixelAt(*picture, (*row)[0] + (*row)[2] * 0.8, (*row)[1] + 2);
+        return shown[2] > 200 && shown[1] > 80;
+    };
+    EXPECT_TRUE(drawnSelected(0, 6));
+    EXPECT_FALSE(drawnSelected(0, 7));
+    EXPECT_TRUE(drawnSelected(1, 6));
+    EXPECT_TRUE(drawnSelected(1, 7));
 }
 
 }  // namespace

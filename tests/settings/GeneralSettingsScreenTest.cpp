@@ -2,6 +2,7 @@
 
 #include "Classes/library/HVMenu.h"
 #include "Classes/server/HVServer.h"
+#include "Classes/server/HVSqueezeNetwork.h"
 #include "Classes/settings/HVAlertPrompt.h"
 #include "Classes/settings/HVServerConfig.h"
 #include "Classes/settings/PartyModeGate.h"
@@ -170,6 +171,67 @@ TEST_F(GeneralSettingsTest, AnAddedServersDisclosureOpensItsConfiguration) {
     auto* configuration = dynamic_cast<HVServerConfig*>(screen->navigationController()->topViewController());
     ASSERT_NE(configuration, nullptr);
     EXPECT_EQ(screen->navigationController()->viewControllers().size(), 2u);
+}
+
+// The account service's test instance, added by hand under its address,
+// has no configuration: its disclosure asks the user to register the
+// device with it.
+TEST_F(GeneralSettingsTest, AHandAddedTestAccountServicesDisclosureOpensItsSetUpWindow) {
+    struct SetupWindows : HVSqueezeNetwork::SetupWindowPresenter {
+        bool presentsModalScreen() const override { return false; }
+        void presentModally(const HVSqueezeNetwork::SetupWindow& window) override { titles.push_back(window.title); }
+        std::vector<std::string> titles;
+    } windows;
+    Registration presenter = HVSqueezeNetwork::setSetupWindowPresenter(&windows);
+    struct SiteRestorer {
+        HVSqueezeNetwork::Site saved = HVSqueezeNetwork::testSite();
+        ~SiteRestorer() { HVSqueezeNetwork::setTestSite(saved); }
+    } restorer;
+    // Nothing listens there: its stream waits for a retry the clock holds.
+    HVSqueezeNetwork::setTestSite({"127.0.0.1", 2, "127.0.0.1:2", "test.squeezenetwork.invalid"});
+    ASSERT_TRUE(HVSqueezeNetwork::initTestSN());
+    screen.reset();
+    AppState::add(Value::array({"127.0.0.1:2"}), Value("additionalServers"));
+    screen = showScreen();
+
+    View* disclosure = inside(cellAt(*screen, {kServers, 0}), "More Info");
+    ASSERT_NE(disclosure, nullptr);
+    ASSERT_TRUE(driver->tap(*disclosure)) << driver->problem();
+    EXPECT_EQ(windows.titles, std::vector<std::string>{"Squeezebox Account"});
+    EXPECT_EQ(screen->navigationController()->viewControllers().size(), 1u);
+}
+
+// A field can outlive its screen (a caller holding it); its editing then
+// ends, returns or begins without reaching the screen, and nothing is added
+// or kept.
+TEST_F(GeneralSettingsTest, AFieldWhoseEditingEndsAfterItsScreenHasGoneReachesNothing) {
+    struct Case {
+        const char* className;
+        IndexPath row;
+    };
+    for (const Case& c : {Case{"BVSettings", {kServers, 0}}, Case{"BVSPartyMode", {1, 0}}}) {
+        SCOPED_TRACE(c.className);
+        auto shown = showScreen<BVFundament>(c.className);
+        ASSERT_TRUE(shown);
+        auto* field = dynamic_cast<TextField*>(cellAt(*shown, c.row).viewWithTag(-2));
+        ASSERT_NE(field, nullptr);
+        auto kept = std::static_pointer_cast<TextField>(field->shared_from_this());
+        kept->removeFromSuperview();
+        kept->setText("gone.example");
+        std::weak_ptr<ViewController> gone = shown;
+        tabs().setViewControllers({});
+        navigations.clear();
+        shown.reset();
+        screen.reset();
+        advance(0.1);
+        ASSERT_TRUE(gone.expired());
+
+        kept->delegate().didBeginEditing(*kept);
+        EXPECT_FALSE(kept->delegate().shouldReturn(*kept));
+        kept->delegate().didEndEditing(*kept);
+    }
+    EXPECT_TRUE(GeneralSettingsScreen::additionalServers().empty());
+    EXPECT_FALSE(AppState::get(Value("PartyModePassword")));
 }
 
 struct PasswordCase {

@@ -2,6 +2,7 @@
 
 #include "Classes/server/HVServer.h"
 #include "Classes/browse/BVMenu.h"
+#include "Classes/browse/BVMenuPad.h"
 #include "Classes/settings/HVServerConfig.h"
 #include "Classes/app/PlayersPageScreens.h"
 #include "Classes/appstate/StringTable.h"
@@ -261,6 +262,35 @@ TEST_F(ServerConfigTest, RepliesOfAnyShapeNeverLeaveTheProgressOutsideZeroToOne)
         EXPECT_DOUBLE_EQ(config->scannerProgress()->progress(), c.progress) << c.name;
         EXPECT_EQ(config->scanRunning(), c.running) << c.name;
     }
+}
+
+// The server's information menu is lettered by its rows' texts: rows that
+// come in text order stand under their first letters, with the letters at
+// the side, rather than in numbered runs of 25.
+TEST_F(ServerConfigTest, TheServerInformationMenuIsLetteredByItsRowsTexts) {
+    Value rows = Value::array();
+    for (int row = 0; row < 30; ++row) {
+        std::string text = std::string(1, char('A' + row / 2)) + "-line " + std::to_string(row % 2 + 1);
+        rows.addObject(Value::dictionary({{"text", text}, {"style", "itemNoAction"}}));
+    }
+    fake.scriptCommand({"systeminfo", "items"}, Value::dictionary({{"count", int(rows.count())}, {"item_loop", rows}}));
+    Registration maker = HVServerConfig::setServerMenuMaker(
+        [](const std::string& title, const Value& query, const Value& menuId, int sortOrder) {
+            return BVMenu::initWithTitle<BVMenuPad>(title, query, Value(), menuId, sortOrder);
+        });
+    View* button = driver->findByText("Server Information");
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(driver->tap(*button)) << driver->problem();
+    advance(0.5);
+    auto* info = dynamic_cast<BVMenuPad*>(navigation->topViewController());
+    ASSERT_NE(info, nullptr);
+    ASSERT_TRUE(loaded(*info));
+    EXPECT_EQ(info->navigationItem().title(), "Server Information");
+    EXPECT_EQ(info->parentId(), Value("settingsInformation"));
+    EXPECT_EQ(info->sectionIndexTitlesForTableView(info->tableView()), HVBaseList::letterIndex());
+    const auto& sections = info->list()->indexes();
+    ASSERT_GT(sections.size(), 15u);
+    for (size_t letter = 1; letter <= 15; ++letter) EXPECT_EQ(sections[letter]->count(), 2) << letter;
 }
 
 TEST_F(ServerConfigTest, InsideThePlayersPopoverTheScreenIsDark) {
