@@ -427,7 +427,7 @@ int main(int argc, char** argv) {
     jobControl.reset();
     hv::SharedApplication::shared().terminate();
     // The player's stream runs on threads of its own: it ends before the rest.
-    hv::SqueezeController::sharedSqueezeController().disconnect();
+    hv::SqueezeController::sharedSqueezeController().finishStreams();
     hv::HVUDAP::sharedUDAP().suspendUDAP();
     driver.reset();
     host.reset();

@@ -83,7 +83,7 @@ void BM_StartToFirstSample(benchmark::State& state, const char* file, char forma
             break;
         }
     }
-    controller.disconnect();
+    controller.finishStreams();
     hv::NetworkUtilities::setConfiguredMacAddress(std::nullopt);
     hv::RunLoop::main().drain();
     unsetenv("HOVRA_AUDIO_OUT");

@@ -249,10 +249,9 @@ void AudioStreamer::enqueueBuffer() {
             std::lock_guard buffers(queueBuffersMutex_);
             inuse_[fillBufferIndex_] = true;
             ++buffersUsed_;
+            bufferSize_[fillBufferIndex_] = bytesFilled_;
+            audioBufferSizeUsed_ += bytesFilled_;
         }
-        audioBufferSizeUsed_ -= bufferSize_[fillBufferIndex_];
-        bufferSize_[fillBufferIndex_] = bytesFilled_;
-        audioBufferSizeUsed_ += bytesFilled_;
         bytesReceived_ += bytesFilled_;
         buffer->audioDataByteSize = bytesFilled_;
         if (currentVolume_ >= 0 && audioQueue_->setVolume(currentVolume_) != 0) HVLog("Couldnt set volume??");
@@ -356,8 +355,10 @@ void AudioStreamer::handleBufferComplete(AudioQueueBuffer* buffer) {
     std::unique_lock buffers(queueBuffersMutex_);
     auto found = std::find(audioQueueBuffer_.begin(), audioQueueBuffer_.end(), buffer);
     if (found != audioQueueBuffer_.end()) {
-        inuse_[size_t(found - audioQueueBuffer_.begin())] = false;
+        size_t index = size_t(found - audioQueueBuffer_.begin());
+        inuse_[index] = false;
         --buffersUsed_;
+        audioBufferSizeUsed_ -= bufferSize_[index];
         if (buffersUsed_ <= kNumAQBufs - kRefillBatch) queueBufferReadyCondition_.notify_all();
         return;
     }
@@ -373,13 +374,9 @@ void AudioStreamer::handleRunningChange() {
         endBackgroundTask();
         BackgroundExecution::beginReceivingRemoteControlEvents();
         setState(StreamerPlaying);
-        if (endOfStream_ && audioQueue_) {
-            // The connection has ended already: play out, then stop.
-            setState(StreamerStopping);
-            stopReason_ = StopReasonEndOfStream;
-            audioQueue_->stop(false);
-        }
-    } else if (state_ == StreamerStopping) {
+        if (endOfStream_ && audioQueue_) playOutTheRest();
+    } else if (state_ == StreamerStopping || (state_ == StreamerPaused && endOfStream_)) {
+        // (Paused: the pause came as the last buffer was played.)
         beginBackgroundTaskUntilNextStream();
         setState(StreamerStopped);
     } else {
@@ -403,6 +400,22 @@ void AudioStreamer::endBackgroundTask() {
 void AudioStreamer::killTask() {
     HVLog("Releasing and killing bg task");
     endBackgroundTask();
+}
+
+// Under the lock, with the queue gone: no buffer is in use, the ring starts
+// over from its first buffer, and the stream's end is still to come.
+void AudioStreamer::emptyRing() {
+    {
+        std::lock_guard buffers(queueBuffersMutex_);
+        audioQueueBuffer_.fill(nullptr);
+        inuse_.fill(false);
+        buffersUsed_ = 0;
+        bufferSize_.fill(0);
+        audioBufferSizeUsed_ = 0;
+    }
+    fillBufferIndex_ = bytesFilled_ = packetsFilled_ = packetBufferSize_ = 0;
+    buffersQueued_ = 0;
+    endOfStream_ = false;
 }
 
 void AudioStreamer::retireQueue() {
@@ -436,9 +449,12 @@ int AudioStreamer::networkBufferFillSize() const {
     return int(bytesFilled_);
 }
 
+// What the ring holds now: the buffers the queue has not played yet, and the
+// one being filled.
 unsigned AudioStreamer::audioBufferFillSize() const {
     std::lock_guard lock(lock_);
-    return audioBufferSizeUsed_;
+    std::lock_guard buffers(queueBuffersMutex_);
+    return audioBufferSizeUsed_ + bytesFilled_;
 }
 
 unsigned AudioStreamer::bytesReceived() const {

@@ -22,7 +22,6 @@ constexpr TimeInterval kRequestWait = 1.0;
 // How long stop() waits for the streaming thread; it notices a stop within
 // one run-loop slice, so this only bounds a thread that is stuck.
 constexpr auto kStopWait = std::chrono::seconds(5);
-constexpr auto kStopPoll = std::chrono::milliseconds(100);
 // A response header longer than this is no audio server's.
 constexpr size_t kMaxHeaderLength = 16384;
 
@@ -151,6 +150,10 @@ void AudioStreamer::setState(int state) {
     if (state_ == state) return;
     state_ = state;
     if (state == StreamerStopping || state == StreamerStopped) signalBufferWaiters();
+    if (state == StreamerIdle) {
+        std::lock_guard idle(idleMutex_);
+        idleReached_.notify_all();
+    }
     NotificationCenter::defaultCenter().postOnMain(ASStatusChangedNotification, this,
                                                    Value::dictionary({{"state", Value(state)}, {"error", Value(errorCode_)}}));
 }
@@ -158,6 +161,11 @@ void AudioStreamer::setState(int state) {
 bool AudioStreamer::isError() const {
     std::lock_guard lock(lock_);
     return (state_ == StreamerStopping || state_ == StreamerStopped) && stopReason_ == StopReasonError;
+}
+
+bool AudioStreamer::isPlayingOut() const {
+    std::lock_guard lock(lock_);
+    return state_ == StreamerStopping && stopReason_ == StopReasonEndOfStream;
 }
 
 bool AudioStreamer::isFinishing() const {
@@ -219,15 +227,11 @@ void AudioStreamer::startThread() {
 
 void AudioStreamer::stop() {
     requestStop();
-    auto deadline = std::chrono::steady_clock::now() + kStopWait;
-    while (state_ != StreamerIdle) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            HVLog("The audio stream did not stop in time");
-            return;
-        }
-        HVLog("Waiting for init");
-        std::this_thread::sleep_for(kStopPoll);
-    }
+    std::unique_lock idle(idleMutex_);
+    if (state_ == StreamerIdle) return;
+    HVLog("Waiting for init");
+    if (!idleReached_.wait_for(idle, kStopWait, [&] { return state_ == StreamerIdle; }))
+        HVLog("The audio stream did not stop in time");
 }
 
 void AudioStreamer::requestStop() {
@@ -255,7 +259,8 @@ void AudioStreamer::requestStop() {
 
 void AudioStreamer::pause() {
     std::lock_guard lock(lock_);
-    if (state_ != StreamerPlaying || !audioQueue_) return;
+    bool underWay = state_ == StreamerPlaying || state_ == StreamerRebuffering || isPlayingOut();
+    if (!underWay || !audioQueue_) return;
     err_ = audioQueue_->pause();
     if (err_ != 0) {
         failWithErrorCode(AS_AUDIO_QUEUE_PAUSE_FAILED);
@@ -273,6 +278,7 @@ void AudioStreamer::unpause(uint64_t hostTime) {
         return;
     }
     setState(StreamerPlaying);
+    if (endOfStream_) playOutTheRest();
 }
 
 void AudioStreamer::playBufferWithTime(uint64_t hostTime) {
@@ -288,9 +294,9 @@ void AudioStreamer::playBufferWithTime(uint64_t hostTime) {
 
 void AudioStreamer::handleInterruptionChangeToState(uint32_t state) {
     if (state == AudioSession::BeginInterruption) {
-        bool wasPlaying = isPlaying();
+        bool wasPaused = isPaused();
         pause();
-        pausedByInterruption_ = wasPlaying && isPaused();
+        pausedByInterruption_ = !wasPaused && isPaused();
     } else if (state == AudioSession::EndInterruption) {
         AudioSession::setActive(true);
         if (pausedByInterruption_) unpause();
@@ -322,8 +328,11 @@ void AudioStreamer::startInternal() {
     bool opened = false;
     {
         std::lock_guard lock(lock_);
-        bufferSize_.fill(0);
-        audioBufferSizeUsed_ = 0;
+        {
+            std::lock_guard buffers(queueBuffersMutex_);
+            bufferSize_.fill(0);
+            audioBufferSizeUsed_ = 0;
+        }
         lastProgress_ = 0;
         if (state_ != StreamerStarting) {
             if (state_ != StreamerStopping && state_ != StreamerStopped) {
@@ -399,22 +408,15 @@ void AudioStreamer::teardown() {
     std::lock_guard lock(lock_);
     // A stream that was replaced ends while its successor plays.
     if (interruptionTarget() == this) AudioSession::setActive(false);
-    {
-        std::lock_guard buffers(queueBuffersMutex_);
-        audioQueueBuffer_.fill(nullptr);
-        inuse_.fill(false);
-        buffersUsed_ = 0;
-    }
-    fillBufferIndex_ = bytesFilled_ = packetsFilled_ = packetBufferSize_ = 0;
-    buffersQueued_ = 0;
-    audioBufferSizeUsed_ = bytesReceived_ = 0;
+    emptyRing();
+    bytesReceived_ = 0;
     lastProgress_ = 0;
     sampleRate_ = 0;
-    endOfStream_ = false;
-    setState(StreamerIdle);
-    errorCode_ = AS_NO_ERROR;
     stopReason_ = StopReasonNone;
     reader_.reset();
+    // Last: a stop that waits for the idle state finds the thread ending.
+    setState(StreamerIdle);
+    errorCode_ = AS_NO_ERROR;
 }
 
 bool AudioStreamer::openReadStream() {
@@ -466,17 +468,7 @@ void AudioStreamer::restartAt(double seconds) {
     if (queue) queue->stop(true);
     queue.reset();
     std::lock_guard lock(lock_);
-    {
-        std::lock_guard buffers(queueBuffersMutex_);
-        audioQueueBuffer_.fill(nullptr);
-        inuse_.fill(false);
-        buffersUsed_ = 0;
-    }
-    bufferSize_.fill(0);
-    fillBufferIndex_ = bytesFilled_ = packetsFilled_ = packetBufferSize_ = 0;
-    buffersQueued_ = 0;
-    audioBufferSizeUsed_ = 0;
-    endOfStream_ = false;
+    emptyRing();
     stopReason_ = StopReasonNone;
     seekTime_ = seconds;
     lastProgress_ = seconds;
@@ -628,9 +620,11 @@ void AudioStreamer::handleEndOfStream() {
     HVLog("Think I have queue, stopping /EOF");
     HVLog("my state is %i", int(state_));
     HVLog("Running state is : %i", int(running));
-    if (state_ == StreamerPrimed) {
-        // A short stream: it plays out once the client starts it.
-        endOfStream_ = true;
+    endOfStream_ = true;
+    stopReason_ = StopReasonEndOfStream;
+    if (state_ == StreamerPrimed || state_ == StreamerPaused) {
+        // A short stream waiting for its start, or a paused one (whose queue
+        // still counts as running): the rest plays out once the queue runs.
         reader_.reset();
         return;
     }
@@ -640,13 +634,21 @@ void AudioStreamer::handleEndOfStream() {
         running = true;
     }
     setState(running ? StreamerStopping : StreamerStopped);
-    stopReason_ = StopReasonEndOfStream;
     err_ = audioQueue_->stop(false);
     if (err_ != 0) {
         failWithErrorCode(AS_AUDIO_QUEUE_FLUSH_FAILED);
         return;
     }
     reader_.reset();
+}
+
+// The connection has ended and the queue runs: it plays out what it holds
+// and then stops, which ends the stream as every stream ends.
+void AudioStreamer::playOutTheRest() {
+    stopReason_ = StopReasonEndOfStream;
+    setState(StreamerStopping);
+    err_ = audioQueue_->stop(false);
+    if (err_ != 0) failWithErrorCode(AS_AUDIO_QUEUE_FLUSH_FAILED);
 }
 
 }  // namespace hv

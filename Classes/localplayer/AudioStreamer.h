@@ -126,13 +126,17 @@ public:
 
     // Control, main thread.
     void start();
-    // Returns when the streamer is idle again (within a bounded wait).
+    // Returns when the streamer is idle again (within a bounded wait): for
+    // the end of a streamer or of the program, never for a screen.
     void stop();
     // Asks the stream to end and returns at once: the streaming thread tears
     // it down, and the idle state is posted as every state is.
     void requestStop();
+    // Holds the stream wherever it is, its last buffers after the end of the
+    // connection included, until unpause().
     void pause();
-    // At a host time of AudioOutputQueue::hostTime(); 0 is at once.
+    // At a host time of AudioOutputQueue::hostTime(); 0 is at once. A stream
+    // whose connection has ended plays out its rest and ends.
     void unpause(uint64_t hostTime = 0);
     // A host time of AudioOutputQueue::hostTime(); 0 is at once.
     void playBufferWithTime(uint64_t hostTime);
@@ -151,6 +155,8 @@ public:
     bool isStopped() const { return state_ == StreamerStopped; }
     bool isIdle() const { return state_ == StreamerIdle; }
     bool isError() const;
+    // The connection has ended and the queue plays out what it holds.
+    bool isPlayingOut() const;
     bool isFinishing() const;
     bool isWaiting() const;
     bool runLoopShouldExit() const;
@@ -210,6 +216,7 @@ private:
     void handleBytesAvailable();
     bool skipResponseHeader();
     void handleEndOfStream();
+    void playOutTheRest();
 
     // The output half (AudioStreamer+Output.cpp).
     bool openAudioFileStream();
@@ -230,6 +237,7 @@ private:
     void endBackgroundTask();
     void beginBackgroundTaskUntilNextStream();
     void signalBufferWaiters();
+    void emptyRing();
     void retireQueue();
 
     std::string host_;
@@ -243,6 +251,9 @@ private:
 
     mutable std::recursive_mutex lock_;
     std::atomic<int> state_{StreamerIdle};
+    // Told when the state becomes idle, for stop() to wait on.
+    std::mutex idleMutex_;
+    std::condition_variable idleReached_;
     int stopReason_ = StopReasonNone;
     int errorCode_ = AS_NO_ERROR;
     int err_ = 0;
@@ -252,11 +263,11 @@ private:
     std::vector<StreamEvent> heldEvents_;
     bool headersParsed_ = false;
     std::string headerBytes_;
-    // The connection ended while the primed queue waited for its start: the
-    // queue plays out once started.
+    // The connection has ended while the queue waited for its start or was
+    // paused: what it holds is the rest of the stream, played out once it runs.
     bool endOfStream_ = false;
     // Paused by an interruption, not by the user: only then does the
-    // interruption's end resume.
+    // interruption's end resume. Main thread.
     bool pausedByInterruption_ = false;
     // Held from a stream's stop until the next stream plays, so that the
     // application goes on between two streams in the background.
@@ -280,7 +291,7 @@ private:
     std::array<bool, kNumAQBufs> inuse_{};
     int buffersUsed_ = 0;
     bool discontinuous_ = false;
-    std::mutex queueBuffersMutex_;
+    mutable std::mutex queueBuffersMutex_;
     std::condition_variable queueBufferReadyCondition_;
     int64_t dataOffset_ = 0;
     int64_t fileLength_ = 0;
@@ -291,6 +302,8 @@ private:
     double sampleRate_ = 0;
     double packetDuration_ = 0;
     double lastProgress_ = 0;
+    // Under queueBuffersMutex_: the bytes each buffer held when it was
+    // queued, and the sum of those the queue holds now (queued, not played).
     std::array<uint32_t, kNumAQBufs> bufferSize_{};
     uint32_t audioBufferSizeUsed_ = 0;
     uint32_t bytesReceived_ = 0;

@@ -58,7 +58,13 @@ SqueezeController::SqueezeController()
     : playerConnectedNotice_([] { NotificationCenter::defaultCenter().post("PLAYERCONNECTED"); }, RunLoop::main()),
       playerDisconnectedNotice_([] { NotificationCenter::defaultCenter().post("PLAYERDISCONNECTED"); },
                                 RunLoop::main()),
-      leaveServerSoon_([this] { closedByServer(); }, RunLoop::main()) {}
+      leaveServerSoon_([this] { closedByServer(); }, RunLoop::main()),
+      stopLimit_(
+          [this] {
+              HVLog("The audio stream did not stop in time");
+              finishStop();
+          },
+          RunLoop::main()) {}
 
 SqueezeController& SqueezeController::sharedSqueezeController() {
     // Lives until the process ends, as the server model expects of it.
@@ -104,9 +110,8 @@ bool SqueezeController::initSingleton(const std::string& serverAddress, bool isL
 
 void SqueezeController::disconnect() {
     leaveServerSoon_.cancel();
-    if (streamer_) streamer_->stop();
-    destroyStreamer();
-    stopRetiredStreamers();
+    forgetStop();
+    retireStreamer();
     if (socket_) {
         socket_->setDelegate(nullptr);
         socket_->disconnect();
@@ -116,8 +121,14 @@ void SqueezeController::disconnect() {
     error_.reset();
     respondedToServer_ = false;
     stopObservingNotifications();
-    // The end of the process disconnects first: no load outlives it.
     warmUpAfterFirstFrame_.reset();
+}
+
+void SqueezeController::finishStreams() {
+    disconnect();
+    // No turn of the main loop follows to let them go one by one.
+    for (RetiredStreamer& retired : retired_) retired.streamer->stop();
+    retired_.clear();
     if (ffmpegWarmUp_.joinable()) ffmpegWarmUp_.join();
 }
 
@@ -219,8 +230,9 @@ void SqueezeController::onSocketDidReadData(AsyncSocket&, std::span<const uint8_
         return;
     }
     handleFrame(data);
-    // The frame's handling may have ended the connection.
-    if (socket_ && connected_) readFrameLength();
+    // The frame's handling may have ended the connection; a stop under way
+    // reads on once its stream has ended.
+    if (socket_ && connected_ && !stopUnderWay_) readFrameLength();
 }
 
 void SqueezeController::handleFrame(std::span<const uint8_t> frame) {
@@ -255,6 +267,7 @@ void SqueezeController::closedByServer() {
     connected_ = false;
     error_.reset();
     respondedToServer_ = false;
+    forgetStop();
     retireStreamer();
     stopObservingNotifications();
     playerDisconnectedNotice_.schedule();
@@ -290,11 +303,11 @@ void SqueezeController::processSTRM(std::span<const uint8_t> frame) {
         generateStatus("STMr");
         break;
     case 'q':
-        streamer_->stop();
+        stopStream();
         generateStatus("STMf");
         break;
     case 'f':
-        streamer_->stop();
+        stopStream();
         generateStatus("STMf");
         generateStatus("STMp");
         break;
@@ -330,6 +343,34 @@ void SqueezeController::startStream(const ServerStreamCommand& strm, std::span<c
     if (autostart_) generateStatus("STMt");
 }
 
+// The stream ends on its own thread while the main loop goes on; what the
+// player tells the server meanwhile waits for that end (finishStop).
+void SqueezeController::stopStream() {
+    streamer_->requestStop();
+    if (streamer_->isIdle()) return;
+    stopUnderWay_ = true;
+    stopLimit_.schedule(kStopLimit);
+}
+
+// The stopped stream has ended (or is stuck): the STATs owed go out in their
+// order, and the next frame is read.
+void SqueezeController::finishStop() {
+    if (!stopUnderWay_) return;
+    stopUnderWay_ = false;
+    stopLimit_.cancel();
+    std::vector<OwedStatus> owed = std::move(owedStatus_);
+    owedStatus_.clear();
+    for (const OwedStatus& status : owed) generateStatus(status.event.c_str(), status.withTimestamp);
+    if (socket_ && connected_) readFrameLength();
+}
+
+// The connection goes: nothing owed is sent.
+void SqueezeController::forgetStop() {
+    stopUnderWay_ = false;
+    stopLimit_.cancel();
+    owedStatus_.clear();
+}
+
 // A paused stream resumes, at the requested time when there is one; a
 // primed one starts. An idle streamer has nothing to resume.
 void SqueezeController::resume() {
@@ -352,6 +393,10 @@ uint64_t SqueezeController::startHostTime() const {
 
 void SqueezeController::generateStatus(const char* event, bool withTimestamp) {
     std::lock_guard lock(statusLock_);
+    if (stopUnderWay_) {
+        owedStatus_.push_back({event, withTimestamp});
+        return;
+    }
     uint8_t frame[kStatSize] = {};
     std::memcpy(frame, STAT_STRING, 4);
     PacketUtilities::packN4(frame, 4, uint32_t(kStatSize - OUTBOUND_HEADER_SIZE));
@@ -389,13 +434,6 @@ void SqueezeController::createStreamer() {
         [this](const Notification& note) { playbackStateChanged(note); });
 }
 
-void SqueezeController::destroyStreamer() {
-    if (!streamer_) return;
-    streamerStatus_.reset();
-    progressUpdateTimer_.reset();
-    releaseOnNextTurn(std::move(streamer_));
-}
-
 void SqueezeController::retireStreamer() {
     if (!streamer_) return;
     AudioStreamer* streamer = streamer_.get();
@@ -416,14 +454,6 @@ void SqueezeController::releaseRetiredStreamer(AudioStreamer* streamer) {
     if (found == retired_.end()) return;
     releaseOnNextTurn(std::move(found->streamer));
     retired_.erase(found);
-}
-
-void SqueezeController::stopRetiredStreamers() {
-    for (RetiredStreamer& retired : retired_) {
-        retired.streamer->stop();
-        releaseOnNextTurn(std::move(retired.streamer));
-    }
-    retired_.clear();
 }
 
 // The status timer runs while it has something to tell: a stream under way
@@ -454,15 +484,18 @@ void SqueezeController::updateProgress(Timer& timer) {
 
 // Judged by the state the notice names and the state the streamer is in
 // now: a late notice of a stream that has been replaced says nothing. A
-// stream that ended with an error is a failure, never a normal end.
+// stream that ended with an error is a failure, never a normal end. A start
+// counts while the stream plays out its last buffers too (a short stream
+// does so from its start).
 void SqueezeController::playbackStateChanged(const Notification& notification) {
     int state = notification.userInfo["state"].intValue();
     if (state == AudioStreamer::StreamerIdle && streamer_->isIdle()) {
+        finishStop();
         bool failed = notification.userInfo["error"].intValue() != AudioStreamer::AS_NO_ERROR;
         if (failed) generateStatus("STMn");
         generateStatus("STMd");
         if (!failed) playoutMode_ = true;
-    } else if (state == AudioStreamer::StreamerPlaying && streamer_->isPlaying()) {
+    } else if (state == AudioStreamer::StreamerPlaying && (streamer_->isPlaying() || streamer_->isPlayingOut())) {
         generateStatus("STMe");
         generateStatus("STMs");
     }

@@ -14,6 +14,7 @@
 #include "Platform/Foundation/DeferEvent.h"
 #include "Platform/Foundation/Registration.h"
 #include "Platform/Foundation/Timer.h"
+#include "Platform/Foundation/TimerEvent.h"
 
 namespace hv {
 
@@ -59,6 +60,9 @@ public:
     // bytes it has not taken, mean a server that no longer reads.
     static constexpr TimeInterval kWriteStallLimit = 30.0;
     static constexpr size_t kUnsentLimit = 1024 * 1024;
+    // A stream notices a stop within a run-loop slice of its thread: one
+    // that has not ended after this long is stuck, and the player goes on.
+    static constexpr TimeInterval kStopLimit = 5.0;
     // Write tags.
     enum : long { ByeTag = 0, HeloTag = 1, StatTag = 2 };
 
@@ -73,8 +77,13 @@ public:
     // when the connect cannot even start (then "PLAYERDISCONNECTED" follows,
     // so that the server model tries again later).
     bool initSingleton(const std::string& serverAddress, bool isLossless) override;
-    // Stops quietly: nothing sent, nothing posted.
+    // Stops quietly: nothing sent, nothing posted. The stream ends on its own
+    // thread meanwhile.
     void disconnect() override;
+    // The end of the program, after disconnect(): waits for the streams still
+    // ending and for FFmpeg's loading, so that none of the player's threads
+    // outlives it.
+    void finishStreams();
     bool isPlaying() const override;
     bool connected() const override { return connected_; }
     // Says goodbye to the server (when connected).
@@ -111,6 +120,9 @@ private:
     // Stream commands.
     void processSTRM(std::span<const uint8_t> frame);
     void startStream(const ServerStreamCommand& strm, std::span<const uint8_t> frame);
+    void stopStream();
+    void finishStop();
+    void forgetStop();
     void resume();
     uint64_t startHostTime() const;
 
@@ -120,10 +132,8 @@ private:
 
     // The streamer and what it tells.
     void createStreamer();
-    void destroyStreamer();
     void retireStreamer();
     void releaseRetiredStreamer(AudioStreamer* streamer);
-    void stopRetiredStreamers();
     void followStreamer();
     void updateProgress(Timer& timer);
     void playbackStateChanged(const Notification& notification);
@@ -164,6 +174,17 @@ private:
     // after the frame that found it out (whose sender goes on with the
     // streamer).
     DeferEvent leaveServerSoon_;
+    // A stop or flush under way: its stream ends on the streaming thread, and
+    // until it has, the STATs the player owes (the command's own, the frame's
+    // answer, any other) wait here in order and no further frame is read, so
+    // that the server hears what a stop that returned at once would tell.
+    struct OwedStatus {
+        std::string event;
+        bool withTimestamp = false;
+    };
+    bool stopUnderWay_ = false;
+    std::vector<OwedStatus> owedStatus_;
+    TimerEvent stopLimit_;
     std::recursive_mutex statusLock_;
     // Loads FFmpeg's module once the player joins a server, which may send a
     // compressed stream at any moment: its first bytes then find the decoders

@@ -407,6 +407,25 @@ INSTANTIATE_TEST_SUITE_P(Pauses, AudioStreamerInterruptionTest,
                                          InterruptionCase{"PausedByTheUser", true, 9}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A short track is all in the player once its connection has ended: an
+// interruption while it plays holds it, and its end plays the rest, every
+// sample once, to the track's usual end.
+TEST_F(AudioStreamerTest, AnInterruptionAfterTheConnectionEndedHoldsAndItsEndPlaysTheRest) {
+    RecordingSink::tape().hold();
+    std::string pcm = rampOf(10 * kBlock);
+    server.setReply(replyWith(pcm));
+    startStream(std::make_unique<PCMReader>(kStereo16));
+    ASSERT_TRUE(runUntilState(AudioStreamer::StreamerStopping));
+    AudioSession::raiseInterruption(AudioSession::BeginInterruption);
+    RunLoop::main().drain();
+    EXPECT_EQ(streamer->state(), AudioStreamer::StreamerPaused);
+    RecordingSink::tape().release();
+    AudioSession::raiseInterruption(AudioSession::EndInterruption);
+    ASSERT_TRUE(runUntilIdleAgain());
+    EXPECT_EQ(states, (std::vector<int>{1, 2, 3, 10, 5, 7, 9, 5, 7, 8, 0}));
+    EXPECT_EQ(RecordingSink::tape().samples(), samplesOf(pcm));
+}
+
 TEST_F(AudioStreamerTest, TheInterruptionTargetIsClearedWhenItsStreamerGoes) {
     server.setReply(replyWith(rampOf(4 * kBlock)));
     startStream(std::make_unique<PCMReader>(kStereo16));

@@ -34,7 +34,7 @@ protected:
             this, "PLAYERDISCONNECTED", nullptr, [this](const Notification&) { ++playerDisconnected; });
     }
     void TearDown() override {
-        SqueezeController::sharedSqueezeController().disconnect();
+        SqueezeController::sharedSqueezeController().finishStreams();
         localPlayer_.reset();
         HVPlayer::resetClassStateForTesting();
         NetworkUtilities::setConfiguredMacAddress(std::nullopt);

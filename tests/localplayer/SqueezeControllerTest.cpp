@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/TimerEvent.h"
 #include "Platform/UI/FirstFrame.h"
 #include "tests/localplayer/AudioStreamerTestSupport.h"
 #include "tests/support/FakeSlimServer.h"
@@ -61,7 +64,7 @@ protected:
         });
     }
     void TearDown() override {
-        controller.disconnect();
+        controller.finishStreams();
         NetworkUtilities::setConfiguredMacAddress(std::nullopt);
         RecordingSink::tape().release();
         RunLoop::main().drain();
@@ -139,6 +142,8 @@ protected:
         ADD_FAILURE() << "no STAT " << event << " number " << n;
         return {};
     }
+    // Whole output buffers heard so far.
+    static size_t heardBlocks() { return RecordingSink::tape().samples().size() * sizeof(int16_t) / kBlock; }
     // The player clock's reading now.
     uint32_t jiffiesNow() const {
         return uint32_t((CAHostTimeBase::GetCurrentTimeInNanos() - controller.connectionDate()) /
@@ -220,7 +225,7 @@ TEST_F(SqueezeControllerTest, JoiningLoadsFFmpegsModuleBeforeAnyStreamButAfterTh
     RunLoop::main().drain();
     EXPECT_FALSE(mapsLibrary("hovra-ffmpeg.so")) << "before the window's first frame";
     FirstFrame::drawn();
-    controller.disconnect();  // which waits for the loading
+    controller.finishStreams();  // which waits for the loading
     EXPECT_TRUE(mapsLibrary("hovra-ffmpeg.so"));
 }
 
@@ -417,6 +422,150 @@ TEST_F(SqueezeControllerTest, QuitStopsTheStream) {
     tick();
     EXPECT_EQ(events().back(), "STMu");
     EXPECT_GT(secondsToNextTimer(), 5.0) << "with STMu told, the status timer stops";
+}
+
+struct StopCommand {
+    char command;
+    std::vector<std::string> events;  // what the server hears, in order
+};
+
+void PrintTo(const StopCommand& row, std::ostream* out) { *out << row.command; }
+
+class SqueezeControllerStopTest : public SqueezeControllerTest, public testing::WithParamInterface<StopCommand> {};
+
+// The stream ends on its own thread while the main loop goes on: a timer due
+// meanwhile fires on time. The server hears the command's STATs, the frame's
+// answer and the idle state in the order of a stop that returned at once,
+// and only then the answer to a frame it sent after the command.
+TEST_P(SqueezeControllerStopTest, AStopLeavesTheMainLoopRunningAndTellsTheServerInOrder) {
+    startStream(replyWith(rampOf(120 * kBlock), 0, 40 * kBlock), '1');
+    ASSERT_TRUE(waitForEvent("STMs"));
+    AudioStreamer* streamer = controller.streamer();
+    LogCapture log;
+    bool fired = false;
+    bool waitedAtFire = true;
+    {
+        // While this thread holds the streamer's lock its stream cannot end.
+        std::unique_lock held(streamer->lock());
+        slim.clearRecords();
+        slim.sendStrm(command(GetParam().command));
+        slim.sendFrame("vers", "");
+        ASSERT_TRUE(runUntil([&] { return streamer->state() == AudioStreamer::StreamerStopping; }));
+        TimerEvent timer(
+            [&] {
+                fired = true;
+                waitedAtFire = log.contains("Waiting for init") || log.contains("did not stop in time");
+            },
+            RunLoop::main());
+        timer.schedule(0.5);
+        clock->advance(0.5);
+        ASSERT_TRUE(runUntil([&] { return fired; }));
+        EXPECT_FALSE(streamer->isIdle());
+    }
+    EXPECT_FALSE(waitedAtFire) << testing::PrintToString(log.lines());
+    ASSERT_TRUE(waitForEvent("vers"));
+    std::vector<std::string> expected = GetParam().events;
+    expected.push_back("vers");
+    EXPECT_EQ(events(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, SqueezeControllerStopTest,
+                         testing::Values(StopCommand{'q', {"STMf", "strm", "STMd"}},
+                                         StopCommand{'f', {"STMf", "STMp", "strm", "STMd"}}),
+                         [](const auto& info) { return std::string(1, info.param.command); });
+
+// Leaving the server does not wait for the stream's end either, which
+// follows on the stream's own thread.
+TEST_F(SqueezeControllerTest, DisconnectDoesNotWaitForTheStreamsEnd) {
+    startStream(replyWith(rampOf(120 * kBlock), 0, 40 * kBlock), '1');
+    ASSERT_TRUE(waitForEvent("STMs"));
+    AudioStreamer* streamer = controller.streamer();
+    LogCapture log;
+    {
+        std::unique_lock held(streamer->lock());
+        controller.disconnect();
+        EXPECT_FALSE(streamer->isIdle());
+    }
+    EXPECT_EQ(controller.streamer(), nullptr);
+    EXPECT_EQ(log.count("Waiting for init"), 0u);
+}
+
+struct EndPause {
+    const char* name;
+    size_t blocks;                     // the track
+    std::optional<size_t> stallAfter;  // blocks sent before the server holds the rest back
+};
+
+void PrintTo(const EndPause& row, std::ostream* out) { *out << row.name; }
+
+class SqueezeControllerEndPauseTest : public SqueezeControllerTest, public testing::WithParamInterface<EndPause> {};
+
+// Paused after the connection has ended (a short track is then all in the
+// player), or just before its end, which then comes while paused: the pause
+// holds until the unpause, which plays the rest, and the track ends as any
+// track ends, every sample heard once.
+TEST_P(SqueezeControllerEndPauseTest, APauseNearTheEndHoldsAndTheUnpausePlaysTheRest) {
+    const EndPause& row = GetParam();
+    std::string pcm = rampOf(row.blocks * kBlock);
+    LogCapture log;
+    // Nothing of the short track is heard before the pause.
+    if (!row.stallAfter) RecordingSink::tape().hold();
+    std::optional<size_t> stall;
+    if (row.stallAfter) stall = *row.stallAfter * kBlock;
+    startStream(replyWith(pcm, 0, stall), '1');
+    ASSERT_TRUE(waitForEvent("STMs"));
+    if (row.stallAfter) {
+        // Enough is heard that the rest fits beside what the buffers hold.
+        ASSERT_TRUE(runUntil([&] { return audio.isStalled() && heardBlocks() + 23 >= row.blocks; }));
+        RecordingSink::tape().hold();
+    }
+    slim.clearRecords();
+    slim.sendStrm(command('p'));
+    ASSERT_TRUE(waitForEvent("strm"));
+    EXPECT_TRUE(controller.streamer()->isPaused());
+    RecordingSink::tape().release();
+    if (row.stallAfter) {
+        audio.resume();
+        ASSERT_TRUE(runUntil([&] { return log.contains("Running state is"); })) << "the end, taken in while paused";
+    }
+    tick();
+    EXPECT_TRUE(controller.streamer()->isPaused());
+    slim.sendStrm(command('u'));
+    ASSERT_TRUE(waitForEvent("STMd"));
+    tick();
+    EXPECT_EQ(events(),
+              (std::vector<std::string>{"STMp", "strm", "STMp", "STMr", "strm", "STMe", "STMs", "STMd", "STMu"}));
+    EXPECT_EQ(RecordingSink::tape().samples(), samplesOf(pcm));
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, SqueezeControllerEndPauseTest,
+                         testing::Values(EndPause{"AfterTheConnectionEnded", 10, std::nullopt},
+                                         EndPause{"JustBeforeTheConnectionEnds", 46, 40}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// While the server holds the stream back the player plays what its buffers
+// hold: the fullness each STAT reports falls.
+TEST_F(SqueezeControllerTest, TheFullnessReportedFallsWhileTheServerHoldsTheStreamBack) {
+    startStream(replyWith(rampOf(120 * kBlock), 0, 40 * kBlock), '1');
+    ASSERT_TRUE(waitForEvent("STMs"));
+    // All that came is in the player: the last block waits in the buffer being filled.
+    ASSERT_TRUE(runUntil([&] { return audio.isStalled() && controller.streamer()->bytesReceived() >= 39 * kBlock; }));
+    std::vector<SlimStat> stats;
+    for (int stat = 0; stat < 3; ++stat) {
+        // Nothing is heard while the status is taken.
+        RecordingSink::tape().hold();
+        slim.clearRecords();
+        tick();
+        stats.push_back(nthStat("STMt", 1));
+        size_t heard = heardBlocks();
+        RecordingSink::tape().release();
+        ASSERT_TRUE(runUntil([&] { return heardBlocks() >= heard + 2; }));
+    }
+    for (size_t later = 1; later < stats.size(); ++later) {
+        EXPECT_LT(stats[later].decodeFull, stats[later - 1].decodeFull);
+        EXPECT_EQ(stats[later].outputFull, stats[later].decodeFull);
+    }
+    EXPECT_LE(stats[0].decodeFull, AudioStreamer::kNumAQBufs * kBlock);
 }
 
 // Joined and playing nothing, the player waits for the server's frames
