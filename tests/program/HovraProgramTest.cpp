@@ -38,6 +38,7 @@
 #include "tests/UI/XConnection.h"
 #include "tests/UI/XvfbDisplay.h"
 #include "Classes/links/ServiceAddresses.h"
+#include "tests/support/FakeAudioServer.h"
 #include "tests/support/FakeFacebookSite.h"
 #include "tests/support/FakeImages.h"
 #include "tests/support/FakeLibrary.h"
@@ -48,6 +49,7 @@
 #include "tests/support/FakeWakeListener.h"
 #include "tests/support/FakeWebServices.h"
 #include "tests/support/FakePlayerModel.h"
+#include "tests/support/FakeSlimServer.h"
 #include "tests/support/Patience.h"
 #include "tests/support/TestData.h"
 #include "tests/support/UrlQueryFields.h"
@@ -2611,6 +2613,69 @@ TEST(HovraProgramTest, ACheckedPlaylistRowIsDrawnSelectedWhetherTappedOrAllSelec
     EXPECT_FALSE(drawnSelected(0, 7));
     EXPECT_TRUE(drawnSelected(1, 6));
     EXPECT_TRUE(drawnSelected(1, 7));
+}
+
+// The program as the fake's player, near the end of a short track.
+
+// The STAT events the fake has heard, each repeated one told once.
+std::vector<std::string> statEventsOnce(const FakeSlimServer& slim) {
+    std::vector<std::string> events = slim.statEvents();
+    events.erase(std::unique(events.begin(), events.end()), events.end());
+    return events;
+}
+
+// A two-second FLAC track is all in the player once it starts: paused then,
+// it holds for two status reports, longer than the rest of the track, with
+// its time standing still, and the unpause plays the rest to the track's end.
+TEST(HovraProgramTest, APlayerPausedAfterItsTracksConnectionEndedHoldsAndPlaysTheRestOnTheUnpause) {
+    std::ifstream flac(std::string(HOVRA_AUDIO_FIXTURE_DIR) + "/tone16.flac", std::ios::binary);
+    ASSERT_TRUE(flac.good()) << "missing audio fixture tone16.flac";
+    test::AudioReply track;
+    track.body.assign(std::istreambuf_iterator<char>(flac), {});
+    test::FakeAudioServer audio(track);
+    FakeMusicServer fake;
+    ASSERT_TRUE(fake.start());
+    fake.playerModel().addPlayer(FakePlayer::kitchen());
+    Program program(fake, {"--headless", "--data", dataDirectory(), "--audio-out", "null", "--mac", "02:04:20:AB:CD:EF"},
+                    Program::Player::JoinsTheFake);
+    FakeSlimServer& slim = fake.slimProto();
+    auto heard = [&](const std::string& event, size_t times = 1) {
+        return fake.waitFor([&] {
+            std::vector<std::string> events = slim.statEvents();
+            return size_t(std::count(events.begin(), events.end(), event)) >= times;
+        });
+    };
+    // The greeting's last frame answered, the server starts the track.
+    ASSERT_TRUE(heard("audg")) << program.log();
+    slim.clearRecords();
+    StrmCommand start;
+    start.format = 'f';
+    start.serverPort = uint16_t(audio.port());
+    start.httpHeader = "GET /stream.flac?player=02:04:20:ab:cd:ef HTTP/1.0\r\n\r\n";
+    slim.sendStrm(start);
+    ASSERT_TRUE(heard("STMs")) << program.log();
+    StrmCommand pause;
+    pause.command = 'p';
+    slim.sendStrm(pause);
+    // The answer, then two reports of the status timer.
+    ASSERT_TRUE(heard("STMp", 3)) << program.log();
+    std::vector<SlimStat> paused;
+    for (const SlimStat& stat : slim.stats())
+        if (stat.event == "STMp") paused.push_back(stat);
+    EXPECT_EQ(paused[2].elapsedMilliseconds, paused[1].elapsedMilliseconds);
+    EXPECT_GT(paused[1].elapsedMilliseconds, 0u);
+    StrmCommand unpause;
+    unpause.command = 'u';
+    slim.sendStrm(unpause);
+    ASSERT_TRUE(heard("STMu")) << program.log();
+    std::vector<std::string> told = statEventsOnce(slim);
+    std::vector<std::string> started = {"STMc", "STMf", "STMh", "STMt", "strm", "STMl", "STMe", "STMs"};
+    ASSERT_GE(told.size(), started.size());
+    EXPECT_EQ(std::vector<std::string>(told.begin(), told.begin() + long(started.size())), started);
+    std::vector<std::string> pausedAndEnded = {"STMp", "strm", "STMp", "STMr", "strm", "STMe", "STMs", "STMd", "STMu"};
+    auto fromPause = std::find(told.begin(), told.end(), "STMp");
+    EXPECT_EQ(std::vector<std::string>(fromPause, told.end()), pausedAndEnded) << testing::PrintToString(told);
+    EXPECT_EQ(program.terminate(), 0);
 }
 
 }  // namespace
