@@ -33,10 +33,16 @@ void AudioStreamer::setAudioDescription(const AudioStreamBasicDescription& descr
     asbd_ = description;
 }
 
+// The parser calls back into the packet path, which takes the lock and may
+// wait for a free buffer: it runs outside the lock, and only its failure is
+// recorded under it.
 void AudioStreamer::writeToAudioFileStream(const uint8_t* data, uint32_t length) {
     if (!openAudioFileStream()) return;
-    err_ = audioFileStream_->parseBytes({data, length}, discontinuous_);
-    if (err_ != 0) failWithErrorCode(AS_FILE_STREAM_PARSE_BYTES_FAILED);
+    int status = audioFileStream_->parseBytes({data, length}, discontinuous_);
+    if (status == 0) return;
+    std::lock_guard lock(lock_);
+    err_ = status;
+    failWithErrorCode(AS_FILE_STREAM_PARSE_BYTES_FAILED);
 }
 
 // The parser of the type hint, opened before the first bytes of a stream (or
