@@ -392,11 +392,11 @@ uint64_t SqueezeController::startHostTime() const {
 // ----- Status
 
 void SqueezeController::generateStatus(const char* event, bool withTimestamp) {
-    std::lock_guard lock(statusLock_);
     if (stopUnderWay_) {
         owedStatus_.push_back({event, withTimestamp});
         return;
     }
+    std::lock_guard lock(statusLock_);
     uint8_t frame[kStatSize] = {};
     std::memcpy(frame, STAT_STRING, 4);
     PacketUtilities::packN4(frame, 4, uint32_t(kStatSize - OUTBOUND_HEADER_SIZE));
