@@ -516,7 +516,8 @@ TEST_P(SqueezeControllerEndPauseTest, APauseNearTheEndHoldsAndTheUnpausePlaysThe
     ASSERT_TRUE(waitForEvent("STMs"));
     if (row.stallAfter) {
         // Enough is heard that the rest fits beside what the buffers hold.
-        ASSERT_TRUE(runUntil([&] { return audio.isStalled() && heardBlocks() + 23 >= row.blocks; }));
+        ASSERT_TRUE(runUntil(
+            [&] { return audio.isStalled() && heardBlocks() + AudioStreamer::kNumAQBufsToStart >= row.blocks; }));
         RecordingSink::tape().hold();
     }
     slim.clearRecords();
