@@ -4,6 +4,7 @@
 #include <chrono>
 #include <limits>
 #include <mutex>
+#include <vector>
 
 #include "RunLoop.h"
 
@@ -13,6 +14,10 @@ namespace {
 
 std::mutex installMutex;
 std::shared_ptr<Clock> installedClock;
+// Every clock once installed: a thread may be inside a replaced clock at
+// the moment it is replaced (the artwork loader's run loop lives as long as
+// the process), so none is ever freed. There are a handful, one a test.
+std::vector<std::shared_ptr<Clock>>* replacedClocks = new std::vector<std::shared_ptr<Clock>>;
 std::atomic<Clock*> currentClock{nullptr};
 
 }  // namespace
@@ -27,6 +32,7 @@ Clock& Clock::shared() {
 void Clock::install(std::shared_ptr<Clock> clock) {
     std::lock_guard<std::mutex> lock(installMutex);
     currentClock.store(clock.get(), std::memory_order_release);
+    if (installedClock) replacedClocks->push_back(std::move(installedClock));
     installedClock = std::move(clock);
 }
 

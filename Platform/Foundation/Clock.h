@@ -9,8 +9,8 @@ using TimeInterval = double;
 
 // The one source of time for every timer, delayed call and date. Tests install
 // a ManualClock and advance it, so a 29 s interval passes in microseconds
-// while real sockets keep working. Any thread, for every clock here; install()
-// too, as long as the clock it replaces outlives its readers.
+// while real sockets keep working. Any thread, for every clock here, and for
+// install(): a clock once installed lives until the process ends.
 class Clock {
 public:
     virtual ~Clock() = default;

@@ -151,6 +151,19 @@ TEST_F(ManualClockTest, TimerEventsMayDestroyEachOtherWithinATurn) {
     EXPECT_EQ(fired, (std::vector<std::string>{"first", "later"}));
 }
 
+// A thread of its own loop (the artwork loader's lives as long as the
+// process) may be asking a clock for the time just as a test puts it away
+// and lets it go: the clock it asked still answers.
+TEST(ClockTest, AReplacedClockStillAnswersAThreadThatTookItBefore) {
+    auto clock = std::make_shared<ManualClock>();
+    Clock::install(clock);
+    Clock& taken = Clock::shared();
+    clock->advance(2);
+    Clock::install(nullptr);
+    clock.reset();
+    EXPECT_EQ(taken.now(), 1002.0);
+}
+
 TEST(RunLoopTest, DeferEventsRunOnTheNextTurnOnceAndNotAfterCancelling) {
     RunLoop& loop = RunLoop::main();
     int runs = 0;
