@@ -515,9 +515,12 @@ TEST_P(SqueezeControllerEndPauseTest, APauseNearTheEndHoldsAndTheUnpausePlaysThe
     startStream(replyWith(pcm, 0, stall), '1');
     ASSERT_TRUE(waitForEvent("STMs"));
     if (row.stallAfter) {
-        // Enough is heard that the rest fits beside what the buffers hold.
-        ASSERT_TRUE(runUntil(
-            [&] { return audio.isStalled() && heardBlocks() + AudioStreamer::kNumAQBufsToStart >= row.blocks; }));
+        // Enough is heard that the rest fits beside what the buffers hold,
+        // with room to spare: a full ring would hold the end back until
+        // playback frees a batch of buffers, which a pause never does.
+        ASSERT_TRUE(runUntil([&] {
+            return audio.isStalled() && heardBlocks() + AudioStreamer::kNumAQBufsToStart >= row.blocks + 4;
+        }));
         RecordingSink::tape().hold();
     }
     slim.clearRecords();
