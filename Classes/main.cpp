@@ -44,6 +44,7 @@
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/TimerEvent.h"
 #include "Platform/Storage/FileSystem.h"
+#include "Platform/UI/DesktopDisplay.h"
 #include "Platform/UI/DesktopInstance.h"
 #include "Platform/UI/DesktopLifeCycle.h"
 #include "Platform/UI/GtkWindowHost.h"
@@ -240,9 +241,8 @@ constexpr const char* kApplicationId = "org.hovra.Hovra";
 // measure) or is asked to run headless is never handed to another run: it
 // goes on alone where its data directory is taken.
 bool runsItself(const Options& options) {
-    const char* headless = std::getenv("HOVRA_HEADLESS");
     return !options.script.empty() || !options.snapshot.empty() || options.firstFrame || options.headless ||
-           (headless && std::strcmp(headless, "1") == 0);
+           hv::DesktopDisplay::headlessAsked();
 }
 
 // A later start on a data directory hands its link (or, with none, itself:

@@ -280,18 +280,16 @@ std::shared_ptr<Image> SBCellBase::getMenuImage() {
 // or under the row's id, else the one at its "menuIcon" path.
 bool SBCellBase::drawMenuImage4Item(const Value& item) {
     std::shared_ptr<Image> icon = knownMenuIcon(item);
+    Value menuIcon = icon ? Value() : sbCellBaseValue(item, "menuIcon");
+    if (!icon && !menuIcon) {
+        imageView().setImage(nullptr);
+        setNeedsLayout();
+        return false;
+    }
+    if (!icon) icon = menuIcon.objectAs<Image>();
     if (!icon) {
-        Value menuIcon = sbCellBaseValue(item, "menuIcon");
-        if (!menuIcon) {
-            imageView().setImage(nullptr);
-            setNeedsLayout();
-            return false;
-        }
-        icon = menuIcon.objectAs<Image>();
-        if (!icon) {
-            elements_.imagePath = Value(menuIcon.description());
-            icon = getMenuImage();
-        }
+        elements_.imagePath = Value(menuIcon.description());
+        icon = getMenuImage();
     }
     setImage(icon);
     return true;

@@ -5,9 +5,13 @@
 
 namespace hv {
 
-bool DesktopDisplay::named() {
+bool DesktopDisplay::headlessAsked() {
     const char* headless = std::getenv("HOVRA_HEADLESS");
-    if (headless && std::strcmp(headless, "1") == 0) return false;
+    return headless && std::strcmp(headless, "1") == 0;
+}
+
+bool DesktopDisplay::named() {
+    if (headlessAsked()) return false;
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (display && *display) || (wayland && *wayland);

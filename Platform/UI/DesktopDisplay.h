@@ -9,6 +9,8 @@ namespace hv {
 class DesktopDisplay {
 public:
     static bool named();
+    // Whether the environment asks to run headless (HOVRA_HEADLESS=1).
+    static bool headlessAsked();
 };
 
 }  // namespace hv

@@ -42,6 +42,14 @@ protected:
         for (DrawnString& line : lines) line.rect = line.rect.offsetBy(origin.x, origin.y);
         return lines;
     }
+    // What an image row showing only this text drew of it.
+    std::vector<DrawnString> stringsDrawnForText(const char* text) {
+        Value item = JSONValue("{}");
+        item.setObject(Value(text), Value("text"));
+        auto cell = drawn<SBCellImage>(SBCellImage::produceCell(), item, imageList);
+        ViewRenderer::renderToImage(*cell);
+        return cell->textView().drawnStrings();
+    }
     std::shared_ptr<HVMenu> imageList = menuOf(Value::array({JSONValue(R"({"text":"x","icon":"/a.png"})")}));
 };
 
@@ -122,14 +130,11 @@ TEST_F(ImageCellTest, TheLinesArePlacedForTheRowHeight) {
             EXPECT_EQ(drawn[i].color, i == 0 ? TestMenuScreen::kText : TestMenuScreen::kLightText) << c.what;
         }
     }
-    Value item = JSONValue("{}");
-    item.setObject(Value("A title much too long for one line of the row, so that it has to wrap onto the next one "
-                         "and perhaps the one after"),
-                   Value("text"));
-    auto cell = drawn<SBCellImage>(SBCellImage::produceCell(), item, imageList);
-    ViewRenderer::renderToImage(*cell);
-    ASSERT_EQ(cell->textView().drawnStrings().size(), 1u);
-    const DrawnString& wrapped = cell->textView().drawnStrings()[0];
+    std::vector<DrawnString> drawn = stringsDrawnForText(
+        "A title much too long for one line of the row, so that it has to wrap onto the next one "
+        "and perhaps the one after");
+    ASSERT_EQ(drawn.size(), 1u);
+    const DrawnString& wrapped = drawn[0];
     EXPECT_EQ(wrapped.rect.origin, (Point{0, 0}));
     EXPECT_GT(wrapped.rect.height(), 20);
     EXPECT_EQ(wrapped.fontSize, 13);
@@ -138,15 +143,12 @@ TEST_F(ImageCellTest, TheLinesArePlacedForTheRowHeight) {
 // A single line longer than the view's lines can hold loses its middle on
 // the last line that fits: the row still shows how the text ends.
 TEST_F(ImageCellTest, AnOverlongLineLosesItsMiddleOnTheLastLineThatFits) {
-    Value item = JSONValue("{}");
-    item.setObject(Value("A title much too long for the lines of the row, as a plug-in's description sometimes "
-                         "is, going on and on about its programme, its presenters, their guests and the music they "
-                         "bring along each week, until it ends with the words at the very end"),
-                   Value("text"));
-    auto cell = drawn<SBCellImage>(SBCellImage::produceCell(), item, imageList);
-    ViewRenderer::renderToImage(*cell);
-    ASSERT_EQ(cell->textView().drawnStrings().size(), 1u);
-    const DrawnString& wrapped = cell->textView().drawnStrings()[0];
+    std::vector<DrawnString> drawn = stringsDrawnForText(
+        "A title much too long for the lines of the row, as a plug-in's description sometimes "
+        "is, going on and on about its programme, its presenters, their guests and the music they "
+        "bring along each week, until it ends with the words at the very end");
+    ASSERT_EQ(drawn.size(), 1u);
+    const DrawnString& wrapped = drawn[0];
     ASSERT_TRUE(wrapped.layout);
     std::vector<std::string> lines = wrapped.layout->shownLines();
     // A line of bold 13 is about 14.5 points high: four fit the 59.
