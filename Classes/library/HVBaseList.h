@@ -155,8 +155,8 @@ public:
     // The rows given at creation that are a stored copy to show at once: all
     // of them here (the radio list keeps them as extra rows of its own).
     virtual Value storedCopyOf(const Value& givenRows) { return givenRows; }
-    // Whether the list's loader sends the current player's id (the search
-    // and plug-in lists load for the server alone).
+    // Whether the list's loader sends the current player's id (the library
+    // search loads for the server alone).
     virtual bool loaderFollowsPlayer() const { return true; }
     virtual void popList(const Value& reply);
     virtual void popError(const std::string& text, HVJSONRPCRequest* request);

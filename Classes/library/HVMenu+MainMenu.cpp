@@ -399,7 +399,7 @@ void HVMenu::notifyServerStreamConnected(const Notification& notification) {
 }
 
 // The server entries were the old player's; the system's own stay.
-void HVMenu::announcePlayerChange(HVPlayer*) {
+void HVMenu::resubscribeMainMenu() {
     if (subscribed_) {
         unSubscribeMainMenu();
         Value changed = Value::array();

@@ -91,11 +91,22 @@ void HVMenu::beginCommand(const Value& command, const std::string& nodeId, int s
     loadCommand(capacity);
 }
 
+// A server menu is made for the current player: the server refuses many
+// of them without one, and answers others with the player's own rows.
 void HVMenu::loadCommand(int capacity) {
     rows() = Value::arrayWithCapacity(size_t(std::max(capacity, 0)));
     setNewRequest(true);
     prepareLoader();
+    if (!playerChange_.isHeld()) playerChange_ = HVPlayer::registerPlayerNotifier(this, PlayerEventChange);
     requestor()->startLoading();
+}
+
+// The rows were the old player's: the menu loads anew, a page on its way
+// dropped, and the new rows replace the old whatever their number.
+void HVMenu::announcePlayerChange(HVPlayer*) {
+    if (!requestor()) return resubscribeMainMenu();
+    requestor()->cancel();
+    refreshList(1);
 }
 
 void HVMenu::beginData(const Value& data, int sort, const void* target, ListAction action, int capacity) {

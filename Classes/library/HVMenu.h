@@ -104,7 +104,6 @@ public:
     Value cmdLoadDict() const override { return cmd_; }
     std::string loopIdentifier() const override { return "item_loop"; }
     void setIncrements() override { HVBaseList::setIncrements(); }
-    bool loaderFollowsPlayer() const override { return false; }
     std::vector<std::string> ignoredarticles() const override { return {}; }
     std::vector<std::string> indexArray() const override { return trackIndexArray(); }
     const std::vector<std::shared_ptr<HVIndexElement>>* metaIndex() const override { return nullptr; }
@@ -157,6 +156,8 @@ public:
     void menucmd_add(const Value& data);
     void menucmd_remove(const Value& data);
     void notifyServerStreamConnected(const Notification& notification) override;
+    // A server menu loads again for the new current player; the main menu
+    // subscribes for it.
     void announcePlayerChange(HVPlayer* player) override;
 
 protected:
@@ -192,6 +193,7 @@ private:
     void letterWalk(int total, int loaded, bool serverIndexed);
     void sendMenuQuery();
     void forgetSubscription();
+    void resubscribeMainMenu();
 
     Value base_;
     Value winFields_;
@@ -211,6 +213,8 @@ private:
     std::function<void()> nextTurnWork_;
     DeferEvent nextTurn_;
     Registration menuListener_;
+    // The current player's changes (a server menu's and the main menu's).
+    Registration playerChange_;
 
     // The main menu's subscription: the player and server it was made for,
     // and its timers (each re-armed, never stacked).
@@ -220,7 +224,6 @@ private:
     bool found_ = false;
     bool reload_ = false;
     Registration streamConnected_;
-    Registration playerChange_;
     TimerEvent subscribeTimer_;
     TimerEvent queryTimer_;
     TimerEvent checkTimer_;

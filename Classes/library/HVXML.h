@@ -30,7 +30,6 @@ public:
 
     Value cmdLoadDict() const override;
     std::string loopIdentifier() const override { return "loop_loop"; }
-    bool loaderFollowsPlayer() const override { return false; }
     void popList(const Value& reply) override;
     // Chooses the mode from the first page.
     void analyzeList(const Value& reply);

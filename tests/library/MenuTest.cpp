@@ -163,6 +163,30 @@ TEST_F(ServerMenuTest, FailedLoadIsReportedWithoutRetry) {
     EXPECT_EQ(owner.states.size(), 1u);
 }
 
+// A player's settings are a server menu the server refuses without a
+// player: the menu goes out for the current player, and loads again for a
+// new one, whose rows replace the old player's.
+TEST_F(ServerMenuTest, APlayersMenuLoadsForTheCurrentPlayerAndAgainForTheNextOne) {
+    Value alarms = Value::dictionary({{"cmd", Value::array({"alarmsettings"})}, {"params", Value::dictionary()}});
+    auto menu = HVMenu::initWithCommand(alarms, "", SortText, &owner, owner.action(), 100);
+    ASSERT_TRUE(ownerHeard(1));
+    EXPECT_EQ(menu->state(), HVBaseList::StateComplete) << menu->lastError().description();
+    EXPECT_EQ(menu->count(), 4);
+
+    HVPlayer::setCurrentPlayer(HVPlayer::findPlayer(kStudy));
+    ASSERT_TRUE(ownerHeard(2));
+    ASSERT_TRUE(quiet());
+    EXPECT_EQ(menu->state(), HVBaseList::StateComplete) << menu->lastError().description();
+    EXPECT_EQ(menu->count(), 4);
+    std::vector<std::string> askedFor;
+    for (const FakeBayeuxMessage& message : fake.cometdMessages()) {
+        Value request = message.message["data"]["request"];
+        if (request.objectAtIndex(1).objectAtIndex(0).stringValue() == "alarmsettings")
+            askedFor.push_back(request.objectAtIndex(0).stringValue());
+    }
+    EXPECT_EQ(askedFor, (std::vector<std::string>{kKitchen, kStudy}));
+}
+
 // A window text is the whole page; a set-up page speaks of the device.
 TEST_F(ServerMenuTest, TextPagesAndSetUpPages) {
     auto text = load("textpage");

@@ -20,6 +20,12 @@ FakePluginItem titled(const std::string& title) {
 
 class XMLTest : public TrackListWireTest {
 protected:
+    // A plug-in's levels are a player's: the server refuses them without one.
+    void SetUp() override {
+        TrackListWireTest::SetUp();
+        fake.playerModel().addPlayer(FakePlayer::kitchen());
+        ASSERT_TRUE(runUntil([] { return HVPlayer::currentPlayer() != nullptr; }));
+    }
     void offer(std::vector<FakePluginItem> items) {
         library().changeContent([&](FakeLibraryContent& content) { content.plugins = {{"picks", std::move(items)}}; });
     }
@@ -74,7 +80,9 @@ TEST_F(XMLTest, TheFirstPageTellsMenuStyleAndImagesAndTheCriterionWins) {
     auto plain = level(Value::dictionary({{"item_id", "7"}, {"want_url", 0}}), std::string("jazz"));
     EXPECT_TRUE(plain->isMenuStyle());
     EXPECT_TRUE(plain->hasImages());
-    Value words = library().queries("picks items").front().words;
+    FakeLibraryQuery query = library().queries("picks items").front();
+    EXPECT_EQ(query.playerId, FakePlayer::kitchen().id);
+    Value words = query.words;
     EXPECT_EQ(words.objectAtIndex(0), Value("picks"));
     EXPECT_EQ(words.objectAtIndex(1), Value("items"));
     for (const char* word : {"want_url:0", "search:jazz", "item_id:7"}) EXPECT_TRUE(words.containsObject(word)) << word;

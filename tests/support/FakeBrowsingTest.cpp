@@ -132,14 +132,14 @@ TEST_F(FakeBrowsingTest, PluginLevelsArePagedAndTakeOddRows) {
     givePlugin({"picks", rows});
     Names names;
     for (int start = 0; start < 2001; start += 100) {
-        Value page = command("", Value::array({"picks", "items", start, 100}));
+        Value page = command(KitchenId, Value::array({"picks", "items", start, 100}));
         EXPECT_EQ(page["count"], Value(2001));
         for (const Value& row : page["loop_loop"].items()) names.push_back(row["name"].stringValue());
     }
     ASSERT_EQ(names.size(), 2001u);
     EXPECT_EQ(names[1], "Line 1");
     EXPECT_EQ(names[2000], "Line 2000");
-    Value odd = command("", Value::array({"picks", "items", 0, 1}))["loop_loop"].objectAtIndex(0);
+    Value odd = command(KitchenId, Value::array({"picks", "items", 0, 1}))["loop_loop"].objectAtIndex(0);
     EXPECT_FALSE(odd["id"]);
     EXPECT_EQ(odd["name"], Value(42));
 }

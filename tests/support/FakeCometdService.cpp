@@ -42,6 +42,15 @@ Value failure(const std::string& channel, const std::string& clientId, const Val
     return reply;
 }
 
+// A request the server could not carry out, as captured: no client id.
+Value refusal(const Value& message, const std::string& error) {
+    Value reply = Value::dictionary({{"channel", "/slim/request"}});
+    echoId(reply, message);
+    reply.setObject(Value::boolean(false), "successful");
+    reply.setObject(error, "error");
+    return reply;
+}
+
 bool hasSubscribeWord(const Value& words) {
     for (const Value& word : words.items())
         if (word.isString() && word.string().rfind("subscribe:", 0) == 0) return true;
@@ -161,8 +170,7 @@ Value FakeCometdService::slimRequest(Client& client, const Value& message, Outco
     if (!readRequest(message, command)) return failure("/slim/request", client.id, message, "invalid request");
     FakeReply answer = commands_.receive(command);
     if (answer.kind() == FakeReply::Kind::NoAnswer) return Value();
-    if (answer.kind() == FakeReply::Kind::NotDispatchable)
-        return failure("/slim/request", client.id, message, "invalid request");
+    if (answer.kind() == FakeReply::Kind::NotDispatchable) return refusal(message, answer.cometdError());
     Value reply = Value::dictionary({{"clientId", client.id}});
     echoId(reply, message);
     reply.setObject("/slim/request", "channel");

@@ -23,7 +23,11 @@ FakeReply FakeReply::result(Value value) {
     return reply;
 }
 
-FakeReply FakeReply::notDispatchable() { return FakeReply(); }
+FakeReply FakeReply::notDispatchable(std::string cometdError) {
+    FakeReply reply;
+    reply.cometdError_ = std::move(cometdError);
+    return reply;
+}
 
 FakeReply FakeReply::noAnswer() {
     FakeReply reply;

@@ -29,18 +29,24 @@ public:
     // The command's result: JSON-RPC "result", CometD "data".
     static FakeReply result(Value value);
     // What the server does with commands it cannot dispatch (unknown command,
-    // unknown player): over JSON-RPC the connection is closed without a byte.
-    static FakeReply notDispatchable();
+    // unknown player): over JSON-RPC the connection is closed without a byte;
+    // over CometD the request fails with the error text.
+    static FakeReply notDispatchable(std::string cometdError = "invalid request");
+    // A command that acts for a player asked without one.
+    static FakeReply missingClient() { return notDispatchable("invalid request: Missing client!"); }
     // Nothing at all, the connection stays open (the server's behaviour for a
     // body its JSON parser dies on).
     static FakeReply noAnswer();
 
     Kind kind() const { return kind_; }
     const Value& value() const { return value_; }
+    // Why a command was not dispatched, as a CometD reply says it.
+    const std::string& cometdError() const { return cometdError_; }
 
 private:
     Kind kind_ = Kind::NotDispatchable;
     Value value_;
+    std::string cometdError_ = "invalid request";
 };
 
 using FakeCommandMatcher = std::function<bool(const FakeCommand&)>;

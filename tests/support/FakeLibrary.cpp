@@ -216,13 +216,15 @@ std::optional<FakeReply> FakeLibrary::answer(const FakeCommand& command) {
     if (!active_) return std::nullopt;
     if (command.startsWith({"jiveplaylists", "delete"})) return deletePlaylist(command);
     auto request = FakeLibraryRequest::read(command);
-    if (!request || !FakeLibraryQueries(*index_).serves(*request)) return std::nullopt;
+    FakeLibraryQueries catalogue(*index_);
+    if (!request || !catalogue.serves(*request)) return std::nullopt;
     queries_.push_back({request->command, int(request->start), request->size ? int(*request->size) : -1,
                         command.words.deepCopy(), command.playerId, command.clientId, Clock::shared().now()});
+    if (command.playerId.empty() && catalogue.actsForPlayer(*request)) return FakeReply::missingClient();
     auto fault = takeFault(request->command, request->start);
     if (fault == FakeQueryFault::Error) return FakeReply::notDispatchable();
     if (fault == FakeQueryFault::Stall) return FakeReply::noAnswer();
-    Value result = FakeLibraryQueries(*index_).answer(*request);
+    Value result = catalogue.answer(*request);
     if (!result) return FakeReply::notDispatchable();
     if (fault) applyFault(*fault, FakeLibraryQueries::loopKey(request->command), result);
     return FakeReply::result(result);

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "tests/support/FakeFeedMenu.h"
 #include "tests/support/FakeLibraryText.h"
 
 namespace hv {
@@ -226,32 +225,14 @@ std::string moreInfoId(const FakeTrack& track, size_t row) {
     return std::string(session) + "." + std::to_string(row);
 }
 
-// A feed the server lists in its home menu that has no rows here.
-struct EmptyFeed {
-    const char* command;
-    const char* feed;
-    const char* title;
-};
-
-constexpr EmptyFeed EmptyFeeds[] = {{"myapps items", "myapps", "My Apps"},
-                                    {"selectVirtualLibrary items", "selectVirtualLibrary", "Library Views"}};
-
-const EmptyFeed* emptyFeed(const std::string& command) {
-    for (const EmptyFeed& feed : EmptyFeeds)
-        if (command == feed.command) return &feed;
-    return nullptr;
-}
-
 }  // namespace
 
 bool FakeLibraryMenus::makes(const std::string& command) {
     return command == "browselibrary items" || command == "trackinfo items" || command == "albuminfo items" ||
-           command == "contextmenu" || command == "favorites items" || emptyFeed(command);
+           command == "contextmenu" || command == "favorites items";
 }
 
 Value FakeLibraryMenus::answer(const FakeLibraryRequest& request) const {
-    if (const EmptyFeed* feed = emptyFeed(request.command))
-        return FakeFeedMenu::level(request, Value::array(), feed->title, FakeFeedMenu::base(request, feed->feed));
     if (request.command == "browselibrary items") return browse(request);
     if (request.command == "trackinfo items") return trackInfo(request);
     if (request.command == "albuminfo items") return albumInfo(request);

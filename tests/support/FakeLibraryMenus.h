@@ -30,11 +30,6 @@ namespace hv {
 //                         of its album's cover); the base actions "play",
 //                         "add", "add-hold" are "favorites playlist
 //                         play|add|insert" of a row
-//   myapps items          menu:myapps: "My Apps", no rows (the server
-//                         has no apps); selectVirtualLibrary items
-//                         menu:selectVirtualLibrary: "Library Views", no
-//                         rows (its library has no views); both feeds with
-//                         their defaults (FakeFeedMenu)
 //
 // What it cannot make (an unknown mode or id, a "menu" the params do not
 // fit) answers {}, as the server answers a context menu of a track asked

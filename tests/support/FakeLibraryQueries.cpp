@@ -39,8 +39,6 @@ const std::vector<QueryName>& queryNames() {
         {{"contextmenu"}, "item_loop"},
         {{"favorites", "items"}, "item_loop"},
         {{"globalsearch", "items"}, "item_loop"},
-        {{"myapps", "items"}, "item_loop"},
-        {{"selectVirtualLibrary", "items"}, "item_loop"},
     };
     return names;
 }
@@ -183,6 +181,12 @@ std::string FakeLibraryQueries::loopKey(const std::string& command) {
 bool FakeLibraryQueries::serves(const FakeLibraryRequest& request) const {
     return FakeLibraryMenus::makes(request.command) || !isPluginLevel(request.command) ||
            request.command == "globalsearch items" || index_.plugin(pluginOf(request.command));
+}
+
+bool FakeLibraryQueries::actsForPlayer(const FakeLibraryRequest& request) const {
+    const std::string& command = request.command;
+    return command == "globalsearch items" ||
+           (isPluginLevel(command) && !FakeLibraryMenus::makes(command) && index_.plugin(pluginOf(command)));
 }
 
 Value FakeLibraryQueries::answer(const FakeLibraryRequest& request) const {

@@ -65,9 +65,10 @@ struct FakeLibraryRequest {
 //                level's rows in "loop_loop" (FakePlugin); with "menu:" the
 //                menu form, rows in "item_loop" (FakePluginTree::menuRow);
 //                an unknown item_id answers "count" 0
-//   browselibrary items, trackinfo items, albuminfo items, contextmenu, favorites items,
-//   myapps items, selectVirtualLibrary items
+//   browselibrary items, trackinfo items, albuminfo items, contextmenu, favorites items
 //                the menu levels of FakeLibraryMenus.h, in "item_loop"
+// The global search and the plug-ins' levels act for a player: asked
+// without one they are refused (FakeReply::missingClient).
 class FakeLibraryQueries {
 public:
     explicit FakeLibraryQueries(const FakeLibraryIndex& index) : index_(index) {}
@@ -75,6 +76,9 @@ public:
     // Whether the library takes the query: a plug-in's level only when it
     // holds the plug-in.
     bool serves(const FakeLibraryRequest& request) const;
+    // Whether the server carries the query out for a player only: the global
+    // search and a plug-in's levels, refused when asked without one.
+    bool actsForPlayer(const FakeLibraryRequest& request) const;
     // The query's result; nil when the server refuses it (songinfo of an unknown track).
     Value answer(const FakeLibraryRequest& request) const;
     // The key of the command's rows ("albums_loop", "radioss_loop"); "" for "search".

@@ -17,24 +17,6 @@ int wordAsInt(const FakeCommand& command, size_t index) {
     return word.empty() ? 0 : std::atoi(word.c_str());
 }
 
-// The data of the page the command asks for. The handler runs on the
-// server's thread: it reads its own copy, parsed from the text kept.
-Value pageOf(const std::string& dataText, const FakeCommand& command, size_t wordCount) {
-    Value data = JSONValue(dataText);
-    Value entries = data["item_loop"];
-    if (!entries.isArray()) return data;
-    int start = wordAsInt(command, wordCount);
-    int size = wordAsInt(command, wordCount + 1);
-    int total = int(entries.count());
-    Value page = Value::array();
-    for (int row = std::max(start, 0); row < std::min(total, start + size); ++row)
-        page.addObject(entries.objectAtIndex(size_t(row)));
-    data.setObject(page, "item_loop");
-    data.setObject(start, "offset");
-    if (!data["count"]) data.setObject(total, "count");
-    return data;
-}
-
 // The server's own icons are small; the size matters little to a test.
 constexpr int MainMenuIconSide = 40;
 
@@ -56,6 +38,24 @@ Value capturedMenuEntry(const Value& entries, const std::string& id) {
 }
 
 }  // namespace
+
+// The handler runs on the server's thread: it reads its own copy, parsed
+// from the text kept.
+Value FakeMenus::pageOf(const std::string& dataText, const FakeCommand& command, size_t wordCount) {
+    Value data = JSONValue(dataText);
+    Value entries = data["item_loop"];
+    if (!entries.isArray()) return data;
+    int start = wordAsInt(command, wordCount);
+    int size = wordAsInt(command, wordCount + 1);
+    int total = int(entries.count());
+    Value page = Value::array();
+    for (int row = std::max(start, 0); row < std::min(total, start + size); ++row)
+        page.addObject(entries.objectAtIndex(size_t(row)));
+    data.setObject(page, "item_loop");
+    data.setObject(start, "offset");
+    if (!data["count"]) data.setObject(total, "count");
+    return data;
+}
 
 Value FakeMenus::podcastEntry() {
     Value go = Value::dictionary({{"cmd", Value::array({"podcast", "items"})},

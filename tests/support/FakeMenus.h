@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Platform/Foundation/Value.h"
+#include "tests/support/FakeCommandTable.h"
 
 namespace hv {
 
@@ -20,6 +21,12 @@ class FakeMusicServer;
 class FakeMenus {
 public:
     explicit FakeMenus(FakeMusicServer& server) : server_(server) {}
+
+    // The page of the menu data (JSON text) the command asks for by its
+    // start and size words after the first wordCount: its "item_loop" cut
+    // to the page, "offset" set, "count" the whole menu's when the data has
+    // none.
+    static Value pageOf(const std::string& dataText, const FakeCommand& command, size_t wordCount);
 
     // Commands that begin with the words answer this data (a reply's "data":
     // "count", "item_loop", "title", "window", "base", "error", ...), their

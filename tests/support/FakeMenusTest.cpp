@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "Classes/JSON/NSObject_ZBJSON.h"
 #include "Classes/JSON/NSString_ZBJSON.h"
 #include "Platform/Image/Image.h"
@@ -165,9 +167,7 @@ TEST_F(FakeMenusTest, WhatTheLibraryCannotMakeIsAnEmptyResult) {
 }
 
 // Every entry of the recorded home menu and of its My Music part, asked as
-// a client asks it (a "go" for its first page), is answered. The library
-// has no apps and no library views: those two feeds answer as the server's
-// feeds do, with their defaults and no rows.
+// a client asks it (a "go" for its first page), is answered.
 TEST_F(FakeMenusTest, EveryEntryOfTheRecordedHomeMenuIsAnswered) {
     Value entries = capture("jsonrpc-menu-direct")["reply"]["result"]["item_loop"];
     ASSERT_GT(entries.count(), 0u);
@@ -192,18 +192,41 @@ TEST_F(FakeMenusTest, EveryEntryOfTheRecordedHomeMenuIsAnswered) {
             }
         }
     }
-    Value searched = capture("jsonrpc-globalsearch-items")["reply"]["result"];
-    for (const auto& [feed, title] : {std::pair{"myapps", "My Apps"}, std::pair{"selectVirtualLibrary", "Library Views"}}) {
-        SCOPED_TRACE(feed);
-        Value level = menuLevel(Value::array({feed, "items", 0, 100, std::string("menu:") + feed}));
-        EXPECT_EQ(level["count"], Value(0));
-        EXPECT_FALSE(level["item_loop"]);
-        EXPECT_EQ(level["title"], Value(title));
-        EXPECT_EQ(level["window"], searched["window"]);
-        expectSameDefaults(level["base"], searched["base"]);
-        EXPECT_EQ(level["base"]["actions"]["go"]["cmd"], Value::array({feed, "items"}));
-        EXPECT_EQ(level["base"]["actions"]["play"]["cmd"], Value::array({feed, "playlist", "play"}));
-        EXPECT_EQ(level["base"]["actions"]["more"]["params"], Value::dictionary({{"menu", feed}}));
+}
+
+// Each command recorded in tests/data/player-menus, sent over CometD as the
+// recording sent it, without a player and then with one: refused where
+// the server refused it, with its error, else answered on the streaming
+// connection; the menus the library does not make (the settings, apps,
+// views, rescan, image browser, information) with the recorded rows.
+TEST_F(FakeMenusTest, WhatAServerDoesForAPlayerOnlyIsRefusedWithoutOneAsRecorded) {
+    const char* recordings[] = {"alarmsettings", "audioscrobbler-settings", "browselibrary-albums", "crossfadesettings",
+                                "dontstopthemusicsetting", "globalsearch", "imagebrowser", "myapps",
+                                "randomplaygenrelist", "randomplaylibrarylist", "replaygainsettings",
+                                "rescanplugin-menu", "search", "selectRemoteLibrary", "selectVirtualLibrary",
+                                "sleepsettings", "syncsettings", "systeminfo", "titles-search"};
+    const std::set<std::string> libraryMade = {"browselibrary-albums", "globalsearch", "search", "titles-search"};
+    RawClient client(server.port()), stream(server.port());
+    std::string clientId = openSession(client, stream);
+    for (const char* name : recordings) {
+        Value exchanges = readTestJSON(std::string("player-menus/cometd-player-") + name + ".json")["exchanges"];
+        for (const Value& exchange : exchanges.items()) {
+            SCOPED_TRACE(std::string(name) + " for " + exchange["player"].stringValue());
+            Value request = exchange["request"].deepCopy();
+            Value message = request.objectAtIndex(0);
+            message.setObject(clientId, "clientId");
+            message["data"].setObject("/" + clientId + "/slim/request", "response");
+            client.send(post("/cometd", *JSONRepresentation(request)));
+            Value reply = JSONValue(client.readResponse().body).objectAtIndex(0);
+            Value recorded = exchange["reply"].objectAtIndex(0);
+            EXPECT_EQ(reply["successful"], recorded["successful"]);
+            EXPECT_EQ(reply["error"], recorded["error"]);
+            Value delivered = exchange["delivered"].objectAtIndex(0)["data"];
+            if (!delivered) continue;
+            Value data = nextMessage(stream)["data"];
+            ASSERT_TRUE(data.isDictionary());
+            if (!libraryMade.count(name)) EXPECT_EQ(texts(data), texts(delivered));
+        }
     }
 }
 
