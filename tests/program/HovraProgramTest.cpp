@@ -23,6 +23,7 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -1136,25 +1137,55 @@ TEST(HovraProgramTest, AlbumsShowAsCoversAndAListAndACoversContextMenuPlaysTheAl
     EXPECT_EQ(kitchen->mode, "play");
 }
 
-// The home menu's "Library Views" and "My Apps" open as the server's feeds,
-// which hold no rows on a server without library views or apps: each shows
-// its title over the empty feed, and no server error.
-TEST(HovraProgramTest, LibraryViewsAndMyAppsOpenWithoutAServerError) {
+// The fake server refuses a player's menus asked without a player, as a
+// real one does. The user's road: Settings > Player Settings > Alarm Clock,
+// then the search bar's Return, the global search; then each other menu
+// the server makes for a player, opened as its tab. Each shows its rows,
+// none the server's error.
+TEST(HovraProgramTest, ThePlayersMenusAndTheGlobalSearchOpenWithTheirRows) {
+    struct Menu {
+        const char* entry;  // its id in the home menu; "" for the road's
+        const char* title;
+        const char* row;
+    };
+    const Menu menus[] = {
+        {"", "Alarm Clock", "Fade Alarms In"},
+        {"", "Search Study in:", "My Music"},
+        {"settingsSleep", "Sleep", "15 minutes"},
+        {"settingsXfade", "Crossfade", "Fade in and out"},
+        {"settingsReplayGain", "Volume Adjustment", "No Volume Adjustment"},
+        {"settingsDontStopTheMusic", "Don't Stop The Music", "Random Artist"},
+        {"settingsRescan", "Rescan Music Library", "Rescan Timer"},
+        {"randomchoosegenres", "Choose Genres", "Electronic"},
+        {"randomchooselibrary", "Use library view", "All music library"},
+        {"opmlselectVirtualLibrary", "Library Views", "All Library (Default)"},
+        {"opmlmyapps", "My Apps", "No App installed"},
+        // The server's information has the player's own rows only for a player.
+        {"settingsInformation", "Information", "Plugin Modules"},
+    };
     ScopedDisplay none(nullptr);
     FakeMusicServer fake;
     ASSERT_TRUE(startWithRecordedMenus(fake));
     std::string data = dataDirectory();
-    std::string script = writeScript(data, std::string(kToTheHomeMenu) + "tap \"Library Views\"\n" + kPastTheTutorial +
-                                               "waitshown \"empty\"\ntree\ntap \"My Apps\"\nwaitshown \"empty\"\ntree\nquit\n");
-    Program program(fake, {"--data", data, "--script", script});
+    std::string script = std::string(kToTheHomeMenu) +
+                         "waitshown \"Player Settings\"\ntap \"Player Settings\"\nwaitshown \"Alarm Clock\"\n"
+                         "tap \"Alarm Clock\"\nwaitshown \"Fade Alarms In\"\ntree\n"
+                         "tap \"Search\"\ntype \"Study\"\nreturn\nwaitshown \"My Music\"\ntree\n";
+    for (const Menu& menu : menus)
+        if (*menu.entry) script += std::string("tab ") + menu.entry + "\nwaitshown \"" + menu.row + "\"\ntree\n";
+    Program program(fake, {"--data", data, "--script", writeScript(data, script + "quit\n")});
+    // Read as they come: the trees are more than the pipe holds.
+    EXPECT_TRUE(program.waitForTimes("Window (", std::size(menus))) << program.log();
     EXPECT_EQ(program.wait(), 0);
     std::string log = program.readToEnd();
     EXPECT_EQ(log.find("script line"), std::string::npos) << log;
     auto trees = printedTrees(log);
-    ASSERT_EQ(trees.size(), 2u) << log;
+    ASSERT_EQ(trees.size(), std::size(menus)) << log;
     for (size_t shown = 0; shown < trees.size(); ++shown) {
-        const char* title = shown == 0 ? "Label \"Library Views\" (192 0 400 44)" : "Label \"My Apps\" (192 0 400 44)";
-        EXPECT_NE(trees[shown].find(title), std::string::npos) << trees[shown];
+        SCOPED_TRACE(menus[shown].title);
+        // The title in the bar, wherever the bar puts it.
+        std::regex title("Label \"" + std::string(menus[shown].title) + "\" \\([0-9.]+ 0 [0-9.]+ 44\\)");
+        EXPECT_TRUE(std::regex_search(trees[shown], title)) << trees[shown];
         EXPECT_EQ(trees[shown].find("[SERVER]"), std::string::npos) << trees[shown];
     }
 }
