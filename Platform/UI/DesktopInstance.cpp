@@ -20,12 +20,16 @@ constexpr size_t kDigestDigits = 16;
 
 // A directory not made yet is named by its absolute path with the links of
 // the part that exists resolved, which is what its canonical path becomes.
+// Its missing part is only normalised by its text, which leaves a
+// separator at the end ("d/", "d/.", "d/e/..") that a made directory's
+// canonical path never has.
 std::string DesktopInstance::idForDirectory(const std::string& base, const std::string& directory) {
     std::error_code error;
     std::filesystem::path absolute = std::filesystem::absolute(directory, error);
     std::filesystem::path canonical = std::filesystem::weakly_canonical(absolute, error);
-    std::string path = (error ? absolute.lexically_normal() : canonical).string();
-    auto digest = Crypto::sha1(path);
+    std::filesystem::path path = (error ? absolute : canonical).lexically_normal();
+    if (!path.has_filename() && path.has_relative_path()) path = path.parent_path();
+    auto digest = Crypto::sha1(path.string());
     // An element of an id may not begin with a digit.
     return base + ".d" + Crypto::hexString(digest.data(), digest.size()).substr(0, kDigestDigits);
 }
