@@ -75,7 +75,7 @@ TEST(DesktopInstanceTest, WithoutASessionBusEveryStartRunsAlone) {
     setenv("XDG_RUNTIME_DIR", FileSystem::temporaryDirectory().c_str(), 1);
     DesktopInstance instance(DesktopInstance::idForDirectory("org.hovra.Hovra", FileSystem::temporaryDirectory()));
     EXPECT_EQ(instance.role(), DesktopInstance::Role::Alone);
-    EXPECT_FALSE(instance.handOff("hovra://http://127.0.0.1:9/radio/live.mp3"));
+    EXPECT_EQ(instance.handOff("hovra://http://127.0.0.1:9/radio/live.mp3"), DesktopInstance::HandOver::NotTaken);
 }
 
 }  // namespace
