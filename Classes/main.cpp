@@ -245,14 +245,23 @@ bool runsItself(const Options& options) {
            hv::DesktopDisplay::headlessAsked();
 }
 
+// What the running program's answer to a later start's hand-over tells.
+const char* handedOverLine(const Options& options, hv::DesktopInstance::HandOver handed) {
+    if (options.link) return "Handed the link to the Hovra running on this data directory.";
+    return handed == hv::DesktopInstance::HandOver::WindowForward
+               ? "Hovra runs on this data directory already: its window comes forward."
+               : "Hovra runs on this data directory already, with no window to bring forward.";
+}
+
 // A later start on a data directory hands its link (or, with none, itself:
 // the running window comes forward) to the run that has it and ends; true
-// when it did. This start then goes on alone.
+// when that run took it. Else this start goes on alone.
 bool handedToTheRunningProgram(hv::DesktopInstance& instance, const Options& options) {
+    using HandOver = hv::DesktopInstance::HandOver;
     if (instance.role() != hv::DesktopInstance::Role::Later) return false;
-    if (!runsItself(options) && instance.handOff(options.link)) {
-        hv::HVLog(options.link ? "Handed the link to the Hovra running on this data directory."
-                               : "Hovra runs on this data directory already: its window comes forward.");
+    HandOver handed = runsItself(options) ? HandOver::NotTaken : instance.handOff(options.link);
+    if (handed != HandOver::NotTaken) {
+        hv::HVLog("%s", handedOverLine(options, handed));
         return true;
     }
     hv::HVLog("Hovra runs on this data directory already; this run goes on alone.");
@@ -322,6 +331,13 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, parsed == Parsed::Help ? stdout : stderr);
         return parsed == Parsed::Help ? 0 : 2;
     }
+    // A link the program would drop, or could not hand over, fails the start
+    // before anything runs, rather than being lost without a word.
+    std::optional<std::string> linkFault = options.link ? hv::LinksFromOutside::faultOf(*options.link) : std::nullopt;
+    if (linkFault) {
+        std::fprintf(stderr, "hovra: %s\n", linkFault->c_str());
+        return 2;
+    }
     if (!options.data.empty()) hv::FileSystem::setHomeDirectory(options.data);
     if (!applyPlayerOptions(options) || !applyDiscoveryOption(options)) {
         std::fputs(kUsage, stderr);
@@ -363,16 +379,15 @@ int main(int argc, char** argv) {
     // the window forward, as an application opened by a link comes to the front.
     hv::LinksFromOutside links;
     if (options.link) links.open(*options.link);
-    auto comeForward = [&] {
-        if (host) return host->present();
-        hv::HVLog("Started again on this data directory: no window to bring forward.");
-    };
-    instance.setReceivers(
-        [&](const std::string& link) {
-            comeForward();
-            links.open(link);
-        },
-        comeForward);
+    instance.setReceiver([&](const std::optional<std::string>& link) {
+        if (host) {
+            host->present();
+        } else {
+            hv::HVLog("Started again on this data directory: no window to bring forward.");
+        }
+        if (link) links.open(*link);
+        return host != nullptr;
+    });
     // The snapshot shows the screen as the script leaves it, waits included.
     auto openTab = [&](const std::string& menuId) { return delegate->openOwnTab(menuId); };
     hv::TimerEvent settled([&] {

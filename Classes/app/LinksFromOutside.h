@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,13 @@ namespace hv {
 // link that comes earlier waits for it. Main thread only.
 class LinksFromOutside {
 public:
+    // The longest link taken, in bytes: an address, never a document.
+    static constexpr size_t kLongestLink = 4096;
+    // What keeps an argument from being a link the program opens (not
+    // UTF-8, empty, too long, or holding no link it knows), in a few
+    // words; none when it is one.
+    static std::optional<std::string> faultOf(const std::string& argument);
+
     void open(const std::string& link);
     // Opens the links that wait, and every later one at once.
     void settle();

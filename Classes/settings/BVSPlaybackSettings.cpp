@@ -211,10 +211,7 @@ void BVSPlaybackSettings::configureCell(TableViewCell& cell, int row) {
     field->setOptions(options);
     field->setText(shown);
     field->setTag(SettingsRowViews::kFieldTag);
-    TextFieldDelegate delegate;
-    delegate.didBeginEditing = [this](TextField& edited) { textFieldDidBeginEditing(edited); };
-    delegate.shouldReturn = [this](TextField& edited) { return textFieldShouldReturn(edited); };
-    field->setDelegate(std::move(delegate));
+    field->setDelegate(cellFieldDelegate());
     cell.addSubview(field);
 }
 

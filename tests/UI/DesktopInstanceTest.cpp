@@ -35,21 +35,37 @@ protected:
     std::filesystem::path previous;
 };
 
-// Every spelling of one directory names one instance, also before the
-// directory is made; another directory names another.
-TEST_F(DesktopInstanceIdTest, OneDirectoryHowEverSpelledNamesOneInstance) {
-    const std::string data = id(root + "/data");
-    EXPECT_TRUE(g_application_id_is_valid(data.c_str())) << data;
-    EXPECT_TRUE(data.starts_with("org.hovra.Hovra.d")) << data;
-    for (const std::string& same : {root + "/data/", root + "/./data", root + "/data/../data", std::string("data"),
-                                    std::string("./data/"), root + "/link"})
-        EXPECT_EQ(id(same), data) << same;
+struct Spelling {
+    std::string given;
+    // The directory it names, under the test's root.
+    std::string directory;
+};
 
-    const std::string later = id(root + "/later");
-    std::filesystem::create_directory(root + "/later");
-    EXPECT_EQ(id(root + "/later"), later) << "once made";
-    EXPECT_TRUE(g_application_id_is_valid(later.c_str())) << later;
-    EXPECT_NE(later, data);
+// Every spelling of one directory names one instance, the same before the
+// directory is made and after: a first start may make it, and the next
+// start must meet the first. Another directory names another.
+TEST_F(DesktopInstanceIdTest, OneDirectoryHowEverSpelledNamesOneInstanceMadeOrNot) {
+    const std::string parent = "../" + std::filesystem::path(root).filename().string();
+    const Spelling spellings[] = {
+        {root + "/d1", "d1"},          {root + "/d1/", "d1"},         {root + "//d1//", "d1"},
+        {root + "/d1/.", "d1"},        {root + "/d1/sub/..", "d1"},   {root + "/missing/../d1", "d1"},
+        {"d1", "d1"},                  {"./d1/", "d1"},               {parent + "/d1/.", "d1"},
+        {root + "/link/d2/", "data/d2"}, {"link/d2/.", "data/d2"},
+    };
+    for (const Spelling& spelling : spellings) {
+        SCOPED_TRACE(spelling.given);
+        const std::string directory = root + "/" + spelling.directory;
+        std::filesystem::remove(directory);
+        const std::string missing = id(spelling.given);
+        std::filesystem::create_directories(directory);
+        EXPECT_EQ(missing, id(directory)) << "before it is made";
+        EXPECT_EQ(id(spelling.given), id(directory)) << "once made";
+        EXPECT_TRUE(g_application_id_is_valid(missing.c_str())) << missing;
+        EXPECT_TRUE(missing.starts_with("org.hovra.Hovra.d")) << missing;
+    }
+    EXPECT_EQ(id(root + "/link"), id(root + "/data"));
+    EXPECT_NE(id(root + "/d1"), id(root + "/data/d2"));
+    EXPECT_NE(id(root + "/d1"), id(root + "/data"));
 }
 
 // Where no session bus is known the program runs alone: nothing to hand
@@ -59,7 +75,7 @@ TEST(DesktopInstanceTest, WithoutASessionBusEveryStartRunsAlone) {
     setenv("XDG_RUNTIME_DIR", FileSystem::temporaryDirectory().c_str(), 1);
     DesktopInstance instance(DesktopInstance::idForDirectory("org.hovra.Hovra", FileSystem::temporaryDirectory()));
     EXPECT_EQ(instance.role(), DesktopInstance::Role::Alone);
-    EXPECT_FALSE(instance.handOff("hovra://http://127.0.0.1:9/radio/live.mp3"));
+    EXPECT_EQ(instance.handOff("hovra://http://127.0.0.1:9/radio/live.mp3"), DesktopInstance::HandOver::NotTaken);
 }
 
 }  // namespace

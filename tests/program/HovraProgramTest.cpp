@@ -205,11 +205,15 @@ public:
             if (got > 0) log_.append(buffer, size_t(got));
             if (got == 0) break;
         }
-        for (int status = 0; waitpid(pid_, &status, WNOHANG) != pid_; usleep(10000))
+        while (waitpid(pid_, &status_, WNOHANG) != pid_) {
             if (std::chrono::steady_clock::now() > deadline) return false;
+            usleep(10000);
+        }
         exited_ = true;
         return true;
     }
+    // The exit status of a program that endsWithin() saw end; -1 for a signal.
+    int exitStatus() const { return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1; }
     int wait() {
         int status = 0;
         waitpid(pid_, &status, 0);
@@ -238,6 +242,7 @@ private:
     pid_t pid_ = -1;
     int output_ = -1;
     bool exited_ = false;
+    int status_ = 0;
     std::string log_;
 };
 
@@ -2458,7 +2463,8 @@ std::string registeredId(const std::string& log) {
 }
 
 // On a session bus of the test's own: a bare later start on the program's
-// data directory asks it to come forward and ends; a later start with a
+// data directory asks it to come forward and ends, told that the program
+// runs without a window; a later start with a
 // link hands the link over and ends, and the running program shows the
 // link's menu. A run that drives itself is never handed over, and a run on
 // another data directory is a first run of its own.
@@ -2489,7 +2495,7 @@ TEST(HovraProgramTest, ALaterStartHandsItsLinkToTheRunningProgramAndEnds) {
 
     Program bare({"--data", data});
     ASSERT_TRUE(bare.endsWithin(kPatientWait)) << bare.log();
-    EXPECT_NE(bare.log().find("its window comes forward"), std::string::npos) << bare.log();
+    EXPECT_NE(bare.log().find("with no window to bring forward"), std::string::npos) << bare.log();
     ASSERT_TRUE(first.waitForLine("Started again on this data directory")) << first.log();
     Program handing({"--data", data, "hovra://" + link});
     ASSERT_TRUE(handing.endsWithin(kPatientWait)) << handing.log();
@@ -2500,6 +2506,44 @@ TEST(HovraProgramTest, ALaterStartHandsItsLinkToTheRunningProgramAndEnds) {
     EXPECT_EQ(first.log().find("script line"), std::string::npos) << first.log();
     ASSERT_EQ(trees.size(), 2u) << first.log();
     expectPopoverHolding(trees[1], {"Tune In URL", link, "Play"});
+}
+
+// An argument that is no link the program opens ends the start at once
+// with its fault named in one line and status 2, a first start as a later
+// one: nothing is handed over, and the running program hears only the
+// start that follows.
+TEST(HovraProgramTest, AnArgumentThatIsNoLinkItOpensEndsTheStartNamingItsFault) {
+    PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    ScopedDisplay none(nullptr);
+    const std::pair<std::string, std::string> rows[] = {
+        {"http://radio.example/\xff", "hovra: the link is not valid UTF-8"},
+        {"", "hovra: the link is empty"},
+        {"http://radio.example/" + std::string(5000, 'a'), "hovra: the link is longer than 4096 bytes"},
+        {"not a url", "hovra: 'not a url' is no link Hovra opens"},
+        {"/tmp/track.mp3", "hovra: '/tmp/track.mp3' is no link Hovra opens"},
+    };
+    std::string data = dataDirectory();
+    auto startEach = [&](const char* start) {
+        for (const auto& [argument, fault] : rows) {
+            SCOPED_TRACE(start + (" " + fault));
+            Program program({"--data", data, argument});
+            ASSERT_TRUE(program.endsWithin(kPatientWait)) << program.log();
+            EXPECT_EQ(program.exitStatus(), 2);
+            EXPECT_TRUE(program.log().starts_with(fault)) << program.log();
+            EXPECT_EQ(program.log().find('\n'), program.log().size() - 1) << program.log();
+        }
+    };
+    startEach("first start");
+    Program first({"--data", data});
+    ASSERT_TRUE(first.waitForLine("Registered as ")) << first.log();
+    startEach("hand-over");
+    Program bare({"--data", data});
+    ASSERT_TRUE(bare.endsWithin(kPatientWait)) << bare.log();
+    ASSERT_TRUE(first.waitForLine("Started again on this data directory")) << first.log();
+    EXPECT_EQ(first.terminate(), 0);
+    std::string log = first.readToEnd();
+    EXPECT_EQ(log.find("Started again"), log.rfind("Started again")) << log;
 }
 
 // With a window: put away, it comes back when the program is started again
@@ -2518,6 +2562,7 @@ TEST(HovraProgramTest, ABareLaterStartBringsTheRunningWindowBack) {
     ASSERT_TRUE(program.waitForLine("suspend App")) << program.log();
     Program again({"--data", data});
     ASSERT_TRUE(again.endsWithin(kPatientWait)) << again.log();
+    EXPECT_NE(again.log().find("its window comes forward"), std::string::npos) << again.log();
     EXPECT_TRUE(program.waitForTimes("wake App", 2)) << program.log();
     EXPECT_EQ(screen.programWindow(), window);
     EXPECT_EQ(program.terminate(), 0);

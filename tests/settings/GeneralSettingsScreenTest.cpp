@@ -208,8 +208,10 @@ TEST_F(GeneralSettingsTest, AFieldWhoseEditingEndsAfterItsScreenHasGoneReachesNo
     struct Case {
         const char* className;
         IndexPath row;
+        const char* typed;
     };
-    for (const Case& c : {Case{"BVSettings", {kServers, 0}}, Case{"BVSPartyMode", {1, 0}}}) {
+    for (const Case& c : {Case{"BVSettings", {kServers, 0}, "gone.example"}, Case{"BVSPartyMode", {1, 0}, "gone.example"},
+                          Case{"BVSPlaybackSettings", {1, 0}, "320 kbps"}}) {
         SCOPED_TRACE(c.className);
         auto shown = showScreen<BVFundament>(c.className);
         ASSERT_TRUE(shown);
@@ -217,7 +219,7 @@ TEST_F(GeneralSettingsTest, AFieldWhoseEditingEndsAfterItsScreenHasGoneReachesNo
         ASSERT_NE(field, nullptr);
         auto kept = std::static_pointer_cast<TextField>(field->shared_from_this());
         kept->removeFromSuperview();
-        kept->setText("gone.example");
+        kept->setText(c.typed);
         std::weak_ptr<ViewController> gone = shown;
         tabs().setViewControllers({});
         navigations.clear();
@@ -232,6 +234,7 @@ TEST_F(GeneralSettingsTest, AFieldWhoseEditingEndsAfterItsScreenHasGoneReachesNo
     }
     EXPECT_TRUE(GeneralSettingsScreen::additionalServers().empty());
     EXPECT_FALSE(AppState::get(Value("PartyModePassword")));
+    EXPECT_EQ(AppState::get(Value("bitrateLimitWiFi")).intValue(), 0);
 }
 
 struct PasswordCase {
