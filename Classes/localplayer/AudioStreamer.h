@@ -229,7 +229,7 @@ private:
     bool openAudioFileStream();
     void handlePropertyChange(AudioFileStream::Property property);
     void chooseFromFormatList();
-    void createQueue(uint32_t numberPackets, uint32_t numberBytes);
+    bool createQueue(uint32_t numberPackets, uint32_t numberBytes);
     uint32_t pcmBufferSize() const;
     uint32_t compressedBufferSize(uint32_t numberPackets, uint32_t numberBytes);
     void copyCompressedPackets(const uint8_t* data, uint32_t numberPackets,
