@@ -46,9 +46,11 @@ void AudioStreamer::writeToAudioFileStream(const uint8_t* data, uint32_t length)
 }
 
 // The parser of the type hint, opened before the first bytes of a stream (or
-// of a new place in it) are written to it.
+// of a new place in it) are written to it. Opening it may load FFmpeg's
+// module (the first compressed stream of a run may come before the client's
+// early load has ended): it runs without the lock, which the main thread's
+// queries take. The parser is the streaming thread's alone.
 bool AudioStreamer::openAudioFileStream() {
-    std::lock_guard lock(lock_);
     if (audioFileStream_) return true;
     int status = 0;
     audioFileStream_ = AudioFileStream::open(
@@ -58,6 +60,7 @@ bool AudioStreamer::openAudioFileStream() {
         },
         &status);
     if (audioFileStream_) return true;
+    std::lock_guard lock(lock_);
     err_ = status;
     failWithErrorCode(AS_FILE_STREAM_OPEN_FAILED);
     return false;
@@ -117,13 +120,14 @@ void AudioStreamer::chooseFromFormatList() {
 
 void AudioStreamer::handleAudioPackets(const uint8_t* data, uint32_t numberBytes, uint32_t numberPackets,
                                        const AudioStreamPacketDescription* packetDescriptions) {
+    bool needsQueue;
     {
         std::lock_guard lock(lock_);
         if (isFinishing()) return;
         discontinuous_ = false;
-        if (!audioQueue_) createQueue(numberPackets, numberBytes);
-        if (isFinishing() || !audioQueue_) return;
+        needsQueue = !audioQueue_;
     }
+    if (needsQueue && !createQueue(numberPackets, numberBytes)) return;
     if (packetDescriptions) {
         copyCompressedPackets(data, numberPackets, packetDescriptions);
     } else {
@@ -194,30 +198,45 @@ void AudioStreamer::copyPcm(const uint8_t* data, uint32_t numberBytes) {
     }
 }
 
-void AudioStreamer::createQueue(uint32_t numberPackets, uint32_t numberBytes) {
-    sampleRate_ = asbd_.sampleRate;
-    packetDuration_ = asbd_.sampleRate > 0 ? asbd_.framesPerPacket / asbd_.sampleRate : 0;
-    audioQueue_ = AudioOutputQueue::create(
-        asbd_, [this](AudioQueueBuffer* buffer) { handleBufferComplete(buffer); }, &err_);
-    if (!audioQueue_) {
-        failWithErrorCode(AS_AUDIO_QUEUE_CREATION_FAILED);
-        return;
+// Making the queue may load FFmpeg's module and opens its decoder: that runs
+// without the lock, which the main thread's queries take; the queue made is
+// handed over under it. False when the stream goes no further.
+bool AudioStreamer::createQueue(uint32_t numberPackets, uint32_t numberBytes) {
+    AudioStreamBasicDescription format;
+    {
+        std::lock_guard lock(lock_);
+        format = asbd_;
     }
+    int status = 0;
+    std::unique_ptr<AudioOutputQueue> queue = AudioOutputQueue::create(
+        format, [this](AudioQueueBuffer* buffer) { handleBufferComplete(buffer); }, &status);
+    std::vector<uint8_t> cookie;
+    if (queue && audioFileStream_ && audioFileStream_->magicCookie(&cookie) == 0) queue->setMagicCookie(cookie);
+    std::lock_guard lock(lock_);
+    err_ = status;
+    if (!queue) {
+        failWithErrorCode(AS_AUDIO_QUEUE_CREATION_FAILED);
+        return false;
+    }
+    // Stopped meanwhile, the stream's teardown disposes of it.
+    audioQueue_ = std::move(queue);
+    if (isFinishing()) return false;
+    sampleRate_ = format.sampleRate;
+    packetDuration_ = format.sampleRate > 0 ? format.framesPerPacket / format.sampleRate : 0;
     err_ = audioQueue_->addIsRunningListener([this] { handleRunningChange(); });
     if (err_ != 0) {
         failWithErrorCode(AS_AUDIO_QUEUE_ADD_LISTENER_FAILED);
-        return;
+        return false;
     }
-    packetBufferSize_ = asbd_.isLinearPCM() ? pcmBufferSize() : compressedBufferSize(numberPackets, numberBytes);
+    packetBufferSize_ = format.isLinearPCM() ? pcmBufferSize() : compressedBufferSize(numberPackets, numberBytes);
     for (int i = 0; i < kNumAQBufs; ++i) {
         err_ = audioQueue_->allocateBuffer(packetBufferSize_, &audioQueueBuffer_[size_t(i)]);
         if (err_ != 0) {
             failWithErrorCode(AS_AUDIO_QUEUE_BUFFER_ALLOCATION_FAILED);
-            return;
+            return false;
         }
     }
-    std::vector<uint8_t> cookie;
-    if (audioFileStream_ && audioFileStream_->magicCookie(&cookie) == 0) audioQueue_->setMagicCookie(cookie);
+    return true;
 }
 
 // A buffer holds the queue's write duration in whole frames, or one block of

@@ -1,6 +1,7 @@
 #include "Classes/localplayer/AudioStreamer.h"
 
 #include <chrono>
+#include <limits>
 #include <string_view>
 
 #include "Classes/localplayer/StreamFormat.h"
@@ -9,6 +10,7 @@
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/TextCase.h"
+#include "Platform/Foundation/TimerEvent.h"
 #include "Platform/Net/SocketReadStream.h"
 
 namespace hv {
@@ -18,7 +20,7 @@ const char* const ASStatusChangedNotification = "ASStatusChangedNotification";
 namespace {
 
 constexpr TimeInterval kRunLoopSlice = 0.25;
-constexpr TimeInterval kRequestWait = 1.0;
+constexpr TimeInterval kNoTimeLimit = std::numeric_limits<TimeInterval>::infinity();
 // How long stop() waits for the streaming thread; it notices a stop within
 // one run-loop slice, so this only bounds a thread that is stuck.
 constexpr auto kStopWait = std::chrono::seconds(5);
@@ -351,6 +353,10 @@ void AudioStreamer::startInternal() {
             target() = this;
         }
         opened = openReadStream();
+    }
+    opened = opened && sendRequest();
+    {
+        std::lock_guard lock(lock_);
         // A stream that never reached its server failed, unless it was
         // stopped meanwhile.
         if (!opened && (state_ == StreamerStarting || state_ == StreamerWaitingForData))
@@ -419,6 +425,7 @@ void AudioStreamer::teardown() {
     errorCode_ = AS_NO_ERROR;
 }
 
+// The connect only begins here; sendRequest waits for it.
 bool AudioStreamer::openReadStream() {
     std::lock_guard lock(lock_);
     if (host_.empty() || port_ == 0 || request_.empty()) return false;
@@ -431,16 +438,7 @@ bool AudioStreamer::openReadStream() {
     pair.open();
     headersParsed_ = false;
     headerBytes_.clear();
-    // Events of a connection that fails before the request is out are
-    // dropped with it.
     sendingRequest_ = true;
-    bool sent = sendRequest(pair);
-    sendingRequest_ = false;
-    if (!sent) {
-        stream_.reset();
-        heldEvents_.clear();
-        return false;
-    }
     return true;
 }
 
@@ -482,24 +480,38 @@ void AudioStreamer::replayHeldEvents() {
     }
 }
 
-// Writes the whole request within one second of the call; the connection
-// opens on this thread's loop meanwhile.
-bool AudioStreamer::sendRequest(SocketStreamPair& pair) {
+// Without the lock: the connect and the request's send take as long as the
+// host makes them, and the main thread's queries and stops must not wait
+// for that. The whole request is written within kRequestWait of the clock,
+// or not at all; a stop ends the wait at the loop's next turn. A file has
+// no request to send. Events of a connection that fails before the request
+// is out are dropped with it.
+bool AudioStreamer::sendRequest() {
+    if (!sendingRequest_) return true;
+    SocketStreamPair& pair = static_cast<SocketReadStream&>(*stream_).pair();
+    bool sent = writeRequest(pair);
+    sendingRequest_ = false;
+    if (sent) return true;
+    std::lock_guard lock(lock_);
+    stream_.reset();
+    heldEvents_.clear();
+    return false;
+}
+
+bool AudioStreamer::writeRequest(SocketStreamPair& pair) {
     std::string bytes = withoutMetadataRequest(request_);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kRequestWait);
-    auto remaining = [&] {
-        return std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
+    RunLoop& loop = RunLoop::current();
+    bool timedOut = false;
+    TimerEvent requestWait([&] { timedOut = true; }, loop);
+    requestWait.schedule(kRequestWait);
+    auto writable = [&] {
+        StreamStatus status = pair.status(StreamSide::Output);
+        return status != StreamStatus::Opening && (status != StreamStatus::Open || pair.hasSpaceAvailable());
     };
     size_t sent = 0;
-    RunLoop& loop = RunLoop::current();
     while (sent < bytes.size()) {
-        bool ready = loop.runUntil(
-            [&] {
-                StreamStatus status = pair.status(StreamSide::Output);
-                return status != StreamStatus::Opening && (status != StreamStatus::Open || pair.hasSpaceAvailable());
-            },
-            std::max(0.0, remaining()));
-        if (!ready || pair.status(StreamSide::Output) != StreamStatus::Open) return false;
+        loop.runUntil([&] { return writable() || timedOut || runLoopShouldExit(); }, kNoTimeLimit);
+        if (timedOut || runLoopShouldExit() || pair.status(StreamSide::Output) != StreamStatus::Open) return false;
         long written = pair.write(reinterpret_cast<const uint8_t*>(bytes.data()) + sent, bytes.size() - sent);
         if (written < 0) return false;
         sent += size_t(written);

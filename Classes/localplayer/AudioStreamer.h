@@ -17,6 +17,7 @@
 #include "Platform/Audio/AudioFormat.h"
 #include "Platform/Audio/AudioOutputQueue.h"
 #include "Platform/Foundation/BackgroundExecution.h"
+#include "Platform/Foundation/Clock.h"
 #include "Platform/Net/ReadStream.h"
 #include "Platform/Net/SocketStreamPairDelegate.h"
 
@@ -92,6 +93,10 @@ public:
     // What a reader takes from the connection at a time: whatever has come,
     // up to this, in one call.
     static constexpr size_t kNetworkReadSize = 65536;
+    // How long the connect and the request's send may take, on
+    // Clock::shared(): a host that has not taken the request by then is one
+    // the stream cannot reach.
+    static constexpr TimeInterval kRequestWait = 1.0;
 
     AudioStreamer();
     AudioStreamer(std::string host, int port);
@@ -187,7 +192,8 @@ public:
 
 protected:
     // On the streaming thread, under the lock: opens what the audio comes
-    // from (the connection, with the request sent); false when it cannot.
+    // from (a connection begins to connect, and its request is sent once
+    // the lock is let go); false when it cannot.
     virtual bool openReadStream();
     // On the streaming thread, at every turn of its loop.
     virtual void checkSeek() {}
@@ -208,7 +214,8 @@ private:
     void setState(int state);
     void startThread();
     void startInternal();
-    bool sendRequest(SocketStreamPair& pair);
+    bool sendRequest();
+    bool writeRequest(SocketStreamPair& pair);
     void replayHeldEvents();
     void teardown();
     void runStreamingLoop();
@@ -222,7 +229,7 @@ private:
     bool openAudioFileStream();
     void handlePropertyChange(AudioFileStream::Property property);
     void chooseFromFormatList();
-    void createQueue(uint32_t numberPackets, uint32_t numberBytes);
+    bool createQueue(uint32_t numberPackets, uint32_t numberBytes);
     uint32_t pcmBufferSize() const;
     uint32_t compressedBufferSize(uint32_t numberPackets, uint32_t numberBytes);
     void copyCompressedPackets(const uint8_t* data, uint32_t numberPackets,
@@ -259,6 +266,8 @@ private:
     int err_ = 0;
     std::thread internalThread_;
     std::unique_ptr<ReadStream> stream_;
+    // The connection's request is still to be sent: its events wait. The
+    // streaming thread's alone, as is the stream.
     bool sendingRequest_ = false;
     std::vector<StreamEvent> heldEvents_;
     bool headersParsed_ = false;

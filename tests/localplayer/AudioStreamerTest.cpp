@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -269,6 +272,53 @@ TEST_F(AudioStreamerTest, WithoutTheFFmpegModuleACompressedStreamCannotBeOpenedA
     unsetenv(LoadableModule::kDirectoryVariable);
     std::filesystem::remove(folder);
 }
+
+struct ModuleLoad {
+    const char* name;
+    std::function<std::unique_ptr<StreamReader>()> reader;
+    uint32_t typeHint;
+    int error;  // once the module has failed to load
+};
+
+void PrintTo(const ModuleLoad& row, std::ostream* out) { *out << row.name; }
+
+class AudioStreamerModuleLoadTest : public AudioStreamerTest, public testing::WithParamInterface<ModuleLoad> {};
+
+// FFmpeg's module loads on the streaming thread when a compressed stream
+// needs it first (to open the parser, or to make the queue's decoder): the
+// lock the main thread's queries take stays free meanwhile. The module here
+// is a pipe, whose loading lasts until the test closes its writing end
+// without a byte, which fails it.
+TEST_P(AudioStreamerModuleLoadTest, TheStreamersLockIsFreeWhileFFmpegsModuleLoads) {
+    const ModuleLoad& row = GetParam();
+    char folder[] = "/tmp/hovra-slow-module-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    std::string module = std::string(folder) + "/hovra-ffmpeg.so";
+    ASSERT_EQ(mkfifo(module.c_str(), 0600), 0);
+    setenv(LoadableModule::kDirectoryVariable, folder, 1);
+    server.setReply(replyWith(fixture("tone.mp3"), 1000));
+    startStream(row.reader(), row.typeHint);
+    // The pipe opens for writing once the loader holds it open for reading.
+    int writer = -1;
+    ASSERT_TRUE(runUntil([&] { return (writer = open(module.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; }));
+    {
+        std::unique_lock held(streamer->lock(), std::try_to_lock);
+        EXPECT_TRUE(held.owns_lock());
+    }
+    close(writer);
+    ASSERT_TRUE(runUntilIdleAgain());
+    EXPECT_EQ(endError, row.error);
+    unsetenv(LoadableModule::kDirectoryVariable);
+    std::filesystem::remove_all(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Needs, AudioStreamerModuleLoadTest,
+    testing::Values(ModuleLoad{"Parser", [] { return std::make_unique<DefaultReader>(); }, AudioFileStream::MP3Type,
+                               AudioStreamer::AS_FILE_STREAM_OPEN_FAILED},
+                    ModuleLoad{"Decoder", [] { return std::make_unique<ExactPacketsReader>(); }, 0,
+                               AudioStreamer::AS_AUDIO_QUEUE_CREATION_FAILED}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct HeaderCase {
     const char* name;

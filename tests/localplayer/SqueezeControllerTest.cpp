@@ -23,6 +23,7 @@
 #include "tests/localplayer/AudioStreamerTestSupport.h"
 #include "tests/support/FakeSlimServer.h"
 #include "tests/support/MappedLibraries.h"
+#include "tests/support/PendingConnectPort.h"
 #include "tests/support/TestData.h"
 
 namespace hv {
@@ -696,6 +697,57 @@ TEST_F(SqueezeControllerTest, AStreamServerThatCannotBeReachedIsAFailure) {
     ASSERT_TRUE(waitForEvent("STMd"));
     EXPECT_EQ(countOf("STMn"), 1u);
 }
+
+struct PendingConnect {
+    const char* name;
+    bool quit;  // the server stops the stream, else the request's wait runs out
+    std::vector<std::string> end;  // what the server hears last
+};
+
+void PrintTo(const PendingConnect& row, std::ostream* out) { *out << row.name; }
+
+class SqueezeControllerPendingConnectTest : public SqueezeControllerTest,
+                                            public testing::WithParamInterface<PendingConnect> {};
+
+// The stream's host never answers the connect: meanwhile the server's status
+// request is answered and a timer on the main loop fires, the stream still
+// connecting. A stop ends the connect at once; otherwise, after the
+// request's wait of the clock, the stream has failed.
+TEST_P(SqueezeControllerPendingConnectTest, AConnectThatNeverCompletesLeavesTheMainLoopRunning) {
+    const PendingConnect& row = GetParam();
+    test::PendingConnectPort host;
+    join();
+    slim.clearRecords();
+    StrmCommand unanswered = start(audio, '0');
+    unanswered.serverPort = uint16_t(host.port());
+    slim.sendStrm(unanswered);
+    ASSERT_TRUE(waitForEvent("strm"));
+    AudioStreamer* streamer = controller.streamer();
+    ASSERT_TRUE(runUntil([&] { return streamer->state() == AudioStreamer::StreamerWaitingForData; }));
+    slim.sendStrm(command('t', 0x1234));
+    ASSERT_TRUE(waitForEvent("strm", 2));
+    int stateAtFire = -1;
+    TimerEvent timer([&] { stateAtFire = streamer->state(); }, RunLoop::main());
+    timer.schedule(0.5);
+    clock->advance(0.5);
+    ASSERT_TRUE(runUntil([&] { return stateAtFire != -1; }));
+    EXPECT_EQ(stateAtFire, AudioStreamer::StreamerWaitingForData);
+    if (row.quit) {
+        slim.sendStrm(command('q'));
+    } else {
+        clock->advance(AudioStreamer::kRequestWait - 0.5);
+    }
+    ASSERT_TRUE(waitForEvent("STMd"));
+    std::vector<std::string> expected = {"STMc", "STMf", "STMh", "strm", "STMt", "strm"};
+    expected.insert(expected.end(), row.end.begin(), row.end.end());
+    EXPECT_EQ(events(), expected);
+    EXPECT_EQ(nthStat("STMt", 1).serverTimestamp, 0x1234u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, SqueezeControllerPendingConnectTest,
+                         testing::Values(PendingConnect{"Quit", true, {"STMf", "strm", "STMd"}},
+                                         PendingConnect{"RequestWaitRunsOut", false, {"STMn", "STMd"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ----- The connection
 
