@@ -3,7 +3,8 @@
 // (SIGCONT, its window exposed meanwhile as the desktop leaves a stopped
 // process's window), each to the window's first frame, with the program
 // against a server of five players: the wake and the reconnection to the
-// server happen behind that frame. Real time, on a virtual X server.
+// server happen behind that frame. Real time, on a virtual X server (or
+// the display the environment names).
 
 #include <benchmark/benchmark.h>
 
@@ -20,29 +21,22 @@
 #include "Platform/UI/JobControlSignals.h"
 #include "Platform/UI/SharedApplication.h"
 #include "bench/LocalDelegate.h"
+#include "bench/WindowBenchDisplay.h"
 #include "tests/UI/XConnection.h"
-#include "tests/UI/XvfbDisplay.h"
 #include "tests/support/FakeMusicServer.h"
 
 namespace hv {
 namespace {
 
-// GTK opens its display once per process: both benchmarks show their window
-// on one virtual X server, which ends with the process.
-XvfbDisplay& wakeBenchDisplay() {
-    static XvfbDisplay display;
-    return display;
-}
-
-// The program launched against the fake server in its window on Xvfb, its
-// server connected.
+// The program launched against the fake server in its window, its server
+// connected.
 class WakeWorld {
 public:
     WakeWorld() {
         setenv("NO_AT_BRIDGE", "1", 1);
         unsetenv("HOVRA_HEADLESS");
         for (int n = 0; n < 5; ++n) fake.playerModel().addPlayer(FakePlayer::numbered(n));
-        if (!wakeBenchDisplay().isRunning() || !fake.start()) return;
+        if (windowBenchDisplay().empty() || !fake.start()) return;
         HovraAppAppDelegate::addAppState("1.0", "lastStartupVersion");
         server = HVServer::initWithURLString(fake.baseURL());
         HVServer::setCurrentServer(server.get());
@@ -50,7 +44,7 @@ public:
         SharedApplication::shared().setDelegate(delegate.get());
         SharedApplication::shared().launch();
         host = GtkWindowHost::create(delegate->window());
-        x = std::make_unique<XConnection>(wakeBenchDisplay().name());
+        x = std::make_unique<XConnection>(windowBenchDisplay());
         ready = host && RunLoop::main().runUntil([&] { return host->hasDrawn(); }, 10.0) && fake.waitForStream();
     }
     ~WakeWorld() {

@@ -172,7 +172,10 @@ void GtkWindowHost::present() {
 
 void GtkWindowHost::showChanges() {
     Region damaged = window_.display();
-    if (!damaged.isEmpty()) gtk_widget_queue_draw_region(gtkWindow_, damaged.handle());
+    if (!damaged.isEmpty()) {
+        ++repaints_;
+        gtk_widget_queue_draw_region(gtkWindow_, damaged.handle());
+    }
     webViews_->place();
     bridge_.contextChanged();
 }

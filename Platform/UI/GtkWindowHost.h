@@ -51,6 +51,9 @@ public:
     void whenFirstDrawn(std::function<void()> call) { firstDrawn_ = std::move(call); }
     // How many pixels the last drawing of the GTK window copied.
     long lastDrawnArea() const { return lastDrawnArea_; }
+    // How many times the window has repainted what changed to show it, for
+    // benchmarks that count its frames.
+    long repaintCount() const { return repaints_; }
     // A key's name as the desktop names it ("XF86AudioNext", "a").
     static std::string desktopKeyName(unsigned keyval);
     // Brings the window forward (shown again when it was put away), as a
@@ -95,6 +98,7 @@ private:
     bool pressed_ = false;
     bool drawn_ = false;
     long lastDrawnArea_ = 0;
+    long repaints_ = 0;
     std::function<void()> firstDrawn_;
 };
 
