@@ -14,13 +14,11 @@
 #include <functional>
 #include <memory>
 
-#include "Classes/server/HVServer.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/UI/DesktopLifeCycle.h"
-#include "Platform/UI/GtkWindowHost.h"
 #include "Platform/UI/JobControlSignals.h"
 #include "Platform/UI/SharedApplication.h"
-#include "bench/LocalDelegate.h"
+#include "bench/ProgramInWindow.h"
 #include "bench/WindowBenchDisplay.h"
 #include "tests/UI/XConnection.h"
 #include "tests/support/FakeMusicServer.h"
@@ -33,34 +31,15 @@ namespace {
 class WakeWorld {
 public:
     WakeWorld() {
-        setenv("NO_AT_BRIDGE", "1", 1);
-        unsetenv("HOVRA_HEADLESS");
         for (int n = 0; n < 5; ++n) fake.playerModel().addPlayer(FakePlayer::numbered(n));
-        if (windowBenchDisplay().empty() || !fake.start()) return;
-        HovraAppAppDelegate::addAppState("1.0", "lastStartupVersion");
-        server = HVServer::initWithURLString(fake.baseURL());
-        HVServer::setCurrentServer(server.get());
-        HovraAppAppDelegate::setAppDelegate(delegate);
-        SharedApplication::shared().setDelegate(delegate.get());
-        SharedApplication::shared().launch();
-        host = GtkWindowHost::create(delegate->window());
-        x = std::make_unique<XConnection>(windowBenchDisplay());
-        ready = host && RunLoop::main().runUntil([&] { return host->hasDrawn(); }, 10.0) && fake.waitForStream();
-    }
-    ~WakeWorld() {
-        host.reset();
-        SharedApplication::shared().terminate();
-        SharedApplication::shared().setDelegate(nullptr);
-        HovraAppAppDelegate::setAppDelegate(nullptr);
-        delegate->stopThreads();
-        delegate.reset();
-        server.reset();
-        RunLoop::main().drain();
+        if (!ProgramInWindow::displayAvailable() || !fake.start()) return;
+        ready = program.launch(fake.baseURL()) && fake.waitForStream();
+        if (ready) x = std::make_unique<XConnection>(windowBenchDisplay());
     }
     // Seconds from the call to the window's next frame; negative when none came.
     double toNextFrame(const std::function<void()>& start) {
         bool drawn = false;
-        host->whenFirstDrawn([&] { drawn = true; });
+        program.host->whenFirstDrawn([&] { drawn = true; });
         auto began = std::chrono::steady_clock::now();
         start();
         if (!RunLoop::main().runUntil([&] { return drawn; }, 5.0)) return -1;
@@ -71,9 +50,7 @@ public:
     void settle() { RunLoop::main().runUntil([] { return false; }, 0.2); }
 
     FakeMusicServer fake;
-    std::shared_ptr<HVServer> server;
-    std::shared_ptr<LocalDelegate> delegate = std::make_shared<LocalDelegate>();
-    std::unique_ptr<GtkWindowHost> host;
+    ProgramInWindow program;
     std::unique_ptr<XConnection> x;
     bool ready = false;
 };
@@ -81,7 +58,7 @@ public:
 void BM_WindowShownAgainToFirstFrame(benchmark::State& state) {
     WakeWorld world;
     if (!world.ready) return state.SkipWithError("the window or the fake server did not come up");
-    unsigned long window = world.host->xWindowId();
+    unsigned long window = world.program.host->xWindowId();
     for (auto _ : state) {
         world.x->unmapWindow(window);
         world.x->sync();
@@ -102,7 +79,7 @@ void BM_ContinuedToFirstFrame(benchmark::State& state) {
     if (!world.ready) return state.SkipWithError("the window or the fake server did not come up");
     bool stopped = false;
     JobControlSignals signals(DesktopLifeCycle::shared(), [&] { stopped = true; });
-    unsigned long window = world.host->xWindowId();
+    unsigned long window = world.program.host->xWindowId();
     for (auto _ : state) {
         stopped = false;
         raise(SIGTSTP);

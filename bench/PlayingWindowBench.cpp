@@ -12,21 +12,15 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <deque>
-#include <memory>
 #include <string>
 
 #include "Classes/server/HVPlayer.h"
-#include "Classes/server/HVServer.h"
 #include "Classes/tutorials/HVHPadMain.h"
 #include "Platform/Foundation/RunLoop.h"
-#include "Platform/UI/GtkWindowHost.h"
-#include "Platform/UI/SharedApplication.h"
 #include "bench/BenchAudio.h"
-#include "bench/LocalDelegate.h"
+#include "bench/ProgramInWindow.h"
 #include "bench/ShowsText.h"
-#include "bench/WindowBenchDisplay.h"
 #include "tests/support/FakeMusicServer.h"
 
 namespace hv {
@@ -54,49 +48,30 @@ struct Tally {
 class PlayingWindowWorld {
 public:
     PlayingWindowWorld() {
-        setenv("NO_AT_BRIDGE", "1", 1);
-        unsetenv("HOVRA_HEADLESS");
         kitchen.playlist = FakePlayer::sampleAlbum();
         for (size_t i = 0; i < kitchen.playlist.count(); ++i)
             kitchen.playlist.objectAtIndex(i).setObject(Value(kTrackSeconds), "duration");
         kitchen.mode = "play";
         fake.playerModel().addPlayer(kitchen);
-        if (windowBenchDisplay().empty() || !fake.start()) return;
-        // A later start, its main tutorial seen: nothing covers the window.
-        HovraAppAppDelegate::addAppState("1.0", "lastStartupVersion");
+        if (!ProgramInWindow::displayAvailable() || !fake.start()) return;
+        // Its main tutorial seen: nothing covers the window.
         HovraAppAppDelegate::addAppState("1.0", HVHPadMain::kHelpKey);
-        server = HVServer::initWithURLString(fake.baseURL());
-        HVServer::setCurrentServer(server.get());
-        HovraAppAppDelegate::setAppDelegate(delegate);
-        SharedApplication::shared().setDelegate(delegate.get());
-        SharedApplication::shared().launch();
-        host = GtkWindowHost::create(delegate->window());
-        ready = host && RunLoop::main().runUntil([&] { return host->hasDrawn(); }, 10.0);
+        ready = program.launch(fake.baseURL());
     }
-    ~PlayingWindowWorld() {
-        host.reset();
-        SharedApplication::shared().terminate();
-        SharedApplication::shared().setDelegate(nullptr);
-        HovraAppAppDelegate::setAppDelegate(nullptr);
-        delegate->stopThreads();
-        delegate.reset();
-        server.reset();
-        RunLoop::main().drain();
-    }
-    bool panelShows(const std::string& title) { return showsText(delegate->window(), title); }
+    bool panelShows(const std::string& title) { return showsText(program.delegate->window(), title); }
 
     // Runs the program for that long, noting when each frame was repainted.
     Tally run(Seconds span) {
         using Clock = std::chrono::steady_clock;
         Tally tally;
         std::deque<Clock::time_point> lastSecond;
-        long counted = host->repaintCount();
+        long counted = program.host->repaintCount();
         double cpuBefore = processCpuSeconds(), serverBefore = fake.threadCpuSeconds();
         auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(span);
         for (auto now = Clock::now(); now < end; now = Clock::now()) {
             RunLoop::main().runOnce(std::min(Seconds(end - now).count(), 0.05));
             now = Clock::now();
-            for (; counted < host->repaintCount(); ++counted, ++tally.frames) lastSecond.push_back(now);
+            for (; counted < program.host->repaintCount(); ++counted, ++tally.frames) lastSecond.push_back(now);
             while (!lastSecond.empty() && now - lastSecond.front() > Seconds(1)) lastSecond.pop_front();
             tally.mostInASecond = std::max(tally.mostInASecond, long(lastSecond.size()));
         }
@@ -106,9 +81,7 @@ public:
 
     FakeMusicServer fake;
     FakePlayer kitchen = FakePlayer::kitchen();
-    std::shared_ptr<HVServer> server;
-    std::shared_ptr<LocalDelegate> delegate = std::make_shared<LocalDelegate>();
-    std::unique_ptr<GtkWindowHost> host;
+    ProgramInWindow program;
     bool ready = false;
 };
 
