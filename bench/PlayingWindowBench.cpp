@@ -69,7 +69,7 @@ public:
         double cpuBefore = processCpuSeconds(), serverBefore = fake.threadCpuSeconds();
         auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(span);
         for (auto now = Clock::now(); now < end; now = Clock::now()) {
-            RunLoop::main().runOnce(std::min(Seconds(end - now).count(), 0.05));
+            RunLoop::main().runOnce(Seconds(end - now).count());
             now = Clock::now();
             for (; counted < program.host->repaintCount(); ++counted, ++tally.frames) lastSecond.push_back(now);
             while (!lastSecond.empty() && now - lastSecond.front() > Seconds(1)) lastSecond.pop_front();
