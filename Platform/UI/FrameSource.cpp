@@ -58,7 +58,7 @@ void FrameSource::runPhase(std::deque<FrameEvent*>& events) {
 }
 
 std::deque<FrameEvent*>& FrameSource::waitingFor(const FrameEvent& event) {
-    return waiting_[event.phase_ == FrameEvent::Phase::Motion ? 0 : 1];
+    return waiting_[size_t(event.phase_)];
 }
 
 bool FrameSource::hasWaiting() const {

@@ -44,6 +44,7 @@ private:
     TimeInterval nextFrameTime() const;
     void detachDisplayClock(uint64_t id);
 
+    // By phase, in the order the phases run.
     std::array<std::deque<FrameEvent*>, 2> waiting_;
     uint64_t pass_ = 0;
     bool inFrame_ = false;
