@@ -1,12 +1,12 @@
-// The program in its window with the current player playing and the
-// now-playing panel in view, the panel's progress slider gliding to the
-// elapsed time every second, then with that player stopped: for each, the
-// frames the window repaints per second (on average, and the most in any
-// one second) and the processor time the program uses per second (the
-// whole process less the fake server's thread). After 5 s of start-up,
-// 10 s are counted playing, then, 2 s after the stop, 10 s stopped.
-// In-process, on the display the environment names, else on a virtual X
-// server of the benchmark's own.
+// The program in its window with the current player playing and the now-playing
+// panel in view, the panel's progress slider gliding to the elapsed time every
+// second, then with that player stopped: for each, the frames the window
+// repaints per second (on average, and the most in any one second) and the
+// processor time the program uses per second (the whole process less the fake
+// server's thread). After 5 s of start-up and 1 s with the player chosen, 10 s
+// are counted playing, then, 2 s after the stop, 10 s stopped. In-process, on
+// the display the environment names, else on a virtual X server of the
+// benchmark's own.
 
 #include <benchmark/benchmark.h>
 
@@ -30,6 +30,8 @@ using Seconds = std::chrono::duration<double>;
 
 constexpr Seconds kPlayerStartUp{5};
 constexpr Seconds kPlayerCounted{10};
+// For the panel to show the player chosen.
+constexpr Seconds kPlayerChosen{1};
 // For the program to hear that the player stopped and to come to rest.
 constexpr Seconds kPlayerStopping{2};
 // Long enough that no track ends while the benchmark counts.
@@ -59,6 +61,11 @@ public:
         ready = program.launch(fake.baseURL());
     }
     bool panelShows(const std::string& title) { return showsText(program.delegate->window(), title); }
+    // As a person picks the player, whichever one an earlier launch in this
+    // process left the program on.
+    void chooseKitchen() {
+        if (HVPlayer* player = HVPlayer::findPlayer(kitchen.id)) HVPlayer::setCurrentPlayer(player);
+    }
 
     // Runs the program for that long, noting when each frame was repainted.
     Tally run(Seconds span) {
@@ -104,6 +111,8 @@ void BM_PlayerInWindow(benchmark::State& state) {
     Tally playing, stopped;
     for (auto _ : state) {
         world.run(kPlayerStartUp);
+        world.chooseKitchen();
+        world.run(kPlayerChosen);
         if (!world.panelShows(kFirstTitle) || !currentPlayerIn("play"))
             return state.SkipWithError("the panel does not show the track playing");
         playing = world.run(kPlayerCounted);

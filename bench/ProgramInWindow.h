@@ -18,9 +18,12 @@ namespace hv {
 // (before the server, which its owner keeps longer).
 class ProgramInWindow {
 public:
+    // The benchmarks that start the program as a process of its own point
+    // DISPLAY elsewhere (or nowhere) meanwhile.
     ProgramInWindow() {
         setenv("NO_AT_BRIDGE", "1", 1);
         unsetenv("HOVRA_HEADLESS");
+        if (displayAvailable()) setenv("DISPLAY", windowBenchDisplay().c_str(), 1);
     }
     ~ProgramInWindow() {
         host.reset();
