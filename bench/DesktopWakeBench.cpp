@@ -3,7 +3,8 @@
 // (SIGCONT, its window exposed meanwhile as the desktop leaves a stopped
 // process's window), each to the window's first frame, with the program
 // against a server of five players: the wake and the reconnection to the
-// server happen behind that frame. Real time, on a virtual X server.
+// server happen behind that frame. Real time, on a virtual X server (or
+// the display the environment names).
 
 #include <benchmark/benchmark.h>
 
@@ -13,60 +14,32 @@
 #include <functional>
 #include <memory>
 
-#include "Classes/server/HVServer.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/UI/DesktopLifeCycle.h"
-#include "Platform/UI/GtkWindowHost.h"
 #include "Platform/UI/JobControlSignals.h"
 #include "Platform/UI/SharedApplication.h"
-#include "bench/LocalDelegate.h"
+#include "bench/ProgramInWindow.h"
+#include "bench/WindowBenchDisplay.h"
 #include "tests/UI/XConnection.h"
-#include "tests/UI/XvfbDisplay.h"
 #include "tests/support/FakeMusicServer.h"
 
 namespace hv {
 namespace {
 
-// GTK opens its display once per process: both benchmarks show their window
-// on one virtual X server, which ends with the process.
-XvfbDisplay& wakeBenchDisplay() {
-    static XvfbDisplay display;
-    return display;
-}
-
-// The program launched against the fake server in its window on Xvfb, its
-// server connected.
+// The program launched against the fake server in its window, its server
+// connected.
 class WakeWorld {
 public:
     WakeWorld() {
-        setenv("NO_AT_BRIDGE", "1", 1);
-        unsetenv("HOVRA_HEADLESS");
         for (int n = 0; n < 5; ++n) fake.playerModel().addPlayer(FakePlayer::numbered(n));
-        if (!wakeBenchDisplay().isRunning() || !fake.start()) return;
-        HovraAppAppDelegate::addAppState("1.0", "lastStartupVersion");
-        server = HVServer::initWithURLString(fake.baseURL());
-        HVServer::setCurrentServer(server.get());
-        HovraAppAppDelegate::setAppDelegate(delegate);
-        SharedApplication::shared().setDelegate(delegate.get());
-        SharedApplication::shared().launch();
-        host = GtkWindowHost::create(delegate->window());
-        x = std::make_unique<XConnection>(wakeBenchDisplay().name());
-        ready = host && RunLoop::main().runUntil([&] { return host->hasDrawn(); }, 10.0) && fake.waitForStream();
-    }
-    ~WakeWorld() {
-        host.reset();
-        SharedApplication::shared().terminate();
-        SharedApplication::shared().setDelegate(nullptr);
-        HovraAppAppDelegate::setAppDelegate(nullptr);
-        delegate->stopThreads();
-        delegate.reset();
-        server.reset();
-        RunLoop::main().drain();
+        if (!ProgramInWindow::displayAvailable() || !fake.start()) return;
+        ready = program.launch(fake.baseURL()) && fake.waitForStream();
+        if (ready) x = std::make_unique<XConnection>(windowBenchDisplay());
     }
     // Seconds from the call to the window's next frame; negative when none came.
     double toNextFrame(const std::function<void()>& start) {
         bool drawn = false;
-        host->whenFirstDrawn([&] { drawn = true; });
+        program.host->whenFirstDrawn([&] { drawn = true; });
         auto began = std::chrono::steady_clock::now();
         start();
         if (!RunLoop::main().runUntil([&] { return drawn; }, 5.0)) return -1;
@@ -77,9 +50,7 @@ public:
     void settle() { RunLoop::main().runUntil([] { return false; }, 0.2); }
 
     FakeMusicServer fake;
-    std::shared_ptr<HVServer> server;
-    std::shared_ptr<LocalDelegate> delegate = std::make_shared<LocalDelegate>();
-    std::unique_ptr<GtkWindowHost> host;
+    ProgramInWindow program;
     std::unique_ptr<XConnection> x;
     bool ready = false;
 };
@@ -87,7 +58,7 @@ public:
 void BM_WindowShownAgainToFirstFrame(benchmark::State& state) {
     WakeWorld world;
     if (!world.ready) return state.SkipWithError("the window or the fake server did not come up");
-    unsigned long window = world.host->xWindowId();
+    unsigned long window = world.program.host->xWindowId();
     for (auto _ : state) {
         world.x->unmapWindow(window);
         world.x->sync();
@@ -108,7 +79,7 @@ void BM_ContinuedToFirstFrame(benchmark::State& state) {
     if (!world.ready) return state.SkipWithError("the window or the fake server did not come up");
     bool stopped = false;
     JobControlSignals signals(DesktopLifeCycle::shared(), [&] { stopped = true; });
-    unsigned long window = world.host->xWindowId();
+    unsigned long window = world.program.host->xWindowId();
     for (auto _ : state) {
         stopped = false;
         raise(SIGTSTP);

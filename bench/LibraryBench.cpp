@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <fstream>
 #include <memory>
 #include <set>
@@ -16,6 +15,7 @@
 #include "Classes/library/HVAlbums.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "bench/BenchAudio.h"
 #include "bench/LibraryWorld.h"
 #include "tests/support/FakeLibrary.h"
 #include "tests/support/FakeMusicServer.h"
@@ -26,12 +26,6 @@ using namespace hv;
 
 constexpr int kAlbums = 10000;
 constexpr size_t kCovers = 1000;
-
-double processCpuSeconds() {
-    timespec used{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
-    return double(used.tv_sec) + double(used.tv_nsec) / 1e9;
-}
 
 // A "VmRSS:"/"VmHWM:" line of /proc/self/status, in bytes.
 double statusBytes(const std::string& field) {

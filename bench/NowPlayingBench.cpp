@@ -8,9 +8,9 @@
 #include <string>
 
 #include "Classes/server/HVPlayer.h"
-#include "Platform/UI/Label.h"
 #include "Platform/UI/Window.h"
 #include "bench/PanelWorld.h"
+#include "bench/ShowsText.h"
 
 namespace hv {
 namespace {
@@ -36,14 +36,6 @@ Value playingStatus(int index) {
                               {"time", 4.02 + index},
                               {"duration", 15 + index},
                               {"playlist_loop", Value::array({track})}});
-}
-
-// Whether a label of the tree shows the text.
-bool showsText(View& view, const std::string& text) {
-    if (auto* label = dynamic_cast<Label*>(&view); label && label->text() == text) return true;
-    for (auto& child : view.subviews())
-        if (showsText(*child, text)) return true;
-    return false;
 }
 
 void BM_NowPlayingStatusToFrame(benchmark::State& state) {

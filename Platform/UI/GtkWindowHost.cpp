@@ -13,6 +13,7 @@
 #include "DesktopDisplay.h"
 #include "DesktopLifeCycle.h"
 #include "FirstFrame.h"
+#include "FrameSource.h"
 #include "Platform/Foundation/Log.h"
 #include "MediaKeys.h"
 #include "Pasteboard.h"
@@ -121,8 +122,13 @@ GtkWindowHost::GtkWindowHost(Window& window)
     g_signal_connect(gtkWindow_, "window-state-event", G_CALLBACK(onWindowState), this);
     gtk_container_add(GTK_CONTAINER(gtkWindow_), webViewLayer_);
     gtk_widget_show(webViewLayer_);
-    window_.setDisplayRequest([this] { showChanges(); });
     gtk_widget_show(gtkWindow_);
+    frameClock_ = gtk_widget_get_frame_clock(gtkWindow_);
+    if (frameClock_) {
+        g_signal_connect(frameClock_, "update", G_CALLBACK(onFrameClockUpdate), this);
+        displayClock_ = FrameSource::shared().attachDisplayClock([this] { requestFrame(); });
+    }
+    window_.setDisplayRequest([this] { showChanges(); });
     bridge_.contextChanged();
     Pasteboard::general().setDesktopClipboard(&clipboard_);
     SharedApplication& application = SharedApplication::shared();
@@ -151,6 +157,8 @@ void GtkWindowHost::openOnDesktop(const std::string& url) {
 GtkWindowHost::~GtkWindowHost() {
     if (!drawn_) FirstFrame::drawn();
     Pasteboard::general().setDesktopClipboard(nullptr);
+    displayClock_.reset();
+    if (frameClock_) g_signal_handlers_disconnect_by_data(frameClock_, this);
     window_.setDisplayRequest(nullptr);
     // The pages leave the window before it goes; WebKit stays for the run.
     webViews_.reset();
@@ -170,11 +178,29 @@ void GtkWindowHost::present() {
     bridge_.contextChanged();
 }
 
+// In the frame clock's update phase: GTK paints what is queued in the
+// same frame.
 void GtkWindowHost::showChanges() {
     Region damaged = window_.display();
-    if (!damaged.isEmpty()) gtk_widget_queue_draw_region(gtkWindow_, damaged.handle());
+    if (!damaged.isEmpty()) {
+        ++repaints_;
+        gtk_widget_queue_draw_region(gtkWindow_, damaged.handle());
+    }
     webViews_->place();
-    bridge_.contextChanged();
+}
+
+void GtkWindowHost::onFrameClockUpdate(GdkFrameClock*, void* host) { static_cast<GtkWindowHost*>(host)->frame(); }
+
+void GtkWindowHost::frame() {
+    inFrame_ = true;
+    FrameSource::shared().frame();
+    inFrame_ = false;
+}
+
+// Asked from inside a frame, GLib prepares its loop again after it anyway.
+void GtkWindowHost::requestFrame() {
+    gdk_frame_clock_request_phase(frameClock_, GDK_FRAME_CLOCK_PHASE_UPDATE);
+    if (!inFrame_) bridge_.contextChanged();
 }
 
 // GTK clips the drawing to what was queued and what the desktop uncovered.

@@ -16,23 +16,27 @@
 typedef struct _GtkWidget GtkWidget;
 typedef struct _cairo cairo_t;
 typedef union _GdkEvent GdkEvent;
+typedef struct _GdkFrameClock GdkFrameClock;
 
 namespace hv {
 
 class Window;
 
-// Shows a Window of ours in a GTK 3 window of the same size on a desktop:
-// it repaints the window's backing store where the tree changed and has GTK
-// show only that region again, turns pointer presses and drags into touches
-// (so a drag scrolls and a flick glides, as a finger's would), the wheel
-// into scrolling the scroll view under the pointer and keys into typing for
-// the first responder (Home scrolls to the top, as a tap on the status bar
-// does; Escape ends the editing, as the hide key of a keyboard on the
-// screen would; the media keys act as MediaKeys tells); web views made while it
-// shows draw their pages natively over the window (NativeWebViews); the pasteboard is the desktop's clipboard meanwhile. GLib runs on our main run loop
-// (GlibLoopBridge). The window minimised or withdrawn, shown again (once
-// its first frame is drawn), and the session locked and unlocked reach the
-// application through DesktopLifeCycle. Main thread only; the window must outlive its host.
+// Shows a Window of ours in a GTK 3 window of the same size on a desktop: at
+// the frames of GTK's frame clock, which paces the FrameSource while the window
+// shows, it repaints the window's backing store where the tree changed and has
+// GTK show only that region again in the same frame, turns pointer presses and
+// drags into touches (so a drag scrolls and a flick glides, as a finger's
+// would), the wheel into scrolling the scroll view under the pointer and keys
+// into typing for the first responder (Home scrolls to the top, as a tap on the
+// status bar does; Escape ends the editing, as the hide key of a keyboard on
+// the screen would; the media keys act as MediaKeys tells); web views made
+// while it shows draw their pages natively over the window (NativeWebViews);
+// the pasteboard is the desktop's clipboard meanwhile. GLib runs on our main
+// run loop (GlibLoopBridge). The window minimised or withdrawn, shown again
+// (once its first frame is drawn), and the session locked and unlocked reach
+// the application through DesktopLifeCycle. Main thread only; the window must
+// outlive its host.
 class GtkWindowHost {
 public:
     // nullptr without a display, when GTK cannot start, or with HOVRA_HEADLESS=1.
@@ -51,6 +55,9 @@ public:
     void whenFirstDrawn(std::function<void()> call) { firstDrawn_ = std::move(call); }
     // How many pixels the last drawing of the GTK window copied.
     long lastDrawnArea() const { return lastDrawnArea_; }
+    // How many times the window has repainted what changed to show it, for
+    // benchmarks that count its frames.
+    long repaintCount() const { return repaints_; }
     // A key's name as the desktop names it ("XF86AudioNext", "a").
     static std::string desktopKeyName(unsigned keyval);
     // Brings the window forward (shown again when it was put away), as a
@@ -68,6 +75,9 @@ private:
     static int onScroll(GtkWidget*, GdkEvent* event, void* host);
     static int onKey(GtkWidget*, GdkEvent* event, void* host);
     static int onWindowState(GtkWidget*, GdkEvent* event, void* host);
+    static void onFrameClockUpdate(GdkFrameClock*, void* host);
+    void requestFrame();
+    void frame();
     // Repaints what changed and has GTK show that region.
     void showChanges();
     void draw(cairo_t* cr);
@@ -95,7 +105,12 @@ private:
     bool pressed_ = false;
     bool drawn_ = false;
     long lastDrawnArea_ = 0;
+    long repaints_ = 0;
     std::function<void()> firstDrawn_;
+    GdkFrameClock* frameClock_ = nullptr;
+    // The frames of the whole program come from the window's frame clock.
+    Registration displayClock_;
+    bool inFrame_ = false;
 };
 
 }  // namespace hv

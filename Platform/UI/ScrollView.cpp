@@ -8,7 +8,6 @@
 #include "Animator.h"
 #include "PanGestureRecognizer.h"
 #include "Platform/Foundation/Clock.h"
-#include "Window.h"
 
 namespace hv {
 
@@ -31,7 +30,7 @@ double band(double value, double low, double high, double factor) {
 }  // namespace
 
 ScrollView::ScrollView(const Rect& frame)
-    : View(frame), pan_(std::make_shared<PanGestureRecognizer>()), frame_([this] { motionFrame(); }) {
+    : View(frame), pan_(std::make_shared<PanGestureRecognizer>()), nextStep_([this] { motionFrame(); }) {
     setClipsToBounds(true);
     pan_->addTarget([this](GestureRecognizer&) { panned(); });
     pan_->setShouldBegin([this](GestureRecognizer&) { return canDrag(); });
@@ -259,7 +258,7 @@ void ScrollView::startMotion(const ScrollMotion& x, const ScrollMotion& y, Motio
     motionX_ = x, motionY_ = y, motion_ = kind;
     motionStart_ = now();
     busy_ = Animator::shared().keepBusy();
-    frame_.schedule(Window::kFrameInterval);
+    nextStep_.schedule();
 }
 
 void ScrollView::motionFrame() {
@@ -271,12 +270,12 @@ void ScrollView::motionFrame() {
     // The delegate may have stopped it, or started another.
     if (motion_ != kind || motionStart_ != start) return;
     if (elapsed >= std::max(motionX_.duration(), motionY_.duration())) return finishMotion();
-    frame_.schedule(Window::kFrameInterval);
+    nextStep_.schedule();
 }
 
 void ScrollView::stopMotion() {
     motion_ = Motion::None;
-    frame_.cancel();
+    nextStep_.cancel();
     busy_.reset();
 }
 

@@ -4,9 +4,9 @@
 #include <memory>
 #include <utility>
 
+#include "FrameEvent.h"
 #include "Platform/Foundation/HookSlot.h"
 #include "Platform/Foundation/Registration.h"
-#include "Platform/Foundation/TimerEvent.h"
 #include "ScrollMotion.h"
 #include "ScrollViewDelegate.h"
 #include "View.h"
@@ -124,7 +124,8 @@ private:
     ScrollMotion motionX_;
     ScrollMotion motionY_;
     double motionStart_ = 0;
-    TimerEvent frame_;
+    // Each step of a motion is taken at a frame, where it is shown.
+    FrameEvent nextStep_;
     // While the content moves by itself, drivers and scripts wait for it.
     Registration busy_;
 };

@@ -32,7 +32,7 @@ struct Window::Gesture {
 };
 
 Window::Window(const Rect& frame)
-    : View(frame), displaySoon_([this] { requestDisplay(); }), nextFrame_([this] { requestDisplay(); }) {
+    : View(frame), nextFrame_([this] { showFrame(); }, FrameEvent::Phase::Display) {
     rotation_ = NotificationCenter::defaultCenter().addObserver(this, Screen::kDidRotateNotification, nullptr,
                                                                 [this](const Notification&) { followRotation(); });
 }
@@ -61,17 +61,29 @@ void Window::setFirstResponder(View* view) {
     firstResponder_ = view ? view->weak_from_this() : std::weak_ptr<View>();
 }
 
+void Window::setDisplayRequest(std::function<void()> request) {
+    displayRequest_ = std::move(request);
+    if (!displayRequest_) return nextFrame_.cancel();
+    if (!dirtyRegion().isEmpty()) nextFrame_.schedule();
+}
+
 void Window::didInvalidate() {
-    if (!displaySoon_.isPending()) displaySoon_.schedule();
+    if (displayRequest_ && !displaying_) nextFrame_.schedule();
 }
 
-void Window::requestDisplay() {
-    if (displayRequest_) displayRequest_();
-    // Frames follow the clock while something moves; nothing runs when idle.
-    if (Animator::shared().isAnimating()) nextFrame_.scheduleIfIdle(kFrameInterval);
+// While something moves each frame shows it; what the drawing itself
+// changed is shown in the next. Nothing runs when idle.
+void Window::showFrame() {
+    displayRequest_();
+    if (Animator::shared().isAnimating() || !dirtyRegion().isEmpty()) nextFrame_.schedule();
 }
 
-Region Window::display() { return backingStore_.update(*this); }
+Region Window::display() {
+    displaying_ = true;
+    Region shown = backingStore_.update(*this);
+    displaying_ = false;
+    return shown;
+}
 
 bool Window::reachable(const Touch& touch) const {
     auto view = touch.view.lock();

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "BackingStore.h"
-#include "Platform/Foundation/DeferEvent.h"
+#include "FrameEvent.h"
+#include "FrameSource.h"
 #include "Platform/Foundation/Registration.h"
-#include "Platform/Foundation/TimerEvent.h"
 #include "Touch.h"
 #include "View.h"
 
@@ -28,8 +28,9 @@ public:
     ~Window() override;
     std::string className() const override { return "Window"; }
 
-    // How often the window is shown while something moves.
-    static constexpr double kFrameInterval = 1.0 / 60;
+    // How often the window is shown while something moves, without a
+    // display's own frame clock.
+    static constexpr double kFrameInterval = FrameSource::kFrameInterval;
 
     static Window* keyWindow();
     void makeKeyAndVisible();
@@ -55,11 +56,13 @@ public:
     void typeBackspace();
 
     // Repaints what changed since the last display; returns that region.
+    // What the repainting itself marks asks for no frame.
     Region display();
     const BackingStore& backingStore() const { return backingStore_; }
-    // Told on the next turn after the tree changed, and every frame (60 per
-    // second of the clock) while animations run: the host shows the window.
-    void setDisplayRequest(std::function<void()> request) { displayRequest_ = std::move(request); }
+    // Told at the next frame of the FrameSource after the tree changed, and
+    // at every frame while animations run: the host shows the window
+    // (calls display()). Nothing is asked of a window without one.
+    void setDisplayRequest(std::function<void()> request);
 
     // The window's edges its own bars take (a title or status bar): a
     // popover keeps clear of them.
@@ -72,7 +75,7 @@ protected:
 
 private:
     struct Gesture;
-    void requestDisplay();
+    void showFrame();
     void followRotation();
     void deliver(Touch& touch, void (Responder::*phase)(const TouchList&),
                  void (GestureRecognizer::*recognizerPhase)(const TouchList&));
@@ -86,8 +89,8 @@ private:
     std::unique_ptr<Gesture> gesture_;
     std::function<void()> displayRequest_;
     EdgeInsets barInsets_;
-    DeferEvent displaySoon_;
-    TimerEvent nextFrame_;
+    bool displaying_ = false;
+    FrameEvent nextFrame_;
     // Following the screen's rotations.
     Registration rotation_;
 };

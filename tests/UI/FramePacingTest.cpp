@@ -1,0 +1,109 @@
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <vector>
+
+#include "Platform/UI/Animator.h"
+#include "Platform/UI/Button.h"
+#include "Platform/UI/ScrollView.h"
+#include "Platform/UI/ViewRenderer.h"
+#include "UITestSupport.h"
+
+namespace hv {
+namespace {
+
+// The window shown by a host that notes the time of each frame, on the
+// driven clock and without a display's frame clock: frames come at most
+// every Window::kFrameInterval.
+class FramePacingTest : public UITest {
+protected:
+    void SetUp() override {
+        UITest::SetUp();
+        window->setBackgroundColor(Color::whiteColor());
+        hand->setBackgroundColor(Color::black());
+        window->addSubview(hand);
+        list->setContentSize({200, 2000});
+        row->setBackgroundColor(Color::rgb(0, 0, 1));
+        list->addSubview(row);
+        window->addSubview(list);
+        button->setTitle("Play", StateNormal);
+        window->addSubview(button);
+        window->display();
+        window->setDisplayRequest([this] {
+            frames.push_back(clock->now());
+            window->display();
+        });
+    }
+    void TearDown() override {
+        window->setDisplayRequest(nullptr);
+        UITest::TearDown();
+    }
+
+    // Lets the clock run a millisecond at a time; after each step the loop
+    // has no turn queued, so it sleeps until a timer is due.
+    void runInSteps(TimeInterval seconds) {
+        for (long step = 0; step < std::lround(seconds * 1000); ++step) {
+            RunLoop::main().drain();
+            ASSERT_FALSE(RunLoop::main().runOnce(0)) << "a turn still queued at step " << step;
+            clock->advance(0.001);
+        }
+    }
+    bool showsTheTree() const {
+        return window->backingStore().surface().samePixels(*ViewRenderer::renderToImage(*window));
+    }
+
+    std::shared_ptr<View> hand = std::make_shared<View>(Rect{20, 20, 40, 40});
+    std::shared_ptr<ScrollView> list = std::make_shared<ScrollView>(Rect{400, 100, 200, 400});
+    std::shared_ptr<View> row = std::make_shared<View>(Rect{0, 300, 200, 40});
+    std::shared_ptr<Button> button = std::make_shared<Button>(Rect{700, 100, 120, 40});
+    std::vector<TimeInterval> frames;
+};
+
+// At 60 frames a second, 0.2 s of motion takes 12 frame intervals: 13
+// frames at most, the last showing where the motion ended.
+TEST_F(FramePacingTest, AMotionOfAFifthOfASecondDrawsAtMostThirteenFramesAndTheLoopSleepsBetween) {
+    struct Case {
+        const char* motion;
+        std::function<void()> start;
+    };
+    const Case cases[] = {
+        {"a fade", [&] { Animator::animate(0.2, AnimationCurve::Linear, [&] { hand->setAlpha(0); }); }},
+        {"a scroll view's glide", [&] { list->animateContentOffset({0, 400}, 0.2, AnimationCurve::Linear); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.motion);
+        frames.clear();
+        c.start();
+        ASSERT_NO_FATAL_FAILURE(runInSteps(0.4));
+        EXPECT_LE(frames.size(), 13u);
+        EXPECT_GE(frames.size(), 12u);
+        for (size_t i = 1; i < frames.size(); ++i) EXPECT_GE(frames[i] - frames[i - 1], Window::kFrameInterval - 1e-9);
+        EXPECT_FALSE(Animator::shared().isBusy());
+        EXPECT_TRUE(showsTheTree());
+    }
+}
+
+// A touch shows its change at once, however long the window was idle; a
+// change right after a frame waits for the next one.
+TEST_F(FramePacingTest, AnIdleWindowDrawsNothingAndATouchShowsOnTheNextTurn) {
+    ASSERT_NO_FATAL_FAILURE(runInSteps(1.0));
+    EXPECT_TRUE(frames.empty());
+    EXPECT_EQ(RunLoop::main().nextTimerDeadline(), std::numeric_limits<TimeInterval>::infinity());
+
+    Point onButton{760, 120};
+    window->touchDown(1, onButton);
+    RunLoop::main().drain();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_TRUE(button->isHighlighted());
+    window->touchUp(1, onButton);
+    RunLoop::main().drain();
+    EXPECT_EQ(frames.size(), 1u);
+    clock->advance(Window::kFrameInterval);
+    RunLoop::main().drain();
+    EXPECT_EQ(frames.size(), 2u);
+    EXPECT_FALSE(button->isHighlighted());
+    EXPECT_TRUE(showsTheTree());
+}
+
+}  // namespace
+}  // namespace hv
