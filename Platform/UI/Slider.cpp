@@ -1,6 +1,7 @@
 #include "Slider.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "Animator.h"
@@ -22,9 +23,13 @@ void Slider::setValue(double value) {
     setNeedsDisplay();
 }
 
+// A glide the eye could not follow, the thumb standing still before it and
+// moving less than a point, would only cost frames (a long track's
+// progress moves so every second): the value is set at once.
 void Slider::setValue(double value, bool animated) {
-    if (!animated) return setValue(value);
     double shown = presentationValue();
+    double distance = std::abs(positionOfValue(std::clamp(value, minimum_, maximum_)) - positionOfValue(shown));
+    if (!animated || (shown == value_ && distance < 1)) return setValue(value);
     Animator::animate(kValueAnimationDuration, [&] {
         recordDrawnValueChange(shown);
         setValue(value);

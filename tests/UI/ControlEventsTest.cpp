@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Platform/UI/Accessibility.h"
+#include "Platform/UI/Animator.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/LongPressGestureRecognizer.h"
 #include "Platform/UI/Slider.h"
@@ -100,6 +101,14 @@ TEST_F(ControlEventsTest, AnAnimatedValueGlidesTheThumbWhileTheValueIsNewAtOnce)
 
     slider->setValue(150, false);
     EXPECT_EQ(slider->value(), 100) << "held at the maximum";
+
+    // A long track's second moves the thumb less than a point: no glide,
+    // no frames for it.
+    slider->setRange(0, 240);
+    slider->setValue(100, false);
+    slider->setValue(101, true);
+    EXPECT_EQ(slider->presentationValue(), 101);
+    EXPECT_FALSE(Animator::shared().isAnimating());
 }
 
 // The tree shows what a person reads off the controls: the slider's value
