@@ -1158,8 +1158,13 @@ TEST(HovraProgramTest, LibraryViewsAndMyAppsOpenWithoutAServerError) {
     auto trees = printedTrees(log);
     ASSERT_EQ(trees.size(), 2u) << log;
     for (size_t shown = 0; shown < trees.size(); ++shown) {
-        const char* title = shown == 0 ? "Label \"Library Views\" (192 0 400 44)" : "Label \"My Apps\" (192 0 400 44)";
-        EXPECT_NE(trees[shown].find(title), std::string::npos) << trees[shown];
+        // The content pane's bar, its title the first line inside it.
+        const std::string bar = "NavigationBar (0 0 784 44)\n";
+        size_t at = trees[shown].find(bar);
+        ASSERT_NE(at, std::string::npos) << trees[shown];
+        std::string title = trees[shown].substr(at + bar.size(), trees[shown].find('\n', at + bar.size()) - at - bar.size());
+        EXPECT_NE(title.find(shown == 0 ? "Label \"Library Views\" (" : "Label \"My Apps\" ("), std::string::npos)
+            << trees[shown];
         EXPECT_EQ(trees[shown].find("[SERVER]"), std::string::npos) << trees[shown];
     }
 }
@@ -1719,19 +1724,20 @@ TEST(HovraProgramTest, AFieldInAPopoverLeavesTheTrackListInPlaceAndTheScreensFil
                   "tap \"MultiPlayer Control\"\n" + kPastTheTutorial + "waitshown \"Kitchen. Current player:\"\n"
                   "tap \"Kitchen. Current player:\" > \"More Info\"\nwaitshown \"Squeezebox Name\"\n"
                   "tap \"Squeezebox Name. Kitchen\" > \"Kitchen\"\nwait 0.5\ntree\nsnapshot " + editing + "\n"
-                  "escape\ntap \"PopoverDismiss\"\nwaitgone \"Squeezebox Name\"\nscroll 300\nwait 0.5\ntree\nsnapshot " + closed +
+                  "escape\nwait 0.5\ntree\ntap \"PopoverDismiss\"\nwaitgone \"Squeezebox Name\"\nscroll 300\nwait 0.5\ntree\nsnapshot " + closed +
                   "\nquit\n");
     Program program(fake, {"--data", data, "--script", script});
-    EXPECT_EQ(program.wait(), 0);
-    auto trees = printedTrees(program.readToEnd());
+    // Its trees are more than a pipe holds: the log is read while it runs.
+    ASSERT_TRUE(program.endsWithin(kPatientWait)) << program.log();
+    auto trees = printedTrees(program.log());
     EXPECT_EQ(program.log().find("script line"), std::string::npos) << program.log();
-    ASSERT_EQ(trees.size(), 3u) << program.log();
+    ASSERT_EQ(trees.size(), 4u) << program.log();
 
     // The track list beside its cover column, as it was before the click.
     auto tracks = [&](size_t tree) { return windowFrameOfLine(trees[tree], "BVTableView tag=1 ("); };
     ASSERT_TRUE(tracks(0)) << trees[0];
     EXPECT_EQ((*tracks(0))[0], 240 + 162) << trees[0];
-    for (size_t tree : {1, 2}) EXPECT_EQ(tracks(tree), tracks(0)) << trees[tree];
+    for (size_t tree : {1, 2, 3}) EXPECT_EQ(tracks(tree), tracks(0)) << trees[tree];
 
     // The popover's bar: "Back", and the title beside it.
     size_t catcher = trees[1].find("  PopoverDismissCatcher");
@@ -1749,15 +1755,15 @@ TEST(HovraProgramTest, AFieldInAPopoverLeavesTheTrackListInPlaceAndTheScreensFil
     EXPECT_LT(red + green + blue, 3 * 100) << between;
 
     // The window filled: the container and the track list reach its bottom.
-    EXPECT_NE(trees[2].find("\n  View (0 0 1024 768)"), std::string::npos) << trees[2];
-    EXPECT_EQ((*tracks(2))[1] + (*tracks(2))[3], 768) << trees[2];
+    EXPECT_NE(trees[3].find("\n  View (0 0 1024 768)"), std::string::npos) << trees[3];
+    EXPECT_EQ((*tracks(3))[1] + (*tracks(3))[3], 768) << trees[3];
     // Drawn down to it: the list, scrolled to its end, shows its last row on
     // the window's last line of pixels in the colour the tree gives the row;
     // the panel below the menu column shows its own just above its border.
-    size_t lastRow = trees[2].find("\"Study 16\" (");
-    ASSERT_NE(lastRow, std::string::npos) << trees[2];
+    size_t lastRow = trees[3].find("\"Study 16\" (");
+    ASSERT_NE(lastRow, std::string::npos) << trees[3];
     std::array<int, 3> rowColour{};
-    ASSERT_EQ(std::sscanf(trees[2].c_str() + trees[2].find(" bg ", lastRow), " bg %d,%d,%d", &rowColour[0],
+    ASSERT_EQ(std::sscanf(trees[3].c_str() + trees[3].find(" bg ", lastRow), " bg %d,%d,%d", &rowColour[0],
                           &rowColour[1], &rowColour[2]),
               3);
     shot = Image::imageWithContentsOfFile(closed);
