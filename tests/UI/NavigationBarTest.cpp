@@ -21,7 +21,8 @@ struct Drawn {
 
 // Every text the bar's views drew last, where it lies in the bar.
 void collectDrawn(const View& view, const View& bar, std::vector<Drawn>& found) {
-    for (const DrawnString& drawn : view.drawnStrings()) found.push_back({drawn.text, view.convertRectTo(drawn.rect, &bar)});
+    for (const DrawnString& drawn : view.drawnStrings())
+        found.push_back({drawn.text, view.convertRectTo(drawn.rect, &bar)});
     for (const auto& sub : view.subviews())
         if (!sub->isHidden()) collectDrawn(*sub, bar, found);
 }
@@ -66,13 +67,13 @@ TEST(NavigationBarTest, TheTitleKeepsBetweenTheSideItemsAndALongBackTitleShowsBa
             for (size_t j = i + 1; j < drawn.size(); ++j)
                 EXPECT_FALSE(drawn[i].rect.intersects(drawn[j].rect)) << drawn[i].text << " over " << drawn[j].text;
         }
-        auto shows = [&](const std::string& text) {
-            return std::any_of(drawn.begin(), drawn.end(), [&](const Drawn& d) { return d.text == text; });
+        auto find = [&](const std::string& text) {
+            return std::find_if(drawn.begin(), drawn.end(), [&](const Drawn& d) { return d.text == text; });
         };
-        EXPECT_TRUE(shows(c.title));
-        if (c.backShown) EXPECT_TRUE(shows(c.backShown));
-        auto title = std::find_if(drawn.begin(), drawn.end(), [&](const Drawn& d) { return d.text == c.title; });
-        if (title != drawn.end()) EXPECT_EQ(std::abs(title->rect.midX() - c.width / 2) < 1, c.centred) << title->rect.midX();
+        if (c.backShown) EXPECT_NE(find(c.backShown), drawn.end()) << c.backShown;
+        auto title = find(c.title);
+        ASSERT_NE(title, drawn.end());
+        EXPECT_EQ(std::abs(title->rect.midX() - c.width / 2) < 1, c.centred) << title->rect.midX();
     }
 }
 

@@ -49,7 +49,7 @@ struct ScreenCase {
 TEST_F(FieldElsewhereTest, AFieldElsewhereLeavesTheTablesBehindItAsTheyWere) {
     const ScreenCase screens[] = {
         {"a track list beside its cover",
-         [&] { return shown<BVTracksPad>("Peer Tone Ensemble", item({{"artist_id", 1}}), BVTracks::kGroupedByAlbumSort); }},
+         [&] { return shown<BVTracksPad>("Songs", item({{"artist_id", 1}}), BVTracks::kGroupedByAlbumSort); }},
         {"the albums grid", [&] { return shownAlbumGrid(); }},
     };
     auto typed = std::make_shared<TextField>(Rect{300, 600, 200, 30});

@@ -986,7 +986,8 @@ std::optional<std::array<double, 4>> windowFrameOfLine(const std::string& tree, 
             origin[1] += enclosing.back().second[1];
         }
         enclosing.emplace_back(indent, origin);
-        if (line.find(text) != std::string::npos) return std::array<double, 4>{origin[0], origin[1], frame[2], frame[3]};
+        if (line.find(text) != std::string::npos)
+            return std::array<double, 4>{origin[0], origin[1], frame[2], frame[3]};
     }
     return std::nullopt;
 }
@@ -1162,7 +1163,8 @@ TEST(HovraProgramTest, LibraryViewsAndMyAppsOpenWithoutAServerError) {
         const std::string bar = "NavigationBar (0 0 784 44)\n";
         size_t at = trees[shown].find(bar);
         ASSERT_NE(at, std::string::npos) << trees[shown];
-        std::string title = trees[shown].substr(at + bar.size(), trees[shown].find('\n', at + bar.size()) - at - bar.size());
+        size_t line = at + bar.size();
+        std::string title = trees[shown].substr(line, trees[shown].find('\n', line) - line);
         EXPECT_NE(title.find(shown == 0 ? "Label \"Library Views\" (" : "Label \"My Apps\" ("), std::string::npos)
             << trees[shown];
         EXPECT_EQ(trees[shown].find("[SERVER]"), std::string::npos) << trees[shown];
@@ -1724,8 +1726,8 @@ TEST(HovraProgramTest, AFieldInAPopoverLeavesTheTrackListInPlaceAndTheScreensFil
                   "tap \"MultiPlayer Control\"\n" + kPastTheTutorial + "waitshown \"Kitchen. Current player:\"\n"
                   "tap \"Kitchen. Current player:\" > \"More Info\"\nwaitshown \"Squeezebox Name\"\n"
                   "tap \"Squeezebox Name. Kitchen\" > \"Kitchen\"\nwait 0.5\ntree\nsnapshot " + editing + "\n"
-                  "escape\nwait 0.5\ntree\ntap \"PopoverDismiss\"\nwaitgone \"Squeezebox Name\"\nscroll 300\nwait 0.5\ntree\nsnapshot " + closed +
-                  "\nquit\n");
+                  "escape\nwait 0.5\ntree\ntap \"PopoverDismiss\"\nwaitgone \"Squeezebox Name\"\n"
+                  "scroll 300\nwait 0.5\ntree\nsnapshot " + closed + "\nquit\n");
     Program program(fake, {"--data", data, "--script", script});
     // Its trees are more than a pipe holds: the log is read while it runs.
     ASSERT_TRUE(program.endsWithin(kPatientWait)) << program.log();
