@@ -204,9 +204,10 @@ void FBDialog::layOut() {
     spinner_->setCenter({page.midX(), page.origin.y + page.size.height / 2});
 }
 
+// Centred on the whole screen: the desktop's window has no status bar.
 void FBDialog::sizeToFitOrientation(bool transform) {
     if (transform) setTransform(AffineTransform::identity());
-    Rect frame = Screen::mainScreen().applicationFrame();
+    Rect frame = Screen::mainScreen().bounds();
     double scale = isDeviceIPad() ? kFBDialogPadScale : 1.0;
     double width = std::floor(frame.size.width * scale) - kFBDialogPadding * 2;
     double height = std::floor(frame.size.height * scale) - kFBDialogPadding * 2;

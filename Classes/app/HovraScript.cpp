@@ -402,6 +402,9 @@ bool HovraScript::execute(const std::string& line) {
         if (!driver_.typeText(command == "return" ? "\n" : text)) fail(driver_.problem());
     } else if (command == "clear") {
         clearFocusedField();
+    } else if (command == "escape") {
+        // The desktop's Escape: the typing ends, as an on-screen keyboard's hide key ends it.
+        window_.endEditing(false);
     } else if (command == "select") {
         selectText(text);
     } else if (command == "web") {

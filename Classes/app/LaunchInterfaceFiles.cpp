@@ -11,6 +11,7 @@
 #include "Platform/UI/InterfaceFile.h"
 #include "Platform/UI/InterfaceFileOwner.h"
 #include "Platform/UI/Label.h"
+#include "Platform/UI/Screen.h"
 #include "Platform/UI/SearchBar.h"
 #include "Platform/UI/TextField.h"
 #include "Platform/UI/Toolbar.h"
@@ -88,7 +89,7 @@ std::shared_ptr<View> menuSearchItem(const std::shared_ptr<SearchBar>& bar,
 // search bar and its global-search button above the menu column and the
 // now-playing panel at its bottom, when the program has them.
 std::shared_ptr<View> mainWindow(InterfaceFileOwner& owner) {
-    auto view = std::make_shared<View>(Rect{0, 0, 1024, 748});
+    auto view = std::make_shared<View>(Rect{0, 0, Screen::kLongSide, Screen::kShortSide});
     auto header = std::make_shared<View>(Rect{0, 0, 1024, 44});
     header->setBackgroundColor(kPanelBlue);
     header->setAutoresizingMask(FlexibleWidth);

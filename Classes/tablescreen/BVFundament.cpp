@@ -13,6 +13,7 @@
 #include "Platform/UI/TableViewCell.h"
 #include "Platform/UI/TextField.h"
 #include "Platform/UI/Touch.h"
+#include "Platform/UI/Window.h"
 
 namespace hv {
 
@@ -169,35 +170,46 @@ void BVFundament::viewWillDisappear(bool animated) {
     ViewController::viewWillDisappear(animated);
 }
 
-// The table ends where the keyboard begins; the field being edited stays in
-// view. A keyboard below the table (the hardware keyboard's lies below the
-// screen) takes nothing: the table never grows past its place.
+// The field being edited when it is this screen's own: the window's first
+// responder, which a field becomes before the keyboard announces itself.
+View* BVFundament::ownFieldBeingEdited() {
+    Window* window = view().window();
+    View* responder = window ? window->firstResponder() : nullptr;
+    return responder && responder->isDescendantOf(&view()) ? responder : nullptr;
+}
+
+// The table ends where the keyboard begins, and its own field being edited
+// stays in view. Other screens on show hear every keyboard too: one whose
+// table the keyboard does not cover keeps it as it is. A keyboard replacing
+// one shown is measured against the frame before the first, which the hide
+// gives back.
 void BVFundament::keyboardWillShow(const Notification& notification) {
     std::optional<Rect> keyboard = keyboardEndFrame(notification.userInfo);
-    if (!keyboard || !tableView_) return;
+    if (!keyboard || !tableView_ || !tableView_->superview()) return;
     View& table = *tableView_;
-    Rect keyboardHere = view().convertRectFrom(*keyboard, nullptr);
-    Rect bounds = table.bounds();
-    Rect frame{bounds.origin.x, bounds.origin.y - tableView_->contentOffset().y, bounds.width(),
-               std::min(bounds.height(), keyboardHere.minY() - view().bounds().origin.y)};
-    // A keyboard replacing one shown adds to what the first took: the hide gives all back.
-    keyboardOffset_ += bounds.height() - frame.height();
+    View* field = ownFieldBeingEdited();
+    Rect before = frameBeforeKeyboard_.value_or(table.frame());
+    Rect keyboardHere = table.superview()->convertRectFrom(*keyboard, nullptr);
+    Rect frame = before;
+    if (keyboardHere.intersects(before))
+        frame.size.height = std::clamp(keyboardHere.minY() - before.minY(), 0.0, before.height());
+    if (frame == table.frame() && !field) return;
+    frameBeforeKeyboard_ = frame == before ? std::nullopt : std::optional<Rect>(before);
     double duration = notification.userInfo[Keyboard::kAnimationDurationKey].doubleValue();
     Animator::animate(duration, [&] {
         table.setFrame(frame);
-        auto field = currentEdit_.lock();
-        Rect edited = field ? field->convertRectTo(field->bounds(), &table) : table.convertRectFrom(Rect{}, nullptr);
+        if (!field) return;
+        Rect edited = field->convertRectTo(field->bounds(), &table);
         edited.size.height += 10;
         tableView_->scrollRectToVisible(edited, true);
     });
 }
 
 void BVFundament::keyboardWillHide(const Notification& notification) {
-    if (!tableView_) return;
+    if (!tableView_ || !frameBeforeKeyboard_) return;
     double duration = notification.userInfo[Keyboard::kAnimationDurationKey].doubleValue();
-    // Given back once: a second notice (a picker posts its own) takes nothing more.
-    Rect frame = tableView_->frame();
-    frame.size.height += std::exchange(keyboardOffset_, 0);
+    // Given back once: a second notice (a picker posts its own) changes nothing more.
+    Rect frame = *std::exchange(frameBeforeKeyboard_, std::nullopt);
     Animator::animate(duration, [&] { tableView_->setFrame(frame); });
 }
 

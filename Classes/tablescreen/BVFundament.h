@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "BVBaseDelegate.h"
@@ -71,9 +72,6 @@ public:
     void setConfirmedAction(std::function<void()> action) { confirmedAction_ = std::move(action); }
     void actionSheetClickedButtonAtIndex(ActionSheet& sheet, int index);
 
-    // How much height the table gave up for the keyboard.
-    double keyboardOffset() const { return keyboardOffset_; }
-
 protected:
     // A new table for loadView, its delegates this screen.
     std::shared_ptr<BVTableView> makeTable(TableViewStyle style);
@@ -90,9 +88,12 @@ protected:
 private:
     void keyboardWillShow(const Notification& notification);
     void keyboardWillHide(const Notification& notification);
+    View* ownFieldBeingEdited();
 
     std::shared_ptr<BVTableView> tableView_;
-    double keyboardOffset_ = 0;
+    // The table's frame before a keyboard took room from it; nothing while
+    // the table has all of it.
+    std::optional<Rect> frameBeforeKeyboard_;
     std::weak_ptr<TextField> currentEdit_;
     std::function<void()> confirmedAction_;
     Registration keyboardShows_;

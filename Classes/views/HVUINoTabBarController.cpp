@@ -14,8 +14,6 @@ namespace hv {
 
 namespace {
 
-constexpr double kPortraitHeight = 1004;
-constexpr double kLandscapeHeight = 748;
 constexpr double kDefaultHeaderHeight = 44;
 const Color kItemBackground = Color::rgb255(229, 238, 248);
 
@@ -82,9 +80,10 @@ void HVUINoTabBarController::viewDidLoad() {
     layout(Screen::mainScreen().isLandscape());
 }
 
+// The desktop's window has no status bar: the container fills the screen.
 void HVUINoTabBarController::layout(bool landscape) {
     view();
-    const double screenHeight = landscape ? kLandscapeHeight : kPortraitHeight;
+    const double screenHeight = landscape ? Screen::kShortSide : Screen::kLongSide;
     const double header = height(headerView_);
     const double top = height(menuTopItem_);
     const double bottom = height(menuBottomItem_);

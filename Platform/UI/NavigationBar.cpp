@@ -1,5 +1,7 @@
 #include "NavigationBar.h"
 
+#include <algorithm>
+
 #include "BarButtonItem.h"
 #include "Font.h"
 #include "Label.h"
@@ -11,7 +13,9 @@ namespace hv {
 namespace {
 
 constexpr double kItemMargin = 6;
-constexpr double kTitleWidth = 400;
+// What a back button shows where the title of the screen below takes more
+// than its share of the bar.
+constexpr const char* kPlainBackTitle = "Back";
 
 }  // namespace
 
@@ -68,9 +72,15 @@ void NavigationBar::rebuild() {
         left_ = viewForItem(item_->leftBarButtonItem());
         right_ = viewForItem(item_->rightBarButtonItem());
     }
+    backView_.reset();
+    plainBackView_.reset();
     if (!left_ && !backTitle_.empty() && back_) {
-        backItem_ = BarButtonItem::backItem(backTitle_, this, [back = back_](BarButtonItem&) { back(); });
-        left_ = backItem_->makeView(tint_);
+        auto action = [back = back_](BarButtonItem&) { back(); };
+        backItem_ = BarButtonItem::backItem(backTitle_, this, action);
+        plainBackItem_ = BarButtonItem::backItem(kPlainBackTitle, this, action);
+        backView_ = backItem_->makeView(tint_);
+        plainBackView_ = plainBackItem_->makeView(tint_);
+        left_ = backView_;
     }
     for (auto* side : {&left_, &right_}) {
         if (*side) addSubview(*side);
@@ -78,14 +88,37 @@ void NavigationBar::rebuild() {
     setNeedsLayout();
 }
 
+// The title's width as it would be drawn whole.
+double NavigationBar::titleWidth() const {
+    if (titleView_) return titleView_->frame().width();
+    return titleLabel_->text().empty() ? 0 : titleLabel_->sizeThatFits({}).width;
+}
+
+// The back button may take what the title, centred, leaves on its side;
+// past that it shows the plain word.
+void NavigationBar::chooseBackButton() {
+    double share = (bounds().width() - titleWidth()) / 2 - 2 * kItemMargin;
+    const std::shared_ptr<View>& shown = backView_->frame().width() <= share ? backView_ : plainBackView_;
+    if (left_ == shown) return;
+    left_->removeFromSuperview();
+    left_ = shown;
+    addSubview(left_);
+}
+
+// Centred in the bar where it fits between the side items; else as near the
+// middle as the room between them allows, and no wider than that room.
+Rect NavigationBar::titleFrame(Size size) const {
+    double start = left_ ? left_->frame().maxX() + kItemMargin : kItemMargin;
+    double end = (right_ ? right_->frame().minX() : bounds().width()) - kItemMargin;
+    double width = std::clamp(end - start, 0.0, size.width);
+    double x = std::max(start, std::min(bounds().width() / 2 - width / 2, end - width));
+    return {x, (bounds().height() - size.height) / 2, width, size.height};
+}
+
 void NavigationBar::layoutSubviews() {
     Rect area = bounds();
-    titleLabel_->setFrame({area.size.width / 2 - kTitleWidth / 2, 0, kTitleWidth, area.size.height});
     double middle = area.size.height / 2;
-    if (titleView_) {
-        Size size = titleView_->frame().size;
-        titleView_->setFrame({area.size.width / 2 - size.width / 2, middle - size.height / 2, size.width, size.height});
-    }
+    if (backView_) chooseBackButton();
     if (left_) {
         Rect frame = left_->frame();
         left_->setFrame({kItemMargin, middle - frame.size.height / 2, frame.size.width, frame.size.height});
@@ -95,6 +128,12 @@ void NavigationBar::layoutSubviews() {
         right_->setFrame({area.size.width - kItemMargin - frame.size.width, middle - frame.size.height / 2,
                           frame.size.width, frame.size.height});
     }
+    if (titleView_) {
+        Rect frame = titleFrame(titleView_->frame().size);
+        frame.size.width = titleView_->frame().width();
+        titleView_->setFrame(frame);
+    }
+    titleLabel_->setFrame(titleFrame({titleWidth(), area.size.height}));
 }
 
 }  // namespace hv

@@ -16,7 +16,9 @@ class NavigationItem;
 
 // The bar at the top of a navigation controller: the top screen's title (or
 // its title view) in the middle, its left item (else a back button, when a screen lies below)
-// and its right item. Main thread only.
+// and its right item. The title keeps between the side items: centred while
+// it fits there, else shifted, then cut short; a back button too wide for
+// its side of the title shows "Back". Main thread only.
 class NavigationBar : public View {
 public:
     static constexpr double kHeight = 44;
@@ -39,6 +41,9 @@ public:
 private:
     void rebuild();
     std::shared_ptr<View> viewForItem(const std::shared_ptr<BarButtonItem>& item);
+    double titleWidth() const;
+    void chooseBackButton();
+    Rect titleFrame(Size size) const;
 
     Color tint_ = defaultTintColor();
     bool translucent_ = false;
@@ -47,6 +52,11 @@ private:
     std::function<void()> back_;
     std::shared_ptr<Label> titleLabel_;
     std::shared_ptr<BarButtonItem> backItem_;
+    std::shared_ptr<BarButtonItem> plainBackItem_;
+    // The back button with the title of the screen below and with the plain
+    // word; the one that fits is the left item.
+    std::shared_ptr<View> backView_;
+    std::shared_ptr<View> plainBackView_;
     std::shared_ptr<View> left_;
     std::shared_ptr<View> right_;
     std::shared_ptr<View> titleView_;

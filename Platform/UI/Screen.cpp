@@ -2,7 +2,6 @@
 
 #include "Device.h"
 #include "Platform/Foundation/NotificationCenter.h"
-#include "SharedApplication.h"
 
 namespace hv {
 
@@ -13,14 +12,6 @@ Screen& Screen::mainScreen() {
 
 Rect Screen::bounds() const {
     return isLandscape() ? Rect{0, 0, kLongSide, kShortSide} : Rect{0, 0, kShortSide, kLongSide};
-}
-
-Rect Screen::applicationFrame() const {
-    Rect frame = bounds();
-    if (SharedApplication::shared().isStatusBarHidden()) return frame;
-    frame.origin.y += kStatusBarHeight;
-    frame.size.height -= kStatusBarHeight;
-    return frame;
 }
 
 void Screen::rotate(InterfaceOrientation orientation) {

@@ -11,7 +11,8 @@ inline bool isLandscape(InterfaceOrientation orientation) {
 }
 
 // The device's screen: 1024 x 768 points in landscape (the default), 768 x
-// 1024 in portrait, with a 20-point status bar. Main thread only.
+// 1024 in portrait. A desktop window has no status bar: what the
+// application shows takes the whole screen. Main thread only.
 class Screen {
 public:
     // Posted by rotate() once the orientation has changed; the full-screen
@@ -23,15 +24,11 @@ public:
 
     static Screen& mainScreen();
     Rect bounds() const;
-    // The bounds less the status bar at the top while it shows, in the
-    // same (already turned) coordinates.
-    Rect applicationFrame() const;
     InterfaceOrientation orientation() const { return orientation_; }
     void setOrientation(InterfaceOrientation orientation) { orientation_ = orientation; }
     // Turns the interface: sets the orientation and tells the observers.
     void rotate(InterfaceOrientation orientation);
     bool isLandscape() const { return hv::isLandscape(orientation_); }
-    static constexpr double kStatusBarHeight = 20;
     static constexpr double kLongSide = 1024;
     static constexpr double kShortSide = 768;
 

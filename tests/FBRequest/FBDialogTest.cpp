@@ -30,7 +30,7 @@ protected:
 TEST_F(FBDialogTest, SitsCentredAboveABackgroundThatTakesEveryTouch) {
     auto dialog = showDialog("/");
     advance(1.0);
-    EXPECT_EQ(dialog->frame(), (Rect{215, 180, 594, 428}));
+    EXPECT_EQ(dialog->frame(), (Rect{215, 164, 594, 440}));
     const auto& layers = window->subviews();
     ASSERT_GE(layers.size(), 2u);
     EXPECT_EQ(layers.back().get(), dialog.get()) << "above everything";
@@ -43,7 +43,7 @@ TEST_F(FBDialogTest, SitsCentredAboveABackgroundThatTakesEveryTouch) {
     Screen::mainScreen().rotate(InterfaceOrientation::Portrait);
     auto upright = showDialog("/");
     advance(1.0);
-    EXPECT_EQ(upright->frame(), (Rect{164, 231, 440, 582}));
+    EXPECT_EQ(upright->frame(), (Rect{164, 215, 440, 594}));
 }
 
 TEST_F(FBDialogTest, BouncesInShowingThePageSnapshotAndFadesOutWhenClosed) {
@@ -146,13 +146,13 @@ TEST_F(FBDialogTest, RotationWhileTypingLeavesTheDialogAsItIs) {
     EXPECT_TRUE(dialog->isShowingKeyboard());
     Screen::mainScreen().rotate(InterfaceOrientation::Portrait);
     advance(1.0);
-    EXPECT_EQ(dialog->frame(), (Rect{215, 180, 594, 428}));
+    EXPECT_EQ(dialog->frame(), (Rect{215, 164, 594, 440}));
     EXPECT_EQ(dialog->modalBackgroundView().frame(), window->frame()) << "the background still covers the window";
 
     center.post(Keyboard::kWillHide);
     Screen::mainScreen().rotate(InterfaceOrientation::PortraitUpsideDown);
     advance(1.0);
-    EXPECT_EQ(dialog->frame(), (Rect{164, 231, 440, 582}));
+    EXPECT_EQ(dialog->frame(), (Rect{164, 215, 440, 594}));
     EXPECT_EQ(dialog->webView().scripts().back(), "document.body.removeAttribute('orientation');");
 }
 

@@ -23,7 +23,6 @@
 #include <functional>
 #include <iterator>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -971,9 +970,10 @@ TEST(HovraProgramTest, TheRadioListShowsTheOwnRowThenTheServersEntryPoints) {
     }
 }
 
-// The frame in the window of the view with the label in a printed tree:
-// its own frame moved by those of the views it is in. Empty when none shows it.
-std::optional<std::array<double, 4>> windowFrame(const std::string& tree, const std::string& label) {
+// The frame in the window of the first view whose line in a printed tree
+// holds the text: its own frame moved by those of the views it is in. Empty
+// when none shows it.
+std::optional<std::array<double, 4>> windowFrameOfLine(const std::string& tree, const std::string& text) {
     std::vector<std::pair<size_t, std::array<double, 2>>> enclosing;  // indentation, origin in the window
     std::istringstream lines(tree);
     std::string line;
@@ -991,10 +991,15 @@ std::optional<std::array<double, 4>> windowFrame(const std::string& tree, const 
             origin[1] += enclosing.back().second[1];
         }
         enclosing.emplace_back(indent, origin);
-        if (line.find("\"" + label + "\" (") != std::string::npos)
+        if (line.find(text) != std::string::npos)
             return std::array<double, 4>{origin[0], origin[1], frame[2], frame[3]};
     }
     return std::nullopt;
+}
+
+// The same for the view with the label.
+std::optional<std::array<double, 4>> windowFrame(const std::string& tree, const std::string& label) {
+    return windowFrameOfLine(tree, "\"" + label + "\" (");
 }
 
 // The frame of the popover a printed tree shows: the view the window holds
@@ -1188,9 +1193,13 @@ TEST(HovraProgramTest, ThePlayersMenusAndTheGlobalSearchOpenWithTheirRows) {
     ASSERT_EQ(trees.size(), std::size(menus)) << log;
     for (size_t shown = 0; shown < trees.size(); ++shown) {
         SCOPED_TRACE(menus[shown].title);
-        // The title in the bar, wherever the bar puts it.
-        std::regex title("Label \"" + std::string(menus[shown].title) + "\" \\([0-9.]+ 0 [0-9.]+ 44\\)");
-        EXPECT_TRUE(std::regex_search(trees[shown], title)) << trees[shown];
+        // The content pane's bar, its title the first line inside it.
+        const std::string bar = "NavigationBar (0 0 784 44)\n";
+        size_t at = trees[shown].find(bar);
+        ASSERT_NE(at, std::string::npos) << trees[shown];
+        size_t line = at + bar.size();
+        std::string title = trees[shown].substr(line, trees[shown].find('\n', line) - line);
+        EXPECT_NE(title.find("Label \"" + std::string(menus[shown].title) + "\" ("), std::string::npos) << trees[shown];
         EXPECT_EQ(trees[shown].find("[SERVER]"), std::string::npos) << trees[shown];
     }
 }
@@ -1721,6 +1730,88 @@ TEST(HovraProgramTest, ThePanelsPlayersAndPlaylistButtonsToggleTheirPopovers) {
     EXPECT_NE(trees[1].find("Study in E"), std::string::npos) << trees[1];
     // Closed again by the same button.
     for (int closed : {2, 3}) EXPECT_EQ(trees[closed].find("PopoverDismissCatcher"), std::string::npos) << trees[closed];
+}
+
+// The layout as the issue tells it: an album's tracks open beside its
+// cover, more of them than the window shows; Players, the arrow on Kitchen
+// and a click on its "Squeezebox Name" field, then Escape and the popover
+// closed. The track list keeps its place beside the cover throughout; the
+// popover's bar draws its title clear of the back button, which says
+// "Back"; the window has no status bar, so the tab container fills it, and
+// the list scrolled to its end and the panel below the menu column are
+// drawn down to its bottom edge.
+TEST(HovraProgramTest, AFieldInAPopoverLeavesTheTrackListInPlaceAndTheScreensFillTheWindow) {
+    ScopedDisplay none(nullptr);
+    FakeMusicServer fake;
+    FakeLibraryContent content = FakeLibraryContent::captured();
+    content.addCovers();
+    std::erase_if(content.tracks, [](const FakeTrack& track) { return track.albumId == 2; });
+    for (int n = 1; n <= 16; ++n)
+        content.tracks.push_back({99 + n, "Study " + std::to_string(n), 2, n, 60,
+                                  "file:///srv/media/music/study" + std::to_string(n) + ".flac", "flc"});
+    fake.library().setContent(content);
+    ASSERT_TRUE(startWithRecordedMenus(fake));
+    std::string data = dataDirectory();
+    std::string editing = data + "/editing.png", closed = data + "/closed.png";
+    std::string script = writeScript(
+        data, std::string(kToTheHomeMenu) + "tap \"Random Albums\"\nwaitshown \"Sine Studies\"\ntap \"Sine Studies\"\n"
+                  "waitshown \"Study 1\"\n" + kPastTheTutorial + "tree\n"
+                  "tap \"MultiPlayer Control\"\n" + kPastTheTutorial + "waitshown \"Kitchen. Current player:\"\n"
+                  "tap \"Kitchen. Current player:\" > \"More Info\"\nwaitshown \"Squeezebox Name\"\n"
+                  "tap \"Squeezebox Name. Kitchen\" > \"Kitchen\"\nwait 0.5\ntree\nsnapshot " + editing + "\n"
+                  "escape\nwait 0.5\ntree\ntap \"PopoverDismiss\"\nwaitgone \"Squeezebox Name\"\n"
+                  "scroll 300\nwait 0.5\ntree\nsnapshot " + closed + "\nquit\n");
+    Program program(fake, {"--data", data, "--script", script});
+    // Its trees are more than a pipe holds: the log is read while it runs.
+    ASSERT_TRUE(program.endsWithin(kPatientWait)) << program.log();
+    auto trees = printedTrees(program.log());
+    EXPECT_EQ(program.log().find("script line"), std::string::npos) << program.log();
+    ASSERT_EQ(trees.size(), 4u) << program.log();
+
+    // The track list beside its cover column, as it was before the click.
+    auto tracks = [&](size_t tree) { return windowFrameOfLine(trees[tree], "BVTableView tag=1 ("); };
+    ASSERT_TRUE(tracks(0)) << trees[0];
+    EXPECT_EQ((*tracks(0))[0], 240 + 162) << trees[0];
+    for (size_t tree : {1, 2, 3}) EXPECT_EQ(tracks(tree), tracks(0)) << trees[tree];
+
+    // The popover's bar: "Back", and the title beside it.
+    size_t catcher = trees[1].find("  PopoverDismissCatcher");
+    ASSERT_NE(catcher, std::string::npos) << trees[1];
+    const std::string popover = trees[1].substr(catcher);
+    auto back = windowFrame(popover, "Back");
+    auto title = windowFrameOfLine(popover, "Label \"Kitchen\" (");
+    ASSERT_TRUE(back && title) << trees[1];
+    EXPECT_GE((*title)[0], (*back)[0] + (*back)[2]) << trees[1];
+    auto shot = Image::imageWithContentsOfFile(editing);
+    ASSERT_TRUE(shot);
+    // The bar's black between them: no text runs from the button into the title.
+    double between = ((*back)[0] + (*back)[2] + (*title)[0]) / 2;
+    auto [red, green, blue] = pixelAt(*shot, between, (*title)[1] + (*title)[3] / 2);
+    EXPECT_LT(red + green + blue, 3 * 100) << between;
+
+    // The window filled: the container and the track list reach its bottom.
+    EXPECT_NE(trees[3].find("\n  View (0 0 1024 768)"), std::string::npos) << trees[3];
+    EXPECT_EQ((*tracks(3))[1] + (*tracks(3))[3], 768) << trees[3];
+    // Drawn down to it: the list, scrolled to its end, shows its last row on
+    // the window's last line of pixels in the colour the tree gives the row;
+    // the panel below the menu column shows its own just above its border.
+    size_t lastRow = trees[3].find("\"Study 16\" (");
+    ASSERT_NE(lastRow, std::string::npos) << trees[3];
+    std::array<int, 3> rowColour{};
+    ASSERT_EQ(std::sscanf(trees[3].c_str() + trees[3].find(" bg ", lastRow), " bg %d,%d,%d", &rowColour[0],
+                          &rowColour[1], &rowColour[2]),
+              3);
+    shot = Image::imageWithContentsOfFile(closed);
+    ASSERT_TRUE(shot);
+    struct Edge {
+        double x, y;
+        std::array<int, 3> colour;
+    };
+    const Edge edges[] = {{600, 767, rowColour}, {120, 766, {229, 238, 248}}};
+    for (const Edge& edge : edges) {
+        std::array<int, 3> shown = pixelAt(*shot, edge.x, edge.y);
+        for (size_t channel = 0; channel < 3; ++channel) EXPECT_NEAR(shown[channel], edge.colour[channel], 3) << edge.x;
+    }
 }
 
 // The library browsed down to its tracks and played from any level: an

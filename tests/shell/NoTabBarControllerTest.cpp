@@ -301,7 +301,9 @@ struct LayoutCase {
 
 class NoTabBarLayoutTest : public NoTabBarControllerTest, public testing::WithParamInterface<LayoutCase> {};
 
-TEST_P(NoTabBarLayoutTest, TheColumnsFollowTheHeaderAndTheItems) {
+// The container fills the screen, as the desktop's window has no status
+// bar; the columns take what the header leaves.
+TEST_P(NoTabBarLayoutTest, TheContainerFillsTheScreenAndTheColumnsFollowTheHeaderAndTheItems) {
     const LayoutCase& c = GetParam();
     auto layoutContainer = std::make_shared<HVUINoTabBarController>();
     auto header = std::make_shared<View>(Rect{0, 0, 768, 50});
@@ -310,6 +312,7 @@ TEST_P(NoTabBarLayoutTest, TheColumnsFollowTheHeaderAndTheItems) {
     auto bottom = std::make_shared<View>(Rect{0, 0, 240, c.bottomItem});
     if (c.bottomItem > 0) layoutContainer->connectOutlet("menuBottomItem", bottom);
     c.landscape ? layoutContainer->setupLandscapeMode() : layoutContainer->setupPortraitMode();
+    EXPECT_EQ(layoutContainer->view().frame(), (c.landscape ? Rect{0, 0, 1024, 768} : Rect{0, 0, 768, 1024}));
     EXPECT_EQ(layoutContainer->menuController().view().frame(), c.menu);
     EXPECT_EQ(layoutContainer->contentView().frame(), c.content);
     if (c.bottomItem > 0) {
@@ -319,10 +322,10 @@ TEST_P(NoTabBarLayoutTest, TheColumnsFollowTheHeaderAndTheItems) {
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, NoTabBarLayoutTest,
-    testing::Values(LayoutCase{false, 0, 0, {0, 0, 240, 956}, {240, 0, 528, 954}, 0},
-                    LayoutCase{true, 0, 0, {0, 0, 240, 700}, {240, 0, 784, 698}, 0},
-                    LayoutCase{false, 30, 0, {0, 29, 240, 927}, {240, 0, 528, 954}, 0},
-                    LayoutCase{true, 30, 60, {0, 29, 240, 611}, {240, 0, 784, 698}, 638}));
+    testing::Values(LayoutCase{false, 0, 0, {0, 0, 240, 976}, {240, 0, 528, 974}, 0},
+                    LayoutCase{true, 0, 0, {0, 0, 240, 720}, {240, 0, 784, 718}, 0},
+                    LayoutCase{false, 30, 0, {0, 29, 240, 947}, {240, 0, 528, 974}, 0},
+                    LayoutCase{true, 30, 60, {0, 29, 240, 631}, {240, 0, 784, 718}, 658}));
 
 }  // namespace
 }  // namespace hv

@@ -250,7 +250,7 @@ TEST_F(BVFundamentTest, TheTableMakesRoomForTheKeyboardAndTakesItBack) {
 
 // The desktop types on a hardware keyboard: a field taking it leaves the
 // table its height, also where the table ends above the screen's bottom, as
-// the program's main view does. A picker shown in the keyboard's place takes
+// one in a popover does. A picker shown in the keyboard's place takes
 // room; one replacing it without a hide between takes no more, and the hide
 // gives the table all of its height back.
 TEST_F(BVFundamentTest, OnlyAPickerInTheKeyboardsPlaceTakesRoomFromTheTable) {
