@@ -1,11 +1,14 @@
 // The program in its window with the current player playing and the now-playing
-// panel in view, the panel's progress slider gliding to the elapsed time every
-// second, then with that player stopped: for each, the frames the window
-// repaints per second (on average, and the most in any one second) and the
-// processor time the program uses per second (the whole process less the fake
-// server's thread). After 5 s of start-up and 1 s with the player chosen, 10 s
-// are counted playing, then, 2 s after the stop, 10 s stopped. In-process, on
-// the display the environment names, else on a virtual X server of the
+// panel in view, then with that player stopped. The panel's progress slider
+// moves to the elapsed time every second: on a track of an hour it moves less
+// than a point and is set without a glide; on a track of a minute it glides
+// there (0.2 s, some 2.5 points). For each, the frames the window repaints per
+// second (on average, and the most in any one second) and the processor time
+// the program uses per second (the whole process less the fake server's
+// thread). After 5 s of start-up and 1 s with the player chosen, 10 s are
+// counted playing the long track, then, 1 s after the track became a minute
+// long, 10 s playing it, then, 2 s after the stop, 10 s stopped. In-process,
+// on the display the environment names, else on a virtual X server of the
 // benchmark's own.
 
 #include <benchmark/benchmark.h>
@@ -34,9 +37,16 @@ constexpr Seconds kPlayerCounted{10};
 constexpr Seconds kPlayerChosen{1};
 // For the program to hear that the player stopped and to come to rest.
 constexpr Seconds kPlayerStopping{2};
-// Long enough that no track ends while the benchmark counts.
-constexpr int kTrackSeconds = 3600;
 constexpr const char* kFirstTitle = "Study in A";
+// Tracks long enough that none ends while the benchmark counts; on the long
+// one a second moves the slider's thumb less than a point, on the short one more.
+constexpr int kLongTrack = 3600;
+constexpr int kShortTrack = 60;
+
+void setTrackLength(FakePlayer& player, int seconds) {
+    for (size_t i = 0; i < player.playlist.count(); ++i)
+        player.playlist.objectAtIndex(i).setObject(Value(seconds), "duration");
+}
 
 // What the window did over a stretch of time.
 struct Tally {
@@ -51,8 +61,7 @@ class PlayingWindowWorld {
 public:
     PlayingWindowWorld() {
         kitchen.playlist = FakePlayer::sampleAlbum();
-        for (size_t i = 0; i < kitchen.playlist.count(); ++i)
-            kitchen.playlist.objectAtIndex(i).setObject(Value(kTrackSeconds), "duration");
+        setTrackLength(kitchen, kLongTrack);
         kitchen.mode = "play";
         fake.playerModel().addPlayer(kitchen);
         if (!ProgramInWindow::displayAvailable() || !fake.start()) return;
@@ -108,7 +117,7 @@ void reportTally(benchmark::State& state, const std::string& name, const Tally& 
 void BM_PlayerInWindow(benchmark::State& state) {
     PlayingWindowWorld world;
     if (!world.ready) return state.SkipWithError("the window or the fake server did not come up");
-    Tally playing, stopped;
+    Tally playing, gliding, stopped;
     for (auto _ : state) {
         world.run(kPlayerStartUp);
         world.chooseKitchen();
@@ -116,14 +125,19 @@ void BM_PlayerInWindow(benchmark::State& state) {
         if (!world.panelShows(kFirstTitle) || !currentPlayerIn("play"))
             return state.SkipWithError("the panel does not show the track playing");
         playing = world.run(kPlayerCounted);
+        world.fake.playerModel().changePlayer(world.kitchen.id,
+                                              [](FakePlayer& player) { setTrackLength(player, kShortTrack); });
+        world.run(kPlayerChosen);
+        gliding = world.run(kPlayerCounted);
         world.fake.playerModel().changePlayer(world.kitchen.id, [](FakePlayer& player) { player.mode = "stop"; });
         world.run(kPlayerStopping);
         if (!world.panelShows(kFirstTitle) || !currentPlayerIn("stop"))
             return state.SkipWithError("the panel does not show the track stopped");
         stopped = world.run(kPlayerCounted);
-        state.SetIterationTime(2 * kPlayerCounted.count());
+        state.SetIterationTime(3 * kPlayerCounted.count());
     }
     reportTally(state, "playing", playing);
+    reportTally(state, "gliding", gliding);
     reportTally(state, "stopped", stopped);
 }
 
