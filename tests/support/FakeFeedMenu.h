@@ -7,10 +7,9 @@
 
 namespace hv {
 
-// A level of one of the server's feeds (the global search, the apps, the
-// library views) asked for as a menu, [<feed>, "items", start, size,
-// "menu:...", ...], in the shape of the server's feed replies
-// (jsonrpc-globalsearch-items.json).
+// A level of one of the server's feeds (the global search) asked for as a
+// menu, [<feed>, "items", start, size, "menu:...", ...], in the shape of the
+// server's feed replies (jsonrpc-globalsearch-items.json).
 class FakeFeedMenu {
 public:
     // A player's command that a row completes with its dictionary named by
