@@ -433,6 +433,11 @@ int main(int argc, char** argv) {
         if (options.server.empty())
             hv::HVLog("No music server given: looking for one on the local networks (or start with --server URL).");
         host = hv::GtkWindowHost::create(delegate->window());
+        // The window's close ends the run as a quit or SIGTERM does: the end below stores and leaves.
+        if (host) host->whenClosed([] {
+            hv::HVLog("The window was closed.");
+            hv::Application::stop();
+        });
         if (options.firstFrame) {
             host ? host->whenFirstDrawn(reportFirstFrame) : drawInMemory.schedule();
             return;

@@ -77,6 +77,45 @@ int GtkWindowHost::onWindowState(GtkWidget*, GdkEvent* event, void* host) {
     return FALSE;
 }
 
+// The window stays: the owner decides what the close means, and the window
+// goes with the host, as at any other end.
+int GtkWindowHost::onDelete(GtkWidget*, GdkEvent*, void* host) {
+    auto* self = static_cast<GtkWindowHost*>(host);
+    if (self->closed_) self->closed_();
+    return TRUE;
+}
+
+void GtkWindowHost::onDestroy(GtkWidget*, void* host) { static_cast<GtkWindowHost*>(host)->windowGone(); }
+
+// A window taken down loses its frame clock before its own destroy signal;
+// the clock's handlers go with it.
+void GtkWindowHost::onFrameClockGone(void* host, GObject*) {
+    auto* self = static_cast<GtkWindowHost*>(host);
+    self->frameClock_ = nullptr;
+    self->letGoOfFrameClock();
+}
+
+// The program's frames come from the FrameSource's own clock again.
+void GtkWindowHost::letGoOfFrameClock() {
+    displayClock_.reset();
+    if (!frameClock_) return;
+    g_signal_handlers_disconnect_by_data(frameClock_, this);
+    g_object_weak_unref(G_OBJECT(frameClock_), onFrameClockGone, this);
+    frameClock_ = nullptr;
+}
+
+// Nothing of the window, its frame clock or its web views' container is
+// touched again: the application goes on as without a window.
+void GtkWindowHost::windowGone() {
+    Pasteboard::general().setDesktopClipboard(nullptr);
+    letGoOfFrameClock();
+    window_.setDisplayRequest(nullptr);
+    reportShown_.cancel();
+    // The pages leave the window before it goes; WebKit stays for the run.
+    webViews_.reset();
+    gtkWindow_ = nullptr;
+}
+
 // A window shown again shows its last frame first: the application hears
 // of it once that frame is drawn (or a moment later, should none come), so
 // its wake and reconnection go on behind the frame.
@@ -120,12 +159,15 @@ GtkWindowHost::GtkWindowHost(Window& window)
     g_signal_connect(gtkWindow_, "scroll-event", G_CALLBACK(onScroll), this);
     g_signal_connect(gtkWindow_, "key-press-event", G_CALLBACK(onKey), this);
     g_signal_connect(gtkWindow_, "window-state-event", G_CALLBACK(onWindowState), this);
+    g_signal_connect(gtkWindow_, "delete-event", G_CALLBACK(onDelete), this);
+    g_signal_connect(gtkWindow_, "destroy", G_CALLBACK(onDestroy), this);
     gtk_container_add(GTK_CONTAINER(gtkWindow_), webViewLayer_);
     gtk_widget_show(webViewLayer_);
     gtk_widget_show(gtkWindow_);
     frameClock_ = gtk_widget_get_frame_clock(gtkWindow_);
     if (frameClock_) {
         g_signal_connect(frameClock_, "update", G_CALLBACK(onFrameClockUpdate), this);
+        g_object_weak_ref(G_OBJECT(frameClock_), onFrameClockGone, this);
         displayClock_ = FrameSource::shared().attachDisplayClock([this] { requestFrame(); });
     }
     window_.setDisplayRequest([this] { showChanges(); });
@@ -156,24 +198,21 @@ void GtkWindowHost::openOnDesktop(const std::string& url) {
 
 GtkWindowHost::~GtkWindowHost() {
     if (!drawn_) FirstFrame::drawn();
-    Pasteboard::general().setDesktopClipboard(nullptr);
-    displayClock_.reset();
-    if (frameClock_) g_signal_handlers_disconnect_by_data(frameClock_, this);
-    window_.setDisplayRequest(nullptr);
-    // The pages leave the window before it goes; WebKit stays for the run.
-    webViews_.reset();
+    GtkWidget* gtkWindow = gtkWindow_;
     // The window going is no news for the application: it ends with it.
-    g_signal_handlers_disconnect_by_data(gtkWindow_, this);
-    gtk_widget_destroy(gtkWindow_);
+    if (gtkWindow) g_signal_handlers_disconnect_by_data(gtkWindow, this);
+    windowGone();
+    if (gtkWindow) gtk_widget_destroy(gtkWindow);
 }
 
 unsigned long GtkWindowHost::xWindowId() const {
-    GdkWindow* gdkWindow = gtk_widget_get_window(gtkWindow_);
+    GdkWindow* gdkWindow = gtkWindow_ ? gtk_widget_get_window(gtkWindow_) : nullptr;
     if (!gdkWindow || !GDK_IS_X11_WINDOW(gdkWindow)) return 0;
     return GDK_WINDOW_XID(gdkWindow);
 }
 
 void GtkWindowHost::present() {
+    if (!gtkWindow_) return;
     gtk_window_present(GTK_WINDOW(gtkWindow_));
     bridge_.contextChanged();
 }
@@ -288,7 +327,7 @@ void GtkWindowHost::key(const GdkEvent* event) {
 
 std::vector<unsigned char> GtkWindowHost::screenshot(int& width, int& height) const {
     std::vector<unsigned char> rgb;
-    GdkWindow* gdkWindow = gtk_widget_get_window(gtkWindow_);
+    GdkWindow* gdkWindow = gtkWindow_ ? gtk_widget_get_window(gtkWindow_) : nullptr;
     width = height = 0;
     if (!gdkWindow) return rgb;
     width = gdk_window_get_width(gdkWindow);

@@ -17,6 +17,7 @@ typedef struct _GtkWidget GtkWidget;
 typedef struct _cairo cairo_t;
 typedef union _GdkEvent GdkEvent;
 typedef struct _GdkFrameClock GdkFrameClock;
+typedef struct _GObject GObject;
 
 namespace hv {
 
@@ -35,8 +36,10 @@ class Window;
 // the pasteboard is the desktop's clipboard meanwhile. GLib runs on our main
 // run loop (GlibLoopBridge). The window minimised or withdrawn, shown again
 // (once its first frame is drawn), and the session locked and unlocked reach
-// the application through DesktopLifeCycle. Main thread only; the window must
-// outlive its host.
+// the application through DesktopLifeCycle. The desktop's close (a window
+// manager's close button) goes to the owner, and the GTK window stays until
+// the host goes; should it go before, the host lets go of it and of its
+// frame clock. Main thread only; the window must outlive its host.
 class GtkWindowHost {
 public:
     // nullptr without a display, when GTK cannot start, or with HOVRA_HEADLESS=1.
@@ -53,6 +56,8 @@ public:
     // Called once, right after the GTK window's first frame (or, when given
     // later, its next frame).
     void whenFirstDrawn(std::function<void()> call) { firstDrawn_ = std::move(call); }
+    // Called each time the desktop asks to close the window.
+    void whenClosed(std::function<void()> call) { closed_ = std::move(call); }
     // How many pixels the last drawing of the GTK window copied.
     long lastDrawnArea() const { return lastDrawnArea_; }
     // How many times the window has repainted what changed to show it, for
@@ -75,6 +80,9 @@ private:
     static int onScroll(GtkWidget*, GdkEvent* event, void* host);
     static int onKey(GtkWidget*, GdkEvent* event, void* host);
     static int onWindowState(GtkWidget*, GdkEvent* event, void* host);
+    static int onDelete(GtkWidget*, GdkEvent*, void* host);
+    static void onDestroy(GtkWidget*, void* host);
+    static void onFrameClockGone(void* host, GObject*);
     static void onFrameClockUpdate(GdkFrameClock*, void* host);
     void requestFrame();
     void frame();
@@ -85,10 +93,13 @@ private:
     void scroll(const GdkEvent* event);
     void key(const GdkEvent* event);
     void windowStateChanged(bool hidden);
+    void windowGone();
+    void letGoOfFrameClock();
     static void openOnDesktop(const std::string& url);
 
     Window& window_;
     GlibLoopBridge bridge_;
+    // Null once GTK's window has gone.
     GtkWidget* gtkWindow_ = nullptr;
     // The native web views over our drawing, in a GtkFixed that fills the window.
     GtkWidget* webViewLayer_;
@@ -107,6 +118,7 @@ private:
     long lastDrawnArea_ = 0;
     long repaints_ = 0;
     std::function<void()> firstDrawn_;
+    std::function<void()> closed_;
     GdkFrameClock* frameClock_ = nullptr;
     // The frames of the whole program come from the window's frame clock.
     Registration displayClock_;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <gtk/gtk.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +14,7 @@
 #include "Platform/UI/Button.h"
 #include "Platform/UI/CairoSurface.h"
 #include "Platform/UI/FirstFrame.h"
+#include "Platform/UI/FrameEvent.h"
 #include "Platform/UI/GtkWindowHost.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/Pasteboard.h"
@@ -177,6 +180,66 @@ TEST_F(WindowHostTest, WorkThatCanWaitRunsRightAfterTheFirstFrame) {
     EXPECT_EQ(calls, (std::vector<std::string>{"no window", "first frame", "prepared"}));
     Registration after = FirstFrame::whenDrawn([&] { calls.push_back("after"); });
     EXPECT_EQ(calls.back(), "after");
+}
+
+// Counts GLib's, GDK's and GTK's warnings and critical messages while it lives.
+class GlibComplaints {
+public:
+    GlibComplaints() : previous_(g_log_set_default_handler(count, &count_)) {}
+    ~GlibComplaints() { g_log_set_default_handler(previous_, nullptr); }
+    GlibComplaints(const GlibComplaints&) = delete;
+    GlibComplaints& operator=(const GlibComplaints&) = delete;
+    int count() const { return count_; }
+
+private:
+    static void count(const char* domain, GLogLevelFlags level, const char* message, void* counted) {
+        if (level & (G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL)) ++*static_cast<int*>(counted);
+        g_log_default_handler(domain, level, message, nullptr);
+    }
+
+    int count_ = 0;
+    GLogFunc previous_;
+};
+
+// The desktop's close (a window manager's close button) is the owner's to
+// decide: the host tells it and keeps the window, which goes on showing
+// what changes. Should GTK's window go before the host, the host lets go
+// of it and its frame clock: the frames go on without it, and asking for a
+// change or to come forward touches nothing that has gone.
+TEST_F(WindowHostTest, TheCloseIsTheOwnersAndAWindowGoneEarlyIsTouchedNoMore) {
+    host = GtkWindowHost::create(*window);
+    ASSERT_TRUE(host);
+    int closes = 0;
+    host->whenClosed([&] { ++closes; });
+    ASSERT_TRUE(settle());
+    XConnection x(xvfb.name());
+    ASSERT_TRUE(x.isOpen());
+    GlibComplaints complaints;
+    unsigned long shown = host->xWindowId();
+
+    x.closeWindow(shown);
+    x.sync();
+    ASSERT_TRUE(runUntil([&] { return closes == 1; }));
+    long repaints = host->repaintCount();
+    button->setTitle("Pause", StateNormal);
+    ASSERT_TRUE(runUntil([&] { return host->repaintCount() > repaints && window->dirtyRegion().isEmpty(); }));
+    EXPECT_EQ(host->xWindowId(), shown);
+    EXPECT_EQ(x.findWindowNamed("Hovra"), shown);
+
+    GList* toplevels = gtk_window_list_toplevels();
+    for (GList* each = toplevels; each; each = each->next) gtk_widget_destroy(GTK_WIDGET(each->data));
+    g_list_free(toplevels);
+    button->setTitle("Stop", StateNormal);
+    host->present();
+    bool framed = false;
+    FrameEvent nextFrame([&] { framed = true; });
+    nextFrame.schedule();
+    EXPECT_TRUE(runUntil([&] { return framed; }));
+    EXPECT_EQ(host->xWindowId(), 0u);
+    EXPECT_EQ(complaints.count(), 0);
+    host.reset();
+    EXPECT_EQ(complaints.count(), 0);
+    EXPECT_EQ(closes, 1);
 }
 
 TEST_F(WindowHostTest, NoWindowOpensHeadlessOrWithoutADisplay) {

@@ -96,6 +96,18 @@ void XConnection::mapWindow(unsigned long window) {
     XMapWindow(display_, window);
 }
 
+void XConnection::closeWindow(unsigned long window) {
+    XErrorTrap trap(display_);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display_, window, False, NoEventMask, &event);
+}
+
 void XConnection::exposeWindow(unsigned long window) {
     XErrorTrap trap(display_);
     XClearArea(display_, window, 0, 0, 0, 0, True);

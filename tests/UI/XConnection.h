@@ -31,6 +31,9 @@ public:
     // iconified, where no window manager says otherwise), and shows it again.
     void unmapWindow(unsigned long window);
     void mapWindow(unsigned long window);
+    // Asks the window's owner to close it, as a window manager's close
+    // button does: WM_PROTOCOLS' WM_DELETE_WINDOW sent to the window.
+    void closeWindow(unsigned long window);
     // Asks the window's owner to draw it all again, as uncovering it does.
     void exposeWindow(unsigned long window);
     // Returns once the X server has handled everything sent on this

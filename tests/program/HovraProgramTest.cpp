@@ -2845,5 +2845,46 @@ TEST(HovraProgramTest, APlayerPausedAfterItsTracksConnectionEndedHoldsAndPlaysTh
     EXPECT_EQ(program.terminate(), 0);
 }
 
+// Whether a log holds a warning or critical message of GLib, GDK or GTK.
+bool complainsOfGlib(const std::string& log) {
+    return log.find("-WARNING **") != std::string::npos || log.find("-CRITICAL **") != std::string::npos;
+}
+
+// The close button of a window manager ends the program as a quit does: it
+// stores its data, its player leaves the server and it ends with status 0,
+// never touching the window it had; a later start on its data directory
+// then opens a window of its own.
+TEST(HovraProgramTest, ClosingTheWindowEndsTheProgramAndALaterStartOpensItsOwn) {
+    PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    ProgramDisplay screen;
+    ASSERT_TRUE(screen.isReady());
+    FakeMusicServer fake;
+    ASSERT_TRUE(startWithFivePlayers(fake));
+    std::string data = dataDirectory();
+    Program program(fake, {"--data", data, "--audio-out", "null"}, Program::Player::JoinsTheFake);
+    unsigned long window = screen.programWindow();
+    ASSERT_NE(window, 0u) << program.log();
+    ASSERT_TRUE(program.waitForLine("Connected: ")) << program.log();
+    ASSERT_TRUE(fake.waitFor([&] { return fake.slimProto().hasClient(); })) << program.log();
+    // The string table goes: the end writes it anew.
+    std::string stringTable = data + "/Documents/HVCacheDict";
+    std::filesystem::remove(stringTable);
+
+    screen.x.closeWindow(window);
+    screen.x.sync();
+    ASSERT_TRUE(program.endsWithin(kPatientWait)) << program.log();
+    EXPECT_EQ(program.exitStatus(), 0) << program.log();
+    EXPECT_TRUE(std::filesystem::exists(stringTable));
+    EXPECT_TRUE(fake.waitFor([&] { return !fake.slimProto().hasClient(); })) << program.log();
+    EXPECT_FALSE(complainsOfGlib(program.log())) << program.log();
+
+    Program again({"--data", data});
+    EXPECT_NE(screen.programWindow(), 0u) << again.log();
+    EXPECT_TRUE(again.waitForLine("Registered as ")) << again.log();
+    EXPECT_EQ(again.terminate(), 0);
+    EXPECT_FALSE(complainsOfGlib(again.log())) << again.log();
+}
+
 }  // namespace
 }  // namespace hv
