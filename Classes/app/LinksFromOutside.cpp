@@ -18,7 +18,7 @@ std::optional<std::string> LinksFromOutside::faultOf(const std::string& argument
     if (argument.empty()) return "the link is empty";
     if (argument.size() > kLongestLink) return "the link is longer than " + std::to_string(kLongestLink) + " bytes";
     if (argument.starts_with(HVFacebook::HovraAppUrl()) || HVLinkOpener::linkInText(argument)) return std::nullopt;
-    return "'" + argument + "' is no link Hovra opens (a web or music link, hovra: in front or not)";
+    return "'" + logSafe(argument, kShownCharacters) + "' is no link Hovra opens (a web or music link, hovra: in front or not)";
 }
 
 void LinksFromOutside::open(const std::string& link) {

@@ -15,9 +15,12 @@ class LinksFromOutside {
 public:
     // The longest link taken, in bytes: an address, never a document.
     static constexpr size_t kLongestLink = 4096;
+    // How many characters of an argument that holds no link its fault shows.
+    static constexpr size_t kShownCharacters = 80;
     // What keeps an argument from being a link the program opens (not
-    // UTF-8, empty, too long, or holding no link it knows), in a few
-    // words; none when it is one.
+    // UTF-8, empty, too long, or holding no link it knows), in a few words
+    // fit for a terminal: the argument shown has its control characters
+    // escaped and is cut short; none when it is one.
     static std::optional<std::string> faultOf(const std::string& argument);
 
     void open(const std::string& link);

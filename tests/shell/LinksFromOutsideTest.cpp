@@ -8,6 +8,12 @@
 namespace hv {
 namespace {
 
+std::string repeated(const std::string& text, size_t times) {
+    std::string result;
+    for (size_t i = 0; i < times; ++i) result += text;
+    return result;
+}
+
 struct ArgumentCase {
     std::string argument;
     // The fault named; none for a link the program opens.
@@ -38,6 +44,15 @@ TEST(LinksFromOutsideTest, AnArgumentIsALinkTheProgramOpensOrItsFaultIsNamed) {
         {"file:///home/user/Music/track.mp3",
          "'file:///home/user/Music/track.mp3' is no link Hovra opens (a web or music link, hovra: in front or not)"},
         {"hovra://radio.example", "'hovra://radio.example' is no link Hovra opens (a web or music link, hovra: in front or not)"},
+        // What the terminal would obey, or what would end the line, shows escaped; a long text is cut short.
+        {"radio\n\x1b[2Jnews\t\\", "'radio\\n\\x1b[2Jnews\\t\\\\' is no link Hovra opens (a web or music link, hovra: in front or not)"},
+        {"radio \xc2\x9b" "2J", "'radio \\u009b2J' is no link Hovra opens (a web or music link, hovra: in front or not)"},
+        {std::string(LinksFromOutside::kLongestLink, 'a'),
+         "'" + std::string(LinksFromOutside::kShownCharacters, 'a') +
+             "\u2026' is no link Hovra opens (a web or music link, hovra: in front or not)"},
+        {repeated("\u00e9", LinksFromOutside::kShownCharacters + 1),
+         "'" + repeated("\u00e9", LinksFromOutside::kShownCharacters) +
+             "\u2026' is no link Hovra opens (a web or music link, hovra: in front or not)"},
     };
     for (const ArgumentCase& c : cases) EXPECT_EQ(LinksFromOutside::faultOf(c.argument), c.fault) << c.argument.substr(0, 80);
 }
