@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include <unistd.h>
 
@@ -43,6 +44,7 @@
 #include "Platform/Foundation/DeferEvent.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/TimerEvent.h"
+#include "Platform/Storage/DirectoryLock.h"
 #include "Platform/Storage/FileSystem.h"
 #include "Platform/UI/DesktopDisplay.h"
 #include "Platform/UI/DesktopInstance.h"
@@ -75,7 +77,8 @@ constexpr const char* kUsage =
     "  --discovery-port PORT  look for music servers on this UDP port (also HOVRA_DISCOVERY_PORT;\n"
     "                       default 3483, the servers' own)\n"
     "  --data DIR           keep settings, state and caches in DIR (default: $HOVRA_HOME,\n"
-    "                       else $XDG_DATA_HOME/hovra, else ~/.local/share/hovra)\n"
+    "                       else $XDG_DATA_HOME/hovra, else ~/.local/share/hovra); one program at a\n"
+    "                       time runs on a data directory\n"
     "  --headless           run without a window (also HOVRA_HEADLESS=1, or when there is no display)\n"
     "  --audio-out SPEC     where the local player's sound goes (also HOVRA_AUDIO_OUT): alsa, alsa:DEVICE,\n"
     "                       null, wav:PATH (default: ALSA's default device, else null)\n"
@@ -236,10 +239,12 @@ Parsed parse(int argc, char** argv, Options& options) {
 // The program's application id on the desktop's session bus, to which the
 // data directory's digest is added.
 constexpr const char* kApplicationId = "org.hovra.Hovra";
+// How often a later start looks again for a program that holds its data
+// directory but offers no hand-over yet: one that has only just started.
+constexpr auto kHandOverRetry = std::chrono::milliseconds(50);
 
 // A run that drives itself (a script, a snapshot, the first frame's
-// measure) or is asked to run headless is never handed to another run: it
-// goes on alone where its data directory is taken.
+// measure) or is asked to run headless is never handed to another run.
 bool runsItself(const Options& options) {
     return !options.script.empty() || !options.snapshot.empty() || options.firstFrame || options.headless ||
            hv::DesktopDisplay::headlessAsked();
@@ -253,20 +258,44 @@ const char* handedOverLine(const Options& options, hv::DesktopInstance::HandOver
                : "Hovra runs on this data directory already, with no window to bring forward.";
 }
 
-// A later start on a data directory hands its link (or, with none, itself:
-// the running window comes forward) to the run that has it and ends; true
-// when that run took it. Else this start goes on alone.
-bool handedToTheRunningProgram(hv::DesktopInstance& instance, const Options& options) {
+// The one line of a start that ends on a data directory a live program
+// holds, which it cannot hand over to.
+void sayTheDirectoryIsHeld(const std::string& directory, const char* what) {
+    std::fprintf(stderr, "hovra: the Hovra running on the data directory %s %s\n", hv::logSafe(directory).c_str(),
+                 what);
+}
+
+// A start that finds its data directory held hands its link (or, with none,
+// itself: the running window comes forward) to the program that holds it,
+// and once that program has answered it ends with status 0. A run that
+// drives itself, and a program that does not answer within the hand-over
+// limit, end the start with one line saying so and status 1. A program
+// that ended meanwhile has let the directory go: this start holds it now
+// and runs (none).
+std::optional<int> startOnAHeldDirectory(const Options& options, const std::string& directory, const std::string& id,
+                                         hv::DirectoryLock& lock) {
     using HandOver = hv::DesktopInstance::HandOver;
-    if (instance.role() != hv::DesktopInstance::Role::Later) return false;
-    HandOver handed = runsItself(options) ? HandOver::NotTaken : instance.handOff(options.link);
-    if (handed != HandOver::NotTaken) {
-        hv::HVLog("%s", handedOverLine(options, handed));
-        return true;
+    if (runsItself(options)) {
+        sayTheDirectoryIsHeld(directory, "takes no run that drives itself: give it a data directory of its own "
+                                         "(--data DIR)");
+        return 1;
     }
-    hv::HVLog("Hovra runs on this data directory already; this run goes on alone.");
-    instance.runAlone();
-    return false;
+    hv::DesktopInstance::Deadline deadline = hv::DesktopInstance::handOverDeadline();
+    for (;;) {
+        HandOver handed = hv::DesktopInstance::handOff(id, options.link, deadline);
+        if (handed == HandOver::WindowForward || handed == HandOver::NoWindow) {
+            hv::HVLog("%s", handedOverLine(options, handed));
+            return 0;
+        }
+        lock = hv::DirectoryLock(directory);
+        if (lock.state() != hv::DirectoryLock::State::HeldElsewhere) return std::nullopt;
+        if (handed != HandOver::NotOffered || std::chrono::steady_clock::now() + kHandOverRetry >= deadline) {
+            sayTheDirectoryIsHeld(directory, handed == HandOver::NoBus ? "cannot be reached without a session bus"
+                                                                       : "does not answer");
+            return 1;
+        }
+        std::this_thread::sleep_for(kHandOverRetry);
+    }
 }
 
 // What the options say of the local player; false when they are unusable.
@@ -343,10 +372,17 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    // Before anything touches the data directory, which the running program may be writing.
-    hv::DesktopInstance instance(
-        hv::DesktopInstance::idForDirectory(kApplicationId, hv::FileSystem::configuredHomeDirectory()));
-    if (handedToTheRunningProgram(instance, options)) return 0;
+    // One program works in a data directory at a time: its lock is taken
+    // before anything in it is read or written.
+    std::string directory = hv::FileSystem::configuredHomeDirectory();
+    std::string instanceId = hv::DesktopInstance::idForDirectory(kApplicationId, directory);
+    hv::DirectoryLock dataLock(directory);
+    if (dataLock.state() == hv::DirectoryLock::State::HeldElsewhere) {
+        if (std::optional<int> status = startOnAHeldDirectory(options, directory, instanceId, dataLock)) return *status;
+    }
+    if (dataLock.state() == hv::DirectoryLock::State::Unavailable)
+        hv::HVLog("Cannot lock the data directory (%s): another start could run on it too.", dataLock.problem().c_str());
+    hv::DesktopInstance instance(instanceId);
     std::vector<hv::Registration> hooks = installHooks();
 
     if (options.headless) setenv("HOVRA_HEADLESS", "1", 1);

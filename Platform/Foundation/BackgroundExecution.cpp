@@ -1,11 +1,10 @@
 #include "Platform/Foundation/BackgroundExecution.h"
 
-#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <vector>
 
-#include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/EnvironmentTime.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/TimerEvent.h"
 
@@ -105,15 +104,7 @@ TimeInterval BackgroundExecution::backgroundTimeRemaining() {
 }
 
 TimeInterval BackgroundExecution::backgroundTimeLimit() {
-    const char* given = std::getenv("HOVRA_BACKGROUND_TIME");
-    if (!given || !*given) return kDefaultBackgroundTime;
-    char* end = nullptr;
-    TimeInterval seconds = std::strtod(given, &end);
-    if (*end != '\0' || !(seconds >= 0) || seconds > 1e9) {
-        HVLog("HOVRA_BACKGROUND_TIME '%s' is no number of seconds; %.0f s are used", given, kDefaultBackgroundTime);
-        return kDefaultBackgroundTime;
-    }
-    return seconds;
+    return EnvironmentTime::read("HOVRA_BACKGROUND_TIME", kDefaultBackgroundTime);
 }
 
 void BackgroundExecution::beginReceivingRemoteControlEvents() {

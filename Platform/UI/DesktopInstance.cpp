@@ -3,12 +3,15 @@
 #include <gio/gio.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <string>
 
 #include "DesktopBus.h"
 #include "GlibLoopBridge.h"
 #include "Platform/Foundation/Crypto.h"
+#include "Platform/Foundation/EnvironmentTime.h"
 #include "Platform/Foundation/Log.h"
 
 namespace hv {
@@ -21,7 +24,10 @@ constexpr const char* kInterface = "org.hovra.Hovra.Instance";
 constexpr const char* kHandOver = "HandOver";
 // A running program answers at once; one stopped by its terminal (Ctrl-Z)
 // or hanging must not hold the later start for long.
-constexpr int kHandOverTimeoutMs = 10000;
+constexpr TimeInterval kDefaultHandOverLimit = 10;
+// The bus's answers to RequestName that leave the name to us, now or once
+// its owner lets it go.
+constexpr guint32 kPrimaryOwner = 1, kInQueue = 2;
 
 // The hand-over: the links (none: the bare start) in, whether a window
 // came forward out.
@@ -35,11 +41,31 @@ GDBusInterfaceInfo* handOverInterface() {
     return node->interfaces[0];
 }
 
-// The id's elements as the path's, as GApplication names its own objects.
+// The id's elements as the path's, as GLib's applications name their objects.
 std::string objectPathFor(const std::string& applicationId) {
     std::string path = "/" + applicationId;
     std::replace(path.begin(), path.end(), '.', '/');
     return path;
+}
+
+// The hand-over limit, which also bounds the bus's answers; read once.
+int handOverMilliseconds() {
+    static const int limit =
+        int(std::lround(EnvironmentTime::read("HOVRA_HANDOVER_TIME", kDefaultHandOverLimit) * 1000));
+    return limit;
+}
+
+// A call to the bus itself, which answers at once.
+GVariant* callBus(GDBusConnection* bus, const char* method, GVariant* parameters, const char* replyType,
+                  GError** error) {
+    return g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                       method, parameters, G_VARIANT_TYPE(replyType), G_DBUS_CALL_FLAGS_NONE,
+                                       handOverMilliseconds(), nullptr, error);
+}
+
+bool isWithoutOwner(const GError* error) {
+    return g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER) ||
+           g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN);
 }
 
 }  // namespace
@@ -60,35 +86,20 @@ std::string DesktopInstance::idForDirectory(const std::string& base, const std::
     return base + ".d" + Crypto::hexString(digest.data(), digest.size()).substr(0, kDigestDigits);
 }
 
-// Where no session bus is known GLib would start one of its own: the
-// program runs alone then. The hand-over is offered before the id's name is
-// owned, so that no later start finds the name without it; its calls, as
-// GApplication's, are registered with the instance's own context, which is
-// the thread's default meanwhile.
+DesktopInstance::Deadline DesktopInstance::handOverDeadline() {
+    return std::chrono::steady_clock::now() + std::chrono::milliseconds(handOverMilliseconds());
+}
+
+// The hand-over is offered before the id's name is owned, so that no later
+// start finds the name without it; its calls are registered with the
+// instance's own context, which is the thread's default meanwhile.
 DesktopInstance::DesktopInstance(const std::string& applicationId)
     : id_(applicationId), path_(objectPathFor(applicationId)), context_(g_main_context_new()), bus_(DesktopBus::session()) {
-    if (!bus_ || !exportHandOver()) {
+    if (bus_ && exportHandOver() && requestName()) {
+        bridge_ = std::make_unique<GlibLoopBridge>(context_);
+    } else {
         release();
-        return;
     }
-    application_ = g_application_new(applicationId.c_str(), G_APPLICATION_DEFAULT_FLAGS);
-    GError* error = nullptr;
-    g_main_context_push_thread_default(context_);
-    bool registered = g_application_register(application_, nullptr, &error);
-    g_main_context_pop_thread_default(context_);
-    if (!registered) {
-        HVLog("Cannot register as %s on the session bus: %s", applicationId.c_str(), error ? error->message : "unknown");
-        g_clear_error(&error);
-        release();
-        return;
-    }
-    role_ = g_application_get_is_remote(application_) ? Role::Later : Role::First;
-    if (role_ == Role::Later) {
-        withdrawHandOver();
-        return;
-    }
-    bridge_ = std::make_unique<GlibLoopBridge>(context_);
-    HVLog("Registered as %s on the session bus.", applicationId.c_str());
 }
 
 DesktopInstance::~DesktopInstance() {
@@ -111,32 +122,51 @@ bool DesktopInstance::exportHandOver() {
     return handOverObject_ != 0;
 }
 
-void DesktopInstance::withdrawHandOver() {
-    if (handOverObject_) g_dbus_connection_unregister_object(bus_, handOverObject_);
-    handOverObject_ = 0;
+// Queued behind a run that is ending and still owns the name: the bus
+// hands it over when that run's connection goes.
+bool DesktopInstance::requestName() {
+    GError* error = nullptr;
+    GVariant* reply = callBus(bus_, "RequestName", g_variant_new("(su)", id_.c_str(), 0u), "(u)", &error);
+    guint32 answer = 0;
+    if (reply) {
+        g_variant_get(reply, "(u)", &answer);
+        g_variant_unref(reply);
+    }
+    if (answer != kPrimaryOwner && answer != kInQueue) {
+        HVLog("Cannot register as %s on the session bus: %s", id_.c_str(), error ? error->message : "refused");
+        g_clear_error(&error);
+        return false;
+    }
+    HVLog("Registered as %s on the session bus%s.", id_.c_str(), answer == kInQueue ? ", after the run that ends" : "");
+    return true;
 }
 
 void DesktopInstance::release() {
-    withdrawHandOver();
-    g_clear_object(&application_);
+    if (handOverObject_) g_dbus_connection_unregister_object(bus_, handOverObject_);
+    handOverObject_ = 0;
     g_clear_object(&bus_);
 }
 
 // The running program's answer comes once it has taken the link, or the
 // start: only then has the hand-over happened.
-DesktopInstance::HandOver DesktopInstance::handOff(const std::optional<std::string>& link) {
-    if (role_ != Role::Later) return HandOver::NotTaken;
+DesktopInstance::HandOver DesktopInstance::handOff(const std::string& applicationId,
+                                                   const std::optional<std::string>& link, Deadline deadline) {
+    GDBusConnection* bus = DesktopBus::session();
+    if (!bus) return HandOver::NoBus;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     GVariantBuilder links;
     g_variant_builder_init(&links, G_VARIANT_TYPE_STRING_ARRAY);
     if (link) g_variant_builder_add(&links, "s", link->c_str());
     GError* error = nullptr;
-    GVariant* reply =
-        g_dbus_connection_call_sync(bus_, id_.c_str(), path_.c_str(), kInterface, kHandOver, g_variant_new("(as)", &links),
-                                    G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, kHandOverTimeoutMs, nullptr, &error);
+    GVariant* reply = g_dbus_connection_call_sync(bus, applicationId.c_str(), objectPathFor(applicationId).c_str(),
+                                                  kInterface, kHandOver, g_variant_new("(as)", &links),
+                                                  G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NO_AUTO_START,
+                                                  int(std::max<long>(left.count(), 1)), nullptr, &error);
+    g_object_unref(bus);
     if (!reply) {
-        HVLog("Cannot hand over to the running program: %s", error ? error->message : "unknown");
+        bool offered = !isWithoutOwner(error);
         g_clear_error(&error);
-        return HandOver::NotTaken;
+        return offered ? HandOver::NoAnswer : HandOver::NotOffered;
     }
     gboolean forward = FALSE;
     g_variant_get(reply, "(b)", &forward);
@@ -144,20 +174,32 @@ DesktopInstance::HandOver DesktopInstance::handOff(const std::optional<std::stri
     return forward ? HandOver::WindowForward : HandOver::NoWindow;
 }
 
-void DesktopInstance::runAlone() {
-    release();
-    role_ = Role::Alone;
-}
-
 void DesktopInstance::setReceiver(Receiver receiver) { receiver_ = std::move(receiver); }
 
+// A start that has stopped waiting has told its user that nobody answered
+// and left the bus: what it handed over is not taken any more.
+bool DesktopInstance::isStillConnected(const char* sender) const {
+    GVariant* reply = callBus(bus_, "NameHasOwner", g_variant_new("(s)", sender), "(b)", nullptr);
+    gboolean connected = FALSE;
+    if (reply) {
+        g_variant_get(reply, "(b)", &connected);
+        g_variant_unref(reply);
+    }
+    return connected;
+}
+
 // The bus checks the method and its arguments against the interface.
-void DesktopInstance::onMethodCall(GDBusConnection*, const char*, const char*, const char*, const char*,
+void DesktopInstance::onMethodCall(GDBusConnection*, const char* sender, const char*, const char*, const char*,
                                    GVariant* parameters, GDBusMethodInvocation* invocation, void* instance) {
     auto* self = static_cast<DesktopInstance*>(instance);
     if (!self->receiver_)
         return g_dbus_method_invocation_return_dbus_error(invocation, "org.hovra.Hovra.Error.NotReady",
                                                           "Not ready to take a hand-over");
+    if (!self->isStillConnected(sender)) {
+        HVLog("A start on this data directory stopped waiting before its hand-over came.");
+        return g_dbus_method_invocation_return_dbus_error(invocation, "org.hovra.Hovra.Error.Late",
+                                                          "The hand-over came too late");
+    }
     const char** links = nullptr;
     g_variant_get(parameters, "(^a&s)", &links);
     bool forward = !*links && self->receiver_(std::nullopt);

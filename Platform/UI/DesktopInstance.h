@@ -1,12 +1,12 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 // GLib's types, as GLib declares them.
-typedef struct _GApplication GApplication;
 typedef struct _GDBusConnection GDBusConnection;
 typedef struct _GDBusMethodInvocation GDBusMethodInvocation;
 typedef struct _GMainContext GMainContext;
@@ -16,25 +16,29 @@ namespace hv {
 
 class GlibLoopBridge;
 
-// One run of the program per application id on the desktop's session bus,
-// through GIO's GApplication (the uniqueness GTK programs use): the first
-// start of an id owns the id's name on the bus and answers what later
-// starts hand it over a method of its own, a link or the bare start, with
-// whether a window came forward; a later start hands its link, or its
-// start, to that one, hears the answer and can end. Without a session bus
-// no other run can be found: every start runs alone. What later starts
-// hand over is dispatched on a GLib main context of the instance's own,
-// which our main run loop runs, with a window or without. Main thread only.
+// The program that holds a data directory, as later starts on the same
+// directory reach it over the desktop's session bus: it owns the
+// directory's application id as a name on the bus and answers, on a method
+// of its own, what a later start hands it, a link or the bare start, with
+// whether a window came forward; the later start hears the answer and can
+// end. Which program holds the directory the DirectoryLock decides, never
+// the bus: the name only carries the hand-over. Without a session bus no
+// later start can reach the program. What later starts hand over is
+// dispatched on a GLib main context of the instance's own, which our main
+// run loop runs, with a window or without. Main thread only.
 class DesktopInstance {
 public:
-    enum class Role { Alone, First, Later };
-    // What became of a later start's hand-over.
-    enum class HandOver { NotTaken, WindowForward, NoWindow };
-    // The first's: a later start's link (none: the bare start); answers
+    // What became of a later start's hand-over: taken, with or without a
+    // window brought forward; no answer within the time; nobody offers it
+    // under the id (yet); no session bus to ask on.
+    enum class HandOver { WindowForward, NoWindow, NoAnswer, NotOffered, NoBus };
+    using Deadline = std::chrono::steady_clock::time_point;
+    // The holder's: a later start's link (none: the bare start); answers
     // whether a window came forward.
     using Receiver = std::function<bool(const std::optional<std::string>& link)>;
 
-    // Registers under the id where a session bus is known.
+    // The holder's: offers the hand-over under the id where a session bus
+    // is known, the name taken over once a run that is ending lets it go.
     explicit DesktopInstance(const std::string& applicationId);
     ~DesktopInstance();
     DesktopInstance(const DesktopInstance&) = delete;
@@ -44,15 +48,19 @@ public:
     // digest of the directory's canonical path, so that runs on different
     // directories never meet and runs on one always do.
     static std::string idForDirectory(const std::string& base, const std::string& directory);
+    // Until when a later start beginning now waits for the holder's answer:
+    // the hand-over limit, 10 s (HOVRA_HANDOVER_TIME seconds), from now.
+    static Deadline handOverDeadline();
 
-    Role role() const { return role_; }
     // A later start's: its link (valid UTF-8; none: the start itself) goes
-    // to the first, which has taken it when this returns anything but
-    // NotTaken.
-    HandOver handOff(const std::optional<std::string>& link);
-    // A later start that must run itself gives the id up and runs alone.
-    void runAlone();
-    // The first's: what later starts hand over, each on the main loop.
+    // to the program that offers the hand-over under the id, which has
+    // taken it when this returns WindowForward or NoWindow.
+    static HandOver handOff(const std::string& applicationId, const std::optional<std::string>& link,
+                            Deadline deadline);
+
+    // Whether later starts can reach this run.
+    bool isOffered() const { return bridge_ != nullptr; }
+    // What later starts hand over, each on the main loop.
     void setReceiver(Receiver receiver);
 
 private:
@@ -61,17 +69,16 @@ private:
                              const char* method, GVariant* parameters, GDBusMethodInvocation* invocation,
                              void* instance);
     bool exportHandOver();
-    void withdrawHandOver();
+    bool requestName();
+    bool isStillConnected(const char* sender) const;
     void release();
 
     std::string id_;
     std::string path_;
     GMainContext* context_;
     GDBusConnection* bus_ = nullptr;
-    GApplication* application_ = nullptr;
     unsigned handOverObject_ = 0;
     std::unique_ptr<GlibLoopBridge> bridge_;
-    Role role_ = Role::Alone;
     Receiver receiver_;
 };
 

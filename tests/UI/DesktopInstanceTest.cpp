@@ -3,6 +3,7 @@
 #include <gio/gio.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -68,14 +69,16 @@ TEST_F(DesktopInstanceIdTest, OneDirectoryHowEverSpelledNamesOneInstanceMadeOrNo
     EXPECT_NE(id(root + "/d1"), id(root + "/data"));
 }
 
-// Where no session bus is known the program runs alone: nothing to hand
-// over to, nothing to register.
-TEST(DesktopInstanceTest, WithoutASessionBusEveryStartRunsAlone) {
+// Where no session bus is known nothing is offered, and a later start
+// hears that it has no bus to ask on.
+TEST(DesktopInstanceTest, WithoutASessionBusNothingIsOfferedOrHandedOver) {
     unsetenv("DBUS_SESSION_BUS_ADDRESS");
     setenv("XDG_RUNTIME_DIR", FileSystem::temporaryDirectory().c_str(), 1);
-    DesktopInstance instance(DesktopInstance::idForDirectory("org.hovra.Hovra", FileSystem::temporaryDirectory()));
-    EXPECT_EQ(instance.role(), DesktopInstance::Role::Alone);
-    EXPECT_EQ(instance.handOff("hovra://http://127.0.0.1:9/radio/live.mp3"), DesktopInstance::HandOver::NotTaken);
+    std::string id = DesktopInstance::idForDirectory("org.hovra.Hovra", FileSystem::temporaryDirectory());
+    DesktopInstance instance(id);
+    EXPECT_FALSE(instance.isOffered());
+    EXPECT_EQ(DesktopInstance::handOff(id, "hovra://http://127.0.0.1:9/radio/live.mp3", std::chrono::steady_clock::now()),
+              DesktopInstance::HandOver::NoBus);
 }
 
 }  // namespace

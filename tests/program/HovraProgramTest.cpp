@@ -2557,7 +2557,8 @@ std::string registeredId(const std::string& log) {
 // data directory asks it to come forward and ends, told that the program
 // runs without a window; a later start with a
 // link hands the link over and ends, and the running program shows the
-// link's menu. A run that drives itself is never handed over, and a run on
+// link's menu. A run that drives itself is never handed over and never
+// runs on the directory the program holds: it ends saying so. A run on
 // another data directory is a first run of its own.
 TEST(HovraProgramTest, ALaterStartHandsItsLinkToTheRunningProgramAndEnds) {
     PrivateSessionBus bus;
@@ -2577,8 +2578,9 @@ TEST(HovraProgramTest, ALaterStartHandsItsLinkToTheRunningProgramAndEnds) {
 
     Program driven({"--data", data, "--headless", "--first-frame"});
     ASSERT_TRUE(driven.endsWithin(kPatientWait)) << driven.log();
-    EXPECT_NE(driven.log().find("this run goes on alone"), std::string::npos) << driven.log();
-    EXPECT_NE(driven.log().find("First frame drawn"), std::string::npos) << driven.log();
+    EXPECT_EQ(driven.exitStatus(), 1);
+    EXPECT_EQ(driven.log(), "hovra: the Hovra running on the data directory " + data +
+                                " takes no run that drives itself: give it a data directory of its own (--data DIR)\n");
     Program elsewhere({"--data", dataDirectory(), "--headless", "--first-frame"});
     ASSERT_TRUE(elsewhere.endsWithin(kPatientWait)) << elsewhere.log();
     std::string otherId = registeredId(elsewhere.log());
@@ -2855,12 +2857,11 @@ bool complainsOfGlib(const std::string& log) {
 // never touching the window it had; a later start on its data directory
 // then opens a window of its own.
 TEST(HovraProgramTest, ClosingTheWindowEndsTheProgramAndALaterStartOpensItsOwn) {
-    PrivateSessionBus bus;
-    ASSERT_TRUE(bus.isRunning());
-    ProgramDisplay screen;
-    ASSERT_TRUE(screen.isReady());
     FakeMusicServer fake;
     ASSERT_TRUE(startWithFivePlayers(fake));
+    PrivateSessionBus bus;
+    ProgramDisplay screen;
+    ASSERT_TRUE(bus.isRunning() && screen.isReady());
     std::string data = dataDirectory();
     Program program(fake, {"--data", data, "--audio-out", "null"}, Program::Player::JoinsTheFake);
     unsigned long window = screen.programWindow();
@@ -2884,6 +2885,59 @@ TEST(HovraProgramTest, ClosingTheWindowEndsTheProgramAndALaterStartOpensItsOwn) 
     EXPECT_TRUE(again.waitForLine("Registered as ")) << again.log();
     EXPECT_EQ(again.terminate(), 0);
     EXPECT_FALSE(complainsOfGlib(again.log())) << again.log();
+}
+
+// A program stopped (as its terminal's Ctrl-Z leaves it) or hung keeps its
+// data directory: a later start waits for its answer no longer than the
+// hand-over limit (shortened here) and ends with status 1 in one line
+// naming the directory; continued, the program drops that start's late
+// hand-over and takes the next one's. Killed, it leaves its lock file
+// behind, which holds nothing: the next start runs on the directory.
+TEST(HovraProgramTest, AStoppedProgramKeepsItsDataDirectoryAndAKilledOneLeavesItFree) {
+    PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    ScopedDisplay none(nullptr);
+    std::string data = dataDirectory();
+    Program first({"--data", data});
+    ASSERT_TRUE(first.waitForLine("Registered as ")) << first.log();
+    first.signal(SIGSTOP);
+    ASSERT_TRUE(first.stopsWithin(kPatientWait)) << first.log();
+    Program later({"--data", data, "hovra://http://127.0.0.1:9/radio/live.mp3"}, {}, {"HOVRA_HANDOVER_TIME=1"});
+    ASSERT_TRUE(later.endsWithin(kPatientWait)) << later.log();
+    EXPECT_EQ(later.exitStatus(), 1);
+    EXPECT_EQ(later.log(), "hovra: the Hovra running on the data directory " + data + " does not answer\n");
+
+    first.signal(SIGCONT);
+    Program bare({"--data", data});
+    ASSERT_TRUE(bare.endsWithin(kPatientWait)) << bare.log();
+    EXPECT_EQ(bare.exitStatus(), 0) << bare.log();
+    ASSERT_TRUE(first.waitForLine("Started again on this data directory")) << first.log();
+    EXPECT_NE(first.log().find("stopped waiting before its hand-over came"), std::string::npos) << first.log();
+    EXPECT_EQ(first.log().find("Started again"), first.log().rfind("Started again")) << first.log();
+
+    first.signal(SIGKILL);
+    ASSERT_TRUE(first.endsWithin(kPatientWait));
+    EXPECT_TRUE(std::filesystem::exists(data + "/hovra.lock"));
+    Program next({"--data", data});
+    EXPECT_TRUE(next.waitForLine("Registered as ")) << next.log();
+    EXPECT_TRUE(next.waitForLine("No music server given")) << next.log();
+    EXPECT_EQ(next.terminate(), 0);
+}
+
+// Without a session bus no later start can reach the running program, and
+// the lock alone keeps it off the data directory.
+TEST(HovraProgramTest, WithoutASessionBusALaterStartEndsOffTheHeldDataDirectory) {
+    ScopedDisplay none(nullptr);
+    const std::vector<std::string> noBus{"DBUS_SESSION_BUS_ADDRESS=", "XDG_RUNTIME_DIR=" + dataDirectory()};
+    std::string data = dataDirectory();
+    Program first({"--data", data}, {}, noBus);
+    ASSERT_TRUE(first.waitForLine("No music server given")) << first.log();
+    Program later({"--data", data}, {}, noBus);
+    ASSERT_TRUE(later.endsWithin(kPatientWait)) << later.log();
+    EXPECT_EQ(later.exitStatus(), 1);
+    EXPECT_EQ(later.log(),
+              "hovra: the Hovra running on the data directory " + data + " cannot be reached without a session bus\n");
+    EXPECT_EQ(first.terminate(), 0);
 }
 
 }  // namespace
