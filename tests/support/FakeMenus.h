@@ -49,8 +49,9 @@ public:
     // (the "item_loop" of jsonrpc-menu-direct.json), then a slider
     // ("Bass", -23..23, its value under "valtag" "value"), a switch
     // ("Alarms", "checkbox" 1, "on" and "off" actions), a time input
-    // ("Alarm Time", "_inputStyle" "time", 07:00 as seconds) and a text area,
-    // each keyed as a real server keys them.
+    // ("Alarm Time", "_inputStyle" "time", 07:00 as a number of seconds,
+    // sent under "time") and a text area, each keyed as a real server keys
+    // them.
     static Value controlItems(const Value& mainMenuEntries);
     // The main-menu entry a server with the podcast plug-in pushes:
     // {"id": "podcast", "node": "home", "text": "Podcasts", "weight": 45,

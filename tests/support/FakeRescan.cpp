@@ -10,6 +10,14 @@ bool startsScan(const FakeCommand& command) {
     return command.startsWith({"rescan"}) || command.startsWith({"wipecache"});
 }
 
+// The text after "value:" of the first word that has it; "" for none.
+std::string valueWord(const FakeCommand& command) {
+    constexpr std::string_view kValue = "value:";
+    for (size_t i = 0; i < command.words.count(); ++i)
+        if (std::string word = command.word(i); word.starts_with(kValue)) return word.substr(kValue.size());
+    return "";
+}
+
 std::string wordsText(const FakeCommand& command) {
     std::string text;
     for (size_t i = 0; i < command.words.count(); ++i) text += (i ? " " : "") + command.word(i);
@@ -33,6 +41,11 @@ std::vector<std::string> FakeRescan::commandsHeard() const {
     return heard_;
 }
 
+std::string FakeRescan::scheduledTime() const {
+    std::lock_guard lock(mutex_);
+    return scheduledTime_;
+}
+
 void FakeRescan::setProgress(const std::string& totalTime, std::vector<Step> steps) {
     {
         std::lock_guard lock(mutex_);
@@ -47,6 +60,11 @@ void FakeRescan::finish() { setRunning(false); }
 // A real server answers "rescan ?" by itself; only the driving words and
 // the progress query are the scanner's.
 std::optional<FakeReply> FakeRescan::answer(const FakeCommand& command) {
+    if (std::string time = valueWord(command); command.startsWith({"pref", "plugin.rescan:time"}) && !time.empty()) {
+        std::lock_guard lock(mutex_);
+        scheduledTime_ = time;
+        return FakeReply::result(Value::dictionary());
+    }
     if (!command.playerId.empty()) return std::nullopt;
     if (command.startsWith({"rescanprogress"})) {
         std::lock_guard lock(mutex_);
