@@ -110,6 +110,9 @@ void FakeMenus::serveMenu(const std::vector<std::string>& words, const Value& da
     std::string text = JSONRepresentation(data).value_or("{}");
     size_t wordCount = words.size();
     server_.scriptCommand(words, [text, wordCount](const FakeCommand& command) {
+        auto query = FakeLibraryRequest::read(command);
+        if (command.playerId.empty() && query && FakeLibraryQueries::isForAPlayer(query->command))
+            return FakeReply::missingClient();
         return FakeReply::result(pageOf(text, command, wordCount));
     });
 }

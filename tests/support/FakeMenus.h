@@ -30,7 +30,8 @@ public:
 
     // Commands that begin with the words answer this data (a reply's "data":
     // "count", "item_loop", "title", "window", "base", "error", ...), their
-    // "item_loop" cut to the page asked for and "offset" set.
+    // "item_loop" cut to the page asked for and "offset" set; a context menu
+    // or global search asked without a player is refused, as the library's.
     void serveMenu(const std::vector<std::string>& words, const Value& data);
     // A player's ["menu", start, size] answers these main-menu entries as
     // "direct:1" does (empty: no entries, as the real reply without it).
