@@ -606,6 +606,9 @@ constexpr const char* kPastTheTutorial = "waitshown \"Skip Help\"\ntap \"Skip He
 // The same where the list may take longer than the tutorial's pages: it
 // is closed on its last page.
 constexpr const char* kAfterTheTutorial = "waitshown \"Exit\"\ntap \"Exit\"\nwaitgone \"Exit\"\n";
+// From the home menu: Settings > Player Settings > Alarm Clock.
+constexpr const char* kToTheAlarmClock =
+    "waitshown \"Player Settings\"\ntap \"Player Settings\"\nwaitshown \"Alarm Clock\"\ntap \"Alarm Clock\"\n";
 
 // From the home menu down to an album's tracks, a track's context menu in
 // a popover, and Play: the fake hears the command for its player, which
@@ -1177,9 +1180,8 @@ TEST(HovraProgramTest, ThePlayersMenusAndTheGlobalSearchOpenWithTheirRows) {
     FakeMusicServer fake;
     ASSERT_TRUE(startWithRecordedMenus(fake));
     std::string data = dataDirectory();
-    std::string script = std::string(kToTheHomeMenu) +
-                         "waitshown \"Player Settings\"\ntap \"Player Settings\"\nwaitshown \"Alarm Clock\"\n"
-                         "tap \"Alarm Clock\"\nwaitshown \"Fade Alarms In\"\ntree\n"
+    std::string script = std::string(kToTheHomeMenu) + kToTheAlarmClock +
+                         "waitshown \"Fade Alarms In\"\ntree\n"
                          "tap \"Search\"\ntype \"Study\"\nreturn\nwaitshown \"My Music\"\ntree\n";
     for (const Menu& menu : menus)
         if (*menu.entry) script += std::string("tab ") + menu.entry + "\nwaitshown \"" + menu.row + "\"\ntree\n";
@@ -2856,9 +2858,8 @@ TEST(HovraProgramTest, TimesPickedForAnAlarmAndTheDailyRescanReachTheServer) {
     FakeMusicServer fake;
     ASSERT_TRUE(startWithRecordedMenus(fake));
     std::string data = dataDirectory();
-    std::string script = std::string(kToTheHomeMenu) +
-                         "waitshown \"Player Settings\"\ntap \"Player Settings\"\nwaitshown \"Alarm Clock\"\n"
-                         "tap \"Alarm Clock\"\nwaitshown \"Add Alarm\"\n" + kPastTheTutorial +
+    std::string script = std::string(kToTheHomeMenu) + kToTheAlarmClock + "waitshown \"Add Alarm\"\n" +
+                         kPastTheTutorial +
                          "tap \"07:00\"\nwaitshown \"Done\"\npick \"08\"\npick \"30\"\ntap \"Done\"\nwaitgone \"Done\"\n"
                          "tab settingsRescan\nwaitshown \"09:00\"\ntap \"09:00\"\nwaitshown \"Done\"\n"
                          "pick \"06\"\npick \"45\"\ntap \"Done\"\n";

@@ -1,6 +1,7 @@
 #include "tests/support/FakeRescan.h"
 
 #include "Platform/Foundation/Value.h"
+#include "tests/support/FakeLibraryQueries.h"
 
 namespace hv {
 
@@ -8,14 +9,6 @@ namespace {
 
 bool startsScan(const FakeCommand& command) {
     return command.startsWith({"rescan"}) || command.startsWith({"wipecache"});
-}
-
-// The text after "value:" of the first word that has it; "" for none.
-std::string valueWord(const FakeCommand& command) {
-    constexpr std::string_view kValue = "value:";
-    for (size_t i = 0; i < command.words.count(); ++i)
-        if (std::string word = command.word(i); word.starts_with(kValue)) return word.substr(kValue.size());
-    return "";
 }
 
 std::string wordsText(const FakeCommand& command) {
@@ -60,7 +53,9 @@ void FakeRescan::finish() { setRunning(false); }
 // A real server answers "rescan ?" by itself; only the driving words and
 // the progress query are the scanner's.
 std::optional<FakeReply> FakeRescan::answer(const FakeCommand& command) {
-    if (std::string time = valueWord(command); command.startsWith({"pref", "plugin.rescan:time"}) && !time.empty()) {
+    if (command.startsWith({"pref", "plugin.rescan:time"})) {
+        std::string time = FakeLibraryRequest::taggedWords(command, 2)["value"];
+        if (time.empty()) return std::nullopt;
         std::lock_guard lock(mutex_);
         scheduledTime_ = time;
         return FakeReply::result(Value::dictionary());
