@@ -314,7 +314,7 @@ Value BVMenu::fixupInput(const Value& action, const Value& item, const std::opti
     Value params = action["params"];
     if (!path || !input.isDictionary() || !params.isDictionary())
         return holdsPlaceholder(params) ? Value() : action;
-    std::string text = MenuValues::text(input["initialText"]);
+    std::string text = MenuValues::inputText(input["initialText"]);
     int least = input["len"].intValue();
     if (least > 0 && utf16Length(text) < size_t(least)) return Value();
     Value cmd = action["cmd"];

@@ -44,4 +44,8 @@ std::string MenuValues::controlCellClass(const Value& item) {
 
 std::string MenuValues::text(const Value& value) { return value.isString() ? value.string() : std::string(); }
 
+std::string MenuValues::inputText(const Value& value) {
+    return value.isString() || value.isNumber() ? value.stringValue() : std::string();
+}
+
 }  // namespace hv

@@ -20,6 +20,10 @@ public:
     static std::string controlCellClass(const Value& item);
     // The value as a string; "" for anything else.
     static std::string text(const Value& value);
+    // What an input holds as the text it stands for: a string as it is, a
+    // number as its decimal text (a time of day's seconds, 30600, reads
+    // "30600"); "" for anything else.
+    static std::string inputText(const Value& value);
 };
 
 }  // namespace hv

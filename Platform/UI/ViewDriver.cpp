@@ -17,6 +17,7 @@
 #include "TextView.h"
 #include "WebView.h"
 #include "Window.h"
+#include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Utf8.h"
 
 namespace hv {
@@ -239,18 +240,24 @@ void ViewDriver::release() {
     window_.touchUp(std::exchange(pressed_, 0), pressedAt_);
 }
 
+// Each touch carries the time the stroke's plan gives it, or a later one
+// where the waits took longer: where they let no time pass (a script's
+// driver) the finger still moves at the stroke's pace and lifts after its
+// hold, never thrown by a stroke done in a few microseconds.
 void ViewDriver::stroke(Point start, Point distance, TimeInterval duration, TimeInterval hold) {
     constexpr int kSteps = 10;
+    const TimeInterval began = Clock::shared().now();
+    auto timeAt = [&](TimeInterval intoStroke) { return std::max(Clock::shared().now(), began + intoStroke); };
     int id = nextTouchId_++;
-    window_.touchDown(id, start);
+    window_.touchDown(id, start, began);
     Point at = start;
     for (int step = 1; step <= kSteps; ++step) {
         if (duration > 0) wait_(duration / kSteps);
         at = {start.x + distance.x * step / kSteps, start.y + distance.y * step / kSteps};
-        window_.touchMove(id, at);
+        window_.touchMove(id, at, timeAt(duration * step / kSteps));
     }
     if (hold > 0) wait_(hold);
-    window_.touchUp(id, at);
+    window_.touchUp(id, at, timeAt(duration + hold));
 }
 
 // Across a paging view the stroke reaches past half a page, so that the

@@ -90,9 +90,15 @@ bool Window::reachable(const Touch& touch) const {
     return view && view->window() == this;
 }
 
-void Window::touchDown(int id, Point point) {
+void Window::touchDown(int id, Point point) { touchDown(id, point, Clock::shared().now()); }
+
+void Window::touchMove(int id, Point point) { touchMove(id, point, Clock::shared().now()); }
+
+void Window::touchUp(int id, Point point) { touchUp(id, point, Clock::shared().now()); }
+
+void Window::touchDown(int id, Point point, TimeInterval at) {
     Touch& touch = touches_[id];
-    touch = Touch{point, point, point, TouchPhase::Began, Clock::shared().now(), 1, {}};
+    touch = Touch{point, point, point, TouchPhase::Began, at, 1, {}};
     if (View* hit = hitTest(point)) touch.view = hit->weak_from_this();
     if (!gesture_) {
         gesture_ = std::make_unique<Gesture>();
@@ -105,25 +111,25 @@ void Window::touchDown(int id, Point point) {
     deliver(touch, &Responder::touchesBegan, &GestureRecognizer::touchesBegan);
 }
 
-void Window::touchMove(int id, Point point) {
-    auto at = touches_.find(id);
-    if (at == touches_.end()) return;
-    Touch& touch = at->second;
+void Window::touchMove(int id, Point point, TimeInterval at) {
+    auto found = touches_.find(id);
+    if (found == touches_.end()) return;
+    Touch& touch = found->second;
     touch.previousLocationInWindow = touch.locationInWindow;
     touch.locationInWindow = point;
     touch.phase = TouchPhase::Moved;
-    touch.timestamp = Clock::shared().now();
+    touch.timestamp = at;
     deliver(touch, &Responder::touchesMoved, &GestureRecognizer::touchesMoved);
 }
 
-void Window::touchUp(int id, Point point) {
-    auto at = touches_.find(id);
-    if (at == touches_.end()) return;
-    Touch& touch = at->second;
+void Window::touchUp(int id, Point point, TimeInterval at) {
+    auto found = touches_.find(id);
+    if (found == touches_.end()) return;
+    Touch& touch = found->second;
     touch.previousLocationInWindow = touch.locationInWindow;
     touch.locationInWindow = point;
     touch.phase = TouchPhase::Ended;
-    touch.timestamp = Clock::shared().now();
+    touch.timestamp = at;
     deliver(touch, &Responder::touchesEnded, &GestureRecognizer::touchesEnded);
     endTouch(id);
 }

@@ -40,10 +40,15 @@ public:
     // Called by a view that becomes or stops being the first responder.
     void setFirstResponder(View* view);
 
-    // Pointer input in window coordinates; id tells fingers apart.
+    // Pointer input in window coordinates; id tells fingers apart. A touch
+    // happens now, or at the time given: a driver's finger keeps the pace
+    // of its stroke also where no time passes between its touches.
     void touchDown(int id, Point point);
     void touchMove(int id, Point point);
     void touchUp(int id, Point point);
+    void touchDown(int id, Point point, TimeInterval at);
+    void touchMove(int id, Point point, TimeInterval at);
+    void touchUp(int id, Point point, TimeInterval at);
     void touchCancel(int id);
     // Scrolls the view under the point; a view's own scrolling stays as it is.
     void scrollWheel(Point point, double dx, double dy);

@@ -150,5 +150,23 @@ TEST_F(DatePickerTest, TurningAWheelKeepsTheDayAndSendsValueChanged) {
     EXPECT_EQ(picker->date(), kEvening + 13 * 60 - 10) << "19:45:00 of the same day";
 }
 
+// A script's driver runs a whole stroke at once, while the clock goes on by
+// a hair between its touches: its drags still turn the wheel the rows they
+// cover, neither throwing it to an end nor leaving it gliding.
+TEST_F(DatePickerTest, ADriverWhoseStrokesTakeNoTimeTurnsTheHourWheelToTheHourAsked) {
+    auto picker = std::make_shared<DatePicker>(Rect{0, 400, 600, PickerView::kHeight});
+    window->addSubview(picker);
+    window->layoutIfNeeded();
+    picker->setTimeZone("UTC");
+    picker->setDate(7 * 3600);
+    ViewDriver instant(*window, [this](TimeInterval) { clock->advance(0.001); });
+    for (const char* hour : {"08", "11", "03"}) {
+        ASSERT_TRUE(instant.pick(picker->wheels(), hour)) << hour << ": " << instant.problem();
+        EXPECT_EQ(picker->wheels().titleForRow(picker->wheels().selectedRowInComponent(0), 0), hour);
+    }
+    advance(5);
+    EXPECT_EQ(picker->dumpedState(), "time=03:00 zone=UTC interval=1");
+}
+
 }  // namespace
 }  // namespace hv

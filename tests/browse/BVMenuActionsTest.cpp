@@ -222,29 +222,59 @@ TEST_F(BVMenuActionsTest, ResolvingMarksContextActionsAddsTheContextAndFallsBack
     }
 }
 
-// Typed text goes into the command; an action still holding a placeholder
-// it has no text for is not sent.
+// Typed text goes into the command, as a word of its own or under its
+// parameter's name; a number the input holds (a time picked, in seconds)
+// goes as its decimal text. An action still holding a placeholder it has no
+// text for is not sent.
 TEST_F(BVMenuActionsTest, TypedInputFillsThePlaceholdersOrStopsTheCommand) {
     auto screen = shownMenu(words({item({{"text", "x"}})}));
     ASSERT_TRUE(screen);
-    Value search = command({"search"}, item({{"term", "__INPUT__"}, {"tag", "__TAGGEDINPUT__"}, {"menu", "1"}}));
-    auto row = [&](const Value& input) { return with(actions({{"go", search}}), {{"input", input}}); };
-    Value typed = screen->findAction("go", row(item({{"initialText", "abc"}, {"len", 3}})), IndexPath{0, 0});
-    EXPECT_EQ(typed["cmd"], words({"search", "abc"}));
-    EXPECT_EQ(typed["params"], item({{"tag", "abc"}, {"menu", "1"}}));
+    Value tagged = command({"alarm", "add"}, item({{"time", "__TAGGEDINPUT__"}, {"enabled", 1}}));
+    Value untagged = command({"search"}, item({{"term", "__INPUT__"}, {"menu", "1"}}));
+    auto row = [&](const Value& action, const Value& input) {
+        return with(actions({{"do", action}}), {{"input", input}});
+    };
+    struct Filled {
+        const char* name;
+        Value item;
+        Value cmd;
+        Value params;
+    } filled[] = {
+        {"a number under its name", row(tagged, item({{"initialText", 30600}, {"len", 1}})), words({"alarm", "add"}),
+         item({{"time", "30600"}, {"enabled", 1}})},
+        {"a whole number held as a real", row(tagged, item({{"initialText", 30600.0}, {"len", 1}})),
+         words({"alarm", "add"}), item({{"time", "30600"}, {"enabled", 1}})},
+        {"a string of digits under its name", row(tagged, item({{"initialText", "32400"}, {"len", 1}})),
+         words({"alarm", "add"}), item({{"time", "32400"}, {"enabled", 1}})},
+        {"a number as a word", row(untagged, item({{"initialText", 25200}})), words({"search", "25200"}),
+         item({{"menu", "1"}})},
+        {"a text as a word", row(untagged, item({{"initialText", "abc"}, {"len", 3}})), words({"search", "abc"}),
+         item({{"menu", "1"}})},
+        {"an empty text where no length is asked", row(tagged, item({{"initialText", ""}})), words({"alarm", "add"}),
+         item({{"time", ""}, {"enabled", 1}})},
+    };
+    for (const Filled& c : filled) {
+        Value sent = screen->findAction("do", c.item, IndexPath{0, 0});
+        EXPECT_EQ(sent["cmd"], c.cmd) << c.name;
+        EXPECT_EQ(sent["params"], c.params) << c.name;
+    }
 
     struct Case {
         const char* name;
         Value item;
         std::optional<IndexPath> path;
     } unsent[] = {
-        {"shorter than its least length", row(item({{"initialText", "ab"}, {"len", 3}})), IndexPath{0, 0}},
-        {"no input", actions({{"go", search}}), IndexPath{0, 0}},
-        {"no row", row(item({{"initialText", "abc"}})), std::nullopt},
-        {"a command that is no array", row(item({{"initialText", "abc"}})).copy(), IndexPath{0, 0}},
+        {"shorter than its least length", row(untagged, item({{"initialText", "ab"}, {"len", 3}})), IndexPath{0, 0}},
+        {"empty where one character is asked", row(tagged, item({{"initialText", ""}, {"len", 1}})), IndexPath{0, 0}},
+        {"no text where one character is asked", row(tagged, item({{"len", 1}})), IndexPath{0, 0}},
+        {"neither text nor number", row(tagged, item({{"initialText", item({{"time", 1}})}, {"len", 1}})),
+         IndexPath{0, 0}},
+        {"no input", actions({{"do", untagged}}), IndexPath{0, 0}},
+        {"no row", row(untagged, item({{"initialText", "abc"}})), std::nullopt},
+        {"a command that is no array", row(untagged, item({{"initialText", "abc"}})).copy(), IndexPath{0, 0}},
     };
-    unsent[3].item.setObject(Value::dictionary({{"go", with(search.copy(), {{"cmd", "search"}})}}), "actions");
-    for (const Case& c : unsent) EXPECT_FALSE(screen->findAction("go", c.item, c.path)) << c.name;
+    unsent[6].item.setObject(Value::dictionary({{"do", with(untagged.copy(), {{"cmd", "search"}})}}), "actions");
+    for (const Case& c : unsent) EXPECT_FALSE(screen->findAction("do", c.item, c.path)) << c.name;
 }
 
 TEST_F(BVMenuActionsTest, TheChoiceAfterTheShownOneIsSentAndStaysWithinTheChoices) {

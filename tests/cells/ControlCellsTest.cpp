@@ -3,6 +3,7 @@
 #include "Classes/cells/MenuCellRegistry.h"
 #include "Classes/cells/SBCellInput.h"
 #include "Classes/pickers/HVTimeInput.h"
+#include "Classes/pickers/HVTimePicker.h"
 #include "Classes/values/HVTimeFormatter.h"
 #include "Classes/cells/SBCellSelection.h"
 #include "Classes/cells/SBCellSlider.h"
@@ -13,7 +14,9 @@
 #include "Platform/Image/Image.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/CairoSurface.h"
+#include "Platform/UI/DatePicker.h"
 #include "Platform/UI/Label.h"
+#include "Platform/UI/PickerView.h"
 #include "Platform/UI/Slider.h"
 #include "Platform/UI/Switch.h"
 #include "Platform/UI/ViewRenderer.h"
@@ -388,6 +391,26 @@ TEST_F(ControlCellsTest, ATimeInputShowsItsSecondsAsATimeAndStoresOnlyWhatReadsA
     EXPECT_EQ(type(HVTimeFormatter::stringFromSeconds(19 * 3600 + 30 * 60)), Value(19 * 3600 + 30 * 60));
     EXPECT_EQ(type("half past nine"), Value(19 * 3600 + 30 * 60));
     EXPECT_EQ(type(""), Value(19 * 3600 + 30 * 60));
+}
+
+// An alarm's time as the server sends it, a number of seconds: Done on the
+// time picker sends the row's action with the time picked, in seconds,
+// under the action's name for it.
+TEST_F(ControlCellsTest, DoneOnAnAlarmsTimePickerSendsThePickedSecondsWithTheRowsAction) {
+    Value captured = capturedResult("jsonrpc-menu-direct.json")["item_loop"];
+    auto screen = shownMenu(FakeMenus::controlItems(captured));
+    window->layoutIfNeeded();
+    HVTimeInput& field = cellAt<SBCellInput>(*screen, 5).textField();
+    ASSERT_TRUE(field.isTimePicker());
+    ASSERT_TRUE(driver->tap(field)) << driver->problem();
+    ASSERT_TRUE(field.picker());
+    PickerView& wheels = field.picker()->picker().wheels();
+    ASSERT_TRUE(driver->pick(wheels, "08")) << driver->problem();
+    ASSERT_TRUE(driver->pick(wheels, "30")) << driver->problem();
+    std::vector<Value> sent = sentBy([&] { field.picker()->doDone(); });
+    EXPECT_EQ(sent, std::vector<Value>{words({"alarm", "update", "id:1", "time:30600", "useContextMenu:1",
+                                              "userInterfaceIdiom:Hovra"})});
+    EXPECT_EQ(screen->itemAt({0, 5})["input"]["initialText"], Value(30600));
 }
 
 TEST_F(ControlCellsTest, TheInputsKeyboardFollowsItsKindAndAnInputThatIsNoDictionaryStoresNothing) {

@@ -606,6 +606,9 @@ constexpr const char* kPastTheTutorial = "waitshown \"Skip Help\"\ntap \"Skip He
 // The same where the list may take longer than the tutorial's pages: it
 // is closed on its last page.
 constexpr const char* kAfterTheTutorial = "waitshown \"Exit\"\ntap \"Exit\"\nwaitgone \"Exit\"\n";
+// From the home menu: Settings > Player Settings > Alarm Clock.
+constexpr const char* kToTheAlarmClock =
+    "waitshown \"Player Settings\"\ntap \"Player Settings\"\nwaitshown \"Alarm Clock\"\ntap \"Alarm Clock\"\n";
 
 // From the home menu down to an album's tracks, a track's context menu in
 // a popover, and Play: the fake hears the command for its player, which
@@ -1177,9 +1180,8 @@ TEST(HovraProgramTest, ThePlayersMenusAndTheGlobalSearchOpenWithTheirRows) {
     FakeMusicServer fake;
     ASSERT_TRUE(startWithRecordedMenus(fake));
     std::string data = dataDirectory();
-    std::string script = std::string(kToTheHomeMenu) +
-                         "waitshown \"Player Settings\"\ntap \"Player Settings\"\nwaitshown \"Alarm Clock\"\n"
-                         "tap \"Alarm Clock\"\nwaitshown \"Fade Alarms In\"\ntree\n"
+    std::string script = std::string(kToTheHomeMenu) + kToTheAlarmClock +
+                         "waitshown \"Fade Alarms In\"\ntree\n"
                          "tap \"Search\"\ntype \"Study\"\nreturn\nwaitshown \"My Music\"\ntree\n";
     for (const Menu& menu : menus)
         if (*menu.entry) script += std::string("tab ") + menu.entry + "\nwaitshown \"" + menu.row + "\"\ntree\n";
@@ -2938,6 +2940,43 @@ TEST(HovraProgramTest, WithoutASessionBusALaterStartEndsOffTheHeldDataDirectory)
     EXPECT_EQ(later.log(),
               "hovra: the Hovra running on the data directory " + data + " cannot be reached without a session bus\n");
     EXPECT_EQ(first.terminate(), 0);
+}
+
+// Times of day picked on the server's menus reach the server as seconds
+// since midnight: Settings > Player Settings > Alarm Clock > Add Alarm at
+// 08:30 (its field showing the server's 07:00, sent as a number), then the
+// rescan plug-in's daily time, 09:00 sent as a text, moved to 06:45. Each
+// field opens the time picker, whose wheels the script turns, and Done
+// sends the row's action.
+TEST(HovraProgramTest, TimesPickedForAnAlarmAndTheDailyRescanReachTheServer) {
+    ScopedDisplay none(nullptr);
+    FakeMusicServer fake;
+    ASSERT_TRUE(startWithRecordedMenus(fake));
+    std::string data = dataDirectory();
+    std::string script = std::string(kToTheHomeMenu) + kToTheAlarmClock + "waitshown \"Add Alarm\"\n" +
+                         kPastTheTutorial +
+                         "tap \"07:00\"\nwaitshown \"Done\"\npick \"08\"\npick \"30\"\ntap \"Done\"\nwaitgone \"Done\"\n"
+                         "tab settingsRescan\nwaitshown \"09:00\"\ntap \"09:00\"\nwaitshown \"Done\"\n"
+                         "pick \"06\"\npick \"45\"\ntap \"Done\"\n";
+    // The fields show the times as a 24-hour clock shows them, in the zone of the server's seconds.
+    Program program(joining(fake, {"--data", data, "--script", writeScript(data, script)}), {},
+                    {"LC_ALL=en_GB.UTF-8", "TZ=UTC"});
+    const std::string kitchen = FakePlayer::kitchen().id;
+    EXPECT_TRUE(fake.waitFor([&] { return !fake.rescan().scheduledTime().empty(); })) << program.log();
+    EXPECT_EQ(program.terminate(), 0);
+    const std::string& log = program.readToEnd();
+    EXPECT_EQ(log.find("script line"), std::string::npos) << log;
+    // A row followed by a window sends its action with the program's own two words.
+    const std::string ours = " useContextMenu:1 userInterfaceIdiom:Hovra";
+    EXPECT_EQ(timesSent(fake, kitchen, "alarm add time:30600 enabled:1" + ours), 1)
+        << testing::PrintToString(commandsSentFor(fake, kitchen));
+    std::optional<FakePlayer> player = fake.playerModel().player(kitchen);
+    ASSERT_TRUE(player);
+    ASSERT_EQ(player->alarms.count(), 1u);
+    EXPECT_EQ(player->alarms.objectAtIndex(0)["time"], Value(30600));
+    EXPECT_EQ(timesSent(fake, kitchen, "pref plugin.rescan:time value:24300 enabled:1" + ours), 1)
+        << testing::PrintToString(commandsSentFor(fake, kitchen));
+    EXPECT_EQ(fake.rescan().scheduledTime(), "24300");
 }
 
 }  // namespace

@@ -183,9 +183,13 @@ bool FakeLibraryQueries::serves(const FakeLibraryRequest& request) const {
            request.command == "globalsearch items" || index_.plugin(pluginOf(request.command));
 }
 
+bool FakeLibraryQueries::isForAPlayer(const std::string& command) {
+    return command == "globalsearch items" || command == "contextmenu";
+}
+
 bool FakeLibraryQueries::actsForPlayer(const FakeLibraryRequest& request) const {
     const std::string& command = request.command;
-    return command == "globalsearch items" ||
+    return isForAPlayer(command) ||
            (isPluginLevel(command) && !FakeLibraryMenus::makes(command) && index_.plugin(pluginOf(command)));
 }
 

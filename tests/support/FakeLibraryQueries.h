@@ -67,8 +67,9 @@ struct FakeLibraryRequest {
 //                an unknown item_id answers "count" 0
 //   browselibrary items, trackinfo items, albuminfo items, contextmenu, favorites items
 //                the menu levels of FakeLibraryMenus.h, in "item_loop"
-// The global search and the plug-ins' levels act for a player: asked
-// without one they are refused (FakeReply::missingClient).
+// The global search, the context menus and the plug-ins' levels act for a
+// player: asked without one they are refused (FakeReply::missingClient);
+// the track and album information answer either way.
 class FakeLibraryQueries {
 public:
     explicit FakeLibraryQueries(const FakeLibraryIndex& index) : index_(index) {}
@@ -77,8 +78,12 @@ public:
     // holds the plug-in.
     bool serves(const FakeLibraryRequest& request) const;
     // Whether the server carries the query out for a player only: the global
-    // search and a plug-in's levels, refused when asked without one.
+    // search, a context menu and a plug-in's levels, refused when asked
+    // without one.
     bool actsForPlayer(const FakeLibraryRequest& request) const;
+    // The same for the queries every server makes, whatever its library and
+    // plug-ins: the global search and a context menu.
+    static bool isForAPlayer(const std::string& command);
     // The query's result; nil when the server refuses it (songinfo of an unknown track).
     Value answer(const FakeLibraryRequest& request) const;
     // The key of the command's rows ("albums_loop", "radioss_loop"); "" for "search".

@@ -90,10 +90,10 @@ Value FakeMenus::controlItems(const Value& mainMenuEntries) {
     items.addObject(Value::dictionary(
         {{"text", "Alarm Time"},
          {"id", "alarmTime"},
-         {"input", Value::dictionary({{"initialText", "25200"}, {"_inputStyle", "time"}, {"len", 1}})},
-         {"actions",
-          Value::dictionary({{"do", controlRowAction({"alarm", "update"},
-                                                           Value::dictionary({{"id", "1"}, {"time", "__INPUT__"}}))}})}}));
+         {"input", Value::dictionary({{"initialText", 25200}, {"_inputStyle", "time"}, {"len", 1}})},
+         {"actions", Value::dictionary({{"do", controlRowAction({"alarm", "update"},
+                                                                      Value::dictionary({{"id", "1"},
+                                                                                         {"time", "__TAGGEDINPUT__"}}))}})}}));
     items.addObject(Value::dictionary(
         {{"textarea", "The alarm sounds at the time set above on the days chosen, at the volume of the player."}}));
     return items;
@@ -110,6 +110,9 @@ void FakeMenus::serveMenu(const std::vector<std::string>& words, const Value& da
     std::string text = JSONRepresentation(data).value_or("{}");
     size_t wordCount = words.size();
     server_.scriptCommand(words, [text, wordCount](const FakeCommand& command) {
+        auto query = FakeLibraryRequest::read(command);
+        if (command.playerId.empty() && query && FakeLibraryQueries::isForAPlayer(query->command))
+            return FakeReply::missingClient();
         return FakeReply::result(pageOf(text, command, wordCount));
     });
 }

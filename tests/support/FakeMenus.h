@@ -30,7 +30,8 @@ public:
 
     // Commands that begin with the words answer this data (a reply's "data":
     // "count", "item_loop", "title", "window", "base", "error", ...), their
-    // "item_loop" cut to the page asked for and "offset" set.
+    // "item_loop" cut to the page asked for and "offset" set; a context menu
+    // or global search asked without a player is refused, as the library's.
     void serveMenu(const std::vector<std::string>& words, const Value& data);
     // A player's ["menu", start, size] answers these main-menu entries as
     // "direct:1" does (empty: no entries, as the real reply without it).
@@ -49,8 +50,9 @@ public:
     // (the "item_loop" of jsonrpc-menu-direct.json), then a slider
     // ("Bass", -23..23, its value under "valtag" "value"), a switch
     // ("Alarms", "checkbox" 1, "on" and "off" actions), a time input
-    // ("Alarm Time", "_inputStyle" "time", 07:00 as seconds) and a text area,
-    // each keyed as a real server keys them.
+    // ("Alarm Time", "_inputStyle" "time", 07:00 as a number of seconds,
+    // sent under "time") and a text area, each keyed as a real server keys
+    // them.
     static Value controlItems(const Value& mainMenuEntries);
     // The main-menu entry a server with the podcast plug-in pushes:
     // {"id": "podcast", "node": "home", "text": "Podcasts", "weight": 45,

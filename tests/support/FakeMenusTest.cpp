@@ -230,6 +230,32 @@ TEST_F(FakeMenusTest, WhatAServerDoesForAPlayerOnlyIsRefusedWithoutOneAsRecorded
     }
 }
 
+// A context menu is made for a player: asked without one it is refused as
+// the global search is, on JSON-RPC by a closed connection, on CometD with
+// the recorded error, also where a test serves its rows. The track and
+// album information answer either way.
+TEST_F(FakeMenusTest, AContextMenuAskedWithoutAPlayerIsRefused) {
+    Value album = Value::array({"contextmenu", 0, 100, "menu:album", "album_id:2"});
+    EXPECT_TRUE(refuses("", album));
+    EXPECT_GT(menuLevel(album)["item_loop"].count(), 0u);
+    for (const Value& words : {Value::array({"trackinfo", "items", 0, 100, "track_id:4", "menu:1"}),
+                               Value::array({"albuminfo", "items", 0, 100, "album_id:2", "menu:1"})})
+        EXPECT_GT(command("", words)["item_loop"].count(), 0u) << words.description();
+
+    RawClient client(server.port()), stream(server.port());
+    std::string clientId = openSession(client, stream);
+    Value request = Value::dictionary({{"request", Value::array({"", album})}, {"response", "/" + clientId + "/slim/request"}});
+    Value message = Value::dictionary({{"channel", "/slim/request"}, {"clientId", clientId}, {"id", 7}, {"data", request}});
+    client.send(post("/cometd", *JSONRepresentation(Value::array({message}))));
+    Value reply = JSONValue(client.readResponse().body).objectAtIndex(0);
+    EXPECT_EQ(reply["successful"], Value::boolean(false));
+    EXPECT_EQ(reply["error"], Value("invalid request: Missing client!"));
+
+    FakeMenus(server).serveMenu({"contextmenu"}, Value::dictionary({{"count", 0}}));
+    EXPECT_TRUE(refuses("", album));
+    EXPECT_EQ(menuLevel(album)["count"], Value(0));
+}
+
 // The library's faults reach its menu levels as they reach its queries.
 TEST_F(FakeMenusTest, InjectedFaultsReachTheMenuLevels) {
     Value albums = Value::array({"browselibrary", "items", 0, 100, "mode:albums", "menu:1"});

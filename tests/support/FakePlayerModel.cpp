@@ -1,6 +1,7 @@
 #include "tests/support/FakePlayerModel.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <utility>
@@ -406,6 +407,7 @@ const std::vector<FakePlayerModel::PlayerCommand>& FakePlayerModel::playerComman
         {{"sleep"}, &FakePlayerModel::sleepCommand},
         {{"playerpref"}, &FakePlayerModel::playerpref},
         {{"alarms"}, &FakePlayerModel::alarms},
+        {{"alarm", "add"}, &FakePlayerModel::alarmAdd},
         {{"trackstat"}, &FakePlayerModel::trackStat},
         {{"connect"}, &FakePlayerModel::connect},
     };
@@ -941,6 +943,22 @@ FakeReply FakePlayerModel::alarms(Entry& entry, const FakeCommand& command) {
     Value reply = Value::dictionary({{"fade", 1}, {"count", int(loop.count())}});
     if (loop.count() > 0) reply.setObject(loop, "alarms_loop");
     return result(reply);
+}
+
+FakeReply FakePlayerModel::alarmAdd(Entry& entry, const FakeCommand& command) {
+    constexpr int kSecondsADay = 24 * 3600;
+    std::string time = taggedWord(command, "time:");
+    bool seconds = !time.empty() && time.size() <= 5 && time.find_first_not_of("0123456789") == std::string::npos;
+    if (!seconds || std::stoi(time) >= kSecondsADay) return FakeReply::notDispatchable();
+    std::string enabled = taggedWord(command, "enabled:");
+    std::string days = taggedWord(command, "dow:");
+    char id[16];
+    std::snprintf(id, sizeof id, "%08zx", entry.player.alarms.count() + 1);
+    entry.player.alarms.addObject(Value::dictionary({{"id", id},
+                                                     {"dow", days.empty() ? "0,1,2,3,4,5,6" : days},
+                                                     {"time", std::stoi(time)},
+                                                     {"enabled", enabled == "0" ? 0 : 1}}));
+    return answerOf("id", id);
 }
 
 // ---- lookup ----

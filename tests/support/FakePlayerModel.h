@@ -112,7 +112,10 @@ struct FakeServerInfo {
 //            setSongLyrics),
 //            "button jump_fwd"/"jump_rew", "sync" <id>|"-"|"?", "name" <text>,
 //            "mode ?", "time" <s|?>, "sleep" <s|?>, "playerpref" <name>
-//            <value|?>, "alarms" ..., "trackstat" (see setTrackStat),
+//            <value|?>, "alarms" ..., "alarm add" time:<seconds>
+//            [enabled:0|1] [dow:<days>] (a new alarm, every day unless
+//            told; it answers its "id"; refused without a time of day in
+//            seconds), "trackstat" (see setTrackStat),
 //            "connect" <host>
 //   Unknown players and commands are not dispatchable.
 //
@@ -266,6 +269,7 @@ private:
     FakeReply sleepCommand(Entry& entry, const FakeCommand& command);
     FakeReply playerpref(Entry& entry, const FakeCommand& command);
     FakeReply alarms(Entry& entry, const FakeCommand& command);
+    FakeReply alarmAdd(Entry& entry, const FakeCommand& command);
     FakeReply trackStat(Entry& entry, const FakeCommand& command);
     FakeReply connect(Entry& entry, const FakeCommand& command);
 

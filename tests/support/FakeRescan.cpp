@@ -1,6 +1,7 @@
 #include "tests/support/FakeRescan.h"
 
 #include "Platform/Foundation/Value.h"
+#include "tests/support/FakeLibraryQueries.h"
 
 namespace hv {
 
@@ -33,6 +34,11 @@ std::vector<std::string> FakeRescan::commandsHeard() const {
     return heard_;
 }
 
+std::string FakeRescan::scheduledTime() const {
+    std::lock_guard lock(mutex_);
+    return scheduledTime_;
+}
+
 void FakeRescan::setProgress(const std::string& totalTime, std::vector<Step> steps) {
     {
         std::lock_guard lock(mutex_);
@@ -47,6 +53,13 @@ void FakeRescan::finish() { setRunning(false); }
 // A real server answers "rescan ?" by itself; only the driving words and
 // the progress query are the scanner's.
 std::optional<FakeReply> FakeRescan::answer(const FakeCommand& command) {
+    if (command.startsWith({"pref", "plugin.rescan:time"})) {
+        std::string time = FakeLibraryRequest::taggedWords(command, 2)["value"];
+        if (time.empty()) return std::nullopt;
+        std::lock_guard lock(mutex_);
+        scheduledTime_ = time;
+        return FakeReply::result(Value::dictionary());
+    }
     if (!command.playerId.empty()) return std::nullopt;
     if (command.startsWith({"rescanprogress"})) {
         std::lock_guard lock(mutex_);

@@ -18,7 +18,9 @@ namespace hv {
 // (the step names so far, comma separated) and each step's percentage
 // under its name. A scan started from a command shows step "directory" at
 // 0 until the test moves it on; it runs until the test finishes it or the
-// client aborts it. Any thread.
+// client aborts it. The rescan plug-in's daily time, ["pref",
+// "plugin.rescan:time", "value:<seconds>", ...] (as its menu sends it, for
+// a player or none), is kept and answered {}. Any thread.
 class FakeRescan {
 public:
     struct Step {
@@ -36,6 +38,9 @@ public:
     // The scan commands heard, their words space separated ("rescan
     // playlists", "wipecache", "abortscan"), in order; no progress queries.
     std::vector<std::string> commandsHeard() const;
+    // The daily rescan's time as last set, the "value:" word as sent
+    // ("30600"); "" before any.
+    std::string scheduledTime() const;
     // A scan running with these steps and elapsed time ("00:01:05").
     void setProgress(const std::string& totalTime, std::vector<Step> steps);
     // The scan ends as a finished one does.
@@ -53,6 +58,7 @@ private:
     std::string totalTime_ = "00:00:00";
     std::vector<Step> steps_;
     std::vector<std::string> heard_;
+    std::string scheduledTime_;
 };
 
 }  // namespace hv
