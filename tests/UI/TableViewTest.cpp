@@ -531,6 +531,38 @@ TEST_F(TableViewTest, CellsLayTheirLabelsAndPartsOut) {
     EXPECT_EQ(value1->detailTextLabel()->textAlignment(), TextAlignment::Right);
 }
 
+// A slot kept for the image puts every row's text at the same place: after
+// an empty slot, a narrower image centred in it, or a wider one scaled
+// down into it.
+TEST_F(TableViewTest, AnImageSlotLinesTheTextsUpWhateverTheImage) {
+    auto square = [](int width, int height) {
+        return std::make_shared<DrawableImage>(
+            std::make_shared<Image>(width, height, std::vector<uint8_t>(size_t(width) * size_t(height) * 4, 255)));
+    };
+    struct Case {
+        const char* what;
+        std::shared_ptr<DrawableImage> image;
+        Rect imageFrame;
+    };
+    const Case cases[] = {
+        {"no image", nullptr, {}},
+        {"the slot's width", square(30, 30), {10, 7, 30, 30}},
+        {"narrower", square(20, 16), {15, 14, 20, 16}},
+        {"wider", square(60, 40), {10, 12, 30, 20}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto made = std::make_shared<TableViewCell>(TableViewCellStyle::Default, "cell");
+        made->setFrame({0, 0, 320, 44});
+        made->textLabel().setText("Song");
+        made->setImageSlotWidth(30);
+        made->imageView().setImage(c.image);
+        made->layoutIfNeeded();
+        EXPECT_EQ(made->textLabel().frame(), (Rect{50, 0, 260, 44}));
+        if (c.image) EXPECT_EQ(made->imageView().frame(), c.imageFrame);
+    }
+}
+
 // A header view above the first section: the sections move down by its
 // height, it takes the table's width, scrolls away with the rows, and a
 // change of its height (set again) moves them again; taking it away gives
