@@ -432,7 +432,8 @@ TEST_F(TableViewTest, ADataSourceAndDelegateThatWentAreNotAsked) {
 }
 
 // The tree dump shows a table's rows in view under their sections, each
-// with the colour behind it, and its index, so a script can read them.
+// with the colour behind it, its index and where it is scrolled to, so a
+// script can read them and tell where they are in the window.
 TEST_F(TableViewTest, TheTreeDumpListsTheRowsInViewUnderTheirSectionsWithTheirColours) {
     rows = Rows::lettered(3, 2);
     log->alternate = true;
@@ -441,7 +442,7 @@ TEST_F(TableViewTest, TheTreeDumpListsTheRowsInViewUnderTheirSectionsWithTheirCo
     table->layoutIfNeeded();
     std::string dump = dumpTree(*table);
     EXPECT_EQ(dump,
-              "TableView (0 0 400 150)\n"
+              "TableView (0 0 400 150) scrolled 0,50\n"
               "  index: A B C\n"
               "  section 0 \"A\"\n"
               "    TableViewCell \"A 0\" (0 22 400 44) bg 255,255,255\n"
