@@ -98,6 +98,13 @@ const std::vector<std::pair<const char*, std::vector<const char*>>>& startingIco
         {"bubble.png", {"share"}},
         {"mail.png", {"mail"}},
         {"wikiIcon.png", {"hovrawiki"}},
+        // Entries of the server's own home menu that would otherwise show no
+        // icon, or the music stores' one, beside rows that have theirs.
+        {"libraryViews.png", {"opmlselectVirtualLibrary"}},
+        {"remoteLibraries.png", {"opmlselectRemoteLibrary"}},
+        {"disksAndFolders.png", {"myMusicFileSystem"}},
+        {"topTracks.png", {"myMusicTopTracks"}},
+        {"flopTracks.png", {"myMusicFlopTracks"}},
     };
     return *table;
 }

@@ -23,6 +23,8 @@ public:
     // Album artwork reaches these screens through their class's listeners.
     void setImageLoader(bool) override {}
     void queueLinkCheck(const std::string&, const Value&) override {}
+    // Album rows show their covers, no menu icons.
+    bool rowsShowMenuIcons() override { return false; }
     bool isMenu() const override { return false; }
     bool isContextMenu() const override { return false; }
     bool useTouchToPlay() const override { return false; }

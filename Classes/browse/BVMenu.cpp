@@ -225,6 +225,16 @@ void BVMenu::decideStyle() {
     if (style_ != "slideshow") style_ = "non-slideshow";
 }
 
+bool BVMenu::rowsShowMenuIcons() {
+    const std::shared_ptr<HVBaseList>& list = sharedList();
+    if (!list) return false;
+    MenuIconSearch& search = menuIconSearch_;
+    if (search.list.lock() != list || list->count() < search.searched) search = {list, 0, false};
+    for (; !search.found && search.searched < list->count(); ++search.searched)
+        search.found = SBCellBase::showsMenuIcon(list->theList().objectAtIndex(size_t(search.searched)));
+    return search.found;
+}
+
 std::string BVMenu::findCellIdentifierForIndexPath(const IndexPath& path) {
     Value item = itemAt(path);
     Value window = windowFieldsToConsult(item);

@@ -122,6 +122,9 @@ public:
     // "executeURL" null, so the row is not taken for playable.
     void getLinkCheckResult(const LinkData& result);
     bool isMenu() const override { return nodes_.isArray(); }
+    // Each row is looked at once as the list grows; a new or shorter list
+    // is looked through again.
+    bool rowsShowMenuIcons() override;
 
     // Rows of the system's own (a share entry, a note), merged into the list's.
     void addCustomItems(const Value& items);
@@ -266,6 +269,13 @@ private:
     Value nodes_;
     std::string style_;
     Value parentId_;
+    // How far the list was looked through for a row with a menu icon.
+    struct MenuIconSearch {
+        std::weak_ptr<HVBaseList> list;
+        int searched = 0;
+        bool found = false;
+    };
+    MenuIconSearch menuIconSearch_;
     Registration artwork_;
     std::shared_ptr<LinkCheckAnswer> linkAnswers_ = std::make_shared<LinkCheckAnswer>(
         [this](const std::shared_ptr<LinkData>& result) { getLinkCheckResult(*result); });

@@ -45,6 +45,10 @@ public:
     // writes the result into the item and redraws its visible cell.
     virtual void queueLinkCheck(const std::string& link, const Value& item) = 0;
 
+    // Whether any of the screen's rows shows a menu icon: the rows without
+    // one then keep its room, so that the titles line up.
+    virtual bool rowsShowMenuIcons() = 0;
+
     // What kind of menu the screen is.
     virtual bool isMenu() const = 0;
     virtual bool isContextMenu() const = 0;

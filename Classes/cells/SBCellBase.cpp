@@ -107,6 +107,7 @@ void SBCellBase::drawItem(const Value& item, const std::shared_ptr<HVMenu>& list
     makeStatesForItem(item, list, menu);
     configureAccessoryForItem(item, list.get(), *menu);
     drawMenuImage4Item(item);
+    setImageSlotWidth(menu->rowsShowMenuIcons() ? kMenuIconSlot : 0);
     layoutTitle(text);
     setAccessibilityLabel(spokenLabel());
 }
@@ -274,6 +275,10 @@ std::shared_ptr<Image> SBCellBase::getMenuImage() {
     path = Value(link);
     hasArtwork_ = true;
     return HVAlbums::getArtworkWithIDorURL(path, true, false, false);
+}
+
+bool SBCellBase::showsMenuIcon(const Value& item) {
+    return knownMenuIcon(item) || sbCellBaseHasValue(item, "menuIcon");
 }
 
 // The icon the row names itself, else the home menu's icon under the name

@@ -29,6 +29,8 @@ class MenuCellScreen;
 class SBCellBase : public TableViewCell {
 public:
     static constexpr double kCellHeight = 50;
+    // The room of a row's menu icon: the home menu's pictures are 30 points.
+    static constexpr double kMenuIconSlot = 30;
 
     SBCellBase(TableViewCellStyle style, std::string reuseIdentifier);
     ~SBCellBase() override;
@@ -65,7 +67,10 @@ public:
     // Whether artwork is asked for scaled to the cell.
     virtual bool scaleImage() const { return true; }
     // Chooses and shows the row's menu icon; false when the row has none.
+    // A row keeps the icon's room whenever a row of its screen shows one.
     bool drawMenuImage4Item(const Value& item);
+    // Whether the item's row shows a menu icon (shown, or on its way).
+    static bool showsMenuIcon(const Value& item);
     // Shows an image that arrived for the row.
     virtual void setImage(const std::shared_ptr<Image>& image);
     virtual void configureAccessoryForItem(const Value& item, const HVMenu* list, MenuCellScreen& menu);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iosfwd>
 
 namespace hv {
 
@@ -71,6 +72,13 @@ struct Rect {
 };
 
 inline double distanceBetween(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+// As they are written in code, "Rect{10, 20, 300, 44}", each number in the
+// fewest digits that read back as it: what a failing test prints.
+std::ostream& operator<<(std::ostream& out, const Point& point);
+std::ostream& operator<<(std::ostream& out, const Size& size);
+std::ostream& operator<<(std::ostream& out, const EdgeInsets& insets);
+std::ostream& operator<<(std::ostream& out, const Rect& rect);
 
 // An affine transform of the platform's form: x' = a x + c y + tx,
 // y' = b x + d y + ty.

@@ -130,6 +130,12 @@ void TableViewCell::setIndentationWidth(double width) {
     setNeedsLayout();
 }
 
+void TableViewCell::setImageSlotWidth(double width) {
+    if (imageSlotWidth_ == width) return;
+    imageSlotWidth_ = width;
+    setNeedsLayout();
+}
+
 View* TableViewCell::reorderControl() const {
     return showsReorderControl_ && reorderControl_ && reorderControl_->superview() ? reorderControl_.get() : nullptr;
 }
@@ -284,13 +290,16 @@ void TableViewCell::updateParts(bool animated) {
 }
 
 void TableViewCell::placeContent(Layout& layout, double width, double height) const {
-    double x = kTableViewCellMargin;
+    double slot = imageSlotWidth_;
     if (auto& image = imageView_->image()) {
         Size size = image->size();
+        if (slot > 0 && size.width > slot) size = {slot, size.height * slot / size.width};
         size.height = std::min(size.height, height);
-        layout.image = {kTableViewCellMargin, (height - size.height) / 2, size.width, size.height};
-        x = layout.image.maxX() + kTableViewCellMargin;
+        if (slot <= 0) slot = size.width;
+        layout.image = {kTableViewCellMargin + (slot - size.width) / 2, (height - size.height) / 2, size.width,
+                        size.height};
     }
+    double x = slot > 0 ? kTableViewCellMargin + slot + kTableViewCellMargin : kTableViewCellMargin;
     double textRight = width - kTableViewCellMargin;
     if (style_ == TableViewCellStyle::Subtitle) return stackLabels(layout, x, std::max(textRight - x, 0.0), height);
     if (detailTextLabel_ && !detailTextLabel_->text().empty()) {

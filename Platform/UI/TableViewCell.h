@@ -71,6 +71,12 @@ public:
     void setIndentationLevel(int level);
     double indentationWidth() const { return indentationWidth_; }
     void setIndentationWidth(double width);
+    // The room kept at the left for the image, shown or not, so that the
+    // texts of rows with and without an image line up: the image centred
+    // in it, a wider one scaled down to it. 0 (the default): the image
+    // takes its own width, and a row without one keeps no room.
+    double imageSlotWidth() const { return imageSlotWidth_; }
+    void setImageSlotWidth(double width);
     bool showsReorderControl() const { return showsReorderControl_; }
     void setShowsReorderControl(bool shows);
     // The control a finger drags the row by; nullptr while it is not shown.
@@ -145,6 +151,7 @@ private:
     bool indentsWhileEditing_ = true;
     int indentationLevel_ = 0;
     double indentationWidth_ = 10;
+    double imageSlotWidth_ = 0;
     bool showsReorderControl_ = false;
     bool showingDeleteConfirmation_ = false;
 

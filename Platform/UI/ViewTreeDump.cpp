@@ -96,6 +96,9 @@ void dumpView(const View& view, int depth, std::string& out, const std::string& 
     if (!name.empty()) out += " " + quoted(name);
     Rect f = view.frame();
     out += " (" + number(f.minX()) + " " + number(f.minY()) + " " + number(f.width()) + " " + number(f.height()) + ")";
+    // Where its content is scrolled to: its subviews show that much further up and left.
+    if (Point shift = view.bounds().origin; shift != Point{})
+        out += " scrolled " + number(shift.x) + "," + number(shift.y);
     if (view.alpha() != 1) out += " alpha=" + number(view.alpha());
     if (auto* control = dynamic_cast<const Control*>(&view); control && !control->isEnabled()) out += " disabled";
     if (std::string state = view.dumpedState(); !state.empty()) out += " " + state;

@@ -432,7 +432,8 @@ TEST_F(TableViewTest, ADataSourceAndDelegateThatWentAreNotAsked) {
 }
 
 // The tree dump shows a table's rows in view under their sections, each
-// with the colour behind it, and its index, so a script can read them.
+// with the colour behind it, its index and where it is scrolled to, so a
+// script can read them and tell where they are in the window.
 TEST_F(TableViewTest, TheTreeDumpListsTheRowsInViewUnderTheirSectionsWithTheirColours) {
     rows = Rows::lettered(3, 2);
     log->alternate = true;
@@ -441,7 +442,7 @@ TEST_F(TableViewTest, TheTreeDumpListsTheRowsInViewUnderTheirSectionsWithTheirCo
     table->layoutIfNeeded();
     std::string dump = dumpTree(*table);
     EXPECT_EQ(dump,
-              "TableView (0 0 400 150)\n"
+              "TableView (0 0 400 150) scrolled 0,50\n"
               "  index: A B C\n"
               "  section 0 \"A\"\n"
               "    TableViewCell \"A 0\" (0 22 400 44) bg 255,255,255\n"
@@ -529,6 +530,38 @@ TEST_F(TableViewTest, CellsLayTheirLabelsAndPartsOut) {
     EXPECT_EQ(detail.width(), value1->detailTextLabel()->sizeThatFits({}).width);
     EXPECT_EQ(value1->textLabel().frame(), (Rect{10, 0, detail.minX() - 20, 44}));
     EXPECT_EQ(value1->detailTextLabel()->textAlignment(), TextAlignment::Right);
+}
+
+// A slot kept for the image puts every row's text at the same place: after
+// an empty slot, a narrower image centred in it, or a wider one scaled
+// down into it.
+TEST_F(TableViewTest, AnImageSlotLinesTheTextsUpWhateverTheImage) {
+    auto square = [](int width, int height) {
+        return std::make_shared<DrawableImage>(
+            std::make_shared<Image>(width, height, std::vector<uint8_t>(size_t(width) * size_t(height) * 4, 255)));
+    };
+    struct Case {
+        const char* what;
+        std::shared_ptr<DrawableImage> image;
+        Rect imageFrame;
+    };
+    const Case cases[] = {
+        {"no image", nullptr, {}},
+        {"the slot's width", square(30, 30), {10, 7, 30, 30}},
+        {"narrower", square(20, 16), {15, 14, 20, 16}},
+        {"wider", square(60, 40), {10, 12, 30, 20}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto made = std::make_shared<TableViewCell>(TableViewCellStyle::Default, "cell");
+        made->setFrame({0, 0, 320, 44});
+        made->textLabel().setText("Song");
+        made->setImageSlotWidth(30);
+        made->imageView().setImage(c.image);
+        made->layoutIfNeeded();
+        EXPECT_EQ(made->textLabel().frame(), (Rect{50, 0, 260, 44}));
+        if (c.image) EXPECT_EQ(made->imageView().frame(), c.imageFrame);
+    }
 }
 
 // A header view above the first section: the sections move down by its

@@ -79,14 +79,14 @@ TEST(ThemeIconsTest, EachMappedPictureIsTheThemesIconInkedAtItsSize) {
 // Image::imageNamed asks the theme first while the source is installed; a
 // picture the theme has no icon for stays the drawn one.
 TEST(ThemeIconsTest, NamedPicturesComeFromTheThemeWhereItHasThemElseDrawn) {
-    EXPECT_EQ(ThemeIcons::imageNamed("radioicon.png"), nullptr);
+    EXPECT_EQ(ThemeIcons::imageNamed("featured.png"), nullptr);
     {
         Registration source = ThemeIcons::installAsNamedImageSource();
         EXPECT_EQ(Image::imageNamed("settings.png"), ThemeIcons::imageNamed("settings.png"));
         EXPECT_EQ(Image::imageNamed("shuffle_list_icon.png"), ThemeIcons::imageNamed("shuffle_list_icon.png"));
-        std::shared_ptr<Image> radio = Image::imageNamed("radioicon.png");
-        ASSERT_TRUE(radio);
-        EXPECT_EQ(radio->pixels(), drawnPicture("radioicon.png")->pixels());
+        std::shared_ptr<Image> stores = Image::imageNamed("featured.png");
+        ASSERT_TRUE(stores);
+        EXPECT_EQ(stores->pixels(), drawnPicture("featured.png")->pixels());
     }
     std::shared_ptr<Image> settings = Image::imageNamed("settings.png");
     ASSERT_TRUE(settings);

@@ -73,6 +73,15 @@ TEST_F(ViewTest, PointsConvertThroughFramesBoundsAndTransforms) {
     EXPECT_EQ(inner->convertPointTo({0, 0}, nullptr), (Point{60, -10}));
 }
 
+// A failed comparison prints the geometry as it is written in code, not
+// as bytes, with every digit of a near miss.
+TEST_F(ViewTest, GeometryPrintsAsWrittenInCode) {
+    EXPECT_EQ(testing::PrintToString(Rect{10, 20, 300, 44.5}), "Rect{10, 20, 300, 44.5}");
+    EXPECT_EQ(testing::PrintToString(Point{0.1 + 0.2, -3}), "Point{0.30000000000000004, -3}");
+    EXPECT_EQ(testing::PrintToString(Size{320, 0}), "Size{320, 0}");
+    EXPECT_EQ(testing::PrintToString(EdgeInsets{1, 2, 3, 4}), "EdgeInsets{1, 2, 3, 4}");
+}
+
 TEST_F(ViewTest, TheHierarchyKeepsOrderAndTellsOfRemovals) {
     struct Parent : View {
         std::vector<View*> removed;

@@ -206,6 +206,8 @@ struct ServerVersionCase {
     bool playAll;
 };
 
+void PrintTo(const ServerVersionCase& row, std::ostream* out) { *out << "server " << row.version; }
+
 class BVMenuServerVersionTest : public MenuScreenTest, public testing::WithParamInterface<ServerVersionCase> {
 protected:
     void SetUp() override {

@@ -1,11 +1,14 @@
 // The icons of the menus the program makes itself: the home menu's nodes,
 // the local search's result menu, a link's menu and a plug-in item's play
-// menu show the home menu's icons their rows name or their ids stand for.
+// menu show the home menu's icons their rows name or their ids stand for,
+// and the titles of one menu line up whether their rows have one or not.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,7 +42,10 @@ protected:
         };
         fakeMenus.serveHomeMenu(words({node("extras", "Extras"), entry("hovrabrowser", "extras", "Web Browser"),
                                        node("settings", "Settings"),
-                                       entry("HovraSettings", "settings", "Hovra Settings")}));
+                                       entry("HovraSettings", "settings", "Hovra Settings"),
+                                       entry("settingsRescan", "settings", "Rescan Music Library"),
+                                       node("advancedSettings", "Advanced Settings"),
+                                       entry("settingsInformation", "advancedSettings", "Squeezebox Information")}));
         HVMenu::menusMaster();
         ASSERT_TRUE(runUntil([] { return bool(HVMenu::allMenus()["HovraSettings"]); }));
         ASSERT_TRUE(quiet());
@@ -83,8 +89,9 @@ protected:
         return dynamic_cast<BVMenu*>(column().topViewController());
     }
 
-    // Each row's text and the picture its cell shows (nullptr for none).
-    std::vector<std::pair<std::string, const Image*>> shownIcons(BVMenu& menu) {
+    // Each row's text and the picture its cell shows (nullptr for none), and
+    // where each row's title starts.
+    std::vector<std::pair<std::string, const Image*>> shownIcons(BVMenu& menu, std::set<double>& titleStarts) {
         std::vector<std::pair<std::string, const Image*>> shown;
         window->layoutIfNeeded();
         for (const IndexPath& path : menu.tableView().indexPathsForVisibleRows()) {
@@ -92,6 +99,7 @@ protected:
             if (!cell) continue;
             const auto& image = cell->imageView().image();
             shown.emplace_back(cell->textLabel().text(), image ? image->image().get() : nullptr);
+            titleStarts.insert(cell->textLabel().frame().minX());
         }
         return shown;
     }
@@ -117,7 +125,8 @@ TEST_F(MenuIconsTest, TheProgramsOwnMenusShowTheIconsTheirRowsNameOrTheirIdsStan
         {"extras", [&] { return nodeMenu("extras"); },
          {{"Web Browser", picture("worldbw.png")}}},
         {"settings", [&] { return nodeMenu("settings"); },
-         {{"Hovra Settings", picture("bwOstrel.png")}}},
+         {{"Hovra Settings", picture("bwOstrel.png")}, {"Rescan Music Library", nullptr}}},
+        {"a node without icons", [&] { return nodeMenu("advancedSettings"); }, {{"Squeezebox Information", nullptr}}},
         {"search results", [&] { return searchResultsMenu(); }, {{"Play", play}, {"Play next", next}, {"Add to end", add}}},
         {"link menu", [&] { return linkMenu(); },
          {{"Play", play}, {"Play next", next}, {"Add to end", add}, {"Save to Favorites", nullptr}}},
@@ -130,7 +139,11 @@ TEST_F(MenuIconsTest, TheProgramsOwnMenusShowTheIconsTheirRowsNameOrTheirIdsStan
         ASSERT_TRUE(menu);
         // A node menu's rows come from the tree, without a load.
         ASSERT_TRUE(runUntil([&] { return menu->list() && menu->list()->count() > 0 && !menu->list()->isSorting(); }));
-        EXPECT_EQ(shownIcons(*menu), c.icons);
+        std::set<double> titleStarts;
+        EXPECT_EQ(shownIcons(*menu, titleStarts), c.icons);
+        // After the icon's room where a row shows one, else at the margin.
+        bool icons = std::any_of(c.icons.begin(), c.icons.end(), [](const auto& row) { return row.second; });
+        EXPECT_EQ(titleStarts, std::set<double>{icons ? 10 + SBCellBase::kMenuIconSlot + 10 : 10});
     }
 }
 

@@ -27,6 +27,8 @@ struct ParseCase {
     bool playlist;
 };
 
+void PrintTo(const ParseCase& row, std::ostream* out) { *out << row.name; }
+
 class ParseRuleTest : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseRuleTest, GivesThePlayLinkOrNone) {
@@ -223,6 +225,8 @@ struct ShareCase {
     const char* url;  // nullptr: not shareable
     const char* icon;
 };
+
+void PrintTo(const ShareCase& row, std::ostream* out) { *out << row.name; }
 
 class LinkShareTest : public ::testing::TestWithParam<ShareCase> {};
 

@@ -135,6 +135,8 @@ struct RadioSelectionCase {
     bool nativeSpotify;
 };
 
+void PrintTo(const RadioSelectionCase& row, std::ostream* out) { *out << "server " << row.version; }
+
 class RadioSelectionTest : public RadioListTest, public testing::WithParamInterface<RadioSelectionCase> {
 protected:
     void SetUp() override {

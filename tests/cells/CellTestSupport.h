@@ -40,6 +40,7 @@ public:
     void contextMenuForContentRow(const IndexPath& path) override { contextMenus.push_back(path); }
     void setImageLoader(bool) override { ++imageLoaderCalls; }
     void queueLinkCheck(const std::string& link, const Value&) override { checkedLinks.push_back(link); }
+    bool rowsShowMenuIcons() override { return iconRows; }
     bool isMenu() const override { return nodeMenu; }
     bool isContextMenu() const override { return false; }
     bool useTouchToPlay() const override { return touchToPlay; }
@@ -69,6 +70,7 @@ public:
     bool touchToPlay = false;
     bool slideshow = false;
     bool nodeMenu = false;
+    bool iconRows = false;
     Value mode = Value("load");
     int imageLoaderCalls = 0;
     std::vector<std::string> checkedLinks;

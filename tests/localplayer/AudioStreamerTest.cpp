@@ -74,6 +74,8 @@ struct CompressedStream {
     std::vector<int> states;
 };
 
+void PrintTo(const CompressedStream& row, std::ostream* out) { *out << row.name; }
+
 class AudioStreamerCompressedTest : public AudioStreamerTest, public testing::WithParamInterface<CompressedStream> {};
 
 // The same decoder as ffmpeg's, so the same samples, sample for sample.
@@ -131,6 +133,8 @@ struct NoiseStream {
     std::function<std::string()> bytes;
     uint32_t typeHint;
 };
+
+void PrintTo(const NoiseStream& row, std::ostream* out) { *out << row.name; }
 
 class AudioStreamerNoiseTest : public AudioStreamerTest, public testing::WithParamInterface<NoiseStream> {};
 
@@ -194,6 +198,8 @@ struct ShortStream {
     const char* name;
     size_t bytes;
 };
+
+void PrintTo(const ShortStream& row, std::ostream* out) { *out << row.name; }
 
 class AudioStreamerShortTest : public AudioStreamerTest, public testing::WithParamInterface<ShortStream> {};
 
@@ -326,6 +332,8 @@ struct HeaderCase {
     std::vector<int> states;
 };
 
+void PrintTo(const HeaderCase& row, std::ostream* out) { *out << row.name; }
+
 class AudioStreamerHeaderTest : public AudioStreamerTest, public testing::WithParamInterface<HeaderCase> {};
 
 TEST_P(AudioStreamerHeaderTest, OnlyASuccessfulResponseCarriesAudio) {
@@ -383,6 +391,8 @@ struct StopCase {
     int stateAtStop;
 };
 
+void PrintTo(const StopCase& row, std::ostream* out) { *out << row.name; }
+
 class AudioStreamerStopTest : public AudioStreamerTest, public testing::WithParamInterface<StopCase> {};
 
 TEST_P(AudioStreamerStopTest, StopReturnsPromptlyFromEveryStateWhileTheServerStalls) {
@@ -434,6 +444,8 @@ struct InterruptionCase {
     bool pausedByUser;
     int stateAfter;
 };
+
+void PrintTo(const InterruptionCase& row, std::ostream* out) { *out << row.name; }
 
 class AudioStreamerInterruptionTest : public AudioStreamerTest,
                                       public testing::WithParamInterface<InterruptionCase> {};

@@ -38,6 +38,8 @@ struct PlayedFile {
     std::vector<int> states;
 };
 
+void PrintTo(const PlayedFile& row, std::ostream* out) { *out << row.name; }
+
 class FileAudioStreamerFormatTest : public FileAudioStreamerTest, public testing::WithParamInterface<PlayedFile> {};
 
 TEST_P(FileAudioStreamerFormatTest, AFileIsHeardExactlyAsItsReferenceDecodesIt) {
@@ -75,6 +77,8 @@ struct SeekedFile {
     int sampleRate;
     int seconds;
 };
+
+void PrintTo(const SeekedFile& row, std::ostream* out) { *out << row.name; }
 
 class FileAudioStreamerSeekTest : public FileAudioStreamerTest, public testing::WithParamInterface<SeekedFile> {};
 

@@ -143,6 +143,8 @@ struct Decoded {
     int sampleRate;
 };
 
+void PrintTo(const Decoded& row, std::ostream* out) { *out << row.name; }
+
 class StreamReaderDecodeTest : public StreamReaderPlayTest, public testing::WithParamInterface<Decoded> {};
 
 // Odd write sizes cut frames, pages and packets between deliveries. The
@@ -192,6 +194,8 @@ struct BadStream {
     // What is heard is the reference's beginning (else only: something is).
     bool heardIsPrefix;
 };
+
+void PrintTo(const BadStream& row, std::ostream* out) { *out << row.name; }
 
 std::string cutTo(std::string bytes, double fraction) {
     bytes.resize(size_t(double(bytes.size()) * fraction));

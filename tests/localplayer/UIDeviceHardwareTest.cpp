@@ -16,6 +16,8 @@ struct DeviceCase {
     bool armv7;
 };
 
+void PrintTo(const DeviceCase& row, std::ostream* out) { *out << row.identifier; }
+
 class UIDeviceHardwareTest : public testing::TestWithParam<DeviceCase> {
 protected:
     void TearDown() override {

@@ -239,6 +239,8 @@ struct GroupDrop {
     const char* command;
 };
 
+void PrintTo(const GroupDrop& row, std::ostream* out) { *out << row.what; }
+
 class GroupDropTest : public MultiPlayerEditingTest, public testing::WithParamInterface<GroupDrop> {};
 
 // Groups, in order: Garden alone; Kitchen with Study; Bath alone.

@@ -30,6 +30,7 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Net/UDPSocket.h"
 #include "Platform/Image/Image.h"
+#include "Platform/UI/ThemeIcons.h"
 #include "Platform/Foundation/Value.h"
 #include "Platform/Storage/FileSystem.h"
 #include "Platform/Storage/PropertyList.h"
@@ -976,8 +977,13 @@ TEST(HovraProgramTest, TheRadioListShowsTheOwnRowThenTheServersEntryPoints) {
 // The frame in the window of the first view whose line in a printed tree
 // holds the text: its own frame moved by those of the views it is in. Empty
 // when none shows it.
-std::optional<std::array<double, 4>> windowFrameOfLine(const std::string& tree, const std::string& text) {
+// Given a line's text to look within, only a line inside the first view
+// whose line holds that text counts.
+std::optional<std::array<double, 4>> windowFrameOfLine(const std::string& tree, const std::string& text,
+                                                       const std::string& within = {}) {
     std::vector<std::pair<size_t, std::array<double, 2>>> enclosing;  // indentation, origin in the window
+    std::optional<size_t> withinIndent;
+    bool inside = within.empty();
     std::istringstream lines(tree);
     std::string line;
     while (std::getline(lines, line)) {
@@ -993,9 +999,18 @@ std::optional<std::array<double, 4>> windowFrameOfLine(const std::string& tree, 
             origin[0] += enclosing.back().second[0];
             origin[1] += enclosing.back().second[1];
         }
-        enclosing.emplace_back(indent, origin);
-        if (line.find(text) != std::string::npos)
+        // A scrolled view's subviews lie where its content is scrolled to.
+        std::array<double, 2> scrolled{};
+        if (size_t at = line.find(" scrolled ", open); at != std::string::npos)
+            std::sscanf(line.c_str() + at, " scrolled %lf,%lf", &scrolled[0], &scrolled[1]);
+        enclosing.emplace_back(indent, std::array<double, 2>{origin[0] - scrolled[0], origin[1] - scrolled[1]});
+        if (withinIndent && indent <= *withinIndent) return std::nullopt;
+        if (inside && line.find(text) != std::string::npos)
             return std::array<double, 4>{origin[0], origin[1], frame[2], frame[3]};
+        if (!inside && line.find(within) != std::string::npos) {
+            withinIndent = indent;
+            inside = true;
+        }
     }
     return std::nullopt;
 }
@@ -2663,53 +2678,6 @@ TEST(HovraProgramTest, ABareLaterStartBringsTheRunningWindowBack) {
     EXPECT_EQ(program.terminate(), 0);
 }
 
-// The rows of the home menu's nodes show the home menu's icons by their
-// ids: "Hovra Settings" under Settings, where a first start opens, and "Web
-// Browser" under Extras. The row's image view holds the picture, which
-// fills the middle of it with its dark shape; a row without an icon has no
-// image view, its title standing where the icon would.
-TEST(HovraProgramTest, TheSettingsAndExtrasRowsShowTheirIcons) {
-    ScopedDisplay none(nullptr);
-    FakeMusicServer fake;
-    ASSERT_TRUE(startWithRecordedMenus(fake));
-    std::string data = dataDirectory();
-    const std::string shots[] = {data + "/settings.png", data + "/extras.png"};
-    std::string script = writeScript(data, std::string(kToTheHomeMenu) + "waitshown \"Player Settings\"\ntree\nsnapshot " +
-                                               shots[0] + "\ntap \"Extras\"\nwaitshown \"Web Browser\"\ntree\nsnapshot " +
-                                               shots[1] + "\nquit\n");
-    Program program(fake, {"--data", data, "--script", script});
-    EXPECT_EQ(program.wait(), 0);
-    auto trees = printedTrees(program.readToEnd());
-    EXPECT_EQ(program.log().find("script line"), std::string::npos) << program.log();
-    ASSERT_EQ(trees.size(), 2u) << program.log();
-    const char* rows[] = {"Hovra Settings", "Web Browser"};
-    for (size_t shown = 0; shown < 2; ++shown) {
-        SCOPED_TRACE(rows[shown]);
-        const std::string& tree = trees[shown];
-        std::optional<std::array<double, 4>> row = windowFrame(tree, rows[shown]);
-        ASSERT_TRUE(row) << tree;
-        size_t cell = tree.find("SBCellBase \"" + std::string(rows[shown]) + "\"");
-        size_t icon = tree.find("ImageView (", cell);
-        ASSERT_LT(icon, tree.find("TableCellAccessory", cell)) << "no icon in the row\n" << tree;
-        std::array<double, 4> place{};
-        ASSERT_EQ(std::sscanf(tree.c_str() + icon, "ImageView (%lf %lf %lf %lf)", &place[0], &place[1], &place[2],
-                              &place[3]),
-                  4);
-        auto picture = Image::imageWithContentsOfFile(shots[shown]);
-        ASSERT_TRUE(picture);
-        // The middle 20 points of the image view: the picture's shape.
-        double middleX = (*row)[0] + place[0] + place[2] / 2, middleY = (*row)[1] + place[1] + place[3] / 2;
-        int dark = 0;
-        for (int y = -10; y < 10; ++y) {
-            for (int x = -10; x < 10; ++x) {
-                std::array<int, 3> pixel = pixelAt(*picture, middleX + x, middleY + y);
-                if (pixel[0] + pixel[1] + pixel[2] < 300) ++dark;
-            }
-        }
-        EXPECT_GT(dark, 300) << "of 400";
-    }
-}
-
 // A music-folder track's information menu in its popover: "Show Artwork"
 // shows the cover there, the popover sized to the picture, and a tap on
 // the picture goes back to the menu.
@@ -2977,6 +2945,122 @@ TEST(HovraProgramTest, TimesPickedForAnAlarmAndTheDailyRescanReachTheServer) {
     EXPECT_EQ(timesSent(fake, kitchen, "pref plugin.rescan:time value:24300 enabled:1" + ours), 1)
         << testing::PrintToString(commandsSentFor(fake, kitchen));
     EXPECT_EQ(fake.rescan().scheduledTime(), "24300");
+}
+
+// The theme's icon of the name, as the program draws it.
+std::shared_ptr<Image> themeIconNamed(const std::string& iconName) {
+    for (const ThemeIcons::Mapping& mapping : ThemeIcons::mappings())
+        if (iconName == mapping.iconName) return ThemeIcons::imageNamed(mapping.imageName);
+    return nullptr;
+}
+
+// The icon's cover (0 to 1) at a point of its own pixels, between the four
+// pixels around it.
+double coverAt(const Image& icon, double x, double y) {
+    auto alpha = [&](int px, int py) {
+        px = std::clamp(px, 0, icon.width() - 1), py = std::clamp(py, 0, icon.height() - 1);
+        return icon.pixels()[(size_t(py) * size_t(icon.width()) + size_t(px)) * 4 + 3] / 255.0;
+    };
+    int x0 = int(std::floor(x)), y0 = int(std::floor(y));
+    double fx = x - x0, fy = y - y0;
+    return (alpha(x0, y0) * (1 - fx) + alpha(x0 + 1, y0) * fx) * (1 - fy) +
+           (alpha(x0, y0 + 1) * (1 - fx) + alpha(x0 + 1, y0 + 1) * fx) * fy;
+}
+
+// How well the ink a snapshot shows in a frame matches the icon scaled to
+// the frame, 0 to 1: of the ink either holds, the share both hold. A
+// pixel's ink is how far it lies from the ground (the snapshot's colour
+// just left of the frame) toward the icons' ink.
+double inkMatch(const Image& shot, const std::array<double, 4>& frame, const Image& icon) {
+    std::array<int, 3> ground = pixelAt(shot, frame[0] - 3, frame[1] + frame[3] / 2);
+    Color ink = ThemeIcons::ink();
+    double groundSum = ground[0] + ground[1] + ground[2];
+    double inkSum = (ink.red + ink.green + ink.blue) * 255;
+    double both = 0, either = 0;
+    for (int y = 0; y < int(frame[3]); ++y) {
+        for (int x = 0; x < int(frame[2]); ++x) {
+            std::array<int, 3> pixel = pixelAt(shot, frame[0] + x, frame[1] + y);
+            double shown = std::clamp((groundSum - (pixel[0] + pixel[1] + pixel[2])) / (groundSum - inkSum), 0.0, 1.0);
+            double drawn = coverAt(icon, (x + 0.5) * icon.width() / frame[2] - 0.5,
+                                   (y + 0.5) * icon.height() / frame[3] - 0.5);
+            both += std::min(shown, drawn);
+            either += std::max(shown, drawn);
+        }
+    }
+    return either > 0 ? both / either : 0;
+}
+
+// A real server's rows show the theme's icon that stands for each, in the
+// menu column and in the settings and extras menus; the titles of a menu
+// line up, its rows without an icon keeping the icon's room.
+TEST(HovraProgramTest, TheRowsOfAServersMenusShowTheThemesIconsThatFitThem) {
+    ScopedDisplay none(nullptr);
+    FakeMusicServer fake;
+    // Two entries a real server has beside the recorded ones, as it sends them.
+    auto entry = [](const char* id, const char* node, const char* text, int weight, const Value& command) {
+        return Value::dictionary({{"id", id}, {"node", node}, {"text", text}, {"weight", weight},
+                                  {"actions", Value::dictionary({{"go", Value::dictionary({{"cmd", command},
+                                                                                           {"player", 0}})}})}});
+    };
+    ASSERT_TRUE(startWithRecordedMenus(
+        fake, {entry("opmlselectRemoteLibrary", "myMusic", "Remote Music Libraries", 105,
+                     Value::array({"selectRemoteLibrary", "items"})),
+               entry("audioscrobbler", "settings", "Last.fm Audioscrobbler", 90,
+                     Value::array({"audioscrobbler", "settings"}))}));
+    struct Shot {
+        std::string steps;
+        std::vector<std::pair<std::string, std::string>> rows;  // the row, the theme's icon it shows
+    };
+    const Shot shots[] = {
+        {"waitshown \"Player Settings\"\n", {{"Hovra Settings", "preferences-system-symbolic"}}},
+        {"tap \"Player Settings\"\nwaitshown \"Last.fm Audioscrobbler\"\n",
+         {{"Alarm Clock", "alarm-symbolic"},
+          {"Audio", "audio-speakers-symbolic"},
+          {"Sleep", "weather-clear-night-symbolic"},
+          {"Last.fm Audioscrobbler", "emblem-shared-symbolic"}}},
+        {"tap \"Audio\"\nwaitshown \"Crossfade\"\n",
+         {{"Crossfade", "media-playlist-consecutive-symbolic"}, {"Volume Adjustment", "audio-volume-high-symbolic"}}},
+        {"tap \"Extras\"\nwaitshown \"Web Browser\"\n",
+         {{"Web Browser", "web-browser-symbolic"}, {"Extras", "application-x-addon-symbolic"}}},
+        // The column scrolls to the tab chosen, its neighbours in view.
+        {std::string("tab \"myMusicMusicFolder\"\n") + kPastTheTutorial,
+         {{"Top Tracks", "view-sort-descending-symbolic"},
+          {"Flop Tracks", "view-sort-ascending-symbolic"},
+          {"Disks and folders", "drive-harddisk-symbolic"}}},
+        {"tab \"iradios\"\n",
+         {{"Library Views", "accessories-dictionary-symbolic"},
+          {"Remote Music Libraries", "folder-remote-symbolic"},
+          {"Radios", "network-cellular-symbolic"}}},
+    };
+    std::string data = dataDirectory();
+    std::string script = kToTheHomeMenu;
+    for (size_t shot = 0; shot < std::size(shots); ++shot)
+        script += shots[shot].steps + "tree\nsnapshot " + data + "/" + std::to_string(shot) + ".png\n";
+    Program program(fake, {"--data", data, "--script", writeScript(data, script + "quit\n")});
+    // Its trees are more than a pipe holds: the log is read while it runs.
+    ASSERT_TRUE(program.endsWithin(kPatientWait)) << program.log();
+    EXPECT_EQ(program.exitStatus(), 0);
+    auto trees = printedTrees(program.log());
+    EXPECT_EQ(program.log().find("script line"), std::string::npos) << program.log();
+    ASSERT_EQ(trees.size(), std::size(shots)) << program.log();
+    for (size_t shot = 0; shot < std::size(shots); ++shot) {
+        auto picture = Image::imageWithContentsOfFile(data + "/" + std::to_string(shot) + ".png");
+        ASSERT_TRUE(picture);
+        for (const auto& [row, iconName] : shots[shot].rows) {
+            std::shared_ptr<Image> icon = themeIconNamed(iconName);
+            auto frame = windowFrameOfLine(trees[shot], "ImageView (", "\"" + row + "\" (");
+            if (!icon || !frame) {
+                ADD_FAILURE() << row << ": " << (icon ? "no icon in the row\n" + trees[shot] : "no " + iconName);
+                continue;
+            }
+            EXPECT_GT(inkMatch(*picture, *frame, *icon), 0.75) << row << " as " << iconName;
+        }
+    }
+    auto titleStart = [&](const std::string& title) {
+        return windowFrameOfLine(trees[0], "Label \"" + title + "\" (");
+    };
+    ASSERT_TRUE(titleStart("Hovra Settings") && titleStart("Don't Stop The Music")) << trees[0];
+    EXPECT_EQ((*titleStart("Don't Stop The Music"))[0], (*titleStart("Hovra Settings"))[0]);
 }
 
 }  // namespace

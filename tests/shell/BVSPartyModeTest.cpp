@@ -20,6 +20,8 @@ struct PartyCase {
     bool storedListIsDictionary;
 };
 
+void PrintTo(const PartyCase& row, std::ostream* out) { *out << row.name; }
+
 const Value kBlockList = Value::dictionary({{"myMusicAlbums", Value::dictionary({{"text", "Albums"}})}});
 
 // The queries over the stored settings, as the launch registers their

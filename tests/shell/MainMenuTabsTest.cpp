@@ -278,9 +278,10 @@ TEST_F(MainMenuTabsTest, TheTabOrderOfTwoEntries) {
     }
 }
 
-// Icons: the icon table by id, a numeric "menuIconID" under its text, an
-// "opml" entry without one falling back to the music stores' icon, and a
-// server icon loaded, kept under the entry's id and shown at the next build.
+// Icons: the icon table by id (the server's own entries among them), a
+// numeric "menuIconID" under its text, an "opml" entry without one falling
+// back to the music stores' icon, and a server icon loaded, kept under the
+// entry's id and shown at the next build.
 TEST_F(MainMenuTabsTest, TabsFindTheirIcons) {
     EXPECT_FALSE(HovraAppAppDelegate::getMainMenuIcon(Value("myMusicAlbums")));  // no table before the first tab
     loadCapturedMenu();
@@ -291,9 +292,14 @@ TEST_F(MainMenuTabsTest, TabsFindTheirIcons) {
     HovraAppAppDelegate::setMainMenuIcon(Value::object(mark), Value("321"));
     HovraAppAppDelegate::setMainMenuIcon(Value("not an image"), Value("322"));
     EXPECT_FALSE(HovraAppAppDelegate::getMainMenuIcon(Value("322")));
-    EXPECT_EQ(tabTitled("Albums")->tabBarItem().image, Image::imageNamed("ListIconAlbums.png"));
-    EXPECT_EQ(tabTitled("Library Views")->tabBarItem().image, Image::imageNamed("featured.png"));
-    EXPECT_EQ(tabTitled("My Apps")->tabBarItem().image, Image::imageNamed("myappsbw.png"));
+    const std::pair<const char*, const char*> pictures[] = {
+        {"Albums", "ListIconAlbums.png"},       {"My Apps", "myappsbw.png"},
+        {"Library Views", "libraryViews.png"},  {"Disks and folders", "disksAndFolders.png"},
+        {"Top Tracks", "topTracks.png"},        {"Flop Tracks", "flopTracks.png"},
+    };
+    for (const auto& [title, picture] : pictures) {
+        EXPECT_EQ(tabTitled(title)->tabBarItem().image, Image::imageNamed(picture)) << title;
+    }
 
     Value numbered = entry("numbered", "home", "Numbered", Value(500));
     numbered.setObject(321, "menuIconID");
@@ -301,8 +307,10 @@ TEST_F(MainMenuTabsTest, TabsFindTheirIcons) {
     loaded.setObject("icons/jazz.png", "menuIcon");
     HVMenu::addMenuItem(numbered, false);
     HVMenu::addMenuItem(loaded, false);
+    HVMenu::addMenuItem(entry("opmlstore", "home", "Store", Value(502)), false);
     home->announceMenuChanged(Value::array({"home"}));
     EXPECT_EQ(tabTitled("Numbered")->tabBarItem().image, mark);
+    EXPECT_EQ(tabTitled("Store")->tabBarItem().image, Image::imageNamed("featured.png"));
     EXPECT_FALSE(tabTitled("Jazz Radio")->tabBarItem().image);  // on its way
     ASSERT_TRUE(runUntil([&] { return tabTitled("Jazz Radio")->tabBarItem().image != nullptr; }));
     EXPECT_EQ(HovraAppAppDelegate::getMainMenuIcon(Value("jazzRadio")).objectAs<Image>(),

@@ -299,6 +299,10 @@ struct LayoutCase {
     double bottomY;
 };
 
+void PrintTo(const LayoutCase& row, std::ostream* out) {
+    *out << (row.landscape ? "landscape" : "portrait") << ", top item " << row.topItem << ", bottom item " << row.bottomItem;
+}
+
 class NoTabBarLayoutTest : public NoTabBarControllerTest, public testing::WithParamInterface<LayoutCase> {};
 
 // The container fills the screen, as the desktop's window has no status

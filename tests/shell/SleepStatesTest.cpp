@@ -21,11 +21,13 @@ struct SleepCase {
     bool backgroundTask;
 };
 
-std::string describe(const testing::TestParamInfo<SleepCase>& info) {
-    const SleepCase& c = info.param;
+// What sets the case apart, as its test is named: "BackgroundKeepTask".
+std::string describe(const SleepCase& c) {
     return std::string(c.background ? "Background" : "Resign") + (c.keepConnection ? "Keep" : "") +
            (c.task ? "Task" : "") + (c.playing ? "Playing" : "");
 }
+
+void PrintTo(const SleepCase& row, std::ostream* out) { *out << describe(row); }
 
 class SleepStatesTest : public LifeCycleTest, public testing::WithParamInterface<SleepCase> {};
 
@@ -75,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
         SleepCase{false, true, false, true, 1, true, false, false, true},
         SleepCase{false, false, true, true, 2, true, false, false, false},
         SleepCase{false, true, true, true, 2, true, false, false, true}),
-    describe);
+    [](const testing::TestParamInfo<SleepCase>& info) { return describe(info.param); });
 
 }  // namespace
 }  // namespace hv
