@@ -165,6 +165,9 @@ public:
     void itemPlayWithIndexPath(const IndexPath& path, const std::string& name);
     // "do", "go" or nil.
     Value findDoGoAction(const Value& item) const;
+    // The row's "go" plays it: the item sends it as "play" ("goAction"), or
+    // its own or the level's "go" shows now playing.
+    bool goActionPlays(const Value& item) const;
     // A new resolved action; nil for none.
     Value findAction(const std::string& name, const Value& item,
                      const std::optional<IndexPath>& path) const override;
