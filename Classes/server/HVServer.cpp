@@ -67,6 +67,7 @@ const EventName kEvents[] = {
     {HVServer::EventErrorState, HVServer::kErrorState, &ServerAnnounce::notifyServerErrorChanged},
     {HVServer::EventServerStreamConnected, HVServer::kServerStreamConnected,
      &ServerAnnounce::notifyServerStreamConnected},
+    {HVServer::EventFavoritesChanged, HVServer::kFavoritesChanged, &ServerAnnounce::notifyFavoritesChanged},
 };
 
 const char* eventName(unsigned bit) {
@@ -296,8 +297,10 @@ void HVServer::unregisterNotifiersForTarget(ServerAnnounce* target) {
 }
 
 void HVServer::launchNotifications(unsigned mask) {
-    static const unsigned kOrder[] = {EventServerAdded,       EventServerRemoved,         EventServerInvalidCache,
-                                      EventServerNameChanged, EventServerStreamConnected, EventPlayersCheckNumber};
+    static const unsigned kOrder[] = {EventServerAdded,        EventServerRemoved,
+                                      EventServerInvalidCache, EventServerNameChanged,
+                                      EventServerStreamConnected, EventPlayersCheckNumber,
+                                      EventFavoritesChanged};
     for (unsigned bit : kOrder)
         if (mask & bit) NotificationCenter::defaultCenter().post(eventName(bit), this);
 }

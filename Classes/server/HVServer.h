@@ -35,6 +35,7 @@ public:
     virtual void notifyServerNameChanged(const Notification&) {}
     virtual void notifyServerErrorChanged(const Notification&) {}
     virtual void notifyServerStreamConnected(const Notification&) {}
+    virtual void notifyFavoritesChanged(const Notification&) {}
 };
 
 // One known music server, and at class level the registry of all known
@@ -54,6 +55,8 @@ public:
         EventServerNameChanged = 0x1000,
         EventErrorState = 0x2000,
         EventServerStreamConnected = 0x4000,
+        // A command that edits the server's favourites has been carried out.
+        EventFavoritesChanged = 0x8000,
     };
     static constexpr const char* kPlayersCheckNumber = "HovraPlayersCheckNumber";
     static constexpr const char* kCurrentServerChanged = "HovraServersCurrentServerChanged";
@@ -63,6 +66,7 @@ public:
     static constexpr const char* kServerNameChanged = "HovraServersServerNameChanged";
     static constexpr const char* kErrorState = "HovraServersErrorState";
     static constexpr const char* kServerStreamConnected = "HovraServersServerStreamConnected";
+    static constexpr const char* kFavoritesChanged = "HovraServersFavoritesChanged";
     static constexpr int kDefaultPort = 9000;
     static constexpr int kDefaultWOLPort = 3483;
 

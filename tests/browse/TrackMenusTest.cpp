@@ -325,6 +325,39 @@ TEST_F(TrackMenusTest, ASingleFavoriteTrackIsListedAndASingleFolderOpened) {
     }
 }
 
+// Favourites made before (as the home menu makes them at start) and not
+// yet shown list the one saved meanwhile from a track's information menu
+// once they show; one deleted while they show goes at once.
+TEST_F(TrackMenusTest, FavoritesShowWhatWasSavedAndDeleted) {
+    auto favorites = std::dynamic_pointer_cast<BVFavorites>(
+        ViewControllerRegistry::makeWithRootTitle("BVFavorites", "Favorites", Value()));
+    ASSERT_TRUE(favorites && loaded(*favorites));
+    Value info = item({{"cmd", words({"trackinfo", "items"})}, {"params", item({{"track_id", "4"}, {"menu", 1}})}});
+    auto track = BVMenu::initWithTitle<BVMenuPad>("Study in A", info, Value(), Value(), BVMenu::kCommandSort);
+    showInTab(track);
+    ASSERT_TRUE(loaded(*track));
+    int save = 0;
+    while (save < track->count() && track->itemAt(IndexPath{0, save})["text"] != Value("Save to Favorites")) ++save;
+    select(*track, save);
+    auto* question = dynamic_cast<BVMenu*>(popoverScreen(*track));
+    ASSERT_TRUE(question && loaded(*question));
+    ASSERT_EQ(question->itemAt(IndexPath{0, 1})["text"], Value("Add Study in A"));
+    select(*question, 1);
+    ASSERT_TRUE(runUntil([&] { return !popoverScreen(*track); }));
+
+    showInTab(favorites);
+    auto listed = [&](const char* text) {
+        std::vector<std::string> rows = visibleTexts(*favorites);
+        return std::find(rows.begin(), rows.end(), text) != rows.end();
+    };
+    EXPECT_TRUE(hv::loadUntil(fake, *server, *clock, [&] { return listed("Study in A"); }));
+    EXPECT_TRUE(listed("Study in C"));
+
+    HVPlayer::currentPlayer()->requestCMD(words({"favorites", "delete", "item_id:0"}));
+    EXPECT_TRUE(hv::loadUntil(fake, *server, *clock, [&] { return !listed("Study in C"); }));
+    EXPECT_TRUE(listed("Study in A"));
+}
+
 // Both tutorials installed, as the program does: an album's track menu and
 // the favourites bring the play modes' tutorial, never the context menus',
 // once in a run.
