@@ -146,6 +146,10 @@ public:
 
     void announceListNew(HVBaseList* list) override;
     void viewWillAppear(bool animated) override;
+    // A level in view is loaded again once the current server's library
+    // scan is done: what it showed may have said the server was scanning.
+    // One out of view is loaded again when it next shows.
+    void notifyServerRescanDone(const Notification& notification) override;
     int numberOfSectionsInTableView(TableView& table) override;
     std::string titleForHeaderInSection(TableView& table, int section) override;
     bool menuHasSectionForKey(const std::string& key);
@@ -270,6 +274,7 @@ private:
     std::string style_;
     Value parentId_;
     Registration artwork_;
+    Registration rescanDone_ = HVServer::registerServerNotifier(this, HVServer::EventServerRescanDone);
     std::shared_ptr<LinkCheckAnswer> linkAnswers_ = std::make_shared<LinkCheckAnswer>(
         [this](const std::shared_ptr<LinkData>& result) { getLinkCheckResult(*result); });
 };

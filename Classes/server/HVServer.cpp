@@ -68,6 +68,7 @@ const EventName kEvents[] = {
     {HVServer::EventServerStreamConnected, HVServer::kServerStreamConnected,
      &ServerAnnounce::notifyServerStreamConnected},
     {HVServer::EventFavoritesChanged, HVServer::kFavoritesChanged, &ServerAnnounce::notifyFavoritesChanged},
+    {HVServer::EventServerRescanDone, HVServer::kServerRescanDone, &ServerAnnounce::notifyServerRescanDone},
 };
 
 const char* eventName(unsigned bit) {
@@ -300,7 +301,7 @@ void HVServer::launchNotifications(unsigned mask) {
     static const unsigned kOrder[] = {EventServerAdded,        EventServerRemoved,
                                       EventServerInvalidCache, EventServerNameChanged,
                                       EventServerStreamConnected, EventPlayersCheckNumber,
-                                      EventFavoritesChanged};
+                                      EventFavoritesChanged,   EventServerRescanDone};
     for (unsigned bit : kOrder)
         if (mask & bit) NotificationCenter::defaultCenter().post(eventName(bit), this);
 }

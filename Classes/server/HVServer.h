@@ -36,6 +36,7 @@ public:
     virtual void notifyServerErrorChanged(const Notification&) {}
     virtual void notifyServerStreamConnected(const Notification&) {}
     virtual void notifyFavoritesChanged(const Notification&) {}
+    virtual void notifyServerRescanDone(const Notification&) {}
 };
 
 // One known music server, and at class level the registry of all known
@@ -57,6 +58,8 @@ public:
         EventServerStreamConnected = 0x4000,
         // A command that edits the server's favourites has been carried out.
         EventFavoritesChanged = 0x8000,
+        // The server's status no longer says it scans its library.
+        EventServerRescanDone = 0x10000,
     };
     static constexpr const char* kPlayersCheckNumber = "HovraPlayersCheckNumber";
     static constexpr const char* kCurrentServerChanged = "HovraServersCurrentServerChanged";
@@ -67,6 +70,7 @@ public:
     static constexpr const char* kErrorState = "HovraServersErrorState";
     static constexpr const char* kServerStreamConnected = "HovraServersServerStreamConnected";
     static constexpr const char* kFavoritesChanged = "HovraServersFavoritesChanged";
+    static constexpr const char* kServerRescanDone = "HovraServersServerRescanDone";
     static constexpr int kDefaultPort = 9000;
     static constexpr int kDefaultWOLPort = 3483;
 
@@ -335,6 +339,8 @@ public:
     void setHasSubscription(bool has) { hasSubscription_ = has; }
     int numplayers() const { return numplayers_; }
     void setNumplayers(int count) { numplayers_ = count; }
+    // The last status said the server scans its library ("rescan").
+    bool rescanning() const { return rescanning_; }
 
     // ---- library cache validity ----
 
@@ -436,6 +442,7 @@ private:
     std::string version_;
     Value canQueries_;
     bool doingFullRescan_ = false;
+    bool rescanning_ = false;
     // The status request waiting for its answer (0: none) and when it left.
     int statusRequestID_ = 0;
     TimeInterval statusRequestTime_ = 0;

@@ -90,7 +90,7 @@ FakeMusicServer::FakeMusicServer()
             return entries ? players_.playlistControl(command, *entries) : FakeReply::notDispatchable();
         }
         if (auto reply = rescan_.answer(command)) return *reply;
-        if (auto reply = FakePlayerMenus::answer(command)) return *reply;
+        if (auto reply = FakePlayerMenus::answer(command, rescan_.isRunning())) return *reply;
         if (command.startsWith({"favorites", "playlist"})) {
             auto entries = library_.favoriteEntries(command);
             return entries ? players_.playlistControl(asPlaylistControl(command, command.word(2)), *entries)
