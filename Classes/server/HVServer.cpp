@@ -298,10 +298,9 @@ void HVServer::unregisterNotifiersForTarget(ServerAnnounce* target) {
 }
 
 void HVServer::launchNotifications(unsigned mask) {
-    static const unsigned kOrder[] = {EventServerAdded,        EventServerRemoved,
-                                      EventServerInvalidCache, EventServerNameChanged,
-                                      EventServerStreamConnected, EventPlayersCheckNumber,
-                                      EventFavoritesChanged,   EventServerRescanDone};
+    static const unsigned kOrder[] = {EventServerAdded,       EventServerRemoved,         EventServerInvalidCache,
+                                      EventServerNameChanged, EventServerStreamConnected, EventPlayersCheckNumber,
+                                      EventFavoritesChanged,  EventServerRescanDone};
     for (unsigned bit : kOrder)
         if (mask & bit) NotificationCenter::defaultCenter().post(eventName(bit), this);
 }

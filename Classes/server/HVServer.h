@@ -339,8 +339,6 @@ public:
     void setHasSubscription(bool has) { hasSubscription_ = has; }
     int numplayers() const { return numplayers_; }
     void setNumplayers(int count) { numplayers_ = count; }
-    // The last status said the server scans its library ("rescan").
-    bool rescanning() const { return rescanning_; }
 
     // ---- library cache validity ----
 
@@ -442,6 +440,7 @@ private:
     std::string version_;
     Value canQueries_;
     bool doingFullRescan_ = false;
+    // The last status said the server scans its library ("rescan").
     bool rescanning_ = false;
     // The status request waiting for its answer (0: none) and when it left.
     int statusRequestID_ = 0;

@@ -317,7 +317,8 @@ TEST_F(TrackMenusTest, ASingleFavoriteTrackIsListedAndASingleFolderOpened) {
         ASSERT_TRUE(shown);
         std::vector<std::string> rows = visibleTexts(*shown);
         EXPECT_NE(std::find(rows.begin(), rows.end(), c.shown), rows.end()) << ::testing::PrintToString(rows);
-        for (const Value& command : sent) EXPECT_NE(command.objectAtIndex(1), Value("playlist")) << command.description();
+        for (const Value& command : sent)
+            EXPECT_NE(command.objectAtIndex(1), Value("playlist")) << command.description();
         EXPECT_NE(fake.playerModel().player(FakePlayer::kitchen().id)->mode, "play");
         tabs().setViewControllers({});
         navigations.clear();
@@ -366,9 +367,8 @@ TEST_F(TrackMenusTest, TrackMenusBringThePlayModeTutorialOnce) {
         const char* name;
         std::function<std::shared_ptr<BVTracksMenu>()> show;
     };
-    const Case cases[] = {
-        {"album", [&] { return shownTracksMenu(trackLevel(2)); }},
-        {"favourites", [&] { return std::shared_ptr<BVTracksMenu>(shownFavorites()); }}};
+    const Case cases[] = {{"album", [&] { return shownTracksMenu(trackLevel(2)); }},
+                          {"favourites", [&] { return std::shared_ptr<BVTracksMenu>(shownFavorites()); }}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         BVBase::resetClassStateForTesting();

@@ -145,12 +145,12 @@ TEST_F(ServerMenuTest, RowsWithNothingToShowOrDoAreDropped) {
 
     owner = ListOwner();
     Value go = Value::dictionary({{"go", Value::dictionary({{"cmd", Value::array({"extras", "items"})}})}});
-    Value rows = Value::array({Value::dictionary(), Value::dictionary({{"text", ""}}),
-                               Value::dictionary({{"type", "text"}, {"style", "itemNoAction"}}),
-                               Value::dictionary({{"actions", go}}), Value::dictionary({{"input", Value::dictionary()}}),
-                               Value::dictionary({{"checkbox", 0}}),
-                               Value::dictionary({{"params", Value::dictionary({{"item_id", "3"}})}}),
-                               Value::dictionary({{"text", "Empty"}, {"style", "itemNoAction"}, {"action", "none"}})});
+    Value rows = Value::array(
+        {Value::dictionary(), Value::dictionary({{"text", ""}}),
+         Value::dictionary({{"type", "text"}, {"style", "itemNoAction"}}), Value::dictionary({{"actions", go}}),
+         Value::dictionary({{"input", Value::dictionary()}}), Value::dictionary({{"checkbox", 0}}),
+         Value::dictionary({{"params", Value::dictionary({{"item_id", "3"}})}}),
+         Value::dictionary({{"text", "Empty"}, {"style", "itemNoAction"}, {"action", "none"}})});
     menus.serveMenu({"extras", "items"}, Value::dictionary({{"count", int(rows.count())}, {"item_loop", rows}}));
     auto menu = HVMenu::initWithCommand(browseQuery(), "", SortText, &owner, owner.action(), 100);
     ASSERT_TRUE(ownerHeard(1));

@@ -421,9 +421,11 @@ Value FakeLibraryMenus::addFavoriteQuestion(const std::string& title, const std:
     Value cancel = Value::dictionary({{"cmd", Value::array({"jiveblankcommand"})}, {"player", 0}});
     Value add = playerAction(Value::array({"favorites", "add"}), Value::dictionary({{"title", title}, {"url", url}}));
     Value rows = Value::array(
-        {Value::dictionary({{"text", "Cancel"}, {"actions", Value::dictionary({{"go", cancel}})}, {"nextWindow", "parent"}}),
-         Value::dictionary(
-             {{"text", "Add " + title}, {"actions", Value::dictionary({{"go", add}})}, {"nextWindow", "grandparent"}})});
+        {Value::dictionary(
+             {{"text", "Cancel"}, {"actions", Value::dictionary({{"go", cancel}})}, {"nextWindow", "parent"}}),
+         Value::dictionary({{"text", "Add " + title},
+                            {"actions", Value::dictionary({{"go", add}})},
+                            {"nextWindow", "grandparent"}})});
     return Value::dictionary({{"count", 2}, {"offset", 0}, {"item_loop", rows}});
 }
 
@@ -441,7 +443,8 @@ Value FakeLibraryMenus::favorites(const FakeLibraryRequest& request) const {
     // As the server's browsing does, an empty level shows one row that says so.
     if (rows.count() == 0)
         rows.addObject(Value::dictionary({{"text", "Empty"}, {"style", "itemNoAction"}, {"action", "none"}}));
-    Value go = defaultAction(Value::array({"favorites", "items"}), Value::dictionary({{"menu", "favorites"}}), "params");
+    Value go =
+        defaultAction(Value::array({"favorites", "items"}), Value::dictionary({{"menu", "favorites"}}), "params");
     Value base = Value::dictionary({{"go", go}});
     for (const auto& [action, verb] : {std::pair{"play", "play"}, std::pair{"add", "add"}, std::pair{"add-hold", "insert"}})
         base.setObject(defaultAction(Value::array({"favorites", "playlist", verb}), Value::dictionary(), "params"),

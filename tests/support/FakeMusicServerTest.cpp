@@ -543,7 +543,9 @@ TEST_F(FakePlayerModelTest, TheScannerStartsReportsItsStepsAndStopsAsCommanded) 
     server.rescan().finish();
     const std::string kitchen = FakePlayer::kitchen().id;
     model().addPlayer(FakePlayer::kitchen());
-    auto scanRow = [&] { return command(kitchen, Value::array({"rescanplugin", "menu", 0, 100}))["item_loop"].objectAtIndex(3); };
+    auto scanRow = [&] {
+        return command(kitchen, Value::array({"rescanplugin", "menu", 0, 100}))["item_loop"].objectAtIndex(3);
+    };
     EXPECT_EQ(scanRow()["text"], Value("Rescan Music Library"));
     command(kitchen, Value::array({"rescanplugin", "rescan"}));
     EXPECT_TRUE(server.rescan().isRunning());
