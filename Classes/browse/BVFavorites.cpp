@@ -17,6 +17,10 @@ Value BVFavorites::buildParent() {
         {{"text", "Favorites"}, {"params", Value::dictionary({{"item_id", "0"}})}, {"actions", actions}});
 }
 
+void BVFavorites::notifyFavoritesChanged(const Notification& notification) {
+    if (notification.objectAs<HVServer>() == HVServer::currentServer()) refreshView(2);
+}
+
 // Every level a favourite opens is a list of tracks.
 bool BVFavorites::isPlaylist(const Value&, const Value&) const { return true; }
 

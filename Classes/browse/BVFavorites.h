@@ -10,6 +10,8 @@ namespace hv {
 // The server's favourites as a track menu of the home menu: its parent item
 // plays, adds or inserts the whole list with the favourites' own commands,
 // never shuffled, and every level a favourite opens is a track menu too.
+// When the program has edited the current server's favourites, the list is
+// loaded again, so the screen shows them as they now are.
 class BVFavorites : public BVTracksMenu {
 public:
     // The command given is ignored: the screen lists the favourites.
@@ -19,6 +21,10 @@ public:
 
     bool usePlayShuffled() const override { return false; }
     bool isPlaylist(const Value& action, const Value& item) const override;
+    void notifyFavoritesChanged(const Notification& notification) override;
+
+private:
+    Registration favoritesChanges_ = HVServer::registerServerNotifier(this, HVServer::EventFavoritesChanged);
 };
 
 }  // namespace hv

@@ -258,6 +258,11 @@ Value BVMenu::findDoGoAction(const Value& item) const {
     return Value();
 }
 
+bool BVMenu::goActionPlays(const Value& item) const {
+    return isString(item["goAction"], "play") || isString(actionsOf(item)["go"]["nextWindow"], "nowPlaying") ||
+           isString(defaultAction("go")["nextWindow"], "nowPlaying");
+}
+
 Value BVMenu::findAction(const std::string& name, const Value& item, const std::optional<IndexPath>& path) const {
     Value redirect = item[name + "Action"];
     std::string effective = redirect.isString() ? redirect.string() : name;

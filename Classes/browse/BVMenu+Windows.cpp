@@ -25,6 +25,9 @@ std::string substituteForInputRow(const std::string& name) {
     return name;
 }
 
+// An audio item without items of its own: what opens it plays it.
+bool isAudioLeaf(const Value& item) { return item["isaudio"].boolValue() && !item["hasitems"].boolValue(); }
+
 NowPlayingScreen* nowPlayingScreen() {
     SharedScreens* shared = SharedScreens::installed();
     return shared ? dynamic_cast<NowPlayingScreen*>(shared->NPviewController()) : nullptr;
@@ -217,12 +220,14 @@ void BVMenu::dismissIfInPopover() {
     if (MPRootIpad* wrapper = popoverWrapper()) wrapper->leave();
 }
 
-// A level holding one album or playlist opens it at once.
+// A level holding one album or playlist opens it at once. A row that
+// plays when opened opens no level: it is listed, for the user to play.
 bool BVMenu::pushout() {
     if (AppState::get("inhibitPushout").intValue() != 0) return false;
     HVMenu* menu = menuList();
     Value item = menu && menu->count() > 0 ? menu->entryForIndexPath(IndexPath{0, 0}) : Value();
     if (!item.isDictionary() || findDoGoAction(item) != Value("go")) return false;
+    if (isAudioLeaf(item) || goActionPlays(item)) return false;
     Value go = findAction("go", item, std::nullopt);
     if (!go || !isPlaylist(go, item)) return false;
     goAction(go, item, std::nullopt);

@@ -151,6 +151,11 @@ void BVMenu::viewWillAppear(bool animated) {
     BVBase::viewWillAppear(animated);
 }
 
+void BVMenu::notifyServerRescanDone(const Notification& notification) {
+    bool inView = isViewLoaded() && view().window();
+    if (cmd_ && inView && notification.objectAs<HVServer>() == HVServer::currentServer()) refreshView(2);
+}
+
 void BVMenu::announceListNew(HVBaseList* list) {
     activeCmds_.clear();
     if (auto* menu = dynamic_cast<HVMenu*>(list)) {

@@ -149,6 +149,10 @@ public:
 
     void announceListNew(HVBaseList* list) override;
     void viewWillAppear(bool animated) override;
+    // A level in view is loaded again once the current server's library
+    // scan is done: what it showed may have said the server was scanning.
+    // One out of view is loaded again when it next shows.
+    void notifyServerRescanDone(const Notification& notification) override;
     int numberOfSectionsInTableView(TableView& table) override;
     std::string titleForHeaderInSection(TableView& table, int section) override;
     bool menuHasSectionForKey(const std::string& key);
@@ -168,6 +172,9 @@ public:
     void itemPlayWithIndexPath(const IndexPath& path, const std::string& name);
     // "do", "go" or nil.
     Value findDoGoAction(const Value& item) const;
+    // The row's "go" plays it: the item sends it as "play" ("goAction"), or
+    // its own or the level's "go" shows now playing.
+    bool goActionPlays(const Value& item) const;
     // A new resolved action; nil for none.
     Value findAction(const std::string& name, const Value& item,
                      const std::optional<IndexPath>& path) const override;
@@ -277,6 +284,7 @@ private:
     };
     MenuIconSearch menuIconSearch_;
     Registration artwork_;
+    Registration rescanDone_ = HVServer::registerServerNotifier(this, HVServer::EventServerRescanDone);
     std::shared_ptr<LinkCheckAnswer> linkAnswers_ = std::make_shared<LinkCheckAnswer>(
         [this](const std::shared_ptr<LinkData>& result) { getLinkCheckResult(*result); });
 };

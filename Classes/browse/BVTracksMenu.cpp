@@ -186,12 +186,7 @@ Value BVTracksMenu::findPlayAction(const Value& item) const {
     Value base = menu ? menu->baseFields() : Value();
     if (!item["actions"] && !base["actions"]) return Value();
     if (BVTracksMenuIsText(item["nextWindow"], "nowPlaying")) return name;
-    if (name) {
-        bool goPlays = BVTracksMenuIsText(item["goAction"], "play") ||
-                       BVTracksMenuIsText(item["actions"]["go"]["nextWindow"], "nowPlaying") ||
-                       BVTracksMenuIsText(base["actions"]["go"]["nextWindow"], "nowPlaying");
-        return Value(goPlays ? "go" : "parent");
-    }
+    if (name) return Value(goActionPlays(item) ? "go" : "parent");
     return item["actions"]["play"] || base["actions"]["play"] ? Value("parent") : Value();
 }
 

@@ -1,6 +1,7 @@
 #include "Classes/library/HVMenu.h"
 
 #include <algorithm>
+#include <set>
 
 #include "Classes/server/HVCometdLoader.h"
 #include "Classes/values/NSDictionaryHovra.h"
@@ -255,7 +256,7 @@ int HVMenu::preprocessList(Value& entries) {
     auto& items = entries.mutableItems();
     size_t before = items.size();
     std::erase_if(items, [&](const Value& entry) {
-        if (!entry.isDictionary()) return true;
+        if (!entry.isDictionary() || isBlankRow(entry)) return true;
         return containsText(merged, entry.objectForKey("text")) && !isMerged(entry);
     });
     int removed = int(before - items.size());
@@ -334,10 +335,12 @@ void HVMenu::popList(const Value& reply) {
     HVTrackList::popList(reply);
 }
 
+// A reply that says nothing of why it has no entries leaves the menu empty.
 Value HVMenu::errorPage(const Value& data) {
     std::string text;
     if (Value failure = data.objectForKey("networkerror")) text = failure.description();
     if (Value failure = data.objectForKey("error")) text = failure.description();
+    if (text.empty()) return Value::dictionary({{loopIdentifier(), Value::array()}, {"count", 0}});
     isError_ = true;
     isFullscreen_ = true;
     return Value::dictionary(
@@ -352,6 +355,16 @@ void HVMenu::popError(const std::string& text, HVJSONRPCRequest*) {
     setLastError(text.empty() ? Value() : Value(text));
     if (numentries() < 0) setNumentries(0);
     tellOwner();
+}
+
+// Only keys that neither show anything nor act, and no text but an empty one.
+bool HVMenu::isBlankRow(const Value& entry) {
+    static const std::set<std::string> kInert = {"text", "type", "style", "id", "node", "weight", "textkey"};
+    Value text = entry.objectForKey("text");
+    if (text && !(text.isString() && text.str().empty())) return false;
+    for (const Value& key : entry.allKeys())
+        if (!key.isString() || !kInert.count(key.string())) return false;
+    return true;
 }
 
 // ---- sections and the image index

@@ -182,6 +182,9 @@ protected:
     // Every "\\n" of the text and the textarea becomes a line break.
     static void breakLines(Value& entry);
     static bool isPlainRow(const Value& entry);
+    // A row with no text and nothing else to show or do (the server's [{}]
+    // under a text area): no row is shown for it.
+    static bool isBlankRow(const Value& entry);
 
 private:
     void initMain();

@@ -33,7 +33,7 @@ int HVTracksMenu::preprocessList(Value& entries) {
     auto& items = entries.mutableItems();
     size_t before = items.size();
     std::erase_if(items, [&](const Value& entry) {
-        if (!entry.isDictionary()) return true;
+        if (!entry.isDictionary() || isBlankRow(entry)) return true;
         if (entry.objectForKey("type").stringValue() == "playall") return true;
         return !entry.objectForKey(paramsString_).isDictionary() && entry.objectForKey("style").stringValue() == "itemplay";
     });

@@ -101,6 +101,28 @@ void listenForServerChanges() {
     registration = HVServer::registerServerNotifier(&listener, HVServer::EventCurrentServerChanged);
 }
 
+// "favorites add", "favorites delete" and the other edits of the server's
+// favourites, given as words or as a query description. The player's own
+// commands, written as JSON text, never edit them.
+bool editsFavorites(const Value& command) {
+    static const std::set<std::string> kEdits = {"add", "addlevel", "delete", "rename", "move"};
+    Value words = command.isDictionary() ? command.objectForKey("cmd") : command;
+    if (!words.isArray() || words.count() < 2) return false;
+    return words.objectAtIndex(0) == Value("favorites") && words.objectAtIndex(1).isString() &&
+           kEdits.count(words.objectAtIndex(1).string());
+}
+
+// The action, and then the server's listeners hear that its favourites
+// changed: a list of them shown anywhere loads them again.
+HVResultSelector tellingFavoritesChanged(HVResultSelector action) {
+    std::string name = action ? action.name() : "favoritesChanged";
+    return HVResultSelector(std::move(name), [action = std::move(action)](const Value& reply, HVPlayer* player) {
+        if (action) action(reply, player);
+        if (HVServer* server = player ? player->server() : nullptr)
+            server->launchNotifications(HVServer::EventFavoritesChanged);
+    });
+}
+
 // A result selector as the stream's message selector: the stream hands over
 // the message alone, the target's action wants the player too.
 HVMessageSelector messageSelector(HVResultSelector action, HVPlayer* player) {
@@ -212,6 +234,11 @@ bool groupExists(const HVSyncedPlaylist* group) {
 
 int HVPlayer::requestCMD(const Value& command, const void* target, HVResultSelector action, HVResultSelector feedback,
                          HVErrorSelector error) {
+    if (editsFavorites(command)) {
+        // Its result is awaited even when the caller does not ask for it.
+        action = tellingFavoritesChanged(std::move(action));
+        if (!target) target = this;
+    }
     HVCometdRequest* request = HVCometdRequest::RequestWithServer(server_, this);
     if (!request) return -1;
     request->setTarget(target, messageSelector(std::move(action), this), std::move(feedback), std::move(error));

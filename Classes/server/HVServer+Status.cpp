@@ -3,6 +3,7 @@
 // player.
 
 #include <cctype>
+#include <utility>
 
 #include "Classes/server/HVNotificationStream.h"
 #include "Classes/server/HVPlayer.h"
@@ -161,7 +162,9 @@ void HVServer::updateServerCallback(const Value& status) {
     removeUnreportedPlayers(unreported);
     switchServerIfNeeded(first);
     updateVersion(status);
-    launchNotifications(EventPlayersCheckNumber);
+    bool rescanning = status.objectForKey("rescan").boolValue();
+    bool rescanDone = std::exchange(rescanning_, rescanning) && !rescanning;
+    launchNotifications(EventPlayersCheckNumber | (rescanDone ? EventServerRescanDone : 0));
 }
 
 void HVServer::updateStatistics(const Value& status) {

@@ -67,6 +67,8 @@ const EventName kEvents[] = {
     {HVServer::EventErrorState, HVServer::kErrorState, &ServerAnnounce::notifyServerErrorChanged},
     {HVServer::EventServerStreamConnected, HVServer::kServerStreamConnected,
      &ServerAnnounce::notifyServerStreamConnected},
+    {HVServer::EventFavoritesChanged, HVServer::kFavoritesChanged, &ServerAnnounce::notifyFavoritesChanged},
+    {HVServer::EventServerRescanDone, HVServer::kServerRescanDone, &ServerAnnounce::notifyServerRescanDone},
 };
 
 const char* eventName(unsigned bit) {
@@ -297,7 +299,8 @@ void HVServer::unregisterNotifiersForTarget(ServerAnnounce* target) {
 
 void HVServer::launchNotifications(unsigned mask) {
     static const unsigned kOrder[] = {EventServerAdded,       EventServerRemoved,         EventServerInvalidCache,
-                                      EventServerNameChanged, EventServerStreamConnected, EventPlayersCheckNumber};
+                                      EventServerNameChanged, EventServerStreamConnected, EventPlayersCheckNumber,
+                                      EventFavoritesChanged,  EventServerRescanDone};
     for (unsigned bit : kOrder)
         if (mask & bit) NotificationCenter::defaultCenter().post(eventName(bit), this);
 }

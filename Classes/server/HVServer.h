@@ -35,6 +35,8 @@ public:
     virtual void notifyServerNameChanged(const Notification&) {}
     virtual void notifyServerErrorChanged(const Notification&) {}
     virtual void notifyServerStreamConnected(const Notification&) {}
+    virtual void notifyFavoritesChanged(const Notification&) {}
+    virtual void notifyServerRescanDone(const Notification&) {}
 };
 
 // One known music server, and at class level the registry of all known
@@ -54,6 +56,10 @@ public:
         EventServerNameChanged = 0x1000,
         EventErrorState = 0x2000,
         EventServerStreamConnected = 0x4000,
+        // A command that edits the server's favourites has been carried out.
+        EventFavoritesChanged = 0x8000,
+        // The server's status no longer says it scans its library.
+        EventServerRescanDone = 0x10000,
     };
     static constexpr const char* kPlayersCheckNumber = "HovraPlayersCheckNumber";
     static constexpr const char* kCurrentServerChanged = "HovraServersCurrentServerChanged";
@@ -63,6 +69,8 @@ public:
     static constexpr const char* kServerNameChanged = "HovraServersServerNameChanged";
     static constexpr const char* kErrorState = "HovraServersErrorState";
     static constexpr const char* kServerStreamConnected = "HovraServersServerStreamConnected";
+    static constexpr const char* kFavoritesChanged = "HovraServersFavoritesChanged";
+    static constexpr const char* kServerRescanDone = "HovraServersServerRescanDone";
     static constexpr int kDefaultPort = 9000;
     static constexpr int kDefaultWOLPort = 3483;
 
@@ -432,6 +440,8 @@ private:
     std::string version_;
     Value canQueries_;
     bool doingFullRescan_ = false;
+    // The last status said the server scans its library ("rescan").
+    bool rescanning_ = false;
     // The status request waiting for its answer (0: none) and when it left.
     int statusRequestID_ = 0;
     TimeInterval statusRequestTime_ = 0;

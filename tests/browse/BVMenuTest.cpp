@@ -243,5 +243,29 @@ TEST_F(MenuScreenTest, ArrivingArtworkReachesTheCellsThatWaitForIt) {
     }
 }
 
+// Rescanning from the rescan menu: its row says the server rescans, and
+// the level, still shown, is loaded again when the server says the scan is
+// done, offering the rescan again.
+TEST_F(MenuScreenTest, TheRescanLevelIsLoadedAgainWhenTheScanIsDone) {
+    Value rescan = item({{"cmd", words({"rescanplugin", "menu"})}, {"player", 0}});
+    auto screen =
+        BVMenu::initWithTitle<BVMenuPad>("Rescan Music Library", rescan, Value(), Value(), BVMenu::kCommandSort);
+    showInTab(screen);
+    ASSERT_TRUE(loaded(*screen));
+    auto shows = [&](const char* text) {
+        std::vector<std::string> rows = visibleTexts(*screen);
+        return std::find(rows.begin(), rows.end(), text) != rows.end();
+    };
+    int row = 0;
+    while (row < screen->count() && screen->itemAt(IndexPath{0, row})["text"] != Value("Rescan Music Library")) ++row;
+    select(*screen, row);
+    ASSERT_TRUE(hv::loadUntil(fake, *server, *clock, [&] { return shows("Server now rescanning..."); }));
+    EXPECT_FALSE(shows("Rescan Music Library"));
+
+    fake.rescan().finish();
+    EXPECT_TRUE(hv::loadUntil(fake, *server, *clock, [&] { return shows("Rescan Music Library"); }));
+    EXPECT_FALSE(shows("Server now rescanning..."));
+}
+
 }  // namespace
 }  // namespace hv

@@ -337,18 +337,27 @@ TEST_F(BVMenuWindowsTest, AScreenPresentedFromAPopoverClosesThePopover) {
 }
 
 // A level whose only row opens an album opens the album at once, unless
-// "inhibitPushout" is set; any other single row is shown.
+// "inhibitPushout" is set; any other single row is shown, and so is one
+// that plays when opened.
 TEST_F(BVMenuWindowsTest, ALevelOfOneAlbumOpensItAtOnce) {
     Value album = item({{"text", "Sine Studies"}, {"type", "album"},
                         {"actions", item({{"go", item({{"cmd", words({"browselibrary", "items"})},
                                                        {"params", item({{"mode", "tracks"}, {"album_id", "2"}})}})}})}});
     Value other = item({{"text", "Radio"}, {"actions", item({{"go", item({{"cmd", words({"radios"})}})}})}});
+    Value audio = album.deepCopy();
+    audio.addEntriesFromDictionary(item({{"isaudio", 1}, {"hasitems", 0}}));
+    Value playing = album.deepCopy();
+    playing["actions"]["go"].setObject("nowPlaying", "nextWindow");
     struct Case {
         const char* name;
         Value row;
         bool inhibit;
         size_t depth;
-    } cases[] = {{"an album", album, false, 2}, {"inhibited", album, true, 1}, {"another level", other, false, 1}};
+    } cases[] = {{"an album", album, false, 2},
+                 {"inhibited", album, true, 1},
+                 {"another level", other, false, 1},
+                 {"an audio item", audio, false, 1},
+                 {"a go that shows now playing", playing, false, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.inhibit) AppState::add(Value(1), Value("inhibitPushout"));

@@ -60,6 +60,16 @@ protected:
         BrowseScreens::registerAll();
     }
 
+    // The favourites as the home menu makes them, shown in a tab of their own.
+    std::shared_ptr<BVFavorites> shownFavorites() {
+        auto screen = std::dynamic_pointer_cast<BVFavorites>(
+            ViewControllerRegistry::makeWithRootTitle("BVFavorites", "Favorites", Value()));
+        EXPECT_TRUE(screen);
+        if (!screen) return nullptr;
+        showInTab(screen);
+        EXPECT_TRUE(loaded(*screen));
+        return screen;
+    }
     template <class Screen = BVTracksMenu>
     std::shared_ptr<Screen> shownTracksMenu(const Value& level, const Value& parent = albumParent()) {
         fakeMenus.serveMenu({"trackmenu"}, level);
@@ -274,16 +284,79 @@ TEST_F(TrackMenusTest, WithoutACurrentPlayerNothingIsSent) {
 
 TEST_F(TrackMenusTest, FavoritesPlayAllNeverShuffles) {
     setPlaysOtherTracks(true);
-    auto screen = std::dynamic_pointer_cast<BVFavorites>(
-        ViewControllerRegistry::makeWithRootTitle("BVFavorites", "Favorites", Value()));
+    auto screen = shownFavorites();
     ASSERT_TRUE(screen);
-    showInTab(screen);
-    ASSERT_TRUE(loaded(*screen));
     EXPECT_EQ(screen->numberOfRowsInSpecialSection(), 1);
     setMode(*screen, "load");
     EXPECT_EQ(sentBy([&] { tap(*screen, 0, 0); }), std::vector<Value>{words({"favorites", "playlist", "play"})});
     ASSERT_TRUE(runUntil([&] { return HVPlayer::currentPlayer()->playlist_tracks() == 2; }));
     EXPECT_EQ(screen->parentItem()["actions"]["play"]["player"], Value(0));
+}
+
+// Favourites of one entry: a track is listed, and nothing plays it; a
+// folder opens its level at once, as a level of one album does.
+TEST_F(TrackMenusTest, ASingleFavoriteTrackIsListedAndASingleFolderOpened) {
+    struct Case {
+        const char* name;
+        FakeFavorite favorite;
+        size_t depth;
+        std::string shown;  // the first row of the screen on top
+    };
+    const Case cases[] = {{"a track", {"0", "Study in C", 5}, 1, "Study in C"},
+                          {"a folder", {"0", "Evening", 0, true, {{"0.0", "Study in E", 6}}}, 2, "Study in E"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.library().changeContent([&](FakeLibraryContent& content) { content.favorites = {c.favorite}; });
+        std::vector<Value> sent = sentBy([&] {
+            shownFavorites();
+            advance(0.5);
+            EXPECT_TRUE(loaded(*dynamic_cast<BVBase*>(top())));
+        });
+        EXPECT_EQ(column().viewControllers().size(), c.depth);
+        auto* shown = dynamic_cast<BVMenu*>(top());
+        ASSERT_TRUE(shown);
+        std::vector<std::string> rows = visibleTexts(*shown);
+        EXPECT_NE(std::find(rows.begin(), rows.end(), c.shown), rows.end()) << ::testing::PrintToString(rows);
+        for (const Value& command : sent)
+            EXPECT_NE(command.objectAtIndex(1), Value("playlist")) << command.description();
+        EXPECT_NE(fake.playerModel().player(FakePlayer::kitchen().id)->mode, "play");
+        tabs().setViewControllers({});
+        navigations.clear();
+        advance(1);
+    }
+}
+
+// Favourites made before (as the home menu makes them at start) and not
+// yet shown list the one saved meanwhile from a track's information menu
+// once they show; one deleted while they show goes at once.
+TEST_F(TrackMenusTest, FavoritesShowWhatWasSavedAndDeleted) {
+    auto favorites = std::dynamic_pointer_cast<BVFavorites>(
+        ViewControllerRegistry::makeWithRootTitle("BVFavorites", "Favorites", Value()));
+    ASSERT_TRUE(favorites && loaded(*favorites));
+    Value info = item({{"cmd", words({"trackinfo", "items"})}, {"params", item({{"track_id", "4"}, {"menu", 1}})}});
+    auto track = BVMenu::initWithTitle<BVMenuPad>("Study in A", info, Value(), Value(), BVMenu::kCommandSort);
+    showInTab(track);
+    ASSERT_TRUE(loaded(*track));
+    int save = 0;
+    while (save < track->count() && track->itemAt(IndexPath{0, save})["text"] != Value("Save to Favorites")) ++save;
+    select(*track, save);
+    auto* question = dynamic_cast<BVMenu*>(popoverScreen(*track));
+    ASSERT_TRUE(question && loaded(*question));
+    ASSERT_EQ(question->itemAt(IndexPath{0, 1})["text"], Value("Add Study in A"));
+    select(*question, 1);
+    ASSERT_TRUE(runUntil([&] { return !popoverScreen(*track); }));
+
+    showInTab(favorites);
+    auto listed = [&](const char* text) {
+        std::vector<std::string> rows = visibleTexts(*favorites);
+        return std::find(rows.begin(), rows.end(), text) != rows.end();
+    };
+    EXPECT_TRUE(hv::loadUntil(fake, *server, *clock, [&] { return listed("Study in A"); }));
+    EXPECT_TRUE(listed("Study in C"));
+
+    HVPlayer::currentPlayer()->requestCMD(words({"favorites", "delete", "item_id:0"}));
+    EXPECT_TRUE(hv::loadUntil(fake, *server, *clock, [&] { return !listed("Study in C"); }));
+    EXPECT_TRUE(listed("Study in A"));
 }
 
 // Both tutorials installed, as the program does: an album's track menu and
@@ -294,15 +367,8 @@ TEST_F(TrackMenusTest, TrackMenusBringThePlayModeTutorialOnce) {
         const char* name;
         std::function<std::shared_ptr<BVTracksMenu>()> show;
     };
-    const Case cases[] = {
-        {"album", [&] { return shownTracksMenu(trackLevel(2)); }},
-        {"favourites", [&] {
-             auto screen = std::dynamic_pointer_cast<BVTracksMenu>(
-                 ViewControllerRegistry::makeWithRootTitle("BVFavorites", "Favorites", Value()));
-             showInTab(screen);
-             EXPECT_TRUE(loaded(*screen));
-             return screen;
-         }}};
+    const Case cases[] = {{"album", [&] { return shownTracksMenu(trackLevel(2)); }},
+                          {"favourites", [&] { return std::shared_ptr<BVTracksMenu>(shownFavorites()); }}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         BVBase::resetClassStateForTesting();

@@ -107,13 +107,14 @@ TEST_F(ServerMenuTest, MergesTreeEntriesAndCustomItemsAndCorrectsTheCount) {
     EXPECT_EQ(menu->customNodes(), (std::vector<std::string>{"extras"}));
 }
 
-// A reply without entries is one row of text, shown full screen.
+// A reply without entries that says why is one row of text, shown full
+// screen; one that says nothing shows nothing.
 TEST_F(ServerMenuTest, ReplyWithoutEntriesBecomesTheErrorPage) {
     struct Case {
         const char* reply;
         const char* text;
     };
-    for (const Case& c : {Case{"error", "No such menu:\ntry again"}, Case{"networkerror", "Timeout"}, Case{"empty", ""}}) {
+    for (const Case& c : {Case{"error", "No such menu:\ntry again"}, Case{"networkerror", "Timeout"}}) {
         SCOPED_TRACE(c.reply);
         owner = ListOwner();
         auto menu = load(c.reply);
@@ -123,6 +124,39 @@ TEST_F(ServerMenuTest, ReplyWithoutEntriesBecomesTheErrorPage) {
         EXPECT_EQ(menu->numentries(), 1);
         EXPECT_EQ(menu->entryForRow(0)["text"].stringValue(), c.text);
     }
+    owner = ListOwner();
+    auto empty = load("empty");
+    EXPECT_EQ(empty->state(), HVBaseList::StateComplete);
+    EXPECT_EQ(empty->count(), 0);
+    EXPECT_EQ(empty->numentries(), 0);
+}
+
+// A row with neither a text nor anything to do, as the server puts under a
+// text area that says all ([{}]), is no row; a row with an action, an
+// input, a switch or the parameters of the level's actions but no text
+// stays, and so does one whose text says "Empty".
+TEST_F(ServerMenuTest, RowsWithNothingToShowOrDoAreDropped) {
+    Value search = Value::dictionary({{"cmd", Value::array({"selectRemoteLibrary", "items"})},
+                                      {"params", Value::dictionary({{"menu", "selectRemoteLibrary"}})}});
+    auto none = HVMenu::initWithCommand(search, "", SortText, &owner, owner.action(), 100);
+    ASSERT_TRUE(ownerHeard(1));
+    ASSERT_EQ(none->count(), 1);
+    EXPECT_TRUE(none->entryForRow(0)["textarea"].stringValue().starts_with("No other media server was found"));
+
+    owner = ListOwner();
+    Value go = Value::dictionary({{"go", Value::dictionary({{"cmd", Value::array({"extras", "items"})}})}});
+    Value rows = Value::array(
+        {Value::dictionary(), Value::dictionary({{"text", ""}}),
+         Value::dictionary({{"type", "text"}, {"style", "itemNoAction"}}), Value::dictionary({{"actions", go}}),
+         Value::dictionary({{"input", Value::dictionary()}}), Value::dictionary({{"checkbox", 0}}),
+         Value::dictionary({{"params", Value::dictionary({{"item_id", "3"}})}}),
+         Value::dictionary({{"text", "Empty"}, {"style", "itemNoAction"}, {"action", "none"}})});
+    menus.serveMenu({"extras", "items"}, Value::dictionary({{"count", int(rows.count())}, {"item_loop", rows}}));
+    auto menu = HVMenu::initWithCommand(browseQuery(), "", SortText, &owner, owner.action(), 100);
+    ASSERT_TRUE(ownerHeard(1));
+    EXPECT_EQ(menu->count(), 5);
+    EXPECT_EQ(menu->numentries(), 5);
+    EXPECT_EQ(column(*menu, "text").back(), "Empty");
 }
 
 // A later page that brings no entries ends the load with the rows there:
@@ -342,7 +376,7 @@ TEST_F(MenuIndexTest, ARowWithoutIndexTextStartsTheOrderAfresh) {
         Value rows = Value::array();
         for (const std::string& text : texts) {
             rows.addObject(text == kNoText  ? Value::dictionary({{"textarea", "Some words"}})
-                           : text == kEmpty ? Value::dictionary({{"text", ""}})
+                           : text == kEmpty ? Value::dictionary({{"text", ""}, {"checkbox", 0}})
                                             : Value::dictionary({{"text", text}}));
         }
         auto menu = fromRows(rows);

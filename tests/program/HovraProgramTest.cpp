@@ -3063,5 +3063,32 @@ TEST(HovraProgramTest, TheRowsOfAServersMenusShowTheThemesIconsThatFitThem) {
     EXPECT_EQ((*titleStart("Don't Stop The Music"))[0], (*titleStart("Hovra Settings"))[0]);
 }
 
+// ---- the favourites
+
+// A track saved to the favourites from its context menu, the server asking
+// first: the favourites, empty at start, then list it, and nothing plays it.
+TEST(HovraProgramTest, ATrackSavedToTheFavoritesIsListedThereAndNothingPlaysIt) {
+    ScopedDisplay none(nullptr);
+    FakeMusicServer fake;
+    fake.library().changeContent([](FakeLibraryContent& content) { content.favorites.clear(); });
+    ASSERT_TRUE(startWithRecordedMenus(fake));
+    std::string data = dataDirectory();
+    std::string script = writeScript(
+        data, std::string(kToTheHomeMenu) + "tap \"Random Albums\"\nwaitshown \"Sine Studies\"\ntap \"Sine Studies\"\n"
+                  "waitshown \"Study in A\"\n" + kPastTheTutorial + "longpress \"Study in A\"\n"
+                  "waitshown \"Save to Favorites\"\ntap \"Save to Favorites\"\nwaitshown \"Add Study in A\"\n"
+                  "tap \"Add Study in A\"\nwaitgone \"Add Study in A\"\ntap \"Favorites\"\nwaitgone \"Empty\"\n"
+                  "waitshown \"Study in A\"\ntree\n");
+    Program program(fake, {"--data", data, "--script", script});
+    const std::string kitchen = FakePlayer::kitchen().id;
+    endOnceTheFakeHas(program, fake, 1, [&] { return sentCommandStarting(fake, kitchen, "favorites add"); });
+    auto trees = printedTrees(program.readToEnd());
+    ASSERT_EQ(trees.size(), 1u) << program.log();
+    EXPECT_NE(trees[0].find("\"Study in A\""), std::string::npos) << trees[0];
+    EXPECT_EQ(trees[0].find("\"Empty\""), std::string::npos) << trees[0];
+    EXPECT_FALSE(sentCommandStarting(fake, kitchen, "favorites playlist")) << program.log();
+    EXPECT_NE(fake.playerModel().player(kitchen)->mode, "play");
+}
+
 }  // namespace
 }  // namespace hv

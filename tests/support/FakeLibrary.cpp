@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <sstream>
 
 #include "tests/support/FakeLibraryIndex.h"
+#include "tests/support/FakeLibraryMenus.h"
 #include "tests/support/FakeLibraryQueries.h"
 #include "tests/support/FakeLibraryText.h"
 #include "tests/support/FakePluginTree.h"
@@ -215,6 +217,13 @@ int FakeLibrary::imageRequestCount(const std::string& targetOrPath) const {
 std::optional<FakeReply> FakeLibrary::answer(const FakeCommand& command) {
     if (!active_) return std::nullopt;
     if (command.startsWith({"jiveplaylists", "delete"})) return deletePlaylist(command);
+    if (command.startsWith({"jivefavorites", "add"})) {
+        if (command.playerId.empty()) return FakeReply::missingClient();
+        auto params = FakeLibraryRequest::taggedWords(command, 2);
+        return FakeReply::result(FakeLibraryMenus::addFavoriteQuestion(params["title"], params["url"]));
+    }
+    if (command.startsWith({"favorites", "add"})) return addFavorite(command);
+    if (command.startsWith({"favorites", "delete"})) return deleteFavorite(command);
     auto request = FakeLibraryRequest::read(command);
     FakeLibraryQueries catalogue(*index_);
     if (!request || !catalogue.serves(*request)) return std::nullopt;
@@ -254,11 +263,15 @@ std::optional<Value> FakeLibrary::playlistEntries(const FakeCommand& command) co
 
 std::optional<Value> FakeLibrary::favoriteEntries(const FakeCommand& command) const {
     if (!active_) return std::nullopt;
-    auto params = FakeLibraryRequest::taggedWords(command, 3);
-    auto item = params.find("item_id");
+    std::string id = FakeLibraryRequest::taggedWords(command, 3)["item_id"];
+    std::vector<FakeFavorite> level = index_->content().favorites;
+    if (!id.empty()) {
+        const FakeFavorite* named = index_->favorite(id);
+        level = !named ? std::vector<FakeFavorite>{} : named->folder ? named->items : std::vector<FakeFavorite>{*named};
+    }
     std::vector<int> ids;
-    for (const FakeFavorite& favorite : index_->content().favorites)
-        if (item == params.end() || item->second == favorite.id) ids.push_back(favorite.trackId);
+    for (const FakeFavorite& favorite : level)
+        if (favorite.trackId) ids.push_back(favorite.trackId);
     return entriesOf(ids);
 }
 
@@ -313,6 +326,32 @@ bool FakeLibrary::trackHolds(const FakeTrack& track, const std::string& key, con
 }
 
 // A folder's level in the order "musicfolder" lists it, subfolders opened where they stand.
+// A new favourite goes last at the top level; one of a URL the library
+// has not is a stream that plays nothing here.
+FakeReply FakeLibrary::addFavorite(const FakeCommand& command) {
+    auto params = FakeLibraryRequest::taggedWords(command, 2);
+    FakeLibraryContent content = index_->content();
+    int next = 0;
+    for (const FakeFavorite& favorite : content.favorites) next = std::max(next, std::atoi(favorite.id.c_str()) + 1);
+    const FakeTrack* track = index_->trackWithURL(params["url"]);
+    content.favorites.push_back({std::to_string(next), params["title"], track ? track->id : 0});
+    replaceContent(std::move(content));
+    return FakeReply::result(Value::dictionary());
+}
+
+// {} even for an unknown id.
+FakeReply FakeLibrary::deleteFavorite(const FakeCommand& command) {
+    std::string id = FakeLibraryRequest::taggedWords(command, 2)["item_id"];
+    FakeLibraryContent content = index_->content();
+    std::function<void(std::vector<FakeFavorite>&)> remove = [&](std::vector<FakeFavorite>& level) {
+        std::erase_if(level, [&](const FakeFavorite& favorite) { return favorite.id == id; });
+        for (FakeFavorite& favorite : level) remove(favorite.items);
+    };
+    remove(content.favorites);
+    replaceContent(std::move(content));
+    return FakeReply::result(Value::dictionary());
+}
+
 void FakeLibrary::addFolderTracks(int folderId, std::vector<int>& ids) const {
     FakeLibraryRequest level;
     level.command = "musicfolder";

@@ -123,7 +123,8 @@ public:
     // entries; nothing when the library is off.
     std::optional<Value> playlistEntries(const FakeCommand& command) const;
     // The tracks of a "favorites playlist play|add|insert" command: the
-    // favourite of its "item_id:", every favourite without one.
+    // favourite of its "item_id:" (a folder's own), those of the top level
+    // without one.
     std::optional<Value> favoriteEntries(const FakeCommand& command) const;
     // The audio items a plug-in's [<command>, "playlist", <mode>,
     // "item_id:<id>"] names (FakePlugin), as playlist entries: nothing when
@@ -152,6 +153,10 @@ private:
     // ["jiveplaylists","delete",... "playlist_id:N"]: the playlist (and
     // its music-folder entry) is gone; {} even for an unknown id.
     FakeReply deletePlaylist(const FakeCommand& command);
+    // ["favorites", "add", "title:T", "url:U"] and ["favorites", "delete",
+    // "item_id:N"]: the list changes; {} always.
+    FakeReply addFavorite(const FakeCommand& command);
+    FakeReply deleteFavorite(const FakeCommand& command);
     void addFolderTracks(int folderId, std::vector<int>& ids) const;
     bool trackHolds(const FakeTrack& track, const std::string& key, const std::string& value) const;
     Value entriesOf(const std::vector<int>& trackIds) const;

@@ -63,11 +63,14 @@ struct FakeFolderItem {
     std::string url;
 };
 
-// A favourite of the server's list: a track of the library.
+// A favourite of the server's list: a track of the library (none for a
+// stream the library does not hold), or a folder of more favourites.
 struct FakeFavorite {
-    std::string id;  // the row's "item_id" ("0", "1", ...)
+    std::string id;  // the row's "item_id": "0", "1", ...; "2.0" inside the folder "2"
     std::string title;
     int trackId = 0;
+    bool folder = false;
+    std::vector<FakeFavorite> items = {};  // a folder's
 };
 
 // A row of the radios and the music services menus.

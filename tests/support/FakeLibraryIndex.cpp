@@ -75,6 +75,24 @@ const FakePlugin* FakeLibraryIndex::plugin(const std::string& command) const {
     return nullptr;
 }
 
+const FakeFavorite* FakeLibraryIndex::favorite(const std::string& id) const {
+    const std::vector<FakeFavorite>* level = &content_.favorites;
+    while (true) {
+        auto found = std::find_if(level->begin(), level->end(), [&](const FakeFavorite& favorite) {
+            return id == favorite.id || id.starts_with(favorite.id + ".");
+        });
+        if (found == level->end()) return nullptr;
+        if (found->id == id) return &*found;
+        level = &found->items;
+    }
+}
+
+const FakeTrack* FakeLibraryIndex::trackWithURL(const std::string& url) const {
+    auto found = std::find_if(content_.tracks.begin(), content_.tracks.end(),
+                              [&](const FakeTrack& track) { return track.url == url; });
+    return found == content_.tracks.end() ? nullptr : &*found;
+}
+
 const FakeAlbum& FakeLibraryIndex::albumOf(const FakeTrack& track) const {
     static const FakeAlbum none;
     const FakeAlbum* found = album(track.albumId);

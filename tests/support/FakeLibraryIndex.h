@@ -26,6 +26,10 @@ public:
     const FakePlaylist* playlist(int id) const;
     // nullptr for a command no plug-in has.
     const FakePlugin* plugin(const std::string& command) const;
+    // The favourite of an "item_id", in a folder too; nullptr for none.
+    const FakeFavorite* favorite(const std::string& id) const;
+    // The track of a URL ("file:///..."); nullptr for none.
+    const FakeTrack* trackWithURL(const std::string& url) const;
     // The track's album; an empty one when it has none.
     const FakeAlbum& albumOf(const FakeTrack& track) const;
     // "" for unknown ids.

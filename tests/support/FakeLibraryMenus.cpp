@@ -133,7 +133,7 @@ void addQueueRows(Value& rows, const Value& params, bool track) {
         {{"actions", actions}, {"style", "itemplay"}, {"addAction", "go"}, {"text", "Play"}, {"type", "text"}}));
 }
 
-Value favoriteRow(const std::string& title, const std::string& url) {
+Value saveToFavoritesRow(const std::string& title, const std::string& url) {
     Value params = Value::dictionary({{"isContextMenu", 1}, {"url", url}, {"title", title}});
     Value go = playerAction(Value::array({"jivefavorites", "add"}), params);
     return Value::dictionary({{"actions", Value::dictionary({{"go", go}})},
@@ -193,12 +193,17 @@ Value infoActions(const FakeLibraryRequest& request, const char* infoCommand, co
     return actions;
 }
 
-// The rows of an info level, paged.
-Value infoLevel(const FakeLibraryRequest& request, const Value& rows, Value base, const std::string& title) {
+// The rows of the page the request asks for.
+Value pageOf(const FakeLibraryRequest& request, const Value& rows) {
     Value page = Value::array();
     size_t last = request.size ? std::min(rows.count(), request.start + *request.size) : rows.count();
     for (size_t i = request.start; i < last; ++i) page.addObject(rows.objectAtIndex(i));
-    Value reply = levelReply(request, int(rows.count()), page, std::move(base));
+    return page;
+}
+
+// The rows of an info level, paged.
+Value infoLevel(const FakeLibraryRequest& request, const Value& rows, Value base, const std::string& title) {
+    Value reply = levelReply(request, int(rows.count()), pageOf(request, rows), std::move(base));
     reply.setObject(title, "title");
     reply.setObject(textWindow(), "window");
     return reply;
@@ -353,7 +358,7 @@ Value FakeLibraryMenus::trackInfo(const FakeLibraryRequest& request) const {
 
     Value rows = Value::array();
     addQueueRows(rows, Value::dictionary({{"track_id", track->id}}), true);
-    rows.addObject(favoriteRow(track->title, track->url));
+    rows.addObject(saveToFavoritesRow(track->title, track->url));
     rows.addObject(relatedRow({"Album Artist", "artist_id", album.artistId, artist, "albums", "artistinfo", true}));
     rows.addObject(relatedRow({"Track Artist", "artist_id", album.artistId, artist, "albums", "artistinfo", true}));
     rows.addObject(relatedRow({"Album", "album_id", album.id, album.title, "tracks", "albuminfo", true}));
@@ -394,7 +399,7 @@ Value FakeLibraryMenus::albumInfo(const FakeLibraryRequest& request) const {
 
     Value rows = Value::array();
     addQueueRows(rows, Value::dictionary({{"menu", 1}, {"album_id", album->id}}), false);
-    rows.addObject(favoriteRow(album->title, "db:album.title=" + FakeLibraryText::percentEscaped(album->title)));
+    rows.addObject(saveToFavoritesRow(album->title, "db:album.title=" + FakeLibraryText::percentEscaped(album->title)));
     rows.addObject(relatedRow({"Album Artist", "artist_id", album->artistId, artist, "albums", "artistinfo", true}));
     rows.addObject(relatedRow({"Track Artist", "artist_id", album->artistId, artist, "albums", "artistinfo", true}));
     rows.addObject(relatedRow({"Year", "year", album->year, album->year, "albums", "yearinfo", false}));
@@ -412,30 +417,55 @@ Value FakeLibraryMenus::contextMenu(const FakeLibraryRequest& request) const {
     return Value::dictionary();
 }
 
+Value FakeLibraryMenus::addFavoriteQuestion(const std::string& title, const std::string& url) {
+    Value cancel = Value::dictionary({{"cmd", Value::array({"jiveblankcommand"})}, {"player", 0}});
+    Value add = playerAction(Value::array({"favorites", "add"}), Value::dictionary({{"title", title}, {"url", url}}));
+    Value rows = Value::array(
+        {Value::dictionary(
+             {{"text", "Cancel"}, {"actions", Value::dictionary({{"go", cancel}})}, {"nextWindow", "parent"}}),
+         Value::dictionary({{"text", "Add " + title},
+                            {"actions", Value::dictionary({{"go", add}})},
+                            {"nextWindow", "grandparent"}})});
+    return Value::dictionary({{"count", 2}, {"offset", 0}, {"item_loop", rows}});
+}
+
+// The favourites of the top level, or of the folder "item_id" names; an
+// audio row plays when opened, a folder opens its level.
 Value FakeLibraryMenus::favorites(const FakeLibraryRequest& request) const {
-    const auto& favorites = index_.content().favorites;
-    size_t first = std::min(request.start, favorites.size());
-    size_t last = request.size ? std::min(favorites.size(), first + *request.size) : favorites.size();
-    Value rows = Value::array();
-    for (size_t i = first; i < last; ++i) {
-        const FakeFavorite& favorite = favorites[i];
-        Value row = Value::dictionary({{"id", favorite.id},
-                                       {"text", favorite.title},
-                                       {"isaudio", 1},
-                                       {"hasitems", 0},
-                                       {"params", Value::dictionary({{"item_id", favorite.id}})}});
-        const FakeTrack* track = index_.track(favorite.trackId);
-        std::string cover = track ? index_.albumOf(*track).artworkTrackId : "";
-        if (!cover.empty()) row.setObject(cover, "icon-id");
-        rows.addObject(row);
+    static const std::vector<FakeFavorite> none;
+    const std::vector<FakeFavorite>* level = &index_.content().favorites;
+    if (std::string id = request.param("item_id"); !id.empty()) {
+        const FakeFavorite* folder = index_.favorite(id);
+        level = folder && folder->folder ? &folder->items : &none;
     }
-    Value base = Value::dictionary();
+    Value rows = Value::array();
+    for (const FakeFavorite& favorite : *level) rows.addObject(favoriteRow(favorite));
+    // As the server's browsing does, an empty level shows one row that says so.
+    if (rows.count() == 0)
+        rows.addObject(Value::dictionary({{"text", "Empty"}, {"style", "itemNoAction"}, {"action", "none"}}));
+    Value go =
+        defaultAction(Value::array({"favorites", "items"}), Value::dictionary({{"menu", "favorites"}}), "params");
+    Value base = Value::dictionary({{"go", go}});
     for (const auto& [action, verb] : {std::pair{"play", "play"}, std::pair{"add", "add"}, std::pair{"add-hold", "insert"}})
         base.setObject(defaultAction(Value::array({"favorites", "playlist", verb}), Value::dictionary(), "params"),
                        action);
-    Value reply = levelReply(request, int(favorites.size()), rows, base);
+    base["play"].setObject("nowPlaying", "nextWindow");
+    Value reply = levelReply(request, int(rows.count()), pageOf(request, rows), base);
     reply.setObject("Favorites", "title");
     return reply;
+}
+
+Value FakeLibraryMenus::favoriteRow(const FakeFavorite& favorite) const {
+    Value row = Value::dictionary({{"id", favorite.id},
+                                   {"text", favorite.title},
+                                   {"isaudio", favorite.folder ? 0 : 1},
+                                   {"hasitems", favorite.folder ? 1 : 0},
+                                   {"params", Value::dictionary({{"item_id", favorite.id}})}});
+    if (!favorite.folder) row.setObject("play", "goAction");
+    const FakeTrack* track = index_.track(favorite.trackId);
+    std::string cover = track ? index_.albumOf(*track).artworkTrackId : "";
+    if (!cover.empty()) row.setObject(cover, "icon-id");
+    return row;
 }
 
 }  // namespace hv

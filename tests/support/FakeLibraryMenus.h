@@ -25,11 +25,16 @@ namespace hv {
 //   trackinfo items       track_id; with an "item_id" its "More Info" level
 //   albuminfo items       album_id
 //   contextmenu           menu:track with track_id, menu:album with album_id
-//   favorites items       menu:favorites: the favourites, each an audio row
-//                         with its "item_id" in "params" (and the "icon-id"
-//                         of its album's cover); the base actions "play",
-//                         "add", "add-hold" are "favorites playlist
-//                         play|add|insert" of a row
+//   favorites items       menu:favorites (item_id: a folder's level): the
+//                         favourites, each with its "item_id" in "params";
+//                         an audio row ("isaudio" 1, "hasitems" 0, the
+//                         "icon-id" of its album's cover) plays when opened
+//                         ("goAction" "play"), a folder ("hasitems" 1)
+//                         opens its level by the base "go" ("favorites
+//                         items"); the base actions "play", "add",
+//                         "add-hold" are "favorites playlist
+//                         play|add|insert" of a row; an empty level holds
+//                         one row, "Empty", without action
 //
 // What it cannot make (an unknown mode or id, a "menu" the params do not
 // fit) answers {}, as the server answers a context menu of a track asked
@@ -40,6 +45,12 @@ public:
 
     // Whether the command ("browselibrary items", ...) is one of the menus.
     static bool makes(const std::string& command);
+    // What ["jivefavorites", "add", "title:T", "url:U"] answers: the
+    // server asks before it keeps a favourite. "Cancel" sends
+    // "jiveblankcommand" and goes back ("nextWindow" "parent"); "Add T"
+    // sends "favorites add" with the title and URL and goes back past the
+    // question ("grandparent").
+    static Value addFavoriteQuestion(const std::string& title, const std::string& url);
     Value answer(const FakeLibraryRequest& request) const;
 
 private:
@@ -61,6 +72,7 @@ private:
     Value albumInfo(const FakeLibraryRequest& request) const;
     Value contextMenu(const FakeLibraryRequest& request) const;
     Value favorites(const FakeLibraryRequest& request) const;
+    Value favoriteRow(const FakeFavorite& favorite) const;
 
     // The rows of a library query made of the request's page and filters.
     Value query(const FakeLibraryRequest& request, const std::string& command,

@@ -335,7 +335,9 @@ TEST_F(FakeMenusTest, FavoritesPlayTheirTracksAndDeletedPlaylistsAreGone) {
     Value level = menuLevel(Value::array({"favorites", "items", 0, 100, "menu:favorites"}));
     EXPECT_EQ(texts(level), Value::array({"Study in C", "Low Square"}));
     EXPECT_EQ(level["item_loop"].objectAtIndex(1)["params"], Value::dictionary({{"item_id", "1"}}));
+    EXPECT_EQ(level["item_loop"].objectAtIndex(1)["goAction"], Value("play"));
     EXPECT_EQ(level["base"]["actions"]["add-hold"]["cmd"], Value::array({"favorites", "playlist", "insert"}));
+    EXPECT_EQ(level["base"]["actions"]["go"]["cmd"], Value::array({"favorites", "items"}));
 
     struct Step {
         Value words;
@@ -357,12 +359,52 @@ TEST_F(FakeMenusTest, FavoritesPlayTheirTracksAndDeletedPlaylistsAreGone) {
     }
     EXPECT_TRUE(refuses(Kitchen, Value::array({"favorites", "playlist", "move"})));
 
+    // A folder opens its own level and plays its own tracks.
+    server.library().changeContent([](FakeLibraryContent& content) {
+        content.favorites.push_back({"2", "Evening", 0, true, {{"2.0", "Study in E", 6}, {"2.1", "Mid Square", 8}}});
+    });
+    Value folder =
+        menuLevel(Value::array({"favorites", "items", 0, 100, "menu:favorites"}))["item_loop"].objectAtIndex(2);
+    EXPECT_EQ(folder["hasitems"], Value(1));
+    EXPECT_FALSE(folder["goAction"]);
+    EXPECT_EQ(texts(menuLevel(Value::array({"favorites", "items", 0, 100, "menu:favorites", "item_id:2"}))),
+              Value::array({"Study in E", "Mid Square"}));
+    command(Kitchen, Value::array({"favorites", "playlist", "play", "item_id:2"}));
+    EXPECT_EQ(playlistIds(), (std::vector<int>{6, 8}));
+
     EXPECT_EQ(command(Kitchen, Value::array({"jiveplaylists", "delete", "menu:track", "menu_all:1", "isContextMenu:1",
                                              "playlist_id:9", "playlist:Evening"})),
               Value::dictionary());
     EXPECT_EQ(menuLevel(Value::array({"playlists", 0, 9}))["count"].intValue(), 0);
     EXPECT_EQ(menuLevel(Value::array({"playlists", "tracks", 0, 9, "playlist_id:9"}))["count"].intValue(), 0);
     EXPECT_EQ(server.library().queries("jiveplaylists delete").size(), 1u);
+}
+
+// "Save to Favorites" asks first; the favourite it adds is listed last, a
+// deleted one is gone, and a list without any says "Empty".
+TEST_F(FakeMenusTest, FavoritesAreAddedAfterTheQuestionAndDeleted) {
+    const std::string url =
+        "file:///srv/media/music/Peer%20Tone%20Ensemble/Sine%20Studies/01%20-%20Study%20in%20A.flac";
+    Value question =
+        command(Kitchen, Value::array({"jivefavorites", "add", "isContextMenu:1", "url:" + url, "title:Study in A"}));
+    EXPECT_EQ(texts(question), Value::array({"Cancel", "Add Study in A"}));
+    Value add = question["item_loop"].objectAtIndex(1);
+    EXPECT_EQ(add["nextWindow"], Value("grandparent"));
+    EXPECT_EQ(add["actions"]["go"]["params"], Value::dictionary({{"title", "Study in A"}, {"url", url}}));
+    EXPECT_TRUE(refuses("", Value::array({"jivefavorites", "add", "title:Study in A"})));
+
+    EXPECT_EQ(command(Kitchen, Value::array({"favorites", "add", "url:" + url, "title:Study in A"})),
+              Value::dictionary());
+    Value level = menuLevel(Value::array({"favorites", "items", 0, 100, "menu:favorites"}));
+    EXPECT_EQ(texts(level), Value::array({"Study in C", "Low Square", "Study in A"}));
+    command(Kitchen, Value::array({"favorites", "playlist", "play", "item_id:2"}));
+    EXPECT_EQ(playlistIds(), std::vector<int>{4});
+
+    for (const char* id : {"0", "1", "2"})
+        command(Kitchen, Value::array({"favorites", "delete", std::string("item_id:") + id}));
+    level = menuLevel(Value::array({"favorites", "items", 0, 100, "menu:favorites"}));
+    EXPECT_EQ(texts(level), Value::array({"Empty"}));
+    EXPECT_EQ(level["item_loop"].objectAtIndex(0)["action"], Value("none"));
 }
 
 TEST_F(FakeMenusTest, APlayedTrackShowsInTheStatusAndItsNotifications) {

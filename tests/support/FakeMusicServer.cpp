@@ -90,7 +90,7 @@ FakeMusicServer::FakeMusicServer()
             return entries ? players_.playlistControl(command, *entries) : FakeReply::notDispatchable();
         }
         if (auto reply = rescan_.answer(command)) return *reply;
-        if (auto reply = FakePlayerMenus::answer(command)) return *reply;
+        if (auto reply = FakePlayerMenus::answer(command, rescan_.isRunning())) return *reply;
         if (command.startsWith({"favorites", "playlist"})) {
             auto entries = library_.favoriteEntries(command);
             return entries ? players_.playlistControl(asPlaylistControl(command, command.word(2)), *entries)
@@ -98,11 +98,13 @@ FakeMusicServer::FakeMusicServer()
         }
         if (auto verb = searchedTracksVerb(command)) return playSearchedTracks(command, *verb);
         if (auto verb = linkVerb(command)) return playLink(command, *verb);
-        if (command.startsWith({"favorites", "add"})) return FakeReply::result(Value::dictionary());
         if (command.word(1) == "playlist")
             if (auto entries = library_.pluginEntries(command))
                 return players_.playlistControl(asPlaylistControl(command, command.word(2)), *entries);
         if (auto reply = library_.answer(command)) return *reply;
+        // Without the library a favourite is answered and kept nowhere.
+        if (command.startsWith({"favorites", "add"})) return FakeReply::result(Value::dictionary());
+        if (command.startsWith({"jiveblankcommand"})) return FakeReply::result(Value::dictionary());
         return players_.answer(command);
     });
     rescan_.setRunningListener([this](bool running) {

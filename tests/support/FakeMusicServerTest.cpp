@@ -538,6 +538,21 @@ TEST_F(FakePlayerModelTest, TheScannerStartsReportsItsStepsAndStopsAsCommanded) 
     command("", Value::array({"rescan"}));
     EXPECT_EQ(server.rescan().commandsHeard(),
               (std::vector<std::string>{"wipecache", "abortscan", "rescan playlists", "rescan"}));
+
+    // The rescan menu's row starts a scan for a player, and says so while it runs.
+    server.rescan().finish();
+    const std::string kitchen = FakePlayer::kitchen().id;
+    model().addPlayer(FakePlayer::kitchen());
+    auto scanRow = [&] {
+        return command(kitchen, Value::array({"rescanplugin", "menu", 0, 100}))["item_loop"].objectAtIndex(3);
+    };
+    EXPECT_EQ(scanRow()["text"], Value("Rescan Music Library"));
+    command(kitchen, Value::array({"rescanplugin", "rescan"}));
+    EXPECT_TRUE(server.rescan().isRunning());
+    EXPECT_EQ(scanRow()["text"], Value("Server now rescanning..."));
+    EXPECT_FALSE(scanRow()["actions"]);
+    server.rescan().finish();
+    EXPECT_EQ(scanRow()["text"], Value("Rescan Music Library"));
 }
 
 TEST_F(FakePlayerModelTest, TheBitRateCapIsAPlayerPreference) {

@@ -55,12 +55,26 @@ const std::vector<RecordedMenu>& recordedMenus() {
     return menus;
 }
 
+// The rescan menu's row that starts a scan, while one runs.
+void showScanning(Value& page) {
+    for (Value row : page["item_loop"].items()) {
+        if (row["actions"]["do"]["cmd"] != Value::array({"rescanplugin", "rescan"})) continue;
+        for (const char* key : {"actions", "nextWindow"}) row.removeObjectForKey(key);
+        row.setObject("Server now rescanning...", "text");
+        row.setObject("itemNoAction", "style");
+    }
+}
+
 }  // namespace
 
-std::optional<FakeReply> FakePlayerMenus::answer(const FakeCommand& command) {
+std::optional<FakeReply> FakePlayerMenus::answer(const FakeCommand& command, bool scanning) {
     for (const RecordedMenu& menu : recordedMenus()) {
         if (menu.words.empty() || !command.startsWith(menu.words)) continue;
-        if (!command.playerId.empty()) return FakeReply::result(FakeMenus::pageOf(menu.withPlayer, command, menu.words.size()));
+        if (!command.playerId.empty()) {
+            Value page = FakeMenus::pageOf(menu.withPlayer, command, menu.words.size());
+            if (scanning) showScanning(page);
+            return FakeReply::result(page);
+        }
         if (!menu.refusal.empty()) return FakeReply::notDispatchable(menu.refusal);
         return FakeReply::result(FakeMenus::pageOf(menu.withoutPlayer, command, menu.words.size()));
     }

@@ -17,11 +17,13 @@ namespace hv {
 // "request failed with error: Bad dispatch!"), or, for the server's
 // information, its menu without the player's rows; asked for a player, the
 // recorded menu, paged by the start and size words that follow the command.
-// Any thread.
+// While the library is being scanned, the rescan menu's row that starts a
+// scan ("Rescan Music Library") says "Server now rescanning..." instead,
+// and does nothing. Any thread.
 class FakePlayerMenus {
 public:
     // The answer to one of these menus' commands; nothing for any other.
-    static std::optional<FakeReply> answer(const FakeCommand& command);
+    static std::optional<FakeReply> answer(const FakeCommand& command, bool scanning);
 };
 
 }  // namespace hv

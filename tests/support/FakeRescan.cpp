@@ -8,7 +8,8 @@ namespace hv {
 namespace {
 
 bool startsScan(const FakeCommand& command) {
-    return command.startsWith({"rescan"}) || command.startsWith({"wipecache"});
+    return command.startsWith({"rescan"}) || command.startsWith({"wipecache"}) ||
+           command.startsWith({"rescanplugin", "rescan"});
 }
 
 std::string wordsText(const FakeCommand& command) {
@@ -51,7 +52,8 @@ void FakeRescan::setProgress(const std::string& totalTime, std::vector<Step> ste
 void FakeRescan::finish() { setRunning(false); }
 
 // A real server answers "rescan ?" by itself; only the driving words and
-// the progress query are the scanner's.
+// the progress query are the scanner's. The rescan menu's row starts a scan
+// for the player it was sent for.
 std::optional<FakeReply> FakeRescan::answer(const FakeCommand& command) {
     if (command.startsWith({"pref", "plugin.rescan:time"})) {
         std::string time = FakeLibraryRequest::taggedWords(command, 2)["value"];
@@ -60,7 +62,7 @@ std::optional<FakeReply> FakeRescan::answer(const FakeCommand& command) {
         scheduledTime_ = time;
         return FakeReply::result(Value::dictionary());
     }
-    if (!command.playerId.empty()) return std::nullopt;
+    if (!command.playerId.empty() && !command.startsWith({"rescanplugin", "rescan"})) return std::nullopt;
     if (command.startsWith({"rescanprogress"})) {
         std::lock_guard lock(mutex_);
         Value data = Value::dictionary({{"rescan", running_ ? 1 : 0}});

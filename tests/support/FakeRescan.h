@@ -13,7 +13,8 @@ namespace hv {
 
 // The library scanner of the fake music server, as a real server (7.9.1)
 // is driven and asked about it: ["rescan"], ["rescan", "playlists"] and
-// ["wipecache"] start a scan, ["abortscan"] ends one, ["rescanprogress"]
+// ["wipecache"] start a scan, and so does the rescan menu's
+// ["rescanplugin", "rescan"] for a player; ["abortscan"] ends one, ["rescanprogress"]
 // answers {"rescan": 0} while idle, else "rescan" 1, "totaltime", "steps"
 // (the step names so far, comma separated) and each step's percentage
 // under its name. A scan started from a command shows step "directory" at
