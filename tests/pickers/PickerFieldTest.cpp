@@ -48,7 +48,9 @@ protected:
         TextFieldDelegate delegate;
         delegate.shouldBeginEditing = [this](TextField&) { return allowBegin; };
         delegate.didBeginEditing = [this](TextField&) { calls.push_back("begin"); };
-        delegate.didEndEditing = [this](TextField&) { calls.push_back("end"); };
+        delegate.didEndEditing = [this](TextField&, EditingEnd end) {
+            calls.push_back(end == EditingEnd::Cancelled ? "cancelled" : "end");
+        };
         delegate.shouldReturn = [this](TextField&) {
             calls.push_back("return");
             return answerReturn;
