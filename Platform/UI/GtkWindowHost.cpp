@@ -136,7 +136,8 @@ GtkWindowHost::GtkWindowHost(Window& window)
     gtk_widget_show(webViewLayer_);
     gtk_widget_show(gtkWindow_);
     followCaretBlink();
-    for (const char* signal : {"notify::gtk-cursor-blink", "notify::gtk-cursor-blink-time", "notify::gtk-cursor-blink-timeout"})
+    for (const char* signal :
+         {"notify::gtk-cursor-blink", "notify::gtk-cursor-blink-time", "notify::gtk-cursor-blink-timeout"})
         g_signal_connect(gtk_settings_get_default(), signal, G_CALLBACK(onCaretBlinkChanged), this);
     frameClock_ = gtk_widget_get_frame_clock(gtkWindow_);
     if (frameClock_) {

@@ -249,7 +249,8 @@ TEST_F(GeneralSettingsTest, EscapeInASettingsFieldKeepsNothingOfTheTyping) {
     };
     for (const Case& c : {Case{"BVSettings", {kServers, 0}, ""}, Case{"BVSPartyMode", {1, 0}, "pw"}}) {
         SCOPED_TRACE(c.className);
-        auto shown = std::dynamic_pointer_cast<BVFundament>(ViewControllerRegistry::makeWithRootTitle(c.className, "", Value()));
+        auto shown =
+            std::dynamic_pointer_cast<BVFundament>(ViewControllerRegistry::makeWithRootTitle(c.className, "", Value()));
         ASSERT_TRUE(shown);
         screen->navigationController()->pushViewController(shown, false);
         advance(0.1);
