@@ -403,8 +403,7 @@ bool HovraScript::execute(const std::string& line) {
     } else if (command == "clear") {
         clearFocusedField();
     } else if (command == "escape") {
-        // The desktop's Escape: the typing ends, as an on-screen keyboard's hide key ends it.
-        window_.endEditing(false);
+        window_.typeEscape();
     } else if (command == "select") {
         selectText(text);
     } else if (command == "web") {

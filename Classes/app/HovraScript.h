@@ -33,7 +33,7 @@ class Window;
 // the title in the first table's section index), `tab ID` (opens the tab of
 // the menu entry ID), `type "text"`, `return`, `clear` (the focused field
 // emptied: by its clear button where it shows one, else by deleting),
-// `escape` (the typing ends, as the Escape key ends it),
+// `escape` (the editing cancelled, as the Escape key cancels it),
 // `select "text"` (the first occurrence of the text in the text views shown,
 // else in the page of the web view shown, selected as a person would: the
 // edit menu shows above it), `menu "Item"` (a tap on the edit menu's item,

@@ -49,9 +49,9 @@ void SBCellInput::makeParts() {
         SBCellInput* cell = self();
         if (auto screen = cell ? cell->menu() : nullptr) screen->textFieldDidBeginEditing(field);
     };
-    delegate.didEndEditing = [self](TextField& field) {
+    delegate.didEndEditing = [self](TextField& field, EditingEnd end) {
         SBCellInput* cell = self();
-        if (!cell) return;
+        if (!cell || end == EditingEnd::Cancelled) return;
         cell->processEntry(field);
         if (auto screen = cell->menu()) screen->textFieldDidEndEditing(field);
     };

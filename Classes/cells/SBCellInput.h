@@ -12,8 +12,9 @@ class TextField;
 // field for text, an e-mail address, a password, a network address or a
 // time of day (edited with the time picker, stored as seconds since
 // midnight). What is typed is kept in the item's "input" as its
-// "initialText" when editing ends; the Send key also sends the row's
-// action with it. A time that does not read as one keeps the old value.
+// "initialText" when editing ends, unless Escape cancelled it; the Send key
+// also sends the row's action with it. A time that does not read as one
+// keeps the old value.
 // Main thread only.
 class SBCellInput : public SBCellBase {
 public:

@@ -89,9 +89,22 @@ bool HVPickerField::endOwnPanel() {
 bool HVPickerField::returnWithText(const std::string& chosen) {
     std::string earlier = text();
     setText(chosen);
-    if (!delegate().shouldReturn || delegate().shouldReturn(*this)) return true;
+    if (!delegate().shouldReturn || delegate().shouldReturn(*this)) {
+        keepText();
+        return true;
+    }
     setText(earlier);
     return false;
+}
+
+// The own panel's text changes only by Done, which keeps it: Escape has
+// nothing to restore and closes the panel whatever the delegate would say.
+void HVPickerField::cancelEditing() {
+    if (isEditing()) return TextField::cancelEditing();
+    if (!isFirstResponder()) return;
+    cancelling_ = true;
+    endOwnPanel();
+    cancelling_ = false;
 }
 
 void HVPickerField::HVPickerDidShow(HVPicker&) { postKeyboard(Keyboard::kDidShow, false); }
@@ -103,7 +116,8 @@ void HVPickerField::HVPickerWillHide(HVPicker&) {
         if (isFirstResponder()) window()->setFirstResponder(nullptr);
     }
     didHide_.schedule(kDidHideDelay);
-    if (delegate().didEndEditing) delegate().didEndEditing(*this);
+    EditingEnd end = cancelling_ ? EditingEnd::Cancelled : EditingEnd::Committed;
+    if (delegate().didEndEditing) delegate().didEndEditing(*this, end);
     postKeyboard(Keyboard::kWillHide, true);
 }
 

@@ -15,13 +15,14 @@ class Value;
 
 // What the picker-driven text fields share: to their delegates they behave
 // as keyboard fields (the begin and end vetoes, the did-begin and did-end
-// calls, Done in the picker as the return key). As their own panel, the
-// picker comes with keyboard notifications of the field's making (the field
-// as object; H the key window's height): will-show as editing begins,
-// did-show when the picker has appeared, will-hide as it slides out and
-// did-hide 0.3 s later, with the centres (160, H + 130) and (160, H - 130)
-// and bounds (0, 0, 320, 260), or (0, H - 260, 320, 260) for the hiding
-// ones. A field does not own its picker: it dismisses it when it goes.
+// calls, Done in the picker as the return key, Escape cancelling). As their
+// own panel, the picker comes with keyboard notifications of the field's
+// making (the field as object; H the key window's height): will-show as
+// editing begins, did-show when the picker has appeared, will-hide as it
+// slides out and did-hide 0.3 s later, with the centres (160, H + 130) and
+// (160, H - 130) and bounds (0, 0, 320, 260), or (0, H - 260, 320, 260) for
+// the hiding ones. A field does not own its picker: it dismisses it when it
+// goes.
 // Make fields with std::make_shared. Main thread only.
 class HVPickerField : public TextField, public HVPickerDelegate {
 public:
@@ -33,6 +34,7 @@ public:
     // The field as its pickers' delegate: gone with the field.
     std::weak_ptr<HVPickerDelegate> asPickerDelegate() const;
 
+    void cancelEditing() override;
     void HVPickerDidShow(HVPicker& picker) override;
     void HVPickerWillHide(HVPicker& picker) override;
     void didHide();
@@ -71,6 +73,8 @@ private:
     PickerPlacement placement_;
     std::weak_ptr<HVPicker> picker_;
     TimerEvent didHide_;
+    // Escape closes the own panel: its end is told as cancelled.
+    bool cancelling_ = false;
 };
 
 }  // namespace hv

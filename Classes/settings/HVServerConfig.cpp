@@ -156,8 +156,8 @@ void HVServerConfig::viewDidLoad() {
     delegate.shouldBeginEditing = [this, alive](TextField& edited) {
         return !alive.expired() && textFieldShouldBeginEditing(edited);
     };
-    delegate.didEndEditing = [this, alive](TextField& edited) {
-        if (!alive.expired()) textFieldDidEndEditing(edited);
+    delegate.didEndEditing = [this, alive](TextField& edited, EditingEnd end) {
+        if (!alive.expired()) textFieldDidEndEditing(edited, end);
     };
     delegate.shouldReturn = [this, alive](TextField& edited) { return !alive.expired() && textFieldShouldReturn(edited); };
     for (const auto& field : {serverName_, MAC_, port_}) field->setDelegate(delegate);
@@ -283,9 +283,10 @@ bool HVServerConfig::textFieldShouldBeginEditing(TextField& field) {
     return true;
 }
 
-void HVServerConfig::textFieldDidEndEditing(TextField& field) {
+// Escape leaves the field as it was: there is nothing to check or store.
+void HVServerConfig::textFieldDidEndEditing(TextField& field, EditingEnd end) {
     currentEdit_.reset();
-    textFieldShouldReturn(field);
+    if (end == EditingEnd::Committed) textFieldShouldReturn(field);
 }
 
 bool HVServerConfig::textFieldShouldReturn(TextField& field) {

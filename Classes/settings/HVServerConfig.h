@@ -8,6 +8,7 @@
 #include "Platform/Foundation/TimerEvent.h"
 #include "Platform/Foundation/Value.h"
 #include "Platform/UI/Color.h"
+#include "Platform/UI/EditingEnd.h"
 #include "Platform/UI/ViewController.h"
 
 namespace hv {
@@ -30,7 +31,8 @@ struct Notification;
 // address and UDP port of the wake packet); a library rescan started,
 // followed every 10 s while the screen shows, and aborted; the server's
 // information menu. Every change goes straight into the server and is
-// stored at once; leaving after a Wake-on-LAN change wakes the server.
+// stored at once (a field's as its editing ends, unless Escape cancelled
+// it); leaving after a Wake-on-LAN change wakes the server.
 // Its views come from the interface file "HVServerConfig". Main thread
 // only.
 class HVServerConfig : public ViewController {
@@ -77,7 +79,7 @@ public:
 
     // ---- the text fields' delegate
     bool textFieldShouldBeginEditing(TextField& field);
-    void textFieldDidEndEditing(TextField& field);
+    void textFieldDidEndEditing(TextField& field, EditingEnd end);
     bool textFieldShouldReturn(TextField& field);
 
     HVServer& server() const { return *server_; }

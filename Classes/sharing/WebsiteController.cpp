@@ -396,10 +396,10 @@ bool WebsiteController::searchBarShouldBeginEditing(SearchBar& bar) {
     return true;
 }
 
-bool WebsiteController::searchBarShouldEndEditing(SearchBar& bar) {
+// Escape leaves the page where it is.
+void WebsiteController::searchBarTextDidEndEditing(SearchBar& bar, EditingEnd end) {
     bar.setShowsCancelButton(false, true);
-    if (!bar.text().empty()) handleNewURL(bar.text());
-    return true;
+    if (end == EditingEnd::Committed && !bar.text().empty()) handleNewURL(bar.text());
 }
 
 void WebsiteController::searchBarSearchButtonClicked(SearchBar& bar) { bar.resignFirstResponder(); }

@@ -110,7 +110,7 @@ public:
 
     // ---- the URL bar's delegate
     bool searchBarShouldBeginEditing(SearchBar& bar) override;
-    bool searchBarShouldEndEditing(SearchBar& bar) override;
+    void searchBarTextDidEndEditing(SearchBar& bar, EditingEnd end) override;
     void searchBarSearchButtonClicked(SearchBar& bar) override;
     void searchBarCancelButtonClicked(SearchBar& bar) override;
     void searchBarBookmarkButtonClicked(SearchBar& bar) override;

@@ -107,15 +107,16 @@ void BVFundament::textFieldDidBeginEditing(TextField& field) {
 
 TextField* BVFundament::currentEdit() const { return currentEdit_.lock().get(); }
 
-// A cell, and its field, may outlive the screen in a table going away.
+// A cell, and its field, may outlive the screen in a table going away. An
+// editing Escape cancelled has nothing for the screen to keep.
 TextFieldDelegate BVFundament::cellFieldDelegate() {
     std::weak_ptr<ViewController> alive = weak_from_this();
     TextFieldDelegate delegate;
     delegate.didBeginEditing = [this, alive](TextField& field) {
         if (!alive.expired()) textFieldDidBeginEditing(field);
     };
-    delegate.didEndEditing = [this, alive](TextField& field) {
-        if (!alive.expired()) textFieldDidEndEditing(field);
+    delegate.didEndEditing = [this, alive](TextField& field, EditingEnd end) {
+        if (!alive.expired() && end == EditingEnd::Committed) textFieldDidEndEditing(field);
     };
     delegate.shouldReturn = [this, alive](TextField& field) { return !alive.expired() && textFieldShouldReturn(field); };
     return delegate;

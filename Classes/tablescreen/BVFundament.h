@@ -51,7 +51,9 @@ public:
     // as 320), never narrower than the wrapper's first screen.
     virtual void setPopoverSizeForContent();
 
-    // Text fields in the table's cells report here (their delegates call).
+    // Text fields in the table's cells report here (their delegates call);
+    // the end only of an editing whose text was kept, not of one Escape
+    // cancelled.
     virtual void textFieldDidBeginEditing(TextField& field);
     virtual void textFieldDidEndEditing(TextField&) {}
     // Return acts as a tap on the field's row.

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "CairoSurface.h"
+#include "Caret.h"
 #include "DesktopDisplay.h"
 #include "DesktopLifeCycle.h"
 #include "FirstFrame.h"
@@ -128,6 +129,17 @@ void GtkWindowHost::windowStateChanged(bool hidden) {
     }
 }
 
+// GTK counts the blink time in milliseconds and its timeout in seconds.
+void GtkWindowHost::followCaretBlink() {
+    gboolean blinks = TRUE;
+    gint time = 0, timeout = 0;
+    g_object_get(gtk_settings_get_default(), "gtk-cursor-blink", &blinks, "gtk-cursor-blink-time", &time,
+                 "gtk-cursor-blink-timeout", &timeout, nullptr);
+    Caret::setBlink({bool(blinks), time / 1000.0, double(timeout)});
+}
+
+void GtkWindowHost::onCaretBlinkChanged(void*, void*, void*) { followCaretBlink(); }
+
 bool GtkWindowHost::displayAvailable() {
     if (!DesktopDisplay::named()) return false;
     // We draw into cairo image surfaces: GDK's probing for GL would load the
@@ -164,6 +176,10 @@ GtkWindowHost::GtkWindowHost(Window& window)
     gtk_container_add(GTK_CONTAINER(gtkWindow_), webViewLayer_);
     gtk_widget_show(webViewLayer_);
     gtk_widget_show(gtkWindow_);
+    followCaretBlink();
+    for (const char* signal :
+         {"notify::gtk-cursor-blink", "notify::gtk-cursor-blink-time", "notify::gtk-cursor-blink-timeout"})
+        g_signal_connect(gtk_settings_get_default(), signal, G_CALLBACK(onCaretBlinkChanged), this);
     frameClock_ = gtk_widget_get_frame_clock(gtkWindow_);
     if (frameClock_) {
         g_signal_connect(frameClock_, "update", G_CALLBACK(onFrameClockUpdate), this);
@@ -201,6 +217,7 @@ GtkWindowHost::~GtkWindowHost() {
     GtkWidget* gtkWindow = gtkWindow_;
     // The window going is no news for the application: it ends with it.
     if (gtkWindow) g_signal_handlers_disconnect_by_data(gtkWindow, this);
+    g_signal_handlers_disconnect_by_data(gtk_settings_get_default(), this);
     windowGone();
     if (gtkWindow) gtk_widget_destroy(gtkWindow);
 }
@@ -314,8 +331,7 @@ void GtkWindowHost::key(const GdkEvent* event) {
     } else if (keyval == GDK_KEY_Home) {
         window_.scrollToTop();
     } else if (keyval == GDK_KEY_Escape) {
-        // The desktop's keyboard has no hide key: Escape takes its part.
-        window_.endEditing(false);
+        window_.typeEscape();
     } else if (keyval == GDK_KEY_Return || keyval == GDK_KEY_KP_Enter) {
         window_.typeText("\n");
     } else if (gunichar c = gdk_keyval_to_unicode(keyval); c >= 0x20) {

@@ -30,8 +30,8 @@ class Window;
 // drags into touches (so a drag scrolls and a flick glides, as a finger's
 // would), the wheel into scrolling the scroll view under the pointer and keys
 // into typing for the first responder (Home scrolls to the top, as a tap on the
-// status bar does; Escape ends the editing, as the hide key of a keyboard on
-// the screen would; the media keys act as MediaKeys tells); web views made
+// status bar does; Escape cancels the editing; the media keys act as
+// MediaKeys tells); the caret blinks at the pace of GTK's settings; web views made
 // while it shows draw their pages natively over the window (NativeWebViews);
 // the pasteboard is the desktop's clipboard meanwhile. GLib runs on our main
 // run loop (GlibLoopBridge). The window minimised or withdrawn, shown again
@@ -80,6 +80,9 @@ private:
     static int onScroll(GtkWidget*, GdkEvent* event, void* host);
     static int onKey(GtkWidget*, GdkEvent* event, void* host);
     static int onWindowState(GtkWidget*, GdkEvent* event, void* host);
+    // GtkSettings' caret blink, read at the start and whenever it changes.
+    static void followCaretBlink();
+    static void onCaretBlinkChanged(void* settings, void* property, void* host);
     static int onDelete(GtkWidget*, GdkEvent*, void* host);
     static void onDestroy(GtkWidget*, void* host);
     static void onFrameClockGone(void* host, GObject*);

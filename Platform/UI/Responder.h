@@ -26,6 +26,9 @@ public:
     virtual bool canBecomeFirstResponder() const { return false; }
     virtual bool becomeFirstResponder() { return false; }
     virtual bool resignFirstResponder() { return true; }
+    // Escape: the editing ends without keeping what it changed. A responder
+    // with nothing to undo ends it as resigning does.
+    virtual void cancelEditing() { resignFirstResponder(); }
     virtual void insertText(const std::string&) {}
     virtual void deleteBackward() {}
     // Whether the event was taken; by default the next responder's answer.

@@ -215,8 +215,8 @@ TextFieldDelegate SearchBar::fieldDelegate() {
         tell(*this, [&](SearchBarDelegate& d) { ends = d.searchBarShouldEndEditing(*this); });
         return ends;
     };
-    delegate.didEndEditing = [this](TextField&) {
-        tell(*this, [this](SearchBarDelegate& d) { d.searchBarTextDidEndEditing(*this); });
+    delegate.didEndEditing = [this](TextField&, EditingEnd end) {
+        tell(*this, [this, end](SearchBarDelegate& d) { d.searchBarTextDidEndEditing(*this, end); });
     };
     // Return is the Search key: the field keeps its text and the keyboard.
     delegate.shouldReturn = [this](TextField&) {

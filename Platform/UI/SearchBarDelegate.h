@@ -2,12 +2,15 @@
 
 #include <string>
 
+#include "EditingEnd.h"
+
 namespace hv {
 
 class SearchBar;
 
-// What a search bar tells: editing begins, the text changes (as typed, or
-// cleared), the Search key, the Cancel button, editing ends. Each does
+// What a search bar tells: editing begins, the text changes (as typed,
+// cleared, or back to what it was when Escape cancels the editing), the
+// Search key, the Cancel button, editing ends, kept or cancelled. Each does
 // nothing unless overridden; shouldBeginEditing answers yes.
 class SearchBarDelegate {
 public:
@@ -18,9 +21,10 @@ public:
     virtual void searchBarSearchButtonClicked(SearchBar&) {}
     virtual void searchBarCancelButtonClicked(SearchBar&) {}
     virtual void searchBarBookmarkButtonClicked(SearchBar&) {}
-    // Whether editing may end (the field keeps the keyboard when not).
+    // Whether editing may end (the field keeps the keyboard when not); not
+    // asked when Escape cancels it.
     virtual bool searchBarShouldEndEditing(SearchBar&) { return true; }
-    virtual void searchBarTextDidEndEditing(SearchBar&) {}
+    virtual void searchBarTextDidEndEditing(SearchBar&, EditingEnd) {}
 };
 
 }  // namespace hv

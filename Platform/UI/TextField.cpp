@@ -1,5 +1,7 @@
 #include "TextField.h"
 
+#include <algorithm>
+
 #include "GraphicsContext.h"
 #include "StringDrawing.h"
 #include "Touch.h"
@@ -103,6 +105,8 @@ bool TextField::becomeFirstResponder() {
     if (delegate_.shouldBeginEditing && !delegate_.shouldBeginEditing(*this)) return false;
     if (!takeFocus(*this, inputView_)) return false;
     editing_ = true;
+    keepText();
+    caret_.show();
     setNeedsDisplay();
     if (delegate_.didBeginEditing) delegate_.didBeginEditing(*this);
     return true;
@@ -115,17 +119,34 @@ bool TextField::resignFirstResponder() {
     return true;
 }
 
-void TextField::forceEndEditing() {
+void TextField::forceEndEditing() { finishEditing(EditingEnd::Committed); }
+
+// The restored text's actions may end the editing themselves, or close
+// what holds the field.
+void TextField::cancelEditing() {
     if (!editing_) return;
-    editing_ = false;
-    releaseFocus(*this);
-    setNeedsDisplay();
-    if (delegate_.didEndEditing) delegate_.didEndEditing(*this);
+    auto alive = weak_from_this().lock();
+    if (text_ != keptText_) changeText(keptText_);
+    finishEditing(EditingEnd::Cancelled);
 }
 
+void TextField::finishEditing(EditingEnd end) {
+    if (!editing_) return;
+    editing_ = false;
+    caret_.hide();
+    releaseFocus(*this);
+    setNeedsDisplay();
+    if (delegate_.didEndEditing) delegate_.didEndEditing(*this, end);
+}
+
+// Return keeps the text whatever the delegate answers: most act on it and
+// answer no, so that nothing is inserted. The delegate may close what holds
+// the field.
 void TextField::insertText(const std::string& text) {
     if (text == "\n") {
+        auto alive = weak_from_this().lock();
         if (delegate_.shouldReturn) delegate_.shouldReturn(*this);
+        keepText();
         return;
     }
     if (delegate_.shouldChangeCharacters && !delegate_.shouldChangeCharacters(*this, text)) return;
@@ -142,6 +163,7 @@ void TextField::deleteBackward() {
 
 void TextField::changeText(std::string text) {
     text_ = std::move(text);
+    if (editing_) caret_.show();
     setNeedsDisplay();
     sendActionsForControlEvents(ValueChanged);
 }
@@ -165,15 +187,41 @@ void TextField::drawBorder(GraphicsContext& context) const {
     context.strokePath();
 }
 
-void TextField::drawRect(GraphicsContext& context, const Rect&) {
-    drawBorder(context);
+Rect TextField::textRect() const {
     Rect b = bounds();
     double lineHeight = font_->lineHeight();
     Rect clear = clearButtonRect();
     double right = clear.isEmpty() ? b.maxX() - kTextFieldMargin : clear.minX() - kTextFieldMargin;
-    Rect textRect{b.minX() + kTextFieldMargin, b.midY() - lineHeight / 2, right - b.minX() - kTextFieldMargin, lineHeight};
+    return {b.minX() + kTextFieldMargin, b.midY() - lineHeight / 2, std::max(0.0, right - b.minX() - kTextFieldMargin),
+            lineHeight};
+}
+
+double TextField::shownTextWidth() const { return text_.empty() ? 0 : sizeWithFont(shownText(), *font_).width; }
+
+// The caret's room counts: it stands after the text's last character.
+double TextField::scrollOffset(const Rect& textRect) const {
+    if (!editing_) return 0;
+    return std::max(0.0, shownTextWidth() + Caret::kWidth - textRect.width());
+}
+
+Rect TextField::caretRect() const {
+    if (!editing_) return {};
+    Rect box = textRect();
+    return {box.minX() + shownTextWidth() - scrollOffset(box), box.minY(), Caret::kWidth, box.height()};
+}
+
+void TextField::drawRect(GraphicsContext& context, const Rect&) {
+    drawBorder(context);
+    Rect box = textRect();
+    double offset = scrollOffset(box);
     context.setFillColor(text_.empty() ? Color::white(0.7) : textColor_);
-    drawInRect(context, text_.empty() ? placeholder_ : shownText(), textRect, *font_, LineBreakMode::Clip);
+    context.saveGState();
+    context.clipToRect(box);
+    drawInRect(context, text_.empty() ? placeholder_ : shownText(),
+               {box.minX() - offset, box.minY(), box.width() + offset, box.height()}, *font_, LineBreakMode::Clip);
+    context.restoreGState();
+    if (editing_) caret_.draw(context, caretRect(), textColor_);
+    Rect clear = clearButtonRect();
     if (clear.isEmpty()) return;
     context.setFillColor(Color::white(0.7));
     context.beginPath();

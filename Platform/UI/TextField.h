@@ -4,7 +4,9 @@
 #include <memory>
 #include <string>
 
+#include "Caret.h"
 #include "Control.h"
+#include "EditingEnd.h"
 #include "Font.h"
 #include "TextInput.h"
 #include "TextInputTraits.h"
@@ -17,8 +19,9 @@ class TextField;
 struct TextFieldDelegate {
     std::function<bool(TextField&)> shouldBeginEditing;
     std::function<void(TextField&)> didBeginEditing;
+    // Not asked when the editing is cancelled: the text it had is back.
     std::function<bool(TextField&)> shouldEndEditing;
-    std::function<void(TextField&)> didEndEditing;
+    std::function<void(TextField&, EditingEnd)> didEndEditing;
     // The text typed (empty for a deletion) replacing what the field ends with.
     std::function<bool(TextField&, const std::string& replacement)> shouldChangeCharacters;
     std::function<bool(TextField&)> shouldClear;
@@ -29,9 +32,11 @@ enum class TextFieldViewMode { Never, WhileEditing, UnlessEditing, Always };
 
 // The platform's one-line text field: a tap makes it the first responder
 // (the keyboard shows, or the field's input view in its place), typing goes
-// to its end, the return key asks the delegate, the clear button empties
-// it; a secure field shows dots. The keyboard's traits are kept and shown
-// in the dumped tree.
+// to its end, where the caret blinks, the return key asks the delegate, the
+// clear button empties it, Escape cancels the editing; a secure field shows
+// dots. While it edits, a text longer than the field scrolls so that its end
+// and the caret show, clear of the clear button. The keyboard's traits are
+// kept and shown in the dumped tree.
 class TextField : public Control, private TextInput {
 public:
     explicit TextField(const Rect& frame = {});
@@ -80,6 +85,16 @@ public:
     bool resignFirstResponder() override;
     // Ends editing whatever the delegate says (a forced endEditing).
     void forceEndEditing();
+    // Escape: the text from the editing's start (or from the last Return)
+    // comes back, as typed text would (its ValueChanged actions hear it), and
+    // the editing ends cancelled, whatever the delegate would say.
+    void cancelEditing() override;
+    // Where the text goes while editing (the field's coordinates), empty
+    // otherwise; lit or dark as the caret blinks.
+    Rect caretRect() const;
+    const Caret& caret() const { return caret_; }
+    // Where the text shows: inside the border and left of the clear button.
+    Rect textRect() const;
     void insertText(const std::string& text) override;
     void deleteBackward() override;
     bool drawsContent() const override { return true; }
@@ -87,13 +102,21 @@ public:
 
 protected:
     void endTracking(const Touch& touch) override;
+    // What Return (or a picker's Done) kept: Escape comes back to it.
+    void keepText() { keptText_ = text_; }
 
 private:
     std::string shownText() const;
+    double shownTextWidth() const;
+    // How far a long text is moved left so that its end shows while editing.
+    double scrollOffset(const Rect& textRect) const;
     void changeText(std::string text);
+    void finishEditing(EditingEnd end);
     void drawBorder(GraphicsContext& context) const;
 
     std::string text_;
+    // The text Escape restores.
+    std::string keptText_;
     std::string placeholder_;
     bool secure_ = false;
     bool editing_ = false;
@@ -104,6 +127,7 @@ private:
     std::shared_ptr<View> inputView_;
     TextInputTraits traits_;
     TextBorderStyle borderStyle_ = TextBorderStyle::None;
+    Caret caret_{*this};
 };
 
 }  // namespace hv

@@ -117,6 +117,12 @@ std::vector<Rect> TextLayout::rectsOfRange(size_t start, size_t end) const {
     return rects;
 }
 
+Rect TextLayout::caretRectAt(size_t index) const {
+    PangoRectangle strong;
+    pango_layout_get_cursor_pos(layout_, int(index), &strong, nullptr);
+    return {double(strong.x) / PANGO_SCALE, double(strong.y) / PANGO_SCALE, 0, double(strong.height) / PANGO_SCALE};
+}
+
 std::vector<std::string> TextLayout::shownLines() const {
     std::vector<std::string> lines;
     const char* text = pango_layout_get_text(layout_);

@@ -41,6 +41,8 @@ public:
     size_t indexAtPoint(Point point) const;
     // The boxes, one per line, covering the bytes from start to end.
     std::vector<Rect> rectsOfRange(size_t start, size_t end) const;
+    // Where a caret before the byte stands: a line's height, no width.
+    Rect caretRectAt(size_t index) const;
     // The text of each line as it shows, an ellipsis ("…") where text was
     // left out.
     std::vector<std::string> shownLines() const;

@@ -204,7 +204,10 @@ void TextView::layoutSubviews() {
 bool TextView::becomeFirstResponder() {
     if (!editable_ || editing_) return editing_;
     editing_ = takeFocus(*this);
-    return editing_;
+    if (!editing_) return false;
+    caret_.show();
+    setNeedsDisplayInRect(caretRect());
+    return true;
 }
 
 bool TextView::resignFirstResponder() {
@@ -218,7 +221,18 @@ bool TextView::resignFirstResponder() {
 void TextView::forceEndEditing() {
     if (!editing_) return;
     editing_ = false;
+    caret_.hide();
     releaseFocus(*this);
+}
+
+Rect TextView::caretRect() const {
+    if (!editing_ || blocks_.empty()) return {};
+    const Block& last = blocks_.back();
+    double width = bounds().width() - 2 * kTextViewMargin;
+    TextLayout layout(text_.substr(last.start, last.length), *font_, width, LineBreakMode::WordWrap, alignment_);
+    Rect end = layout.caretRectAt(last.length);
+    double x = std::clamp(end.minX(), 0.0, std::max(0.0, width - Caret::kWidth));
+    return {kTextViewMargin + x, kTextViewMargin + last.top + end.minY(), Caret::kWidth, end.height()};
 }
 
 // Typing goes to the end of the text.
@@ -226,7 +240,15 @@ void TextView::insertText(const std::string& text) {
     Range end{utf16Length(text_), 0};
     if (delegate_.shouldChangeTextInRange && !delegate_.shouldChangeTextInRange(*this, end, text)) return;
     text_ += text;
+    typed();
+}
+
+void TextView::typed() {
     textChanged();
+    if (editing_) {
+        caret_.show();
+        scrollRectToVisible(caretRect());
+    }
     if (didChange_) didChange_(*this);
 }
 
@@ -238,8 +260,7 @@ void TextView::deleteBackward() {
     Range last{kept, utf16Length(text_) - kept};
     if (delegate_.shouldChangeTextInRange && !delegate_.shouldChangeTextInRange(*this, last, "")) return;
     text_ = std::move(shorter);
-    textChanged();
-    if (didChange_) didChange_(*this);
+    typed();
 }
 
 void TextView::touchesEnded(const TouchList& touches) {
@@ -268,6 +289,7 @@ void TextView::drawRect(GraphicsContext& context, const Rect& rect) {
         if (box.maxY() < rect.minY() || box.minY() > rect.maxY()) continue;
         drawInRect(context, text_.substr(block.start, block.length), box, *font_, LineBreakMode::WordWrap, alignment_);
     }
+    if (editing_) caret_.draw(context, caretRect(), textColor_);
 }
 
 }  // namespace hv

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Caret.h"
 #include "Font.h"
 #include "Platform/Foundation/Range.h"
 #include "ScrollView.h"
@@ -27,7 +28,9 @@ struct TextViewDelegate {
 // The platform's text view: wrapped text that scrolls, its content as tall
 // as the measured text (the content inset adds room around it), measured
 // again when its width changes; when editable a tap makes it the first
-// responder and typing goes to its end. A long text (licence texts run to
+// responder and typing goes to its end, where the caret blinks, scrolled into
+// view. Escape ends its editing as resigning does and keeps the text: a
+// text view holds a draft, which its screen's own buttons send or drop. A long text (licence texts run to
 // hundreds of kilobytes) is laid out in blocks of whole lines, each
 // measured once and drawn only where a drawing reaches it. A read-only view
 // made selectable lets the user select its text: a drag selects a stretch
@@ -53,6 +56,10 @@ public:
     bool isEditing() const { return editing_; }
     // Ends the editing whatever the delegate says.
     void forceEndEditing();
+    // Where the text goes while editing (the content's coordinates), empty
+    // otherwise; lit or dark as the caret blinks.
+    Rect caretRect() const;
+    const Caret& caret() const { return caret_; }
 
     bool isSelectable() const { return selectable_; }
     void setSelectable(bool selectable);
@@ -95,6 +102,8 @@ private:
         double height;
     };
     void textChanged();
+    // The text typed or deleted: measured anew, the caret lit and in view.
+    void typed();
     // The user's selection by touch: the text view neither edits nor scrolls
     // under a drag.
     bool selectsByTouch() const { return selectable_ && !editable_; }
@@ -121,6 +130,7 @@ private:
     double lastTapTime_ = -1e9;
     std::function<void(TextView&)> didChange_;
     TextViewDelegate delegate_;
+    Caret caret_{*this};
 };
 
 }  // namespace hv

@@ -214,4 +214,8 @@ void Window::typeBackspace() {
     if (View* responder = firstResponder()) responder->deleteBackward();
 }
 
+void Window::typeEscape() {
+    if (View* responder = firstResponder()) responder->cancelEditing();
+}
+
 }  // namespace hv

@@ -59,6 +59,8 @@ public:
     // Keys for the first responder.
     void typeText(const std::string& text);
     void typeBackspace();
+    // Escape: the first responder's editing is cancelled.
+    void typeEscape();
 
     // Repaints what changed since the last display; returns that region.
     // What the repainting itself marks asks for no frame.

@@ -24,7 +24,9 @@ struct SearchLog : SearchBarDelegate {
     }
     void searchBarSearchButtonClicked(SearchBar&) override { heard.push_back("search"); }
     void searchBarCancelButtonClicked(SearchBar&) override { heard.push_back("cancel"); }
-    void searchBarTextDidEndEditing(SearchBar&) override { heard.push_back("ended"); }
+    void searchBarTextDidEndEditing(SearchBar&, EditingEnd end) override {
+        heard.push_back(end == EditingEnd::Cancelled ? "cancelled" : "ended");
+    }
 
     std::vector<std::string> heard;
     bool allowsEditing = true;
@@ -97,6 +99,27 @@ TEST_F(SearchBarTest, EditingTypingClearingSearchingAndCancellingReachTheDelegat
     bar->setText("xyz");
     EXPECT_EQ(log->heard, (std::vector<std::string>{"should begin", "should begin", "began", "text a", "text abc",
                                                     "text ab", "search", "text ", "cancel", "ended", "text xyz"}));
+}
+
+// Escape brings back the text searched for last, as typing would, and ends
+// the editing cancelled, the end's veto not asked.
+TEST_F(SearchBarTest, EscapeBringsBackTheTextSearchedForAndEndsCancelled) {
+    struct Veto : SearchLog {
+        bool searchBarShouldEndEditing(SearchBar&) override {
+            heard.push_back("should end");
+            return false;
+        }
+    };
+    auto vetoing = std::make_shared<Veto>();
+    bar->setDelegate(vetoing);
+    ASSERT_TRUE(driver->tap(*bar)) << driver->problem();
+    driver->typeText("abba\n");
+    driver->typeText(" gold");
+    window->typeEscape();
+    EXPECT_FALSE(bar->isEditing());
+    EXPECT_EQ(bar->text(), "abba");
+    EXPECT_EQ(vetoing->heard, (std::vector<std::string>{"should begin", "began", "text abba", "search",
+                                                        "text abba gold", "text abba", "cancelled"}));
 }
 
 TEST_F(SearchBarTest, EachCallGoesToTheDelegateOfThatMomentAndNeverToOneThatIsGone) {

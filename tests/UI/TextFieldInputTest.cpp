@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -81,7 +82,7 @@ TEST_F(TextFieldInputTest, EndEditingAsksTheDelegateUnlessForced) {
     int ended = 0;
     TextFieldDelegate delegate;
     delegate.shouldEndEditing = [](TextField&) { return false; };
-    delegate.didEndEditing = [&](TextField&) { ++ended; };
+    delegate.didEndEditing = [&](TextField&, EditingEnd) { ++ended; };
     field->setDelegate(delegate);
     auto elsewhere = std::make_shared<View>(Rect{600, 100, 100, 100});
     window->addSubview(elsewhere);
@@ -94,6 +95,59 @@ TEST_F(TextFieldInputTest, EndEditingAsksTheDelegateUnlessForced) {
     EXPECT_EQ(window->firstResponder(), nullptr);
     EXPECT_FALSE(Keyboard::shared().isVisible());
     EXPECT_EQ(ended, 1);
+}
+
+// Escape brings back the text the editing began with, or the one Return
+// kept last, as typing would (the field's actions hear it), and ends the
+// editing cancelled whatever the delegate would say of its end; any other
+// end keeps what was typed.
+TEST_F(TextFieldInputTest, EscapeBringsBackTheTextBeforeTheEditingAndEndsItCancelled) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> keys;  // "ESC" for Escape, "END" for a touch elsewhere
+        const char* shown;
+        EditingEnd end;
+    };
+    const Case cases[] = {
+        {"typed, then Escape", {" X2", "ESC"}, "Kitchen", EditingEnd::Cancelled},
+        {"deleted, then Escape", {"\b", "\b", "ESC"}, "Kitchen", EditingEnd::Cancelled},
+        {"Return, more typed, then Escape", {" X2", "\n", "!", "ESC"}, "Kitchen X2", EditingEnd::Cancelled},
+        {"typed, then ended elsewhere", {" X2", "END"}, "Kitchen X2", EditingEnd::Committed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> heard;
+        std::vector<EditingEnd> ends;
+        TextFieldDelegate delegate;
+        delegate.shouldEndEditing = [&](TextField&) {
+            heard.push_back("asked to end");
+            return true;
+        };
+        delegate.didEndEditing = [&](TextField&, EditingEnd end) { ends.push_back(end); };
+        field->setDelegate(delegate);
+        field->removeTarget(nullptr, ValueChanged);
+        field->addTarget(this, [&](Control&) { heard.push_back(field->text()); }, ValueChanged);
+        field->setText("Kitchen");
+        ASSERT_TRUE(field->becomeFirstResponder());
+        for (std::string key : c.keys) {
+            if (key == "ESC") {
+                window->typeEscape();
+            } else if (key == "END") {
+                panel->endEditing(false);
+            } else if (key == "\b") {
+                window->typeBackspace();
+            } else {
+                window->typeText(key);
+            }
+        }
+        EXPECT_EQ(field->text(), c.shown);
+        EXPECT_FALSE(field->isEditing());
+        EXPECT_EQ(window->firstResponder(), nullptr);
+        EXPECT_EQ(ends, std::vector<EditingEnd>{c.end});
+        ASSERT_FALSE(heard.empty());
+        if (c.end == EditingEnd::Cancelled) EXPECT_EQ(heard.back(), c.shown) << "told as typing is";
+        EXPECT_EQ(std::count(heard.begin(), heard.end(), "asked to end"), c.end == EditingEnd::Committed ? 1 : 0);
+    }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <gtk/gtk.h>
 
@@ -13,6 +14,7 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/CairoSurface.h"
+#include "Platform/UI/Caret.h"
 #include "Platform/UI/FirstFrame.h"
 #include "Platform/UI/FrameEvent.h"
 #include "Platform/UI/GtkWindowHost.h"
@@ -146,8 +148,8 @@ TEST_F(WindowHostTest, TheWheelAndADragScrollTheListUnderThePointerAndOnlyChange
 }
 
 // The desktop's keyboard types into the field a click began editing, and
-// Escape ends the editing, as the hide key of a keyboard on the screen does.
-TEST_F(WindowHostTest, KeysTypeIntoTheClickedFieldAndEscapeEndsItsEditing) {
+// Escape cancels the editing: the field shows what it held before.
+TEST_F(WindowHostTest, KeysTypeIntoTheClickedFieldAndEscapeCancelsItsEditing) {
     auto field = std::make_shared<TextField>(Rect{300, 400, 300, 31});
     window->addSubview(field);
     host = GtkWindowHost::create(*window);
@@ -158,10 +160,32 @@ TEST_F(WindowHostTest, KeysTypeIntoTheClickedFieldAndEscapeEndsItsEditing) {
 
     x.clickAt(host->xWindowId(), 450, 415);
     ASSERT_TRUE(runUntil([&] { return field->isEditing(); }));
-    x.pressKeys(host->xWindowId(), {"o", "k", "Escape"});
+    x.pressKeys(host->xWindowId(), {"o", "k"});
+    EXPECT_TRUE(runUntil([&] { return field->text() == "ok"; })) << field->text();
+    x.pressKeys(host->xWindowId(), {"Escape"});
     EXPECT_TRUE(runUntil([&] { return !field->isEditing(); }));
-    EXPECT_EQ(field->text(), "ok");
+    EXPECT_EQ(field->text(), "");
     EXPECT_EQ(window->firstResponder(), nullptr);
+}
+
+// The caret blinks at the desktop's pace: GTK's blink settings as a window
+// comes, and as they change while it shows.
+TEST_F(WindowHostTest, TheCaretFollowsGtksBlinkSettings) {
+    host = GtkWindowHost::create(*window);
+    ASSERT_TRUE(host);
+    GtkSettings* settings = gtk_settings_get_default();
+    g_object_set(settings, "gtk-cursor-blink-time", 800, "gtk-cursor-blink-timeout", 3, nullptr);
+    EXPECT_EQ(Caret::blink(), (Caret::Blink{true, 0.8, 3}));
+    g_object_set(settings, "gtk-cursor-blink", FALSE, nullptr);
+    EXPECT_FALSE(Caret::blink().blinks);
+
+    host.reset();
+    g_object_set(settings, "gtk-cursor-blink", TRUE, "gtk-cursor-blink-time", 1000, nullptr);
+    EXPECT_FALSE(Caret::blink().blinks) << "followed without a window";
+    host = GtkWindowHost::create(*window);
+    EXPECT_EQ(Caret::blink(), (Caret::Blink{true, 1.0, 3}));
+    g_object_set(settings, "gtk-cursor-blink-time", 1200, "gtk-cursor-blink-timeout", 10, nullptr);
+    EXPECT_EQ(Caret::blink(), Caret::Blink{});
 }
 
 // Work that prepares a later step waits for the window's first frame, and

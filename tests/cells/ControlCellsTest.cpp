@@ -348,6 +348,23 @@ TEST_F(ControlCellsTest, AnInputRowKeepsWhatIsTypedAndSendKeySendsItWithTheRowsA
     EXPECT_FALSE(field.isEditing());
 }
 
+// Escape leaves the row as it was: the field shows the name again, the item
+// keeps it for the next drawing, and nothing is sent.
+TEST_F(ControlCellsTest, EscapeInAnInputRowKeepsItsValueAndSendsNothing) {
+    Value captured = capturedResult("jsonrpc-menu-direct.json")["item_loop"];
+    auto screen = shownMenu(FakeMenus::controlItems(captured));
+    HVTimeInput& field = cellAt<SBCellInput>(*screen, 2).textField();
+    std::vector<Value> sent = sentBy([&] {
+        ASSERT_TRUE(field.becomeFirstResponder());
+        window->typeText(" X2");
+        window->typeEscape();
+    });
+    EXPECT_FALSE(field.isEditing());
+    EXPECT_EQ(field.text(), "Kitchen");
+    EXPECT_EQ(screen->itemAt({0, 2})["input"]["initialText"], Value("Kitchen"));
+    EXPECT_TRUE(sent.empty()) << sent.front().description();
+}
+
 // The field and its title fit the row whatever width the row had when it
 // was drawn: the text inset inside the field, its clear button inside the
 // row.

@@ -216,6 +216,24 @@ TEST_F(NPDlgSavePlaylistTest, ATickedBoxSavesWithoutCheckingAndTheNameArrivesInt
     EXPECT_FALSE(isOnTop());
 }
 
+// Escape drops the name being typed: the field shows what it held, and
+// Save then saves under the name the dialog offers.
+TEST_F(NPDlgSavePlaylistTest, EscapeDropsTheTypedNameAndSaveUsesTheOneOffered) {
+    fake.scriptCommand({"playlist", "name"}, [](const FakeCommand&) {
+        return FakeReply::result(Value::dictionary({{"_name", "Sunday Best"}}));
+    });
+    savedPlaylists({});
+    open();
+    ASSERT_TRUE(driver->tap(nameField()));
+    ASSERT_TRUE(driver->typeText("Mix"));
+    window->typeEscape();
+    EXPECT_EQ(nameField().text(), "");
+    EXPECT_TRUE(isOnTop());
+    fake.clearRecords();
+    saveAs("");
+    EXPECT_EQ(sent("playlist save"), std::vector<std::string>{"playlist save Sunday Best"});
+}
+
 // A changed name is another playlist: the tick given for the old one goes,
 // and the new name is checked again.
 TEST_F(NPDlgSavePlaylistTest, ChangingTheNameTakesTheTickAway) {

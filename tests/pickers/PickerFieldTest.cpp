@@ -48,7 +48,9 @@ protected:
         TextFieldDelegate delegate;
         delegate.shouldBeginEditing = [this](TextField&) { return allowBegin; };
         delegate.didBeginEditing = [this](TextField&) { calls.push_back("begin"); };
-        delegate.didEndEditing = [this](TextField&) { calls.push_back("end"); };
+        delegate.didEndEditing = [this](TextField&, EditingEnd end) {
+            calls.push_back(end == EditingEnd::Cancelled ? "cancelled" : "end");
+        };
         delegate.shouldReturn = [this](TextField&) {
             calls.push_back("return");
             return answerReturn;
@@ -148,6 +150,35 @@ TEST_F(PickerFieldTest, DoneWritesTheChoiceUnlessShouldReturnSaysNo) {
     EXPECT_TRUE(time->HVPickerShouldReturn(*time->picker()));
     EXPECT_EQ(time->text(), HVTimeFormatter::stringFromDate(time->picker()->date()));
     EXPECT_NE(time->text(), "7:30 PM");
+}
+
+// Escape closes the picker however it shows, past a veto of the end, and
+// ends the editing cancelled: the field keeps what Done chose last, and a
+// choice turned to without Done is dropped.
+TEST_F(PickerFieldTest, EscapeKeepsWhatDoneChoseAndEndsTheEditingCancelled) {
+    for (PickerPlacement placement : {PickerPlacement::InputView, PickerPlacement::OwnPanel}) {
+        SCOPED_TRACE(placement == PickerPlacement::InputView ? "input view" : "own panel");
+        calls.clear();
+        auto field = place<HVOptionsInput>(placement);
+        field->setOptions(options());
+        field->setText("Apple");
+        TextFieldDelegate delegate = noting(*field);
+        delegate.shouldEndEditing = [](TextField&) { return false; };
+        field->setDelegate(delegate);
+        ASSERT_TRUE(field->becomeFirstResponder());
+        advance(0.5);
+        ASSERT_TRUE(driver->pick(field->picker()->picker(), "Berry"));
+        ASSERT_TRUE(driver->tap(*doneButton(field->picker()->view())));
+        ASSERT_TRUE(driver->pick(field->picker()->picker(), "Apple"));
+        std::weak_ptr<View> panel = field->picker()->viewPointer();
+        window->typeEscape();
+        EXPECT_EQ(window->firstResponder(), nullptr);
+        EXPECT_EQ(field->text(), "b");
+        EXPECT_EQ(calls, (std::vector<std::string>{"begin", "return", "cancelled"}));
+        advance(0.6);
+        auto gone = panel.lock();
+        EXPECT_TRUE(!gone || !gone->window()) << "the picker shows no more";
+    }
 }
 
 // With input views the picker shows where the keyboard would; the time

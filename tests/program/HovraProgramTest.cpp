@@ -3090,5 +3090,59 @@ TEST(HovraProgramTest, ATrackSavedToTheFavoritesIsListedThereAndNothingPlaysIt) 
     EXPECT_NE(fake.playerModel().player(kitchen)->mode, "play");
 }
 
+
+// Escape cancels the editing: the player's name typed and cancelled reaches
+// no server and its field shows the name again; an address typed into "add
+// new Server" and cancelled adds no server. Return then commits both: the
+// player is renamed, the server added and kept.
+TEST(HovraProgramTest, EscapeRenamesNoPlayerAndAddsNoServerAndReturnDoesBoth) {
+    ScopedDisplay none(nullptr);
+    FakeMusicServer fake;
+    ASSERT_TRUE(startWithRecordedMenus(fake));
+    const std::string kitchen = FakePlayer::kitchen().id;
+    const std::string added = "127.0.0.1:1";
+    std::string data = dataDirectory();
+    std::string script = writeScript(
+        data, std::string(kToTheHomeMenu) + "tap \"MultiPlayer Control\"\n" + kPastTheTutorial +
+                  "waitshown \"Kitchen. Current player:\"\ntap \"Kitchen. Current player:\" > \"More Info\"\n"
+                  "waitshown \"Squeezebox Name\"\ntap \"Squeezebox Name. Kitchen\" > \"Kitchen\"\ntype \" X2\"\n"
+                  "escape\ntree\ntap \"Squeezebox Name. Kitchen\" > \"Kitchen\"\ntype \" X2\"\nreturn\n"
+                  "waitfor \"Kitchen X2\"\ntap \"PopoverDismiss\"\n"
+                  "tab HovraSettings\nwaitshown \"add new Server\"\ntap \"add new Server\"\ntype \"" + added + "\"\n"
+                  "escape\ntree\ntap \"add new Server\"\ntype \"" + added + "\"\nreturn\nwaitshown \"" + added + "\"\n"
+                  "quit\n");
+    Program program(fake, {"--data", data, "--script", script});
+    ASSERT_TRUE(program.endsWithin(kPatientWait)) << program.log();
+    EXPECT_EQ(program.log().find("script line"), std::string::npos) << program.log();
+    auto trees = printedTrees(program.log());
+    ASSERT_EQ(trees.size(), 2u) << program.log();
+
+    // Cancelled: the field shows the name the player has; only Return sent one.
+    auto lineOf = [](const std::string& tree, const std::string& part) {
+        size_t at = tree.find(part);
+        if (at == std::string::npos) return std::string();
+        size_t start = tree.rfind('\n', at) + 1;
+        return tree.substr(start, tree.find('\n', at) - start);
+    };
+    EXPECT_TRUE(lineOf(trees[0], "HVTimeInput tag=-3").ends_with("says \"Kitchen\"")) << trees[0];
+    std::vector<std::string> renames;
+    for (const std::string& words : fake.commandTextsFor(kitchen))
+        if (words.starts_with("name ")) renames.push_back(words);
+    ASSERT_EQ(renames.size(), 1u) << testing::PrintToString(renames);
+    EXPECT_NE(renames[0].find("Kitchen X2"), std::string::npos) << renames[0];
+    EXPECT_EQ(fake.playerModel().player(kitchen)->name, "Kitchen X2");
+
+    // Cancelled, the address is neither in its field nor a row; Return adds
+    // it, and it is kept.
+    EXPECT_EQ(lineOf(trees[1], "TextField tag=-2 \"add new Server\"").find("says"), std::string::npos) << trees[1];
+    EXPECT_EQ(trees[1].find("\"" + added + "\""), std::string::npos) << trees[1];
+    Value stored;
+    for (const auto& [path, bytes] : filesUnder(data)) {
+        Value defaults = PropertyList::valueFromData(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        if (defaults["additionalServers"]) stored = defaults["additionalServers"];
+    }
+    EXPECT_EQ(stored, Value::array({Value(added)}));
+}
+
 }  // namespace
 }  // namespace hv

@@ -230,11 +230,42 @@ TEST_F(GeneralSettingsTest, AFieldWhoseEditingEndsAfterItsScreenHasGoneReachesNo
 
         kept->delegate().didBeginEditing(*kept);
         EXPECT_FALSE(kept->delegate().shouldReturn(*kept));
-        kept->delegate().didEndEditing(*kept);
+        kept->delegate().didEndEditing(*kept, EditingEnd::Committed);
     }
     EXPECT_TRUE(GeneralSettingsScreen::additionalServers().empty());
     EXPECT_FALSE(AppState::get(Value("PartyModePassword")));
     EXPECT_EQ(AppState::get(Value("bitrateLimitWiFi")).intValue(), 0);
+}
+
+// Escape in a settings field keeps nothing of what was typed: the field
+// shows what it held, no server is added and the party-mode password stays
+// as stored when its screen leaves.
+TEST_F(GeneralSettingsTest, EscapeInASettingsFieldKeepsNothingOfTheTyping) {
+    AppState::add(Value("pw"), Value("PartyModePassword"));
+    struct Case {
+        const char* className;
+        IndexPath row;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"BVSettings", {kServers, 0}, ""}, Case{"BVSPartyMode", {1, 0}, "pw"}}) {
+        SCOPED_TRACE(c.className);
+        auto shown =
+            std::dynamic_pointer_cast<BVFundament>(ViewControllerRegistry::makeWithRootTitle(c.className, "", Value()));
+        ASSERT_TRUE(shown);
+        screen->navigationController()->pushViewController(shown, false);
+        advance(0.1);
+        auto* field = dynamic_cast<TextField*>(cellAt(*shown, c.row).viewWithTag(-2));
+        ASSERT_NE(field, nullptr);
+        ASSERT_TRUE(driver->tap(*field)) << driver->problem();
+        ASSERT_TRUE(driver->typeText("new.example")) << driver->problem();
+        window->typeEscape();
+        EXPECT_FALSE(field->isEditing());
+        EXPECT_EQ(field->text(), c.shown);
+        screen->navigationController()->popViewControllerAnimated(false);
+        advance(0.1);
+    }
+    EXPECT_TRUE(GeneralSettingsScreen::additionalServers().empty());
+    EXPECT_EQ(AppState::get(Value("PartyModePassword")), Value("pw"));
 }
 
 struct PasswordCase {

@@ -134,12 +134,47 @@ TEST_F(ServerConfigTest, PortsOutsideTheRangeOrNoNumberAreRefusedAndStoreNothing
         EXPECT_EQ(dismissAlerts(), std::vector<std::string>{refused}) << text;
         EXPECT_EQ(field.text(), "9") << text;
         // The end of editing that follows stores nothing over the stored port.
-        config->textFieldDidEndEditing(field);
+        config->textFieldDidEndEditing(field, EditingEnd::Committed);
         EXPECT_EQ(server->WOLPort(), 9) << text;
     }
     EXPECT_TRUE(enter(field, ""));
     EXPECT_EQ(server->WOLPort(), 3483);
     EXPECT_TRUE(dismissAlerts().empty());
+}
+
+// Escape leaves the server as it was: nothing is checked, stored or woken,
+// and the field shows the stored value again.
+TEST_F(ServerConfigTest, EscapeInAFieldStoresNothingAndShowsTheStoredValue) {
+    struct Case {
+        const char* name;
+        TextField* field;
+        const char* typed;
+    };
+    const Case cases[] = {
+        {"name", config->serverName(), " Two"},
+        {"hardware address", config->MAC(), "0:1b:2c:3d:4e:5f"},
+        {"hardware address refused were it kept", config->MAC(), "zz"},
+        {"port", config->port(), "9"},
+    };
+    const std::string name = server->configuredName();
+    const std::string mac = server->WOLMAC();
+    const int port = server->WOLPort();
+    const Value stored = AppState::get(Value("serverconfigs"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string before = c.field->text();
+        ASSERT_TRUE(c.field->becomeFirstResponder());
+        window->typeText(c.typed);
+        window->typeEscape();
+        EXPECT_FALSE(c.field->isEditing());
+        EXPECT_EQ(c.field->text(), before);
+        EXPECT_TRUE(dismissAlerts().empty());
+    }
+    EXPECT_EQ(server->configuredName(), name);
+    EXPECT_EQ(server->WOLMAC(), mac);
+    EXPECT_EQ(server->WOLPort(), port);
+    EXPECT_EQ(AppState::get(Value("serverconfigs")), stored);
+    EXPECT_FALSE(config->wolChanged());
 }
 
 TEST_F(ServerConfigTest, LeavingAfterAWakeChangeWakesTheServerUnlessWakeOnLanIsOff) {

@@ -134,6 +134,28 @@ TEST_F(BrowserPageViewTest, CancellingTheURLBarRestoresTheAddress) {
     EXPECT_EQ(bar.text(), web.url("/start.html"));
 }
 
+// Escape in the URL bar leaves the page where it is: the bar shows its
+// address again and its Cancel button goes; Go loads what was typed.
+TEST_F(BrowserPageViewTest, EscapeInTheURLBarStaysOnThePageAndGoLoadsTheTypedAddress) {
+    auto page = shownPage("/start.html");
+    SearchBar& bar = page->website().searchBar();
+    ASSERT_TRUE(bar.becomeFirstResponder());
+    EXPECT_TRUE(bar.showsCancelButton());
+    bar.setText(web.url("/next.html"));
+    window->typeEscape();
+    EXPECT_FALSE(bar.isEditing());
+    EXPECT_FALSE(bar.showsCancelButton());
+    EXPECT_EQ(bar.text(), web.url("/start.html"));
+    EXPECT_TRUE(settled(*page));
+    EXPECT_EQ(shownAddress(*page), web.url("/start.html"));
+
+    ASSERT_TRUE(bar.becomeFirstResponder());
+    bar.setText(web.url("/next.html"));
+    window->typeText("\n");
+    EXPECT_FALSE(bar.showsCancelButton());
+    EXPECT_TRUE(runUntil([&] { return shownAddress(*page) == web.url("/next.html"); }));
+}
+
 // The selection menu searches the server for the selection.
 TEST_F(BrowserPageViewTest, SearchingTheSelectionPushesTheGlobalSearch) {
     auto page = shownPage("/start.html");
