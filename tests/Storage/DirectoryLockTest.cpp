@@ -63,14 +63,26 @@ TEST(DirectoryLockTest, AKilledHolderHoldsNothingAndNorDoItsPrograms) {
     close(ready[0]);
     close(ready[1]);
 
+    // The spawn returns while the program's exec is still closing the
+    // descriptors it does not keep; once the program has said a word, it has.
+    int said[2];
+    ASSERT_EQ(pipe(said), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, said[1], STDOUT_FILENO);
     pid_t started = 0;
     {
         DirectoryLock lock(directory);
         ASSERT_EQ(lock.state(), DirectoryLock::State::Held);
-        char sleep[] = "sleep", forAWhile[] = "60";
-        char* arguments[] = {sleep, forAWhile, nullptr};
-        ASSERT_EQ(posix_spawnp(&started, "sleep", nullptr, nullptr, arguments, environ), 0);
+        char shell[] = "sh", command[] = "-c", script[] = "echo started; exec sleep 60";
+        char* arguments[] = {shell, command, script, nullptr};
+        ASSERT_EQ(posix_spawnp(&started, "sh", &actions, nullptr, arguments, environ), 0);
     }
+    posix_spawn_file_actions_destroy(&actions);
+    close(said[1]);
+    char word = 0;
+    ASSERT_EQ(read(said[0], &word, 1), 1);
+    close(said[0]);
     EXPECT_EQ(DirectoryLock(directory).state(), DirectoryLock::State::Held);
     kill(started, SIGKILL);
     waitpid(started, nullptr, 0);
