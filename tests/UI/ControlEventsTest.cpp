@@ -121,7 +121,8 @@ TEST_F(ControlEventsTest, ASliderTakesOnlyAFingerOnItsThumbAndFollowsItFromWhere
     window->addSubview(slider);
     std::vector<double> told;
     int downs = 0;
-    slider->addTarget(this, [&](Control& sender) { told.push_back(static_cast<Slider&>(sender).value()); }, ValueChanged);
+    slider->addTarget(
+        this, [&](Control& sender) { told.push_back(static_cast<Slider&>(sender).value()); }, ValueChanged);
     slider->addTarget(this, [&](Control&) { ++downs; }, TouchDown);
     double thumb = slider->positionOfValue(100), reach = Slider::kThumbSize / 2 + Slider::kThumbTouchMargin;
     struct Case {

@@ -307,12 +307,14 @@ protected:
         player->setVolFeatures(8);
         player->setVolume(50);
         auto applied = performed;
-        fake.scriptCommand({"mixer", "volume"}, [applied](const FakeCommand& command) { return applied->perform(command); });
+        fake.scriptCommand({"mixer", "volume"},
+                           [applied](const FakeCommand& command) { return applied->perform(command); });
         fake.holdCommands({"mixer", "volume"});
     }
     // The client has done all it was going to, but for the exchanges the fake holds.
     bool allHeld() {
-        return RunLoop::main().runUntil([&] { return exchangesEnded(fake.heldCount()); }, FakeMusicServer::DefaultTimeout);
+        return RunLoop::main().runUntil([&] { return exchangesEnded(fake.heldCount()); },
+                                        FakeMusicServer::DefaultTimeout);
     }
     // The volume words of each POST, in arrival order.
     std::vector<std::vector<std::string>> volumePosts() const {
