@@ -515,38 +515,31 @@ size_t FakeMusicServer::heldCount() const {
     return held_.size();
 }
 
-std::optional<std::pair<std::shared_ptr<FakeHttpConnection>, FakeHttpRequest>> FakeMusicServer::takeHeld(Held which) {
-    while (!held_.empty()) {
-        auto entry = which == Held::Oldest ? held_.begin() : std::prev(held_.end());
-        auto taken = std::make_pair(entry->first.lock(), std::move(entry->second));
-        held_.erase(entry);
-        if (taken.first && !taken.first->isClosed()) return taken;
-    }
-    return std::nullopt;
+bool FakeMusicServer::endHeld(Held which, const HeldEnd& end) {
+    bool ended = false;
+    runOnServer([&] {
+        std::lock_guard lock(mutex_);
+        while (!held_.empty() && !ended) {
+            auto entry = which == Held::Oldest ? held_.begin() : std::prev(held_.end());
+            std::shared_ptr<FakeHttpConnection> connection = entry->first.lock();
+            FakeHttpRequest request = std::move(entry->second);
+            held_.erase(entry);
+            if (!connection || connection->isClosed()) continue;
+            end(*connection, request);
+            ended = true;
+        }
+    });
+    return ended;
 }
 
 bool FakeMusicServer::releaseHeld(Held which) {
-    bool released = false;
-    runOnServer([&] {
-        std::lock_guard lock(mutex_);
-        auto held = takeHeld(which);
-        if (!held) return;
-        handleCometd(*held->first, held->second);
-        released = true;
+    return endHeld(which, [this](FakeHttpConnection& connection, const FakeHttpRequest& request) {
+        handleCometd(connection, request);
     });
-    return released;
 }
 
 bool FakeMusicServer::dropHeld(Held which) {
-    bool dropped = false;
-    runOnServer([&] {
-        std::lock_guard lock(mutex_);
-        auto held = takeHeld(which);
-        if (!held) return;
-        held->first->close();
-        dropped = true;
-    });
-    return dropped;
+    return endHeld(which, [](FakeHttpConnection& connection, const FakeHttpRequest&) { connection.close(); });
 }
 
 void FakeMusicServer::write(FakeHttpConnection& connection, std::string_view bytes) {

@@ -287,8 +287,10 @@ private:
     FakeReply playLink(const FakeCommand& command, const std::string& verb);
     void handleCometd(FakeHttpConnection& connection, const FakeHttpRequest& request);
     bool holds(const FakeHttpRequest& request) const;
-    // The held exchange taken out, if its connection is still open.
-    std::optional<std::pair<std::shared_ptr<FakeHttpConnection>, FakeHttpRequest>> takeHeld(Held which);
+    // Takes that held exchange out and ends it so; false when none is held
+    // on a connection still open.
+    using HeldEnd = std::function<void(FakeHttpConnection&, const FakeHttpRequest&)>;
+    bool endHeld(Held which, const HeldEnd& end);
     void recordBayeux(const FakeHttpRequest& request);
     void write(FakeHttpConnection& connection, std::string_view bytes);
     void armStreamFaults(FakeHttpConnection& connection);
