@@ -471,10 +471,13 @@ HVVolumeRequest* HVPlayer::volumeRequest() {
     return volumeRequest_.get();
 }
 
+// While commands are under way the stored volume may be a status's from
+// before them, so a volume set then goes out even when it matches that.
 void HVPlayer::doVolume(float volume) {
     if (std::isnan(volume)) return;
     volume = std::clamp(volume, 0.0f, kMaxVolume);
-    if (std::lround(volume) != std::lround(volume_)) {
+    bool underWay = volumeRequest_ && volumeRequest_->busy();
+    if (std::lround(volume) != std::lround(volume_) || underWay) {
         if (HVVolumeRequest* request = volumeRequest())
             request->setVolume(words({"mixer", "volume", std::lround(volume), kOwnVolumeWord}));
         setVolume(volume);

@@ -18,8 +18,8 @@ namespace hv {
 
 class HVCometdRequest;
 class HVPlayer;
-class HVVolumeRequest;
 class HVSyncedPlaylist;
+class HVVolumeRequest;
 class LocalPlayerControl;
 
 // Player events: bits of a listener's mask.

@@ -349,6 +349,20 @@ TEST_F(PlayerVolumeWireTest, VolumeCommandsGoOneExchangeAtATimeAndTheServerEndsO
     EXPECT_EQ(performed->volume, 27);
 }
 
+// A status from before the commands under way may show the volume the
+// user sets last: it goes out all the same, and the server ends on it.
+TEST_F(PlayerVolumeWireTest, AVolumeSetWhileCommandsAreUnderWayGoesOutThoughAStatusShowsIt) {
+    player->doVolume(10);
+    ASSERT_TRUE(allHeld());
+    player->doVolume(30);
+    player->setVolume(20);
+    player->doVolume(20);
+    while (allHeld() && fake.releaseHeld(FakeMusicServer::Held::Oldest)) {
+    }
+    ASSERT_TRUE(quiet());
+    EXPECT_EQ(performed->taken(), (std::vector<std::string>{"10", "20"}));
+}
+
 // An exchange that fails (its connection closed unanswered) ends as one
 // answered does: the volume waiting behind it goes out.
 TEST_F(PlayerVolumeWireTest, AVolumeWaitingBehindAFailedExchangeStillGoesOut) {
