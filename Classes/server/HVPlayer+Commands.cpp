@@ -42,8 +42,6 @@ struct HVPlayer::CommandSequence {
 namespace {
 
 constexpr float kMaxVolume = 100.0f;
-// Marks the volume changes this program made itself.
-constexpr const char* kOwnVolumeWord = "hovra:1";
 constexpr const char* kSyncRetryName = "syncToPlayerID";
 
 // A serialized sequence: its commands go out one at a time on one persistent
@@ -471,15 +469,19 @@ HVVolumeRequest* HVPlayer::volumeRequest() {
     return volumeRequest_.get();
 }
 
-// While commands are under way the stored volume may be a status's from
-// before them, so a volume set then goes out even when it matches that.
+// Whether the server is not left at that volume already: while commands are
+// under way it is what they end on (the stored volume may be a status's
+// from before them), else the stored volume.
+bool HVPlayer::volumeDiffers(long volume) const {
+    if (volumeRequest_ && volumeRequest_->busy()) return volumeRequest_->endsOn() != volume;
+    return volume != std::lround(volume_);
+}
+
 void HVPlayer::doVolume(float volume) {
     if (std::isnan(volume)) return;
     volume = std::clamp(volume, 0.0f, kMaxVolume);
-    bool underWay = volumeRequest_ && volumeRequest_->busy();
-    if (std::lround(volume) != std::lround(volume_) || underWay) {
-        if (HVVolumeRequest* request = volumeRequest())
-            request->setVolume(words({"mixer", "volume", std::lround(volume), kOwnVolumeWord}));
+    if (volumeDiffers(std::lround(volume))) {
+        if (HVVolumeRequest* request = volumeRequest()) request->setVolume(std::lround(volume));
         setVolume(volume);
         _setInternalVolume(volume);
         return;
@@ -493,8 +495,7 @@ void HVPlayer::doVolumeWithNumber(const Value& volume) {
 }
 
 void HVPlayer::doVolumeUp(float step) {
-    if (HVVolumeRequest* request = volumeRequest())
-        request->step(words({"mixer", "volume", volumeStepWord('+', step), kOwnVolumeWord}));
+    if (HVVolumeRequest* request = volumeRequest()) request->step(volumeStepWord('+', step));
     if (volumeFeatureLevel() != 8) return;
     // Quietly: the status that follows reports the server's own value.
     volume_ = std::min(volume_ + storedStep(step), kMaxVolume);
@@ -502,8 +503,7 @@ void HVPlayer::doVolumeUp(float step) {
 }
 
 void HVPlayer::doVolumeDown(float step) {
-    if (HVVolumeRequest* request = volumeRequest())
-        request->step(words({"mixer", "volume", volumeStepWord('-', step), kOwnVolumeWord}));
+    if (HVVolumeRequest* request = volumeRequest()) request->step(volumeStepWord('-', step));
     volume_ = std::max(volume_ - storedStep(step), 0.0f);
     _setInternalVolume(volume_);
 }

@@ -306,6 +306,7 @@ private:
     // The request that carries the volume commands: the one under way, or
     // a new one; nullptr when none can be made.
     HVVolumeRequest* volumeRequest();
+    bool volumeDiffers(long volume) const;
     // Forgets the status model's class tables (pending queries).
     static void resetStatusClassState();
 

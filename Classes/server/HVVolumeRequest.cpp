@@ -4,18 +4,26 @@
 
 namespace hv {
 
+namespace {
+
+Value volumeCommand(const Value& amount) { return Value::array({"mixer", "volume", amount, "hovra:1"}); }
+
+}  // namespace
+
 std::shared_ptr<HVVolumeRequest> HVVolumeRequest::create(HVServer* server, HVPlayer* player) {
     if (!canRequest(server)) return nullptr;
     return std::shared_ptr<HVVolumeRequest>(new HVVolumeRequest(server, player, true));
 }
 
-void HVVolumeRequest::setVolume(const Value& command) {
-    waiting_.assign(1, command);
+void HVVolumeRequest::setVolume(long volume) {
+    waiting_.assign(1, volumeCommand(Value(volume)));
+    endsOn_ = volume;
     if (!busy()) sendWaiting();
 }
 
-void HVVolumeRequest::step(const Value& command) {
-    waiting_.push_back(command);
+void HVVolumeRequest::step(const std::string& word) {
+    waiting_.push_back(volumeCommand(Value(word)));
+    endsOn_.reset();
     if (!busy()) sendWaiting();
 }
 

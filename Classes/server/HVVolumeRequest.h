@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "Classes/server/HVCometdRequest.h"
@@ -15,16 +17,21 @@ namespace hv {
 // they were made. An absolute volume takes the place of every command
 // waiting before it, which it decides anyway; a relative step joins them,
 // so no step is lost and none passes a volume set before it. What waits
-// goes out together, in that order, in one POST. Persistent: its player
-// owns it. Main thread only.
+// goes out together, in that order, in one POST. Each command carries
+// "hovra:1", which marks the volume changes this program made itself.
+// Persistent: its player owns it. Main thread only.
 class HVVolumeRequest : public HVCometdRequest {
 public:
     // nullptr unless the server's streaming connection is subscribed.
     static std::shared_ptr<HVVolumeRequest> create(HVServer* server, HVPlayer* player);
 
-    // The command of an absolute volume, and of a relative step.
-    void setVolume(const Value& command);
-    void step(const Value& command);
+    // An absolute volume, 0 to 100.
+    void setVolume(long volume);
+    // A relative step, as its word: "+5", "-3".
+    void step(const std::string& word);
+    // The volume the server is left at once the commands under way and
+    // waiting are done; none when a step follows the last volume set.
+    std::optional<long> endsOn() const { return endsOn_; }
     // Stops for good: what waits is dropped.
     void cancel() override;
 
@@ -37,6 +44,7 @@ private:
     void sendWaiting();
 
     std::vector<Value> waiting_;
+    std::optional<long> endsOn_;
 };
 
 }  // namespace hv

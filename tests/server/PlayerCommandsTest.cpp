@@ -248,6 +248,8 @@ TEST_F(PlayerCommandsTest, VolumeStaysWithinItsRange) {
          words({"mixer", "volume", "+100", "hovra:1"}), 100.0f},
     };
     for (const Case& c : cases) {
+        // A player at rest at that volume: no command of the case before under way.
+        ASSERT_TRUE(quiet()) << c.name;
         player->setVolFeatures(c.features);
         player->setVolume(c.before);
         if (!c.sent) {
