@@ -155,21 +155,24 @@ void NowPlayingViewController::gotoTime(Control& sender) {
 // ---- volume ----
 
 void NowPlayingViewController::doVolume(Control& sender) {
+    if (auto* slider = dynamic_cast<Slider*>(&sender)) sendVolume(slider->value());
+}
+
+// A delayed send carries the value the finger left: by then a status may
+// have moved the slider back to a volume the server had before.
+void NowPlayingViewController::sendVolume(double value) {
     NowPlayingVolumeState& state = nowPlayingVolume();
     TimeInterval now = Clock::shared().now();
     if (state.lastVolumeSend && now - *state.lastVolumeSend < kNowPlayingVolumeThrottle) {
         delayedCalls_.cancel("doVolume");
-        std::weak_ptr<View> slider = sender.weak_from_this();
-        delayedCalls_.perform("doVolume", kNowPlayingVolumeThrottle - (now - *state.lastVolumeSend), [this, slider] {
-            if (auto shown = std::dynamic_pointer_cast<Control>(slider.lock())) doVolume(*shown);
-        });
+        delayedCalls_.perform("doVolume", kNowPlayingVolumeThrottle - (now - *state.lastVolumeSend),
+                              [this, value] { sendVolume(value); });
         return;
     }
     state.lastVolumeSend = now;
-    auto* slider = dynamic_cast<Slider*>(&sender);
     HVSyncedFeatures* receiver = syncSource();
-    if (!slider || !receiver) return;
-    float volume = float(std::round(slider->value()));
+    if (!receiver) return;
+    float volume = float(std::round(value));
     if (receiver->volume() == volume) return;
     receiver->doVolume(volume);
     receiver->setVolume(volume);

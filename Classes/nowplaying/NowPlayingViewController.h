@@ -315,7 +315,8 @@ private:
     HVPlayer* playReceiver();
     HVPlayer* remoteReceiver() const;
     HVSyncedFeatures* volumeKeyReceiver() const;
-    void sendVolume(Control& slider);
+    // The slider's volume, at most one command per 0.2 s.
+    void sendVolume(double value);
     void stepVolume(Control& button, bool up);
     void sendRepeatShuffle(Control& sender, bool isRepeat);
     void sendPendingVolumeKeys();

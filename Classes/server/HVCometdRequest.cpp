@@ -40,10 +40,13 @@ const char* channelForKind(HVCometdRequest::Kind kind) {
 
 std::shared_ptr<HVCometdRequest> HVCometdRequest::create(HVServer* server, HVPlayer* player, bool persistent,
                                                          bool createInvalid) {
-    HVNotificationStream* stream = server ? server->notificationStream() : nullptr;
-    bool subscribed = stream && stream->sState() == HVNotificationStream::StateSubscribed;
-    if (!subscribed && !createInvalid) return nullptr;
+    if (!canRequest(server) && !createInvalid) return nullptr;
     return enter(std::shared_ptr<HVCometdRequest>(new HVCometdRequest(server, player, persistent)));
+}
+
+bool HVCometdRequest::canRequest(HVServer* server) {
+    HVNotificationStream* stream = server ? server->notificationStream() : nullptr;
+    return stream && stream->sState() == HVNotificationStream::StateSubscribed;
 }
 
 HVCometdRequest* HVCometdRequest::RequestWithServer(HVServer* server, HVPlayer* player) {

@@ -54,6 +54,8 @@ public:
 
 protected:
     HVCometdRequest(HVServer* server, HVPlayer* player, bool persistent);
+    // Whether a request can be made: the server's streaming connection is subscribed.
+    static bool canRequest(HVServer* server);
 
     std::optional<std::vector<uint8_t>> constructBody() override;
     std::optional<URLRequest> constructRequest() override;

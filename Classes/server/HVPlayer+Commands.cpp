@@ -21,6 +21,7 @@
 #include "Classes/server/HVSqueezeNetwork.h"
 #include "Classes/server/HVSyncedPlaylist.h"
 #include "Classes/server/HVUDAP.h"
+#include "Classes/server/HVVolumeRequest.h"
 #include "Classes/values/NSDictionaryHovra.h"
 #include "Platform/Foundation/DeferredRelease.h"
 #include "Platform/Foundation/Log.h"
@@ -41,8 +42,6 @@ struct HVPlayer::CommandSequence {
 namespace {
 
 constexpr float kMaxVolume = 100.0f;
-// Marks the volume changes this program made itself.
-constexpr const char* kOwnVolumeWord = "hovra:1";
 constexpr const char* kSyncRetryName = "syncToPlayerID";
 
 // A serialized sequence: its commands go out one at a time on one persistent
@@ -404,6 +403,8 @@ void HVPlayer::cancelCommands() {
     }
     delayedCalls_.cancel(kSyncRetryName);
     std::erase_if(syncRetries(), [this](const auto& entry) { return entry.second.receiver == this; });
+    // Its connection may hold the request beyond the player: it must not send for it.
+    if (volumeRequest_) volumeRequest_->cancel();
 }
 
 // ---- operations that join an open sequence ----
@@ -487,11 +488,27 @@ void HVPlayer::doMute(bool mute) {
     requestCMD(words({"mixer", "muting", mute ? 1 : 0}));
 }
 
+// While an exchange runs its request is kept, so that what is set meanwhile
+// follows it; at rest a new one is made, for the player's server as it is now.
+HVVolumeRequest* HVPlayer::volumeRequest() {
+    if (!volumeRequest_ || !volumeRequest_->busy() || volumeRequest_->server() != server_)
+        volumeRequest_ = HVVolumeRequest::create(server_, this);
+    return volumeRequest_.get();
+}
+
+// Whether the server is not left at that volume already: while commands are
+// under way it is what they end on (the stored volume may be a status's
+// from before them), else the stored volume.
+bool HVPlayer::volumeDiffers(long volume) const {
+    if (volumeRequest_ && volumeRequest_->busy()) return volumeRequest_->endsOn() != volume;
+    return volume != std::lround(volume_);
+}
+
 void HVPlayer::doVolume(float volume) {
     if (std::isnan(volume)) return;
     volume = std::clamp(volume, 0.0f, kMaxVolume);
-    if (std::lround(volume) != std::lround(volume_)) {
-        requestCMD(words({"mixer", "volume", std::lround(volume), kOwnVolumeWord}));
+    if (volumeDiffers(std::lround(volume))) {
+        if (HVVolumeRequest* request = volumeRequest()) request->setVolume(std::lround(volume));
         setVolume(volume);
         _setInternalVolume(volume);
         return;
@@ -505,7 +522,7 @@ void HVPlayer::doVolumeWithNumber(const Value& volume) {
 }
 
 void HVPlayer::doVolumeUp(float step) {
-    requestCMD(words({"mixer", "volume", volumeStepWord('+', step), kOwnVolumeWord}), this, nullptr, nullptr);
+    if (HVVolumeRequest* request = volumeRequest()) request->step(volumeStepWord('+', step));
     if (volumeFeatureLevel() != 8) return;
     // Quietly: the status that follows reports the server's own value.
     volume_ = std::min(volume_ + storedStep(step), kMaxVolume);
@@ -513,7 +530,7 @@ void HVPlayer::doVolumeUp(float step) {
 }
 
 void HVPlayer::doVolumeDown(float step) {
-    requestCMD(words({"mixer", "volume", volumeStepWord('-', step), kOwnVolumeWord}), this, nullptr, nullptr);
+    if (HVVolumeRequest* request = volumeRequest()) request->step(volumeStepWord('-', step));
     volume_ = std::max(volume_ - storedStep(step), 0.0f);
     _setInternalVolume(volume_);
 }

@@ -19,6 +19,7 @@ namespace hv {
 class HVCometdRequest;
 class HVPlayer;
 class HVSyncedPlaylist;
+class HVVolumeRequest;
 class LocalPlayerControl;
 
 // Player events: bits of a listener's mask.
@@ -245,8 +246,9 @@ public:
                                       HVErrorSelector error);
     void serializedNext(const Value& reply, HVPlayer* player);
     void serializedError(const std::string& text, HVJSONRPCRequest* request);
-    // Drops the open sequences, stops the player's serialized sequences and
-    // its sync retries: nothing of its commands calls it back afterwards.
+    // Drops the open sequences, stops the player's serialized sequences, its
+    // sync retries and its volume commands: nothing of its commands calls it
+    // back or goes out for it afterwards.
     // The destructor runs it.
     void cancelCommands();
 
@@ -301,6 +303,10 @@ public:
 private:
     HVPlayer(std::string playerID, bool myself);
     struct CommandSequence;
+    // The request that carries the volume commands: the one under way, or
+    // a new one; nullptr when none can be made.
+    HVVolumeRequest* volumeRequest();
+    bool volumeDiffers(long volume) const;
     // Forgets the status model's class tables (pending queries).
     static void resetStatusClassState();
 
@@ -345,6 +351,7 @@ private:
     bool myself_ = false;
     std::shared_ptr<HVCometdRequest> updateRequest_;
     HVCometdRequest* externalVolumeRequest_ = nullptr;
+    std::shared_ptr<HVVolumeRequest> volumeRequest_;
     int inhibit_ = 0;
     int inhibit_tracks_ = 0;
     int volFeatures_ = 0;

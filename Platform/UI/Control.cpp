@@ -102,6 +102,7 @@ void Control::touchesCancelled(const TouchList&) {
     if (!tracking_) return;
     tracking_ = false;
     setHighlighted(false);
+    cancelTracking();
     sendActionsForControlEvents(TouchCancel);
 }
 

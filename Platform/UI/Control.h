@@ -78,10 +78,13 @@ public:
     void touchesCancelled(const TouchList& touches) override;
 
 protected:
-    // Hooks of the tracking; the default tracks any touch.
+    // Hooks of the tracking; the default tracks any touch. A tracking
+    // cancelled (a scroll view took the touch) ends in cancelTracking
+    // instead of endTracking, before TouchCancel goes out.
     virtual bool beginTracking(const Touch&) { return true; }
     virtual void continueTracking(const Touch&) {}
     virtual void endTracking(const Touch&) {}
+    virtual void cancelTracking() {}
     bool touchInside(const Touch& touch) const;
 
 private:

@@ -6,6 +6,7 @@
 
 #include "Animator.h"
 #include "GraphicsContext.h"
+#include "PanGestureRecognizer.h"
 #include "Touch.h"
 
 namespace hv {
@@ -95,27 +96,40 @@ std::shared_ptr<DrawableImage> Slider::maximumTrackImageForState(unsigned state)
     return imageForState(maximumTrackImages_, state);
 }
 
-void Slider::moveTo(const Touch& touch) {
+double Slider::valueAtPosition(double x) const {
     double thumb = thumbWidth();
     double track = bounds().width() - thumb;
-    double share = track > 0 ? (touch.locationInView(this).x - bounds().minX() - thumb / 2) / track : 0;
-    setValue(minimum_ + std::clamp(share, 0.0, 1.0) * (maximum_ - minimum_));
+    double share = track > 0 ? (x - bounds().minX() - thumb / 2) / track : 0;
+    return minimum_ + std::clamp(share, 0.0, 1.0) * (maximum_ - minimum_);
 }
 
+void Slider::follow(const Touch& touch) { setValue(valueAtPosition(touch.locationInView(this).x - grabOffset_)); }
+
 bool Slider::beginTracking(const Touch& touch) {
-    moveTo(touch);
-    if (continuous_) sendActionsForControlEvents(ValueChanged);
+    double offset = touch.locationInView(this).x - positionOfValue(value_);
+    if (std::abs(offset) > thumbWidth() / 2 + kThumbTouchMargin) return false;
+    grabOffset_ = offset;
+    valueAtGrab_ = value_;
+    moveTold_ = false;
     return true;
 }
 
+// The same distance as the pan's: on the move where a scroll view would
+// take the touch, the slider either loses it or starts telling.
 void Slider::continueTracking(const Touch& touch) {
-    moveTo(touch);
-    if (continuous_) sendActionsForControlEvents(ValueChanged);
+    follow(touch);
+    if (distanceBetween(touch.locationInWindow, touch.startLocationInWindow) > PanGestureRecognizer::kMinimumMovement)
+        moveTold_ = true;
+    if (moveTold_ && continuous_) sendActionsForControlEvents(ValueChanged);
 }
 
 void Slider::endTracking(const Touch& touch) {
-    moveTo(touch);
+    follow(touch);
     sendActionsForControlEvents(ValueChanged);
+}
+
+void Slider::cancelTracking() {
+    if (!moveTold_) setValue(valueAtGrab_);
 }
 
 void Slider::drawRect(GraphicsContext& context, const Rect&) {

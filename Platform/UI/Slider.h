@@ -9,8 +9,14 @@
 namespace hv {
 
 // The platform's slider: a thumb on a track between the minimum and the
-// maximum; pressing or dragging moves the value to the finger and sends
-// ValueChanged (continuously, or only at the end when not continuous).
+// maximum. Only the thumb, and a margin around it, takes a finger: a press
+// elsewhere on the track changes nothing. The thumb then follows the
+// finger's moves from where it grabbed it (its middle does not jump to
+// the finger), and ValueChanged goes out (continuously, or only at the end
+// when not continuous) once the finger has moved past the distance a
+// scroll view's pan waits for, or at the release. So a drag that a scroll
+// view around it takes (cancelling the slider's touch) has told nothing,
+// and the value goes back to where it was.
 // Its skin may be images per control state (a state without its own takes
 // the normal one): the thumb as it is, the tracks left and right of the
 // thumb stretched from their caps; without them it draws its own.
@@ -44,19 +50,24 @@ public:
     bool drawsContent() const override { return true; }
     void drawRect(GraphicsContext& context, const Rect& rect) override;
     static constexpr double kThumbSize = 23;
+    // How far beside the thumb a finger still grabs it.
+    static constexpr double kThumbTouchMargin = 10;
     static constexpr double kValueAnimationDuration = 0.2;
 
 protected:
     bool beginTracking(const Touch& touch) override;
     void continueTracking(const Touch& touch) override;
     void endTracking(const Touch& touch) override;
+    void cancelTracking() override;
 
 private:
     using StateImages = std::map<unsigned, std::shared_ptr<DrawableImage>>;
     static std::shared_ptr<DrawableImage> imageForState(const StateImages& images, unsigned state);
     void setImage(StateImages& images, std::shared_ptr<DrawableImage> image, unsigned state);
     double thumbWidth() const;
-    void moveTo(const Touch& touch);
+    // The value whose thumb's middle is at x, in the bounds.
+    double valueAtPosition(double x) const;
+    void follow(const Touch& touch);
     void drawImages(GraphicsContext& context, double x);
     void drawOwnSkin(GraphicsContext& context, double x);
 
@@ -64,6 +75,12 @@ private:
     double minimum_ = 0;
     double maximum_ = 1;
     bool continuous_ = true;
+    // Of the finger that holds the thumb: how far from the thumb's middle
+    // it grabbed it, the value then, and whether it has moved far enough
+    // for its changes to be told.
+    double grabOffset_ = 0;
+    double valueAtGrab_ = 0;
+    bool moveTold_ = false;
     StateImages thumbImages_;
     StateImages minimumTrackImages_;
     StateImages maximumTrackImages_;

@@ -111,6 +111,42 @@ TEST_F(ControlEventsTest, AnAnimatedValueGlidesTheThumbWhileTheValueIsNewAtOnce)
     EXPECT_FALSE(Animator::shared().isAnimating());
 }
 
+// Only a finger on the thumb, or within the margin beside it, takes the
+// slider, and the thumb then moves as far as the finger does: it does not
+// jump to put its middle under the finger.
+TEST_F(ControlEventsTest, ASliderTakesOnlyAFingerOnItsThumbAndFollowsItFromWhereItGrabbed) {
+    auto slider = std::make_shared<Slider>(Rect{0, 0, 223, 30});
+    slider->setRange(0, 200);  // a point a unit
+    slider->setValue(100);
+    window->addSubview(slider);
+    std::vector<double> told;
+    int downs = 0;
+    slider->addTarget(
+        this, [&](Control& sender) { told.push_back(static_cast<Slider&>(sender).value()); }, ValueChanged);
+    slider->addTarget(this, [&](Control&) { ++downs; }, TouchDown);
+    double thumb = slider->positionOfValue(100), reach = Slider::kThumbSize / 2 + Slider::kThumbTouchMargin;
+    struct Case {
+        double grabbedAt;  // from the thumb's middle
+        bool takes;
+    };
+    for (Case c : {Case{0, true}, Case{reach - 1, true}, Case{-(reach - 1), true}, Case{reach + 1, false},
+                   Case{-60, false}}) {
+        SCOPED_TRACE(c.grabbedAt);
+        slider->setValue(100);
+        told.clear(), downs = 0;
+        Point at{thumb + c.grabbedAt, 15};
+        window->touchDown(1, at);
+        EXPECT_EQ(slider->value(), 100) << "a press alone moves nothing";
+        window->touchMove(1, {at.x + 40, at.y});
+        window->touchUp(1, {at.x + 40, at.y});
+        EXPECT_EQ(downs, c.takes ? 1 : 0);
+        EXPECT_EQ(slider->value(), c.takes ? 140 : 100);
+        std::vector<double> expected;
+        if (c.takes) expected = {140, 140};
+        EXPECT_EQ(told, expected);
+    }
+}
+
 // The tree shows what a person reads off the controls: the slider's value
 // and what an element says of itself.
 TEST_F(ControlEventsTest, TheTreeDumpShowsSliderValuesAndAccessibilityValues) {

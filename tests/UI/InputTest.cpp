@@ -12,6 +12,7 @@
 #include "Platform/UI/ScrollView.h"
 #include "Platform/UI/ScrollViewDelegate.h"
 #include "Platform/UI/SegmentedControl.h"
+#include "Platform/UI/Slider.h"
 #include "Platform/UI/Switch.h"
 #include "Platform/UI/TextField.h"
 #include "Platform/UI/ViewDriver.h"
@@ -399,6 +400,42 @@ TEST_F(ScrollingTest, ADragFromAButtonScrollsTheListAndDoesNotFireTheButton) {
     EXPECT_EQ(cancelled, 1);
     ASSERT_TRUE(driver->tap(*button));
     EXPECT_EQ(taps, 1);
+}
+
+// A finger that goes mostly up or down from a slider in a list scrolls
+// the list, wherever on the slider it went down and however it wavered
+// sideways before the list took it: the slider has told nothing and keeps
+// its value. Across the list the thumb slides.
+TEST_F(ScrollingTest, ADragUpFromASliderScrollsTheListAndLeavesTheSliderAlone) {
+    auto slider = std::make_shared<Slider>(Rect{20, 100, 223, 30});
+    slider->setRange(0, 200);  // a point a unit
+    list->addSubview(slider);
+    int told = 0;
+    slider->addTarget(this, [&](Control&) { ++told; }, ValueChanged);
+    struct Case {
+        const char* name;
+        double from;  // the value where the finger goes down
+        Point distance;
+        double offset;  // the list's, after
+        double value;   // the slider's, after
+    };
+    const Case cases[] = {
+        {"up from the thumb, wavering", 100, {20, -90}, 90, 100},
+        {"up from the track", 40, {-20, -90}, 90, 100},
+        {"across from the thumb", 100, {60, 8}, 0, 160},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        list->setContentOffset({0, 0});
+        slider->setValue(100);
+        told = 0;
+        Point start = slider->convertPointTo({slider->positionOfValue(c.from), 15}, nullptr);
+        ASSERT_TRUE(driver->drag(start, c.distance));
+        advance(3);
+        EXPECT_EQ(offset(), c.offset);
+        EXPECT_EQ(slider->value(), c.value);
+        EXPECT_EQ(told > 0, c.value != 100);
+    }
 }
 
 // 2,000 points a second glide 994 points and come to rest 2.65 s after the

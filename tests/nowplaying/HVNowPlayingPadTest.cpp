@@ -24,6 +24,7 @@
 #include "Platform/UI/Window.h"
 #include "tests/UI/UITestSupport.h"
 #include "tests/nowplaying/PadTestSupport.h"
+#include "tests/server/QuietClient.h"
 
 namespace hv {
 namespace {
@@ -226,6 +227,40 @@ TEST_F(HVNowPlayingPadTest, TheVolumeSliderFollowsTheKindOfVolumeControl) {
             EXPECT_DOUBLE_EQ(slider.value(), *c.value);
         }
     }
+}
+
+// As the platform's slider: a press on the track away from the thumb does
+// not jump the volume there; the thumb dragged does move it, and the
+// volume it was let go at goes out.
+TEST_F(HVNowPlayingPadTest, TheVolumeMovesOnlyWhenItsThumbIsDragged) {
+    HVPlayer* current = player(1);
+    current->setVolFeatures(8);
+    show(current);
+    auto& slider = viewLabelled<NPUISlider>("Volume");
+    ASSERT_EQ(slider.value(), 40);
+    auto volumes = [&] {
+        EXPECT_TRUE(waitUntilQuiet(fake, *server));
+        std::vector<std::string> sent;
+        for (const std::string& words : fake.commandTextsFor(current->playerID()))
+            if (words.rfind("mixer volume", 0) == 0) sent.push_back(words);
+        return sent;
+    };
+
+    Point loud = slider.convertPointTo({slider.positionOfValue(95), slider.bounds().midY()}, nullptr);
+    window->touchDown(1, loud);
+    advance(0.3);
+    window->touchUp(1, loud);
+    advance(0.5);
+    EXPECT_EQ(slider.value(), 40);
+    EXPECT_EQ(current->volume(), 40);
+    EXPECT_TRUE(volumes().empty());
+
+    ASSERT_TRUE(driver->slide(slider, 55)) << driver->problem();
+    advance(0.5);
+    EXPECT_EQ(current->volume(), 55);
+    std::vector<std::string> sent = volumes();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back(), "mixer volume 55 hovra:1");
 }
 
 // ---- the stars and the cover

@@ -188,6 +188,38 @@ TEST_F(NPUIMultiPlayerRowsTest, PowerVolumeAndStepsSendWhatTheRowShows) {
     EXPECT_LE(steps, 7);
 }
 
+// A finger that goes up from a row's volume slider, as one does to scroll
+// the popover's list, scrolls it: the volume, the slider and the server
+// are left alone, whether it went down on the thumb or beside it, and
+// however it wavered sideways on the way.
+TEST_F(NPUIMultiPlayerRowsTest, ADragUpFromAVolumeSliderScrollsThePopoverAndLeavesTheVolume) {
+    kitchenAndStudy();
+    for (int n = 3; n <= 9; ++n) player(n, "Room " + std::to_string(n));
+    page().reloadPlayers();
+    settle();
+    ASSERT_GT(table().contentSize().height, table().bounds().height() + 100) << "the list must scroll";
+    struct Case {
+        const char* name;
+        double from;  // the value where the finger goes down
+        double waver;
+    };
+    for (Case c : {Case{"on the thumb", 50, 20}, Case{"beside the thumb", 15, -20}}) {
+        SCOPED_TRACE(c.name);
+        table().setContentOffset({0, 0});
+        settle();
+        forgetSent();
+        NPUISmallVolumeSlider* volume = slider(row("Study. Player"));
+        ASSERT_TRUE(volume);
+        Point start = volume->convertPointTo({volume->positionOfValue(c.from), volume->bounds().midY()}, nullptr);
+        ASSERT_TRUE(driver->drag(start, {c.waver, -80})) << driver->problem();
+        settle();
+        EXPECT_GT(table().contentOffset().y, 50);
+        EXPECT_EQ(volume->value(), 50);
+        EXPECT_EQ(study->volume(), 50);
+        EXPECT_TRUE(sent(study, "mixer").empty());
+    }
+}
+
 TEST_F(NPUIMultiPlayerRowsTest, ADoubleTapOnTheSliderMutesByThePanelsRule) {
     struct Case {
         int mute;

@@ -124,10 +124,10 @@ TEST_F(NPUISliderTest, TheLevelOverlayShowsTheValueWhileSliding) {
     auto slider = std::make_shared<NPUISlider>(Rect{0, 0, 200, 22});
     slider->setRange(0, 100);
     place(*slider);
-    driver->press(*slider);
+    window->touchDown(1, {slider->positionOfValue(0), 10});
     EXPECT_FALSE(levelView->isHidden());
     EXPECT_EQ(holder->subviews().back().get(), slider.get());
-    driver->release();
+    window->touchUp(1, {slider->positionOfValue(0), 10});
     ASSERT_TRUE(driver->slide(*slider, 30));
     EXPECT_EQ(levelText->text(), "30 %");
     advance(0.3);
@@ -139,13 +139,14 @@ TEST_F(NPUISliderTest, TheLevelOverlayShowsTheValueWhileSliding) {
 TEST_F(NPUISliderTest, ANewTouchDuringTheFadeOutKeepsTheOverlayShown) {
     auto slider = std::make_shared<NPUISlider>(Rect{0, 0, 200, 22});
     place(*slider);
-    tapAt(1, 50);
+    double thumb = slider->positionOfValue(slider->value());
+    tapAt(1, thumb);
     advance(0.1);
-    window->touchDown(2, {60, 10});
+    window->touchDown(2, {thumb + 2, 10});
     advance(0.3);
     EXPECT_FALSE(levelView->isHidden());
     EXPECT_EQ(levelView->alpha(), 1);
-    window->touchUp(2, {60, 10});
+    window->touchUp(2, {thumb + 2, 10});
 }
 
 // The progress slider reads and speaks its value as a play time; the system

@@ -164,6 +164,15 @@ TEST_F(NowPlayingCommandsTest, VolumeFromTheSliderIsThrottledWithTheLastPosition
     EXPECT_TRUE(sentNow(kitchen, "mixer").empty());
     slide(55);
     EXPECT_EQ(sentNow(kitchen, "mixer"), std::vector<std::string>{"mixer volume 55 hovra:1"});
+
+    // A status of an earlier volume puts the slider back while the send
+    // waits: the finger's volume still goes out.
+    advance(0.1, 0.05);
+    slide(70);
+    kitchen->setVolume(60);
+    EXPECT_EQ(volumeControl->value(), 60);
+    advance(0.1, 0.05);
+    EXPECT_EQ(sentNow(kitchen, "mixer"), std::vector<std::string>{"mixer volume 70 hovra:1"});
 }
 
 // A held step button moves the volume by 5 at once and every 0.2 s until

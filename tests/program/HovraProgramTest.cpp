@@ -1662,6 +1662,15 @@ TEST(HovraProgramTest, ThePlayersPageMakesAPlayerCurrentDrivesItAndSynchronisesT
     std::optional<FakePlayer> after = fake.playerModel().player(study.id);
     ASSERT_TRUE(after);
     EXPECT_EQ(after->volume, 40);
+    // The slide's volumes reached the server in the order the finger passed
+    // them, each POST after the one before was answered: the last is 40.
+    std::vector<int> volumes;
+    for (const Value& words : fake.commandWordsFor(study.id))
+        if (words.objectAtIndex(0) == Value("mixer") && words.objectAtIndex(1) == Value("volume"))
+            volumes.push_back(words.objectAtIndex(2).intValue());
+    ASSERT_FALSE(volumes.empty());
+    EXPECT_EQ(volumes.back(), 40);
+    EXPECT_TRUE(std::is_sorted(volumes.rbegin(), volumes.rend())) << ::testing::PrintToString(volumes);
     EXPECT_TRUE(has(sent(kitchen.id), "sync " + study.id)) << program.log();
     EXPECT_EQ(fake.playerModel().player(study.id)->syncMaster, kitchen.id);
     // One group of two now beside the local player's: two title rows where

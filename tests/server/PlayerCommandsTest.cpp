@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -247,6 +248,8 @@ TEST_F(PlayerCommandsTest, VolumeStaysWithinItsRange) {
          words({"mixer", "volume", "+100", "hovra:1"}), 100.0f},
     };
     for (const Case& c : cases) {
+        // A player at rest at that volume: no command of the case before under way.
+        ASSERT_TRUE(quiet()) << c.name;
         player->setVolFeatures(c.features);
         player->setVolume(c.before);
         if (!c.sent) {
@@ -275,6 +278,107 @@ TEST_F(PlayerCommandsTest, VolumeStepsChangeTheStoredVolumeQuietly) {
     player->doVolume(40.0f);
     EXPECT_EQ(heard, 1);
     player->removeObserver(this);
+}
+
+// The volume of one player as the fake server performs its commands,
+// absolute or relative, from 50, and the commands in that order.
+struct PerformedVolume {
+    std::mutex mutex;
+    int volume = 50;
+    std::vector<std::string> performed;
+
+    FakeReply perform(const FakeCommand& command) {
+        std::lock_guard lock(mutex);
+        std::string word = command.word(2);
+        int amount = std::stoi(word);
+        volume = std::clamp(word[0] == '+' || word[0] == '-' ? volume + amount : amount, 0, 100);
+        performed.push_back(word);
+        return FakeReply::result(Value::dictionary());
+    }
+    std::vector<std::string> taken() {
+        std::lock_guard lock(mutex);
+        return performed;
+    }
+};
+
+class PlayerVolumeWireTest : public PlayerCommandsTest {
+protected:
+    void SetUp() override {
+        PlayerCommandsTest::SetUp();
+        if (HasFatalFailure()) return;
+        player->setVolFeatures(8);
+        player->setVolume(50);
+        auto applied = performed;
+        fake.scriptCommand({"mixer", "volume"},
+                           [applied](const FakeCommand& command) { return applied->perform(command); });
+        fake.holdCommands({"mixer", "volume"});
+    }
+    // The client has done all it was going to, but for the exchanges the fake holds.
+    bool allHeld() {
+        return RunLoop::main().runUntil([&] { return exchangesEnded(fake.heldCount()); },
+                                        FakeMusicServer::DefaultTimeout);
+    }
+    // The volume words of each POST, in arrival order.
+    std::vector<std::vector<std::string>> volumePosts() const {
+        std::vector<std::vector<std::string>> posts;
+        for (const std::vector<Value>& batch : batchesReceived()) {
+            posts.emplace_back();
+            for (const Value& words : batch) posts.back().push_back(words.objectAtIndex(2).stringValue());
+        }
+        return posts;
+    }
+
+    std::shared_ptr<PerformedVolume> performed = std::make_shared<PerformedVolume>();
+};
+
+// A slow server that performs the later of the POSTs it holds first: the
+// player's volume commands still reach it one exchange at a time, in the
+// order they were made, and it ends on the last volume set. A volume set
+// drops what waited before it; a step waits behind it.
+TEST_F(PlayerVolumeWireTest, VolumeCommandsGoOneExchangeAtATimeAndTheServerEndsOnTheLast) {
+    player->doVolume(10);
+    ASSERT_TRUE(allHeld());
+    player->doVolume(20);
+    player->doVolumeUp(5);
+    player->doVolume(30);
+    player->doVolumeDown(3);
+    EXPECT_NEAR(player->volume(), 27, 1e-4) << "what is set shows at once";
+    while (allHeld() && fake.releaseHeld(FakeMusicServer::Held::Newest)) {
+    }
+    ASSERT_TRUE(quiet());
+    EXPECT_EQ(volumePosts(), (std::vector<std::vector<std::string>>{{"10"}, {"30", "-3"}}));
+    EXPECT_EQ(performed->taken(), (std::vector<std::string>{"10", "30", "-3"}));
+    EXPECT_EQ(performed->volume, 27);
+}
+
+// A status from before the commands under way may show the volume the
+// user sets last: it goes out all the same, and the server ends on it.
+TEST_F(PlayerVolumeWireTest, AVolumeSetWhileCommandsAreUnderWayGoesOutThoughAStatusShowsIt) {
+    player->doVolume(10);
+    ASSERT_TRUE(allHeld());
+    player->doVolume(30);
+    player->setVolume(20);
+    player->doVolume(20);
+    while (allHeld() && fake.releaseHeld(FakeMusicServer::Held::Oldest)) {
+    }
+    ASSERT_TRUE(quiet());
+    EXPECT_EQ(performed->taken(), (std::vector<std::string>{"10", "20"}));
+}
+
+// An exchange that fails (its connection closed unanswered) ends as one
+// answered does: the volume waiting behind it goes out.
+TEST_F(PlayerVolumeWireTest, AVolumeWaitingBehindAFailedExchangeStillGoesOut) {
+    player->doVolume(10);
+    ASSERT_TRUE(allHeld());
+    player->doVolume(20);
+    ASSERT_TRUE(allHeld());
+    EXPECT_EQ(fake.heldCount(), 1u);
+    ASSERT_TRUE(fake.dropHeld(FakeMusicServer::Held::Oldest));
+    ASSERT_TRUE(allHeld());
+    ASSERT_TRUE(fake.releaseHeld(FakeMusicServer::Held::Oldest));
+    ASSERT_TRUE(quiet());
+    EXPECT_EQ(volumePosts(), (std::vector<std::vector<std::string>>{{"10"}, {"20"}}));
+    EXPECT_EQ(performed->taken(), std::vector<std::string>{"20"});
 }
 
 TEST_F(PlayerCommandsTest, DeletingSeveralTracksSendsTheHighestFirstInOneRequest) {

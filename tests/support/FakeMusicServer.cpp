@@ -320,6 +320,7 @@ void FakeMusicServer::closeEverything() {
     auto connections = connections_;
     for (auto& entry : connections) entry.second->close();
     connections_.clear();
+    held_.clear();
     cometd_.forgetAll();
     players_.serverStopped();
 }
@@ -404,6 +405,10 @@ void FakeMusicServer::handleRequest(FakeHttpConnection& connection, FakeHttpRequ
     }
     if (longReplies_.answer(connection, request)) return;
     if (router_ && router_(connection, request)) return;
+    if (holds(request)) {
+        held_.emplace_back(connectionFor(connection), deepCopy(request));
+        return;
+    }
     auto raw = rawResponses_.find(request.path);
     if (raw != rawResponses_.end()) {
         write(connection, raw->second);
@@ -488,6 +493,55 @@ void FakeMusicServer::handleCometd(FakeHttpConnection& connection, const FakeHtt
         if (outcome.closing || wantsClose(request)) connection.closeWhenFlushed();
     }
     for (const auto& [clientId, message] : outcome.pushes) cometd_.deliver(clientId, message);
+}
+
+// --- Held exchanges
+
+bool FakeMusicServer::holds(const FakeHttpRequest& request) const {
+    if (!holdMatcher_ || request.path != "/cometd") return false;
+    Value messages = request.json.isDictionary() ? Value::array({request.json}) : request.json;
+    for (const Value& message : messages.items()) {
+        Value asked = message["data"]["request"];
+        if (message["channel"].stringValue() != "/slim/request" || !asked.objectAtIndex(1).isArray()) continue;
+        if (holdMatcher_(FakeCommand{asked.objectAtIndex(0).stringValue(), asked.objectAtIndex(1), {}})) return true;
+    }
+    return false;
+}
+
+void FakeMusicServer::holdCommands(const std::vector<std::string>& prefix) {
+    runOnServer([&] { holdMatcher_ = prefixMatcher(prefix); });
+}
+
+size_t FakeMusicServer::heldCount() const {
+    std::lock_guard lock(mutex_);
+    return held_.size();
+}
+
+bool FakeMusicServer::endHeld(Held which, const HeldEnd& end) {
+    bool ended = false;
+    runOnServer([&] {
+        std::lock_guard lock(mutex_);
+        while (!held_.empty() && !ended) {
+            auto entry = which == Held::Oldest ? held_.begin() : std::prev(held_.end());
+            std::shared_ptr<FakeHttpConnection> connection = entry->first.lock();
+            FakeHttpRequest request = std::move(entry->second);
+            held_.erase(entry);
+            if (!connection || connection->isClosed()) continue;
+            end(*connection, request);
+            ended = true;
+        }
+    });
+    return ended;
+}
+
+bool FakeMusicServer::releaseHeld(Held which) {
+    return endHeld(which, [this](FakeHttpConnection& connection, const FakeHttpRequest& request) {
+        handleCometd(connection, request);
+    });
+}
+
+bool FakeMusicServer::dropHeld(Held which) {
+    return endHeld(which, [](FakeHttpConnection& connection, const FakeHttpRequest&) { connection.close(); });
 }
 
 void FakeMusicServer::write(FakeHttpConnection& connection, std::string_view bytes) {

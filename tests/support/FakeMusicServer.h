@@ -130,6 +130,19 @@ public:
     void scriptCommand(FakeCommandMatcher matches, FakeCommandHandler handler);
     void clearScriptedCommands();
 
+    // --- Held exchanges, as a busy server leaves them: a CometD POST
+    // carrying a "/slim/request" command whose words begin with the prefix
+    // is neither performed nor answered until the test says, so a POST that
+    // came later on another connection may be performed first.
+    enum class Held { Oldest, Newest };
+    void holdCommands(const std::vector<std::string>& prefix);
+    size_t heldCount() const;
+    // Performs and answers that held POST as if it had just come; false
+    // when none is held.
+    bool releaseHeld(Held which);
+    // Closes that held POST's connection, unperformed and unanswered.
+    bool dropHeld(Held which);
+
     // Runs the function on the server's thread after what it is doing now,
     // so that a command's reply leaves before what the command makes
     // happen; at once while the server is not running.
@@ -273,6 +286,11 @@ private:
     FakeReply playSearchedTracks(const FakeCommand& command, const std::string& verb);
     FakeReply playLink(const FakeCommand& command, const std::string& verb);
     void handleCometd(FakeHttpConnection& connection, const FakeHttpRequest& request);
+    bool holds(const FakeHttpRequest& request) const;
+    // Takes that held exchange out and ends it so; false when none is held
+    // on a connection still open.
+    using HeldEnd = std::function<void(FakeHttpConnection&, const FakeHttpRequest&)>;
+    bool endHeld(Held which, const HeldEnd& end);
     void recordBayeux(const FakeHttpRequest& request);
     void write(FakeHttpConnection& connection, std::string_view bytes);
     void armStreamFaults(FakeHttpConnection& connection);
@@ -307,6 +325,8 @@ private:
     std::map<std::string, std::pair<std::string, std::string>> files_;  // path: content type, bytes
     std::map<std::string, std::string> rawResponses_;                   // path: response bytes
     HttpRouter router_;
+    FakeCommandMatcher holdMatcher_;
+    std::vector<std::pair<std::weak_ptr<FakeHttpConnection>, FakeHttpRequest>> held_;  // in arrival order
     FakeLongReplies longReplies_;
 
     std::optional<std::vector<size_t>> nextWriteSplit_;
