@@ -3,13 +3,17 @@
 // moves to the elapsed time every second: on a track of an hour it moves less
 // than a point and is set without a glide; on a track of a minute it glides
 // there (0.2 s, some 2.5 points). For each, the frames the window repaints per
-// second (on average, and the most in any one second) and the processor time
-// the program uses per second (the whole process less the fake server's
-// thread). After 5 s of start-up and 1 s with the player chosen, 10 s are
-// counted playing the long track, then, 1 s after the track became a minute
-// long, 10 s playing it, then, 2 s after the stop, 10 s stopped. In-process,
-// on the display the environment names, else on a virtual X server of the
-// benchmark's own.
+// second (on average, and the most in any one second), the frames of the
+// display's clock the program asks for per second whether or not they change
+// anything, and the processor time the program uses per second (the whole
+// process less the fake server's thread).
+// After 5 s of start-up and 1 s with the player chosen, 10 s are counted
+// playing the long track; then, 2 s after the screen saver was opened and
+// 1 s after it was closed, 10 s more; then, 2 s after the main screen's
+// tutorial was opened and 1 s after it was skipped, 10 s more; then, 1 s
+// after the track became a minute long, 10 s playing it; then, 2 s after the
+// stop, 10 s stopped. In-process, on the display the environment names, else
+// on a virtual X server of the benchmark's own.
 
 #include <benchmark/benchmark.h>
 
@@ -18,8 +22,12 @@
 #include <deque>
 #include <string>
 
+#include "Classes/nowplaying/HVNowPlayingPad.h"
+#include "Classes/nowplaying/HVNowPlayingScreenSaver.h"
 #include "Classes/server/HVPlayer.h"
+#include "Classes/tutorials/HVHBase.h"
 #include "Classes/tutorials/HVHPadMain.h"
+#include "Classes/tutorials/Tutorials.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "bench/BenchAudio.h"
 #include "bench/ProgramInWindow.h"
@@ -37,6 +45,9 @@ constexpr Seconds kPlayerCounted{10};
 constexpr Seconds kPlayerChosen{1};
 // For the program to hear that the player stopped and to come to rest.
 constexpr Seconds kPlayerStopping{2};
+// A screen looked at before it is closed, and the closing's own motion.
+constexpr Seconds kScreenLookedAt{2};
+constexpr Seconds kScreenClosing{1};
 constexpr const char* kFirstTitle = "Study in A";
 // Tracks long enough that none ends while the benchmark counts; on the long
 // one a second moves the slider's thumb less than a point, on the short one more.
@@ -48,10 +59,22 @@ void setTrackLength(FakePlayer& player, int seconds) {
         player.playlist.objectAtIndex(i).setObject(Value(seconds), "duration");
 }
 
+// Lyrics the screen saver's lyrics page scrolls with the song: longer than
+// the page, so that on the long track it moves on a point every second or two.
+void giveLyrics(FakeMusicServer& server, const FakePlayer& player) {
+    std::string words;
+    for (int line = 0; line < 200; ++line) words += "Line " + std::to_string(line) + " of the song\n";
+    for (size_t i = 0; i < player.playlist.count(); ++i) {
+        int track = player.playlist.objectAtIndex(i)["id"].intValue();
+        server.playerModel().setSongLyrics(std::to_string(track), words);
+    }
+}
+
 // What the window did over a stretch of time.
 struct Tally {
     long frames = 0;
     long mostInASecond = 0;
+    long asked = 0;
     double cpuSeconds = 0;
 };
 
@@ -64,6 +87,7 @@ public:
         setTrackLength(kitchen, kLongTrack);
         kitchen.mode = "play";
         fake.playerModel().addPlayer(kitchen);
+        giveLyrics(fake, kitchen);
         if (!ProgramInWindow::displayAvailable() || !fake.start()) return;
         // Its main tutorial seen: nothing covers the window.
         HovraAppAppDelegate::addAppState("1.0", HVHPadMain::kHelpKey);
@@ -75,6 +99,30 @@ public:
     void chooseKitchen() {
         if (HVPlayer* player = HVPlayer::findPlayer(kitchen.id)) HVPlayer::setCurrentPlayer(player);
     }
+    // As a person taps the panel's cover, looks at the screen saver and
+    // closes it; whether it showed.
+    bool openAndCloseScreenSaver() {
+        auto panel = std::dynamic_pointer_cast<HVNowPlayingPad>(program.delegate->getNowPlaying());
+        if (!panel) return false;
+        panel->presentScreenSaver();
+        run(kScreenLookedAt);
+        HVNowPlayingScreenSaver* saver = panel->screenSaver();
+        if (!saver || !saver->view().window()) return false;
+        saver->dismissMe();
+        run(kScreenClosing);
+        return !saver->view().window();
+    }
+    // As a person opens the main screen's tutorial from the help page, lets
+    // its first page play and skips the rest; whether it showed.
+    bool skipTutorial() {
+        std::shared_ptr<HVHBase> tutorial = Tutorials::present(Tutorial::MainScreen);
+        if (!tutorial) return false;
+        run(kScreenLookedAt);
+        if (!tutorial->view().window()) return false;
+        tutorial->dismissMe();
+        run(kScreenClosing);
+        return !tutorial->view().window();
+    }
 
     // Runs the program for that long, noting when each frame was repainted.
     Tally run(Seconds span) {
@@ -82,6 +130,7 @@ public:
         Tally tally;
         std::deque<Clock::time_point> lastSecond;
         long counted = program.host->repaintCount();
+        long askedBefore = program.host->frameCount();
         double cpuBefore = processCpuSeconds(), serverBefore = fake.threadCpuSeconds();
         auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(span);
         for (auto now = Clock::now(); now < end; now = Clock::now()) {
@@ -91,6 +140,7 @@ public:
             while (!lastSecond.empty() && now - lastSecond.front() > Seconds(1)) lastSecond.pop_front();
             tally.mostInASecond = std::max(tally.mostInASecond, long(lastSecond.size()));
         }
+        tally.asked = program.host->frameCount() - askedBefore;
         tally.cpuSeconds = processCpuSeconds() - cpuBefore - (fake.threadCpuSeconds() - serverBefore);
         return tally;
     }
@@ -111,13 +161,14 @@ void reportTally(benchmark::State& state, const std::string& name, const Tally& 
     double seconds = kPlayerCounted.count();
     state.counters[name + "_frames_per_s"] = double(tally.frames) / seconds;
     state.counters[name + "_most_frames_in_1s"] = double(tally.mostInASecond);
+    state.counters[name + "_asked_per_s"] = double(tally.asked) / seconds;
     state.counters[name + "_cpu_percent"] = tally.cpuSeconds / seconds * 100.0;
 }
 
 void BM_PlayerInWindow(benchmark::State& state) {
     PlayingWindowWorld world;
     if (!world.ready) return state.SkipWithError("the window or the fake server did not come up");
-    Tally playing, gliding, stopped;
+    Tally playing, saverClosed, tutorialSkipped, gliding, stopped;
     for (auto _ : state) {
         world.run(kPlayerStartUp);
         world.chooseKitchen();
@@ -125,6 +176,10 @@ void BM_PlayerInWindow(benchmark::State& state) {
         if (!world.panelShows(kFirstTitle) || !currentPlayerIn("play"))
             return state.SkipWithError("the panel does not show the track playing");
         playing = world.run(kPlayerCounted);
+        if (!world.openAndCloseScreenSaver()) return state.SkipWithError("the screen saver did not come and go");
+        saverClosed = world.run(kPlayerCounted);
+        if (!world.skipTutorial()) return state.SkipWithError("the tutorial did not come and go");
+        tutorialSkipped = world.run(kPlayerCounted);
         world.fake.playerModel().changePlayer(world.kitchen.id,
                                               [](FakePlayer& player) { setTrackLength(player, kShortTrack); });
         world.run(kPlayerChosen);
@@ -134,9 +189,11 @@ void BM_PlayerInWindow(benchmark::State& state) {
         if (!world.panelShows(kFirstTitle) || !currentPlayerIn("stop"))
             return state.SkipWithError("the panel does not show the track stopped");
         stopped = world.run(kPlayerCounted);
-        state.SetIterationTime(3 * kPlayerCounted.count());
+        state.SetIterationTime(5 * kPlayerCounted.count());
     }
     reportTally(state, "playing", playing);
+    reportTally(state, "saver_closed", saverClosed);
+    reportTally(state, "tutorial_skipped", tutorialSkipped);
     reportTally(state, "gliding", gliding);
     reportTally(state, "stopped", stopped);
 }

@@ -60,6 +60,8 @@ void HVNPSaverLyrics::viewWillAppear(bool) {
     wakeup();
 }
 
+void HVNPSaverLyrics::viewWillDisappear(bool) { suspend(); }
+
 void HVNPSaverLyrics::notifyPlaylistChange(const Notification&) {
     if (isViewLoaded()) requestLyrics();
 }

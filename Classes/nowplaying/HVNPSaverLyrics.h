@@ -19,7 +19,8 @@ class TextView;
 // The screen saver's lyrics page: the playing track's lyrics (its own tag,
 // else the server's song-info look-up) as a text that scrolls by itself in
 // step with the song. A scroll by the user moves the anchor the text
-// scrolls on from, and holds it for kUserHold. Main thread only.
+// scrolls on from, and holds it for kUserHold. Out of view (the saver
+// closed, another page shown) the text stands still. Main thread only.
 class HVNPSaverLyrics : public ViewController, public ScrollViewDelegate, public NPUIPlaylistListener {
 public:
     // The height the text shows between the insets, the least inset, how
@@ -35,6 +36,7 @@ public:
 
     void loadView() override;
     void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
 
     // The playlist page's reports: both ask for the lyrics again.
     void notifyPlaylistChange(const Notification&) override;
@@ -60,6 +62,7 @@ public:
     void setLastscroll(std::optional<double> when) { lastscroll_ = when; }
     double wantedScrollPosition() const { return wantedScrollPosition_; }
     TextView* textView() const { return textView_.get(); }
+    bool updateTimerRuns() const { return updateTimer_ != nullptr; }
 
 private:
     void processSongLyrics(const Value& reply, const Value& askedFor);

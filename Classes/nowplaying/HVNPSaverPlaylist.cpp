@@ -95,7 +95,16 @@ void HVNPSaverPlaylist::viewDidLoad() {
     table_->addGestureRecognizer(tap);
 }
 
-void HVNPSaverPlaylist::viewWillAppear(bool) { scrollHomeAnimated(false, true); }
+void HVNPSaverPlaylist::viewWillAppear(bool) {
+    scrollHomeAnimated(false, true);
+    startUpdateTimer();
+}
+
+void HVNPSaverPlaylist::viewWillDisappear(bool) { suspend(); }
+
+void HVNPSaverPlaylist::wakeup() {
+    if (table_ && table_->window()) startUpdateTimer();
+}
 
 // ---- keeping the playing track in view
 

@@ -23,7 +23,8 @@ class TableView;
 // large over the cover, the playing track in a double-height row and kept
 // in the middle (a scroll of the user's holds it for kScrollHold), a track
 // played by a double tap. Its rows lie in section 1 between two sections of
-// spacer rows. Main thread only.
+// spacer rows. Out of view (the saver closed, another page shown) it
+// keeps no timer running. Main thread only.
 class HVNPSaverPlaylist : public ViewController,
                           public TableViewDataSource,
                           public TableViewDelegate,
@@ -52,12 +53,14 @@ public:
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
 
     void scrollHomeAnimated(bool animated, bool enforce);
     void scrollHome() { scrollHomeAnimated(true, false); }
     void startUpdateTimer();
     void suspend() { updateTimer_.reset(); }
-    void wakeup() { startUpdateTimer(); }
+    // The application's waking restarts the timer of a page on screen only.
+    void wakeup();
     void handleTap(GestureRecognizer& tap);
     void cancelDoubletap();
 

@@ -48,7 +48,7 @@ void showSaveErrorBanner(const std::weak_ptr<View>& host) {
     View* parent = over ? over.get() : Window::keyWindow();
     if (!parent) return;
     auto banner = HVError::initWithErrorString(NPDlgSavePlaylist::saveErrorText());
-    parent->addSubview(banner->viewPointer());
+    banner->showIn(*parent);
 }
 
 }  // namespace

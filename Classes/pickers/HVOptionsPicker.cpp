@@ -43,7 +43,7 @@ std::weak_ptr<HVOptionsPicker> HVOptionsPicker::initWithArray(const std::vector<
     for (const std::string& option : options) rows.push_back({option, option});
     auto picker = std::make_shared<HVOptionsPicker>(std::move(rows), false);
     picker->picker().setDataSource(picker->rows_);
-    picker->slideIn(keyWindowSize(), true);
+    picker->placeBelow(keyWindowSize(), true);
     return ownedBySelf(std::move(picker));
 }
 
@@ -53,7 +53,7 @@ std::weak_ptr<HVOptionsPicker> HVOptionsPicker::initWithDictionary(const Value& 
     for (const auto& [key, title] : options.entries()) rows.push_back({optionText(key), optionText(title)});
     auto picker = std::make_shared<HVOptionsPicker>(std::move(rows), true);
     picker->picker().setDataSource(picker->rows_);
-    picker->slideIn(keyWindowSize(), true);
+    picker->placeBelow(keyWindowSize(), true);
     return ownedBySelf(std::move(picker));
 }
 

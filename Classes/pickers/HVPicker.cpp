@@ -30,14 +30,21 @@ Size HVPicker::keyWindowSize() {
     return window ? window->frame().size : Screen::mainScreen().bounds().size;
 }
 
-void HVPicker::slideIn(Size host, bool fullWidth) {
+void HVPicker::placeBelow(Size host, bool fullWidth) {
     View& panel = view();
     Rect frame = panel.frame();
     if (fullWidth) frame.size.width = host.width;
     panel.setFrame({frame.minX(), host.height, frame.width(), frame.height()});
-    Animator::animate(kSlideDuration,
-                      [&] { panel.setFrame({frame.minX(), host.height - frame.height(), frame.width(), frame.height()}); });
     initDone_.schedule(kShowDelay);
+}
+
+// In its host first: out of a window the panel would not slide.
+void HVPicker::showIn(View& host) {
+    host.addSubview(viewPointer());
+    View& panel = view();
+    Rect frame = panel.frame();
+    frame.origin.y = keyWindowSize().height - frame.height();
+    Animator::animate(kSlideDuration, [&] { panel.setFrame(frame); });
 }
 
 void HVPicker::initDone() {

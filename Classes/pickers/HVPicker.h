@@ -17,7 +17,7 @@ namespace hv {
 class HVPicker : public ViewController {
 public:
     static constexpr double kSlideDuration = 0.3;
-    // From the start of the slide-in to HVPickerDidShow.
+    // From the picker's making to HVPickerDidShow.
     static constexpr double kShowDelay = 0.5;
     // From dismissMe to the release.
     static constexpr double kReleaseDelay = 0.5;
@@ -28,6 +28,9 @@ public:
 
     std::weak_ptr<HVPickerDelegate> delegate() const { return delegate_; }
     void setDelegate(std::weak_ptr<HVPickerDelegate> delegate) { delegate_ = std::move(delegate); }
+    // Puts the panel in the host, which shows it, and slides it up by its
+    // own height to the bottom of the key window.
+    void showIn(View& host);
     // Slides the panel out and ends the picker's life 0.5 s later; once only.
     void dismissMe();
     bool isDismissed() const { return dismissed_; }
@@ -44,10 +47,9 @@ protected:
         picker->self_ = picker;
         return picker;
     }
-    // Places the view just below the host's height and slides it up by its
-    // own height, the host's width when given; HVPickerDidShow follows 0.5 s
-    // after.
-    void slideIn(Size host, bool fullWidth);
+    // Places the view just below the host's height, the host's width when
+    // given, to slide in from there; HVPickerDidShow follows 0.5 s after.
+    void placeBelow(Size host, bool fullWidth);
     // Where the panels slide: the key window, else the screen.
     static Size keyWindowSize();
 

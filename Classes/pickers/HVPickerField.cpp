@@ -64,7 +64,7 @@ void HVPickerField::postKeyboard(const char* name, bool hiding) {
 
 bool HVPickerField::beginWithOwnPanel(HVPicker& picker) {
     postKeyboard(Keyboard::kWillShow, false);
-    if (Window* key = Window::keyWindow()) key->addSubview(picker.viewPointer());
+    if (Window* key = Window::keyWindow()) picker.showIn(*key);
     if (delegate().didBeginEditing) delegate().didBeginEditing(*this);
     // The field holds the focus while the keyboard stays away.
     if (Window* own = window(); own && !isFirstResponder()) {

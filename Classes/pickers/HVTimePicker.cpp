@@ -9,7 +9,7 @@ HVTimePicker::HVTimePicker() : HVPicker("TimePickerPad") {}
 
 std::weak_ptr<HVTimePicker> HVTimePicker::initWithDate(double date, int) {
     auto picker = std::make_shared<HVTimePicker>();
-    picker->slideIn(keyWindowSize(), false);
+    picker->placeBelow(keyWindowSize(), false);
     picker->picker().setTimeZone(DateFormatter::currentTimeZoneIdentifier());
     picker->picker().setDate(date, false);
     return ownedBySelf(std::move(picker));

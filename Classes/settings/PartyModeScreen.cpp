@@ -278,7 +278,7 @@ void PartyModeScreen::addMenu() {
     SharedScreens* shared = SharedScreens::installed();
     ViewController* tabs = shared ? shared->tabBarController() : nullptr;
     View* host = tabs ? &tabs->view() : static_cast<View*>(Window::keyWindow());
-    if (host) host->addSubview(picker->viewPointer());
+    if (host) picker->showIn(*host);
 }
 
 bool PartyModeScreen::HVPickerShouldReturn(HVPicker& picker) {

@@ -23,7 +23,7 @@ void LinkCheckServices::handleLinkCheckerError(const LinkData& record, Navigatio
     auto banner = HVError::initWithErrorString("[LINK CHECKER]: Error " + error + "\nwhile checking link" +
                                                record.contentUrl());
     banner->view().setTag(kErrorBannerTag);
-    top.addSubview(banner->viewPointer());
+    banner->showIn(top);
 }
 
 void LinkCheckServices::startNetworkActivity() {

@@ -363,7 +363,7 @@ void BVBase::updateCacheProgress(HVBaseList& list) {
     NavigationController* navigation = navigationController();
     if (added && !complete && !banner && !suppressCacheProgress_ && navigation) {
         banner = HVCacheProgress::initWithStringAndOffsetPosition(std::nullopt, NavigationBar::kHeight);
-        navigation->view().addSubview(banner->viewPointer());
+        banner->showIn(navigation->view());
         banner->view().setHidden(navigation->topViewController() != this);
         banner->setDelegate(this);
         cacheProgress_ = banner;
@@ -390,7 +390,7 @@ bool BVBase::showErrorBanner() {
     if (text.empty()) return true;
     auto banner = HVError::initWithErrorString(text);
     banner->view().setTag(kErrorBannerTag);
-    view().addSubview(banner->viewPointer());
+    banner->showIn(view());
     return true;
 }
 

@@ -1,11 +1,7 @@
 #include "HVHBase.h"
 
-#include <algorithm>
-#include <vector>
-
 #include "Classes/appstate/AppState.h"
 #include "Classes/appstate/StringTable.h"
-#include "Platform/Foundation/DeferredRelease.h"
 #include "Platform/UI/Animator.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/NavigationController.h"
@@ -17,12 +13,6 @@ namespace {
 
 const Color kTutorialBackground = Color::rgb255(199, 217, 240);
 constexpr const char* kAccessibilitySeparator = " - \n - ";
-
-// The tutorials with steps armed, each kept until its last one has run.
-std::vector<std::shared_ptr<ViewController>>& armedTutorials() {
-    static auto* kept = new std::vector<std::shared_ptr<ViewController>>;
-    return *kept;
-}
 
 }  // namespace
 
@@ -62,6 +52,13 @@ void HVHBase::viewDidLoad() {
     AppState::add("1.0", helpKey());
 }
 
+// Closed (skipped, popped, its popover gone), nobody sees its pages: what
+// was armed would only move its pictures unseen.
+void HVHBase::viewWillDisappear(bool animated) {
+    ViewController::viewWillDisappear(animated);
+    steps_.cancel();
+}
+
 void HVHBase::setUpView() {
     view().setBackgroundColor(kTutorialBackground);
     view().setOpaque(true);
@@ -81,7 +78,7 @@ void HVHBase::setUpView() {
 void HVHBase::showNextPage() {
     steps_.cancel(nextAction_);
     manualSkip_ = true;
-    stepDue(nextAction_);
+    runStep(nextAction_);
 }
 
 // Back cancels every armed step, sub-steps too: one left running would
@@ -89,7 +86,7 @@ void HVHBase::showNextPage() {
 void HVHBase::goBack() {
     steps_.cancel();
     manualSkip_ = true;
-    stepDue(kIntroPage);
+    runStep(kIntroPage);
 }
 
 void HVHBase::dismissMe() {
@@ -101,11 +98,6 @@ void HVHBase::dismissMe() {
 }
 
 void HVHBase::setPopoverSizeForContent() { setContentSizeForViewInPopover(kPopoverSize); }
-
-void HVHBase::stepDue(const std::string& name) {
-    runStep(name);
-    keepAliveWhileArmed();
-}
 
 void HVHBase::runStep(const std::string& name) {
     const TutorialScript::Step* step = script_ ? script_->step(name) : nullptr;
@@ -154,25 +146,7 @@ void HVHBase::apply(const TutorialScript::Change& change) {
 // ---- armed steps
 
 void HVHBase::arm(const std::string& name, double delay) {
-    steps_.perform(name, delay, [this, name] { stepDue(name); });
-    keepAliveWhileArmed();
-}
-
-void HVHBase::keepAliveWhileArmed() {
-    auto& kept = armedTutorials();
-    if (!steps_.empty() && !keptAlive_) {
-        std::shared_ptr<ViewController> self = weak_from_this().lock();
-        if (!self) return;
-        kept.push_back(std::move(self));
-        keptAlive_ = true;
-    } else if (steps_.empty() && keptAlive_) {
-        auto found = std::find_if(kept.begin(), kept.end(), [this](auto& held) { return held.get() == this; });
-        // The last reference may be this one: it goes at the next turn,
-        // after the step that ran returned.
-        DeferredRelease::onMainLoop().keep(std::move(*found));
-        kept.erase(found);
-        keptAlive_ = false;
-    }
+    steps_.perform(name, delay, [this, name] { runStep(name); });
 }
 
 }  // namespace hv

@@ -16,11 +16,9 @@ class Button;
 // its first page a second later; each page fades and moves the pictures
 // of the interface file as its script's table says and arms the next one,
 // until the user presses Next or Back, after which pages change only on
-// Next. Skip Help, "Exit" on the last page, closes it.
-//
-// A tutorial with steps armed keeps itself alive until the last of them
-// has run, so that a dismissed one plays on in its own view, never in a
-// freed one. Main thread only.
+// Next. Skip Help, "Exit" on the last page, closes it, and a closed
+// tutorial plays nothing more: the steps it had armed end as it goes.
+// Main thread only.
 class HVHBase : public ViewController {
 public:
     static constexpr const char* kHelpKey = "AllHelp";
@@ -49,6 +47,7 @@ public:
     View* outlet(const std::string& name) const;
 
     void viewDidLoad() override;
+    void viewWillDisappear(bool animated) override;
     void connectOutlet(const std::string& name, const std::shared_ptr<View>& view) override;
     Control::Action actionNamed(const std::string& name) override;
 
@@ -62,15 +61,12 @@ private:
     void apply(const TutorialScript::Change& change);
     void arm(const std::string& name, double delay);
     static double waitBefore(const TutorialScript::Step& step);
-    void stepDue(const std::string& name);
-    void keepAliveWhileArmed();
     Button* button(const std::string& name) const;
 
     const TutorialScript* script_;
     std::map<std::string, std::shared_ptr<View>> outlets_;
     std::string nextAction_;
     bool manualSkip_ = false;
-    bool keptAlive_ = false;
     DelayedCalls steps_;
 };
 

@@ -37,17 +37,20 @@ void HVBanner::viewWillAppear(bool) {
     view().setFrame(frame);
 }
 
-void HVBanner::placeAboveTop() {
+void HVBanner::placeAboveTop(double restingY) {
+    restingY_ = restingY;
     Rect frame = view().frame();
     frame.size.width = slideInWidth();
     frame.origin.y = -frame.height();
     view().setFrame(frame);
 }
 
-void HVBanner::slideTo(double y) {
+// In its host first: out of a window the bar would not slide.
+void HVBanner::showIn(View& host) {
+    host.addSubview(viewPointer());
     Animator::animate(kSlideDuration, AnimationCurve::EaseInOut, [&] {
         Rect frame = view().frame();
-        frame.origin.y = y;
+        frame.origin.y = restingY_;
         view().setFrame(frame);
         view().setAutoresizingMask(FlexibleWidth);
     });

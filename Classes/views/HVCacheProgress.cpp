@@ -12,10 +12,9 @@ std::shared_ptr<HVCacheProgress> HVCacheProgress::initWithStringAndOffsetPositio
     const std::optional<std::string>& text, double y) {
     std::shared_ptr<HVCacheProgress> banner(new HVCacheProgress);
     keep(banner);
-    banner->placeAboveTop();
+    banner->placeAboveTop(y);
     banner->setProgressValue(0);
     if (banner->label_) banner->label_->setText(text.value_or(kDefaultText));
-    banner->slideTo(y);
     return banner;
 }
 

@@ -25,7 +25,8 @@ public:
 class HVCacheProgress : public HVBanner {
 public:
     // Text nullopt shows "Synchronizing Cache..."; y is where it slides to
-    // (the navigation bar's height). The banner keeps itself from now on.
+    // once shown (the navigation bar's height). The banner keeps itself
+    // from now on.
     static std::shared_ptr<HVCacheProgress> initWithStringAndOffsetPosition(const std::optional<std::string>& text,
                                                                             double y);
     static constexpr const char* kInterfaceFile = "CacheProgressOverlay";

@@ -10,9 +10,8 @@ HVError::HVError() : HVBanner(kInterfaceFile), timer_([this] { dismissMe(); }) {
 std::shared_ptr<HVError> HVError::initWithErrorString(const std::string& text) {
     std::shared_ptr<HVError> banner(new HVError);
     keep(banner);
-    banner->placeAboveTop();
+    banner->placeAboveTop(0);
     if (banner->label_) banner->label_->setText(text);
-    banner->slideTo(0);
     banner->timer_.schedule(kShowDuration);
     return banner;
 }

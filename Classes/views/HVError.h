@@ -15,7 +15,8 @@ class Label;
 // from the interface file "Error".
 class HVError : public HVBanner {
 public:
-    // Slides in at once; the banner keeps itself from now on.
+    // Slides in once shown; the banner keeps itself from now on, and its
+    // 15 s run from now.
     static std::shared_ptr<HVError> initWithErrorString(const std::string& text);
     static constexpr const char* kInterfaceFile = "Error";
     static constexpr double kShowDuration = 15.0;

@@ -36,6 +36,8 @@ void Clock::install(std::shared_ptr<Clock> clock) {
     installedClock = std::move(clock);
 }
 
+Registration Clock::waitingUntil(TimeInterval) const { return {}; }
+
 TimeInterval SystemClock::now() const {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
@@ -55,6 +57,7 @@ struct ManualClock::State {
     mutable std::mutex mutex;
     TimeInterval elapsed = 0;
     TimeInterval startDate = 0;
+    size_t waiters = 0;
 };
 
 ManualClock::ManualClock(TimeInterval startDate) : state_(std::make_shared<State>()) { state_->startDate = startDate; }
@@ -72,6 +75,24 @@ TimeInterval ManualClock::date() const {
 
 TimeInterval ManualClock::realWaitUntil(TimeInterval deadline) const {
     return deadline <= now() ? 0 : std::numeric_limits<TimeInterval>::infinity();
+}
+
+// Only a loop that sleeps for a time still to come asks.
+Registration ManualClock::waitingUntil(TimeInterval) const {
+    std::shared_ptr<State> state = state_;
+    {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        ++state->waiters;
+    }
+    return Registration([state] {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        --state->waiters;
+    });
+}
+
+size_t ManualClock::waiters() const {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->waiters;
 }
 
 void ManualClock::advance(TimeInterval seconds) {

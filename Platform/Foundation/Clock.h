@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
+
+#include "Registration.h"
 
 namespace hv {
 
@@ -21,6 +24,9 @@ public:
     // Real seconds a run loop may sleep before this clock reaches the
     // deadline; infinity when only advancing the clock can reach it.
     virtual TimeInterval realWaitUntil(TimeInterval deadline) const = 0;
+    // Held by a run loop while it sleeps until a deadline of this clock
+    // (or until something else wakes it).
+    [[nodiscard]] virtual Registration waitingUntil(TimeInterval deadline) const;
 
     static Clock& shared();
     // nullptr restores the system clock.
@@ -35,14 +41,19 @@ public:
 };
 
 // A clock that stands still until advanced. Advancing wakes every run loop,
-// so timers that became due fire on their loop's next turn.
+// so timers that became due fire on their loop's next turn. A test that
+// drives another thread's timer advances once that thread waits for it:
+// earlier, the timer would be set after the move, and its time never come.
 class ManualClock final : public Clock {
 public:
     explicit ManualClock(TimeInterval startDate = 1797052400.0);
     TimeInterval now() const override;
     TimeInterval date() const override;
     TimeInterval realWaitUntil(TimeInterval deadline) const override;
+    Registration waitingUntil(TimeInterval deadline) const override;
     void advance(TimeInterval seconds);
+    // How many run loops sleep now until a time only advancing reaches.
+    size_t waiters() const;
 
 private:
     struct State;

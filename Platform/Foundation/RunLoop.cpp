@@ -376,8 +376,13 @@ bool RunLoop::runOnce(TimeInterval maxWait) {
 
     TimeInterval wait = maxWait;
     if (didWork || impl_->stopped || hasWorkWaiting()) wait = 0;
-    if (!impl_->timers.empty())
-        wait = std::min(wait, Clock::shared().realWaitUntil((*impl_->timers.begin())->deadline));
+    Registration waiting;
+    if (!impl_->timers.empty()) {
+        Clock& clock = Clock::shared();
+        TimeInterval deadline = (*impl_->timers.begin())->deadline;
+        wait = std::min(wait, clock.realWaitUntil(deadline));
+        if (wait > 0) waiting = clock.waitingUntil(deadline);
+    }
     return pollDescriptors(wait) || didWork;
 }
 

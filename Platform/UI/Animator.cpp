@@ -7,6 +7,7 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Log.h"
 #include "View.h"
+#include "Window.h"
 
 namespace hv {
 
@@ -40,12 +41,32 @@ void Animator::animate(double duration, double delay, AnimationCurve curve, cons
     Animator& self = shared();
     duration /= self.speed_;
     delay /= self.speed_;
-    double start = Clock::shared().now() + std::max(delay, 0.0);
+    double now = Clock::shared().now();
+    double start = now + std::max(delay, 0.0);
     self.blocks_.push_back({duration, curve, start, delay > 0});
     changes();
+    Block done = self.blocks_.back();
     self.blocks_.pop_back();
-    if (completion) self.completions_.push_back({start + std::max(duration, 0.0), std::move(completion)});
+    double end = done.leftStill && !done.moved ? now : start + std::max(duration, 0.0);
+    if (completion) self.completions_.push_back({end, std::move(completion)});
     self.scheduleNext();
+}
+
+bool Animator::movesInBlock(View& view) {
+    Block& block = blocks_.back();
+    if (!view.window()) {
+        block.leftStill = true;
+        return false;
+    }
+    block.moved = true;
+    return true;
+}
+
+bool Animator::isAnimatingIn(const Window& window) const {
+    return std::any_of(views_.begin(), views_.end(), [&](auto& weak) {
+        auto view = weak.lock();
+        return view && view->window() == &window;
+    });
 }
 
 Registration Animator::keepBusy() {

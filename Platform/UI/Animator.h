@@ -12,13 +12,16 @@
 namespace hv {
 
 class View;
+class Window;
 
 // The platform's block animations. The changes made inside animate() take
 // their model values at once; what is drawn (the presentation values) goes
 // from the old values to them along the curve over the duration, read from
-// Clock::shared(), so tests advance a ManualClock and read both. Each
-// completion runs once, on the main run loop, when its animation is done.
-// Main thread only.
+// Clock::shared(), so tests advance a ManualClock and read both. As on the
+// platform, only a view in a window moves: a change of one in none is drawn
+// at once, and a block that changed only such views is done on the loop's
+// next turn. Each completion runs once, on the main run loop, when its
+// animation is done. Main thread only.
 class Animator {
 public:
     using Completion = std::function<void(bool finished)>;
@@ -41,7 +44,7 @@ public:
     // model value).
     template <class T>
     void record(View& view, PropertyAnimation<T>& animation, const T& shownNow, const T& oldModel) {
-        if (blocks_.empty() || blocks_.back().duration <= 0) return;
+        if (blocks_.empty() || blocks_.back().duration <= 0 || !movesInBlock(view)) return;
         const Block& block = blocks_.back();
         if (!block.delayed) {
             animation = {{shownNow, block.start, block.duration, block.curve, true}, {}};
@@ -65,6 +68,8 @@ public:
     void setSpeed(double speed) { speed_ = speed; }
 
     bool isAnimating() const { return !views_.empty(); }
+    // Something moves in that window: it is shown at every frame meanwhile.
+    bool isAnimatingIn(const Window& window) const;
     // Something still moves or a completion is still to run.
     bool isBusy() const { return isAnimating() || !completions_.empty() || heldBusy_ > 0; }
     // Motions that views run on their own (a scroll view's glide) count as
@@ -80,11 +85,17 @@ private:
         AnimationCurve curve;
         double start;
         bool delayed;
+        // What the changes touched: views in a window, which move, and
+        // views in none, which do not.
+        bool moved = false;
+        bool leftStill = false;
     };
     struct PendingCompletion {
         double due;
         Completion completion;
     };
+    // Whether the view's change in the innermost block moves, noting it there.
+    bool movesInBlock(View& view);
     void track(View& view);
     void finishDue();
     void scheduleNext();

@@ -248,6 +248,7 @@ void GtkWindowHost::showChanges() {
 void GtkWindowHost::onFrameClockUpdate(GdkFrameClock*, void* host) { static_cast<GtkWindowHost*>(host)->frame(); }
 
 void GtkWindowHost::frame() {
+    ++frames_;
     inFrame_ = true;
     FrameSource::shared().frame();
     inFrame_ = false;

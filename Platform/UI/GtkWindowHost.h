@@ -63,6 +63,9 @@ public:
     // How many times the window has repainted what changed to show it, for
     // benchmarks that count its frames.
     long repaintCount() const { return repaints_; }
+    // How many frames of the display's clock the program was given, whether
+    // or not they changed anything in the window: what asking costs.
+    long frameCount() const { return frames_; }
     // A key's name as the desktop names it ("XF86AudioNext", "a").
     static std::string desktopKeyName(unsigned keyval);
     // Brings the window forward (shown again when it was put away), as a
@@ -120,6 +123,7 @@ private:
     bool drawn_ = false;
     long lastDrawnArea_ = 0;
     long repaints_ = 0;
+    long frames_ = 0;
     std::function<void()> firstDrawn_;
     std::function<void()> closed_;
     GdkFrameClock* frameClock_ = nullptr;

@@ -257,8 +257,21 @@ void ScrollView::startMotion(const ScrollMotion& x, const ScrollMotion& y, Motio
     if (x.duration() <= 0 && y.duration() <= 0) return;
     motionX_ = x, motionY_ = y, motion_ = kind;
     motionStart_ = now();
+    if (!window()) return endMotionAtOnce();
     busy_ = Animator::shared().keepBusy();
     nextStep_.schedule();
+}
+
+// No window shows the way, as for the views' own animations: the content
+// is where the motion ends.
+void ScrollView::endMotionAtOnce() {
+    double end = std::max(motionX_.duration(), motionY_.duration());
+    moveTo({motionX_.positionAt(end), motionY_.positionAt(end)});
+    finishMotion();
+}
+
+void ScrollView::didMoveToWindow() {
+    if (!window() && motion_ != Motion::None) endMotionAtOnce();
 }
 
 void ScrollView::motionFrame() {

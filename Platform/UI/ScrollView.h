@@ -21,8 +21,9 @@ class PanGestureRecognizer;
 // from a control it began on once it has moved a few points), stretched
 // half as far beyond an edge; let go, the content glides on, slowing on
 // Clock::shared(), and bounces back at an edge. A touch on gliding content
-// stops it. The wheel moves it within the edges. The delegate hears of it
-// all while it exists. Main thread only.
+// stops it. The wheel moves it within the edges. Out of any window, where
+// nothing shows it, a motion is at its end at once. The delegate hears of
+// it all while it exists. Main thread only.
 class ScrollView : public View {
 public:
     // How long an animated scroll takes.
@@ -82,6 +83,8 @@ public:
     void touchesBegan(const TouchList& touches) override;
     void touchesMoved(const TouchList& touches) override;
     void touchesEnded(const TouchList& touches) override;
+    // Out of its window, a motion under way is at its end at once.
+    void didMoveToWindow() override;
 
 protected:
     // Told of every change of the offset, before the delegate hears of it.
@@ -104,6 +107,7 @@ private:
     void animateTo(Point offset, Motion kind);
     void startMotion(const ScrollMotion& x, const ScrollMotion& y, Motion kind);
     void motionFrame();
+    void endMotionAtOnce();
     void stopMotion();
     void finishMotion();
     void tell(const std::function<void(ScrollViewDelegate&)>& call);

@@ -71,11 +71,12 @@ void Window::didInvalidate() {
     if (displayRequest_ && !displaying_) nextFrame_.schedule();
 }
 
-// While something moves each frame shows it; what the drawing itself
-// changed is shown in the next. Nothing runs when idle.
+// While something moves in the window each frame shows it; what the
+// drawing itself changed is shown in the next. Nothing runs when idle, nor
+// for what moves where this window does not show it.
 void Window::showFrame() {
     displayRequest_();
-    if (Animator::shared().isAnimating() || !dirtyRegion().isEmpty()) nextFrame_.schedule();
+    if (Animator::shared().isAnimatingIn(*this) || !dirtyRegion().isEmpty()) nextFrame_.schedule();
 }
 
 Region Window::display() {

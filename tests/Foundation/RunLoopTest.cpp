@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -162,6 +163,25 @@ TEST(ClockTest, AReplacedClockStillAnswersAThreadThatTookItBefore) {
     Clock::install(nullptr);
     clock.reset();
     EXPECT_EQ(taken.now(), 1002.0);
+}
+
+// A loop of another thread sleeping until its timer's time is a waiter of
+// the clock until the clock wakes it: a test advances the clock then, not
+// before the timer is set.
+TEST_F(ManualClockTest, ALoopSleepingUntilItsTimerIsAWaiterUntilTheClockWakesIt) {
+    EXPECT_EQ(clock->waiters(), 0u);
+    std::atomic<bool> fired = false;
+    std::thread worker([&] {
+        RunLoop& own = RunLoop::current();
+        TimerEvent wait([&] { fired = true; }, own);
+        wait.schedule(1.0);
+        while (!fired) own.runOnce(std::numeric_limits<TimeInterval>::infinity());
+    });
+    EXPECT_TRUE(loop.runUntil([&] { return clock->waiters() == 1; }, kPatience));
+    clock->advance(1.0);
+    worker.join();
+    EXPECT_TRUE(fired);
+    EXPECT_EQ(clock->waiters(), 0u);
 }
 
 TEST(RunLoopTest, DeferEventsRunOnTheNextTurnOnceAndNotAfterCancelling) {

@@ -6,6 +6,7 @@
 #include "Platform/UI/Animator.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/ScrollView.h"
+#include "Platform/UI/ScrollViewDelegate.h"
 #include "Platform/UI/ViewRenderer.h"
 #include "UITestSupport.h"
 
@@ -103,6 +104,66 @@ TEST_F(FramePacingTest, AnIdleWindowDrawsNothingAndATouchShowsOnTheNextTurn) {
     EXPECT_EQ(frames.size(), 2u);
     EXPECT_FALSE(button->isHighlighted());
     EXPECT_TRUE(showsTheTree());
+}
+
+// What moves where the window does not show asks it for no frames: a view
+// in no window is at the end of its motion at once (and hears that it
+// ended), a view that leaves the window mid-way moves on unseen, and another
+// window's motion is that window's. Meanwhile a change in the window shows
+// in one frame.
+TEST_F(FramePacingTest, OnlyWhatMovesInTheWindowAsksItForFrames) {
+    struct EndHeard : ScrollViewDelegate {
+        void scrollViewDidEndScrollingAnimation(ScrollView&) override { ended = true; }
+        bool ended = false;
+    };
+    auto loose = std::make_shared<View>(Rect{20, 20, 40, 40});
+    auto looseList = std::make_shared<ScrollView>(Rect{0, 0, 200, 400});
+    looseList->setContentSize({200, 2000});
+    auto heard = std::make_shared<EndHeard>();
+    looseList->setDelegate(heard);
+    auto other = std::make_shared<Window>(Rect{0, 0, 300, 300});
+    auto elsewhere = std::make_shared<View>(Rect{20, 20, 40, 40});
+    other->addSubview(elsewhere);
+    bool completed = false;
+    auto fade = [&](View& view) {
+        completed = false;
+        Animator::animate(0.2, AnimationCurve::Linear, [&] { view.setAlpha(0); }, [&](bool) { completed = true; });
+    };
+    struct Case {
+        const char* motion;
+        std::function<void()> start;
+        // For a motion in no window: it shows its end at once, and says so.
+        std::function<bool()> atItsEnd, ended;
+    };
+    const Case cases[] = {
+        {"a fade of a view in no window", [&] { fade(*loose); }, [&] { return loose->presentationAlpha() == 0; },
+         [&] { return completed; }},
+        {"a scroll view's glide in no window",
+         [&] { looseList->animateContentOffset({0, 400}, 0.2, AnimationCurve::Linear); },
+         [&] { return looseList->contentOffset().y == 400; }, [&] { return heard->ended; }},
+        {"a fade in another window", [&] { fade(*elsewhere); }, {}, {}},
+        {"a fade whose view leaves the window",
+         [&] {
+             fade(*hand);
+             hand->removeFromSuperview();
+         },
+         {}, {}},
+    };
+    double shade = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.motion);
+        frames.clear();
+        c.start();
+        row->setBackgroundColor(Color::rgb(shade += 0.2, 0, 1));
+        if (c.atItsEnd) {
+            EXPECT_TRUE(c.atItsEnd());
+            RunLoop::main().drain();
+            EXPECT_TRUE(c.ended());
+        }
+        ASSERT_NO_FATAL_FAILURE(runInSteps(0.4));
+        EXPECT_EQ(frames.size(), 1u);
+        EXPECT_TRUE(showsTheTree());
+    }
 }
 
 }  // namespace

@@ -52,10 +52,12 @@ TEST_F(RenderingTest, AHiddenSubtreeDrawsNothing) {
     }
 }
 
+// The animations run on the window: in no window a view would not move.
 TEST_F(RenderingTest, HalfWayThroughAFadeTheDrawnAlphaIsHalfWhileTheModelIsFinal) {
     auto root = coloured({0, 0, 20, 20}, Color::whiteColor());
     auto fading = coloured({0, 0, 20, 20}, Color::black());
     root->addSubview(fading);
+    window->addSubview(root);
     int completions = 0;
     Animator::animate(0.5, [&] { fading->setAlpha(0); }, [&](bool) { ++completions; });
     EXPECT_EQ(fading->alpha(), 0);
@@ -76,6 +78,7 @@ TEST_F(RenderingTest, ADelayedFadeStartsLateAndLetsTheFadeItReplacedRunFirst) {
     auto root = std::make_shared<View>(Rect{0, 0, 20, 20});
     auto hand = coloured({0, 0, 20, 20}, Color::black());
     root->addSubview(hand);
+    window->addSubview(root);
     int completions = 0;
     Animator::animate(0.5, 0, AnimationCurve::Linear, [&] { hand->setAlpha(0); });
     Animator::animate(1.0, 2.0, AnimationCurve::Linear, [&] { hand->setAlpha(1); }, [&](bool) { ++completions; });
@@ -105,6 +108,7 @@ TEST_F(RenderingTest, AtFourTimesTheSpeedAnimationsAndScrollMovesEndInAQuarterOf
     auto scroll = std::make_shared<ScrollView>(Rect{0, 0, 100, 100});
     scroll->setContentSize({100, 1000});
     root->addSubview(scroll);
+    window->addSubview(root);
     int completions = 0;
     Animator::animate(1.0, 2.0, AnimationCurve::Linear, [&] { hand->setAlpha(0); }, [&](bool) { ++completions; });
     scroll->animateContentOffset({0, 400}, 1.0, AnimationCurve::Linear);
@@ -147,6 +151,7 @@ TEST_F(RenderingTest, AFrameAnimationMovesAlongItsCurve) {
         auto root = std::make_shared<View>(Rect{0, 0, 200, 100});
         auto moving = std::make_shared<View>(Rect{0, 0, 10, 10});
         root->addSubview(moving);
+        window->addSubview(root);
         Animator::animate(1.0, c.curve, [&] { moving->setFrame({100, 0, 10, 10}); });
         EXPECT_EQ(moving->frame().minX(), 100);
         advance(0.25);

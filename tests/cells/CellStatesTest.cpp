@@ -6,6 +6,7 @@
 #include "Classes/cells/SBCellImage.h"
 #include "Classes/cells/SBCellImageText.h"
 #include "Classes/cells/SBSpecialCell.h"
+#include "Classes/pickers/HVPicker.h"
 #include "Classes/views/HVImageControl.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/Image/Image.h"
@@ -358,6 +359,9 @@ TEST_F(CellStatesTest, TheRegistryMakesCellsByClassName) {
     MenuCellRegistry::resetForTesting();
     EXPECT_EQ(MenuCellRegistry::produceCell("SBCellVar")->className(), "SBCellVar");
     MenuCellRegistry::resetForTesting();
+    // The input row's time picker goes half a second after the row.
+    clock->advance(HVPicker::kReleaseDelay);
+    RunLoop::main().drain();
 }
 
 }  // namespace

@@ -712,7 +712,9 @@ class SqueezeControllerPendingConnectTest : public SqueezeControllerTest,
 // The stream's host never answers the connect: meanwhile the server's status
 // request is answered and a timer on the main loop fires, the stream still
 // connecting. A stop ends the connect at once; otherwise, after the
-// request's wait of the clock, the stream has failed.
+// request's wait of the clock, the stream has failed. The clock moves only
+// once the stream's thread waits on it: moved before, the wait would start
+// after the move and end past the test's.
 TEST_P(SqueezeControllerPendingConnectTest, AConnectThatNeverCompletesLeavesTheMainLoopRunning) {
     const PendingConnect& row = GetParam();
     test::PendingConnectPort host;
@@ -724,6 +726,7 @@ TEST_P(SqueezeControllerPendingConnectTest, AConnectThatNeverCompletesLeavesTheM
     ASSERT_TRUE(waitForEvent("strm"));
     AudioStreamer* streamer = controller.streamer();
     ASSERT_TRUE(runUntil([&] { return streamer->state() == AudioStreamer::StreamerWaitingForData; }));
+    ASSERT_TRUE(runUntil([&] { return clock->waiters() == 1; }));
     slim.sendStrm(command('t', 0x1234));
     ASSERT_TRUE(waitForEvent("strm", 2));
     int stateAtFire = -1;

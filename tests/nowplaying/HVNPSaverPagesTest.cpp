@@ -379,9 +379,7 @@ TEST_F(HVNPSaverPagesTest, AShortTextStandsInTheMiddleAndALongOneHasTheLeastInse
 }
 
 TEST_F(HVNPSaverPagesTest, TheTextScrollsWithTheSongAndStaysWithinItsEnds) {
-    std::string words;
-    for (int line = 0; line < 150; ++line) words += "Line " + std::to_string(line) + "\n";
-    fake.playerModel().setSongLyrics(std::to_string(100 + kPlaying), words);
+    giveLongLyrics();
     HVNowPlayingScreenSaver& saver = present();
     ASSERT_TRUE(quiet());
     HVNPSaverLyrics& page = lyrics(saver);

@@ -4,17 +4,21 @@
 
 #include <cmath>
 
+#include "Classes/nowplaying/HVNPSaverLyrics.h"
+#include "Classes/nowplaying/HVNPSaverPlaylist.h"
 #include "Classes/views/NPUIArtworkView.h"
 #include "Classes/nowplaying/NPUIMultiStateButton.h"
 #include "Classes/nowplaying/NPUIPageControl.h"
 #include "Classes/nowplaying/NPUIProgressSliderPad.h"
 #include "Classes/appstate/AppState.h"
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/CairoSurface.h"
 #include "Platform/UI/ScrollView.h"
 #include "Platform/UI/ViewRenderer.h"
+#include "tests/UI/CountingDisplay.h"
 #include "tests/nowplaying/SaverTestSupport.h"
 
 namespace hv {
@@ -322,6 +326,44 @@ TEST_F(HVNowPlayingScreenSaverTest, DoneShowsTheStatusBarAndFadesTheSaverOut) {
     EXPECT_FALSE(SharedApplication::shared().isStatusBarHidden());
     // Kept for the run: shown again, it is the same screen.
     EXPECT_EQ(&present(), &saver);
+}
+
+// Closed, the saver asks for no frames while the track plays on: its slider
+// (which glides on a track of ten minutes) and its lyrics page (which
+// scrolls every second) stand still out of sight, yet keep up; the window
+// shows the panel's new time once a second. The pages' timers stop, the
+// application's waking starts none, and they run again once it is back.
+TEST_F(HVNowPlayingScreenSaverTest, ClosedItAsksForNoFramesWhileTheTrackPlaysOn) {
+    giveLongLyrics();
+    HVNowPlayingScreenSaver& saver = present();
+    ASSERT_TRUE(quiet());
+    player->setDuration(600);
+    player->setTime(100);
+    advance(1);
+    saver.dismissMe();
+    advance(0.5);
+    ASSERT_FALSE(saver.view().window());
+    CountingDisplay display(*window);
+    for (int second = 1; second <= 5; ++second) {
+        int before = display.frames();
+        player->setTime(100 + second);
+        for (int step = 0; step < 20; ++step) {
+            advance(0.05);
+            display.step();
+        }
+        EXPECT_LE(display.frames() - before, 1) << "in second " << second;
+    }
+    EXPECT_EQ(saver.progressBar()->value(), 105);
+    EXPECT_EQ(saver.elapsed()->text(), "1:45");
+
+    auto& playlist = dynamic_cast<HVNPSaverPlaylist&>(*saver.pageViewControllers()[1]);
+    auto& lyrics = dynamic_cast<HVNPSaverLyrics&>(*saver.pageViewControllers()[2]);
+    NotificationCenter::defaultCenter().post(HVNPSaverPlaylist::kWakeupNotification);
+    EXPECT_FALSE(playlist.updateTimerRuns());
+    EXPECT_FALSE(lyrics.updateTimerRuns());
+    present();
+    EXPECT_TRUE(playlist.updateTimerRuns());
+    EXPECT_TRUE(lyrics.updateTimerRuns());
 }
 
 }  // namespace

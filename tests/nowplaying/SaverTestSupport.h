@@ -95,6 +95,13 @@ protected:
         }
         return false;
     }
+    // The playing track's lyrics, 150 lines: far longer than the lyrics
+    // page, so that it scrolls with the song.
+    void giveLongLyrics() {
+        std::string words;
+        for (int line = 0; line < 150; ++line) words += "Line " + std::to_string(line) + "\n";
+        fake.playerModel().setSongLyrics(std::to_string(100 + kPlaying), words);
+    }
     static std::shared_ptr<DrawableImage> picture(int width, int height) {
         return std::make_shared<DrawableImage>(
             std::make_shared<Image>(width, height, std::vector<uint8_t>(size_t(width) * size_t(height) * 4, 200)));

@@ -29,7 +29,7 @@ std::vector<std::string> titlesOf(PickerView& wheel) {
 TEST_F(HVPickerTest, ADictionaryPickerShowsTheTitlesAndAnswersTheKeyOfTheOneChosen) {
     auto picker = HVOptionsPicker::initWithDictionary(Value::dictionary({{"b", "Berry"}, {"a", "Apple"}})).lock();
     ASSERT_TRUE(picker);
-    window->addSubview(picker->viewPointer());
+    picker->showIn(*window);
     window->layoutIfNeeded();
     std::vector<std::string> titles = titlesOf(picker->picker());
     std::sort(titles.begin(), titles.end());
@@ -74,7 +74,7 @@ TEST_F(HVPickerTest, ThePanelSlidesInShowsAtHalfASecondAndGoesHalfASecondAfterIt
     auto picker = made.lock();
     picker->setDelegate(owner);
     View& panel = picker->view();
-    window->addSubview(picker->viewPointer());
+    picker->showIn(*window);
     double height = panel.frame().height();
     EXPECT_EQ(panel.frame(), (Rect{0, 768 - height, 1024, height}));
     EXPECT_DOUBLE_EQ(panel.presentationFrame().minY(), 768);
@@ -127,7 +127,7 @@ TEST_F(HVPickerTest, AnOwnerThatHasGoneIsNotCalledOnDoneOrShow) {
     auto owner = std::make_shared<NotedPickerDelegate>();
     auto picker = HVTimePicker::initWithDate(0, 0).lock();
     picker->setDelegate(owner);
-    window->addSubview(picker->viewPointer());
+    picker->showIn(*window);
     owner.reset();
     advance(0.6);
     ASSERT_TRUE(driver->tap(*doneButton(picker->view())));
@@ -137,7 +137,7 @@ TEST_F(HVPickerTest, AnOwnerThatHasGoneIsNotCalledOnDoneOrShow) {
 
 TEST_F(HVPickerTest, AnOptionsPickerStaysAtTheBottomOfTheWindowAtFullWidthAsTheScreenTurns) {
     auto picker = HVOptionsPicker::initWithArray({"one"}).lock();
-    window->addSubview(picker->viewPointer());
+    picker->showIn(*window);
     double height = picker->view().frame().height();
     Screen::mainScreen().rotate(InterfaceOrientation::Portrait);
     EXPECT_EQ(picker->view().frame(), (Rect{0, 1024 - height, 768, height}));

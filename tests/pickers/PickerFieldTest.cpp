@@ -28,6 +28,9 @@ protected:
         Value info;
     };
     void TearDown() override {
+        // Gone before the fixture's last steps of the clock: a field's
+        // picker goes half a second after the field.
+        for (auto& field : fields) field->removeFromSuperview();
         fields.clear();
         observers.clear();
         DrivenUITest::TearDown();

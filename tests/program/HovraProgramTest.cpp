@@ -989,11 +989,13 @@ std::optional<std::array<double, 4>> windowFrameOfLine(const std::string& tree, 
     while (std::getline(lines, line)) {
         size_t indent = line.find_first_not_of(' ');
         size_t open = line.rfind(" (");
+        if (indent == std::string::npos) continue;
+        // A line of no view ("section 0") still ends the views above it at its depth.
+        while (!enclosing.empty() && enclosing.back().first >= indent) enclosing.pop_back();
         std::array<double, 4> frame{};
-        if (indent == std::string::npos || open == std::string::npos ||
+        if (open == std::string::npos ||
             std::sscanf(line.c_str() + open, " (%lf %lf %lf %lf)", &frame[0], &frame[1], &frame[2], &frame[3]) != 4)
             continue;
-        while (!enclosing.empty() && enclosing.back().first >= indent) enclosing.pop_back();
         std::array<double, 2> origin{frame[0], frame[1]};
         if (!enclosing.empty()) {
             origin[0] += enclosing.back().second[0];

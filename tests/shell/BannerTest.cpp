@@ -30,7 +30,7 @@ protected:
 TEST_F(BannerTest, AnErrorSlidesInStaysFifteenSecondsAndLeavesNarrowing) {
     auto banner = HVError::initWithErrorString("Cannot connect to server.");
     View& view = banner->view();
-    screen->addSubview(banner->viewPointer());
+    banner->showIn(*screen);
     EXPECT_EQ(banner->label()->text(), "Cannot connect to server.");
     EXPECT_EQ(view.frame(), (Rect{0, 0, 784, 44}));
     EXPECT_EQ(view.presentationFrame().minY(), -44);
@@ -90,7 +90,7 @@ TEST_F(BannerTest, TheCacheBannerTellsItsDelegateBeforeItMovesAndGoesAfterPointS
     auto banner = HVCacheProgress::initWithStringAndOffsetPosition(std::nullopt, 44);
     DismissRecorder delegate;
     banner->setDelegate(&delegate);
-    screen->addSubview(banner->viewPointer());
+    banner->showIn(*screen);
     EXPECT_EQ(banner->label()->text(), "Synchronizing Cache...");
     EXPECT_EQ(banner->progress()->progress(), 0);
     banner->setProgressValue(0.4);
@@ -124,7 +124,7 @@ TEST_F(BannerTest, ABannerGoneWhileItsAnimationOrTimerIsPendingIsNeverTouchedAga
     std::weak_ptr<HVError> first, second;
     {
         auto banner = HVError::initWithErrorString("first");
-        screen->addSubview(banner->viewPointer());
+        banner->showIn(*screen);
         first = banner;
         banner->dismissMe();
         advance(0.3);
@@ -133,7 +133,7 @@ TEST_F(BannerTest, ABannerGoneWhileItsAnimationOrTimerIsPendingIsNeverTouchedAga
     }
     {
         auto banner = HVError::initWithErrorString("second");
-        screen->addSubview(banner->viewPointer());
+        banner->showIn(*screen);
         second = banner;
     }
     advance(0.2);

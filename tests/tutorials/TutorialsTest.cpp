@@ -1,5 +1,5 @@
 // The tutorials: the frame that plays their tables, each tutorial left
-// alone to its last page, Next and Back, closing, and what outlives closing.
+// alone to its last page, Next and Back, and closing, which ends them.
 
 #include <algorithm>
 #include <cmath>
@@ -113,6 +113,29 @@ protected:
             for (double x = both.minX(); x < both.maxX(); x += 1)
                 if (opaqueAt(one, {x, y}) && opaqueAt(other, {x, y})) return true;
         return false;
+    }
+
+    // Where each view of a tutorial's sheet stands and how far it shows.
+    static std::vector<std::pair<Point, double>> picturePoses(View& sheet) {
+        std::vector<std::pair<Point, double>> poses;
+        for (const auto& child : sheet.subviews()) {
+            poses.push_back({child->center(), child->alpha()});
+            for (auto& pose : picturePoses(*child)) poses.push_back(pose);
+        }
+        return poses;
+    }
+
+    // The players popover's wrapper, a page in it, presented over the window.
+    struct PlayersPopover {
+        std::shared_ptr<ViewController> page = std::make_shared<ViewController>();
+        std::shared_ptr<MPRootIpad> wrapper = std::make_shared<MPRootIpad>(page);
+        std::shared_ptr<PopoverController> popover = std::make_shared<PopoverController>(wrapper);
+    };
+    PlayersPopover presentPlayersPopover() {
+        PlayersPopover shown;
+        shown.wrapper->setPopoverController(shown.popover);
+        shown.popover->presentPopoverFromRect({0, 0, 10, 10}, *window, PopoverArrowAny, false);
+        return shown;
     }
 
     std::shared_ptr<NavigationController> presenter;
@@ -345,50 +368,47 @@ TEST_F(TutorialsTest, ClosingOnTheFirstPageStillMarksItShown) {
     EXPECT_TRUE(Tutorials::wasShown(Tutorial::MainScreen));
 }
 
-// A closed tutorial's armed steps still run, in its own view, which they
-// keep alive until the last of them has run; with nothing armed it goes
-// when it is closed.
-TEST_F(TutorialsTest, ArmedStepsKeepAClosedTutorialUntilTheyHaveRunAndNoLonger) {
+// Closed, a tutorial plays nothing more: the steps it had armed end as it
+// goes, whether its sheet was skipped or the popover it stood in went, and
+// its pictures stay as they were; the sheet goes when its slide has.
+TEST_F(TutorialsTest, ClosingEndsTheArmedSteps) {
     std::weak_ptr<ViewController> weak = start(Tutorial::Context);
     advance(1.5);
-    auto* tutorial = dynamic_cast<HVHBase*>(weak.lock().get());
-    ASSERT_TRUE(tutorial);
-    std::weak_ptr<View> pressText = tutorial->outlet("textPress")->weak_from_this();
-    tutorial->dismissMe();
+    auto* sheet = dynamic_cast<HVHBase*>(weak.lock().get());
+    ASSERT_TRUE(sheet);
+    std::shared_ptr<View> skipped = sheet->view().shared_from_this();
+    auto poses = picturePoses(*skipped);
+    sheet->dismissMe();
     advance(Animator::kTransitionDuration);
     ASSERT_FALSE(presenter->modalViewController());
-    ASSERT_FALSE(weak.expired());
-    advance(5.5, 0.1);
-    ASSERT_FALSE(weak.expired());
-    EXPECT_EQ(pressText.lock()->alpha(), 1);
-    advance(5.0, 0.1);
     RunLoop::main().drain();
     EXPECT_TRUE(weak.expired());
+    advance(12, 0.1);
+    EXPECT_EQ(picturePoses(*skipped), poses) << "skipped";
 
-    weak = start(Tutorial::Context);
-    dynamic_cast<HVHBase&>(*weak.lock()).showNextPage();
-    dynamic_cast<HVHBase&>(*weak.lock()).dismissMe();
-    advance(Animator::kTransitionDuration);
-    EXPECT_TRUE(weak.expired());
+    PlayersPopover shown = presentPlayersPopover();
+    auto players = Tutorials::make(Tutorial::Players);
+    shown.wrapper->pushViewController(players, false);
+    advance(1.5);
+    poses = picturePoses(players->view());
+    shown.popover->dismissPopoverAnimated(false);
+    advance(12, 0.1);
+    EXPECT_EQ(picturePoses(players->view()), poses) << "its popover gone";
 }
 
 // Inside the players popover's wrapper the tutorial sizes the popover and
 // closing pops it back to the page.
 TEST_F(TutorialsTest, ThePlayersTutorialInThePopoverSizesItAndClosingPops) {
-    auto page = std::make_shared<ViewController>();
-    auto wrapper = std::make_shared<MPRootIpad>(page);
-    auto popover = std::make_shared<PopoverController>(wrapper);
-    wrapper->setPopoverController(popover);
-    popover->presentPopoverFromRect({0, 0, 10, 10}, *window, PopoverArrowAny, false);
+    PlayersPopover shown = presentPlayersPopover();
     auto tutorial = Tutorials::make(Tutorial::Players);
-    wrapper->pushViewController(tutorial, false);
+    shown.wrapper->pushViewController(tutorial, false);
     advance(0.5);
     EXPECT_EQ(tutorial->contentSizeForViewInPopover(), (Size{320, 460}));
     tutorial->dismissMe();
     advance(0.5);
-    EXPECT_EQ(wrapper->topViewController(), page.get());
-    EXPECT_TRUE(popover->isPopoverVisible());
-    popover->dismissPopoverAnimated(false);
+    EXPECT_EQ(shown.wrapper->topViewController(), shown.page.get());
+    EXPECT_TRUE(shown.popover->isPopoverVisible());
+    shown.popover->dismissPopoverAnimated(false);
 }
 
 }  // namespace
