@@ -10,6 +10,13 @@ bool hasIconOf(const Value& dictionary) {
     return dictionary.isDictionary() && (dictionary.objectForKey("icon") || dictionary.objectForKey("icon-id"));
 }
 
+// A folder among the tracks (the favourites' own folders carry parameters
+// too) is opened, never played from the list: it takes no number.
+bool isTrack(const Value& entry, const std::string& paramsKey) {
+    if (!entry.objectForKey(paramsKey).isDictionary()) return false;
+    return entry.objectForKey("isaudio").boolValue() || !entry.objectForKey("hasitems").boolValue();
+}
+
 }  // namespace
 
 // The base fields come first: the play action names the track parameters.
@@ -51,7 +58,7 @@ void HVTracksMenu::analyzeList(const Value& entries) {
             if (hasIconOf(entry) || hasIconOf(entry.objectForKey("window"))) setHasImages(true);
             raiseMaxLines(entry.objectForKey("text"));
         }
-        if (!entry.objectForKey(paramsString_).isDictionary()) continue;
+        if (!isTrack(entry, paramsString_)) continue;
         ++playableTracks_;
         Value(entry).setObject(std::to_string(playableTracks_), "playlistIndex");
     }

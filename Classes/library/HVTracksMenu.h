@@ -8,7 +8,8 @@ namespace hv {
 
 // A server menu of tracks: the server's own play-all row and play rows
 // without track parameters are dropped, and each row with track parameters
-// is numbered among the playable tracks ("playlistIndex", across pages).
+// that opens no level of its own (a folder: items and no audio) is numbered
+// among the playable tracks ("playlistIndex", across pages).
 // Main thread only.
 class HVTracksMenu : public HVMenu {
 public:

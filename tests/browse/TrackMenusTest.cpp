@@ -326,6 +326,39 @@ TEST_F(TrackMenusTest, ASingleFavoriteTrackIsListedAndASingleFolderOpened) {
     }
 }
 
+// A folder among the favourite tracks is no track: a tap opens its level in
+// every play mode and plays nothing, and "Play all" counts the tracks alone.
+TEST_F(TrackMenusTest, AFavoriteFolderAmongTracksOpensItsLevel) {
+    fake.library().changeContent([](FakeLibraryContent& content) {
+        content.favorites = {
+            {"0", "Study in C", 5}, {"1", "Evening", 0, true, {{"1.0", "Study in E", 6}}}, {"2", "Low Square", 7}};
+    });
+    auto screen = shownFavorites();
+    ASSERT_TRUE(screen);
+    advance(0.2);
+    auto* special = dynamic_cast<SBSpecialCell*>(screen->tableView().cellForRowAtIndexPath(IndexPath{0, 0}));
+    ASSERT_TRUE(special);
+    EXPECT_NE(special->specialText().find("(2)"), std::string::npos) << special->specialText();
+    for (const char* mode : {"load", "add", "insert"}) {
+        SCOPED_TRACE(mode);
+        setMode(*screen, mode);
+        std::vector<Value> sent = sentBy([&] { tap(*screen, 1, 1); });
+        ASSERT_EQ(column().viewControllers().size(), 2u) << ::testing::PrintToString(sent);
+        auto* folder = dynamic_cast<BVTracksMenu*>(top());
+        ASSERT_TRUE(folder && loaded(*folder));
+        std::vector<std::string> rows = visibleTexts(*folder);
+        EXPECT_NE(std::find(rows.begin(), rows.end(), "Study in E"), rows.end()) << ::testing::PrintToString(rows);
+        for (const Value& command : sent) {
+            std::string first = command.objectAtIndex(0).stringValue();
+            EXPECT_TRUE(first != "playlist" && first != "playlistcontrol" && command.objectAtIndex(1) != Value("playlist"))
+                << command.description();
+        }
+        column().popViewControllerAnimated(false);
+        advance(0.5);
+    }
+    EXPECT_NE(fake.playerModel().player(FakePlayer::kitchen().id)->mode, "play");
+}
+
 // Favourites made before (as the home menu makes them at start) and not
 // yet shown list the one saved meanwhile from a track's information menu
 // once they show; one deleted while they show goes at once.

@@ -418,6 +418,28 @@ TEST_F(ServerMenuTest, TracksMenuNumbersThePlayableTracks) {
     EXPECT_EQ(menu->numentries(), 4);
 }
 
+// A row that opens a level of its own (it has items and is no audio) is no
+// track, whatever parameters it carries: the tracks around it are numbered
+// among themselves, and a playable row with items stays a track.
+TEST_F(ServerMenuTest, TracksMenuNumbersNoRowThatOpensALevel) {
+    auto row = [](const char* text, std::initializer_list<Value::Entry> flags) {
+        Value entry = Value::dictionary(flags);
+        entry.setObject(text, "text");
+        entry.setObject(Value::dictionary({{"item_id", text}}), "params");
+        return entry;
+    };
+    Value rows = Value::array({row("audio", {{"hasitems", 0}, {"isaudio", 1}}),
+                               row("folder", {{"hasitems", 1}, {"isaudio", 0}}), row("plain", {}),
+                               row("playlist", {{"hasitems", 1}, {"isaudio", 1}}),
+                               row("folder as text", {{"hasitems", "1"}}), row("after", {{"isaudio", "1"}})});
+    menus.serveMenu({"extras", "items"}, Value::dictionary({{"count", 6}, {"item_loop", rows}}));
+    auto menu = HVMenu::initWithCommand<HVTracksMenu>(browseQuery(), "", SortUnsorted, &owner, owner.action(), 100);
+    ASSERT_TRUE(ownerHeard(1));
+
+    EXPECT_EQ(column(*menu, "playlistIndex"), (std::vector<std::string>{"1", "", "2", "3", "", "4"}));
+    EXPECT_EQ(menu->playableTracks(), 4);
+}
+
 // A track menu analyses a window text page too, which makes it no full
 // screen; a server menu does not.
 TEST_F(ServerMenuTest, TracksMenuAnalysesAWindowTextPage) {
