@@ -25,9 +25,9 @@
 #include <thread>
 #include <vector>
 
-#include "Classes/JSON/NSString_ZBJSON.h"
 #include "Platform/Storage/FileSystem.h"
 #include "bench/ProgramDisplay.h"
+#include "bench/RecordedHomeMenu.h"
 #include "tests/support/FakeLibraryContent.h"
 #include "tests/support/FakeMenus.h"
 #include "tests/support/FakeMusicServer.h"
@@ -54,12 +54,6 @@ long statusField(const std::string& status, const std::string& name) {
 }
 
 // The main menu's entries as the recorded server sent them.
-Value recordedHomeMenu() {
-    auto bytes = FileSystem::readFile(HOVRA_BENCH_DATA_DIR "/jsonrpc-menu-direct.json");
-    if (!bytes) return Value();
-    return JSONValue(std::string(bytes->begin(), bytes->end()))["reply"]["result"]["item_loop"];
-}
-
 std::string fileText(const std::filesystem::path& path) {
     std::ifstream in(path);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

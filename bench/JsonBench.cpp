@@ -24,7 +24,7 @@ namespace {
 // as the server writes it.
 std::string albumsReply(int rows) {
     static const char* const artists[] = {"Noise Collective", "Peer Tone Ensemble", "Sigur R\xC3\xB3s",
-                                          "M\xC3\xB6tley Cr\xC3\xBC" "e", "The Long Name Orchestra of Somewhere"};
+                                          "M\u00F6tley Cr\u00FCe", "The Long Name Orchestra of Somewhere"};
     static const char* const albums[] = {"Colours of Noise", "Sine Studies", "Square Moods",
                                          "\xC3\x81g\xC3\xA6tis byrjun", "Live at the \\\"Hall\\\" 1998"};
     std::string text = R"({"params":["",["albums","0",)" + std::to_string(rows) +

@@ -31,7 +31,9 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "bench/BenchAudio.h"
 #include "bench/ProgramInWindow.h"
+#include "bench/RecordedHomeMenu.h"
 #include "bench/ShowsText.h"
+#include "tests/support/FakeMenus.h"
 #include "tests/support/FakeMusicServer.h"
 
 namespace hv {
@@ -79,7 +81,8 @@ struct Tally {
 };
 
 // The program launched in its window against a fake server whose one
-// player, the current one, plays a playlist.
+// player, the current one, plays a playlist, and which serves the home menu
+// a real server sent.
 class PlayingWindowWorld {
 public:
     PlayingWindowWorld() {
@@ -88,6 +91,10 @@ public:
         kitchen.mode = "play";
         fake.playerModel().addPlayer(kitchen);
         giveLyrics(fake, kitchen);
+        // Served as a real server serves it, so the program settles.
+        Value menu = recordedHomeMenu();
+        if (!menu.isArray()) return;
+        FakeMenus(fake).serveMainMenu(menu);
         if (!ProgramInWindow::displayAvailable() || !fake.start()) return;
         // Its main tutorial seen: nothing covers the window.
         HovraAppAppDelegate::addAppState("1.0", HVHPadMain::kHelpKey);
@@ -167,7 +174,7 @@ void reportTally(benchmark::State& state, const std::string& name, const Tally& 
 
 void BM_PlayerInWindow(benchmark::State& state) {
     PlayingWindowWorld world;
-    if (!world.ready) return state.SkipWithError("the window or the fake server did not come up");
+    if (!world.ready) return state.SkipWithError("the window, the fake server or its recorded home menu did not come up");
     Tally playing, saverClosed, tutorialSkipped, gliding, stopped;
     for (auto _ : state) {
         world.run(kPlayerStartUp);
