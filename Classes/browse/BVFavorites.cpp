@@ -18,7 +18,7 @@ Value BVFavorites::buildParent() {
 }
 
 void BVFavorites::notifyFavoritesChanged(const Notification& notification) {
-    if (notification.objectAs<HVServer>() == HVServer::currentServer()) refreshView(2);
+    if (notification.objectAs<HVServer>() == HVServer::currentServer()) reloadWhenShown();
 }
 
 // Every level a favourite opens is a list of tracks.

@@ -11,7 +11,8 @@ namespace hv {
 // plays, adds or inserts the whole list with the favourites' own commands,
 // never shuffled, and every level a favourite opens is a track menu too.
 // When the program has edited the current server's favourites, the list is
-// loaded again, so the screen shows them as they now are.
+// loaded again (at once in view, else when it next shows), so the screen
+// shows them as they now are.
 class BVFavorites : public BVTracksMenu {
 public:
     // The command given is ignored: the screen lists the favourites.

@@ -1,6 +1,7 @@
 #include "BVMenu.h"
 
 #include <climits>
+#include <utility>
 
 #include "BVRadios.h"
 #include "MenuValues.h"
@@ -145,15 +146,21 @@ bool BVMenu::didShowSplashHelp(bool force) { return isMenu() || BVBase::didShowS
 // ---- list news and appearance
 
 void BVMenu::viewWillAppear(bool animated) {
-    if (!list()) makeList();
-    if (shownBefore_) refreshView(2);
+    bool stale = std::exchange(reloadOnShow_, false);
+    bool made = !list();
+    if (made) makeList();
+    if (shownBefore_ || (stale && !made)) refreshView(2);
     shownBefore_ = true;
     BVBase::viewWillAppear(animated);
 }
 
+void BVMenu::reloadWhenShown() {
+    if (isViewLoaded() && view().window()) return refreshView(2);
+    reloadOnShow_ = true;
+}
+
 void BVMenu::notifyServerRescanDone(const Notification& notification) {
-    bool inView = isViewLoaded() && view().window();
-    if (cmd_ && inView && notification.objectAs<HVServer>() == HVServer::currentServer()) refreshView(2);
+    if (cmd_ && notification.objectAs<HVServer>() == HVServer::currentServer()) reloadWhenShown();
 }
 
 void BVMenu::announceListNew(HVBaseList* list) {

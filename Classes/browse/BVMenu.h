@@ -149,9 +149,11 @@ public:
 
     void announceListNew(HVBaseList* list) override;
     void viewWillAppear(bool animated) override;
-    // A level in view is loaded again once the current server's library
-    // scan is done: what it showed may have said the server was scanning.
-    // One out of view is loaded again when it next shows.
+    // The list is loaded again: at once while the screen is in view, else
+    // when it next shows.
+    void reloadWhenShown();
+    // A level is loaded again once the current server's library scan is
+    // done: what it showed may have said the server was scanning.
     void notifyServerRescanDone(const Notification& notification) override;
     int numberOfSectionsInTableView(TableView& table) override;
     std::string titleForHeaderInSection(TableView& table, int section) override;
@@ -270,6 +272,8 @@ private:
     bool isRoot_ = false;
     bool imageLoader_ = false;
     bool shownBefore_ = false;
+    // Something changed the list's contents while the screen was out of view.
+    bool reloadOnShow_ = false;
     Value windowFields_;
     Value menuContext_;
     std::map<int, std::string> activeCmds_;

@@ -91,12 +91,6 @@ bool Window::reachable(const Touch& touch) const {
     return view && view->window() == this;
 }
 
-void Window::touchDown(int id, Point point) { touchDown(id, point, Clock::shared().now()); }
-
-void Window::touchMove(int id, Point point) { touchMove(id, point, Clock::shared().now()); }
-
-void Window::touchUp(int id, Point point) { touchUp(id, point, Clock::shared().now()); }
-
 void Window::touchDown(int id, Point point, TimeInterval at) {
     Touch& touch = touches_[id];
     touch = Touch{point, point, point, TouchPhase::Began, at, 1, {}};

@@ -8,6 +8,7 @@
 #include "BackingStore.h"
 #include "FrameEvent.h"
 #include "FrameSource.h"
+#include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Registration.h"
 #include "Touch.h"
 #include "View.h"
@@ -43,12 +44,9 @@ public:
     // Pointer input in window coordinates; id tells fingers apart. A touch
     // happens now, or at the time given: a driver's finger keeps the pace
     // of its stroke also where no time passes between its touches.
-    void touchDown(int id, Point point);
-    void touchMove(int id, Point point);
-    void touchUp(int id, Point point);
-    void touchDown(int id, Point point, TimeInterval at);
-    void touchMove(int id, Point point, TimeInterval at);
-    void touchUp(int id, Point point, TimeInterval at);
+    void touchDown(int id, Point point, TimeInterval at = Clock::shared().now());
+    void touchMove(int id, Point point, TimeInterval at = Clock::shared().now());
+    void touchUp(int id, Point point, TimeInterval at = Clock::shared().now());
     void touchCancel(int id);
     // Scrolls the view under the point; a view's own scrolling stays as it is.
     void scrollWheel(Point point, double dx, double dy);
