@@ -111,6 +111,9 @@ std::string radiosText(const Value& row, const char* key) {
     return text.isString() ? text.string() : std::string();
 }
 
+// A row with a field to type into: the own link row, a radio's search.
+bool radiosIsEntry(const Value& row) { return radiosText(row, "type") == "xmlbrowser_search"; }
+
 }  // namespace
 
 BVRadios::BVRadios(const std::string& title, const Value&) {
@@ -177,6 +180,11 @@ std::string BVRadios::getElementForIndexPath(const IndexPath& path) { return rad
 
 // ---- cells
 
+std::shared_ptr<TableViewCell> BVRadios::cellForRowAtIndexPath(TableView& table, const IndexPath& path) {
+    bool entry = radiosIsEntry(rowAt(path[1]));
+    return rowCell(table, path, entry ? "RadiosEntry:" + std::to_string(path[1]) : cellIdentifier());
+}
+
 std::shared_ptr<TableViewCell> BVRadios::tableviewCellWithReuseIdentifier(const std::string& identifier) {
     auto cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, identifier);
     cell->setBackgroundColor(bvBackgroundColor());
@@ -217,7 +225,7 @@ void BVRadios::configureCell(TableViewCell& cell, const IndexPath& path) {
     if (!label || !field || !mark || !icon) return;
     std::string name = radiosText(row, "name");
     cell.setAccessibilityLabel(name);
-    bool entry = radiosText(row, "type") == "xmlbrowser_search";
+    bool entry = radiosIsEntry(row);
     double width = tableView().bounds().size.width;
     label->setText(name);
     label->setHidden(!row || entry);

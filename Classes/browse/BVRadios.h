@@ -102,6 +102,11 @@ public:
     std::vector<std::string> sectionIndexTitlesForTableView(TableView&) override { return {}; }
     std::string titleForHeaderInSection(TableView&, int) override { return {}; }
     std::string cellIdentifier() const override { return "RadiosCell"; }
+    // An entry row ("Tune In URL", a radio's search) keeps a cell of its
+    // own. Rows arrive only after it, so what is being typed into it
+    // outlives the reloads for the radios and then the music services.
+    std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& table, const IndexPath& path) override;
+    bool keepsEditingOnNewRows() const override { return true; }
     std::shared_ptr<TableViewCell> tableviewCellWithReuseIdentifier(const std::string& identifier) override;
     void configureCell(TableViewCell& cell, const IndexPath& path) override;
     void willDisplayCell(TableView& table, TableViewCell& cell, const IndexPath& path) override;

@@ -239,11 +239,7 @@ void BVXML::willDisplayCell(TableView& table, TableViewCell& cell, const IndexPa
 std::shared_ptr<TableViewCell> BVXML::cellForRowAtIndexPath(TableView& table, const IndexPath& path) {
     Value row = rowAt(path);
     if (!xmlIsType(row, "search")) return BVBase::cellForRowAtIndexPath(table, path);
-    std::string identifier = kXMLSearchCellPrefix + std::to_string(list()->rowForIndexPath(path, offsetItem()));
-    std::shared_ptr<TableViewCell> cell = table.dequeueReusableCellWithIdentifier(identifier);
-    if (!cell) cell = tableviewCellWithReuseIdentifier(identifier);
-    configureCell(*cell, path);
-    return cell;
+    return rowCell(table, path, kXMLSearchCellPrefix + std::to_string(list()->rowForIndexPath(path, offsetItem())));
 }
 
 void BVXML::addEntryParts(TableViewCell& cell, BVFundament& screen, const Rect& label, const Rect& field,

@@ -205,11 +205,16 @@ double BVBase::heightForRowAtIndexPath(TableView&, const IndexPath& path) {
 }
 
 std::shared_ptr<TableViewCell> BVBase::cellForRowAtIndexPath(TableView& table, const IndexPath& path) {
-    bool special = offsetItem_ && path[0] == 0;
-    std::string identifier = special ? "SpecialCell" : cellIdentifier();
+    if (!offsetItem_ || path[0] != 0) return rowCell(table, path, cellIdentifier());
+    std::shared_ptr<TableViewCell> cell = table.dequeueReusableCellWithIdentifier("SpecialCell");
+    if (!cell) cell = specialTableviewCellWithReuseIdentifier("SpecialCell");
+    configureCell(*cell, path);
+    return cell;
+}
+
+std::shared_ptr<TableViewCell> BVBase::rowCell(TableView& table, const IndexPath& path, const std::string& identifier) {
     std::shared_ptr<TableViewCell> cell = table.dequeueReusableCellWithIdentifier(identifier);
-    if (!cell)
-        cell = special ? specialTableviewCellWithReuseIdentifier(identifier) : tableviewCellWithReuseIdentifier(identifier);
+    if (!cell) cell = tableviewCellWithReuseIdentifier(identifier);
     configureCell(*cell, path);
     return cell;
 }

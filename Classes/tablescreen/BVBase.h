@@ -142,6 +142,9 @@ public:
     // Arriving rows leave a text field being edited in a row as it is (the
     // screen keeps the row's cell), instead of ending its editing.
     virtual bool keepsEditingOnNewRows() const { return false; }
+    // The row's cell, taken from the table's cells of that identifier or
+    // made, and configured.
+    std::shared_ptr<TableViewCell> rowCell(TableView& table, const IndexPath& path, const std::string& identifier);
     virtual bool usePlayShuffled() const { return true; }
     virtual std::string getAlbumElementForIndexPath(const IndexPath&) { return {}; }
     virtual Value itemName4IndexPath(const IndexPath&) { return Value(); }

@@ -99,6 +99,40 @@ TEST_F(RadioListTest, TheRadiosAndThenTheMusicServicesFollowTheOwnRow) {
                                                          "Cloud Tunes", "Sound Archive"}));
 }
 
+// A link typed into "Tune In URL" while the radios and then the music
+// services arrive stays in that row's field, which goes on taking the keys;
+// the radios' own search row gets a field of its own, empty.
+TEST_F(RadioListTest, ALinkTypedWhileTheRowsArriveStaysInItsRowWhichKeepsTheKeys) {
+    giveRadios(FakeLibraryContent::sampleRadios(), FakeLibraryContent::sampleMusicServices());
+    fake.holdCommands({"radios"});
+    auto screen = std::make_shared<BVRadios>("", Value());
+    showInTab(screen);
+    ASSERT_TRUE(runUntil([&] { return fake.heldCount() == 1; }));
+    auto fieldAt = [&](int row) {
+        TableViewCell* cell = cellAt(*screen, row);
+        return cell ? dynamic_cast<TextField*>(cell->viewWithTag(BVRadios::kEntryFieldTag)) : nullptr;
+    };
+    TextField* typedInto = fieldAt(0);
+    ASSERT_TRUE(typedInto && driver->tap(*typedInto));
+    ASSERT_TRUE(driver->typeText("radio."));
+
+    ASSERT_TRUE(fake.releaseHeld(FakeMusicServer::Held::Oldest));
+    ASSERT_TRUE(runUntil([&] {
+        advance(0.1);
+        return askedForMusicServices() && screen->count() == 6;
+    })) << screen->count();
+    EXPECT_TRUE(driver->typeText("example.org"));
+    EXPECT_EQ(window->firstResponder(), typedInto);
+    EXPECT_EQ(fieldAt(0), typedInto);
+    EXPECT_EQ(typedInto->text(), "radio.example.org");
+    TextField* search = fieldAt(rowNamed(*screen, "Search Radio"));
+    ASSERT_TRUE(search);
+    EXPECT_NE(search, typedInto);
+    EXPECT_EQ(search->text(), "");
+    EXPECT_EQ(names(*screen), (std::vector<std::string>{"Tune In URL", "Local Radio", "Music Radio", "Search Radio",
+                                                         "Cloud Tunes", "Sound Archive"}));
+}
+
 TEST_F(RadioListTest, IconsComeFromTheCommandTableTheirPathOrThePlaceholder) {
     giveRadios({radio("webcaster_bbc", "Broadcaster"),
                 radio("tunes", "Tuned", "xmlbrowser", "plugins/TuneIn/html/images/icon.png"),

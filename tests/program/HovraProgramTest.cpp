@@ -1460,10 +1460,11 @@ std::vector<std::string> letterKeys(const std::string& letters) {
 // into the radio list's "Tune In URL" leaves the content pane as it was:
 // its tables keep their height, and once what the test types shows in the
 // field, the pane's pixels are unchanged but for what the typing changes
-// (the field, the results a new search text drops). Then the test types
-// one more letter and the script, waiting for that text, goes on to the
-// next field, once the field's editing has ended as a person ends it: the
-// search bar's with its Search key, the name field's with Save.
+// (the field, the results a new search text drops); the radio list is
+// looked at once its spinner has gone. Then the test types one more letter
+// and the script, waiting for that text, goes on to the next field, once
+// the field's editing has ended as a person ends it: the search bar's with
+// its Search key, the name field's with Save.
 // Below the main view the window shows its pale background.
 TEST(HovraProgramTest, AClickIntoATextFieldLeavesTheContentPaneAsItWas) {
     RealTimeAnimations pace;
@@ -1487,7 +1488,7 @@ TEST(HovraProgramTest, AClickIntoATextFieldLeavesTheContentPaneAsItWas) {
         data, std::string(kToTheHomeMenu) + "tap \"Search\"\ntype \"Study\"\nreturn\nwaitshown \"My Music\"\n" +
                   kPastTheTutorial + lookAndGoOn(fields[0]) + "return\n" +
                   "tap \"Current Playlist\"\nwaitshown \"Save Playlist\"\ntap \"Save Playlist\"\nwaitshown \"Playlist Name\"\n" +
-                  lookAndGoOn(fields[1]) + "tap \"Save\"\ntap \"PopoverDismiss\"\ntap \"Radios\"\nwaitshown \"Tune In URL\"\n" +
+                  lookAndGoOn(fields[1]) + "tap \"Save\"\ntap \"PopoverDismiss\"\ntap \"Radios\"\nwaitshown \"Tune In URL\"\nwaitgone \"Loading...\"\n" +
                   lookAndGoOn(fields[2]));
     Program program(fake, {"--data", data, "--script", script});
     unsigned long window = screen.programWindow();
