@@ -75,7 +75,6 @@ public:
     // texts of rows with and without an image line up: the image centred
     // in it, a wider one scaled down to it. 0 (the default): the image
     // takes its own width, and a row without one keeps no room.
-    double imageSlotWidth() const { return imageSlotWidth_; }
     void setImageSlotWidth(double width);
     bool showsReorderControl() const { return showsReorderControl_; }
     void setShowsReorderControl(bool shows);

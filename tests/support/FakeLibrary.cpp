@@ -325,7 +325,6 @@ bool FakeLibrary::trackHolds(const FakeTrack& track, const std::string& key, con
     return false;
 }
 
-// A folder's level in the order "musicfolder" lists it, subfolders opened where they stand.
 // A new favourite goes last at the top level; one of a URL the library
 // has not is a stream that plays nothing here.
 FakeReply FakeLibrary::addFavorite(const FakeCommand& command) {
@@ -352,6 +351,7 @@ FakeReply FakeLibrary::deleteFavorite(const FakeCommand& command) {
     return FakeReply::result(Value::dictionary());
 }
 
+// A folder's level in the order "musicfolder" lists it, subfolders opened where they stand.
 void FakeLibrary::addFolderTracks(int folderId, std::vector<int>& ids) const {
     FakeLibraryRequest level;
     level.command = "musicfolder";
