@@ -94,10 +94,10 @@ TEST(ZbJsonParserTest, NumbersBeyondADecimalReadAsTheNearestDouble) {
         {"2e-324", 0.0},
         {"-0.0", -0.0},
         {"-0e7", -0.0},
-        {"1" + std::string(400, '0') + "e-50", kLargest},
+        {std::string("1").append(400, '0') + "e-50", kLargest},
         {"0." + std::string(400, '0') + "1e+50", 0.0},
         {"0." + std::string(150000, '0') + "1e1500000", kLargest},
-        {"1" + std::string(300, '0') + ".5", 1e300},
+        {std::string("1").append(300, '0') + ".5", 1e300},
     };
     ZbJsonParser parser;
     for (const auto& c : cases) {
@@ -339,7 +339,7 @@ TEST(ZbJsonParserTest, NestingLimit) {
 
     std::string objects;
     for (int i = 0; i < 513; ++i) objects += "{\"a\":";
-    objects += "1" + std::string(513, '}');
+    objects.append("1").append(513, '}');
     EXPECT_TRUE(parser.objectWithString(objects).isNil());
     EXPECT_EQ(traceOf(parser).front().second, "Nested too deep");
 
