@@ -134,6 +134,10 @@ void HVBaseList::announceListNew(HVBaseList* master) {
 
 bool HVBaseList::isLoading() const { return requestor_ && requestor_->busy(); }
 
+// A loader still waiting for the streaming connection has sent nothing: a
+// new start only changes what it will ask for.
+bool HVBaseList::isExchanging() const { return isLoading() && !requestor_->waitsForStream(); }
+
 Value HVBaseList::entryForRow(int row) const {
     if (row < 0 || row >= count()) return Value();
     return theList_.objectAtIndex(size_t(row));
@@ -218,7 +222,7 @@ void HVBaseList::clearList(bool bind) {
 }
 
 void HVBaseList::refreshList(int mode) {
-    if (!requestor_ || requestor_->busy()) return;
+    if (!requestor_ || isExchanging()) return;
     newRequest_ = true;
     isRefresh_ = mode;
     setIncrements();
@@ -227,7 +231,7 @@ void HVBaseList::refreshList(int mode) {
 
 void HVBaseList::notifyCacheInvalidated(const Notification& notification) {
     auto* server = notification.objectAs<HVServer>();
-    if (!server || !(server->cacheInfo() & cacheInfo()) || !requestor_ || requestor_->busy()) return;
+    if (!server || !(server->cacheInfo() & cacheInfo()) || !requestor_ || isExchanging()) return;
     clearList(false);
     newRequest_ = true;
     isRefresh_ = 1;

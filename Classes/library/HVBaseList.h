@@ -92,6 +92,8 @@ public:
     const Value& lastError() const { return lastError_; }
     void setLastError(const Value& error) { lastError_ = error; }
     bool isLoading() const;
+    // Loading, with a page asked for or on its way.
+    bool isExchanging() const;
     // A sort runs on its thread, or waits to run again.
     bool isSorting() const { return sortJob_ != nullptr || sortWaiting_; }
     // Sorts of any list, cancelled ones too, still at work on their threads

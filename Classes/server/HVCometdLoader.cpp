@@ -41,6 +41,7 @@ bool HVCometdLoader::isPagedQuery() const { return cmdDict_.isDictionary() && cm
 
 void HVCometdLoader::startLoading() {
     startRetry_.cancel();
+    streamConnected_.reset();
     nextPage_.cancel();
     recall_ = false;
     cancelled_ = false;
@@ -54,7 +55,7 @@ void HVCometdLoader::startLoading() {
     setBusy(true);
     HVNotificationStream* notifications = stream();
     if (!notifications || notifications->sState() != HVNotificationStream::StateSubscribed) {
-        startRetry_.schedule(kStreamRetryDelay);
+        waitForStream();
         return;
     }
     if (startIncrement_ == 0) startIncrement_ = kDefaultStartIncrement;
@@ -62,6 +63,20 @@ void HVCometdLoader::startLoading() {
     if (loopKey_.empty()) loopKey_ = "item_loop";
     sendPage(0, startIncrement_);
     call();
+}
+
+// The subscription is confirmed by the server's first status on it: the
+// lists asked for at start-up, before it, go out then. The retry stays for a
+// stream that never tells.
+void HVCometdLoader::waitForStream() {
+    streamConnected_ = HVServer::registerServerNotifier(this, HVServer::EventServerStreamConnected);
+    startRetry_.schedule(kStreamRetryDelay);
+}
+
+// On the next turn: the status that confirms the subscription chooses the
+// current player after telling, and a loader for the player sends its id.
+void HVCometdLoader::notifyServerStreamConnected(const Notification& notification) {
+    if (notification.object == HVServer::currentServer()) startRetry_.schedule(0);
 }
 
 // One page: the query's words, its start and size, then "name:value" for
@@ -125,6 +140,7 @@ void HVCometdLoader::processListResponse(const Value& message) {
 
 void HVCometdLoader::retryPage() {
     startRetry_.cancel();
+    streamConnected_.reset();
     nextPage_.cancel();
     recall_ = false;
     cancelled_ = false;
@@ -144,6 +160,7 @@ void HVCometdLoader::collect() {
 
 void HVCometdLoader::cancel() {
     startRetry_.cancel();
+    streamConnected_.reset();
     nextPage_.cancel();
     recall_ = false;
     HVCometdRequest::cancel();

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "Classes/server/HVCometdRequest.h"
+#include "Classes/server/HVServer.h"
+#include "Platform/Foundation/Registration.h"
 #include "Platform/Foundation/TimerEvent.h"
 
 namespace hv {
@@ -15,7 +17,7 @@ namespace hv {
 // (the dictionary with "data") with the loader's player; a page without a
 // "data" dictionary reaches the error selector as "[LIST] Unexpected response
 // '...'." with no request. Persistent: its list owns it. Main thread only.
-class HVCometdLoader : public HVCometdRequest {
+class HVCometdLoader : public HVCometdRequest, private ServerAnnounce {
 public:
     static constexpr int kDefaultStartIncrement = 100;
     static constexpr int kDefaultIncrement = 200;
@@ -41,8 +43,12 @@ public:
 
     // From the first page, with the current server and (for a loader with a
     // player) the current player. While the server's streaming connection is
-    // not subscribed it tries again every 10 s.
+    // not subscribed it waits: the first page goes out as soon as the
+    // subscription is confirmed, and every 10 s it looks again in any case.
     void startLoading();
+    // Started, but waiting for the streaming connection: busy, yet nothing
+    // is under way that a new start would cut short.
+    bool waitsForStream() const { return streamConnected_.isHeld(); }
     // Stops for good: no page is sent or delivered afterwards.
     void cancel() override;
     // Sends the last page again (after a failure), where it started.
@@ -62,6 +68,8 @@ protected:
     void collect() override;
 
 private:
+    void waitForStream();
+    void notifyServerStreamConnected(const Notification& notification) override;
     bool isPagedQuery() const;
     void sendPage(int start, int size);
     void sendNextPage();
@@ -79,6 +87,7 @@ private:
     bool hasPlayer_;
     std::string playerID_;
     TimerEvent startRetry_;
+    Registration streamConnected_;
     TimerEvent nextPage_;
 };
 

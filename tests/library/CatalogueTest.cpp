@@ -82,6 +82,37 @@ TEST_F(CatalogueTest, ASecondRunShowsTheStoredRowsAtOnceAndLoadsOnlyTheFirstPage
     EXPECT_EQ(fake.library().pages("albums").size(), 3u);
 }
 
+// A start makes its masters before the stream is subscribed: they ask as soon
+// as it is, the clock standing still, and a library the subscription's status
+// finds changed reloads them whole, though as many rows as stored.
+TEST_F(CatalogueTest, MastersMadeBeforeTheSubscriptionAskWhenItComesAndHearTheLibraryChanged) {
+    fake.library().makeAlbums(250);
+    HVBaseList* albums = HVAlbums::albumsMaster().get();
+    ASSERT_TRUE(complete(albums));
+    ASSERT_TRUE(HVAlbums::storeList());
+
+    fake.library().changeContent([](FakeLibraryContent& content) {
+        for (FakeAlbum& album : content.albums) album.id += 1000;
+    });
+    FakeServerInfo info = fake.playerModel().serverInfo();
+    info.songs += 1;
+    fake.playerModel().setServerInfo(info);
+    releaseMasters();
+    HVPlayer::resetClassStateForTesting();
+    HVServer::resetClassStateForTesting();
+    fake.library().clearRecords();
+    server = HVServer::initWithURLString(fake.baseURL());
+    HVServer::setCurrentServer(server.get());
+    albums = HVAlbums::albumsMaster().get();
+    ASSERT_FALSE(server->hasSubscription());
+    EXPECT_EQ(albums->count(), 250) << "the stored rows, at once";
+
+    ASSERT_TRUE(runUntil([&] { return !fake.library().pages("albums").empty(); }));
+    ASSERT_TRUE(loadUntil([&] { return albums->state() == HVBaseList::StateComplete && !albums->isSorting(); }));
+    EXPECT_EQ(albums->count(), 250);
+    EXPECT_GT(albums->entryForRow(0)["id"].longLongValue(), 1000);
+}
+
 TEST_F(CatalogueTest, AnotherServersStoredRowsAreNeverShownAndOnlyTheMasterRebinds) {
     fake.library().makeAlbums(40);
     HVBaseList* albums = HVAlbums::albumsMaster().get();

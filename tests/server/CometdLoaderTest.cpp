@@ -265,17 +265,30 @@ TEST_F(CometdLoaderTest, ATargetMayLetTheLoaderGoInItsPageCallback) {
     EXPECT_EQ(log.taken().size(), 1u);
 }
 
-TEST_F(CometdLoaderTest, WaitsForTheStreamInStepsOfTenSeconds) {
-    server->notificationStream()->disconnect(true);
-    makeLoader(100, 200);
-    loader->startLoading();
-    advance(HVCometdLoader::kStreamRetryDelay - 1.0);
-    EXPECT_TRUE(log.taken().empty());
-    server->notificationStream()->createStream();
-    ASSERT_TRUE(runUntil([&] { return server->notificationStream()->isSubscribed(); }));
-    advance(1.0);
-    ASSERT_TRUE(receivedWithin(1));
-    EXPECT_EQ(log.taken().front(), (std::pair<int, int>{0, 100}));
+// A list asked for before the stream is subscribed (every list a start
+// makes) goes out when the subscription is confirmed, the clock standing
+// still; one cancelled meanwhile sends nothing, then or later.
+TEST_F(CometdLoaderTest, ALoadWaitingForTheStreamGoesOutAsSoonAsItIsSubscribed) {
+    for (bool cancelled : {true, false}) {
+        SCOPED_TRACE(cancelled ? "cancelled while waiting" : "waiting");
+        server->notificationStream()->disconnect(true);
+        makeLoader(100, 200);
+        loader->startLoading();
+        EXPECT_TRUE(loader->waitsForStream());
+        if (cancelled) loader->cancel();
+        server->notificationStream()->createStream();
+        ASSERT_TRUE(runUntil([&] { return server->hasSubscription(); }));
+        if (cancelled) {
+            ASSERT_TRUE(quiet());
+            advance(HVCometdLoader::kStreamRetryDelay);
+            ASSERT_TRUE(quiet());
+            EXPECT_TRUE(log.taken().empty());
+            continue;
+        }
+        ASSERT_TRUE(receivedWithin(1));
+        EXPECT_FALSE(loader->waitsForStream());
+        EXPECT_EQ(log.taken().front(), (std::pair<int, int>{0, 100}));
+    }
 }
 
 TEST_F(CometdLoaderTest, ARetriedPageStartsWhereItFailed) {
