@@ -52,7 +52,7 @@ void BVAlbums::setTitles(const std::string& title) {
 
 void BVAlbums::beginRoot(const std::string& title) {
     kind_ = Kind::Root;
-    setMasterRegistration(HVAlbums::catalogue().listeners().registerNotifier(this, ListEventNew | ListEventImageLoaded));
+    setMasterRegistration(HVAlbums::catalogue().listeners().registerNotifier(this, kMasterListEvents | ListEventImageLoaded));
     setTitles(title.empty() ? StringTable::text("ALBUMS", "Albums") : title);
     masterTimer_.schedule(kMasterDelay);
     setIsMaster(true);
@@ -72,8 +72,8 @@ void BVAlbums::beginCriterion(const std::string& title, const Value& criterion, 
 void BVAlbums::beginSorted(const std::string& title) {
     kind_ = Kind::Sorted;
     setTitles(title);
-    sortedRegistration_ = HVSortedAlbums::catalogue().listeners().registerNotifier(this, ListEventNew);
-    setMasterRegistration(HVAlbums::catalogue().listeners().registerNotifier(this, ListEventNew | ListEventImageLoaded));
+    sortedRegistration_ = HVSortedAlbums::catalogue().listeners().registerNotifier(this, kMasterListEvents);
+    setMasterRegistration(HVAlbums::catalogue().listeners().registerNotifier(this, kMasterListEvents | ListEventImageLoaded));
     takeList();
     setIsMaster(true);
 }

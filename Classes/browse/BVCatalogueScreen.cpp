@@ -17,7 +17,7 @@ constexpr int kRowsWithoutDisclosure = 26;
 
 BVCatalogueScreen::BVCatalogueScreen(const CatalogueScreenSpec& spec, const std::string& title)
     : spec_(spec), preload_([&spec] { spec.master(); }) {
-    setMasterRegistration(spec.catalogue().listeners().registerNotifier(this, ListEventNew));
+    setMasterRegistration(spec.catalogue().listeners().registerNotifier(this, kMasterListEvents));
     setTitles(title.empty() ? StringTable::text(spec.titleToken, spec.titleText) : title);
     preload_.schedule(spec.preloadDelay);
     setIsMaster(true);

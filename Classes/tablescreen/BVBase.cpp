@@ -360,13 +360,15 @@ void BVBase::announceListNew(HVBaseList* list) {
     if (inPopoverWrapper()) schedulePopoverSizing();
 }
 
-// While a master loads, the banner shows count / total (within 0...1).
+// While a master loads, the banner shows count / total (within 0...1). A
+// load ends complete, found unchanged (a stored copy the server confirms) or
+// failed; the banner goes with it.
 void BVBase::updateCacheProgress(HVBaseList& list) {
     bool added = list.state() & HVBaseList::StateAdded;
-    bool complete = (list.state() & 2) != 0;
+    bool ended = (list.state() & HVBaseList::StateUnchanged) || (list.state() & HVBaseList::StateFailed);
     auto banner = cacheProgress_.lock();
     NavigationController* navigation = navigationController();
-    if (added && !complete && !banner && !suppressCacheProgress_ && navigation) {
+    if (added && !ended && !banner && !suppressCacheProgress_ && navigation) {
         banner = HVCacheProgress::initWithStringAndOffsetPosition(std::nullopt, NavigationBar::kHeight);
         banner->showIn(navigation->view());
         banner->view().setHidden(navigation->topViewController() != this);
@@ -377,7 +379,7 @@ void BVBase::updateCacheProgress(HVBaseList& list) {
         double total = list.numentries();
         banner->setProgressValue(total > 0 ? std::clamp(list.count() / total, 0.0, 1.0) : 0.0);
     }
-    if (complete) {
+    if (ended) {
         if (banner) banner->dismissMe();
         suppressCacheProgress_ = false;
     }
@@ -403,7 +405,8 @@ void BVBase::reloadTable() {
     if (hasTableView()) tableView().reloadData();
 }
 
-void BVBase::announceListComplete(HVBaseList*) {
+void BVBase::announceListComplete(HVBaseList* list) {
+    if (isMaster_ && list) updateCacheProgress(*list);
     SharedScreens* shared = SharedScreens::installed();
     if (View* spinner = shared ? shared->spinner() : nullptr) spinner->removeFromSuperview();
     if (NavigationController* navigation = navigationController()) navigation->setToolbarHidden(true, true);

@@ -107,6 +107,9 @@ public:
     virtual void configureHeaderCell(TVHeaderCell& header, int section, const std::optional<std::string>& title);
 
     // ---- list news
+    // What a master screen hears of its class's master: new rows, and every
+    // end of a load (complete, found unchanged), which takes its banner away.
+    static constexpr unsigned kMasterListEvents = ListEventNew | ListEventComplete;
     void announceListNew(HVBaseList* list) override;
     void announceListComplete(HVBaseList* list) override;
     void notifyServerChange(const Notification& notification) override;

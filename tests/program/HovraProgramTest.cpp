@@ -1353,6 +1353,52 @@ TEST(HovraProgramTest, TheArtistsScreenShowsLetterSectionsAndItsIndexLeadsToM) {
     EXPECT_EQ(rgbAt(*image, 900, 191), (std::array<int, 3>{255, 255, 255}));
 }
 
+// A start asks for its lists (the artists, the radios) before the stream is
+// subscribed: they go out as soon as it is, not ten seconds later. A second
+// start on the same data directory, against the same server on the same
+// port, shows the stored albums and artists at once; the server's first
+// page confirms them, and the cache banner over them goes.
+TEST(HovraProgramTest, ListsAskAsTheStreamIsSubscribedAndAReturningStartsCacheBannerGoes) {
+    ScopedDisplay none(nullptr);
+    FakeMusicServer fake;
+    fake.library().setContent(FakeLibraryContent::generated(40));
+    ASSERT_TRUE(startWithRecordedMenus(fake));
+    std::string data = dataDirectory();
+    const FakeAlbum first = FakeLibraryContent::generatedAlbum(11);
+    const std::string toTheLists = "tap \"Albums\"\nwaitshown \"" + first.title +
+                                   "\"\nwaitgone \"Synchronizing Cache...\"\ntree\n"
+                                   "tab myMusicArtists\nwaitshown \"Artists\"\nwaitgone \"Loading...\"\n"
+                                   "waitgone \"Synchronizing Cache...\"\ntree\n";
+    {
+        Program program(fake, {"--data", data, "--script",
+                               writeScript(data, std::string(kToTheHomeMenu) + toTheLists + "quit\n")});
+        EXPECT_EQ(program.wait(), 0);
+        EXPECT_EQ(program.log().find("script line"), std::string::npos) << program.log();
+    }
+    std::optional<TimeInterval> subscribed;
+    for (const FakeSubscription& subscription : fake.subscriptions())
+        if (subscription.words.objectAtIndex(0) == Value("serverstatus")) subscribed = subscription.time;
+    ASSERT_TRUE(subscribed);
+    for (const char* list : {"artists", "radios"}) {
+        std::vector<FakeLibraryQuery> asked = fake.library().queries(list);
+        ASSERT_FALSE(asked.empty()) << list;
+        // Far sooner than the lists' own look every 10 s.
+        EXPECT_LT(asked.front().time - *subscribed, 5.0) << list;
+    }
+    for (const char* stored : {"HVCacheAlbums", "HVCacheArtists"})
+        EXPECT_TRUE(std::filesystem::exists(data + "/Documents/" + stored)) << stored;
+
+    fake.library().clearRecords();
+    Program again(fake, {"--data", data, "--script", writeScript(data, toTheLists + "quit\n")});
+    EXPECT_EQ(again.wait(), 0);
+    EXPECT_EQ(again.log().find("script line"), std::string::npos) << again.log();
+    auto trees = printedTrees(again.readToEnd());
+    ASSERT_EQ(trees.size(), 2u) << again.log();
+    for (const std::string& tree : trees) EXPECT_EQ(tree.find("Synchronizing Cache..."), std::string::npos) << tree;
+    // The stored rows were confirmed by one page each, not loaded again.
+    EXPECT_EQ(fake.library().pages("artists").size(), 1u);
+}
+
 // The window against a server: a click through the X server on the splash's
 // "Thank You!" closes it; the main tutorial that follows goes with a click
 // on its Skip Help, and what the X server shows then is the tab container,

@@ -196,6 +196,7 @@ Value FakeCometdService::slimSubscribe(Client& client, const Value& message, Out
     subscription.playerId = command.playerId;
     subscription.words = command.words;
     subscription.id = message["id"];
+    subscription.time = Clock::shared().now();
     // A new subscription on a channel replaces the one before it.
     auto& list = client.subscriptions;
     std::erase_if(list, [&](const FakeSubscription& old) { return old.channel == subscription.channel; });

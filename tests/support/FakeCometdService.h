@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Value.h"
 #include "tests/support/FakeCommandTable.h"
 #include "tests/support/FakeHttpConnection.h"
@@ -21,6 +22,7 @@ struct FakeSubscription {
     std::string playerId;
     Value words;  // the subscribed command
     Value id;     // the subscribe message's id; pushes carry it as text
+    TimeInterval time = 0;  // Clock::shared().now() when it came
 };
 
 // The Bayeux side of the fake server: clients made by handshakes, their

@@ -5,8 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "Classes/browse/BVAlbums.h"
 #include "Classes/browse/BVArtists.h"
 #include "Classes/browse/BVGenres.h"
+#include "Classes/library/HVAlbums.h"
+#include "Classes/library/HVArtists.h"
+#include "Classes/library/HVGenres.h"
+#include "Classes/library/HVSortedAlbums.h"
 #include "Classes/views/HVCacheProgress.h"
 #include "ListScreenTestSupport.h"
 #include "Platform/UI/ProgressView.h"
@@ -40,6 +45,25 @@ const Catalogue kCatalogues[] = {
      &HVGenres::releaseMaster},
 };
 
+// A master screen, the library command its master loads with and the
+// stored copy it starts from. The albums in artist order take their master
+// as they are made, before they are in a navigation stack to show a banner in.
+struct MasterScreen {
+    const char* name;
+    const char* command;
+    std::function<std::shared_ptr<BVBase>()> make;
+    CatalogueMaster& (*catalogue)();
+    bool bannerOverStoredRows = true;
+};
+
+const MasterScreen kMasterScreens[] = {
+    {"artists", "artists", [] { return std::make_shared<BVArtists>("", Value()); }, &HVArtists::catalogue},
+    {"genres", "genres", [] { return std::make_shared<BVGenres>("", Value()); }, &HVGenres::catalogue},
+    {"albums", "albums", [] { return BVAlbums::initWithRootTitle<BVAlbums>("", Value()); }, &HVAlbums::catalogue},
+    {"albums in artist order", "albums", [] { return BVAlbums::initSortedWithTitle<BVAlbums>("", 0); },
+     &HVSortedAlbums::catalogue, false},
+};
+
 // The artist and genre screens on what the fake server's library holds, and
 // on what a server may send that it should not.
 class BrowseScreensTest : public ListScreenTest {
@@ -63,6 +87,30 @@ protected:
             HVBaseList* list = screen.list();
             return list && list->state() != 0 && !list->isLoading() && !list->isSorting();
         });
+    }
+    // A returning start: the screen's master made from the copy a first run
+    // stored, its check (set up by beforeCheck) held back until the full
+    // banner over the stored rows has been seen; then the check goes on.
+    std::shared_ptr<BVBase> shownFromStoredCopy(const MasterScreen& master,
+                                                const std::function<void()>& beforeCheck = {}) {
+        auto first = master.make();
+        showInTab(first);
+        EXPECT_TRUE(loaded(*first));
+        EXPECT_TRUE(master.catalogue().storeList());
+        tabs().setViewControllers({});
+        master.catalogue().releaseMaster();
+        advance(1);
+
+        if (beforeCheck) beforeCheck();
+        fake.holdCommands({master.command});
+        auto screen = master.make();
+        showInTab(screen);
+        EXPECT_EQ(screen->count(), first->count()) << "the stored rows, at once";
+        HVCacheProgress* banner = screen->cacheProgress();
+        if (master.bannerOverStoredRows) EXPECT_TRUE(banner && banner->progress()->progress() == 1.0);
+        fake.holdCommands({"nothing held"});
+        while (fake.releaseHeld(FakeMusicServer::Held::Oldest)) {}
+        return screen;
     }
     // "artists" answers these rows, all in one page.
     void scriptArtists(Value rows) {
@@ -237,6 +285,43 @@ TEST_F(BrowseScreensTest, ACountFarAboveTheRowsKeepsTheProgressAFraction) {
     ASSERT_NE(screen->cacheProgress(), nullptr);
     EXPECT_DOUBLE_EQ(screen->cacheProgress()->progress()->progress(), 30 / 100000.0);
     EXPECT_EQ(listRows(*screen), 30);
+}
+
+// A returning start: the banner over a master screen's stored rows goes
+// when the server's first page finds the library unchanged.
+TEST_F(BrowseScreensTest, AStoredCopyTheServerConfirmsLeavesNoBannerOverTheMasterScreen) {
+    fake.library().makeAlbums(300);
+    for (const MasterScreen& master : kMasterScreens) {
+        SCOPED_TRACE(master.name);
+        auto screen = shownFromStoredCopy(master);
+        ASSERT_TRUE(loadUntil([&] { return screen->list()->state() == HVBaseList::StateUnchanged; }));
+        advance(1);
+        EXPECT_EQ(screen->cacheProgress(), nullptr);
+        tabs().setViewControllers({});
+        master.catalogue().releaseMaster();
+    }
+}
+
+// The check of a stored copy fails: the stored rows stay, the banner goes
+// and the error banner tells.
+TEST_F(BrowseScreensTest, AStoredCopyWhoseCheckFailsLeavesNoBannerOverTheMasterScreen) {
+    fake.library().makeAlbums(300);
+    for (const MasterScreen& master : {kMasterScreens[0], kMasterScreens[1]}) {
+        SCOPED_TRACE(master.name);
+        // The first page fails, and so does its one retry.
+        auto screen = shownFromStoredCopy(master, [&] {
+            for (int attempt = 0; attempt < 2; ++attempt)
+                fake.library().injectFault(master.command, FakeQueryFault::Error, 0);
+        });
+        int stored = screen->count();
+        ASSERT_TRUE(loadUntil([&] { return screen->list()->state() == HVBaseList::StateFailed; }));
+        advance(1);
+        EXPECT_EQ(screen->cacheProgress(), nullptr);
+        EXPECT_EQ(screen->count(), stored) << "the stored rows stay";
+        EXPECT_EQ(errorBanners(*screen).size(), 1u);
+        tabs().setViewControllers({});
+        master.catalogue().releaseMaster();
+    }
 }
 
 // The first server's artists stop loading when another server becomes

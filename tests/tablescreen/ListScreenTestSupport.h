@@ -220,7 +220,7 @@ protected:
         EXPECT_EQ(HVBanner::liveBannerCount(), 0u);
     }
     static void forgetStoredState() {
-        for (const char* file : {"HVCacheArtists", "HVCacheGenres"}) {
+        for (const char* file : {"HVCacheArtists", "HVCacheGenres", "HVCacheAlbums", "HVCacheSortedAlbums"}) {
             DocumentFiles::remove(file);
             AppState::remove(Value(file));
         }
