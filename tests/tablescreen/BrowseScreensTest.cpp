@@ -107,7 +107,9 @@ protected:
         showInTab(screen);
         EXPECT_EQ(screen->count(), first->count()) << "the stored rows, at once";
         HVCacheProgress* banner = screen->cacheProgress();
-        if (master.bannerOverStoredRows) EXPECT_TRUE(banner && banner->progress()->progress() == 1.0);
+        if (master.bannerOverStoredRows) {
+            EXPECT_TRUE(banner && banner->progress()->progress() == 1.0);
+        }
         fake.holdCommands({"nothing held"});
         while (fake.releaseHeld(FakeMusicServer::Held::Oldest)) {}
         return screen;
