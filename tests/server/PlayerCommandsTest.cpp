@@ -13,6 +13,7 @@
 #include "Classes/server/HVSqueezeNetwork.h"
 #include "Classes/server/HVSyncedPlaylist.h"
 #include "Classes/server/HVUDAP.h"
+#include "Classes/server/HVVolumeRequest.h"
 #include "PlayerTestSupport.h"
 #include "RequestTestSupport.h"
 #include "tests/support/FakeUdapReceiver.h"
@@ -318,12 +319,15 @@ protected:
         return RunLoop::main().runUntil([&] { return exchangesEnded(fake.heldCount()); },
                                         FakeMusicServer::DefaultTimeout);
     }
-    // The volume words of each POST, in arrival order.
+    // The volume words of each POST that carried any, in arrival order; the
+    // player's other commands (a subscription it asks again) are left out.
     std::vector<std::vector<std::string>> volumePosts() const {
         std::vector<std::vector<std::string>> posts;
         for (const std::vector<Value>& batch : batchesReceived()) {
-            posts.emplace_back();
-            for (const Value& words : batch) posts.back().push_back(words.objectAtIndex(2).stringValue());
+            std::vector<std::string> post;
+            for (const Value& words : batch)
+                if (words.objectAtIndex(0) == Value("mixer")) post.push_back(words.objectAtIndex(2).stringValue());
+            if (!post.empty()) posts.push_back(post);
         }
         return posts;
     }
@@ -379,6 +383,57 @@ TEST_F(PlayerVolumeWireTest, AVolumeWaitingBehindAFailedExchangeStillGoesOut) {
     ASSERT_TRUE(quiet());
     EXPECT_EQ(volumePosts(), (std::vector<std::vector<std::string>>{{"10"}, {"20"}}));
     EXPECT_EQ(performed->taken(), std::vector<std::string>{"20"});
+}
+
+// A connection that goes quiet without a reset: past the longest wait on
+// the clock, the volume waiting behind its exchange goes out on a fresh
+// one. The quiet exchange's connection is closed, so no answer of it can
+// come late, and the server ends on the later volume.
+TEST_F(PlayerVolumeWireTest, AVolumeWaitsNoLongerThanTheLimitBehindAnExchangeThatDoesNotAnswer) {
+    player->doVolume(10);
+    ASSERT_TRUE(allHeld());
+    player->doVolume(20);
+    advance(HVVolumeRequest::kLongestWait);
+    ASSERT_TRUE(fake.waitFor([&] { return volumePosts().size() == 2 && fake.heldCount() == 1; }));
+    EXPECT_EQ(volumePosts(), (std::vector<std::vector<std::string>>{{"10"}, {"20"}}));
+    ASSERT_TRUE(fake.releaseHeld(FakeMusicServer::Held::Oldest));
+    ASSERT_TRUE(quiet());
+    EXPECT_EQ(performed->taken(), std::vector<std::string>{"20"});
+    EXPECT_EQ(volumePosts().size(), 2u);
+    EXPECT_NEAR(player->volume(), 20, 1e-4);
+}
+
+// Once the limit has passed, even with nothing waiting, the quiet exchange
+// holds nothing up and decides nothing: a volume set later goes out at
+// once, though it is the one that exchange carried, for the server may
+// never have taken it.
+TEST_F(PlayerVolumeWireTest, BehindAnExchangeQuietPastTheLimitAVolumeGoesOutAtOnce) {
+    player->doVolume(10);
+    ASSERT_TRUE(allHeld());
+    advance(HVVolumeRequest::kLongestWait);
+    player->setVolume(50);
+    player->doVolume(10);
+    ASSERT_TRUE(fake.waitFor([&] { return volumePosts().size() == 2; }));
+    ASSERT_TRUE(fake.releaseHeld(FakeMusicServer::Held::Newest));
+    ASSERT_TRUE(quiet());
+    EXPECT_EQ(volumePosts(), (std::vector<std::vector<std::string>>{{"10"}, {"10"}}));
+    EXPECT_EQ(performed->taken(), std::vector<std::string>{"10"});
+}
+
+// The server's streaming connection reconnecting releases what waits at
+// once, without waiting out the limit: the network that carried the
+// exchange may have gone with it.
+TEST_F(PlayerVolumeWireTest, AReconnectedStreamReleasesTheVolumeWaitingBehindAQuietExchange) {
+    player->doVolume(10);
+    ASSERT_TRUE(allHeld());
+    player->doVolume(20);
+    player->doVolumeUp(5);
+    server->notificationStream()->createStream();
+    ASSERT_TRUE(fake.waitFor([&] { return volumePosts().size() == 2 && fake.heldCount() == 1; }));
+    ASSERT_TRUE(fake.releaseHeld(FakeMusicServer::Held::Oldest));
+    ASSERT_TRUE(quiet());
+    EXPECT_EQ(volumePosts(), (std::vector<std::vector<std::string>>{{"10"}, {"20", "+5"}}));
+    EXPECT_EQ(performed->taken(), (std::vector<std::string>{"20", "+5"}));
 }
 
 TEST_F(PlayerCommandsTest, DeletingSeveralTracksSendsTheHighestFirstInOneRequest) {
