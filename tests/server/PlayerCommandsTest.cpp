@@ -385,24 +385,6 @@ TEST_F(PlayerVolumeWireTest, AVolumeWaitingBehindAFailedExchangeStillGoesOut) {
     EXPECT_EQ(performed->taken(), std::vector<std::string>{"20"});
 }
 
-// A connection that goes quiet without a reset: past the longest wait on
-// the clock, the volume waiting behind its exchange goes out on a fresh
-// one. The quiet exchange's connection is closed, so no answer of it can
-// come late, and the server ends on the later volume.
-TEST_F(PlayerVolumeWireTest, AVolumeWaitsNoLongerThanTheLimitBehindAnExchangeThatDoesNotAnswer) {
-    player->doVolume(10);
-    ASSERT_TRUE(allHeld());
-    player->doVolume(20);
-    advance(HVVolumeRequest::kLongestWait);
-    ASSERT_TRUE(fake.waitFor([&] { return volumePosts().size() == 2 && fake.heldCount() == 1; }));
-    EXPECT_EQ(volumePosts(), (std::vector<std::vector<std::string>>{{"10"}, {"20"}}));
-    ASSERT_TRUE(fake.releaseHeld(FakeMusicServer::Held::Oldest));
-    ASSERT_TRUE(quiet());
-    EXPECT_EQ(performed->taken(), std::vector<std::string>{"20"});
-    EXPECT_EQ(volumePosts().size(), 2u);
-    EXPECT_NEAR(player->volume(), 20, 1e-4);
-}
-
 // Once the limit has passed, even with nothing waiting, the quiet exchange
 // holds nothing up and decides nothing: a volume set later goes out at
 // once, though it is the one that exchange carried, for the server may
@@ -420,21 +402,43 @@ TEST_F(PlayerVolumeWireTest, BehindAnExchangeQuietPastTheLimitAVolumeGoesOutAtOn
     EXPECT_EQ(performed->taken(), std::vector<std::string>{"10"});
 }
 
-// The server's streaming connection reconnecting releases what waits at
-// once, without waiting out the limit: the network that carried the
-// exchange may have gone with it.
-TEST_F(PlayerVolumeWireTest, AReconnectedStreamReleasesTheVolumeWaitingBehindAQuietExchange) {
+// What ends the wait for an exchange whose connection went quiet without a
+// reset: the longest wait passing on the clock, or the server's streaming
+// connection reconnecting (the network that carried the exchange may have
+// gone with it), the clock standing still.
+enum class QuietEnd { LongestWait, StreamReconnected };
+
+class QuietVolumeExchangeTest : public PlayerVolumeWireTest, public testing::WithParamInterface<QuietEnd> {};
+
+// Then the volume waiting behind that exchange goes out on a fresh one.
+// The quiet exchange's connection is closed, so no answer of it can come
+// late, and the server ends on what waited.
+TEST_P(QuietVolumeExchangeTest, TheVolumeWaitingBehindItGoesOutOnAFreshExchange) {
     player->doVolume(10);
     ASSERT_TRUE(allHeld());
     player->doVolume(20);
     player->doVolumeUp(5);
-    server->notificationStream()->createStream();
+    if (GetParam() == QuietEnd::LongestWait) {
+        advance(HVVolumeRequest::kLongestWait - 0.5);
+        ASSERT_TRUE(quiet(1));
+        EXPECT_EQ(volumePosts().size(), 1u) << "sent before the longest wait";
+        advance(0.5);
+    } else {
+        server->notificationStream()->createStream();
+    }
     ASSERT_TRUE(fake.waitFor([&] { return volumePosts().size() == 2 && fake.heldCount() == 1; }));
     ASSERT_TRUE(fake.releaseHeld(FakeMusicServer::Held::Oldest));
     ASSERT_TRUE(quiet());
     EXPECT_EQ(volumePosts(), (std::vector<std::vector<std::string>>{{"10"}, {"20", "+5"}}));
     EXPECT_EQ(performed->taken(), (std::vector<std::string>{"20", "+5"}));
+    EXPECT_NEAR(player->volume(), 25, 1e-4);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ends, QuietVolumeExchangeTest,
+                         testing::Values(QuietEnd::LongestWait, QuietEnd::StreamReconnected),
+                         [](const testing::TestParamInfo<QuietEnd>& info) {
+                             return info.param == QuietEnd::LongestWait ? "LongestWait" : "StreamReconnected";
+                         });
 
 TEST_F(PlayerCommandsTest, DeletingSeveralTracksSendsTheHighestFirstInOneRequest) {
     fake.scriptCommand({"playlist", "delete"}, Value::dictionary());
