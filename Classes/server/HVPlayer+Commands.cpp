@@ -498,9 +498,10 @@ HVVolumeRequest* HVPlayer::volumeRequest() {
 
 // Whether the server is not left at that volume already: while commands are
 // under way it is what they end on (the stored volume may be a status's
-// from before them), else the stored volume.
+// from before them), else the stored volume. An exchange no longer waited
+// for may never have reached the server: the stored volume decides then.
 bool HVPlayer::volumeDiffers(long volume) const {
-    if (volumeRequest_ && volumeRequest_->busy()) return volumeRequest_->endsOn() != volume;
+    if (volumeRequest_ && volumeRequest_->awaitsAnswer()) return volumeRequest_->endsOn() != volume;
     return volume != std::lround(volume_);
 }
 

@@ -10,6 +10,7 @@
 #include "Classes/server/HVNotificationStream.h"
 #include "Classes/server/HVPlayer.h"
 #include "Classes/server/HVSyncedPlaylist.h"
+#include "Classes/server/HVVolumeRequest.h"
 #include "Classes/values/HVTimeFormatter.h"
 #include "Classes/values/NSArrayHovra.h"
 #include "Classes/values/NSDictionaryHovra.h"
@@ -158,6 +159,9 @@ void HVPlayer::subscribeUpdate() {
 }
 
 void HVPlayer::notifyServerStreamConnected(const Notification& notification) {
+    // A volume exchange begun before the reconnection may have gone with the
+    // network that carried it: what waits behind it goes out now.
+    if (volumeRequest_ && notification.object == volumeRequest_->server()) volumeRequest_->stopWaiting();
     if (notification.object == HVServer::currentServer()) subscribeUpdate();
 }
 

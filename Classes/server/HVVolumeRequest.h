@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Classes/server/HVCometdRequest.h"
+#include "Platform/Foundation/TimerEvent.h"
 
 namespace hv {
 
@@ -19,9 +20,18 @@ namespace hv {
 // so no step is lost and none passes a volume set before it. What waits
 // goes out together, in that order, in one POST. Each command carries
 // "hovra:1", which marks the volume changes this program made itself.
+//
+// A connection that drops without a reset (a roaming network, a host that
+// hangs) would end its exchange only at the URL request's time-out: an
+// exchange unanswered after kLongestWait, or one begun before the server's
+// streaming connection reconnected, is abandoned (its connection closed, so
+// its answer is never heard), and what waits goes out on a fresh one.
 // Persistent: its player owns it. Main thread only.
 class HVVolumeRequest : public HVCometdRequest {
 public:
+    // The longest an exchange keeps the commands made after it waiting.
+    static constexpr TimeInterval kLongestWait = 3.0;
+
     // nullptr unless the server's streaming connection is subscribed.
     static std::shared_ptr<HVVolumeRequest> create(HVServer* server, HVPlayer* player);
 
@@ -32,19 +42,29 @@ public:
     // The volume the server is left at once the commands under way and
     // waiting are done; none when a step follows the last volume set.
     std::optional<long> endsOn() const { return endsOn_; }
+    // An exchange is under way and still waited for: what it and the
+    // commands waiting behind it end on decides the volume.
+    bool awaitsAnswer() const { return answerDue_.isPending(); }
+    // The exchange under way is no longer waited for: what waits goes out
+    // now, and what is made later at once.
+    void stopWaiting();
     // Stops for good: what waits is dropped.
     void cancel() override;
 
 protected:
-    using HVCometdRequest::HVCometdRequest;
+    HVVolumeRequest(HVServer* server, HVPlayer* player);
     // With commands waiting, the end of an exchange sends them.
     void collect() override;
 
 private:
+    void sendOrWait();
     void sendWaiting();
+    bool canSendWaiting() const;
 
     std::vector<Value> waiting_;
     std::optional<long> endsOn_;
+    // Pending while the exchange under way is waited for.
+    TimerEvent answerDue_;
 };
 
 }  // namespace hv

@@ -13,6 +13,7 @@
 #include "Classes/server/HVSqueezeNetwork.h"
 #include "Classes/server/HVSyncedPlaylist.h"
 #include "Classes/server/HVUDAP.h"
+#include "Classes/server/HVVolumeRequest.h"
 #include "PlayerTestSupport.h"
 #include "RequestTestSupport.h"
 #include "tests/support/FakeUdapReceiver.h"
@@ -318,12 +319,15 @@ protected:
         return RunLoop::main().runUntil([&] { return exchangesEnded(fake.heldCount()); },
                                         FakeMusicServer::DefaultTimeout);
     }
-    // The volume words of each POST, in arrival order.
+    // The volume words of each POST that carried any, in arrival order; the
+    // player's other commands (a subscription it asks again) are left out.
     std::vector<std::vector<std::string>> volumePosts() const {
         std::vector<std::vector<std::string>> posts;
         for (const std::vector<Value>& batch : batchesReceived()) {
-            posts.emplace_back();
-            for (const Value& words : batch) posts.back().push_back(words.objectAtIndex(2).stringValue());
+            std::vector<std::string> post;
+            for (const Value& words : batch)
+                if (words.objectAtIndex(0) == Value("mixer")) post.push_back(words.objectAtIndex(2).stringValue());
+            if (!post.empty()) posts.push_back(post);
         }
         return posts;
     }
@@ -380,6 +384,61 @@ TEST_F(PlayerVolumeWireTest, AVolumeWaitingBehindAFailedExchangeStillGoesOut) {
     EXPECT_EQ(volumePosts(), (std::vector<std::vector<std::string>>{{"10"}, {"20"}}));
     EXPECT_EQ(performed->taken(), std::vector<std::string>{"20"});
 }
+
+// Once the limit has passed, even with nothing waiting, the quiet exchange
+// holds nothing up and decides nothing: a volume set later goes out at
+// once, though it is the one that exchange carried, for the server may
+// never have taken it.
+TEST_F(PlayerVolumeWireTest, BehindAnExchangeQuietPastTheLimitAVolumeGoesOutAtOnce) {
+    player->doVolume(10);
+    ASSERT_TRUE(allHeld());
+    advance(HVVolumeRequest::kLongestWait);
+    player->setVolume(50);
+    player->doVolume(10);
+    ASSERT_TRUE(fake.waitFor([&] { return volumePosts().size() == 2; }));
+    ASSERT_TRUE(fake.releaseHeld(FakeMusicServer::Held::Newest));
+    ASSERT_TRUE(quiet());
+    EXPECT_EQ(volumePosts(), (std::vector<std::vector<std::string>>{{"10"}, {"10"}}));
+    EXPECT_EQ(performed->taken(), std::vector<std::string>{"10"});
+}
+
+// What ends the wait for an exchange whose connection went quiet without a
+// reset: the longest wait passing on the clock, or the server's streaming
+// connection reconnecting (the network that carried the exchange may have
+// gone with it), the clock standing still.
+enum class QuietEnd { LongestWait, StreamReconnected };
+
+class QuietVolumeExchangeTest : public PlayerVolumeWireTest, public testing::WithParamInterface<QuietEnd> {};
+
+// Then the volume waiting behind that exchange goes out on a fresh one.
+// The quiet exchange's connection is closed, so no answer of it can come
+// late, and the server ends on what waited.
+TEST_P(QuietVolumeExchangeTest, TheVolumeWaitingBehindItGoesOutOnAFreshExchange) {
+    player->doVolume(10);
+    ASSERT_TRUE(allHeld());
+    player->doVolume(20);
+    player->doVolumeUp(5);
+    if (GetParam() == QuietEnd::LongestWait) {
+        advance(HVVolumeRequest::kLongestWait - 0.5);
+        ASSERT_TRUE(quiet(1));
+        EXPECT_EQ(volumePosts().size(), 1u) << "sent before the longest wait";
+        advance(0.5);
+    } else {
+        server->notificationStream()->createStream();
+    }
+    ASSERT_TRUE(fake.waitFor([&] { return volumePosts().size() == 2 && fake.heldCount() == 1; }));
+    ASSERT_TRUE(fake.releaseHeld(FakeMusicServer::Held::Oldest));
+    ASSERT_TRUE(quiet());
+    EXPECT_EQ(volumePosts(), (std::vector<std::vector<std::string>>{{"10"}, {"20", "+5"}}));
+    EXPECT_EQ(performed->taken(), (std::vector<std::string>{"20", "+5"}));
+    EXPECT_NEAR(player->volume(), 25, 1e-4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, QuietVolumeExchangeTest,
+                         testing::Values(QuietEnd::LongestWait, QuietEnd::StreamReconnected),
+                         [](const testing::TestParamInfo<QuietEnd>& info) {
+                             return info.param == QuietEnd::LongestWait ? "LongestWait" : "StreamReconnected";
+                         });
 
 TEST_F(PlayerCommandsTest, DeletingSeveralTracksSendsTheHighestFirstInOneRequest) {
     fake.scriptCommand({"playlist", "delete"}, Value::dictionary());

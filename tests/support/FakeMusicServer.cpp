@@ -328,6 +328,7 @@ void FakeMusicServer::closeEverything() {
 void FakeMusicServer::connectionClosed(FakeHttpConnection& connection) {
     std::lock_guard lock(mutex_);
     cometd_.connectionClosed(connection);
+    std::erase_if(held_, [&](const auto& entry) { return entry.first.lock().get() == &connection; });
     connections_.erase(connection.serial());
     notifyWaiter();
 }

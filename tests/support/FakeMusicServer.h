@@ -133,7 +133,8 @@ public:
     // --- Held exchanges, as a busy server leaves them: a CometD POST
     // carrying a "/slim/request" command whose words begin with the prefix
     // is neither performed nor answered until the test says, so a POST that
-    // came later on another connection may be performed first.
+    // came later on another connection may be performed first. One whose
+    // connection the client closes is let go, unperformed.
     enum class Held { Oldest, Newest };
     void holdCommands(const std::vector<std::string>& prefix);
     size_t heldCount() const;
