@@ -25,8 +25,22 @@ std::string substituteForInputRow(const std::string& name) {
     return name;
 }
 
-// An audio item without items of its own: what opens it plays it.
-bool isAudioLeaf(const Value& item) { return item["isaudio"].boolValue() && !item["hasitems"].boolValue(); }
+// A row that lists rows of its own. A server that says whether it has
+// items is believed; else its type tells.
+bool holdsItems(const Value& item) {
+    if (Value hasItems = item["hasitems"]) return hasItems.boolValue();
+    std::string type = MenuValues::text(item["type"]);
+    return type == "folder" || type == "album" || type == "playlist";
+}
+
+// The row's go opens a level of rows to browse: not a track it plays, not
+// a menu of what to do with the row, not a command sent under another
+// action's name, and not one whose follow-up window decides what shows.
+bool goOpensLevel(const Value& item, const Value& go) {
+    if (!go || go["isContextMenu"].boolValue() || item["goAction"]) return false;
+    if (item["nextWindow"] || go["nextWindow"]) return false;
+    return holdsItems(item);
+}
 
 NowPlayingScreen* nowPlayingScreen() {
     SharedScreens* shared = SharedScreens::installed();
@@ -220,16 +234,15 @@ void BVMenu::dismissIfInPopover() {
     if (MPRootIpad* wrapper = popoverWrapper()) wrapper->leave();
 }
 
-// A level holding one album or playlist opens it at once. A row that
-// plays when opened opens no level: it is listed, for the user to play.
+// A level holding one folder, album or playlist opens it at once. A row
+// whose go plays it or offers what to do with it is listed, for a tap.
 bool BVMenu::pushout() {
     if (AppState::get("inhibitPushout").intValue() != 0) return false;
     HVMenu* menu = menuList();
     Value item = menu && menu->count() > 0 ? menu->entryForIndexPath(IndexPath{0, 0}) : Value();
     if (!item.isDictionary() || findDoGoAction(item) != Value("go")) return false;
-    if (isAudioLeaf(item) || goActionPlays(item)) return false;
     Value go = findAction("go", item, std::nullopt);
-    if (!go || !isPlaylist(go, item)) return false;
+    if (!goOpensLevel(item, go) || !isPlaylist(go, item)) return false;
     goAction(go, item, std::nullopt);
     setPopout(true);
     return true;

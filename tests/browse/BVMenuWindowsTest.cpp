@@ -338,7 +338,8 @@ TEST_F(BVMenuWindowsTest, AScreenPresentedFromAPopoverClosesThePopover) {
 
 // A level whose only row opens an album opens the album at once, unless
 // "inhibitPushout" is set; any other single row is shown, and so is one
-// that plays when opened.
+// that plays when opened or opens a menu of what to do with it: nothing
+// pops up.
 TEST_F(BVMenuWindowsTest, ALevelOfOneAlbumOpensItAtOnce) {
     Value album = item({{"text", "Sine Studies"}, {"type", "album"},
                         {"actions", item({{"go", item({{"cmd", words({"browselibrary", "items"})},
@@ -348,6 +349,10 @@ TEST_F(BVMenuWindowsTest, ALevelOfOneAlbumOpensItAtOnce) {
     audio.addEntriesFromDictionary(item({{"isaudio", 1}, {"hasitems", 0}}));
     Value playing = album.deepCopy();
     playing["actions"]["go"].setObject("nowPlaying", "nextWindow");
+    Value offering = album.deepCopy();
+    offering["actions"].setObject(item({{"cmd", words({"contextmenu"})},
+                                        {"params", item({{"menu", "album"}, {"album_id", "2"}, {"isContextMenu", 1}})}}),
+                                  "go");
     struct Case {
         const char* name;
         Value row;
@@ -357,7 +362,8 @@ TEST_F(BVMenuWindowsTest, ALevelOfOneAlbumOpensItAtOnce) {
                  {"inhibited", album, true, 1},
                  {"another level", other, false, 1},
                  {"an audio item", audio, false, 1},
-                 {"a go that shows now playing", playing, false, 1}};
+                 {"a go that shows now playing", playing, false, 1},
+                 {"a go that opens a context menu", offering, false, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.inhibit) AppState::add(Value(1), Value("inhibitPushout"));
@@ -365,6 +371,7 @@ TEST_F(BVMenuWindowsTest, ALevelOfOneAlbumOpensItAtOnce) {
         ASSERT_TRUE(screen);
         advance(0.5);
         EXPECT_EQ(column().viewControllers().size(), c.depth);
+        EXPECT_EQ(popoverScreen(*screen), nullptr);
         AppState::remove(Value("inhibitPushout"));
         tabs().setViewControllers({});
         navigations.clear();

@@ -293,9 +293,16 @@ TEST_F(TrackMenusTest, FavoritesPlayAllNeverShuffles) {
     EXPECT_EQ(screen->parentItem()["actions"]["play"]["player"], Value(0));
 }
 
-// Favourites of one entry: a track is listed, and nothing plays it; a
-// folder opens its level at once, as a level of one album does.
+// Favourites of one entry, the player playing another track: a track,
+// whose go is the server's menu of what to do with it, is listed and waits
+// for a tap, nothing playing it and no menu popping up; a folder opens its
+// level at once, as a level of one album does.
 TEST_F(TrackMenusTest, ASingleFavoriteTrackIsListedAndASingleFolderOpened) {
+    fake.playerModel().changePlayer(FakePlayer::kitchen().id, [](FakePlayer& kitchen) {
+        kitchen.playlist = FakePlayer::sampleAlbum();
+        kitchen.mode = "play";
+    });
+    ASSERT_TRUE(runUntil([] { return HVPlayer::currentPlayer()->mode() == "play"; }));
     struct Case {
         const char* name;
         FakeFavorite favorite;
@@ -307,19 +314,24 @@ TEST_F(TrackMenusTest, ASingleFavoriteTrackIsListedAndASingleFolderOpened) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fake.library().changeContent([&](FakeLibraryContent& content) { content.favorites = {c.favorite}; });
+        std::shared_ptr<BVFavorites> favorites;
         std::vector<Value> sent = sentBy([&] {
-            shownFavorites();
+            favorites = shownFavorites();
             advance(0.5);
             EXPECT_TRUE(loaded(*dynamic_cast<BVBase*>(top())));
         });
+        ASSERT_TRUE(favorites);
         EXPECT_EQ(column().viewControllers().size(), c.depth);
+        EXPECT_EQ(popoverScreen(*favorites), nullptr);
         auto* shown = dynamic_cast<BVMenu*>(top());
         ASSERT_TRUE(shown);
         std::vector<std::string> rows = visibleTexts(*shown);
         EXPECT_NE(std::find(rows.begin(), rows.end(), c.shown), rows.end()) << ::testing::PrintToString(rows);
-        for (const Value& command : sent)
+        for (const Value& command : sent) {
             EXPECT_NE(command.objectAtIndex(1), Value("playlist")) << command.description();
-        EXPECT_NE(fake.playerModel().player(FakePlayer::kitchen().id)->mode, "play");
+            EXPECT_EQ(command.description().find("xmlbrowserPlayControl"), std::string::npos) << command.description();
+        }
+        EXPECT_EQ(fake.playerModel().player(FakePlayer::kitchen().id)->playlist, FakePlayer::sampleAlbum());
         tabs().setViewControllers({});
         navigations.clear();
         advance(1);

@@ -3148,6 +3148,34 @@ TEST(HovraProgramTest, ATrackSavedToTheFavoritesIsListedThereAndNothingPlaysIt) 
     EXPECT_NE(fake.playerModel().player(kitchen)->mode, "play");
 }
 
+// A lone favourite track, whose go is the server's menu of what to do with
+// it, while the player plays another track: Favorites lists it and nothing
+// pops up by itself, nor is that menu asked for; the row waits for a tap,
+// which plays it.
+TEST(HovraProgramTest, ALoneFavoriteTrackIsListedAndWaitsForATap) {
+    ScopedDisplay none(nullptr);
+    FakeMusicServer fake;
+    fake.library().changeContent([](FakeLibraryContent& content) { content.favorites = {{"0", "Study in C", 5}}; });
+    FakePlayer playing = FakePlayer::kitchen();
+    playing.playlist = FakePlayer::sampleAlbum();
+    playing.mode = "play";
+    ASSERT_TRUE(startWithRecordedMenus(fake, {}, playing));
+    const std::string kitchen = playing.id;
+    std::string data = dataDirectory();
+    std::string script = writeScript(
+        data, std::string(kToTheHomeMenu) + "tap \"Favorites\"\nwaitshown \"Study in C\"\ntree\ntap \"Study in C\"\n");
+    Program program(fake, {"--data", data, "--script", script});
+    endOnceTheFakeHas(program, fake, 1, [&] { return sentCommandStarting(fake, kitchen, "favorites playlist play"); });
+    auto trees = printedTrees(program.readToEnd());
+    ASSERT_EQ(trees.size(), 1u) << program.log();
+    EXPECT_EQ(program.log().find("script line"), std::string::npos) << program.log();
+    EXPECT_NE(trees[0].find("Label \"Study in C\""), std::string::npos) << trees[0];
+    EXPECT_EQ(trees[0].find("PopoverDismissCatcher"), std::string::npos) << trees[0];
+    EXPECT_EQ(trees[0].find("Play Next"), std::string::npos) << trees[0];
+    for (const std::string& sent : commandsSentFor(fake, kitchen))
+        EXPECT_EQ(sent.find("xmlbrowserPlayControl"), std::string::npos) << sent;
+    EXPECT_TRUE(fake.waitFor([&] { return fake.playerModel().player(kitchen)->playlist.count() == 1; }));
+}
 
 // Escape cancels the editing: the player's name typed and cancelled reaches
 // no server and its field shows the name again; an address typed into "add

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 #include "tests/support/FakeLibraryText.h"
 
@@ -105,10 +106,30 @@ Value textRow(const std::string& text) {
     return Value::dictionary({{"action", "none"}, {"style", "itemNoAction"}, {"text", text}, {"type", "text"}});
 }
 
-// "Add to End", "Play Next" and "Play" for the item the params name. A
-// track's rows go back to the parent level after adding; an album's "play"
-// shows what plays.
-void addQueueRows(Value& rows, const Value& params, bool track) {
+// The action of a queue row: what it sends for the verb ("add", "insert"
+// or "load") and the window that follows.
+using QueueAction = std::function<Value(const std::string& verb, const char* nextWindow)>;
+
+// "playlistcontrol" for the library item the params name.
+QueueAction playlistControlOf(const Value& params) {
+    return [params](const std::string& verb, const char* nextWindow) {
+        return playlistControl(joined(params, {{"cmd", verb}}), nextWindow);
+    };
+}
+
+// "favorites playlist add|insert|play" for the favourite of that id.
+QueueAction favoritePlaylistOf(const std::string& id) {
+    return [id](const std::string& verb, const char* nextWindow) {
+        Value cmd = Value::array({"favorites", "playlist", verb == "load" ? "play" : verb});
+        Value action = playerAction(cmd, Value::dictionary({{"item_id", id}}));
+        if (nextWindow) action.setObject(nextWindow, "nextWindow");
+        return action;
+    };
+}
+
+// "Add to End", "Play Next" and "Play" for one item. A track's rows go back
+// to the parent level after adding; an album's "play" shows what plays.
+void addQueueRows(Value& rows, const QueueAction& action, bool track) {
     struct Queueing {
         const char* cmd;
         const char* style;
@@ -116,19 +137,16 @@ void addQueueRows(Value& rows, const Value& params, bool track) {
     };
     for (const Queueing& queueing :
          {Queueing{"add", "item_add", "Add to End"}, Queueing{"insert", "item_insert", "Play Next"}}) {
-        Value queued = joined(params, {{"cmd", queueing.cmd}});
-        Value actions = Value::dictionary({{"go", playlistControl(queued, "parent")},
-                                           {"add", playlistControl(queued, track ? "parent" : nullptr)},
-                                           {"play", playlistControl(queued, track ? "parent" : "nowPlaying")}});
+        Value actions = Value::dictionary({{"go", action(queueing.cmd, "parent")},
+                                           {"add", action(queueing.cmd, track ? "parent" : nullptr)},
+                                           {"play", action(queueing.cmd, track ? "parent" : "nowPlaying")}});
         rows.addObject(Value::dictionary({{"actions", actions},
                                           {"style", queueing.style},
                                           {"addAction", "go"},
                                           {"text", queueing.text},
                                           {"type", "text"}}));
     }
-    Value load = joined(params, {{"cmd", "load"}});
-    Value actions =
-        Value::dictionary({{"go", playlistControl(load, "nowPlaying")}, {"play", playlistControl(load, "nowPlaying")}});
+    Value actions = Value::dictionary({{"go", action("load", "nowPlaying")}, {"play", action("load", "nowPlaying")}});
     rows.addObject(Value::dictionary(
         {{"actions", actions}, {"style", "itemplay"}, {"addAction", "go"}, {"text", "Play"}, {"type", "text"}}));
 }
@@ -357,7 +375,7 @@ Value FakeLibraryMenus::trackInfo(const FakeLibraryRequest& request) const {
     Value ownParams = Value::dictionary({{"track_id", trackId}, {"menu", "trackinfo"}});
 
     Value rows = Value::array();
-    addQueueRows(rows, Value::dictionary({{"track_id", track->id}}), true);
+    addQueueRows(rows, playlistControlOf(Value::dictionary({{"track_id", track->id}})), true);
     rows.addObject(saveToFavoritesRow(track->title, track->url));
     rows.addObject(relatedRow({"Album Artist", "artist_id", album.artistId, artist, "albums", "artistinfo", true}));
     rows.addObject(relatedRow({"Track Artist", "artist_id", album.artistId, artist, "albums", "artistinfo", true}));
@@ -398,7 +416,7 @@ Value FakeLibraryMenus::albumInfo(const FakeLibraryRequest& request) const {
         if (track.albumId == album->id) duration += track.duration;
 
     Value rows = Value::array();
-    addQueueRows(rows, Value::dictionary({{"menu", 1}, {"album_id", album->id}}), false);
+    addQueueRows(rows, playlistControlOf(Value::dictionary({{"menu", 1}, {"album_id", album->id}})), false);
     rows.addObject(saveToFavoritesRow(album->title, "db:album.title=" + FakeLibraryText::percentEscaped(album->title)));
     rows.addObject(relatedRow({"Album Artist", "artist_id", album->artistId, artist, "albums", "artistinfo", true}));
     rows.addObject(relatedRow({"Track Artist", "artist_id", album->artistId, artist, "albums", "artistinfo", true}));
@@ -429,8 +447,9 @@ Value FakeLibraryMenus::addFavoriteQuestion(const std::string& title, const std:
     return Value::dictionary({{"count", 2}, {"offset", 0}, {"item_loop", rows}});
 }
 
-// The favourites of the top level, or of the folder "item_id" names; an
-// audio row plays when opened, a folder opens its level.
+// The favourites of the top level, or of the folder "item_id" names. A
+// folder opens its level; a track's go asks for its "xmlbrowserPlayControl"
+// level, the menu of what to do with it.
 Value FakeLibraryMenus::favorites(const FakeLibraryRequest& request) const {
     static const std::vector<FakeFavorite> none;
     const std::vector<FakeFavorite>* level = &index_.content().favorites;
@@ -438,8 +457,12 @@ Value FakeLibraryMenus::favorites(const FakeLibraryRequest& request) const {
         const FakeFavorite* folder = index_.favorite(id);
         level = folder && folder->folder ? &folder->items : &none;
     }
+    if (std::string control = request.param("xmlbrowserPlayControl"); !control.empty()) {
+        size_t at = size_t(std::atoi(control.c_str()));
+        return at < level->size() ? favoritePlayControl(request, (*level)[at]) : Value::dictionary();
+    }
     Value rows = Value::array();
-    for (const FakeFavorite& favorite : *level) rows.addObject(favoriteRow(favorite));
+    for (size_t at = 0; at < level->size(); ++at) rows.addObject(favoriteRow((*level)[at], at));
     // As the server's browsing does, an empty level shows one row that says so.
     if (rows.count() == 0)
         rows.addObject(Value::dictionary({{"text", "Empty"}, {"style", "itemNoAction"}, {"action", "none"}}));
@@ -450,22 +473,35 @@ Value FakeLibraryMenus::favorites(const FakeLibraryRequest& request) const {
         base.setObject(defaultAction(Value::array({"favorites", "playlist", verb}), Value::dictionary(), "params"),
                        action);
     base["play"].setObject("nowPlaying", "nextWindow");
+    base.setObject(playControlAction(request, Value::array({"favorites", "items"})), "playControl");
     Value reply = levelReply(request, int(rows.count()), pageOf(request, rows), base);
     reply.setObject("Favorites", "title");
     return reply;
 }
 
-Value FakeLibraryMenus::favoriteRow(const FakeFavorite& favorite) const {
-    Value row = Value::dictionary({{"id", favorite.id},
-                                   {"text", favorite.title},
-                                   {"isaudio", favorite.folder ? 0 : 1},
-                                   {"hasitems", favorite.folder ? 1 : 0},
-                                   {"params", Value::dictionary({{"item_id", favorite.id}})}});
-    if (!favorite.folder) row.setObject("play", "goAction");
+// A track is shaped as the server's browsing shapes one: a "type" "audio"
+// whose go is its play control, and no "isaudio" or "hasitems".
+Value FakeLibraryMenus::favoriteRow(const FakeFavorite& favorite, size_t at) const {
+    Value row = Value::dictionary(
+        {{"id", favorite.id}, {"text", favorite.title}, {"params", Value::dictionary({{"item_id", favorite.id}})}});
+    if (favorite.folder) {
+        row.addEntriesFromDictionary(Value::dictionary({{"isaudio", 0}, {"hasitems", 1}}));
+        return row;
+    }
+    row.addEntriesFromDictionary(Value::dictionary(
+        {{"type", "audio"},
+         {"goAction", "playControl"},
+         {"playControlParams", Value::dictionary({{"xmlbrowserPlayControl", std::to_string(at)}})}}));
     const FakeTrack* track = index_.track(favorite.trackId);
     std::string cover = track ? index_.albumOf(*track).artworkTrackId : "";
     if (!cover.empty()) row.setObject(cover, "icon-id");
     return row;
+}
+
+Value FakeLibraryMenus::favoritePlayControl(const FakeLibraryRequest& request, const FakeFavorite& favorite) const {
+    Value rows = Value::array();
+    addQueueRows(rows, favoritePlaylistOf(favorite.id), true);
+    return infoLevel(request, rows, Value::dictionary(), favorite.title);
 }
 
 }  // namespace hv

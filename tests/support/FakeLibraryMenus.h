@@ -27,14 +27,17 @@ namespace hv {
 //   contextmenu           menu:track with track_id, menu:album with album_id
 //   favorites items       menu:favorites (item_id: a folder's level): the
 //                         favourites, each with its "item_id" in "params";
-//                         an audio row ("isaudio" 1, "hasitems" 0, the
-//                         "icon-id" of its album's cover) plays when opened
-//                         ("goAction" "play"), a folder ("hasitems" 1)
-//                         opens its level by the base "go" ("favorites
-//                         items"); the base actions "play", "add",
-//                         "add-hold" are "favorites playlist
-//                         play|add|insert" of a row; an empty level holds
-//                         one row, "Empty", without action
+//                         a folder ("hasitems" 1) opens its level by the
+//                         base "go" ("favorites items"); a track ("type"
+//                         "audio", the "icon-id" of its album's cover)
+//                         opens, as the server's tracks do, its play
+//                         control ("goAction" "playControl": a context
+//                         menu, "xmlbrowserPlayControl" its index in the
+//                         level) of "Add to End", "Play Next" and "Play";
+//                         the base actions "play", "add", "add-hold" are
+//                         "favorites playlist play|add|insert" of a row;
+//                         an empty level holds one row, "Empty", without
+//                         action
 //
 // What it cannot make (an unknown mode or id, a "menu" the params do not
 // fit) answers {}, as the server answers a context menu of a track asked
@@ -72,7 +75,8 @@ private:
     Value albumInfo(const FakeLibraryRequest& request) const;
     Value contextMenu(const FakeLibraryRequest& request) const;
     Value favorites(const FakeLibraryRequest& request) const;
-    Value favoriteRow(const FakeFavorite& favorite) const;
+    Value favoriteRow(const FakeFavorite& favorite, size_t at) const;
+    Value favoritePlayControl(const FakeLibraryRequest& request, const FakeFavorite& favorite) const;
 
     // The rows of a library query made of the request's page and filters.
     Value query(const FakeLibraryRequest& request, const std::string& command,

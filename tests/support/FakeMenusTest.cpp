@@ -337,9 +337,20 @@ TEST_F(FakeMenusTest, FavoritesPlayTheirTracksAndDeletedPlaylistsAreGone) {
     Value level = menuLevel(Value::array({"favorites", "items", 0, 100, "menu:favorites"}));
     EXPECT_EQ(texts(level), Value::array({"Study in C", "Low Square"}));
     EXPECT_EQ(level["item_loop"].objectAtIndex(1)["params"], Value::dictionary({{"item_id", "1"}}));
-    EXPECT_EQ(level["item_loop"].objectAtIndex(1)["goAction"], Value("play"));
     EXPECT_EQ(level["base"]["actions"]["add-hold"]["cmd"], Value::array({"favorites", "playlist", "insert"}));
     EXPECT_EQ(level["base"]["actions"]["go"]["cmd"], Value::array({"favorites", "items"}));
+    // A track's go is its play control, a context menu of what to do with it.
+    Value track = level["item_loop"].objectAtIndex(1);
+    EXPECT_EQ(track["goAction"], Value("playControl"));
+    EXPECT_FALSE(track["isaudio"] || track["hasitems"]);
+    EXPECT_EQ(level["base"]["actions"]["playControl"]["window"]["isContextMenu"], Value(1));
+    EXPECT_EQ(level["base"]["actions"]["playControl"]["itemsParams"], Value("playControlParams"));
+    Value control = menuLevel(Value::array({"favorites", "items", 0, 100, "menu:favorites", "xmlbrowserPlayControl:" +
+                                            track["playControlParams"]["xmlbrowserPlayControl"].stringValue()}));
+    EXPECT_EQ(texts(control), Value::array({"Add to End", "Play Next", "Play"}));
+    EXPECT_EQ(control["item_loop"].objectAtIndex(2)["actions"]["go"]["cmd"],
+              Value::array({"favorites", "playlist", "play"}));
+    EXPECT_EQ(control["item_loop"].objectAtIndex(2)["actions"]["go"]["params"], Value::dictionary({{"item_id", "1"}}));
 
     struct Step {
         Value words;
@@ -371,6 +382,9 @@ TEST_F(FakeMenusTest, FavoritesPlayTheirTracksAndDeletedPlaylistsAreGone) {
     EXPECT_FALSE(folder["goAction"]);
     EXPECT_EQ(texts(menuLevel(Value::array({"favorites", "items", 0, 100, "menu:favorites", "item_id:2"}))),
               Value::array({"Study in E", "Mid Square"}));
+    control = menuLevel(
+        Value::array({"favorites", "items", 0, 100, "menu:favorites", "item_id:2", "xmlbrowserPlayControl:1"}));
+    EXPECT_EQ(control["item_loop"].objectAtIndex(0)["actions"]["go"]["params"], Value::dictionary({{"item_id", "2.1"}}));
     command(Kitchen, Value::array({"favorites", "playlist", "play", "item_id:2"}));
     EXPECT_EQ(playlistIds(), (std::vector<int>{6, 8}));
 
