@@ -2630,6 +2630,35 @@ TEST(HovraProgramTest, ALaterStartHandsItsLinkToTheRunningProgramAndEnds) {
     expectPopoverHolding(trees[1], {"Tune In URL", link, "Play"});
 }
 
+// Where the data directory's lock cannot be had (a directory stands in the
+// lock file's place, which cannot be opened, as a file system without a
+// lock manager refuses locks), its name on the session bus keeps later
+// starts off it: a run that drives itself ends saying the directory is
+// held, and a later start with a link hands it to the running program and
+// ends.
+TEST(HovraProgramTest, WithoutTheLockTheSessionBusNameKeepsLaterStartsOffTheDataDirectory) {
+    PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    ScopedDisplay none(nullptr);
+    std::string data = dataDirectory();
+    ASSERT_TRUE(std::filesystem::create_directory(data + "/hovra.lock"));
+    Program first({"--data", data});
+    ASSERT_TRUE(first.waitForLine("Registered as ")) << first.log();
+
+    Program driven({"--data", data, "--headless", "--first-frame"});
+    ASSERT_TRUE(driven.endsWithin(kPatientWait)) << driven.log();
+    EXPECT_EQ(driven.exitStatus(), 1);
+    EXPECT_EQ(driven.log(), "hovra: the Hovra running on the data directory " + data +
+                                " takes no run that drives itself: give it a data directory of its own (--data DIR)\n");
+    Program handing({"--data", data, "hovra://http://127.0.0.1:9/radio/live.mp3"});
+    ASSERT_TRUE(handing.endsWithin(kPatientWait)) << handing.log();
+    EXPECT_EQ(handing.exitStatus(), 0);
+    EXPECT_NE(handing.log().find("Handed the link"), std::string::npos) << handing.log();
+    EXPECT_TRUE(first.waitForLine("Started again on this data directory")) << first.log();
+    EXPECT_EQ(first.terminate(), 0);
+    EXPECT_NE(first.readToEnd().find("Cannot lock the data directory"), std::string::npos) << first.log();
+}
+
 // An argument that is no link the program opens ends the start at once
 // with its fault named in one line and status 2, a first start as a later
 // one: nothing is handed over, and the running program hears only the
