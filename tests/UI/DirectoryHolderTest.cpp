@@ -87,9 +87,10 @@ TEST_F(DirectoryHolderTest, TheLockDecidesAndWhereItCannotBeHadTheNameDoes) {
         ASSERT_TRUE(!other || other->isServing());
         std::optional<DirectoryHolder> holder(std::in_place, directory, id);
         ASSERT_EQ(holder->state(), claim.expected);
-        if (claim.lockable)
+        if (claim.lockable) {
             EXPECT_EQ(DirectoryLock(directory).state(), claim.nameTaken ? DirectoryLock::State::Held
                                                                         : DirectoryLock::State::HeldElsewhere);
+        }
         if (claim.nameTaken) {
             EXPECT_EQ(holder->instance(), nullptr);
             continue;
