@@ -2582,6 +2582,16 @@ std::string registeredId(const std::string& log) {
     return log.substr(at, log.find(' ', at) - at);
 }
 
+// A run that drives itself on a held data directory ends at once, saying
+// in one line that it needs a directory of its own.
+void expectARunThatDrivesItselfKeptOff(const std::string& data) {
+    Program driven({"--data", data, "--headless", "--first-frame"});
+    ASSERT_TRUE(driven.endsWithin(kPatientWait)) << driven.log();
+    EXPECT_EQ(driven.exitStatus(), 1);
+    EXPECT_EQ(driven.log(), "hovra: the Hovra running on the data directory " + data +
+                                " takes no run that drives itself: give it a data directory of its own (--data DIR)\n");
+}
+
 // On a session bus of the test's own: a bare later start on the program's
 // data directory asks it to come forward and ends, told that the program
 // runs without a window; a later start with a
@@ -2605,11 +2615,7 @@ TEST(HovraProgramTest, ALaterStartHandsItsLinkToTheRunningProgramAndEnds) {
     std::string id = registeredId(first.log());
     EXPECT_TRUE(id.starts_with("org.hovra.Hovra.d")) << first.log();
 
-    Program driven({"--data", data, "--headless", "--first-frame"});
-    ASSERT_TRUE(driven.endsWithin(kPatientWait)) << driven.log();
-    EXPECT_EQ(driven.exitStatus(), 1);
-    EXPECT_EQ(driven.log(), "hovra: the Hovra running on the data directory " + data +
-                                " takes no run that drives itself: give it a data directory of its own (--data DIR)\n");
+    expectARunThatDrivesItselfKeptOff(data);
     Program elsewhere({"--data", dataDirectory(), "--headless", "--first-frame"});
     ASSERT_TRUE(elsewhere.endsWithin(kPatientWait)) << elsewhere.log();
     std::string otherId = registeredId(elsewhere.log());
@@ -2645,11 +2651,7 @@ TEST(HovraProgramTest, WithoutTheLockTheSessionBusNameKeepsLaterStartsOffTheData
     Program first({"--data", data});
     ASSERT_TRUE(first.waitForLine("Registered as ")) << first.log();
 
-    Program driven({"--data", data, "--headless", "--first-frame"});
-    ASSERT_TRUE(driven.endsWithin(kPatientWait)) << driven.log();
-    EXPECT_EQ(driven.exitStatus(), 1);
-    EXPECT_EQ(driven.log(), "hovra: the Hovra running on the data directory " + data +
-                                " takes no run that drives itself: give it a data directory of its own (--data DIR)\n");
+    expectARunThatDrivesItselfKeptOff(data);
     Program handing({"--data", data, "hovra://http://127.0.0.1:9/radio/live.mp3"});
     ASSERT_TRUE(handing.endsWithin(kPatientWait)) << handing.log();
     EXPECT_EQ(handing.exitStatus(), 0);
