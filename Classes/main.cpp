@@ -44,11 +44,11 @@
 #include "Platform/Foundation/DeferEvent.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/TimerEvent.h"
-#include "Platform/Storage/DirectoryLock.h"
 #include "Platform/Storage/FileSystem.h"
 #include "Platform/UI/DesktopDisplay.h"
 #include "Platform/UI/DesktopInstance.h"
 #include "Platform/UI/DesktopLifeCycle.h"
+#include "Platform/UI/DirectoryHolder.h"
 #include "Platform/UI/GtkWindowHost.h"
 #include "Platform/UI/JobControlSignals.h"
 #include "Platform/UI/SharedApplication.h"
@@ -265,15 +265,16 @@ void sayTheDirectoryIsHeld(const std::string& directory, const char* what) {
                  what);
 }
 
-// A start that finds its data directory held hands its link (or, with none,
-// itself: the running window comes forward) to the program that holds it,
-// and once that program has answered it ends with status 0. A run that
+// A start that finds its data directory held (by its lock, or by its name
+// on the session bus) hands its link (or, with none, itself: the running
+// window comes forward) to the program that holds it, and once that
+// program has answered it ends with status 0. A run that
 // drives itself, and a program that does not answer within the hand-over
 // limit, end the start with one line saying so and status 1. A program
 // that ended meanwhile has let the directory go: this start holds it now
 // and runs (none).
 std::optional<int> startOnAHeldDirectory(const Options& options, const std::string& directory, const std::string& id,
-                                         hv::DirectoryLock& lock) {
+                                         std::optional<hv::DirectoryHolder>& holder) {
     using HandOver = hv::DesktopInstance::HandOver;
     if (runsItself(options)) {
         sayTheDirectoryIsHeld(directory, "takes no run that drives itself: give it a data directory of its own "
@@ -287,8 +288,8 @@ std::optional<int> startOnAHeldDirectory(const Options& options, const std::stri
             hv::HVLog("%s", handedOverLine(options, handed));
             return 0;
         }
-        lock = hv::DirectoryLock(directory);
-        if (lock.state() != hv::DirectoryLock::State::HeldElsewhere) return std::nullopt;
+        holder.emplace(directory, id);
+        if (holder->state() != hv::DirectoryHolder::State::HeldElsewhere) return std::nullopt;
         if (handed != HandOver::NotOffered || std::chrono::steady_clock::now() + kHandOverRetry >= deadline) {
             sayTheDirectoryIsHeld(directory, handed == HandOver::NoBus ? "cannot be reached without a session bus"
                                                                        : "does not answer");
@@ -372,17 +373,15 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    // One program works in a data directory at a time: its lock is taken
-    // before anything in it is read or written.
+    // One program works in a data directory at a time: who holds it is
+    // decided before anything in it is read or written.
     std::string directory = hv::FileSystem::configuredHomeDirectory();
     std::string instanceId = hv::DesktopInstance::idForDirectory(kApplicationId, directory);
-    hv::DirectoryLock dataLock(directory);
-    if (dataLock.state() == hv::DirectoryLock::State::HeldElsewhere) {
-        if (std::optional<int> status = startOnAHeldDirectory(options, directory, instanceId, dataLock)) return *status;
+    std::optional<hv::DirectoryHolder> holder(std::in_place, directory, instanceId);
+    if (holder->state() == hv::DirectoryHolder::State::HeldElsewhere) {
+        if (std::optional<int> status = startOnAHeldDirectory(options, directory, instanceId, holder)) return *status;
     }
-    if (dataLock.state() == hv::DirectoryLock::State::Unavailable)
-        hv::HVLog("Cannot lock the data directory (%s): another start could run on it too.", dataLock.problem().c_str());
-    hv::DesktopInstance instance(instanceId);
+    hv::DesktopInstance& instance = *holder->instance();
     std::vector<hv::Registration> hooks = installHooks();
 
     if (options.headless) setenv("HOVRA_HEADLESS", "1", 1);

@@ -25,9 +25,10 @@ constexpr const char* kHandOver = "HandOver";
 // A running program answers at once; one stopped by its terminal (Ctrl-Z)
 // or hanging must not hold the later start for long.
 constexpr TimeInterval kDefaultHandOverLimit = 10;
-// The bus's answers to RequestName that leave the name to us, now or once
-// its owner lets it go.
-constexpr guint32 kPrimaryOwner = 1, kInQueue = 2;
+// RequestName's flag that asks for the name only where nobody owns it, and
+// its answers: ours, or another connection's.
+constexpr guint32 kDoNotQueue = 4;
+constexpr guint32 kPrimaryOwner = 1, kExists = 3;
 
 // The hand-over: the links (none: the bare start) in, whether a window
 // came forward out.
@@ -95,7 +96,8 @@ DesktopInstance::Deadline DesktopInstance::handOverDeadline() {
 // instance's own context, which is the thread's default meanwhile.
 DesktopInstance::DesktopInstance(const std::string& applicationId)
     : id_(applicationId), path_(objectPathFor(applicationId)), context_(g_main_context_new()), bus_(DesktopBus::session()) {
-    if (bus_ && exportHandOver() && requestName()) {
+    if (bus_ && exportHandOver()) nameOwner_ = requestName();
+    if (nameOwner_ == NameOwner::ThisRun) {
         bridge_ = std::make_unique<GlibLoopBridge>(context_);
     } else {
         release();
@@ -122,26 +124,34 @@ bool DesktopInstance::exportHandOver() {
     return handOverObject_ != 0;
 }
 
-// Queued behind a run that is ending and still owns the name: the bus
-// hands it over when that run's connection goes.
-bool DesktopInstance::requestName() {
+// Never queued for: a queued place would make this run the owner once the
+// owner ends, silently, while both ran on the directory. A run that ends
+// gives the name up before its lock, so no start finds it owned by a run
+// that is done; only a killed one keeps it until the bus sees it gone.
+DesktopInstance::NameOwner DesktopInstance::requestName() {
     GError* error = nullptr;
-    GVariant* reply = callBus(bus_, "RequestName", g_variant_new("(su)", id_.c_str(), 0u), "(u)", &error);
+    GVariant* reply = callBus(bus_, "RequestName", g_variant_new("(su)", id_.c_str(), kDoNotQueue), "(u)", &error);
     guint32 answer = 0;
     if (reply) {
         g_variant_get(reply, "(u)", &answer);
         g_variant_unref(reply);
     }
-    if (answer != kPrimaryOwner && answer != kInQueue) {
+    if (answer == kExists) return NameOwner::AnotherProgram;
+    if (answer != kPrimaryOwner) {
         HVLog("Cannot register as %s on the session bus: %s", id_.c_str(), error ? error->message : "refused");
         g_clear_error(&error);
-        return false;
+        return NameOwner::NotKnown;
     }
-    HVLog("Registered as %s on the session bus%s.", id_.c_str(), answer == kInQueue ? ", after the run that ends" : "");
-    return true;
+    HVLog("Registered as %s on the session bus.", id_.c_str());
+    return NameOwner::ThisRun;
 }
 
+// The name goes before the hand-over: whoever owns it offers the hand-over.
 void DesktopInstance::release() {
+    if (nameOwner_ == NameOwner::ThisRun) {
+        GVariant* reply = callBus(bus_, "ReleaseName", g_variant_new("(s)", id_.c_str()), "(u)", nullptr);
+        if (reply) g_variant_unref(reply);
+    }
     if (handOverObject_) g_dbus_connection_unregister_object(bus_, handOverObject_);
     handOverObject_ = 0;
     g_clear_object(&bus_);

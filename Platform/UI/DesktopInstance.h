@@ -21,8 +21,8 @@ class GlibLoopBridge;
 // directory's application id as a name on the bus and answers, on a method
 // of its own, what a later start hands it, a link or the bare start, with
 // whether a window came forward; the later start hears the answer and can
-// end. Which program holds the directory the DirectoryLock decides, never
-// the bus: the name only carries the hand-over. Without a session bus no
+// end. A name another program owns tells that a run holds the directory,
+// which the DirectoryHolder weighs with the lock. Without a session bus no
 // later start can reach the program. What later starts hand over is
 // dispatched on a GLib main context of the instance's own, which our main
 // run loop runs, with a window or without. Main thread only.
@@ -36,9 +36,13 @@ public:
     // The holder's: a later start's link (none: the bare start); answers
     // whether a window came forward.
     using Receiver = std::function<bool(const std::optional<std::string>& link)>;
+    // Whose the id's name is: this run's, which offers the hand-over under
+    // it; another program's; nobody's this run could learn of (no session
+    // bus, or the bus refused).
+    enum class NameOwner { ThisRun, AnotherProgram, NotKnown };
 
-    // The holder's: offers the hand-over under the id where a session bus
-    // is known, the name taken over once a run that is ending lets it go.
+    // Offers the hand-over under the id where a session bus is known and
+    // nobody owns the name yet.
     explicit DesktopInstance(const std::string& applicationId);
     ~DesktopInstance();
     DesktopInstance(const DesktopInstance&) = delete;
@@ -58,8 +62,7 @@ public:
     static HandOver handOff(const std::string& applicationId, const std::optional<std::string>& link,
                             Deadline deadline);
 
-    // Whether later starts can reach this run.
-    bool isOffered() const { return bridge_ != nullptr; }
+    NameOwner nameOwner() const { return nameOwner_; }
     // What later starts hand over, each on the main loop.
     void setReceiver(Receiver receiver);
 
@@ -69,7 +72,7 @@ private:
                              const char* method, GVariant* parameters, GDBusMethodInvocation* invocation,
                              void* instance);
     bool exportHandOver();
-    bool requestName();
+    NameOwner requestName();
     bool isStillConnected(const char* sender) const;
     void release();
 
@@ -78,6 +81,7 @@ private:
     GMainContext* context_;
     GDBusConnection* bus_ = nullptr;
     unsigned handOverObject_ = 0;
+    NameOwner nameOwner_ = NameOwner::NotKnown;
     std::unique_ptr<GlibLoopBridge> bridge_;
     Receiver receiver_;
 };

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "Platform/Storage/DirectoryLock.h"
 #include "Platform/Storage/FileSystem.h"
@@ -88,13 +89,21 @@ TEST(DirectoryLockTest, AKilledHolderHoldsNothingAndNorDoItsPrograms) {
     waitpid(started, nullptr, 0);
 }
 
-// A data directory where a file stands cannot be made, and says why.
-TEST(DirectoryLockTest, ADirectoryThatCannotBeMadeIsUnavailable) {
+// A data directory where a file stands cannot be made, and a lock file
+// where a directory stands cannot be opened: the lock is unavailable and
+// says where.
+TEST(DirectoryLockTest, ADirectoryThatCannotBeMadeOrALockFileThatCannotBeOpenedIsUnavailable) {
     std::string file = FileSystem::joinPath(FileSystem::temporaryDirectory(), "file");
     std::ofstream(file) << "x";
-    DirectoryLock lock(file + "/data");
-    EXPECT_EQ(lock.state(), DirectoryLock::State::Unavailable);
-    EXPECT_NE(lock.problem().find(file + "/data"), std::string::npos) << lock.problem();
+    std::string directory = freshDirectory("lock-file-a-directory");
+    std::string lockFile = FileSystem::joinPath(directory, DirectoryLock::kFileName);
+    std::filesystem::create_directories(lockFile);
+    const std::pair<std::string, std::string> rows[] = {{file + "/data", file + "/data"}, {directory, lockFile}};
+    for (const auto& [given, named] : rows) {
+        DirectoryLock lock(given);
+        EXPECT_EQ(lock.state(), DirectoryLock::State::Unavailable) << given;
+        EXPECT_NE(lock.problem().find(named), std::string::npos) << lock.problem();
+    }
 }
 
 }  // namespace

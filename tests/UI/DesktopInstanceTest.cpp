@@ -76,7 +76,7 @@ TEST(DesktopInstanceTest, WithoutASessionBusNothingIsOfferedOrHandedOver) {
     setenv("XDG_RUNTIME_DIR", FileSystem::temporaryDirectory().c_str(), 1);
     std::string id = DesktopInstance::idForDirectory("org.hovra.Hovra", FileSystem::temporaryDirectory());
     DesktopInstance instance(id);
-    EXPECT_FALSE(instance.isOffered());
+    EXPECT_EQ(instance.nameOwner(), DesktopInstance::NameOwner::NotKnown);
     EXPECT_EQ(DesktopInstance::handOff(id, "hovra://http://127.0.0.1:9/radio/live.mp3", std::chrono::steady_clock::now()),
               DesktopInstance::HandOver::NoBus);
 }

@@ -2628,6 +2628,16 @@ std::string registeredId(const std::string& log) {
     return log.substr(at, log.find(' ', at) - at);
 }
 
+// A run that drives itself on a held data directory ends at once, saying
+// in one line that it needs a directory of its own.
+void expectARunThatDrivesItselfKeptOff(const std::string& data) {
+    Program driven({"--data", data, "--headless", "--first-frame"});
+    ASSERT_TRUE(driven.endsWithin(kPatientWait)) << driven.log();
+    EXPECT_EQ(driven.exitStatus(), 1);
+    EXPECT_EQ(driven.log(), "hovra: the Hovra running on the data directory " + data +
+                                " takes no run that drives itself: give it a data directory of its own (--data DIR)\n");
+}
+
 // On a session bus of the test's own: a bare later start on the program's
 // data directory asks it to come forward and ends, told that the program
 // runs without a window; a later start with a
@@ -2651,11 +2661,7 @@ TEST(HovraProgramTest, ALaterStartHandsItsLinkToTheRunningProgramAndEnds) {
     std::string id = registeredId(first.log());
     EXPECT_TRUE(id.starts_with("org.hovra.Hovra.d")) << first.log();
 
-    Program driven({"--data", data, "--headless", "--first-frame"});
-    ASSERT_TRUE(driven.endsWithin(kPatientWait)) << driven.log();
-    EXPECT_EQ(driven.exitStatus(), 1);
-    EXPECT_EQ(driven.log(), "hovra: the Hovra running on the data directory " + data +
-                                " takes no run that drives itself: give it a data directory of its own (--data DIR)\n");
+    expectARunThatDrivesItselfKeptOff(data);
     Program elsewhere({"--data", dataDirectory(), "--headless", "--first-frame"});
     ASSERT_TRUE(elsewhere.endsWithin(kPatientWait)) << elsewhere.log();
     std::string otherId = registeredId(elsewhere.log());
@@ -2674,6 +2680,31 @@ TEST(HovraProgramTest, ALaterStartHandsItsLinkToTheRunningProgramAndEnds) {
     EXPECT_EQ(first.log().find("script line"), std::string::npos) << first.log();
     ASSERT_EQ(trees.size(), 2u) << first.log();
     expectPopoverHolding(trees[1], {"Tune In URL", link, "Play"});
+}
+
+// Where the data directory's lock cannot be had (a directory stands in the
+// lock file's place, which cannot be opened, as a file system without a
+// lock manager refuses locks), its name on the session bus keeps later
+// starts off it: a run that drives itself ends saying the directory is
+// held, and a later start with a link hands it to the running program and
+// ends.
+TEST(HovraProgramTest, WithoutTheLockTheSessionBusNameKeepsLaterStartsOffTheDataDirectory) {
+    PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    ScopedDisplay none(nullptr);
+    std::string data = dataDirectory();
+    ASSERT_TRUE(std::filesystem::create_directory(data + "/hovra.lock"));
+    Program first({"--data", data});
+    ASSERT_TRUE(first.waitForLine("Registered as ")) << first.log();
+
+    expectARunThatDrivesItselfKeptOff(data);
+    Program handing({"--data", data, "hovra://http://127.0.0.1:9/radio/live.mp3"});
+    ASSERT_TRUE(handing.endsWithin(kPatientWait)) << handing.log();
+    EXPECT_EQ(handing.exitStatus(), 0);
+    EXPECT_NE(handing.log().find("Handed the link"), std::string::npos) << handing.log();
+    EXPECT_TRUE(first.waitForLine("Started again on this data directory")) << first.log();
+    EXPECT_EQ(first.terminate(), 0);
+    EXPECT_NE(first.readToEnd().find("Cannot lock the data directory"), std::string::npos) << first.log();
 }
 
 // An argument that is no link the program opens ends the start at once
