@@ -2051,22 +2051,22 @@ TEST(HovraProgramTest, TheWindowPutAwayClosesTheStreamsAndShownAgainReconnectsAn
     EXPECT_EQ(program.terminate(), 0);
 }
 
-// The script's `background` puts the program away as the desktop does: once
-// what it still loads has had its background time (here 2 s) it sleeps and
-// its streams close at the server; `foreground` brings it back: they
-// reconnect and the artists are asked for again.
+// The script's `background` puts the program away as the desktop does: at
+// once, or once what it still loads has had its background time (here 2 s),
+// it sleeps and its streams close at the server; `foreground` brings it
+// back: they reconnect and the artists are asked for again.
 TEST(HovraProgramTest, TheScriptsBackgroundClosesTheStreamsAndForegroundReconnectsAndAsksForTheArtists) {
     ScopedDisplay none(nullptr);
     FakeMusicServer fake;
     fake.library().activate();
     ASSERT_TRUE(startWithFivePlayers(fake));
     std::string data = dataDirectory();
-    std::string script = writeScript(data, "waitfor \"Connected: \"\nbackground\nwaitfor \"should REALLY Sleep now\"\n"
+    std::string script = writeScript(data, "waitfor \"Connected: \"\nbackground\nwaitfor \"Sleep now, bg time\"\n"
                                            "wait 3\nforeground\n");
     setenv("HOVRA_BACKGROUND_TIME", "2", 1);
     Program program(fake, {"--data", data, "--script", script});
     unsetenv("HOVRA_BACKGROUND_TIME");
-    ASSERT_TRUE(program.waitForLine("should REALLY Sleep now")) << program.log();
+    ASSERT_TRUE(program.waitForLine("Sleep now, bg time")) << program.log();
     ASSERT_TRUE(fake.waitFor([&] { return !fake.hasStream(); })) << program.log();
     size_t artistPages = fake.library().pages("artists").size();
     EXPECT_TRUE(fake.waitForStream()) << program.log();
@@ -2518,6 +2518,8 @@ TEST(HovraProgramTest, AlbumsFromAStrangeStoredModeARenamedPlayersPowerAndTheHel
         size_t name = line.find("HVImageControl");
         size_t open = name == std::string::npos ? name : line.find('"', name);
         if (open == std::string::npos || line.find(", by ", open) == std::string::npos) continue;
+        // A row's spare covers are hidden, whatever label a reused one keeps.
+        if (line.ends_with(" hidden")) continue;
         std::string label = line.substr(open + 1, line.find('"', open + 1) - open - 1);
         std::optional<std::array<double, 4>> cover = windowFrame(trees[0], label);
         ASSERT_TRUE(cover) << label;
@@ -2525,7 +2527,8 @@ TEST(HovraProgramTest, AlbumsFromAStrangeStoredModeARenamedPlayersPowerAndTheHel
         EXPECT_LE((*cover)[0] + (*cover)[2], indexLeft) << label << "\n" << trees[0];
         ++covers;
     }
-    EXPECT_GE(covers, 8u) << "two rows of covers at least\n" << trees[0];
+    // The digits' row of four, then A's and B's.
+    EXPECT_GE(covers, 7u) << "three rows of covers at least\n" << trees[0];
 
     EXPECT_NE(treeLine(trees[1], "NPUIMultiStateButton \"Power\"").find("says \"Turn Off Den\""), std::string::npos)
         << trees[1];
