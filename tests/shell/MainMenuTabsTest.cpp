@@ -62,8 +62,10 @@ protected:
     void TearDown() override {
         listening.reset();
         home.reset();
-        // The local player's address is stored too.
-        for (const char* key : {"openTab", "tabOrder", "MAC", "webBookmarks", "useHovraFacebook", "facebookOnHome"})
+        // The local player's address is stored too, and it as the current
+        // player, which the next test's server would wait for.
+        for (const char* key : {"openTab", "tabOrder", "MAC", "currentPlayer", "webBookmarks", "useHovraFacebook",
+                                "facebookOnHome"})
             HovraAppAppDelegate::removeAppStateForKey(Value(key));
         ViewControllerRegistry::resetForTesting();
         MenuTest::TearDown();
