@@ -472,7 +472,9 @@ TEST_F(FakeMenusTest, TheFirstSearchBrowsedIntoAddsRecentSearchesOnceARun) {
 
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
-        if (run > 0) ASSERT_TRUE(server.restart());
+        if (run > 0) {
+            ASSERT_TRUE(server.restart());
+        }
         RawClient connection(server.port()), stream(server.port());
         std::string clientId = subscribe(connection, stream, "cometd-slim-subscribe-menustatus");
         Value kinds = myMusicOf("Study");
