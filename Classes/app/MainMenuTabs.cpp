@@ -101,14 +101,19 @@ void MainMenuTabs::makeStartMenu(const std::string& openTab) {
     makeMainMenu(openTab);
 }
 
-void MainMenuTabs::makeMainMenu(const std::string& openTab) {
+// The stored tab, else the start's, stands in for one asked for until the
+// user chooses a tab.
+std::string MainMenuTabs::tabToOpen(const std::string& openTab) const {
+    if (openTab.empty()) return openTab;
     Value stored = AppState::get("openTab");
-    std::string toOpen = openTab;
-    if (!openTab.empty() && stored.isString()) {
-        toOpen = stored.string();
-    } else if (!openTab.empty() && !startTab_.empty()) {
-        toOpen = startTab_;
-    }
+    if (stored.isString()) return stored.string();
+    return startTab_.empty() ? openTab : startTab_;
+}
+
+bool MainMenuTabs::opensAStartTab() const { return AppState::get("openTab").isString() || !startTab_.empty(); }
+
+void MainMenuTabs::makeMainMenu(const std::string& openTab) {
+    std::string toOpen = tabToOpen(openTab);
     Value items = sortedItems();
     size_t position = items.count();
     std::vector<std::shared_ptr<ViewController>> controllers;
@@ -124,11 +129,7 @@ void MainMenuTabs::makeMainMenu(const std::string& openTab) {
     tabs_.setViewControllers(controllers);
     setCustomizableTabs(controllers, ids);
     styleMoreList();
-    if (openedOutside_) {
-        tabs_.setSelectedViewController(openedOutside_);
-    } else if (!toOpen.empty()) {
-        selectOpenedTab(controllers, position);
-    }
+    if (!toOpen.empty()) selectOpenedTab(controllers, position);
 }
 
 // The cached tab (its icon renewed when marked), else a new one, cached.
@@ -283,8 +284,9 @@ std::string MainMenuTabs::openEntry(const std::string& menuId) {
     std::string problem;
     std::shared_ptr<ViewController> screen = screenForEntry(item, problem);
     if (!screen) return problem;
-    openedOutside_ = std::make_shared<NavigationController>(screen);
-    tabs_.setSelectedViewController(openedOutside_);
+    auto opened = std::make_shared<NavigationController>(screen);
+    tabs_.setSelectedViewController(opened);
+    openedOutside_ = {menuId, opened};
     return "";
 }
 
@@ -310,7 +312,20 @@ void MainMenuTabs::announceMenuChanged(const Value& nodes) {
     for (const Value& item : found.items()) present.insert(idOf(item));
     std::erase_if(tabCache_, [&](const auto& entry) { return !present.contains(entry.first); });
     bool homeChanged = nodes.isArray() && (nodes.containsObject(Value("myMusic")) || nodes.containsObject(Value("home")));
-    if (fullReset || homeChanged) makeMainMenu(current);
+    // Made anew, the tabs keep what the user sees: the tab chosen with what
+    // it shows, or a screen outside them; only a start's tab still opens.
+    if (fullReset || homeChanged) makeMainMenu(opensAStartTab() ? current : "");
+    closeOutsideEntryThatWentAway();
+}
+
+// A screen opened outside the tabs for an entry that left the tree gives
+// way to the first tab.
+void MainMenuTabs::closeOutsideEntryThatWentAway() {
+    auto opened = openedOutside_.screen.lock();
+    if (!opened || HVMenu::allMenus()[openedOutside_.menuId]) return;
+    openedOutside_ = {};
+    const auto& shown = tabs_.viewControllers();
+    if (tabs_.shownOutsideTabs() == opened.get() && !shown.empty()) tabs_.setSelectedViewController(shown.front());
 }
 
 void MainMenuTabs::storeTabState() {
@@ -341,7 +356,7 @@ void MainMenuTabs::tabBarControllerDidSelectViewController(ViewController&, View
 void MainMenuTabs::takeUsersChoice() {
     AppState::remove("openTab");
     startTab_.clear();
-    openedOutside_.reset();
+    openedOutside_ = {};
 }
 
 // The user's new order: the first tabs' ids, remembered for the next builds.

@@ -41,7 +41,8 @@ public:
     MainMenuTabs& operator=(const MainMenuTabs&) = delete;
 
     // Builds the tabs from the tree and, with a tab to open ("" for none:
-    // the selection stays as it is), selects it (a stored "openTab" wins).
+    // the selection, or a screen outside the tabs, stays as it is), selects
+    // it (a stored "openTab" wins).
     void makeMainMenu(const std::string& openTab);
     // The first build of a start: the tab it opens also stands in for a
     // stored one until the user chooses a tab, so the menu arriving from
@@ -52,7 +53,9 @@ public:
     // The entry's screen; nullptr with the reason in problem.
     std::shared_ptr<ViewController> screenForEntry(const Value& item, std::string& problem);
     std::shared_ptr<Image> findMainMenuIcon(const Value& item);
-    // Nodes that changed, nil after a full reset of the tree.
+    // Nodes that changed, nil after a full reset of the tree. The tabs
+    // made anew keep the one chosen or the screen outside them, unless its
+    // entry went away.
     void announceMenuChanged(const Value& nodes);
     void storeTabState();
     // The tab of the menu id when it is one; nullptr otherwise.
@@ -80,6 +83,10 @@ public:
 
 private:
     Value sortedItems() const;
+    std::string tabToOpen(const std::string& openTab) const;
+    // Whether a stored or a start's tab opens until the user chooses one.
+    bool opensAStartTab() const;
+    void closeOutsideEntryThatWentAway();
     std::shared_ptr<ViewController> nowPlayingScreen() const;
     // The id whose tab is the selected one; "" for none.
     std::string currentTabId() const;
@@ -98,7 +105,12 @@ private:
     std::map<std::string, std::shared_ptr<ViewController>> ownScreens_;
     std::shared_ptr<HVBranntButton> brannt4more_;
     std::string startTab_;
-    std::shared_ptr<NavigationController> openedOutside_;
+    // The entry shown outside the tabs by openEntry while its screen lives.
+    struct OpenedOutside {
+        std::string menuId;
+        std::weak_ptr<ViewController> screen;
+    };
+    OpenedOutside openedOutside_;
     std::shared_ptr<const int> life_ = std::make_shared<const int>(0);
 };
 

@@ -115,28 +115,27 @@ void HVUINoTabBarController::showAlone(const std::shared_ptr<ViewController>& co
     intermediateNavCtrl_->setViewControllers({controller}, false);
 }
 
+// The selected screen keeps its selection wherever it moved, and a screen
+// of no tab stays in front unless it became one; else the same place when
+// the new list has it; else the first tab; the placeholder without tabs.
 void HVUINoTabBarController::setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers, bool) {
     view();
-    if (controllers.empty()) {
-        viewControllers_.clear();
-        hvSelectedIndex_ = kNotFound;
-        menuController_->reloadData();
-        showAlone(dummyChildController_);
-        return;
-    }
-    // The selected screen keeps its selection wherever it moved; else the
-    // same place when the new list has it; else the first tab.
-    size_t index = 0;
-    ViewController* selected = selectedViewController();
+    ViewController* outside = shownOutsideTabs();
+    ViewController* selected = outside ? outside : selectedViewController();
     auto found = std::find_if(controllers.begin(), controllers.end(),
                               [&](const std::shared_ptr<ViewController>& c) { return c.get() == selected; });
+    bool staysOutside = outside && found == controllers.end();
+    size_t index = 0;
     if (selected && found != controllers.end()) {
         index = size_t(found - controllers.begin());
     } else if (hvSelectedIndex_ < controllers.size()) {
         index = hvSelectedIndex_;
     }
     viewControllers_ = std::move(controllers);
+    if (viewControllers_.empty()) hvSelectedIndex_ = kNotFound;
     menuController_->reloadData();
+    if (staysOutside) return;
+    if (viewControllers_.empty()) return showAlone(dummyChildController_);
     setSelectedIndex(index);
 }
 
@@ -175,6 +174,12 @@ void HVUINoTabBarController::setSelectedViewController(const std::shared_ptr<Vie
     // Only an index inside the list has a row to deselect.
     if (hvSelectedIndex_ < viewControllers_.size()) menuController_->deselectRow();
     hvSelectedIndex_ = kNotFound;
+}
+
+ViewController* HVUINoTabBarController::shownOutsideTabs() const {
+    ViewController* shown = shownViewController();
+    bool placeholder = shown == dummyChildController_.get();
+    return hvSelectedIndex_ == kNotFound && !placeholder ? shown : nullptr;
 }
 
 void HVUINoTabBarController::viewWillAppear(bool animated) {

@@ -40,7 +40,9 @@ public:
     // pop is true for the user's choice in the menu.
     void setSelectedIndex(size_t index, bool popIfDuplicate);
     ViewController* selectedViewController() const override;
+    // A screen of no tab is shown alone, with no row selected.
     void setSelectedViewController(const std::shared_ptr<ViewController>& controller) override;
+    ViewController* shownOutsideTabs() const override;
 
     void setupPortraitMode() { layout(false); }
     void setupLandscapeMode() { layout(true); }

@@ -824,6 +824,15 @@ std::vector<std::string> menuColumn(const std::string& tree) {
     return rows;
 }
 
+// The content pane's bar's first line inside it, its title; "" without the bar.
+std::string contentPaneTitle(const std::string& tree) {
+    const std::string bar = "NavigationBar (0 0 784 44)\n";
+    size_t at = tree.find(bar);
+    if (at == std::string::npos) return "";
+    size_t line = at + bar.size();
+    return tree.substr(line, tree.find('\n', line) - line);
+}
+
 // A first start opens on the home menu: the menu column lists a tab per
 // entry of "myMusic" and "home" in weight order, the own ones among the
 // server's, the settings open.
@@ -1100,6 +1109,38 @@ TEST(HovraProgramTest, TheSearchBarSearchesGloballyThenTheLibraryAndPlaysAllSong
     EXPECT_EQ(kitchen->mode, "play");
 }
 
+// The server adds "Recent Searches" to the home menu when the first search
+// of its run is browsed into: the tabs are made anew while the search's
+// Songs load beside them, and the Songs stay in view, now under the new
+// entry in the menu column.
+TEST(HovraProgramTest, TheFirstSearchsSongsStayInViewWhileRecentSearchesJoinsTheMenu) {
+    ScopedDisplay none(nullptr);
+    FakeMusicServer fake;
+    ASSERT_TRUE(startWithRecordedMenus(fake));
+    std::string data = dataDirectory();
+    std::string script = writeScript(
+        data, std::string(kToTheHomeMenu) +
+                  "tap \"Search\"\ntype \"Study\"\nreturn\nwaitshown \"My Music\"\ntap \"My Music\"\n"
+                  "waitshown \"Songs\"\ntap \"Songs\"\nwaitshown \"Study in A\"\nwaitshown \"Recent Searches\"\n"
+                  "tree\nquit\n");
+    Program program(fake, {"--data", data, "--script", script});
+    EXPECT_EQ(program.wait(), 0);
+    std::string log = program.readToEnd();
+    EXPECT_EQ(log.find("script line"), std::string::npos) << log;
+    auto trees = printedTrees(log);
+    ASSERT_EQ(trees.size(), 1u) << log;
+    const std::string& tree = trees[0];
+    // The content pane's bar says "Songs" over the three tracks found.
+    EXPECT_NE(contentPaneTitle(tree).find("Label \"Songs\" ("), std::string::npos) << tree;
+    for (const char* track : {"Study in A", "Study in C", "Study in E"}) {
+        std::optional<std::array<double, 4>> row = windowFrame(tree, track);
+        ASSERT_TRUE(row) << track << tree;
+        EXPECT_GE((*row)[0], 240) << track;  // right of the menu column
+    }
+    std::vector<std::string> column = menuColumn(tree);
+    EXPECT_NE(std::find(column.begin(), column.end(), "Recent Searches"), column.end()) << tree;
+}
+
 // The program as the issue tells it: a first start opens on the tabs, the
 // albums show as covers, each of its album's colour once it arrived, then
 // as a list and as covers again; a long press on a cover shows the album's
@@ -1212,13 +1253,9 @@ TEST(HovraProgramTest, ThePlayersMenusAndTheGlobalSearchOpenWithTheirRows) {
     ASSERT_EQ(trees.size(), std::size(menus)) << log;
     for (size_t shown = 0; shown < trees.size(); ++shown) {
         SCOPED_TRACE(menus[shown].title);
-        // The content pane's bar, its title the first line inside it.
-        const std::string bar = "NavigationBar (0 0 784 44)\n";
-        size_t at = trees[shown].find(bar);
-        ASSERT_NE(at, std::string::npos) << trees[shown];
-        size_t line = at + bar.size();
-        std::string title = trees[shown].substr(line, trees[shown].find('\n', line) - line);
-        EXPECT_NE(title.find("Label \"" + std::string(menus[shown].title) + "\" ("), std::string::npos) << trees[shown];
+        EXPECT_NE(contentPaneTitle(trees[shown]).find("Label \"" + std::string(menus[shown].title) + "\" ("),
+                  std::string::npos)
+            << trees[shown];
         EXPECT_EQ(trees[shown].find("[SERVER]"), std::string::npos) << trees[shown];
     }
 }

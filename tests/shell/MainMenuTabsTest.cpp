@@ -6,6 +6,7 @@
 #include "Classes/appstate/MainMenuIcons.h"
 #include "Classes/appstate/OwnMenuEntries.h"
 #include "Classes/views/HVBranntButton.h"
+#include "Classes/views/HVUINoTabBarController.h"
 #include "Platform/Image/Image.h"
 #include "Platform/UI/BarButtonItem.h"
 #include "Platform/UI/Control.h"
@@ -44,7 +45,8 @@ Value entry(const std::string& id, const std::string& node, const std::string& t
 // The captured home menu on the fake server for Kitchen, the own entries of
 // a start and of a music server, the library screens of this issue
 // registered (playlists, the music folder, radios, podcasts, favourites and
-// help are not), and the tabs on the platform's tab controller.
+// help are not), and the tabs on the platform's tab controller, or in the
+// menu column where a test says.
 class MainMenuTabsTest : public MenuTest {
 protected:
     void SetUp() override {
@@ -62,8 +64,10 @@ protected:
     void TearDown() override {
         listening.reset();
         home.reset();
-        // The local player's address is stored too.
-        for (const char* key : {"openTab", "tabOrder", "MAC", "webBookmarks", "useHovraFacebook", "facebookOnHome"})
+        // The local player's address is stored too, and it as the current
+        // player, which the next test's server would wait for.
+        for (const char* key : {"openTab", "tabOrder", "MAC", "currentPlayer", "webBookmarks", "useHovraFacebook",
+                                "facebookOnHome"})
             HovraAppAppDelegate::removeAppStateForKey(Value(key));
         ViewControllerRegistry::resetForTesting();
         MenuTest::TearDown();
@@ -83,23 +87,30 @@ protected:
         ASSERT_TRUE(quiet());
     }
     std::shared_ptr<ViewController> sharedTab(const std::string& title) const {
-        for (const auto& tab : tabs->viewControllers())
+        for (const auto& tab : side->viewControllers())
             if (tab->tabBarItem().title == title) return tab;
         return nullptr;
     }
     std::vector<std::string> titles() const {
         std::vector<std::string> shown;
-        for (const auto& tab : tabs->viewControllers()) shown.push_back(tab->tabBarItem().title);
+        for (const auto& tab : side->viewControllers()) shown.push_back(tab->tabBarItem().title);
         return shown;
     }
     ViewController* tabTitled(const std::string& title) const {
-        for (const auto& tab : tabs->viewControllers())
+        for (const auto& tab : side->viewControllers())
             if (tab->tabBarItem().title == title) return tab.get();
         return nullptr;
     }
     std::string selectedTitle() const {
-        ViewController* selected = tabs->selectedViewController();
+        ViewController* selected = side->selectedViewController();
         return selected ? selected->tabBarItem().title : "";
+    }
+    // The tabs in the menu column instead, which shows screens outside them too.
+    void onTheMenuColumn() {
+        column = std::make_shared<HVUINoTabBarController>();
+        home = std::make_unique<MainMenuTabs>(*column, [this] { return nowPlaying; }, false);
+        follower.tabs = home.get();
+        side = column.get();
     }
     // The server's entries under "home" beside the own ones, for many tabs.
     void addHomeEntries(int count) {
@@ -110,6 +121,8 @@ protected:
     }
 
     std::shared_ptr<TabBarController> tabs = std::make_shared<TabBarController>();
+    std::shared_ptr<HVUINoTabBarController> column;
+    TabContainer* side = tabs.get();
     std::shared_ptr<ViewController> nowPlaying;
     std::unique_ptr<MainMenuTabs> home;
     TreeToTabs follower;
@@ -486,6 +499,66 @@ TEST_F(MainMenuTabsTest, MenuChangesRebuildTheTabsKeepingTheCurrentOne) {
     ASSERT_TRUE(runUntil([&] { return tabTitled("Albums") != nullptr; }));
     EXPECT_TRUE(oldTab.expired());
     EXPECT_EQ(dynamic_cast<NavigationController*>(tabTitled("Albums"))->topViewController(), albumsScreen);
+}
+
+// Among few tabs too, a menu change keeps the tab the user chose with the
+// levels it opened; once its entry went away, the first tab shows.
+TEST_F(MainMenuTabsTest, AMenuChangeAmongFewTabsKeepsTheTabChosen) {
+    addHomeEntries(1);
+    home->makeMainMenu("");
+    tabs->view();
+    std::dynamic_pointer_cast<Control>(tabs->tabBar().subviews()[2])->sendActionsForControlEvents(TouchUpInside);
+    ASSERT_EQ(selectedTitle(), "Genres");
+    auto* genres = dynamic_cast<NavigationController*>(tabTitled("Genres"));
+    genres->pushViewController(std::make_shared<StubScreen>("Deeper"), false);
+
+    HVMenu::removeMenuItem(entry("extra0", "home", "", Value()));
+    home->announceMenuChanged(Value::array({"home"}));
+    ASSERT_EQ(titles().size(), 5u);
+    EXPECT_EQ(selectedTitle(), "Genres");
+    EXPECT_EQ(genres->viewControllers().size(), 2u);
+
+    HovraMenuItems::removeHovraMenuItems(HovraMenuItems::Genres);
+    home->announceMenuChanged(Value::array({"myMusic"}));
+    EXPECT_FALSE(tabTitled("Genres"));
+    EXPECT_EQ(selectedTitle(), "Artists");
+}
+
+// In the menu column a screen shown outside the tabs, as the global
+// search's, stays in front with the levels it opened while the tabs are
+// made anew, also while a start's tab waits to open.
+TEST_F(MainMenuTabsTest, AMenuChangeKeepsTheScreenOutsideTheTabs) {
+    onTheMenuColumn();
+    loadCapturedMenu();
+    home->makeStartMenu("settings");
+    auto search = std::make_shared<NavigationController>(std::make_shared<StubScreen>("Search"));
+    column->setSelectedViewController(search);
+    search->pushViewController(std::make_shared<StubScreen>("Songs"), false);
+
+    push(FakeMenus::recentSearchesEntries(), "add");
+    ASSERT_TRUE(runUntil([&] { return tabTitled("Recent Searches") != nullptr; }));
+    EXPECT_EQ(column->shownOutsideTabs(), search.get());
+    EXPECT_EQ(search->viewControllers().size(), 2u);
+    EXPECT_EQ(selectedTitle(), "");
+}
+
+// A screen opened outside the tabs for an entry stays while other entries
+// go, and gives way to the first tab once its own entry left the tree.
+TEST_F(MainMenuTabsTest, AScreenOpenedOutsideTheTabsGoesWithItsEntry) {
+    onTheMenuColumn();
+    loadCapturedMenu();
+    home->makeMainMenu("");
+    ASSERT_EQ(home->openEntry("settingsSleep"), "");
+    ViewController* sleep = column->shownOutsideTabs();
+    ASSERT_TRUE(sleep);
+
+    push(Value::array({entry("myMusicRandomAlbums", "myMusic", "Random Albums", Value(21))}), "remove");
+    ASSERT_TRUE(runUntil([&] { return !tabTitled("Random Albums"); }));
+    EXPECT_EQ(column->shownOutsideTabs(), sleep);
+
+    push(Value::array({entry("settingsSleep", "settings", "Sleep", Value(65))}), "remove");
+    ASSERT_TRUE(runUntil([&] { return !column->shownOutsideTabs(); }));
+    EXPECT_EQ(selectedTitle(), kCapturedTabs.front());
 }
 
 // A full reset pops every tab to its root and enters the own entries again.

@@ -113,6 +113,10 @@ TEST_F(NoTabBarControllerTest, ANewListKeepsTheSelectionByIdentityElseIndexElseT
     EXPECT_EQ(container->selectedViewController(), nullptr);
     EXPECT_EQ(container->selectedIndex(), HVUINoTabBarController::kNotFound);
     EXPECT_NE(container->shownViewController(), nullptr);  // the placeholder
+    EXPECT_EQ(container->shownOutsideTabs(), nullptr);
+    // Tabs again: the placeholder gives way to the first.
+    container->setViewControllers(asList(tabs));
+    EXPECT_EQ(container->selectedViewController(), tabs[0].get());
 }
 
 // A tab's icon shows beside its title in the menu column.
@@ -288,6 +292,19 @@ TEST_F(NoTabBarControllerTest, AScreenFromOutsideTheListIsShownWithNoRowSelected
     EXPECT_EQ(container->shownViewController(), outside.get());
     container->setSelectedViewController(tabs[0]);
     EXPECT_EQ(container->menuController().selectedRow(), 0);
+
+    // A new list leaves it in front, no row selected, also an empty one;
+    // a list that holds it selects its tab.
+    container->setSelectedViewController(outside);
+    for (const auto& list : {std::vector<std::shared_ptr<ViewController>>{tabs[1], tabs[0]},
+                             std::vector<std::shared_ptr<ViewController>>{}}) {
+        container->setViewControllers(list);
+        EXPECT_EQ(container->shownOutsideTabs(), outside.get()) << list.size();
+        EXPECT_EQ(container->menuController().selectedRow(), HVUISplitMenuMenuController::kNoRow) << list.size();
+    }
+    container->setViewControllers({tabs[0], outside});
+    EXPECT_EQ(container->selectedIndex(), 1u);
+    EXPECT_EQ(container->shownOutsideTabs(), nullptr);
 }
 
 struct LayoutCase {

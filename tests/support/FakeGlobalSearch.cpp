@@ -13,6 +13,7 @@ namespace hv {
 namespace {
 
 constexpr const char* kFeed = "globalsearch";
+constexpr const char* kCommand = "globalsearch items";
 
 struct SearchKind {
     const char* text;
@@ -102,6 +103,13 @@ Value FakeGlobalSearch::answer(const FakeLibraryRequest& request) const {
     if (!read) return Value::dictionary({{"count", 0}});
     const auto& [term, level] = *read;
     return level == 0 ? kinds(request, itemId, term) : hits(request, level - 1, term);
+}
+
+bool FakeGlobalSearch::keepsTheSearch(const FakeCommand& command) {
+    auto request = FakeLibraryRequest::read(command);
+    if (!request || request->command != kCommand) return false;
+    auto read = readItemId(request->param("item_id"));
+    return read && read->second > 0;
 }
 
 Value FakeGlobalSearch::searchOf(const std::string& term) const {

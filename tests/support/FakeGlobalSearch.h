@@ -32,6 +32,9 @@ public:
     explicit FakeGlobalSearch(const FakeLibraryIndex& index) : index_(index) {}
 
     Value answer(const FakeLibraryRequest& request) const;
+    // Whether the command browses into a level of a search's hits, which
+    // makes the server keep the search among its recent ones.
+    static bool keepsTheSearch(const FakeCommand& command);
 
 private:
     Value top(const FakeLibraryRequest& request, const std::string& term) const;

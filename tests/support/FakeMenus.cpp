@@ -7,6 +7,7 @@
 #include "tests/support/FakeImages.h"
 #include "tests/support/FakeLibraryQueries.h"
 #include "tests/support/FakeMusicServer.h"
+#include "tests/support/TestData.h"
 
 namespace hv {
 
@@ -66,6 +67,11 @@ Value FakeMenus::podcastEntry() {
                               {"text", "Podcasts"},
                               {"weight", 45},
                               {"actions", Value::dictionary({{"go", go}})}});
+}
+
+Value FakeMenus::recentSearchesEntries() {
+    Value pushed = readTestJSON("recent-searches/first-search.json").lastObject()["body"].objectAtIndex(0);
+    return pushed["data"].objectAtIndex(1);
 }
 
 Value FakeMenus::controlItems(const Value& mainMenuEntries) {

@@ -16,7 +16,7 @@ class FakeMusicServer;
 // with reply data and paged by their start and size words as the real server
 // does, and pushes on the clients' "menustatus" subscriptions. The replies
 // come from tests/data (menu-replies.json, jsonrpc-menu-direct.json,
-// jsonrpc-contextmenu-menu-album.json). Any thread, as the server's own
+// jsonrpc-contextmenu-menu-album.json, recent-searches/first-search.json). Any thread, as the server's own
 // methods.
 class FakeMenus {
 public:
@@ -59,6 +59,11 @@ public:
     // "actions": {"go": {"cmd": ["podcast", "items"], "player": 0,
     // "params": {"menu": "podcast"}}}}; FakePlugin::podcasts() answers it.
     static Value podcastEntry();
+    // The entries a server adds to a player's home menu when it keeps the
+    // first search of its run: "Recent Searches" under "home"
+    // (homeSearchRecent) and under "myMusicSearch" (myMusicSearchRecent),
+    // as recent-searches/first-search.json recorded their push.
+    static Value recentSearchesEntries();
     // Commands that begin with the words answer the control rows; the
     // commands their actions send ("mixer bass", "alarm ...") answer {}.
     void serveControlMenu(const std::vector<std::string>& words, const Value& mainMenuEntries);

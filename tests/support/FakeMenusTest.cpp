@@ -458,6 +458,56 @@ TEST_F(FakeMenusTest, MainMenuIsPushedOnMenuStatusAsCaptured) {
     EXPECT_TRUE(noPlayer.closedWithoutBytes());
 }
 
+// The first browse into a search's hits adds "Recent Searches" to the
+// player's home menu as recorded, once a run: the search and its first
+// level add nothing, nor do later searches; a restarted server adds it again.
+TEST_F(FakeMenusTest, TheFirstSearchBrowsedIntoAddsRecentSearchesOnceARun) {
+    Value recordedPush = capture("recent-searches/first-search").lastObject()["body"].objectAtIndex(0);
+    // A row's level, asked as the recorded queries ask.
+    auto open = [&](const Value& row) {
+        Value words = row["actions"]["go"]["cmd"].deepCopy();
+        for (Value word : {Value(0), Value(100), Value("item_id:" + row["actions"]["go"]["params"]["item_id"].string()),
+                           Value("menu:globalsearch"), Value("useContextMenu:1"), Value("userInterfaceIdiom:Hovra")})
+            words.addObject(word);
+        return menuLevel(words);
+    };
+    auto myMusicOf = [&](const std::string& term) {
+        Value top = menuLevel(Value::array({"globalsearch", "items", 0, 100, "menu:globalsearch", "search:" + term,
+                                            "useContextMenu:1", "userInterfaceIdiom:Hovra"}));
+        return open(top["item_loop"].objectAtIndex(0));
+    };
+    // A push of the test's own: whatever came on the stream before it was pushed first.
+    auto pushedBeforeAMark = [&](RawClient& stream) {
+        Value mark = Value::array({Value::dictionary({{"id", "mark"}, {"node", "home"}})});
+        EXPECT_EQ(FakeMenus(server).pushMenuStatus(Kitchen, mark, "add"), 1);
+        Value next = nextMessage(stream);
+        return next["data"].objectAtIndex(1) != mark;
+    };
+
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        if (run > 0) {
+            ASSERT_TRUE(server.restart());
+        }
+        RawClient connection(server.port()), stream(server.port());
+        std::string clientId = subscribe(connection, stream, "cometd-slim-subscribe-menustatus");
+        Value kinds = myMusicOf("Study");
+        EXPECT_FALSE(pushedBeforeAMark(stream));
+        Value songs = open(kinds["item_loop"].lastObject());
+        EXPECT_EQ(texts(songs), Value::array({"Study in A", "Study in C", "Study in E"}));
+        Value pushed = nextMessage(stream);
+        expectSameShape(pushed, recordedPush);
+        EXPECT_EQ(pushed["channel"].stringValue(), "/" + clientId + "/slim/menustatus/" + Kitchen);
+        Value data = recordedPush["data"].deepCopy();
+        data.replaceObjectAtIndex(3, Kitchen);
+        EXPECT_EQ(pushed["data"], data);
+
+        open(kinds["item_loop"].lastObject());
+        open(myMusicOf("Square")["item_loop"].objectAtIndex(0));
+        EXPECT_FALSE(pushedBeforeAMark(stream));
+    }
+}
+
 TEST_F(FakeMenusTest, MainMenuIconsAreServedAsPictures) {
     FakeMenus(server).serveMainMenu(capture("jsonrpc-menu-direct")["reply"]["result"]["item_loop"]);
     for (const char* path : {"/plugins/ExtendedBrowseModes/html/randomalbums.png", "/html/images/artists.png"}) {

@@ -13,13 +13,16 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "Classes/JSON/NSObject_ZBJSON.h"
 #include "Classes/JSON/NSString_ZBJSON.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Crypto.h"
 #include "Platform/Foundation/Log.h"
+#include "tests/support/FakeGlobalSearch.h"
 #include "tests/support/FakeHttpResponses.h"
+#include "tests/support/FakeMenus.h"
 #include "tests/support/FakePlayerMenus.h"
 
 namespace hv {
@@ -101,7 +104,10 @@ FakeMusicServer::FakeMusicServer()
         if (command.word(1) == "playlist")
             if (auto entries = library_.pluginEntries(command))
                 return players_.playlistControl(asPlaylistControl(command, command.word(2)), *entries);
-        if (auto reply = library_.answer(command)) return *reply;
+        if (auto reply = library_.answer(command)) {
+            if (FakeGlobalSearch::keepsTheSearch(command)) keepSearch(command.playerId);
+            return *reply;
+        }
         // Without the library a favourite is answered and kept nowhere.
         if (command.startsWith({"favorites", "add"})) return FakeReply::result(Value::dictionary());
         if (command.startsWith({"jiveblankcommand"})) return FakeReply::result(Value::dictionary());
@@ -125,6 +131,15 @@ FakeReply FakeMusicServer::playSearchedTracks(const FakeCommand& command, const 
     if (reply.kind() != FakeReply::Kind::Result) return reply;
     bool loads = verb == "play" || verb == "load";
     return FakeReply::result(loads ? Value::dictionary({{"index", 0}}) : Value::dictionary());
+}
+
+// The first search kept in a run adds "Recent Searches" to the player's
+// home menu, pushed after the reply that kept it; later ones add nothing.
+void FakeMusicServer::keepSearch(const std::string& playerId) {
+    if (std::exchange(searchKept_, true)) return;
+    runOnServerLater([this, playerId] {
+        FakeMenus(*this).pushMenuStatus(playerId, FakeMenus::recentSearchesEntries(), "add");
+    });
 }
 
 // A link becomes a remote stream titled with the link, answered as a
@@ -323,6 +338,7 @@ void FakeMusicServer::closeEverything() {
     held_.clear();
     cometd_.forgetAll();
     players_.serverStopped();
+    searchKept_ = false;
 }
 
 void FakeMusicServer::connectionClosed(FakeHttpConnection& connection) {

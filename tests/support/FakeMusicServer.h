@@ -171,7 +171,10 @@ public:
     // "playlist", play|load|add|insert, "item_id:<id>"] with its audio
     // items (FakePlugin), and "playlist playtracks|loadtracks|addtracks|
     // inserttracks" with the tracks its search words name
-    // (FakeLibrary::searchedEntries).
+    // (FakeLibrary::searchedEntries). The first browse into a global
+    // search's hits since the start pushes "Recent Searches" on the
+    // player's menu status (FakeMenus::recentSearchesEntries), as a server
+    // does when it keeps the first search of its run.
     FakeLibrary& library() { return library_; }
 
     // --- The library scanner (FakeRescan.h): its commands answer before
@@ -286,6 +289,7 @@ private:
     void handleJsonRpc(FakeHttpConnection& connection, const FakeHttpRequest& request);
     FakeReply playSearchedTracks(const FakeCommand& command, const std::string& verb);
     FakeReply playLink(const FakeCommand& command, const std::string& verb);
+    void keepSearch(const std::string& playerId);
     void handleCometd(FakeHttpConnection& connection, const FakeHttpRequest& request);
     bool holds(const FakeHttpRequest& request) const;
     // Takes that held exchange out and ends it so; false when none is held
@@ -320,6 +324,8 @@ private:
     FakePlayerModel players_;
     FakeLibrary library_;
     FakeRescan rescan_;
+    // A search was kept since the start: "Recent Searches" is in the home menu.
+    bool searchKept_ = false;
     std::vector<FakeHttpRequest> requests_;
     std::vector<FakeBayeuxMessage> messages_;
     std::optional<BasicAuth> auth_;
