@@ -74,6 +74,7 @@ protected:
         advance(1.0, 0.1);
         delegate.reset();
         SharedApplication::shared().setIdleTimerDisabled(false);
+        Device::currentDevice().setProximityMonitoringEnabled(false);
         ViewControllerRegistry::resetForTesting();
         ServerTest::TearDown();
     }
