@@ -225,7 +225,9 @@ TEST_F(FakeMenusTest, WhatAServerDoesForAPlayerOnlyIsRefusedWithoutOneAsRecorded
             if (!delivered) continue;
             Value data = nextMessage(stream)["data"];
             ASSERT_TRUE(data.isDictionary());
-            if (!libraryMade.count(name)) EXPECT_EQ(texts(data), texts(delivered));
+            if (!libraryMade.count(name)) {
+                EXPECT_EQ(texts(data), texts(delivered));
+            }
         }
     }
 }
