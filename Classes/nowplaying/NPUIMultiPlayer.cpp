@@ -510,6 +510,8 @@ void NPUIMultiPlayer::askForHelpOnce() {
     if (AppState::get(Value(MultiPlayerScreens::kHelpKey)).str() != "1.0") help_.schedule(kHelpDelay);
 }
 
+void NPUIMultiPlayer::resetClassStateForTesting() { multiPlayerHelpAsked = false; }
+
 void NPUIMultiPlayer::showSplashHelp() {
     SharedScreens* shared = SharedScreens::installed();
     HVUINoTabBarController* tabs = shared ? shared->tabBarController() : nullptr;

@@ -138,6 +138,8 @@ public:
     void toggleServerDisplay(Control& sender);
     bool showsServers() const { return showServers_; }
     void showSplashHelp();
+    // Forgets that a page asked for the help overlay, as a new run does.
+    static void resetClassStateForTesting();
 
     // ---- events ----
 

@@ -52,10 +52,9 @@ protected:
     void TearDown() override {
         for (const char* key : {"partyModeEnabled", "playNext", "autoNowPlaying", "inhibitPushout"})
             AppState::remove(Value(key));
-        for (const char* name : {"StubScreen", "StubModal"}) {
-            ViewControllerRegistry::registerRootMaker(name, nullptr);
-            ViewControllerRegistry::registerDataMaker(name, nullptr);
-        }
+        // The screens a test registered by class name, its stand-ins and
+        // the browse screens, go with it.
+        ViewControllerRegistry::resetForTesting();
         ListScreenTest::TearDown();
     }
 

@@ -72,8 +72,12 @@ protected:
         connect();
     }
     void TearDown() override {
-        HVPlayer::resetClassStateForTesting();
+        // Gone before the fresh-run reset: kept, its status replies in the
+        // loop's last turn would make it current again and register its
+        // players, dangling once the test ends.
+        server.reset();
         ServerTest::TearDown();
+        HVPlayer::resetClassStateForTesting();
         fake.stop();
     }
     void connect() {

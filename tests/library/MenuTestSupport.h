@@ -51,9 +51,6 @@ protected:
         HVPlayer::setCurrentPlayer(HVPlayer::findPlayer(kKitchen));
     }
     void TearDown() override {
-        // Stored settings outlive the test when the tests share a process.
-        for (const char* key : {"partyModeEnabled", "partyModeIgnoreItems"})
-            AppState::remove(Value(key));
         HVMenu::resetClassStateForTesting();
         ServerTest::TearDown();
         // After the loop's last turn, whose status replies would register

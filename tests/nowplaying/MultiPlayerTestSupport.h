@@ -72,6 +72,7 @@ protected:
     void TearDown() override {
         PadTest::TearDown();
         MPBase::resetClassStateForTesting();
+        NPUIMultiPlayer::resetClassStateForTesting();
         other.stop();
     }
 

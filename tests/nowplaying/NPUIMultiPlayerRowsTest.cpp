@@ -375,7 +375,7 @@ TEST_F(NPUIMultiPlayerRowsTest, HelpIsAskedForOnceARunWaitingForAModalScreenToGo
     EXPECT_TRUE(screens.asked.empty()) << "not over another modal screen";
     shared.tabs->dismissModalViewControllerAnimated(false);
     advance(0.5);
-    EXPECT_EQ(screens.asked, std::vector<std::string>{"help:"});
+    ASSERT_EQ(screens.asked, std::vector<std::string>{"help:"});
     EXPECT_EQ(shared.tabs->modalViewController(), screens.last);
     EXPECT_EQ(screens.last->modalPresentationStyle(), ModalPresentationStyle::FormSheet);
 

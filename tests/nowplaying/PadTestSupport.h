@@ -47,6 +47,9 @@ protected:
         NowPlayingViewController::resetClassStateForTesting();
         HVSyncedPlaylist::resetClassStateForTesting();
         HVPlayer::resetClassStateForTesting();
+        // Gone before the fresh-run reset: kept, a status in the loop's last
+        // turn would make it current again, dangling once the test ends.
+        server.reset();
         ServerTest::TearDown();
         fake.stop();
     }

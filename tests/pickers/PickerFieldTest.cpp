@@ -28,8 +28,11 @@ protected:
         Value info;
     };
     void TearDown() override {
-        // Gone before the fixture's last steps of the clock: a field's
-        // picker goes half a second after the field.
+        // The editing ends first: the keyboard is the process's, and would
+        // stay shown into the next test. Gone before the fixture's last
+        // steps of the clock: a field's picker goes half a second after the
+        // field.
+        window->endEditing(true);
         for (auto& field : fields) field->removeFromSuperview();
         fields.clear();
         observers.clear();

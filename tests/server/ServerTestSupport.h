@@ -9,6 +9,7 @@
 #include "Classes/appstate/AppDelegate.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "tests/support/EmptyUserDefaults.h"
 #include "tests/support/Patience.h"
 
 namespace hv {
@@ -27,6 +28,9 @@ protected:
         RunLoop::main().drain();
         RunLoop::main().discardPending();
         Clock::install(nullptr);
+        // Emptied at the end, not the start: derived fixtures store their
+        // settings before this SetUp runs.
+        emptyUserDefaults();
     }
     // Advances the clock by steps and turns the main loop, so timers fire
     // in order and sockets keep working.

@@ -13,6 +13,7 @@
 #include "Platform/UI/SearchBar.h"
 #include "Platform/UI/SharedApplication.h"
 #include "Platform/UI/View.h"
+#include "Platform/UI/ViewControllerRegistry.h"
 #include "Platform/UI/ViewDriver.h"
 #include "Platform/UI/Window.h"
 #include "StandInSearchScreens.h"
@@ -67,8 +68,14 @@ class LaunchTest : public ServerTest {
 protected:
     void TearDown() override {
         if (delegate) delegate->waitForThreads();
+        // Transitions still under way end while the window exists: the
+        // process's animator, its timer dropped with the loop's at the end,
+        // would stay busy into the next test.
+        advance(1.0, 0.1);
         delegate.reset();
         SharedApplication::shared().setIdleTimerDisabled(false);
+        Device::currentDevice().setProximityMonitoringEnabled(false);
+        ViewControllerRegistry::resetForTesting();
         ServerTest::TearDown();
     }
     void launch() {

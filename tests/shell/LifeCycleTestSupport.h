@@ -70,6 +70,9 @@ protected:
     }
     void TearDown() override {
         application().setDelegate(nullptr);
+        // The application object is the process's: the next test launches
+        // it in the foreground, as a program starts.
+        application().enterForeground();
         // Each wake but the launch's runs the preferences again, which asks
         // the main thread on the way.
         int runs = int(log.count("wake App")) - int(log.count("wake App RC")) - 1;

@@ -139,6 +139,9 @@ TEST(SearchRoutingTest, TheModeTheServiceAndTheCapabilityChooseTheSearch) {
 class SharedScreensTest : public ServerTest {
 protected:
     void TearDown() override {
+        // A popover's transition ends while its window exists: the
+        // process's animator would stay busy into the next test.
+        advance(1.0);
         delegate.reset();
         RunLoop::main().drain();
         ServerTest::TearDown();

@@ -29,6 +29,8 @@ protected:
         driver = std::make_unique<ViewDriver>(delegate->window(), [this](TimeInterval t) { advance(t, 0.05); });
     }
     void TearDown() override {
+        // The prompt's sheet ends its transition while its window exists.
+        advance(1.0, 0.05);
         driver.reset();
         HovraAppAppDelegate::setAppDelegate(nullptr);
         delegate.reset();

@@ -9,6 +9,7 @@
 #include "Platform/UI/NavigationBar.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/SearchBar.h"
+#include "Platform/UI/ViewControllerRegistry.h"
 #include "StandInSearchScreens.h"
 #include "tests/server/ServerTestSupport.h"
 #include "tests/support/FakeAccountService.h"
@@ -22,6 +23,7 @@ protected:
     void TearDown() override {
         delegate.reset();
         RunLoop::main().drain();
+        ViewControllerRegistry::resetForTesting();
         ServerTest::TearDown();
     }
     // The screen the bar's typing goes to now.
@@ -165,10 +167,6 @@ protected:
         if (HasFatalFailure()) return;
         BrowseScreens::registerAll();
         delegate->initSearchMenus();
-    }
-    void TearDown() override {
-        SearchBarRoutingTest::TearDown();
-        for (const char* name : {"BVSearchPad", "BVGlobalSearchPad"}) ViewControllerRegistry::registerRootMaker(name, nullptr);
     }
     // The first word of a command the server got since its records were
     // cleared, waited for up to the timeout.

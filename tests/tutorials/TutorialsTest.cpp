@@ -27,6 +27,7 @@
 #include "Platform/UI/TextView.h"
 #include "Platform/UI/ViewRenderer.h"
 #include "tests/UI/UITestSupport.h"
+#include "tests/support/EmptyUserDefaults.h"
 
 namespace hv {
 namespace {
@@ -36,6 +37,7 @@ protected:
     void SetUp() override {
         DrivenUITest::SetUp();
         AppState::resetForTesting();
+        emptyUserDefaults();
         presenter = std::make_shared<NavigationController>(std::make_shared<ViewController>());
         presenter->view().setFrame(window->bounds());
         window->addSubview(presenter->viewPointer());
