@@ -369,6 +369,9 @@ bool HovraScript::execute(const std::string& line) {
     } else if (command == "tap") {
         View* view = findNamed(arguments, text);
         if (view && !driver_.tap(*view)) fail("cannot tap \"" + text + "\": " + driver_.problem());
+    } else if (command == "rightclick") {
+        View* view = findNamed(arguments, text);
+        if (view && !driver_.rightClick(*view)) fail("cannot right-click \"" + text + "\": " + driver_.problem());
     } else if (command == "doubletap") {
         return doubleTap(arguments, text);
     } else if (command == "longpress") {

@@ -20,7 +20,8 @@ class Window;
 // person would: `tree` (prints the view tree), `tap "label"` (by label,
 // else by shown text; a path `"a" > "b"` names b inside a, wherever a
 // label is taken), `doubletap "label"` (two taps 0.1 s apart), `longpress
-// "label"` (held 1 s) or `longpress "label" SECONDS`, `pinch "label"
+// "label"` (held 1 s) or `longpress "label" SECONDS`, `rightclick "label"`
+// (what a long press there opens, at once, and no tap), `pinch "label"
 // SCALE` (two fingers spread, or closed, to that scale), `slide "label" VALUE` (the slider's thumb dragged
 // to the value and let go there), `key NAME` (a media key, as the desktop
 // names it: XF86AudioPlay, XF86AudioRaiseVolume, ...), `swipe left|right

@@ -117,24 +117,19 @@ void HVNowPlayingScreenSaver::makeOverlays(View& main) {
 }
 
 void HVNowPlayingScreenSaver::makeTopOverlay() {
-    double width = Screen::mainScreen().bounds().width();
-    topOverlay_ = std::make_shared<View>(Rect{0, 0, width, kTopOverlayHeight});
-    topOverlay_->setAutoresizingMask(FlexibleWidth | FlexibleBottomMargin);
+    topOverlay_ = std::make_shared<View>(overlayFrame(0, kTopOverlayHeight));
+    topOverlay_->setAutoresizingMask(FlexibleLeftMargin | FlexibleRightMargin | FlexibleBottomMargin);
     closeButton_ = saverButton({10, 28, 80, 36}, StringTable::text("DONE", "Done"), nullptr);
     ratingStars_ = std::make_shared<NPUIStars>();
     Size stars = ratingStars_->frame().size;
-    ratingStars_->setFrame({(width - stars.width) / 2, 31, stars.width, stars.height});
-    ratingStars_->setAutoresizingMask(FlexibleLeftMargin | FlexibleRightMargin);
+    ratingStars_->setFrame({(kSquare - stars.width) / 2, 31, stars.width, stars.height});
     ratingStars_->setInverted(true);
-    playersButton_ = saverButton({width - 200, 28, 90, 36}, StringTable::text("PLAYERS", "Players"), nullptr);
-    playlistButton_ = saverButton({width - 100, 28, 90, 36}, StringTable::text("PLAYLIST", "Playlist"), nullptr);
+    playersButton_ = saverButton({kSquare - 200, 28, 90, 36}, StringTable::text("PLAYERS", "Players"), nullptr);
+    playlistButton_ = saverButton({kSquare - 100, 28, 90, 36}, StringTable::text("PLAYLIST", "Playlist"), nullptr);
     // The texts run the whole width under the buttons and the stars.
-    track_ = saverLabel({20, 72, width - 40, 26}, 22, true, TextAlignment::Center);
-    artist_ = saverLabel({20, 98, width - 40, 20}, 17, false, TextAlignment::Center);
-    album_ = saverLabel({20, 118, width - 40, 20}, 17, false, TextAlignment::Center);
-    for (View* centred : {track_.get(), artist_.get(), album_.get()}) centred->setAutoresizingMask(FlexibleWidth);
-    for (View* right : {static_cast<View*>(playersButton_.get()), static_cast<View*>(playlistButton_.get())})
-        right->setAutoresizingMask(FlexibleLeftMargin);
+    track_ = saverLabel({20, 72, kSquare - 40, 26}, 22, true, TextAlignment::Center);
+    artist_ = saverLabel({20, 98, kSquare - 40, 20}, 17, false, TextAlignment::Center);
+    album_ = saverLabel({20, 118, kSquare - 40, 20}, 17, false, TextAlignment::Center);
     for (const std::shared_ptr<View>& view :
          std::initializer_list<std::shared_ptr<View>>{closeButton_, ratingStars_, playersButton_, playlistButton_,
                                                       track_, artist_, album_})
@@ -144,36 +139,35 @@ void HVNowPlayingScreenSaver::makeTopOverlay() {
 // Three rows: the position with its times; repeat and shuffle, the
 // transport and the volume; the player's name and the track count.
 void HVNowPlayingScreenSaver::makeBottomOverlay() {
-    Rect screen = Screen::mainScreen().bounds();
-    double width = screen.width();
-    double top = screen.height() - kBottomOverlayHeight;
-    bottomOverlay_ = std::make_shared<View>(Rect{0, top, width, kBottomOverlayHeight});
-    bottomOverlay_->setAutoresizingMask(FlexibleWidth | FlexibleTopMargin);
+    bottomOverlay_ =
+        std::make_shared<View>(overlayFrame(Screen::mainScreen().bounds().height() - kBottomOverlayHeight,
+                                            kBottomOverlayHeight));
+    bottomOverlay_->setAutoresizingMask(FlexibleLeftMargin | FlexibleRightMargin | FlexibleTopMargin);
     elapsed_ = saverLabel({120, 4, 70, 30}, 15, true, TextAlignment::Right);
-    progressBar_ = std::make_shared<NPUIProgressSliderPad>(Rect{200, 4, width - 400, 30});
-    progressBar_->setAutoresizingMask(FlexibleWidth);
-    duration_ = saverLabel({width - 190, 4, 70, 30}, 15, true, TextAlignment::Left);
-    duration_->setAutoresizingMask(FlexibleLeftMargin);
+    progressBar_ = std::make_shared<NPUIProgressSliderPad>(Rect{200, 4, kSquare - 400, 30});
+    duration_ = saverLabel({kSquare - 190, 4, 70, 30}, 15, true, TextAlignment::Left);
     repeatButton_ = std::make_shared<NPUIMultiStateButton>(Rect{30, 52, 48, 48});
     shuffleButton_ = std::make_shared<NPUIMultiStateButton>(Rect{90, 52, 48, 48});
-    makeTransport(width);
-    makeVolumeSteps(width);
+    makeTransport();
+    makeVolumeSteps();
     playerName_ = saverLabel({30, 114, 300, 22}, 15, false, TextAlignment::Left);
-    xOfY_ = saverLabel({width - 330, 114, 300, 22}, 15, false, TextAlignment::Right);
-    xOfY_->setAutoresizingMask(FlexibleLeftMargin);
+    xOfY_ = saverLabel({kSquare - 330, 114, 300, 22}, 15, false, TextAlignment::Right);
     for (const std::shared_ptr<View>& view : std::initializer_list<std::shared_ptr<View>>{
              elapsed_, progressBar_, duration_, repeatButton_, shuffleButton_, transport_, volumeDown_, volumeSlider_,
              volumeUp_, playerName_, xOfY_})
         bottomOverlay_->addSubview(view);
 }
 
-// Previous, play and next stand in a box of their own that keeps to the
-// middle as the screen turns: flexible margins on each button would move
-// them by different amounts and push them into one another.
-void HVNowPlayingScreenSaver::makeTransport(double width) {
+// The overlays lie over the cover's column, as wide as its square and
+// centred as it is: what they hold stays on the cover as the screen turns.
+Rect HVNowPlayingScreenSaver::overlayFrame(double top, double height) {
+    return {(Screen::mainScreen().bounds().width() - kSquare) / 2, top, kSquare, height};
+}
+
+// Previous, play and next stand in a box of their own in the middle.
+void HVNowPlayingScreenSaver::makeTransport() {
     constexpr double kButton = 64, kGap = 28, kWidth = 3 * kButton + 2 * kGap;
-    transport_ = std::make_shared<View>(Rect{(width - kWidth) / 2, 44, kWidth, kButton});
-    transport_->setAutoresizingMask(FlexibleLeftMargin | FlexibleRightMargin);
+    transport_ = std::make_shared<View>(Rect{(kSquare - kWidth) / 2, 44, kWidth, kButton});
     skipPrev_ = saverButton({0, 0, kButton, kButton}, StringTable::text("PREVIOUS", "Previous"), "saver_prev.png");
     modeButton_ = std::make_shared<NPUIMultiStateButton>(Rect{kButton + kGap, 0, kButton, kButton});
     skipNext_ = saverButton({kWidth - kButton, 0, kButton, kButton}, StringTable::text("NEXT", "Next"),
@@ -183,17 +177,14 @@ void HVNowPlayingScreenSaver::makeTransport(double width) {
 }
 
 // The step buttons keep clear of the slider's thumb at either end, and
-// the group fits beside the transport on the narrower portrait screen.
-void HVNowPlayingScreenSaver::makeVolumeSteps(double width) {
-    volumeDown_ = saverButton({width - 248, 56, 40, 40}, StringTable::text("VOLUME_DOWN", "Volume Down"),
+// the group fits beside the transport.
+void HVNowPlayingScreenSaver::makeVolumeSteps() {
+    volumeDown_ = saverButton({kSquare - 248, 56, 40, 40}, StringTable::text("VOLUME_DOWN", "Volume Down"),
                               "saver_volume_down.png");
-    volumeSlider_ = std::make_shared<NPUISliderPad>(Rect{width - 196, 61, 130, 30});
+    volumeSlider_ = std::make_shared<NPUISliderPad>(Rect{kSquare - 196, 61, 130, 30});
     volumeSlider_->setRange(0, 100);
     volumeUp_ =
-        saverButton({width - 54, 56, 40, 40}, StringTable::text("VOLUME_UP", "Volume Up"), "saver_volume_up.png");
-    for (View* right : {static_cast<View*>(volumeDown_.get()), static_cast<View*>(volumeSlider_.get()),
-                        static_cast<View*>(volumeUp_.get())})
-        right->setAutoresizingMask(FlexibleLeftMargin);
+        saverButton({kSquare - 54, 56, 40, 40}, StringTable::text("VOLUME_UP", "Volume Up"), "saver_volume_up.png");
 }
 
 // ---- set-up

@@ -112,8 +112,9 @@ private:
     void makeOverlays(View& main);
     void makeTopOverlay();
     void makeBottomOverlay();
-    void makeTransport(double width);
-    void makeVolumeSteps(double width);
+    static Rect overlayFrame(double top, double height);
+    void makeTransport();
+    void makeVolumeSteps();
     void connectControls();
     void setUpButtonModes();
     void addToggleTap(View& view);

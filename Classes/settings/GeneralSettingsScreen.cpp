@@ -187,9 +187,12 @@ void GeneralSettingsScreen::configureServerCell(TableViewCell& cell, int row) {
         cell.setEditingAccessoryType(TableViewCellAccessoryType::DetailDisclosureButton);
         return;
     }
+    // The field has no border on the white row, which a person takes for
+    // the field: it spans the row, so its clear button stands at the row's end.
     double h = tableView().rowHeight();
+    double width = cell.contentView().bounds().size.width - 2 * SettingsRowViews::kFieldLeft;
     field->setAutoresizingMask(FlexibleWidth);
-    field->setFrame(SettingsRowViews::fieldFrame(h, cell.contentView().bounds().size.width - 95));
+    field->setFrame(SettingsRowViews::fieldFrame(h, width));
     field->setHidden(false);
     field->setPlaceholder(StringTable::text("add new Server", "add new Server"));
     cell.textLabel().setText("");

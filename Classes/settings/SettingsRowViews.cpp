@@ -115,7 +115,7 @@ TextField& SettingsRowViews::addField(TableViewCell& cell, double rowHeight, dou
 }
 
 Rect SettingsRowViews::fieldFrame(double rowHeight, double width) {
-    return {6, ((rowHeight - 1) - kFieldHeight) / 2 + 1, width, kFieldHeight};
+    return {kFieldLeft, ((rowHeight - 1) - kFieldHeight) / 2 + 1, width, kFieldHeight};
 }
 
 std::shared_ptr<TableViewCell> SettingsRowViews::newCell(TableViewCellStyle style, const std::string& identifier,

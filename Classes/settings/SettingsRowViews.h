@@ -24,6 +24,9 @@ public:
     static constexpr int kSwitchTag = -3;
     static constexpr int kLabelTag = -4;
     static constexpr int kButtonTag = -5;
+    // Where a row's text field starts; one across the row keeps as much
+    // room on its right.
+    static constexpr double kFieldLeft = 6;
 
     // The switch (tag -3, its value changes sent to the action) and the
     // label (tag -4, in the given font and line settings) of a new row.

@@ -66,6 +66,10 @@ public:
     virtual void touchesMoved(const TouchList& touches);
     virtual void touchesEnded(const TouchList& touches);
     virtual void touchesCancelled(const TouchList& touches);
+    // A desktop's secondary click (a right click) on the view: whether this
+    // recogniser takes its touch as its gesture recognised at once. None
+    // does but a long press: a right click opens what a press held opens.
+    virtual bool takeSecondaryClick(const TouchList&) { return false; }
     // Back to Possible once every touch of the gesture has ended.
     virtual void reset();
 

@@ -26,6 +26,10 @@ namespace hv {
 namespace {
 
 constexpr int kMouseTouch = 1;
+// The pointer's buttons as GDK numbers them: the first is a finger, the
+// secondary (right) one opens what a press held opens.
+constexpr unsigned kFirstButton = 1;
+constexpr unsigned kSecondaryButton = 3;
 // Points of scrolling per step of the wheel.
 constexpr double kWheelStep = 40;
 // How long a window shown again waits for its frame before the application hears of it.
@@ -280,14 +284,9 @@ void GtkWindowHost::draw(cairo_t* cr) {
 void GtkWindowHost::pointer(const GdkEvent* event) {
     Point at;
     switch (event->type) {
-        case GDK_BUTTON_PRESS:
-            if (event->button.button != 1) return;
-            gtk_window_set_focus(GTK_WINDOW(gtkWindow_), nullptr);
-            pressed_ = true;
-            window_.touchDown(kMouseTouch, {event->button.x, event->button.y});
-            break;
+        case GDK_BUTTON_PRESS: press(event->button); break;
         case GDK_BUTTON_RELEASE:
-            if (event->button.button != 1 || !pressed_) return;
+            if (event->button.button != kFirstButton || !pressed_) return;
             pressed_ = false;
             window_.touchUp(kMouseTouch, {event->button.x, event->button.y});
             break;
@@ -298,6 +297,16 @@ void GtkWindowHost::pointer(const GdkEvent* event) {
             break;
         default: return;
     }
+}
+
+// A press of ours takes the keys back from a native web view.
+void GtkWindowHost::press(const GdkEventButton& button) {
+    if (button.button != kFirstButton && button.button != kSecondaryButton) return;
+    gtk_window_set_focus(GTK_WINDOW(gtkWindow_), nullptr);
+    Point at{button.x, button.y};
+    if (button.button == kSecondaryButton) return window_.secondaryClick(at);
+    pressed_ = true;
+    window_.touchDown(kMouseTouch, at);
 }
 
 void GtkWindowHost::scroll(const GdkEvent* event) {

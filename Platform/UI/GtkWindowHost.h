@@ -16,6 +16,7 @@
 typedef struct _GtkWidget GtkWidget;
 typedef struct _cairo cairo_t;
 typedef union _GdkEvent GdkEvent;
+typedef struct _GdkEventButton GdkEventButton;
 typedef struct _GdkFrameClock GdkFrameClock;
 typedef struct _GObject GObject;
 
@@ -28,7 +29,8 @@ class Window;
 // shows, it repaints the window's backing store where the tree changed and has
 // GTK show only that region again in the same frame, turns pointer presses and
 // drags into touches (so a drag scrolls and a flick glides, as a finger's
-// would), the wheel into scrolling the scroll view under the pointer and keys
+// would) and a right click into the window's secondary click (what a long
+// press opens, at once), the wheel into scrolling the scroll view under the pointer and keys
 // into typing for the first responder (Home scrolls to the top, as a tap on the
 // status bar does; Escape cancels the editing; the media keys act as
 // MediaKeys tells); the caret blinks at the pace of GTK's settings; web views made
@@ -96,6 +98,7 @@ private:
     void showChanges();
     void draw(cairo_t* cr);
     void pointer(const GdkEvent* event);
+    void press(const GdkEventButton& button);
     void scroll(const GdkEvent* event);
     void key(const GdkEvent* event);
     void windowStateChanged(bool hidden);

@@ -33,6 +33,15 @@ void LongPressGestureRecognizer::touchesEnded(const TouchList&) {
     setState(hasRecognized() ? GestureState::Ended : GestureState::Failed);
 }
 
+// A delegate may refuse it, as it may refuse a press held.
+bool LongPressGestureRecognizer::takeSecondaryClick(const TouchList& touches) {
+    GestureRecognizer::touchesBegan(touches);
+    setState(GestureState::Began);
+    if (hasRecognized()) return true;
+    reset();
+    return false;
+}
+
 void LongPressGestureRecognizer::reset() {
     pressed_.cancel();
     GestureRecognizer::reset();

@@ -8,7 +8,8 @@ namespace hv {
 // A press held still for the minimum duration (0.5 s): a finger moving
 // further than the allowable movement (10 points) before then fails it.
 // It begins then, changes as the finger moves and ends when it lifts (or is
-// cancelled); every change reaches the actions.
+// cancelled); every change reaches the actions. A secondary click begins it
+// at once, as a press held still, until its touch ends.
 class LongPressGestureRecognizer : public GestureRecognizer {
 public:
     LongPressGestureRecognizer();
@@ -19,6 +20,7 @@ public:
     void touchesBegan(const TouchList& touches) override;
     void touchesMoved(const TouchList& touches) override;
     void touchesEnded(const TouchList& touches) override;
+    bool takeSecondaryClick(const TouchList& touches) override;
     void reset() override;
 
 private:

@@ -13,6 +13,11 @@ namespace {
 constexpr double kClearButtonSize = 19;
 constexpr double kTextFieldMargin = 6;
 constexpr double kRoundedBorderRadius = 7;
+// A mid grey carries the white cross on a light field and still shows on a dark one.
+const Color kClearButtonColor = Color::white(0.6);
+// How far the cross's arms reach from the button's middle, and how thick they are.
+constexpr double kClearCrossReach = 4;
+constexpr double kClearCrossWidth = 1.75;
 
 // One bullet per character (not per UTF-8 byte).
 std::string bullets(const std::string& text) {
@@ -221,12 +226,26 @@ void TextField::drawRect(GraphicsContext& context, const Rect&) {
                {box.minX() - offset, box.minY(), box.width() + offset, box.height()}, *font_, LineBreakMode::Clip);
     context.restoreGState();
     if (editing_) caret_.draw(context, caretRect(), textColor_);
+    drawClearButton(context);
+}
+
+void TextField::drawClearButton(GraphicsContext& context) const {
     Rect clear = clearButtonRect();
     if (clear.isEmpty()) return;
-    context.setFillColor(Color::white(0.7));
+    context.setFillColor(kClearButtonColor);
     context.beginPath();
     context.addRoundedRect(clear, kClearButtonSize / 2);
     context.fillPath();
+    Point middle{clear.midX(), clear.midY()};
+    context.setStrokeColor(Color::whiteColor());
+    context.setLineWidth(kClearCrossWidth);
+    context.setLineCap(LineCap::Round);
+    context.beginPath();
+    for (double slope : {1.0, -1.0}) {
+        context.moveTo({middle.x - kClearCrossReach, middle.y - slope * kClearCrossReach});
+        context.addLineTo({middle.x + kClearCrossReach, middle.y + slope * kClearCrossReach});
+    }
+    context.strokePath();
 }
 
 }  // namespace hv

@@ -113,6 +113,8 @@ private:
     void changeText(std::string text);
     void finishEditing(EditingEnd end);
     void drawBorder(GraphicsContext& context) const;
+    // A grey disc with a white cross: what clears the field.
+    void drawClearButton(GraphicsContext& context) const;
 
     std::string text_;
     // The text Escape restores.

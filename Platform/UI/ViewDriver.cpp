@@ -195,6 +195,13 @@ bool ViewDriver::tapAt(View& view, const Rect& area) {
 
 bool ViewDriver::tap(View& view) { return tapAt(view, view.bounds()); }
 
+bool ViewDriver::rightClick(View& view) {
+    Point point;
+    if (!reachablePoint(view, view.bounds(), point)) return false;
+    window_.secondaryClick(point);
+    return true;
+}
+
 bool ViewDriver::longPress(View& view, TimeInterval hold) {
     if (!press(view)) return false;
     wait_(hold);

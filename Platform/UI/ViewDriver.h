@@ -22,7 +22,7 @@ class Window;
 
 // Drives a window as a person would, for tests and scripted runs: finds
 // views by accessibility label, shown text or tag path, and taps,
-// long-presses, swipes, drags, flicks, scrolls, touches index titles and
+// long-presses, right-clicks, swipes, drags, flicks, scrolls, touches index titles and
 // types through the window's touch input, so the touch goes through
 // hitTest and the gesture recognisers. An action on a
 // view a finger cannot reach (hidden, covered, disabled, outside the
@@ -57,6 +57,9 @@ public:
     View* findByNamePath(const std::vector<std::string>& names) const;
 
     bool tap(View& view);
+    // A desktop's right click on the view's middle: what a long press there
+    // opens, at once, and no tap.
+    bool rightClick(View& view);
     // A finger held on the view for 1 s (or as long as asked), then lifted.
     bool longPress(View& view, TimeInterval hold = kLongPressHold);
     // Two fingers on the view's middle, 50 points either side, moved apart

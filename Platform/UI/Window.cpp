@@ -31,6 +31,13 @@ struct Window::Gesture {
     bool viewTouchesCancelled = false;
 };
 
+// The long press a secondary click began, and its touch, which the
+// recogniser points at until the press ends.
+struct Window::SecondaryPress {
+    Touch touch;
+    std::shared_ptr<GestureRecognizer> recognizer;
+};
+
 Window::Window(const Rect& frame)
     : View(frame), nextFrame_([this] { showFrame(); }, FrameEvent::Phase::Display) {
     rotation_ = NotificationCenter::defaultCenter().addObserver(this, Screen::kDidRotateNotification, nullptr,
@@ -92,6 +99,7 @@ bool Window::reachable(const Touch& touch) const {
 }
 
 void Window::touchDown(int id, Point point, TimeInterval at) {
+    if (touches_.empty()) endSecondaryPress();
     Touch& touch = touches_[id];
     touch = Touch{point, point, point, TouchPhase::Began, at, 1, {}};
     if (View* hit = hitTest(point)) touch.view = hit->weak_from_this();
@@ -135,6 +143,36 @@ void Window::touchCancel(int id) {
     at->second.phase = TouchPhase::Cancelled;
     deliver(at->second, &Responder::touchesCancelled, &GestureRecognizer::touchesCancelled);
     endTouch(id);
+}
+
+void Window::secondaryClick(Point point, TimeInterval at) {
+    if (!touches_.empty()) return;
+    endSecondaryPress();
+    auto press = std::make_unique<SecondaryPress>();
+    press->touch = Touch{point, point, point, TouchPhase::Began, at, 1, {}};
+    View* hit = hitTest(point);
+    if (hit) press->touch.view = hit->weak_from_this();
+    for (View* v = hit; v; v = v->superview()) {
+        for (const auto& recognizer : v->gestureRecognizers()) {
+            if (!recognizer->shouldReceiveTouch(press->touch)) continue;
+            // Kept before it acts: its action may take the view away.
+            press->recognizer = recognizer;
+            if (recognizer->takeSecondaryClick({&press->touch})) {
+                secondaryPress_ = std::move(press);
+                return;
+            }
+        }
+    }
+}
+
+// As a finger lifting: the actions hear the end while the view is in the window.
+void Window::endSecondaryPress() {
+    auto press = std::move(secondaryPress_);
+    if (!press) return;
+    GestureRecognizer& recognizer = *press->recognizer;
+    bool attached = recognizer.view() && recognizer.view()->window() == this;
+    if (attached && !recognizer.isFinished()) recognizer.touchesEnded({&press->touch});
+    recognizer.reset();
 }
 
 void Window::endTouch(int id) {

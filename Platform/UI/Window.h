@@ -48,6 +48,14 @@ public:
     void touchMove(int id, Point point, TimeInterval at = Clock::shared().now());
     void touchUp(int id, Point point, TimeInterval at = Clock::shared().now());
     void touchCancel(int id);
+    // A desktop's secondary click (a right click) at the point: the first
+    // long press under it, from the view hit outwards, that takes the touch
+    // begins at once and is held, as a press resting there, until the
+    // window's next touch or secondary click ends it; so what a press held
+    // opens opens, also what waits for the press to rest a while longer.
+    // Nothing else hears the click: no tap, no view's own touches. Nothing
+    // happens while a finger is down.
+    void secondaryClick(Point point, TimeInterval at = Clock::shared().now());
     // Scrolls the view under the point; a view's own scrolling stays as it is.
     void scrollWheel(Point point, double dx, double dy);
     using View::scrollWheel;
@@ -80,18 +88,21 @@ protected:
 
 private:
     struct Gesture;
+    struct SecondaryPress;
     void showFrame();
     void followRotation();
     void deliver(Touch& touch, void (Responder::*phase)(const TouchList&),
                  void (GestureRecognizer::*recognizerPhase)(const TouchList&));
     void cancelViewTouchesIfRecognized();
     void endTouch(int id);
+    void endSecondaryPress();
     bool reachable(const Touch& touch) const;
 
     BackingStore backingStore_;
     std::weak_ptr<View> firstResponder_;
     std::map<int, Touch> touches_;
     std::unique_ptr<Gesture> gesture_;
+    std::unique_ptr<SecondaryPress> secondaryPress_;
     std::function<void()> displayRequest_;
     EdgeInsets barInsets_;
     bool displaying_ = false;

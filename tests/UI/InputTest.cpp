@@ -205,6 +205,43 @@ TEST_F(InputTest, ALongPressAllowsItsMovementAndReportsEveryState) {
     EXPECT_EQ(states.size(), 5u);
 }
 
+// A desktop's right click begins the long press under it at once, where it
+// clicked, and holds it as a press resting there until the next touch or
+// right click ends it; it is never a tap, not even where no press takes it,
+// and does nothing while a finger is down.
+TEST_F(InputTest, ARightClickBeginsTheLongPressUnderItAtOnceAndIsNoTap) {
+    using enum GestureState;
+    auto press = std::make_shared<LongPressGestureRecognizer>();
+    std::vector<GestureState> states;
+    Point pressedAt;
+    press->addTarget([&](GestureRecognizer& recognizer) {
+        states.push_back(recognizer.state());
+        pressedAt = recognizer.locationInView(panel.get());
+    });
+    panel->addGestureRecognizer(press);
+
+    ASSERT_TRUE(driver->rightClick(*button));
+    EXPECT_EQ(states, (std::vector<GestureState>{Began}));
+    EXPECT_EQ(pressedAt, (Point{button->frame().midX(), button->frame().midY()}));
+    advance(1.0);
+    EXPECT_EQ(states.size(), 1u) << "held, as a press resting";
+    ASSERT_TRUE(driver->rightClick(*button));
+    EXPECT_EQ(states, (std::vector<GestureState>{Began, Ended, Began}));
+    ASSERT_TRUE(driver->tap(*button));
+    EXPECT_EQ(states, (std::vector<GestureState>{Began, Ended, Began, Ended}));
+    EXPECT_EQ(taps, 1) << "only the tap";
+
+    press->setEnabled(false);
+    ASSERT_TRUE(driver->rightClick(*button));
+    press->setEnabled(true);
+    Point at = panel->convertPointTo({button->frame().midX(), button->frame().midY()}, nullptr);
+    window->touchDown(1, at);
+    window->secondaryClick(at);
+    window->touchUp(1, at);
+    EXPECT_EQ(states.size(), 4u);
+    EXPECT_EQ(taps, 2);
+}
+
 TEST_F(InputTest, TheDriverPinchesAViewToAScale) {
     int pinched = 0;
     auto pinch = recognizerOn<PinchGestureRecognizer>(*panel, pinched);

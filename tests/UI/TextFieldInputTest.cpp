@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -6,6 +7,7 @@
 #include "Platform/Foundation/Value.h"
 #include "Platform/UI/Keyboard.h"
 #include "Platform/UI/TextField.h"
+#include "Platform/UI/ViewRenderer.h"
 #include "Platform/UI/ViewTreeDump.h"
 #include "UITestSupport.h"
 
@@ -76,6 +78,64 @@ TEST_F(TextFieldInputTest, TheKeyboardTraitsAndBorderAreKeptAndShowInTheTree) {
     EXPECT_NE(dumpTree(*window).find("keyboard=NumberPad return=Done autocorrection=No capitalization=None border=RoundedRect"),
               std::string::npos)
         << dumpTree(*window);
+}
+
+// While editing, the clear button stands at the field's right end inside
+// its border, right of the text: a grey disc with a white cross, clear on a
+// light field and on a dark one. A tap on the disc clears the field, one
+// just beside it does not.
+TEST_F(TextFieldInputTest, TheClearButtonIsAGreyDiscWithAWhiteCrossAtTheFieldsRightEnd) {
+    struct Case {
+        const char* name;
+        Color background;
+        Color text;
+        TextBorderStyle border;
+    };
+    const Case cases[] = {
+        {"light", Color::whiteColor(), Color::black(), TextBorderStyle::RoundedRect},
+        {"dark", Color::black(), Color::whiteColor(), TextBorderStyle::None},
+    };
+    field->setClearButtonMode(TextFieldViewMode::WhileEditing);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        field->setBackgroundColor(c.background);
+        field->setTextColor(c.text);
+        field->setBorderStyle(c.border);
+        field->setText("127.0.0.1:9000");
+        ASSERT_TRUE(field->becomeFirstResponder());
+        Rect clear = field->clearButtonRect();
+        Rect edge = field->bounds().insetBy(1, 1);
+        EXPECT_LE(clear.maxX(), edge.maxX());
+        EXPECT_GE(clear.maxX(), edge.maxX() - 8) << "away from the right end";
+        EXPECT_TRUE(clear.minY() >= edge.minY() && clear.maxY() <= edge.maxY()) << clear;
+        EXPECT_LE(field->textRect().maxX(), clear.minX());
+
+        auto drawn = ViewRenderer::renderToImage(*field);
+        auto brightness = [&](double x, double y) {
+            Color pixel = drawn->pixel(int(x), int(y));
+            return (pixel.red + pixel.green + pixel.blue) / 3;
+        };
+        double background = c.background.red;
+        Point middle{clear.midX(), clear.midY()};
+        EXPECT_GT(brightness(middle.x, middle.y), 0.9) << "the cross";
+        EXPECT_GT(brightness(middle.x + 3, middle.y + 3), 0.9) << "the cross";
+        double disc = brightness(middle.x, middle.y - 6);
+        EXPECT_GT(std::abs(disc - background), 0.3) << "the disc";
+        EXPECT_LT(disc, 0.8) << "the disc under the white cross";
+        EXPECT_NEAR(brightness(clear.minX() - 2, middle.y), background, 0.05) << "beside the disc";
+
+        auto tapAt = [&](Point inField) {
+            Point at = field->convertPointTo(inField, nullptr);
+            window->touchDown(1, at);
+            window->touchUp(1, at);
+        };
+        tapAt({clear.minX() - 2, middle.y});
+        EXPECT_EQ(field->text(), "127.0.0.1:9000");
+        tapAt({clear.maxX() - 2, middle.y});
+        EXPECT_EQ(field->text(), "");
+        EXPECT_TRUE(field->isEditing());
+        field->resignFirstResponder();
+    }
 }
 
 TEST_F(TextFieldInputTest, EndEditingAsksTheDelegateUnlessForced) {

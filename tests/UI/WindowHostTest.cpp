@@ -19,6 +19,7 @@
 #include "Platform/UI/FrameEvent.h"
 #include "Platform/UI/GtkWindowHost.h"
 #include "Platform/UI/Label.h"
+#include "Platform/UI/LongPressGestureRecognizer.h"
 #include "Platform/UI/Pasteboard.h"
 #include "Platform/UI/ScrollView.h"
 #include "Platform/UI/SharedApplication.h"
@@ -99,6 +100,28 @@ TEST_F(WindowHostTest, AClickThroughTheXServerFiresTheButtonOnceAndTheScreenShow
         }
     }
     EXPECT_EQ(different, 0);
+}
+
+// A right click through the X server begins a long press on the button at
+// once, as a press held there would, and is no tap.
+TEST_F(WindowHostTest, ARightClickThroughTheXServerBeginsTheLongPressUnderItAndTapsNothing) {
+    auto press = std::make_shared<LongPressGestureRecognizer>();
+    int began = 0;
+    press->addTarget([&](GestureRecognizer& recognizer) { began += recognizer.state() == GestureState::Began; });
+    button->addGestureRecognizer(press);
+    host = GtkWindowHost::create(*window);
+    ASSERT_TRUE(host);
+    ASSERT_TRUE(settle());
+
+    XConnection x(xvfb.name());
+    ASSERT_TRUE(x.isOpen());
+    constexpr unsigned kRightButton = 3;
+    x.clickAt(host->xWindowId(), 400, 240, kRightButton);
+    ASSERT_TRUE(runUntil([&] { return began > 0; }));
+    x.sync();
+    RunLoop::main().drain();
+    EXPECT_EQ(began, 1);
+    EXPECT_EQ(taps, 0);
 }
 
 // The media keys are known by the names the desktop gives them, though

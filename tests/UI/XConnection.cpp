@@ -48,10 +48,10 @@ void XConnection::moveTo(unsigned long window, int x, int y) {
     XTestFakeMotionEvent(display_, DefaultScreen(display_), rootX, rootY, CurrentTime);
 }
 
-void XConnection::clickAt(unsigned long window, int x, int y) {
+void XConnection::clickAt(unsigned long window, int x, int y, unsigned button) {
     moveTo(window, x, y);
-    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
-    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+    XTestFakeButtonEvent(display_, button, True, CurrentTime);
+    XTestFakeButtonEvent(display_, button, False, CurrentTime);
     XFlush(display_);
 }
 

@@ -17,8 +17,9 @@ public:
     XConnection(const XConnection&) = delete;
     XConnection& operator=(const XConnection&) = delete;
     bool isOpen() const { return display_ != nullptr; }
-    // Moves the pointer to the point of the window and clicks the first button.
-    void clickAt(unsigned long window, int x, int y);
+    // Moves the pointer to the point of the window and clicks the button:
+    // the first, or another by its X number (3, the right one).
+    void clickAt(unsigned long window, int x, int y, unsigned button = 1);
     // Presses the first button at the point, moves the pointer by the
     // distance in steps, holds it still a fifth of a second and lets go.
     void dragAt(unsigned long window, int x, int y, int dx, int dy);

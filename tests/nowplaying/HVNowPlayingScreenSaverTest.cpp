@@ -10,6 +10,7 @@
 #include "Classes/nowplaying/NPUIMultiStateButton.h"
 #include "Classes/nowplaying/NPUIPageControl.h"
 #include "Classes/nowplaying/NPUIProgressSliderPad.h"
+#include "Classes/nowplaying/NPUISliderPad.h"
 #include "Classes/appstate/AppState.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UI/Button.h"
@@ -274,7 +275,9 @@ TEST_F(HVNowPlayingScreenSaverTest, RepeatAndShuffleAreOffWhilePartyModeBlocksPl
     AppState::add(Value(0), Value("partyModeEnabled"));
 }
 
-TEST_F(HVNowPlayingScreenSaverTest, TheOverlaysControlsLieApartAndThePageDotsClearOfThemBothWays) {
+// The controls at the overlays' sides stand on the cover's column, none
+// over its edge onto the black beside it.
+TEST_F(HVNowPlayingScreenSaverTest, TheOverlaysControlsLieApartOnTheCoverAndThePageDotsClearOfThemBothWays) {
     HVNowPlayingScreenSaver& saver = present();
     ASSERT_TRUE(driver->tap(*saver.scrollView()));
     advance(0.5);
@@ -286,6 +289,15 @@ TEST_F(HVNowPlayingScreenSaverTest, TheOverlaysControlsLieApartAndThePageDotsCle
         for (View* overlay : {saver.topOverlay(), saver.bottomOverlay()}) {
             EXPECT_TRUE(within(overlay->frame(), main.bounds()));
             expectLaidApart(*overlay);
+        }
+        Rect cover = saver.scrollView()->frame();
+        for (View* side : {static_cast<View*>(saver.repeatButton()), static_cast<View*>(saver.shuffleButton()),
+                           labelledIn(main, "Volume Down"), static_cast<View*>(saver.volumeSlider()),
+                           labelledIn(main, "Volume Up"), labelledIn(main, "Done"), labelledIn(main, "Playlist")}) {
+            ASSERT_TRUE(side);
+            Rect shown = side->superview()->convertRectTo(side->frame(), &main);
+            EXPECT_GE(shown.minX(), cover.minX()) << nameOf(*side);
+            EXPECT_LE(shown.maxX(), cover.maxX()) << nameOf(*side);
         }
         Rect dots = saver.pageControl()->frame();
         EXPECT_TRUE(within(dots, saver.scrollView()->frame()));

@@ -1208,6 +1208,70 @@ TEST(HovraProgramTest, AlbumsShowAsCoversAndAListAndACoversContextMenuPlaysTheAl
     EXPECT_EQ(kitchen->mode, "play");
 }
 
+// The longest run of pixels of the colour, within 12 each, on a line of a
+// PNG from x0 on: its first x and its length.
+std::pair<int, int> longestRunOf(const Image& image, int y, int x0, std::array<int, 3> color) {
+    std::pair<int, int> longest{-1, 0};
+    int start = -1;
+    for (int x = x0; x <= image.width(); ++x) {
+        std::array<int, 3> shown = x < image.width() ? pixelAt(image, x, y) : std::array<int, 3>{-100, -100, -100};
+        bool near = true;
+        for (size_t channel = 0; channel < 3; ++channel) near = near && std::abs(shown[channel] - color[channel]) <= 12;
+        if (near && start < 0) start = x;
+        if (near || start < 0) continue;
+        if (x - start > longest.second) longest = {start, x - start};
+        start = -1;
+    }
+    return longest;
+}
+
+// On a desktop a right click opens what a long press opens: on a cover of
+// the album grid its context menu, beside the cover, and nothing else (the
+// album's tracks do not open, nothing plays). In the general settings the
+// field that adds a server spans its row, and while it edits its clear
+// button, a grey disc with a white cross, stands at the row's end.
+TEST(HovraProgramTest, ARightClickOnACoverOpensItsContextMenuAndTheAddedServersClearButtonEndsItsRow) {
+    ScopedDisplay none(nullptr);
+    FakeMusicServer fake;
+    ASSERT_TRUE(startWithCoveredLibrary(fake));
+    std::string data = dataDirectory();
+    std::string settings = data + "/settings.png";
+    const std::string sine = "Sine Studies, by Peer Tone Ensemble";
+    std::string script = writeScript(
+        data, std::string(kToTheHomeMenu) + "tap \"Albums\"\nwaitshown \"" + sine + "\"\n" + kPastTheTutorial +
+                  "rightclick \"" + sine + "\"\nwaitshown \"Play Next\"\ntree\ntap \"PopoverDismiss\"\n"
+                  "waitgone \"Play Next\"\ntab HovraSettings\nwaitshown \"add new Server\"\ntap \"add new Server\"\n"
+                  "type \"127.0.0.1:1\"\ntree\nsnapshot " + settings + "\nquit\n");
+    Program program(fake, {"--data", data, "--script", script});
+    ASSERT_TRUE(program.endsWithin(kPatientWait)) << program.log();
+    EXPECT_EQ(program.log().find("script line"), std::string::npos) << program.log();
+    auto trees = printedTrees(program.log());
+    ASSERT_EQ(trees.size(), 2u) << program.log();
+
+    std::optional<std::array<double, 4>> cover = windowFrame(trees[0], sine);
+    std::optional<std::array<double, 4>> popover = popoverFrame(trees[0]);
+    ASSERT_TRUE(cover && popover) << trees[0];
+    EXPECT_NE(trees[0].find("Add to End"), std::string::npos) << trees[0];
+    EXPECT_TRUE((*popover)[0] >= (*cover)[0] + (*cover)[2] || (*popover)[0] + (*popover)[2] <= (*cover)[0]) << trees[0];
+    EXPECT_EQ(trees[0].find("Study in A"), std::string::npos) << "the album opened as by a tap" << trees[0];
+    EXPECT_FALSE(sentCommandStarting(fake, FakePlayer::kitchen().id, "playlistcontrol"));
+
+    // Above the cross, the disc's line is one run of its grey; right of it
+    // the field's white, then the row's border.
+    std::optional<std::array<double, 4>> field = windowFrameOfLine(trees[1], "TextField tag=-2");
+    auto shot = Image::imageWithContentsOfFile(settings);
+    ASSERT_TRUE(field && shot) << trees[1];
+    int y = int((*field)[1] + (*field)[3] / 2) - 6;
+    auto [discLeft, discWidth] = longestRunOf(*shot, y, int((*field)[0]), {153, 153, 153});
+    EXPECT_GE(discWidth, 10);
+    int discRight = discLeft + discWidth;
+    EXPECT_LE(discRight, (*field)[0] + (*field)[2]);
+    // Past the disc's soft edge.
+    int border = discRight + 2;
+    while (border < shot->width() && pixelAt(*shot, border, y)[0] > 230) ++border;
+    EXPECT_LT(border - discRight, 20) << "the clear button ends " << border - discRight << " points short of the row";
+}
+
 // The fake server refuses a player's menus asked without a player, as a
 // real one does. The user's road: Settings > Player Settings > Alarm Clock,
 // then the search bar's Return, the global search; then each other menu
