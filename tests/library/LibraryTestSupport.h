@@ -72,7 +72,6 @@ protected:
         connect();
     }
     void TearDown() override {
-        HVPlayer::resetClassStateForTesting();
         ServerTest::TearDown();
         fake.stop();
     }

@@ -56,9 +56,6 @@ protected:
             AppState::remove(Value(key));
         HVMenu::resetClassStateForTesting();
         ServerTest::TearDown();
-        // After the loop's last turn, whose status replies would register
-        // the players again for the next test in this process.
-        HVPlayer::resetClassStateForTesting();
         fake.stop();
     }
 
