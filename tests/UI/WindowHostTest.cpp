@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
-#include <gtk/gtk.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -59,7 +57,7 @@ protected:
         return runUntil([&] { return host->hasDrawn() && window->dirtyRegion().isEmpty(); });
     }
 
-    XvfbDisplay xvfb;
+    XvfbDisplay& xvfb = XvfbDisplay::forThisProcess();
     std::shared_ptr<Window> window = std::make_shared<Window>();
     std::shared_ptr<Button> button = std::make_shared<Button>(Rect{300, 200, 200, 80});
     std::unique_ptr<GtkWindowHost> host;
@@ -250,8 +248,13 @@ TEST_F(WindowHostTest, TheCloseIsTheOwnersAndAWindowGoneEarlyIsTouchedNoMore) {
     EXPECT_EQ(host->xWindowId(), shown);
     EXPECT_EQ(x.findWindowNamed("Hovra"), shown);
 
+    // Someone else takes our window down; GTK's own popups (the tooltips'
+    // window) serve the display for the rest of the process and stay.
     GList* toplevels = gtk_window_list_toplevels();
-    for (GList* each = toplevels; each; each = each->next) gtk_widget_destroy(GTK_WIDGET(each->data));
+    for (GList* each = toplevels; each; each = each->next) {
+        if (gtk_window_get_window_type(GTK_WINDOW(each->data)) == GTK_WINDOW_TOPLEVEL)
+            gtk_widget_destroy(GTK_WIDGET(each->data));
+    }
     g_list_free(toplevels);
     button->setTitle("Stop", StateNormal);
     host->present();
@@ -299,26 +302,25 @@ TEST_F(WindowHostTest, ThePasteboardIsTheDesktopsClipboardWhileTheWindowIsShown)
 }
 
 // The desktop's program for a link is what GIO finds in the XDG folders:
-// here a script of the test's that writes down what it was given. A web
-// address starts nothing while nothing may leave loopback.
+// here a script of the test's that writes down what it was given, the
+// default in the user's folders (the test process's own). A web address
+// starts nothing while nothing may leave loopback.
 TEST_F(WindowHostTest, WhileTheWindowShowsAMailLinkGoesToTheDesktopsMailProgram) {
     std::filesystem::path root = std::filesystem::temp_directory_path() / ("hovra-open-" + std::to_string(getpid()));
-    std::filesystem::create_directories(root / "data" / "applications");
-    std::filesystem::create_directories(root / "config");
+    std::filesystem::create_directories(root);
     std::filesystem::path received = root / "received";
     std::filesystem::path script = root / "mail-program";
     std::ofstream(script) << "#!/bin/sh\nprintf '%s' \"$1\" > " << received << ".new && mv " << received << ".new "
                           << received << "\n";
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-    std::ofstream(root / "data" / "applications" / "hovra-test-mail.desktop")
+    std::filesystem::path applications = std::filesystem::path(g_get_user_data_dir()) / "applications";
+    std::filesystem::path config = g_get_user_config_dir();
+    std::filesystem::create_directories(applications);
+    std::filesystem::create_directories(config);
+    std::ofstream(applications / "hovra-test-mail.desktop")
         << "[Desktop Entry]\nType=Application\nName=Test Mail\nExec=" << script.string() << " %u\n"
         << "MimeType=x-scheme-handler/mailto;\n";
-    std::ofstream(root / "config" / "mimeapps.list")
-        << "[Default Applications]\nx-scheme-handler/mailto=hovra-test-mail.desktop\n";
-    setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-    setenv("XDG_DATA_DIRS", (root / "none").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-    setenv("XDG_CONFIG_DIRS", (root / "none").c_str(), 1);
+    std::ofstream(config / "mimeapps.list") << "[Default Applications]\nx-scheme-handler/mailto=hovra-test-mail.desktop\n";
 
     // Headless: only kept, and told in the log.
     {
@@ -338,6 +340,8 @@ TEST_F(WindowHostTest, WhileTheWindowShowsAMailLinkGoesToTheDesktopsMailProgram)
     std::string given((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(given, "mailto:help@example.org?subject=Hi");
     host.reset();
+    std::filesystem::remove(applications / "hovra-test-mail.desktop");
+    std::filesystem::remove(config / "mimeapps.list");
     std::filesystem::remove_all(root);
 }
 
