@@ -164,7 +164,7 @@ void HVServer::updateServerCallback(const Value& status) {
     updateVersion(status);
     bool rescanning = status.objectForKey("rescan").boolValue();
     bool rescanDone = std::exchange(rescanning_, rescanning) && !rescanning;
-    launchNotifications(EventPlayersCheckNumber | (rescanDone ? EventServerRescanDone : 0));
+    launchNotifications(EventPlayersCheckNumber | (rescanDone ? unsigned(EventServerRescanDone) : 0u));
 }
 
 void HVServer::updateStatistics(const Value& status) {
