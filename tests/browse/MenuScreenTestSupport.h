@@ -52,10 +52,9 @@ protected:
     void TearDown() override {
         for (const char* key : {"partyModeEnabled", "playNext", "autoNowPlaying", "inhibitPushout"})
             AppState::remove(Value(key));
-        for (const char* name : {"StubScreen", "StubModal"}) {
-            ViewControllerRegistry::registerRootMaker(name, nullptr);
-            ViewControllerRegistry::registerDataMaker(name, nullptr);
-        }
+        // The screens a case registered (the program's, its stubs): a later
+        // case that registers none opens the plain menus.
+        ViewControllerRegistry::resetForTesting();
         ListScreenTest::TearDown();
     }
 
