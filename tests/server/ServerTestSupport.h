@@ -11,6 +11,7 @@
 #include "Classes/appstate/AppDelegate.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Storage/UserDefaults.h"
 #include "tests/support/Patience.h"
 
 namespace hv {
@@ -35,11 +36,19 @@ protected:
         RunLoop::main().drain();
         RunLoop::main().discardPending();
         forgetPlayers();
+        forgetStoredSettings();
         Clock::install(nullptr);
     }
     static void forgetPlayers() {
         HVSyncedPlaylist::resetClassStateForTesting();
         HVPlayer::resetClassStateForTesting();
+    }
+    // The user defaults outlive the case in its process: what it stored
+    // (a server's configuration, a setting) goes, as in a first start.
+    static void forgetStoredSettings() {
+        UserDefaults& defaults = UserDefaults::standard();
+        for (const Value& key : defaults.dictionaryRepresentation().allKeys()) defaults.removeObjectForKey(key.str());
+        defaults.synchronize();
     }
     // Advances the clock by steps and turns the main loop, so timers fire
     // in order and sockets keep working.
