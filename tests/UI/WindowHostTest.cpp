@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "DesktopMailHandler.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/UI/Button.h"
@@ -302,9 +303,8 @@ TEST_F(WindowHostTest, ThePasteboardIsTheDesktopsClipboardWhileTheWindowIsShown)
 }
 
 // The desktop's program for a link is what GIO finds in the XDG folders:
-// here a script of the test's that writes down what it was given, the
-// default in the user's folders (the test process's own). A web address
-// starts nothing while nothing may leave loopback.
+// here a script of the test's that writes down what it was given. A web
+// address starts nothing while nothing may leave loopback.
 TEST_F(WindowHostTest, WhileTheWindowShowsAMailLinkGoesToTheDesktopsMailProgram) {
     std::filesystem::path root = std::filesystem::temp_directory_path() / ("hovra-open-" + std::to_string(getpid()));
     std::filesystem::create_directories(root);
@@ -313,14 +313,8 @@ TEST_F(WindowHostTest, WhileTheWindowShowsAMailLinkGoesToTheDesktopsMailProgram)
     std::ofstream(script) << "#!/bin/sh\nprintf '%s' \"$1\" > " << received << ".new && mv " << received << ".new "
                           << received << "\n";
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-    std::filesystem::path applications = std::filesystem::path(g_get_user_data_dir()) / "applications";
-    std::filesystem::path config = g_get_user_config_dir();
-    std::filesystem::create_directories(applications);
-    std::filesystem::create_directories(config);
-    std::ofstream(applications / "hovra-test-mail.desktop")
-        << "[Desktop Entry]\nType=Application\nName=Test Mail\nExec=" << script.string() << " %u\n"
-        << "MimeType=x-scheme-handler/mailto;\n";
-    std::ofstream(config / "mimeapps.list") << "[Default Applications]\nx-scheme-handler/mailto=hovra-test-mail.desktop\n";
+    DesktopMailHandler handler(script.string());
+    ASSERT_TRUE(handler.isInstalled());
 
     // Headless: only kept, and told in the log.
     {
@@ -340,8 +334,6 @@ TEST_F(WindowHostTest, WhileTheWindowShowsAMailLinkGoesToTheDesktopsMailProgram)
     std::string given((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(given, "mailto:help@example.org?subject=Hi");
     host.reset();
-    std::filesystem::remove(applications / "hovra-test-mail.desktop");
-    std::filesystem::remove(config / "mimeapps.list");
     std::filesystem::remove_all(root);
 }
 
