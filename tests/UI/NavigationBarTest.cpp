@@ -70,7 +70,9 @@ TEST(NavigationBarTest, TheTitleKeepsBetweenTheSideItemsAndALongBackTitleShowsBa
         auto find = [&](const std::string& text) {
             return std::find_if(drawn.begin(), drawn.end(), [&](const Drawn& d) { return d.text == text; });
         };
-        if (c.backShown) EXPECT_NE(find(c.backShown), drawn.end()) << c.backShown;
+        if (c.backShown) {
+            EXPECT_NE(find(c.backShown), drawn.end()) << c.backShown;
+        }
         auto title = find(c.title);
         ASSERT_NE(title, drawn.end());
         EXPECT_EQ(std::abs(title->rect.midX() - c.width / 2) < 1, c.centred) << title->rect.midX();

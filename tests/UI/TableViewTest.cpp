@@ -560,7 +560,9 @@ TEST_F(TableViewTest, AnImageSlotLinesTheTextsUpWhateverTheImage) {
         made->imageView().setImage(c.image);
         made->layoutIfNeeded();
         EXPECT_EQ(made->textLabel().frame(), (Rect{50, 0, 260, 44}));
-        if (c.image) EXPECT_EQ(made->imageView().frame(), c.imageFrame);
+        if (c.image) {
+            EXPECT_EQ(made->imageView().frame(), c.imageFrame);
+        }
     }
 }
 

@@ -145,7 +145,9 @@ TEST_F(TextFieldInputTest, EscapeBringsBackTheTextBeforeTheEditingAndEndsItCance
         EXPECT_EQ(window->firstResponder(), nullptr);
         EXPECT_EQ(ends, std::vector<EditingEnd>{c.end});
         ASSERT_FALSE(heard.empty());
-        if (c.end == EditingEnd::Cancelled) EXPECT_EQ(heard.back(), c.shown) << "told as typing is";
+        if (c.end == EditingEnd::Cancelled) {
+            EXPECT_EQ(heard.back(), c.shown) << "told as typing is";
+        }
         EXPECT_EQ(std::count(heard.begin(), heard.end(), "asked to end"), c.end == EditingEnd::Committed ? 1 : 0);
     }
 }
