@@ -1,6 +1,7 @@
 #include "HVJSONRPCRequest.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "Classes/JSON/NSObject_ZBJSON.h"
 #include "Classes/JSON/NSString_ZBJSON.h"
@@ -190,9 +191,16 @@ void HVJSONRPCRequest::cancelRequestsForServer(const HVServer* server) {
 }
 
 void HVJSONRPCRequest::collect_garbage() {
-    // Released outside the heap, so that a request going away finds the heap whole.
-    std::vector<std::shared_ptr<HVJSONRPCRequest>> released;
-    released.swap(requestHeap());
+    // A running request stays: its connection keeps it alive anyway, and
+    // only in the heap do cancelGarbage and cancelRequestsForServer stop it
+    // before its target or server goes. The others are released outside the
+    // heap, so that a request going away finds the heap whole.
+    auto& heap = requestHeap();
+    auto running = [](const std::shared_ptr<HVJSONRPCRequest>& request) { return request->connection_ != nullptr; };
+    auto idle = std::stable_partition(heap.begin(), heap.end(), running);
+    std::vector<std::shared_ptr<HVJSONRPCRequest>> released(std::make_move_iterator(idle),
+                                                            std::make_move_iterator(heap.end()));
+    heap.erase(idle, heap.end());
 }
 
 // ---- the connection's callbacks ----

@@ -66,7 +66,8 @@ public:
     // Cancels every request in the heap addressed to that server: a server
     // that goes away leaves no request pointing at it.
     static void cancelRequestsForServer(const HVServer* server);
-    // Empties the heap; a request whose connection runs still delivers.
+    // Releases the requests of the heap whose exchange is not running; a
+    // running one stays until it has delivered.
     static void collect_garbage();
     void addToHeap();
     static void addToHeap(std::shared_ptr<HVJSONRPCRequest> request);

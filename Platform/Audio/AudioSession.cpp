@@ -132,6 +132,7 @@ void AudioSession::resetForTesting() {
         session().otherAudioIsPlaying = false;
     }
     otherAudioListeners().listeners.clear();
+    AudioPlayer::sessionInterrupted(false);
 }
 
 }  // namespace hv

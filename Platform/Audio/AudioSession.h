@@ -57,7 +57,8 @@ public:
     // The token takes the listener out again.
     [[nodiscard]] static Registration addOtherAudioListener(OtherAudioListener listener);
 
-    // Forgets the listeners and the delegate, for a fresh process state in tests.
+    // Forgets the listeners and the delegate and ends an interruption, for a
+    // fresh process state in tests.
     static void resetForTesting();
 };
 

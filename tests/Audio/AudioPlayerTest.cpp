@@ -34,6 +34,7 @@ protected:
     void SetUp() override { Clock::install(clock); }
     void TearDown() override {
         RunLoop::main().discardPending();
+        AudioSession::resetForTesting();  // a case may end inside an interruption
         Clock::install(nullptr);
     }
     void pass(TimeInterval seconds) {

@@ -9,9 +9,16 @@
 namespace hv {
 namespace {
 
+// The session is the process's: its first listener, kept for good, would
+// point into a finished case's stack.
+class AudioSessionTest : public testing::Test {
+protected:
+    void TearDown() override { AudioSession::resetForTesting(); }
+};
+
 // The first listener is kept; an interruption raised on any thread reaches
 // it on the main loop, begin and end in the order raised.
-TEST(AudioSessionTest, InterruptionsReachTheFirstListenerOnTheMainLoop) {
+TEST_F(AudioSessionTest, InterruptionsReachTheFirstListenerOnTheMainLoop) {
     std::vector<uint32_t> heard;
     bool onMain = true;
     EXPECT_EQ(AudioSession::initialize([&](uint32_t state) {
@@ -31,7 +38,7 @@ TEST(AudioSessionTest, InterruptionsReachTheFirstListenerOnTheMainLoop) {
     EXPECT_TRUE(onMain);
 }
 
-TEST(AudioSessionTest, ActivationIsKeptUntilChanged) {
+TEST_F(AudioSessionTest, ActivationIsKeptUntilChanged) {
     EXPECT_FALSE(AudioSession::isActive());
     EXPECT_EQ(AudioSession::setCategoryMediaPlayback(), AudioSession::NoErr);
     EXPECT_EQ(AudioSession::setActive(true), AudioSession::NoErr);

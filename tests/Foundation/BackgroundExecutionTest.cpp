@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -42,6 +43,7 @@ class BackgroundTimeTest : public testing::Test {
 protected:
     void SetUp() override { Clock::install(clock); }
     void TearDown() override {
+        for (auto task : tasks) BackgroundExecution::endTask(task);
         BackgroundExecution::enterForeground();
         unsetenv("HOVRA_BACKGROUND_TIME");
         RunLoop::main().discardPending();
@@ -52,14 +54,20 @@ protected:
         clock->advance(seconds);
         RunLoop::main().drain();
     }
+    // The tasks are process-wide: one left running would call its handler,
+    // and the case's stack it points into, in a later case.
+    void beginTask(std::function<void()> expiryHandler) {
+        tasks.push_back(BackgroundExecution::beginTask(std::move(expiryHandler)));
+    }
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::vector<BackgroundExecution::TaskIdentifier> tasks;
 };
 
 // The background time runs down from 600 s only in the background; when it
 // is over, the tasks held then expire, and coming back in time stops it.
 TEST_F(BackgroundTimeTest, TasksHeldInTheBackgroundExpireWhenItsTimeIsOver) {
     int expired = 0;
-    BackgroundExecution::beginTask([&] { ++expired; });
+    beginTask([&] { ++expired; });
     EXPECT_EQ(BackgroundExecution::backgroundTimeRemaining(), BackgroundExecution::kUnlimitedTime);
     BackgroundExecution::enterBackground();
     pass(599);
@@ -87,7 +95,7 @@ TEST_F(BackgroundTimeTest, TheEnvironmentSetsTheTimeAndABadValueLeavesTheUsualOn
     }
     setenv("HOVRA_BACKGROUND_TIME", "2.5", 1);
     int expired = 0;
-    BackgroundExecution::beginTask([&] { ++expired; });
+    beginTask([&] { ++expired; });
     BackgroundExecution::enterBackground();
     pass(2.5);
     EXPECT_EQ(expired, 1);

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "DesktopMailHandler.h"
 #include "Platform/UI/MailComposeViewController.h"
 #include "Platform/UI/SharedApplication.h"
 #include "Platform/UI/TextField.h"
@@ -95,29 +98,23 @@ TEST_F(MailComposerTest, AGoneDelegateHearsNothing) {
 class MailHandlerTest : public testing::Test {
 protected:
     void SetUp() override {
-        root = std::filesystem::temp_directory_path() / ("hovra-mail-" + std::to_string(getpid()));
-        std::filesystem::create_directories(root / "data" / "applications");
-        std::filesystem::create_directories(root / "config");
-        setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-        setenv("XDG_DATA_DIRS", (root / "none").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-        setenv("XDG_CONFIG_DIRS", (root / "none").c_str(), 1);
+        for (const char* name : {"DISPLAY", "HOVRA_HEADLESS"}) {
+            const char* value = std::getenv(name);
+            saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+        }
         setenv("DISPLAY", ":77", 1);
         unsetenv("HOVRA_HEADLESS");
     }
-    void TearDown() override { std::filesystem::remove_all(root); }
-    void installMailHandler() {
-        std::ofstream(root / "data" / "applications" / "hovra-test-mail.desktop")
-            << "[Desktop Entry]\nType=Application\nName=Test Mail\nExec=true %u\n"
-               "MimeType=x-scheme-handler/mailto;\n";
-        std::ofstream(root / "config" / "mimeapps.list")
-            << "[Default Applications]\nx-scheme-handler/mailto=hovra-test-mail.desktop\n";
+    // The process's later cases see the display the process began with.
+    void TearDown() override {
+        for (const auto& [name, value] : saved) value ? setenv(name, value->c_str(), 1) : unsetenv(name);
     }
-    std::filesystem::path root;
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved;
 };
 
 TEST_F(MailHandlerTest, MailCanBeSentWhereTheDesktopHasAMailtoHandler) {
-    installMailHandler();
+    DesktopMailHandler handler("true");
+    ASSERT_TRUE(handler.isInstalled());
     EXPECT_TRUE(MailComposeViewController::canSendMail());
     setenv("HOVRA_HEADLESS", "1", 1);
     EXPECT_FALSE(MailComposeViewController::canSendMail());

@@ -32,7 +32,7 @@ protected:
         return RunLoop::main().runUntil([&] { return screenSaver.calls().size() >= calls; }, kPatience);
     }
 
-    XvfbDisplay xvfb;
+    XvfbDisplay& xvfb = XvfbDisplay::forThisProcess();
     PrivateSessionBus bus;
     FakeScreenSaver screenSaver{bus.address()};
     std::shared_ptr<Window> window = std::make_shared<Window>();

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
-#include <gtk/gtk.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "DesktopMailHandler.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/UI/Button.h"
@@ -60,7 +59,7 @@ protected:
         return runUntil([&] { return host->hasDrawn() && window->dirtyRegion().isEmpty(); });
     }
 
-    XvfbDisplay xvfb;
+    XvfbDisplay& xvfb = XvfbDisplay::forThisProcess();
     std::shared_ptr<Window> window = std::make_shared<Window>();
     std::shared_ptr<Button> button = std::make_shared<Button>(Rect{300, 200, 200, 80});
     std::unique_ptr<GtkWindowHost> host;
@@ -273,8 +272,13 @@ TEST_F(WindowHostTest, TheCloseIsTheOwnersAndAWindowGoneEarlyIsTouchedNoMore) {
     EXPECT_EQ(host->xWindowId(), shown);
     EXPECT_EQ(x.findWindowNamed("Hovra"), shown);
 
+    // Someone else takes our window down; GTK's own popups (the tooltips'
+    // window) serve the display for the rest of the process and stay.
     GList* toplevels = gtk_window_list_toplevels();
-    for (GList* each = toplevels; each; each = each->next) gtk_widget_destroy(GTK_WIDGET(each->data));
+    for (GList* each = toplevels; each; each = each->next) {
+        if (gtk_window_get_window_type(GTK_WINDOW(each->data)) == GTK_WINDOW_TOPLEVEL)
+            gtk_widget_destroy(GTK_WIDGET(each->data));
+    }
     g_list_free(toplevels);
     button->setTitle("Stop", StateNormal);
     host->present();
@@ -326,22 +330,14 @@ TEST_F(WindowHostTest, ThePasteboardIsTheDesktopsClipboardWhileTheWindowIsShown)
 // address starts nothing while nothing may leave loopback.
 TEST_F(WindowHostTest, WhileTheWindowShowsAMailLinkGoesToTheDesktopsMailProgram) {
     std::filesystem::path root = std::filesystem::temp_directory_path() / ("hovra-open-" + std::to_string(getpid()));
-    std::filesystem::create_directories(root / "data" / "applications");
-    std::filesystem::create_directories(root / "config");
+    std::filesystem::create_directories(root);
     std::filesystem::path received = root / "received";
     std::filesystem::path script = root / "mail-program";
     std::ofstream(script) << "#!/bin/sh\nprintf '%s' \"$1\" > " << received << ".new && mv " << received << ".new "
                           << received << "\n";
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-    std::ofstream(root / "data" / "applications" / "hovra-test-mail.desktop")
-        << "[Desktop Entry]\nType=Application\nName=Test Mail\nExec=" << script.string() << " %u\n"
-        << "MimeType=x-scheme-handler/mailto;\n";
-    std::ofstream(root / "config" / "mimeapps.list")
-        << "[Default Applications]\nx-scheme-handler/mailto=hovra-test-mail.desktop\n";
-    setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-    setenv("XDG_DATA_DIRS", (root / "none").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-    setenv("XDG_CONFIG_DIRS", (root / "none").c_str(), 1);
+    DesktopMailHandler handler(script.string());
+    ASSERT_TRUE(handler.isInstalled());
 
     // Headless: only kept, and told in the log.
     {

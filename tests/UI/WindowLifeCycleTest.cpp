@@ -57,7 +57,7 @@ protected:
         return RunLoop::main().runUntil([&] { return recorder.calls.size() >= calls; }, kPatience);
     }
 
-    XvfbDisplay xvfb;
+    XvfbDisplay& xvfb = XvfbDisplay::forThisProcess();
     PrivateSessionBus sessionBus;
     PrivateSessionBus systemBus{"DBUS_SYSTEM_BUS_ADDRESS"};
     FakeScreenSaver screenSaver{sessionBus.address()};

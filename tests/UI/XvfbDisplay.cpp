@@ -1,6 +1,7 @@
 #include "XvfbDisplay.h"
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,14 +10,23 @@
 
 namespace hv {
 
+XvfbDisplay& XvfbDisplay::forThisProcess() {
+    static XvfbDisplay display;
+    return display;
+}
+
 XvfbDisplay::XvfbDisplay() {
     int fds[2];
     if (pipe(fds) != 0) return;
     // Made before the fork: the child of a process with threads may only
     // make calls that take no lock, and allocating takes one.
     std::string fd = std::to_string(fds[1]);
+    pid_t parent = getpid();
     pid_ = fork();
     if (pid_ == 0) {
+        // A test process that dies (a crash, GDK's exit on a lost display)
+        // runs no destructor: the X server goes with it all the same.
+        if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent) _exit(127);
         close(fds[0]);
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
                "-noreset", static_cast<char*>(nullptr));

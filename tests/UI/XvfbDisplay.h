@@ -9,6 +9,11 @@ namespace hv {
 // free display number and stops when done; DISPLAY names it meanwhile.
 class XvfbDisplay {
 public:
+    // The one our own windows show on. GTK connects to the first display it
+    // is given and keeps that connection for the process's life, so this
+    // X server lives as long and the cases share it.
+    static XvfbDisplay& forThisProcess();
+
     XvfbDisplay();
     ~XvfbDisplay();
     XvfbDisplay(const XvfbDisplay&) = delete;

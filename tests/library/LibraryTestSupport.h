@@ -77,7 +77,6 @@ protected:
         // players, dangling once the test ends.
         server.reset();
         ServerTest::TearDown();
-        HVPlayer::resetClassStateForTesting();
         fake.stop();
     }
     void connect() {

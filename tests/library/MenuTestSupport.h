@@ -53,9 +53,6 @@ protected:
     void TearDown() override {
         HVMenu::resetClassStateForTesting();
         ServerTest::TearDown();
-        // After the loop's last turn, whose status replies would register
-        // the players again for the next test in this process.
-        HVPlayer::resetClassStateForTesting();
         fake.stop();
     }
 

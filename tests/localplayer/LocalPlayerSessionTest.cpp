@@ -36,7 +36,6 @@ protected:
     void TearDown() override {
         SqueezeController::sharedSqueezeController().finishStreams();
         localPlayer_.reset();
-        HVPlayer::resetClassStateForTesting();
         NetworkUtilities::setConfiguredMacAddress(std::nullopt);
         UserDefaults::standard().removeObjectForKey("enablePlayback");
         ServerTest::TearDown();

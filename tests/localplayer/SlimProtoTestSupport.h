@@ -48,9 +48,6 @@ protected:
     void TearDown() override {
         client.reset();
         server.reset();
-        // The music server lists the client as a player of the model.
-        HVPlayer::resetClassStateForTesting();
-        HVSyncedPlaylist::resetClassStateForTesting();
         ServerTest::TearDown();
     }
 

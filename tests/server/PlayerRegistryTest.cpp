@@ -35,17 +35,17 @@ struct Listener : PlayerAnnounce {
     void announcePlaylistChanged(HVPlayer* player) override { heard.push_back("playlist:" + id(player)); }
 };
 
-class PlayerRegistryTest : public PlayerTest {
+class PlayerRegistryTest : public ServerTest {
 protected:
     void SetUp() override {
-        PlayerTest::SetUp();
+        ServerTest::SetUp();
         current = HVServer::initWithURLString(kClosedServerA);
         other = HVServer::initWithURLString(kClosedServerB);
         ASSERT_EQ(HVServer::currentServer(), current.get());
     }
     void TearDown() override {
         for (Listener* listener : {&listener, &second, &third}) HVPlayer::unregisterNotifiersForTarget(listener);
-        PlayerTest::TearDown();
+        ServerTest::TearDown();
     }
 
     std::shared_ptr<HVServer> current;

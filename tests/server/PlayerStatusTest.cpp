@@ -83,10 +83,10 @@ void useSaturdayEvening(std::shared_ptr<ManualClock>& clock) {
     clock = std::make_shared<ManualClock>(kSaturdayEvening);
 }
 
-class PlayerStatusTest : public PlayerTest {
+class PlayerStatusTest : public ServerTest {
 protected:
     void SetUp() override {
-        PlayerTest::SetUp();
+        ServerTest::SetUp();
         current = HVServer::initWithURLString(kClosedServerA);
         player = HVPlayer::HVPlayerWithID(kKitchen, current.get());
         ASSERT_NE(player, nullptr);

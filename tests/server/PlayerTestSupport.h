@@ -56,22 +56,12 @@ private:
     std::vector<Registration> observations_;
 };
 
-// A fresh run per test: no players, no groups, no servers.
-class PlayerTest : public ServerTest {
-protected:
-    void TearDown() override {
-        HVPlayer::resetClassStateForTesting();
-        HVSyncedPlaylist::resetClassStateForTesting();
-        ServerTest::TearDown();
-    }
-};
-
 // A current server on the fake music server, its streaming connection
 // subscribed, so that players of it subscribe their status.
-class PlayerWireTest : public PlayerTest {
+class PlayerWireTest : public ServerTest {
 protected:
     void SetUp() override {
-        PlayerTest::SetUp();
+        ServerTest::SetUp();
         ASSERT_TRUE(fake.start());
         server = HVServer::initWithURLString(fake.baseURL());
         ASSERT_TRUE(server);
@@ -79,7 +69,7 @@ protected:
         ASSERT_TRUE(runUntil([&] { return server->notificationStream()->sState() == HVNotificationStream::StateSubscribed; }));
     }
     void TearDown() override {
-        PlayerTest::TearDown();
+        ServerTest::TearDown();
         fake.stop();
     }
 

@@ -216,6 +216,27 @@ TEST_F(JsonRpcRequestTest, TheHeapKeepsARequestUntilItHasDelivered) {
     EXPECT_TRUE(idle.expired());
 }
 
+// Emptying the heap leaves a running exchange where its target's going away
+// still reaches it: nothing is called back into a target that is gone.
+TEST_F(JsonRpcRequestTest, ARunningRequestIsStillCancelledWithItsTargetAfterTheHeapIsEmptied) {
+    fake.scriptCommand({"version"}, Value::dictionary({{"_version", "7.9.1"}}));
+    HVJSONRPCRequest* request = HVJSONRPCRequest::RequestWithServer(server.get(), nullptr, Value::array({"version", "?"}));
+    std::weak_ptr<HVJSONRPCRequest> weak = request->weak_from_this();
+    request->setTarget(&recorder, recorder.resultSelector(), recorder.errorSelector());
+    request->call();
+    HVJSONRPCRequest::collect_garbage();
+    HVJSONRPCRequest::cancelGarbage(&recorder);
+    settle();
+    EXPECT_TRUE(weak.expired());
+    // A later exchange's answer comes after the first one's would have.
+    RequestRecorder later;
+    HVJSONRPCRequest* next = HVJSONRPCRequest::RequestWithServer(server.get(), nullptr, Value::array({"version", "?"}));
+    next->setTarget(&later, later.resultSelector(), later.errorSelector());
+    next->call();
+    ASSERT_TRUE(runUntil([&] { return later.results.size() == 1; }));
+    EXPECT_EQ(recorder.calls(), 0u);
+}
+
 TEST_F(JsonRpcRequestTest, APersistentRequestCanBeSentAgainAndSynchronously) {
     fake.scriptCommand({"version"}, Value::dictionary({{"_version", "7.9.1"}}));
     auto request = HVJSONRPCRequest::create(server.get(), nullptr, Value::array({"version", "?"}), true);

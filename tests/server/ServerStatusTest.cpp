@@ -80,7 +80,6 @@ protected:
     }
     void TearDown() override {
         heard.reset();
-        HVPlayer::resetClassStateForTesting();
         ServerTest::TearDown();
         fake.stop();
     }

@@ -5,7 +5,9 @@
 #include <memory>
 
 #include "Classes/server/HVJSONRPCRequest.h"
+#include "Classes/server/HVPlayer.h"
 #include "Classes/server/HVServer.h"
+#include "Classes/server/HVSyncedPlaylist.h"
 #include "Classes/appstate/AppDelegate.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/RunLoop.h"
@@ -14,23 +16,36 @@
 
 namespace hv {
 
-// A fresh run for every test: a manual clock, no servers, no stored state
-// of an earlier test, nothing left on the main run loop.
+// A fresh run for every test: a manual clock, no servers, players or
+// groups, no stored state of an earlier test, nothing left on the main run
+// loop.
 class ServerTest : public testing::Test {
 protected:
     void SetUp() override {
         Clock::install(clock);
         AppDelegate::resetClassStateForTesting();
     }
+    // The program keeps its servers for good, so its players never outlive
+    // the server they point at; a test's servers go with its case, so its
+    // players go first. The loop's last turn may still register players
+    // from the status replies of a server the fixture holds: they go after.
     void TearDown() override {
+        forgetPlayers();
         HVServer::resetClassStateForTesting();
         HVJSONRPCRequest::collect_garbage();
         RunLoop::main().drain();
         RunLoop::main().discardPending();
+        forgetPlayers();
         Clock::install(nullptr);
-        // Emptied at the end, not the start: derived fixtures store their
-        // settings before this SetUp runs.
+        // The user defaults outlive the case in its process: what it stored
+        // (a server's configuration, a setting, a current player) goes, as in
+        // a first start. Emptied at the end, not the start: derived fixtures
+        // store their settings before this SetUp runs.
         emptyUserDefaults();
+    }
+    static void forgetPlayers() {
+        HVSyncedPlaylist::resetClassStateForTesting();
+        HVPlayer::resetClassStateForTesting();
     }
     // Advances the clock by steps and turns the main loop, so timers fire
     // in order and sockets keep working.

@@ -48,8 +48,6 @@ protected:
         ASSERT_TRUE(runUntil([&] { return server->notificationStream()->sState() == 5; }));
     }
     void TearDown() override {
-        HVSyncedPlaylist::resetClassStateForTesting();
-        HVPlayer::resetClassStateForTesting();
         ServerTest::TearDown();
         fake.stop();
     }

@@ -17,10 +17,10 @@ namespace {
 // pending, a wake-up from another thread on its way, notifiers registered
 // for pushes still coming. Nothing of theirs may run afterwards; under the
 // sanitizers nothing of theirs may be touched.
-class TeardownTest : public PlayerTest {
+class TeardownTest : public ServerTest {
 protected:
     void SetUp() override {
-        PlayerTest::SetUp();
+        ServerTest::SetUp();
         fake.playerModel().addPlayer(FakePlayer::kitchen());
         ASSERT_TRUE(fake.start());
         server = HVServer::initWithURLString(fake.baseURL());
@@ -29,7 +29,7 @@ protected:
         ASSERT_TRUE(fake.waitFor([&] { return subscriptionsOf(kKitchen) > 0; }));
     }
     void TearDown() override {
-        PlayerTest::TearDown();
+        ServerTest::TearDown();
         fake.stop();
     }
 

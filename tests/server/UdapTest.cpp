@@ -60,7 +60,6 @@ protected:
     }
     void TearDown() override {
         HVUDAP::resetClassStateForTesting();
-        HVPlayer::resetClassStateForTesting();
         receiver.stop();
         ServerTest::TearDown();
     }

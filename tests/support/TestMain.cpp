@@ -37,6 +37,10 @@ int main(int argc, char** argv) {
         // The disk caches under the temporary directory are private too.
         std::string temporary = home + "/tmp";
         if (mkdir(temporary.c_str(), 0700) == 0) setenv("TMPDIR", temporary.c_str(), 1);
+        // And the desktop's user folders, which GLib reads once for the
+        // process: no setting or program of the machine's user reaches a test.
+        setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
     }
     hv::RunLoop::markCurrentThreadAsMain();
     testing::InitGoogleTest(&argc, argv);
