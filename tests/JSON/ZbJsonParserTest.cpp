@@ -95,8 +95,8 @@ TEST(ZbJsonParserTest, NumbersBeyondADecimalReadAsTheNearestDouble) {
         {"-0.0", -0.0},
         {"-0e7", -0.0},
         {std::string("1").append(400, '0') + "e-50", kLargest},
-        {"0." + std::string(400, '0') + "1e+50", 0.0},
-        {"0." + std::string(150000, '0') + "1e1500000", kLargest},
+        {std::string("0.").append(400, '0') + "1e+50", 0.0},
+        {std::string("0.").append(150000, '0') + "1e1500000", kLargest},
         {std::string("1").append(300, '0') + ".5", 1e300},
     };
     ZbJsonParser parser;

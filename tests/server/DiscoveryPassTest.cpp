@@ -73,11 +73,11 @@ TEST_F(DiscoveryPassTest, APassRegistersTheAnsweringServerUnderItsNameAndHttpPor
 // registered its server the odd ones before it are known to have made none.
 TEST_F(DiscoveryPassTest, OddRepliesOnTheWireRegisterNothing) {
     auto reply = [](const std::string& name, const std::string& port) {
-        std::vector<uint8_t> bytes = {'E', 'N', 'A', 'M', 'E', uint8_t(name.size())};
-        bytes.insert(bytes.end(), name.begin(), name.end());
-        bytes.insert(bytes.end(), {'J', 'S', 'O', 'N', uint8_t(port.size())});
-        bytes.insert(bytes.end(), port.begin(), port.end());
-        return bytes;
+        std::string text("ENAME");
+        text.push_back(char(name.size()));
+        text.append(name).append("JSON").push_back(char(port.size()));
+        text.append(port);
+        return std::vector<uint8_t>(text.begin(), text.end());
     };
     std::vector<uint8_t> cut = reply("Den", "9000");
     cut.pop_back();

@@ -93,10 +93,12 @@ protected:
                 if (bayeux.channel != "/slim/request" || request.objectAtIndex(0).stringValue() != to[n]->playerID())
                     continue;
                 std::string words;
-                for (const Value& word : request.objectAtIndex(1).items())
-                    words += (words.empty() ? "" : " ") + word.stringValue();
+                for (const Value& word : request.objectAtIndex(1).items()) {
+                    if (!words.empty()) words += ' ';
+                    words += word.stringValue();
+                }
                 if (words.rfind(prefix, 0) == 0)
-                    found.emplace_back(bayeux.message["id"].intValue(), std::to_string(n) + ":" + words);
+                    found.emplace_back(bayeux.message["id"].intValue(), std::to_string(n).append(":").append(words));
             }
         }
         std::sort(found.begin(), found.end());
