@@ -13,7 +13,7 @@ using NPUIPlaylistLoadTest = PlaylistTest;
 Value statusPage(int start, int count, int total, const char* prefix = "Title ", double timestamp = 5) {
     Value loop = Value::array();
     for (int i = start; i < start + count; ++i)
-        loop.addObject(Value::dictionary({{"playlist index", i}, {"title", prefix + std::to_string(i)}}));
+        loop.addObject(Value::dictionary({{"playlist index", i}, {"title", std::string(prefix).append(std::to_string(i))}}));
     return Value::dictionary({{"playlist_tracks", total},
                               {"playlist_timestamp", timestamp},
                               {"playlist_cur_index", "0"},
