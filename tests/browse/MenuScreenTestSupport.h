@@ -9,7 +9,6 @@
 #include "Classes/browse/BVContextMenu.h"
 #include "Classes/browse/BVMenuPad.h"
 #include "Classes/browse/MenuContextScreens.h"
-#include "Classes/appstate/AppState.h"
 #include "Platform/Net/URLConnection.h"
 #include "Platform/UI/PopoverController.h"
 #include "Platform/UI/ViewControllerRegistry.h"
@@ -50,8 +49,6 @@ protected:
         ASSERT_TRUE(runUntil([] { return HVPlayer::currentPlayer() != nullptr; }));
     }
     void TearDown() override {
-        for (const char* key : {"partyModeEnabled", "playNext", "autoNowPlaying", "inhibitPushout"})
-            AppState::remove(Value(key));
         // The screens a test registered by class name, its stand-ins and
         // the browse screens, go with it.
         ViewControllerRegistry::resetForTesting();

@@ -9,8 +9,6 @@
 #include "Classes/nowplaying/NPDlgSavePlaylist.h"
 #include "Classes/server/HVNotificationStream.h"
 #include "Classes/server/HVPlayer.h"
-#include "Classes/server/HVSyncedPlaylist.h"
-#include "Classes/appstate/AppState.h"
 #include "Classes/views/HVBanner.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Label.h"
@@ -73,8 +71,6 @@ protected:
         driver.reset();
         navigation.reset();
         window.reset();
-        HVSyncedPlaylist::resetClassStateForTesting();
-        HVPlayer::resetClassStateForTesting();
         ServerTest::TearDown();
         fake.stop();
     }

@@ -11,7 +11,6 @@
 #include "Classes/server/HVNotificationStream.h"
 #include "Classes/server/HVPlayer.h"
 #include "Classes/server/HVServer.h"
-#include "Classes/server/HVSyncedPlaylist.h"
 #include "Platform/UI/ViewDriver.h"
 #include "Platform/UI/Window.h"
 #include "tests/nowplaying/TabsSharedScreens.h"
@@ -45,8 +44,6 @@ protected:
         window.reset();
         HVNowPlayingPad::resetClassStateForTesting();
         NowPlayingViewController::resetClassStateForTesting();
-        HVSyncedPlaylist::resetClassStateForTesting();
-        HVPlayer::resetClassStateForTesting();
         // Gone before the fresh-run reset: kept, a status in the loop's last
         // turn would make it current again, dangling once the test ends.
         server.reset();

@@ -95,8 +95,6 @@ protected:
     }
     void TearDown() override {
         panel.reset();
-        HVSyncedPlaylist::resetClassStateForTesting();
-        HVPlayer::resetClassStateForTesting();
         NowPlayingViewController::resetClassStateForTesting();
         ServerTest::TearDown();
         fake.stop();

@@ -68,8 +68,6 @@ protected:
         page.reset();
         HVUDAP::resetClassStateForTesting();
         receiver.stop();
-        HVSyncedPlaylist::resetClassStateForTesting();
-        HVPlayer::resetClassStateForTesting();
         ServerTest::TearDown();
         other.stop();
         fake.stop();

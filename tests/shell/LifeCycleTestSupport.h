@@ -80,7 +80,6 @@ protected:
         delegate->waitForThreads();
         HovraAppAppDelegate::setAppDelegate(nullptr);
         delegate.reset();
-        HVPlayer::resetClassStateForTesting();
         ServerTest::TearDown();
         fake.stop();
         otherFake.stop();
