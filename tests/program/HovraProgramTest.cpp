@@ -3365,5 +3365,51 @@ TEST(HovraProgramTest, EscapeRenamesNoPlayerAndAddsNoServerAndReturnDoesBoth) {
     EXPECT_EQ(stored, Value::array({Value(added)}));
 }
 
+// Kitchen plays a track of 3 seconds and its next status is slow to come:
+// the panel's elapsed time stops at the length. The fake then leaves the
+// first volume command unanswered; a volume key pressed after the program
+// has given up on that exchange lands the server on the volume the panel
+// shows, though the quiet exchange's step was never performed.
+TEST(HovraProgramTest, AShortTracksTimeStopsAtItsLengthAndAVolumeKeyAfterAQuietExchangeLandsWhereItShows) {
+    ScopedDisplay none(nullptr);
+    FakeMusicServer fake;
+    FakePlayer kitchen = FakePlayer::kitchen();
+    kitchen.playlist = FakePlayer::sampleAlbum();
+    kitchen.playlist.objectAtIndex(0).setObject(Value(3), Value("duration"));
+    kitchen.mode = "play";
+    fake.playerModel().addPlayer(kitchen);
+    ASSERT_TRUE(fake.start());
+    fake.holdCommands({"mixer", "volume"}, 1);
+    // The keys step the player itself, not its group.
+    std::string data = dataDirectory();
+    FileSystem::setHomeDirectory(data);
+    UserDefaults::standard().reload();
+    UserDefaults::standard().setObject(Value::boolean(true), "noSyncControl");
+    ASSERT_TRUE(UserDefaults::standard().synchronize());
+    FileSystem::setHomeDirectory("");
+    UserDefaults::standard().reload();
+    // The first key only tells the program where the desktop's volume stands.
+    std::string script = writeScript(
+        data, "tap \"Thank You!\"\nwaitshown \"Skip Help\"\ntap \"Skip Help\"\nwaitgone \"Skip Help\"\nwaitshown \"1 of 3\"\n"
+              "key XF86AudioRaiseVolume\nkey XF86AudioRaiseVolume\nwait 5\ntree\nkey XF86AudioRaiseVolume\n");
+    Program program(fake, {"--data", data, "--script", script});
+    endOnceTheFakeHas(program, fake, 1, [&] {
+        std::optional<FakePlayer> now = fake.playerModel().player(kitchen.id);
+        return now && now->volume == 60;
+    });
+    auto trees = printedTrees(program.readToEnd());
+    ASSERT_EQ(trees.size(), 1u) << program.log();
+    EXPECT_EQ(program.log().find("script line"), std::string::npos) << program.log();
+    // The elapsed time, the progress bar, the length.
+    for (const char* shown : {"Label \"0:03\" (2 276 44 16)", "\"Progress Bar\" (46 274 148 20) value=3 says \"0:03\"",
+                              "Label \"0:03\" (194 276 44 16)"})
+        EXPECT_NE(trees[0].find(shown), std::string::npos) << shown << "\n" << trees[0];
+    EXPECT_NE(trees[0].find("\"Volume\" (44 364 188 28) value=55"), std::string::npos) << trees[0];
+    std::vector<std::string> volumes;
+    for (const std::string& sent : commandsSentFor(fake, kitchen.id))
+        if (sent.starts_with("mixer volume")) volumes.push_back(sent);
+    EXPECT_EQ(volumes, (std::vector<std::string>{"mixer volume +5 hovra:1", "mixer volume 60 hovra:1"}));
+}
+
 }  // namespace
 }  // namespace hv
