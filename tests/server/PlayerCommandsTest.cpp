@@ -432,7 +432,9 @@ TEST_P(AbandonedVolumeExchangeTest, TheServerEndsOnTheVolumeShown) {
     const auto& [command, end, taken] = GetParam();
     command.first(*player);
     ASSERT_TRUE(allHeld());
-    if (taken) ASSERT_TRUE(fake.performHeldSilently(FakeMusicServer::Held::Oldest));
+    if (taken) {
+        ASSERT_TRUE(fake.performHeldSilently(FakeMusicServer::Held::Oldest));
+    }
     switch (end) {
         case QuietEnd::StepBeforeTheLimit:
             player->doVolumeUp(5);
