@@ -146,11 +146,11 @@ public:
     }
 
     // Reads the log until a line holds the text; false after the timeout.
-    bool waitForLine(const std::string& text, std::chrono::seconds timeout = kPatientWait) {
+    bool waitForLine(const std::string& text, std::chrono::milliseconds timeout = kPatientWait) {
         return waitForLog([&] { return log_.find(text) != std::string::npos; }, timeout);
     }
     // Reads the log until the text is in it that many times.
-    bool waitForTimes(const std::string& text, size_t times, std::chrono::seconds timeout = kPatientWait) {
+    bool waitForTimes(const std::string& text, size_t times, std::chrono::milliseconds timeout = kPatientWait) {
         return waitForLog(
             [&] {
                 size_t found = 0;
@@ -161,7 +161,7 @@ public:
     }
     // Reads the log until it satisfies the condition; false after the timeout
     // or once the log has ended without it.
-    bool waitForLog(const std::function<bool()>& satisfied, std::chrono::seconds timeout) {
+    bool waitForLog(const std::function<bool()>& satisfied, std::chrono::milliseconds timeout) {
         auto deadline = std::chrono::steady_clock::now() + timeout;
         while (!satisfied()) {
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -2202,10 +2202,25 @@ TEST(HovraProgramTest, SigtstpStoresTheDataClosesTheStreamsAndStopsTheProcessAnd
     EXPECT_EQ(program.terminate(), 0);
 }
 
+// Says on the session bus that the screen saver is active (the session
+// locked) or not, as the desktop does, until the program's log holds the
+// line that many times: the program may not be listening yet at the first.
+bool sayScreenSaverActive(Program& program, bool active, const std::string& heard, size_t times) {
+    std::string emit = "gdbus emit --session --object-path /org/freedesktop/ScreenSaver --signal "
+                       "org.freedesktop.ScreenSaver.ActiveChanged " + std::string(active ? "true" : "false");
+    for (auto deadline = std::chrono::steady_clock::now() + kPatientWait; std::chrono::steady_clock::now() < deadline;) {
+        if (std::system(emit.c_str()) != 0) return false;
+        if (program.waitForTimes(heard, times, std::chrono::seconds(1))) return true;
+    }
+    return false;
+}
+
 // The session locked (the screen saver's ActiveChanged on the session bus)
-// makes the program inactive but keeps it in the foreground: it suspends
-// once, and does not store its data as the background would; unlocked, it
-// wakes again.
+// makes the program inactive but keeps it in the foreground: with nothing
+// loading it suspends once and sleeps at once, and does not store its data
+// as the background would; unlocked, it wakes again. The start's lists load
+// as a running task (its keep-alive), and a lock while one runs suspends
+// once more when it ends (the next case): the lock waits for their end.
 TEST(HovraProgramTest, ALockedSessionMakesTheProgramInactiveOnly) {
     ProgramDisplay screen;
     ASSERT_TRUE(screen.isReady());
@@ -2216,25 +2231,49 @@ TEST(HovraProgramTest, ALockedSessionMakesTheProgramInactiveOnly) {
     std::string data = dataDirectory();
     Program program(fake, {"--data", data});
     ASSERT_NE(screen.programWindow(), 0u) << program.log();
-    ASSERT_TRUE(program.waitForLine("wake App")) << program.log();
+    ASSERT_TRUE(program.waitForLine("endBackgroundTask: ")) << program.log();
     std::string stringTable = data + "/Documents/HVCacheDict";
     std::filesystem::remove(stringTable);
-    // The program may not be listening yet: the lock is said again until it hears.
-    auto say = [&](bool locked, const std::string& heard, size_t times) {
-        std::string emit = "gdbus emit --session --object-path /org/freedesktop/ScreenSaver --signal "
-                           "org.freedesktop.ScreenSaver.ActiveChanged " + std::string(locked ? "true" : "false");
-        for (auto deadline = std::chrono::steady_clock::now() + kPatientWait; std::chrono::steady_clock::now() < deadline;) {
-            if (std::system(emit.c_str()) != 0) return false;
-            if (program.waitForTimes(heard, times, std::chrono::seconds(1))) return true;
-        }
-        return false;
-    };
-    ASSERT_TRUE(say(true, "suspend App", 1)) << program.log();
-    ASSERT_TRUE(say(false, "wake App", 2)) << program.log();
+    ASSERT_TRUE(sayScreenSaverActive(program, true, "should Sleep now", 1)) << program.log();
+    EXPECT_TRUE(fake.waitFor([&] { return !fake.hasStream(); })) << program.log();
+    ASSERT_TRUE(sayScreenSaverActive(program, false, "wake App", 2)) << program.log();
+    EXPECT_TRUE(fake.waitForStream()) << program.log();
     EXPECT_FALSE(std::filesystem::exists(stringTable));
     EXPECT_EQ(program.terminate(), 0);
     std::string log = program.log();
     EXPECT_EQ(log.find("suspend App", log.find("suspend App") + 1), std::string::npos) << log;
+}
+
+// A lock while the start's artists still load (their reply held at the
+// server) keeps the current server's stream for them; once they have come
+// the program suspends again and sleeps, its stream closed at the server.
+TEST(HovraProgramTest, ALockWhileTheStartsListsLoadSuspendsAgainAndSleepsOnceTheyEnd) {
+    ProgramDisplay screen;
+    ASSERT_TRUE(screen.isReady());
+    PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    FakeMusicServer fake;
+    ASSERT_TRUE(startWithFivePlayers(fake));
+    fake.holdCommands({"artists"});
+    Program program(fake, {"--data", dataDirectory()});
+    ASSERT_NE(screen.programWindow(), 0u) << program.log();
+    ASSERT_TRUE(fake.waitFor([&] { return fake.heldCount() > 0; })) << program.log();
+    ASSERT_TRUE(program.waitForLine("Background Task started: ")) << program.log();
+
+    ASSERT_TRUE(sayScreenSaverActive(program, true, "running Background Tasks", 1)) << program.log();
+    EXPECT_TRUE(fake.hasStream()) << program.log();
+    EXPECT_EQ(program.log().find("should Sleep now"), std::string::npos) << program.log();
+    // What the lists ask for from here on is answered as it comes.
+    ASSERT_TRUE(waitUntil([&] {
+        while (fake.releaseHeld(FakeMusicServer::Held::Oldest)) {
+        }
+        return program.waitForLine("should Sleep now", std::chrono::milliseconds(100));
+    })) << program.log();
+    EXPECT_TRUE(program.waitForTimes("suspend App", 2)) << program.log();
+    EXPECT_TRUE(fake.waitFor([&] { return !fake.hasStream(); })) << program.log();
+    ASSERT_TRUE(sayScreenSaverActive(program, false, "wake App", 2)) << program.log();
+    EXPECT_TRUE(fake.waitForStream()) << program.log();
+    EXPECT_EQ(program.terminate(), 0);
 }
 
 // The line of a printed tree that starts with the text after its indentation; empty when none.
