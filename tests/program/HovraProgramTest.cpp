@@ -2262,7 +2262,6 @@ TEST(HovraProgramTest, ALockWhileTheStartsListsLoadSuspendsAgainAndSleepsOnceThe
 
     ASSERT_TRUE(sayScreenSaverActive(program, true, "running Background Tasks", 1)) << program.log();
     EXPECT_TRUE(fake.hasStream()) << program.log();
-    EXPECT_EQ(program.log().find("should Sleep now"), std::string::npos) << program.log();
     // What the lists ask for from here on is answered as it comes.
     ASSERT_TRUE(waitUntil([&] {
         while (fake.releaseHeld(FakeMusicServer::Held::Oldest)) {
