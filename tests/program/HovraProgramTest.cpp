@@ -137,10 +137,12 @@ public:
                   player == Player::JoinsTheFake
                       ? std::vector<std::string>{"HOVRA_SLIMPROTO_PORT=" + std::to_string(fake.slimProto().port())}
                       : std::vector<std::string>{}) {}
+    // A process is signalled only until it is reaped: its number may then
+    // be another process's, another test's program's even.
     ~Program() {
         if (pid_ > 0 && !exited_) {
             kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
+            reap(0);
         }
         if (output_ >= 0) close(output_);
     }
@@ -171,7 +173,10 @@ public:
             char buffer[4096];
             ssize_t got = read(output_, buffer, sizeof buffer);
             if (got > 0) log_.append(buffer, size_t(got));
-            if (got == 0) return satisfied();
+            if (got == 0) {
+                noteEnd();
+                return satisfied();
+            }
         }
         return true;
     }
@@ -188,7 +193,7 @@ public:
     }
     // Ends the program as a user would and returns its exit status.
     int terminate() {
-        kill(pid_, SIGTERM);
+        signal(SIGTERM);
         return wait();
     }
     // Waits for the program's end (its log closed and the process gone) at
@@ -205,31 +210,35 @@ public:
             if (got > 0) log_.append(buffer, size_t(got));
             if (got == 0) break;
         }
-        while (waitpid(pid_, &status_, WNOHANG) != pid_) {
+        while (!reap(WNOHANG)) {
             if (std::chrono::steady_clock::now() > deadline) return false;
             usleep(10000);
         }
-        exited_ = true;
         return true;
     }
     // The exit status of a program that endsWithin() saw end; -1 for a signal.
     int exitStatus() const { return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1; }
     int wait() {
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        exited_ = true;
-        if (WIFSIGNALED(status)) fprintf(stderr, "SIGNAL %d\n", WTERMSIG(status));
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        reap(0);
+        if (WIFSIGNALED(status_)) fprintf(stderr, "SIGNAL %d\n", WTERMSIG(status_));
+        return exitStatus();
     }
     const std::string& log() const { return log_; }
-    void signal(int number) { kill(pid_, number); }
+    void signal(int number) {
+        if (!exited_) kill(pid_, number);
+    }
     // Reads the log until the program has stopped (as a terminal's job
     // does); false after the timeout.
     bool stopsWithin(std::chrono::seconds timeout) {
         auto deadline = std::chrono::steady_clock::now() + timeout;
         for (;;) {
             int status = 0;
-            if (waitpid(pid_, &status, WUNTRACED | WNOHANG) == pid_) return WIFSTOPPED(status);
+            if (waitpid(pid_, &status, WUNTRACED | WNOHANG) == pid_) {
+                if (WIFSTOPPED(status)) return true;
+                status_ = status;
+                exited_ = true;
+                return false;
+            }
             if (std::chrono::steady_clock::now() > deadline) return false;
             pollfd fd{output_, POLLIN, 0};
             char buffer[4096];
@@ -239,9 +248,28 @@ public:
     }
 
 private:
+    // Whether the process has ended and been reaped (waitpid's options).
+    bool reap(int options) {
+        if (!exited_ && pid_ > 0 && waitpid(pid_, &status_, options) == pid_) exited_ = true;
+        return exited_;
+    }
+    // The log has closed: the program ends. How it ended goes into the log
+    // once, so a scenario that waited for more tells it (a program killed
+    // from outside leaves no line of its own).
+    void noteEnd() {
+        if (endNoted_) return;
+        auto deadline = std::chrono::steady_clock::now() + kPatientWait;
+        while (!reap(WNOHANG) && std::chrono::steady_clock::now() < deadline) usleep(10000);
+        if (!exited_) return;
+        endNoted_ = true;
+        log_ += WIFSIGNALED(status_) ? "[the program was ended by signal " + std::to_string(WTERMSIG(status_)) + "]\n"
+                                     : "[the program ended with status " + std::to_string(WEXITSTATUS(status_)) + "]\n";
+    }
+
     pid_t pid_ = -1;
     int output_ = -1;
     bool exited_ = false;
+    bool endNoted_ = false;
     int status_ = 0;
     std::string log_;
 };
