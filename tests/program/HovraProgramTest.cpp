@@ -3025,6 +3025,8 @@ std::vector<std::string> statEventsOnce(const FakeSlimServer& slim) {
 // A two-second FLAC track is all in the player once it starts: paused then,
 // it holds for two status reports, longer than the rest of the track, with
 // its time standing still, and the unpause plays the rest to the track's end.
+// The time it stands at is what the sink had taken when the pause came,
+// none if that was before the first buffer: within the track, nothing more.
 TEST(HovraProgramTest, APlayerPausedAfterItsTracksConnectionEndedHoldsAndPlaysTheRestOnTheUnpause) {
     std::ifstream flac(std::string(HOVRA_AUDIO_FIXTURE_DIR) + "/tone16.flac", std::ios::binary);
     ASSERT_TRUE(flac.good()) << "missing audio fixture tone16.flac";
@@ -3060,8 +3062,9 @@ TEST(HovraProgramTest, APlayerPausedAfterItsTracksConnectionEndedHoldsAndPlaysTh
     std::vector<SlimStat> paused;
     for (const SlimStat& stat : slim.stats())
         if (stat.event == "STMp") paused.push_back(stat);
+    EXPECT_EQ(paused[1].elapsedMilliseconds, paused[0].elapsedMilliseconds);
     EXPECT_EQ(paused[2].elapsedMilliseconds, paused[1].elapsedMilliseconds);
-    EXPECT_GT(paused[1].elapsedMilliseconds, 0u);
+    EXPECT_LT(paused[1].elapsedMilliseconds, 2000u);
     StrmCommand unpause;
     unpause.command = 'u';
     slim.sendStrm(unpause);
