@@ -26,12 +26,13 @@ test-build: deps
 	CC=clang CXX=clang++ cmake -S . -B $(TEST_BUILD) -G Ninja $(TEST_FLAGS)
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 
-# Each case runs in a process of its own, which at its end looked up the
-# names in its stacks to match the leak suppressions: llvm-symbolizer reading
-# the test program's line tables, half of a short case's time. The
-# suppressions name libraries, which need no symbols, and the checks and exit
-# codes are the same without them; the cases that fail run again with
-# symbols, so that their reports name functions and lines. Many cases spend
+# Each shard of a test program, and each long case, runs in a process of its
+# own, which at its end looked up the names in its stacks to match the leak
+# suppressions: llvm-symbolizer reading the test program's line tables, half
+# of a short case's time. The suppressions name libraries, which need no
+# symbols, and the checks and exit codes are the same without them; the
+# tests that fail run again with symbols, so that their reports name
+# functions and lines. Many cases spend
 # most of their time waiting (for a child program's window, a socket, audio
 # played at its own pace), so twice as many run as there are cores; the
 # suite holds under that load.

@@ -835,10 +835,15 @@ void NowPlayingViewController::followPlayMode() {
     }
 }
 
-// The model's setter tells the "time" handler, which redraws.
+// The model's setter tells the "time" handler, which redraws. The time
+// stops at a known length: a track that ends before its status says so
+// (a short one, a server gone quiet) does not show more than it lasts. A
+// stream without a length counts on; a status sets the time as it reports it.
 void NowPlayingViewController::secondsTrigger() {
     HVPlayer* main = mainPlayer();
-    if (main && main->mode() == "play") main->setTime(main->time() + 1);
+    if (!main || main->mode() != "play") return;
+    if (main->duration() > 0 && main->time() >= main->duration()) return;
+    main->setTime(main->time() + 1);
 }
 
 }  // namespace hv

@@ -523,17 +523,27 @@ void HVPlayer::doVolumeWithNumber(const Value& volume) {
 }
 
 void HVPlayer::doVolumeUp(float step) {
-    if (HVVolumeRequest* request = volumeRequest()) request->step(volumeStepWord('+', step));
+    float shown = std::min(volume_ + storedStep(step), kMaxVolume);
+    sendVolumeStep(volumeStepWord('+', step), shown);
     if (volumeFeatureLevel() != 8) return;
     // Quietly: the status that follows reports the server's own value.
-    volume_ = std::min(volume_ + storedStep(step), kMaxVolume);
+    volume_ = shown;
     _setInternalVolume(volume_);
 }
 
 void HVPlayer::doVolumeDown(float step) {
-    if (HVVolumeRequest* request = volumeRequest()) request->step(volumeStepWord('-', step));
-    volume_ = std::max(volume_ - storedStep(step), 0.0f);
+    float shown = std::max(volume_ - storedStep(step), 0.0f);
+    sendVolumeStep(volumeStepWord('-', step), shown);
+    volume_ = shown;
     _setInternalVolume(volume_);
+}
+
+// Only a player with a precise volume shows the volume a step leaves it at;
+// another shows what its status reports.
+void HVPlayer::sendVolumeStep(const std::string& word, float shown) {
+    std::optional<long> shows;
+    if (volumeFeatureLevel() == 8) shows = std::lround(shown);
+    if (HVVolumeRequest* request = volumeRequest()) request->step(word, shows);
 }
 
 void HVPlayer::playlistControl(const std::string& verb, const std::string& element) {

@@ -307,6 +307,7 @@ private:
     // a new one; nullptr when none can be made.
     HVVolumeRequest* volumeRequest();
     bool volumeDiffers(long volume) const;
+    void sendVolumeStep(const std::string& word, float shown);
     // Forgets the status model's class tables (pending queries).
     static void resetStatusClassState();
 

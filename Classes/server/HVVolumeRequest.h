@@ -24,8 +24,15 @@ namespace hv {
 // A connection that drops without a reset (a roaming network, a host that
 // hangs) would end its exchange only at the URL request's time-out: an
 // exchange unanswered after kLongestWait, or one begun before the server's
-// streaming connection reconnected, is abandoned (its connection closed, so
-// its answer is never heard), and what waits goes out on a fresh one.
+// streaming connection reconnected, is abandoned, and what is made later
+// goes out at once on a fresh one. Whether the server took the abandoned
+// exchange is unknown, and its connection is closed by the fresh one, so a
+// step after it could only be taken from the wrong volume: the fresh
+// exchange sets the volume the player shows instead, which is right
+// whether the abandoned one was taken or not (a set repeated is harmless,
+// a step repeated or lost is not). An abandoned exchange that fails later
+// sends the shown volume in the same way. A player without a precise
+// volume shows no volume to set: its steps go out as they were made.
 // Persistent: its player owns it. Main thread only.
 class HVVolumeRequest : public HVCometdRequest {
 public:
@@ -37,19 +44,22 @@ public:
 
     // An absolute volume, 0 to 100.
     void setVolume(long volume);
-    // A relative step, as its word: "+5", "-3".
-    void step(const std::string& word);
+    // A relative step, as its word ("+5", "-3"), and the volume the player
+    // shows after it: none when it keeps no precise volume.
+    void step(const std::string& word, std::optional<long> shows);
     // The volume the server is left at once the commands under way and
     // waiting are done; none when a step follows the last volume set.
     std::optional<long> endsOn() const { return endsOn_; }
     // An exchange is under way and still waited for: what it and the
     // commands waiting behind it end on decides the volume.
     bool awaitsAnswer() const { return answerDue_.isPending(); }
-    // The exchange under way is no longer waited for: what waits goes out
-    // now, and what is made later at once.
+    // The exchange under way is abandoned: what waits goes out now, and
+    // what is made later at once.
     void stopWaiting();
     // Stops for good: what waits is dropped.
     void cancel() override;
+
+    void didFailWithError(URLConnection& connection, const ErrorPtr& error) override;
 
 protected:
     HVVolumeRequest(HVServer* server, HVPlayer* player);
@@ -60,9 +70,16 @@ private:
     void sendOrWait();
     void sendWaiting();
     bool canSendWaiting() const;
+    // After an abandoned exchange, the volume shown in place of what waits.
+    void setShownVolumeInstead();
 
     std::vector<Value> waiting_;
     std::optional<long> endsOn_;
+    // The volume the player shows once the commands made are done, when it
+    // keeps a precise one.
+    std::optional<long> shows_;
+    // The exchange under way was abandoned: whether the server took it is unknown.
+    bool abandoned_ = false;
     // Pending while the exchange under way is waited for.
     TimerEvent answerDue_;
 };

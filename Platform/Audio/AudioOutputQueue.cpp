@@ -95,8 +95,12 @@ int AudioOutputQueue::start(uint64_t hostTime) {
     return NoErr;
 }
 
+// The time stands still from the pause on, as a device's does: a buffer the
+// queue's thread is writing meanwhile still goes to the sink, and its frames
+// count once the queue starts again.
 int AudioOutputQueue::pause() {
     std::lock_guard lock(mutex_);
+    if (!paused_) pausedAt_ = framesPlayed_;
     paused_ = true;
     return NoErr;
 }
@@ -153,7 +157,7 @@ int AudioOutputQueue::setVolume(float volume) {
 int AudioOutputQueue::currentTime(double* sampleTime) {
     std::lock_guard lock(mutex_);
     if (!running_) return Stopped;
-    *sampleTime = framesPlayed_;
+    *sampleTime = paused_ ? pausedAt_ : framesPlayed_;
     return NoErr;
 }
 

@@ -78,8 +78,8 @@ public:
     int flush();
     // 0 to 1.
     int setVolume(float volume);
-    // Frames played since the start, in the format's sample rate; Stopped
-    // while the queue does not run.
+    // Frames played since the start, in the format's sample rate, standing
+    // still while paused; Stopped while the queue does not run.
     int currentTime(double* sampleTime);
     bool isRunning() const;
 
@@ -118,6 +118,8 @@ private:
     uint64_t startAt_ = 0;
     float volume_ = 1.0f;
     double framesPlayed_ = 0;
+    // What currentTime tells while paused.
+    double pausedAt_ = 0;
 
     // Set on the queue's thread under the mutex; shared so that a stop can
     // interrupt it from another thread.

@@ -42,6 +42,11 @@ void RecordingSink::Tape::release() {
     released_.notify_all();
 }
 
+size_t RecordingSink::Tape::heldWrites() const {
+    std::lock_guard lock(mutex_);
+    return heldWrites_;
+}
+
 void RecordingSink::Tape::clear() {
     std::lock_guard lock(mutex_);
     samples_.clear();
@@ -63,7 +68,9 @@ bool RecordingSink::open(const SinkFormat& format) {
 bool RecordingSink::write(const int16_t* samples, size_t frames) {
     Tape& shared = tape();
     std::unique_lock lock(shared.mutex_);
+    ++shared.heldWrites_;
     shared.released_.wait(lock, [&] { return !shared.held_ || interrupted_; });
+    --shared.heldWrites_;
     if (interrupted_) return true;
     shared.samples_.insert(shared.samples_.end(), samples, samples + frames * size_t(format_.channels));
     if (shared.writes_++ == 0) shared.firstWriteHostTime_ = AudioOutputQueue::hostTime();

@@ -29,6 +29,8 @@ public:
         uint64_t firstWriteHostTime() const;
         void hold();
         void release();
+        // Writes waiting on the held tape.
+        size_t heldWrites() const;
         void clear();
 
     private:
@@ -38,6 +40,7 @@ public:
         std::vector<int16_t> samples_;
         SinkFormat format_;
         size_t writes_ = 0;
+        size_t heldWrites_ = 0;
         uint64_t firstWriteHostTime_ = 0;
         bool held_ = false;
     };

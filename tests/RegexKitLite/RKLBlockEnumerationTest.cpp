@@ -18,9 +18,12 @@ struct Recorder {
         for (size_t i = 0; i < count; ++i) {
             if (i) line += "|";
             if (strings) line += strings[i].string();
-            line += ranges[i].isNotFound()
-                        ? std::string("@none")
-                        : "@" + std::to_string(ranges[i].location) + "+" + std::to_string(ranges[i].length);
+            if (ranges[i].isNotFound()) {
+                line += "@none";
+            } else {
+                line.append("@").append(std::to_string(ranges[i].location));
+                line.append("+").append(std::to_string(ranges[i].length));
+            }
         }
         calls.push_back(line);
     }

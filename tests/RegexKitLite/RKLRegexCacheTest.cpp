@@ -51,7 +51,7 @@ TEST_F(RegexCache, OptionsMakeAnotherEntry) {
 }
 
 TEST_F(RegexCache, TheLeastRecentlyUsedPatternMakesRoom) {
-    auto pattern = [](int i) { return Value("p" + std::to_string(i)); };
+    auto pattern = [](int i) { return Value(std::string("p").append(std::to_string(i))); };
     for (int i = 0; i < 52; ++i) isMatchedByRegex("text", pattern(i));
     isMatchedByRegex("text", pattern(0));  // p0 is now the most recent; p1 the least
     uint64_t compiles = cache.compileCount();
@@ -86,7 +86,7 @@ TEST_F(RegexCache, OperationsFromManyThreadsShareTheCache) {
     auto work = [&wrong](int thread) {
         for (int i = 0; i < 300; ++i) {
             std::string number = std::to_string(thread * 1000 + i);
-            Value text = "t" + std::to_string(thread) + " n=" + number;
+            Value text = std::string("t").append(std::to_string(thread)).append(" n=").append(number);
             if (stringByMatching(text, "n=(\\d+)", 1).string() != number) ++wrong;
             if (componentsMatchedByRegex(text, "\\d+").count() != 2) ++wrong;
             std::string seen;

@@ -333,7 +333,7 @@ TEST(RegexKitLite, DictionaryKeysAndCapturesAreChecked) {
 
 TEST(RegexKitLite, AtMostSixtyTwoKeyPairsAreRead) {
     RKLKeysAndCaptures pairs;
-    for (int i = 0; i < 63; ++i) pairs.push_back({Value("k" + std::to_string(i)), 0});
+    for (int i = 0; i < 63; ++i) pairs.push_back({Value(std::string("k").append(std::to_string(i))), 0});
     Value result = dictionaryByMatchingRegex("a", "a", pairs);
     EXPECT_EQ(result.count(), 62u);
     EXPECT_TRUE(result["k62"].isNil());

@@ -554,6 +554,27 @@ TEST_F(AudioStreamerTest, ProgressCountsTheSecondsHeard) {
     ASSERT_TRUE(runUntilIdleAgain());
 }
 
+// A pause stands the time still at once, also while a buffer is on its way
+// into the sink (here the held tape): that buffer counts from the unpause on.
+TEST_F(AudioStreamerTest, APauseStandsTheTimeStillWhileABufferGoesIntoTheSink) {
+    RecordingSink::tape().hold();
+    // As many blocks as buffers, then the server stalls: only a buffer that
+    // comes back from the sink empties the player's.
+    server.setReply(replyWith(rampOf(60 * kBlock), 0, AudioStreamer::kNumAQBufs * kBlock));
+    startStream(std::make_unique<PCMReader>(kStereo16));
+    ASSERT_TRUE(runUntil([&] {
+        return streamer->audioBufferFillSize() == AudioStreamer::kNumAQBufs * kBlock &&
+               RecordingSink::tape().heldWrites() == 1;
+    }));
+    streamer->pause();
+    double paused = streamer->progress();
+    RecordingSink::tape().release();
+    ASSERT_TRUE(runUntil([&] { return streamer->audioBufferFillSize() == (AudioStreamer::kNumAQBufs - 1) * kBlock; }));
+    EXPECT_EQ(streamer->progress(), paused);
+    streamer->unpause();
+    EXPECT_TRUE(runUntil([&] { return streamer->progress() > paused; }));
+}
+
 TEST_F(AudioStreamerTest, TheVolumeScalesWhatIsHeard) {
     std::string pcm = rampOf(30 * kBlock);
     server.setReply(replyWith(pcm));

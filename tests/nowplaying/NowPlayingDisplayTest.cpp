@@ -217,6 +217,38 @@ TEST_F(NowPlayingDisplayTest, TheSecondsTickOnlyInPlay) {
     EXPECT_EQ(elapsed->text(), "0:05");
 }
 
+// The seconds stop at a known length, which a short track reaches before
+// its next status comes; what a status reports is shown as it is, and the
+// next track's starts from its own time. A stream without a length counts on.
+TEST_F(NowPlayingDisplayTest, TheSecondsStopAtTheTracksLength) {
+    HVPlayer* kitchen = player(1, "Kitchen");
+    makeCurrent(kitchen);
+    auto status = [&](int index, double time, int length) {
+        Value track = Value::dictionary({{"title", "Track " + std::to_string(index)}, {"id", 10 + index}});
+        kitchen->processCometUpdate(Value::dictionary(
+            {{"data", Value::dictionary({{"mode", "play"},
+                                         {"time", time},
+                                         {"duration", length},
+                                         {"playlist_tracks", 3},
+                                         {"playlist_cur_index", index},
+                                         {"playlist_loop", Value::array({track})}})}}));
+    };
+    status(0, 2.4, 5);
+    advance(10.0, 0.25);
+    EXPECT_EQ(elapsed->text(), "0:05");
+    EXPECT_EQ(duration->text(), "0:05");
+    status(0, 7, 5);
+    advance(3.0, 0.25);
+    EXPECT_EQ(elapsed->text(), "0:07") << "as the server reports it";
+    status(1, 1, 4);
+    EXPECT_EQ(elapsed->text(), "0:01");
+    advance(2.0, 0.25);
+    EXPECT_EQ(elapsed->text(), "0:03");
+    status(2, 50, 0);
+    advance(70.0, 0.25);
+    EXPECT_EQ(elapsed->text(), "2:00") << "a stream without a length";
+}
+
 // ---- artwork ----
 
 // The first rule that applies names the path; without one a built-in

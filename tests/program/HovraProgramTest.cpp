@@ -137,20 +137,22 @@ public:
                   player == Player::JoinsTheFake
                       ? std::vector<std::string>{"HOVRA_SLIMPROTO_PORT=" + std::to_string(fake.slimProto().port())}
                       : std::vector<std::string>{}) {}
+    // A process is signalled only until it is reaped: its number may then
+    // be another process's, another test's program's even.
     ~Program() {
         if (pid_ > 0 && !exited_) {
             kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
+            reap(0);
         }
         if (output_ >= 0) close(output_);
     }
 
     // Reads the log until a line holds the text; false after the timeout.
-    bool waitForLine(const std::string& text, std::chrono::seconds timeout = kPatientWait) {
+    bool waitForLine(const std::string& text, std::chrono::milliseconds timeout = kPatientWait) {
         return waitForLog([&] { return log_.find(text) != std::string::npos; }, timeout);
     }
     // Reads the log until the text is in it that many times.
-    bool waitForTimes(const std::string& text, size_t times, std::chrono::seconds timeout = kPatientWait) {
+    bool waitForTimes(const std::string& text, size_t times, std::chrono::milliseconds timeout = kPatientWait) {
         return waitForLog(
             [&] {
                 size_t found = 0;
@@ -161,7 +163,7 @@ public:
     }
     // Reads the log until it satisfies the condition; false after the timeout
     // or once the log has ended without it.
-    bool waitForLog(const std::function<bool()>& satisfied, std::chrono::seconds timeout) {
+    bool waitForLog(const std::function<bool()>& satisfied, std::chrono::milliseconds timeout) {
         auto deadline = std::chrono::steady_clock::now() + timeout;
         while (!satisfied()) {
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -171,7 +173,10 @@ public:
             char buffer[4096];
             ssize_t got = read(output_, buffer, sizeof buffer);
             if (got > 0) log_.append(buffer, size_t(got));
-            if (got == 0) return satisfied();
+            if (got == 0) {
+                noteEnd();
+                return satisfied();
+            }
         }
         return true;
     }
@@ -188,7 +193,7 @@ public:
     }
     // Ends the program as a user would and returns its exit status.
     int terminate() {
-        kill(pid_, SIGTERM);
+        signal(SIGTERM);
         return wait();
     }
     // Waits for the program's end (its log closed and the process gone) at
@@ -205,31 +210,35 @@ public:
             if (got > 0) log_.append(buffer, size_t(got));
             if (got == 0) break;
         }
-        while (waitpid(pid_, &status_, WNOHANG) != pid_) {
+        while (!reap(WNOHANG)) {
             if (std::chrono::steady_clock::now() > deadline) return false;
             usleep(10000);
         }
-        exited_ = true;
         return true;
     }
     // The exit status of a program that endsWithin() saw end; -1 for a signal.
     int exitStatus() const { return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1; }
     int wait() {
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        exited_ = true;
-        if (WIFSIGNALED(status)) fprintf(stderr, "SIGNAL %d\n", WTERMSIG(status));
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        reap(0);
+        if (WIFSIGNALED(status_)) fprintf(stderr, "SIGNAL %d\n", WTERMSIG(status_));
+        return exitStatus();
     }
     const std::string& log() const { return log_; }
-    void signal(int number) { kill(pid_, number); }
+    void signal(int number) {
+        if (!exited_) kill(pid_, number);
+    }
     // Reads the log until the program has stopped (as a terminal's job
     // does); false after the timeout.
     bool stopsWithin(std::chrono::seconds timeout) {
         auto deadline = std::chrono::steady_clock::now() + timeout;
         for (;;) {
             int status = 0;
-            if (waitpid(pid_, &status, WUNTRACED | WNOHANG) == pid_) return WIFSTOPPED(status);
+            if (waitpid(pid_, &status, WUNTRACED | WNOHANG) == pid_) {
+                if (WIFSTOPPED(status)) return true;
+                status_ = status;
+                exited_ = true;
+                return false;
+            }
             if (std::chrono::steady_clock::now() > deadline) return false;
             pollfd fd{output_, POLLIN, 0};
             char buffer[4096];
@@ -239,9 +248,28 @@ public:
     }
 
 private:
+    // Whether the process has ended and been reaped (waitpid's options).
+    bool reap(int options) {
+        if (!exited_ && pid_ > 0 && waitpid(pid_, &status_, options) == pid_) exited_ = true;
+        return exited_;
+    }
+    // The log has closed: the program ends. How it ended goes into the log
+    // once, so a scenario that waited for more tells it (a program killed
+    // from outside leaves no line of its own).
+    void noteEnd() {
+        if (endNoted_) return;
+        auto deadline = std::chrono::steady_clock::now() + kPatientWait;
+        while (!reap(WNOHANG) && std::chrono::steady_clock::now() < deadline) usleep(10000);
+        if (!exited_) return;
+        endNoted_ = true;
+        log_ += WIFSIGNALED(status_) ? "[the program was ended by signal " + std::to_string(WTERMSIG(status_)) + "]\n"
+                                     : "[the program ended with status " + std::to_string(WEXITSTATUS(status_)) + "]\n";
+    }
+
     pid_t pid_ = -1;
     int output_ = -1;
     bool exited_ = false;
+    bool endNoted_ = false;
     int status_ = 0;
     std::string log_;
 };
@@ -2202,10 +2230,25 @@ TEST(HovraProgramTest, SigtstpStoresTheDataClosesTheStreamsAndStopsTheProcessAnd
     EXPECT_EQ(program.terminate(), 0);
 }
 
+// Says on the session bus that the screen saver is active (the session
+// locked) or not, as the desktop does, until the program's log holds the
+// line that many times: the program may not be listening yet at the first.
+bool sayScreenSaverActive(Program& program, bool active, const std::string& heard, size_t times) {
+    std::string emit = "gdbus emit --session --object-path /org/freedesktop/ScreenSaver --signal "
+                       "org.freedesktop.ScreenSaver.ActiveChanged " + std::string(active ? "true" : "false");
+    for (auto deadline = std::chrono::steady_clock::now() + kPatientWait; std::chrono::steady_clock::now() < deadline;) {
+        if (std::system(emit.c_str()) != 0) return false;
+        if (program.waitForTimes(heard, times, std::chrono::seconds(1))) return true;
+    }
+    return false;
+}
+
 // The session locked (the screen saver's ActiveChanged on the session bus)
-// makes the program inactive but keeps it in the foreground: it suspends
-// once, and does not store its data as the background would; unlocked, it
-// wakes again.
+// makes the program inactive but keeps it in the foreground: with nothing
+// loading it suspends once and sleeps at once, and does not store its data
+// as the background would; unlocked, it wakes again. The start's lists load
+// as a running task (its keep-alive), and a lock while one runs suspends
+// once more when it ends (the next case): the lock waits for their end.
 TEST(HovraProgramTest, ALockedSessionMakesTheProgramInactiveOnly) {
     ProgramDisplay screen;
     ASSERT_TRUE(screen.isReady());
@@ -2216,25 +2259,48 @@ TEST(HovraProgramTest, ALockedSessionMakesTheProgramInactiveOnly) {
     std::string data = dataDirectory();
     Program program(fake, {"--data", data});
     ASSERT_NE(screen.programWindow(), 0u) << program.log();
-    ASSERT_TRUE(program.waitForLine("wake App")) << program.log();
+    ASSERT_TRUE(program.waitForLine("endBackgroundTask: ")) << program.log();
     std::string stringTable = data + "/Documents/HVCacheDict";
     std::filesystem::remove(stringTable);
-    // The program may not be listening yet: the lock is said again until it hears.
-    auto say = [&](bool locked, const std::string& heard, size_t times) {
-        std::string emit = "gdbus emit --session --object-path /org/freedesktop/ScreenSaver --signal "
-                           "org.freedesktop.ScreenSaver.ActiveChanged " + std::string(locked ? "true" : "false");
-        for (auto deadline = std::chrono::steady_clock::now() + kPatientWait; std::chrono::steady_clock::now() < deadline;) {
-            if (std::system(emit.c_str()) != 0) return false;
-            if (program.waitForTimes(heard, times, std::chrono::seconds(1))) return true;
-        }
-        return false;
-    };
-    ASSERT_TRUE(say(true, "suspend App", 1)) << program.log();
-    ASSERT_TRUE(say(false, "wake App", 2)) << program.log();
+    ASSERT_TRUE(sayScreenSaverActive(program, true, "should Sleep now", 1)) << program.log();
+    EXPECT_TRUE(fake.waitFor([&] { return !fake.hasStream(); })) << program.log();
+    ASSERT_TRUE(sayScreenSaverActive(program, false, "wake App", 2)) << program.log();
+    EXPECT_TRUE(fake.waitForStream()) << program.log();
     EXPECT_FALSE(std::filesystem::exists(stringTable));
     EXPECT_EQ(program.terminate(), 0);
     std::string log = program.log();
     EXPECT_EQ(log.find("suspend App", log.find("suspend App") + 1), std::string::npos) << log;
+}
+
+// A lock while the start's artists still load (their reply held at the
+// server) keeps the current server's stream for them; once they have come
+// the program suspends again and sleeps, its stream closed at the server.
+TEST(HovraProgramTest, ALockWhileTheStartsListsLoadSuspendsAgainAndSleepsOnceTheyEnd) {
+    ProgramDisplay screen;
+    ASSERT_TRUE(screen.isReady());
+    PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    FakeMusicServer fake;
+    ASSERT_TRUE(startWithFivePlayers(fake));
+    fake.holdCommands({"artists"});
+    Program program(fake, {"--data", dataDirectory()});
+    ASSERT_NE(screen.programWindow(), 0u) << program.log();
+    ASSERT_TRUE(fake.waitFor([&] { return fake.heldCount() > 0; })) << program.log();
+    ASSERT_TRUE(program.waitForLine("Background Task started: ")) << program.log();
+
+    ASSERT_TRUE(sayScreenSaverActive(program, true, "running Background Tasks", 1)) << program.log();
+    EXPECT_TRUE(fake.hasStream()) << program.log();
+    // What the lists ask for from here on is answered as it comes.
+    ASSERT_TRUE(waitUntil([&] {
+        while (fake.releaseHeld(FakeMusicServer::Held::Oldest)) {
+        }
+        return program.waitForLine("should Sleep now", std::chrono::milliseconds(100));
+    })) << program.log();
+    EXPECT_TRUE(program.waitForTimes("suspend App", 2)) << program.log();
+    EXPECT_TRUE(fake.waitFor([&] { return !fake.hasStream(); })) << program.log();
+    ASSERT_TRUE(sayScreenSaverActive(program, false, "wake App", 2)) << program.log();
+    EXPECT_TRUE(fake.waitForStream()) << program.log();
+    EXPECT_EQ(program.terminate(), 0);
 }
 
 // The line of a printed tree that starts with the text after its indentation; empty when none.
@@ -2959,6 +3025,8 @@ std::vector<std::string> statEventsOnce(const FakeSlimServer& slim) {
 // A two-second FLAC track is all in the player once it starts: paused then,
 // it holds for two status reports, longer than the rest of the track, with
 // its time standing still, and the unpause plays the rest to the track's end.
+// The time it stands at is what the sink had taken when the pause came,
+// none if that was before the first buffer: within the track, nothing more.
 TEST(HovraProgramTest, APlayerPausedAfterItsTracksConnectionEndedHoldsAndPlaysTheRestOnTheUnpause) {
     std::ifstream flac(std::string(HOVRA_AUDIO_FIXTURE_DIR) + "/tone16.flac", std::ios::binary);
     ASSERT_TRUE(flac.good()) << "missing audio fixture tone16.flac";
@@ -2994,8 +3062,9 @@ TEST(HovraProgramTest, APlayerPausedAfterItsTracksConnectionEndedHoldsAndPlaysTh
     std::vector<SlimStat> paused;
     for (const SlimStat& stat : slim.stats())
         if (stat.event == "STMp") paused.push_back(stat);
+    EXPECT_EQ(paused[1].elapsedMilliseconds, paused[0].elapsedMilliseconds);
     EXPECT_EQ(paused[2].elapsedMilliseconds, paused[1].elapsedMilliseconds);
-    EXPECT_GT(paused[1].elapsedMilliseconds, 0u);
+    EXPECT_LT(paused[1].elapsedMilliseconds, 2000u);
     StrmCommand unpause;
     unpause.command = 'u';
     slim.sendStrm(unpause);
@@ -3363,6 +3432,52 @@ TEST(HovraProgramTest, EscapeRenamesNoPlayerAndAddsNoServerAndReturnDoesBoth) {
         if (defaults["additionalServers"]) stored = defaults["additionalServers"];
     }
     EXPECT_EQ(stored, Value::array({Value(added)}));
+}
+
+// Kitchen plays a track of 3 seconds and its next status is slow to come:
+// the panel's elapsed time stops at the length. The fake then leaves the
+// first volume command unanswered; a volume key pressed after the program
+// has given up on that exchange lands the server on the volume the panel
+// shows, though the quiet exchange's step was never performed.
+TEST(HovraProgramTest, AShortTracksTimeStopsAtItsLengthAndAVolumeKeyAfterAQuietExchangeLandsWhereItShows) {
+    ScopedDisplay none(nullptr);
+    FakeMusicServer fake;
+    FakePlayer kitchen = FakePlayer::kitchen();
+    kitchen.playlist = FakePlayer::sampleAlbum();
+    kitchen.playlist.objectAtIndex(0).setObject(Value(3), Value("duration"));
+    kitchen.mode = "play";
+    fake.playerModel().addPlayer(kitchen);
+    ASSERT_TRUE(fake.start());
+    fake.holdCommands({"mixer", "volume"}, 1);
+    // The keys step the player itself, not its group.
+    std::string data = dataDirectory();
+    FileSystem::setHomeDirectory(data);
+    UserDefaults::standard().reload();
+    UserDefaults::standard().setObject(Value::boolean(true), "noSyncControl");
+    ASSERT_TRUE(UserDefaults::standard().synchronize());
+    FileSystem::setHomeDirectory("");
+    UserDefaults::standard().reload();
+    // The first key only tells the program where the desktop's volume stands.
+    std::string script = writeScript(
+        data, "tap \"Thank You!\"\nwaitshown \"Skip Help\"\ntap \"Skip Help\"\nwaitgone \"Skip Help\"\nwaitshown \"1 of 3\"\n"
+              "key XF86AudioRaiseVolume\nkey XF86AudioRaiseVolume\nwait 5\ntree\nkey XF86AudioRaiseVolume\n");
+    Program program(fake, {"--data", data, "--script", script});
+    endOnceTheFakeHas(program, fake, 1, [&] {
+        std::optional<FakePlayer> now = fake.playerModel().player(kitchen.id);
+        return now && now->volume == 60;
+    });
+    auto trees = printedTrees(program.readToEnd());
+    ASSERT_EQ(trees.size(), 1u) << program.log();
+    EXPECT_EQ(program.log().find("script line"), std::string::npos) << program.log();
+    // The elapsed time, the progress bar, the length.
+    for (const char* shown : {"Label \"0:03\" (2 276 44 16)", "\"Progress Bar\" (46 274 148 20) value=3 says \"0:03\"",
+                              "Label \"0:03\" (194 276 44 16)"})
+        EXPECT_NE(trees[0].find(shown), std::string::npos) << shown << "\n" << trees[0];
+    EXPECT_NE(trees[0].find("\"Volume\" (44 364 188 28) value=55"), std::string::npos) << trees[0];
+    std::vector<std::string> volumes;
+    for (const std::string& sent : commandsSentFor(fake, kitchen.id))
+        if (sent.starts_with("mixer volume")) volumes.push_back(sent);
+    EXPECT_EQ(volumes, (std::vector<std::string>{"mixer volume +5 hovra:1", "mixer volume 60 hovra:1"}));
 }
 
 }  // namespace

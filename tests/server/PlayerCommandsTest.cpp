@@ -6,6 +6,7 @@
 #include <mutex>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Classes/server/HVPlayer.h"
@@ -402,43 +403,98 @@ TEST_F(PlayerVolumeWireTest, BehindAnExchangeQuietPastTheLimitAVolumeGoesOutAtOn
     EXPECT_EQ(performed->taken(), std::vector<std::string>{"10"});
 }
 
-// What ends the wait for an exchange whose connection went quiet without a
-// reset: the longest wait passing on the clock, or the server's streaming
-// connection reconnecting (the network that carried the exchange may have
-// gone with it), the clock standing still.
-enum class QuietEnd { LongestWait, StreamReconnected };
+// An exchange whose connection went quiet without a reset is abandoned when
+// the longest wait passes on the clock, or when the server's streaming
+// connection reconnects (the network that carried the exchange may have
+// gone with it), the clock standing still. The server may have taken it
+// before it went quiet, or not. Whatever the abandoned exchange carried,
+// the server then ends on the volume the player shows, here with a step
+// made after a volume set and after another step.
+enum class QuietEnd { StepBeforeTheLimit, StepAfterTheLimit, StepBeforeTheStreamReconnects };
 
-class QuietVolumeExchangeTest : public PlayerVolumeWireTest, public testing::WithParamInterface<QuietEnd> {};
+struct AbandonedVolume {
+    const char* name;
+    std::function<void(HVPlayer&)> first;
+    const char* firstWord;
+    int shown;  // after the first command and a step of +5, from 50
+};
 
-// Then the volume waiting behind that exchange goes out on a fresh one.
-// The quiet exchange's connection is closed, so no answer of it can come
-// late, and the server ends on what waited.
-TEST_P(QuietVolumeExchangeTest, TheVolumeWaitingBehindItGoesOutOnAFreshExchange) {
-    player->doVolume(10);
+void PrintTo(const AbandonedVolume& command, std::ostream* os) { *os << command.name; }
+
+class AbandonedVolumeExchangeTest
+    : public PlayerVolumeWireTest,
+      public testing::WithParamInterface<std::tuple<AbandonedVolume, QuietEnd, bool>> {};
+
+// The fresh exchange sets the volume shown, as a step after an exchange
+// that may or may not have been taken could only be taken from the wrong
+// volume; the abandoned exchange's connection is closed by it.
+TEST_P(AbandonedVolumeExchangeTest, TheServerEndsOnTheVolumeShown) {
+    const auto& [command, end, taken] = GetParam();
+    command.first(*player);
     ASSERT_TRUE(allHeld());
-    player->doVolume(20);
-    player->doVolumeUp(5);
-    if (GetParam() == QuietEnd::LongestWait) {
-        advance(HVVolumeRequest::kLongestWait - 0.5);
-        ASSERT_TRUE(quiet(1));
-        EXPECT_EQ(volumePosts().size(), 1u) << "sent before the longest wait";
-        advance(0.5);
-    } else {
-        server->notificationStream()->createStream();
+    if (taken) {
+        ASSERT_TRUE(fake.performHeldSilently(FakeMusicServer::Held::Oldest));
     }
+    switch (end) {
+        case QuietEnd::StepBeforeTheLimit:
+            player->doVolumeUp(5);
+            advance(HVVolumeRequest::kLongestWait - 0.5);
+            ASSERT_TRUE(quiet(1));
+            EXPECT_EQ(volumePosts().size(), 1u) << "sent before the longest wait";
+            advance(0.5);
+            break;
+        case QuietEnd::StepAfterTheLimit:
+            advance(HVVolumeRequest::kLongestWait);
+            player->doVolumeUp(5);
+            break;
+        case QuietEnd::StepBeforeTheStreamReconnects:
+            player->doVolumeUp(5);
+            server->notificationStream()->createStream();
+            break;
+    }
+    std::string shown = std::to_string(command.shown);
     ASSERT_TRUE(fake.waitFor([&] { return volumePosts().size() == 2 && fake.heldCount() == 1; }));
     ASSERT_TRUE(fake.releaseHeld(FakeMusicServer::Held::Oldest));
     ASSERT_TRUE(quiet());
-    EXPECT_EQ(volumePosts(), (std::vector<std::vector<std::string>>{{"10"}, {"20", "+5"}}));
-    EXPECT_EQ(performed->taken(), (std::vector<std::string>{"20", "+5"}));
-    EXPECT_NEAR(player->volume(), 25, 1e-4);
+    EXPECT_EQ(volumePosts(), (std::vector<std::vector<std::string>>{{command.firstWord}, {shown}}));
+    EXPECT_EQ(performed->volume, command.shown);
+    EXPECT_NEAR(player->volume(), command.shown, 1e-4);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ends, QuietVolumeExchangeTest,
-                         testing::Values(QuietEnd::LongestWait, QuietEnd::StreamReconnected),
-                         [](const testing::TestParamInfo<QuietEnd>& info) {
-                             return info.param == QuietEnd::LongestWait ? "LongestWait" : "StreamReconnected";
-                         });
+const AbandonedVolume kAbandonedCommands[] = {
+    {"Set", [](HVPlayer& player) { player.doVolume(10); }, "10", 15},
+    {"Step", [](HVPlayer& player) { player.doVolumeUp(5); }, "+5", 60},
+};
+
+const char* const kQuietEndNames[] = {"StepBeforeTheLimit", "StepAfterTheLimit", "StepBeforeTheStreamReconnects"};
+
+void PrintTo(QuietEnd end, std::ostream* os) { *os << kQuietEndNames[int(end)]; }
+
+std::string abandonedVolumeName(const testing::TestParamInfo<AbandonedVolumeExchangeTest::ParamType>& info) {
+    const auto& [command, end, taken] = info.param;
+    return std::string(command.name) + "Then" + kQuietEndNames[int(end)] + (taken ? "Taken" : "NotTaken");
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, AbandonedVolumeExchangeTest,
+                         testing::Combine(testing::ValuesIn(kAbandonedCommands),
+                                          testing::Values(QuietEnd::StepBeforeTheLimit, QuietEnd::StepAfterTheLimit,
+                                                          QuietEnd::StepBeforeTheStreamReconnects),
+                                          testing::Bool()),
+                         abandonedVolumeName);
+
+// An abandoned exchange that then fails may or may not have been taken:
+// the volume shown goes out again, though nothing was made after it.
+TEST_F(PlayerVolumeWireTest, AnAbandonedExchangeThatFailsSendsTheVolumeShownAgain) {
+    player->doVolume(10);
+    ASSERT_TRUE(allHeld());
+    advance(HVVolumeRequest::kLongestWait);
+    ASSERT_TRUE(fake.dropHeld(FakeMusicServer::Held::Oldest));
+    ASSERT_TRUE(fake.waitFor([&] { return volumePosts().size() == 2 && fake.heldCount() == 1; }));
+    ASSERT_TRUE(fake.releaseHeld(FakeMusicServer::Held::Oldest));
+    ASSERT_TRUE(quiet());
+    EXPECT_EQ(volumePosts(), (std::vector<std::vector<std::string>>{{"10"}, {"10"}}));
+    EXPECT_EQ(performed->volume, 10);
+}
 
 TEST_F(PlayerCommandsTest, DeletingSeveralTracksSendsTheHighestFirstInOneRequest) {
     fake.scriptCommand({"playlist", "delete"}, Value::dictionary());

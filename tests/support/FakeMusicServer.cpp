@@ -422,7 +422,8 @@ void FakeMusicServer::handleRequest(FakeHttpConnection& connection, FakeHttpRequ
     }
     if (longReplies_.answer(connection, request)) return;
     if (router_ && router_(connection, request)) return;
-    if (holds(request)) {
+    if (holds(request) && holdsLeft_ > 0) {
+        --holdsLeft_;
         held_.emplace_back(connectionFor(connection), deepCopy(request));
         return;
     }
@@ -525,8 +526,11 @@ bool FakeMusicServer::holds(const FakeHttpRequest& request) const {
     return false;
 }
 
-void FakeMusicServer::holdCommands(const std::vector<std::string>& prefix) {
-    runOnServer([&] { holdMatcher_ = prefixMatcher(prefix); });
+void FakeMusicServer::holdCommands(const std::vector<std::string>& prefix, size_t times) {
+    runOnServer([&] {
+        holdMatcher_ = prefixMatcher(prefix);
+        holdsLeft_ = times;
+    });
 }
 
 size_t FakeMusicServer::heldCount() const {
@@ -559,6 +563,11 @@ bool FakeMusicServer::releaseHeld(Held which) {
 
 bool FakeMusicServer::dropHeld(Held which) {
     return endHeld(which, [](FakeHttpConnection& connection, const FakeHttpRequest&) { connection.close(); });
+}
+
+bool FakeMusicServer::performHeldSilently(Held which) {
+    return endHeld(which,
+                   [this](FakeHttpConnection&, const FakeHttpRequest& request) { cometd_.handleBatch(request.json); });
 }
 
 void FakeMusicServer::write(FakeHttpConnection& connection, std::string_view bytes) {

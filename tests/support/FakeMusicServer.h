@@ -135,14 +135,18 @@ public:
     // is neither performed nor answered until the test says, so a POST that
     // came later on another connection may be performed first. One whose
     // connection the client closes is let go, unperformed.
+    // Only the first `times` of them are held; later ones are answered at once.
     enum class Held { Oldest, Newest };
-    void holdCommands(const std::vector<std::string>& prefix);
+    void holdCommands(const std::vector<std::string>& prefix, size_t times = SIZE_MAX);
     size_t heldCount() const;
     // Performs and answers that held POST as if it had just come; false
     // when none is held.
     bool releaseHeld(Held which);
     // Closes that held POST's connection, unperformed and unanswered.
     bool dropHeld(Held which);
+    // Performs that held POST and never answers it, as a server that hangs
+    // once it has taken it; its connection stays open.
+    bool performHeldSilently(Held which);
 
     // Runs the function on the server's thread after what it is doing now,
     // so that a command's reply leaves before what the command makes
@@ -333,6 +337,7 @@ private:
     std::map<std::string, std::string> rawResponses_;                   // path: response bytes
     HttpRouter router_;
     FakeCommandMatcher holdMatcher_;
+    size_t holdsLeft_ = 0;
     std::vector<std::pair<std::weak_ptr<FakeHttpConnection>, FakeHttpRequest>> held_;  // in arrival order
     FakeLongReplies longReplies_;
 
