@@ -28,8 +28,11 @@ protected:
         window->makeKeyAndVisible();
     }
     void TearDown() override {
-        // Transitions still under way end while the test's objects exist:
-        // their completions would otherwise reach the next test.
+        // The editing ends, as the keyboard is the process's and would stay
+        // shown into the next test; then transitions still under way end
+        // while the test's objects exist: their completions would otherwise
+        // reach the next test.
+        window->endEditing(true);
         advance(1.0);
         window.reset();
         RunLoop::main().drain();
