@@ -2243,6 +2243,15 @@ bool sayScreenSaverActive(Program& program, bool active, const std::string& hear
     return false;
 }
 
+// A display and a session bus on which the desktop says the session is
+// locked, and a server of five players for the program to join.
+struct LockableSession {
+    bool isReady() { return screen.isReady() && bus.isRunning() && startWithFivePlayers(fake); }
+    ProgramDisplay screen;
+    PrivateSessionBus bus;
+    FakeMusicServer fake;
+};
+
 // The session locked (the screen saver's ActiveChanged on the session bus)
 // makes the program inactive but keeps it in the foreground: with nothing
 // loading it suspends once and sleeps at once, and does not store its data
@@ -2250,15 +2259,12 @@ bool sayScreenSaverActive(Program& program, bool active, const std::string& hear
 // as a running task (its keep-alive), and a lock while one runs suspends
 // once more when it ends (the next case): the lock waits for their end.
 TEST(HovraProgramTest, ALockedSessionMakesTheProgramInactiveOnly) {
-    ProgramDisplay screen;
-    ASSERT_TRUE(screen.isReady());
-    PrivateSessionBus bus;
-    ASSERT_TRUE(bus.isRunning());
-    FakeMusicServer fake;
-    ASSERT_TRUE(startWithFivePlayers(fake));
+    LockableSession session;
+    ASSERT_TRUE(session.isReady());
+    FakeMusicServer& fake = session.fake;
     std::string data = dataDirectory();
     Program program(fake, {"--data", data});
-    ASSERT_NE(screen.programWindow(), 0u) << program.log();
+    ASSERT_NE(session.screen.programWindow(), 0u) << program.log();
     ASSERT_TRUE(program.waitForLine("endBackgroundTask: ")) << program.log();
     std::string stringTable = data + "/Documents/HVCacheDict";
     std::filesystem::remove(stringTable);
@@ -2276,15 +2282,12 @@ TEST(HovraProgramTest, ALockedSessionMakesTheProgramInactiveOnly) {
 // server) keeps the current server's stream for them; once they have come
 // the program suspends again and sleeps, its stream closed at the server.
 TEST(HovraProgramTest, ALockWhileTheStartsListsLoadSuspendsAgainAndSleepsOnceTheyEnd) {
-    ProgramDisplay screen;
-    ASSERT_TRUE(screen.isReady());
-    PrivateSessionBus bus;
-    ASSERT_TRUE(bus.isRunning());
-    FakeMusicServer fake;
-    ASSERT_TRUE(startWithFivePlayers(fake));
+    LockableSession session;
+    ASSERT_TRUE(session.isReady());
+    FakeMusicServer& fake = session.fake;
     fake.holdCommands({"artists"});
     Program program(fake, {"--data", dataDirectory()});
-    ASSERT_NE(screen.programWindow(), 0u) << program.log();
+    ASSERT_NE(session.screen.programWindow(), 0u) << program.log();
     ASSERT_TRUE(fake.waitFor([&] { return fake.heldCount() > 0; })) << program.log();
     ASSERT_TRUE(program.waitForLine("Background Task started: ")) << program.log();
 
