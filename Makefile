@@ -32,10 +32,9 @@ test-build: deps
 # of a short case's time. The suppressions name libraries, which need no
 # symbols, and the checks and exit codes are the same without them; the
 # tests that fail run again with symbols, so that their reports name
-# functions and lines. Many cases spend
-# most of their time waiting (for a child program's window, a socket, audio
-# played at its own pace), so twice as many run as there are cores; the
-# suite holds under that load.
+# functions and lines. Many cases spend most of their time waiting (for a
+# child program's window, a socket, audio played at its own pace), so twice
+# as many run as there are cores; the suite holds under that load.
 TEST_JOBS ?= $(shell echo $$(( 2 * $(JOBS) )))
 test: test-build
 	cd $(TEST_BUILD) && { ASAN_OPTIONS=$${ASAN_OPTIONS:+$$ASAN_OPTIONS:}symbolize=0 ctest -j $(TEST_JOBS) --output-on-failure || \
