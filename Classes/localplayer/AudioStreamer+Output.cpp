@@ -401,7 +401,9 @@ void AudioStreamer::handleRunningChange() {
         setState(StreamerPlaying);
         if (endOfStream_ && audioQueue_) playOutTheRest();
     } else if (state_ == StreamerStopping || (state_ == StreamerPaused && endOfStream_)) {
-        // (Paused: the pause came as the last buffer was played.)
+        // (Paused: the pause came as the last buffer was played.) A stream
+        // played to its end stands at the time it ended.
+        if (timeRuns()) takeQueueTime();
         beginBackgroundTaskUntilNextStream();
         setState(StreamerStopped);
     } else {
@@ -485,6 +487,11 @@ unsigned AudioStreamer::audioBufferFillSize() const {
 unsigned AudioStreamer::bytesReceived() const {
     std::lock_guard lock(lock_);
     return bytesReceived_;
+}
+
+uint64_t AudioStreamer::streamBytesReceived() const {
+    std::lock_guard lock(lock_);
+    return streamBytesReceived_;
 }
 
 double AudioStreamer::calculatedBitRate() const {

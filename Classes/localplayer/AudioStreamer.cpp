@@ -308,20 +308,28 @@ void AudioStreamer::handleInterruptionChangeToState(uint32_t state) {
 
 double AudioStreamer::progress() {
     std::lock_guard lock(lock_);
+    if (timeRuns()) takeQueueTime();
+    return lastProgress_;
+}
+
+// Under the lock: the queue's time is the stream's while it plays, waits for
+// more, is paused, or plays out the end of a stream that has all come.
+bool AudioStreamer::timeRuns() const {
     int state = state_;
-    if (sampleRate_ <= 0 || isFinishing() ||
-        (state != StreamerPlaying && state != StreamerRebuffering && state != StreamerPaused) || !audioQueue_) {
-        return lastProgress_;
-    }
+    bool counted = state == StreamerPlaying || state == StreamerRebuffering || state == StreamerPaused ||
+                   (state == StreamerStopping && stopReason_ == StopReasonEndOfStream);
+    return counted && sampleRate_ > 0 && audioQueue_ && errorCode_ == AS_NO_ERROR;
+}
+
+void AudioStreamer::takeQueueTime() {
     double sampleTime = 0;
     err_ = audioQueue_->currentTime(&sampleTime);
-    if (err_ == AudioOutputQueue::Stopped) return lastProgress_;
+    if (err_ == AudioOutputQueue::Stopped) return;
     if (err_ != 0) {
         failWithErrorCode(AS_GET_AUDIO_TIME_FAILED);
-        return lastProgress_;
+        return;
     }
     lastProgress_ = std::max(0.0, seekTime_ + sampleTime / sampleRate_);
-    return lastProgress_;
 }
 
 // ----- The streaming thread
@@ -335,7 +343,7 @@ void AudioStreamer::startInternal() {
             bufferSize_.fill(0);
             audioBufferSizeUsed_ = 0;
         }
-        lastProgress_ = 0;
+        streamBytesReceived_ = 0;
         if (state_ != StreamerStarting) {
             if (state_ != StreamerStopping && state_ != StreamerStopped) {
                 HVLog("### Not starting audio thread. State code is: %ld", long(state_));
@@ -416,7 +424,8 @@ void AudioStreamer::teardown() {
     if (interruptionTarget() == this) AudioSession::setActive(false);
     emptyRing();
     bytesReceived_ = 0;
-    lastProgress_ = 0;
+    bool playedToItsEnd = stopReason_ == StopReasonEndOfStream && errorCode_ == AS_NO_ERROR;
+    if (!playedToItsEnd) lastProgress_ = 0;
     sampleRate_ = 0;
     stopReason_ = StopReasonNone;
     reader_.reset();
@@ -564,6 +573,13 @@ void AudioStreamer::handleBytesAvailable() {
     // A parser that cannot be opened fails the stream before any byte is read.
     if (reader->needsFileReader() && !openAudioFileStream()) return;
     reader->readFromStream(*stream_, readSize(), *this);
+    countStreamBytes();
+}
+
+void AudioStreamer::countStreamBytes() {
+    std::lock_guard lock(lock_);
+    if (auto* connection = dynamic_cast<SocketReadStream*>(stream_.get()))
+        streamBytesReceived_ = connection->bytesRead() - headerBytes_.size();
 }
 
 // Reads the response header byte by byte up to its blank line, so that the
@@ -601,6 +617,7 @@ void AudioStreamer::handleEndOfStream() {
         reader = isFinishing() ? nullptr : reader_.get();
     }
     if (reader) reader->drainAtEnd(*stream_, *this);
+    countStreamBytes();
     bool pending;
     {
         std::lock_guard lock(lock_);

@@ -165,6 +165,10 @@ public:
     bool isFinishing() const;
     bool isWaiting() const;
     bool runLoopShouldExit() const;
+    // Seconds played of the stream: the queue's time while it plays, pauses
+    // or plays out the stream's end; once it has stopped, the time it
+    // stopped at (a stream that played to its end keeps it until the next
+    // stream plays; any other end clears it).
     double progress();
     static std::string stringForErrorCode(int code);
     int networkBufferSize() const;
@@ -172,6 +176,9 @@ public:
     int networkBufferFillSize() const;
     unsigned audioBufferFillSize() const;
     unsigned bytesReceived() const;
+    // The stream's bytes the connection has brought so far, its response
+    // header aside; kept after the stream's end until the next one starts.
+    uint64_t streamBytesReceived() const;
     double calculatedBitRate() const;
     double duration() const;
 
@@ -224,6 +231,9 @@ private:
     bool skipResponseHeader();
     void handleEndOfStream();
     void playOutTheRest();
+    void countStreamBytes();
+    bool timeRuns() const;
+    void takeQueueTime();
 
     // The output half (AudioStreamer+Output.cpp).
     bool openAudioFileStream();
@@ -272,6 +282,7 @@ private:
     std::vector<StreamEvent> heldEvents_;
     bool headersParsed_ = false;
     std::string headerBytes_;
+    uint64_t streamBytesReceived_ = 0;
     // The connection has ended while the queue waited for its start or was
     // paused: what it holds is the rest of the stream, played out once it runs.
     bool endOfStream_ = false;

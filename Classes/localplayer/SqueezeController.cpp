@@ -84,42 +84,38 @@ void SqueezeController::setSlimProtoPort(uint16_t port) { chosenPort() = port; }
 // ----- Start and stop
 
 bool SqueezeController::initSingleton(const std::string& serverAddress, bool isLossless) {
+    bool reconnecting = serverAddress == interruptedServer_ && trackUnderWay();
+    closeConnection();
+    if (!reconnecting) endTrack();
+    interruptedServer_.clear();
     auto& center = NotificationCenter::defaultCenter();
     volumeObserver_ = center.addObserver(this, "VOLUME_UPDATE", nullptr,
                                          [this](const Notification& note) { volumeUpdate(note); });
     bufferedObserver_ =
         center.addObserver(this, "Buffered", nullptr, [this](const Notification& note) { bufferedUpdate(note); });
-    playoutMode_ = false;
-    respondedToServer_ = false;
-    connected_ = false;
     isLossless_ = isLossless;
-    connectionDate_ = CAHostTimeBase::GetCurrentTimeInNanos();
+    // A reconnection goes on with the player's clock and volume, and with
+    // the STMu still owed.
+    if (!reconnecting) {
+        playoutMode_ = false;
+        connectionDate_ = CAHostTimeBase::GetCurrentTimeInNanos();
+        volume_ = -1;
+    }
     socket_ = std::make_unique<AsyncSocket>(static_cast<AsyncSocketDelegate*>(this));
     socket_->setRunLoopModes({"kCFRunLoopCommonModes"});
     serverName_ = serverAddress;
-    error_.reset();
-    volume_ = -1;
     createStreamer();
     if (!ffmpegWarmUp_.joinable() && !warmUpAfterFirstFrame_.isHeld())
         warmUpAfterFirstFrame_ =
             FirstFrame::whenDrawn([this] { ffmpegWarmUp_ = std::jthread([] { FFmpegModule::shared(); }); });
     // The player model knows its own player by this address.
     DeviceIdentity::setMAC(NetworkUtilities::macAddressText(NetworkUtilities::playerMacAddress()));
-    return generateHello();
+    return generateHello(reconnecting);
 }
 
 void SqueezeController::disconnect() {
-    leaveServerSoon_.cancel();
-    forgetStop();
-    retireStreamer();
-    if (socket_) {
-        socket_->setDelegate(nullptr);
-        socket_->disconnect();
-        socket_.reset();
-    }
-    connected_ = false;
-    error_.reset();
-    respondedToServer_ = false;
+    closeConnection();
+    endTrack();
     stopObservingNotifications();
     warmUpAfterFirstFrame_.reset();
 }
@@ -159,7 +155,7 @@ void SqueezeController::logAttemptFailure(const std::string& line) {
     retryFailure_ = line;
 }
 
-bool SqueezeController::generateHello() {
+bool SqueezeController::generateHello(bool reconnecting) {
     if (!connected_ && !connectToServer()) return false;
     const char* capabilities = isLossless_ ? LOSSLESS_CAPABILITIES_STRING : CAPABILITIES_STRING;
     uint32_t capabilitiesSize = isLossless_ ? LOSSLESS_SIZE : LOSSY_SIZE;
@@ -176,11 +172,27 @@ bool SqueezeController::generateHello() {
     std::memcpy(frame + 16, uuid.data(), uuid.size());
     std::memcpy(frame + 32, EUR_WIFI, sizeof EUR_WIFI);
     std::memcpy(frame + 34, EMPTY_SIZE, sizeof EMPTY_SIZE);
+    if (reconnecting) {
+        PacketUtilities::packN2(frame, 32, PacketUtilities::unpackN2(EUR_WIFI, 0) | RECONNECT_FLAG);
+        PacketUtilities::packN8(frame, 34, streamer_->streamBytesReceived());
+    }
     std::memcpy(frame + 42, LANGUAGE_STRING, 2);
     std::memcpy(frame + kHeloFixedSize, capabilities, capabilitiesSize);
     std::memcpy(frame + kHeloFixedSize + capabilitiesSize, modelSuffix(), kHeloSuffixSize);
     sendMessage(frame, size, HeloTag);
+    if (reconnecting) tellTheEndAgain();
     return true;
+}
+
+// What went into the lost connection after the track's end may never have
+// reached the server: the end is told again as at any end, STMd now and
+// STMu with the status timer's next turn, so that the server goes on to the
+// next track or stops.
+void SqueezeController::tellTheEndAgain() {
+    if (!endUnheard_ || !streamer_->isIdle()) return;
+    generateStatus("STMd");
+    playoutMode_ = true;
+    followStreamer();
 }
 
 bool SqueezeController::generateBye() {
@@ -236,6 +248,8 @@ void SqueezeController::onSocketDidReadData(AsyncSocket&, std::span<const uint8_
 }
 
 void SqueezeController::handleFrame(std::span<const uint8_t> frame) {
+    // The server talks after the end was told in full: it has heard it.
+    if (!playoutMode_) endUnheard_ = false;
     if (frame.size() < kOpcodeSize) {
         HVLog("SlimProto: a frame of %zu bytes has no opcode; ignored", frame.size());
         return;
@@ -259,19 +273,42 @@ void SqueezeController::onSocketWillDisconnectWithError(AsyncSocket&, const Erro
 
 void SqueezeController::onSocketDidDisconnect(AsyncSocket&) { closedByServer(); }
 
+// The track under way goes on; the server model's next start on this
+// server carries on with it.
 void SqueezeController::closedByServer() {
+    closeConnection();
+    if (trackUnderWay()) {
+        interruptedServer_ = serverName_;
+    } else {
+        endTrack();
+        stopObservingNotifications();
+    }
+    playerDisconnectedNotice_.schedule();
+}
+
+// Ends the connection without a word to the server; the socket calls
+// nothing back. It may be the caller: it allows its own release here.
+void SqueezeController::closeConnection() {
     leaveServerSoon_.cancel();
-    // The socket may be the one calling: it allows its own release here.
-    if (socket_) socket_->setDelegate(nullptr);
-    socket_.reset();
+    forgetStop();
+    if (socket_) {
+        socket_->setDelegate(nullptr);
+        socket_->disconnect();
+        socket_.reset();
+    }
     connected_ = false;
     error_.reset();
     respondedToServer_ = false;
-    forgetStop();
-    retireStreamer();
-    stopObservingNotifications();
-    playerDisconnectedNotice_.schedule();
 }
+
+// The track stops, and nothing of it is owed to any server.
+void SqueezeController::endTrack() {
+    retireStreamer();
+    endUnheard_ = false;
+    interruptedServer_.clear();
+}
+
+bool SqueezeController::trackUnderWay() const { return (streamer_ && !streamer_->isIdle()) || endUnheard_; }
 
 // ----- Stream commands
 
@@ -327,6 +364,7 @@ void SqueezeController::startStream(const ServerStreamCommand& strm, std::span<c
     generateStatus("STMf");
     playoutMode_ = false;
     generateStatus("STMh");
+    endUnheard_ = false;
     // The running stream ends on its own thread, and a new streamer starts
     // at once: the main loop does not wait for the old stream's end.
     if (!streamer_->isIdle()) {
@@ -470,8 +508,9 @@ void SqueezeController::followStreamer() {
     }
 }
 
+// A stream that has all come plays out its end as any other playing stream.
 void SqueezeController::updateProgress(Timer& timer) {
-    if (streamer_->isPlaying()) {
+    if (streamer_->isPlaying() || streamer_->isPlayingOut()) {
         generateStatus("STMt");
     } else if (streamer_->isPaused()) {
         generateStatus("STMp");
@@ -494,7 +533,7 @@ void SqueezeController::playbackStateChanged(const Notification& notification) {
         bool failed = notification.userInfo["error"].intValue() != AudioStreamer::AS_NO_ERROR;
         if (failed) generateStatus("STMn");
         generateStatus("STMd");
-        if (!failed) playoutMode_ = true;
+        if (!failed) playoutMode_ = endUnheard_ = true;
     } else if (state == AudioStreamer::StreamerPlaying && (streamer_->isPlaying() || streamer_->isPlayingOut())) {
         generateStatus("STMe");
         generateStatus("STMs");

@@ -30,6 +30,9 @@ inline constexpr uint32_t OUTBOUND_HEADER_SIZE = 8;
 inline constexpr uint8_t DEVICE_ID = 12;
 inline constexpr uint8_t REVISION_ID = 0;
 inline constexpr uint8_t EUR_WIFI[2] = {0x1F, 0xFF};
+// Set in the channel list of a HELO that carries on a connection the server
+// lost: the server leaves the player to go on with its track.
+inline constexpr uint16_t RECONNECT_FLAG = 0x4000;
 inline constexpr uint8_t EMPTY_SIZE[8] = {};
 inline constexpr char LANGUAGE_STRING[] = "EN";
 inline constexpr char LOSSLESS_CAPABILITIES_STRING[] = "alc,aac,ogg,flc,mp3,pcm,Model=Hovra";
@@ -49,7 +52,14 @@ inline constexpr char IPOD[] = "iPod";
 // both queued to the next turn of the main loop; "VOLUME_UPDATE" (userInfo
 // "volume", a percentage) sets its streamer's volume. A server that falls
 // silent, or stops taking the player's frames, is left as one that closed
-// the connection (the server model connects again). Main thread only.
+// the connection (the server model connects again).
+//
+// A connection the player did not end itself does not end the track under
+// way: it plays on (or stays paused), and the next start on the same server
+// announces a reconnection (RECONNECT_FLAG and the stream's bytes received
+// in the HELO), on which the server lets the player carry on rather than
+// start the track again. A track that ended meanwhile is told again on the
+// new connection, as at any end (STMd, then STMu). Main thread only.
 class SqueezeController : public LocalPlayerControl, private AsyncSocketDelegate {
 public:
     static constexpr uint16_t kDefaultSlimProtoPort = 3483;
@@ -73,9 +83,12 @@ public:
     static uint16_t slimProtoPort();
     static void setSlimProtoPort(uint16_t port);
 
-    // Connects to the server at that address and announces the player; false
-    // when the connect cannot even start (then "PLAYERDISCONNECTED" follows,
-    // so that the server model tries again later).
+    // Connects to the server at that address and announces the player,
+    // ending any earlier connection quietly; false when the connect cannot
+    // even start (then "PLAYERDISCONNECTED" follows, so that the server
+    // model tries again later). The track the server's loss of the last
+    // connection left under way goes on when the address is that server's,
+    // and stops otherwise.
     bool initSingleton(const std::string& serverAddress, bool isLossless) override;
     // Stops quietly: nothing sent, nothing posted. The stream ends on its own
     // thread meanwhile.
@@ -98,6 +111,9 @@ public:
     // The bytes of frames the server has not taken yet.
     size_t unsentBytes() const { return socket_ ? socket_->unsentByteCount() : 0; }
     bool playoutMode() const { return playoutMode_; }
+    // A track is under way: the streamer plays, is paused or on its way
+    // there, or the end of the last track may not have reached the server.
+    bool trackUnderWay() const;
 
 private:
     SqueezeController();
@@ -105,7 +121,10 @@ private:
     // The connection.
     bool connectToServer();
     void logAttemptFailure(const std::string& line);
-    bool generateHello();
+    void closeConnection();
+    void endTrack();
+    bool generateHello(bool reconnecting);
+    void tellTheEndAgain();
     void sendMessage(const uint8_t* bytes, size_t length, long tag);
     void closedByServer();
     void stopObservingNotifications();
@@ -151,6 +170,12 @@ private:
     bool respondedToServer_ = false;
     bool onData_ = false;
     bool playoutMode_ = false;
+    // The last track's end was told (STMd), and no frame of the server has
+    // been read since its STMu: it may be lost with the connection.
+    bool endUnheard_ = false;
+    // The server whose connection ended, not by the player, while a track
+    // was under way; "" when none.
+    std::string interruptedServer_;
     bool isLossless_ = false;
     bool autostart_ = false;
     std::unique_ptr<AudioStreamer> streamer_;

@@ -91,10 +91,8 @@ void HVServer::initAudioStream() {
     TimeInterval now = Clock::shared().now();
     if (localPlayerState().lastAudioStart != 0 && now - localPlayerState().lastAudioStart < kAudioCheckInterval) return;
     localPlayerState().lastAudioStart = now;
-    if (LocalPlayerControl* controller = HVPlayer::localAudioController()) {
-        if (controller->isPlaying()) return;
-        controller->disconnect();
-    }
+    // The player ends its earlier connection itself: a track that the
+    // server's silence or close interrupted goes on through the new one.
     useLossless_ = true;
     if (!HVPlayer::initLocalAudioWithIPString(IP(), useLossless_)) return;
     requestStatusFollowUps();

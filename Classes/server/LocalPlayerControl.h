@@ -12,7 +12,8 @@ public:
     virtual ~LocalPlayerControl() = default;
 
     // Starts (or restarts) the player against the server at that address,
-    // announcing lossless formats or not. False when no player can start.
+    // announcing lossless formats or not, and ends its earlier connection
+    // itself. False when no player can start.
     virtual bool initSingleton(const std::string& serverAddress, bool isLossless) = 0;
     virtual void disconnect() = 0;
     virtual bool isPlaying() const = 0;

@@ -88,6 +88,7 @@ int AudioOutputQueue::start(uint64_t hostTime) {
     started_ = true;
     paused_ = false;
     stopAfterPlayout_ = false;
+    playedOut_ = false;
     startAt_ = hostTime;
     if (!running_) framesPlayed_ = 0;
     running_ = true;
@@ -116,6 +117,7 @@ int AudioOutputQueue::stop(bool immediate) {
         queued_.clear();
         started_ = false;
         stopAfterPlayout_ = false;
+        playedOut_ = false;
         running_ = false;
         wake_.notify_all();
     }
@@ -156,7 +158,7 @@ int AudioOutputQueue::setVolume(float volume) {
 
 int AudioOutputQueue::currentTime(double* sampleTime) {
     std::lock_guard lock(mutex_);
-    if (!running_) return Stopped;
+    if (!running_ && !playedOut_) return Stopped;
     *sampleTime = paused_ ? pausedAt_ : framesPlayed_;
     return NoErr;
 }
@@ -191,6 +193,7 @@ void AudioOutputQueue::run() {
             // Played out after a stop: the queue no longer runs.
             stopAfterPlayout_ = false;
             started_ = false;
+            playedOut_ = true;
             running_ = false;
             continue;
         }

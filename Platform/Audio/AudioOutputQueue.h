@@ -79,7 +79,8 @@ public:
     // 0 to 1.
     int setVolume(float volume);
     // Frames played since the start, in the format's sample rate, standing
-    // still while paused; Stopped while the queue does not run.
+    // still while paused and once the queue has played out after a stop;
+    // Stopped while the queue does not run otherwise.
     int currentTime(double* sampleTime);
     bool isRunning() const;
 
@@ -112,6 +113,8 @@ private:
     bool started_ = false;
     bool paused_ = false;
     bool stopAfterPlayout_ = false;
+    // Stopped after playing out what it held: its time stands at the end.
+    bool playedOut_ = false;
     bool running_ = false;
     bool runningReported_ = false;
     bool exit_ = false;

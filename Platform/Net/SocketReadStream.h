@@ -15,14 +15,17 @@ public:
 
     SocketStreamPair& pair() const { return *pair_; }
 
-    long read(uint8_t* buffer, size_t maxLength) override { return pair_->read(buffer, maxLength); }
+    long read(uint8_t* buffer, size_t maxLength) override;
     bool hasBytesAvailable() const override { return pair_->hasBytesAvailable(); }
     bool isAtEnd() const override { return pair_->status(StreamSide::Input) == StreamStatus::AtEnd; }
     void waitForBytes(int milliseconds) const override;
     void close() override { pair_->close(); }
+    // What its reads have returned so far.
+    uint64_t bytesRead() const { return bytesRead_; }
 
 private:
     std::unique_ptr<SocketStreamPair> pair_;
+    uint64_t bytesRead_ = 0;
 };
 
 }  // namespace hv

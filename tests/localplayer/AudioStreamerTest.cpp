@@ -554,6 +554,32 @@ TEST_F(AudioStreamerTest, ProgressCountsTheSecondsHeard) {
     ASSERT_TRUE(runUntilIdleAgain());
 }
 
+// A stream shorter than the ring has all come before it plays: its time
+// follows what the queue plays out to the end and then stands where the
+// stream ended, its bytes still counted. A stream stopped on the way keeps
+// no time.
+TEST_F(AudioStreamerTest, TheTimeFollowsThePlayOutAndStandsWhereTheStreamEnded) {
+    std::string pcm = rampOf(20 * kBlock);
+    server.setReply(replyWith(pcm));
+    startStream(std::make_unique<PCMReader>(kStereo16));
+    ASSERT_TRUE(runUntil([&] { return streamer->isPlayingOut(); }));
+    double early = streamer->progress();
+    ASSERT_TRUE(runUntil([&] { return streamer->progress() >= early + 0.2; }));
+    ASSERT_TRUE(runUntilIdleAgain());
+    EXPECT_EQ(states, kShortPlayedThrough);
+    EXPECT_NEAR(streamer->progress(), 20 * AudioOutputQueue::kBufferMilliseconds / 1000.0, 1e-6);
+    EXPECT_EQ(streamer->streamBytesReceived(), pcm.size());
+
+    server.setReply(replyWith(rampOf(60 * kBlock)));
+    states.clear();
+    startStream(std::make_unique<PCMReader>(kStereo16));
+    ASSERT_TRUE(runUntilState(AudioStreamer::StreamerPlaying));
+    streamer->stop();
+    EXPECT_EQ(streamer->progress(), 0.0);
+    EXPECT_GT(streamer->streamBytesReceived(), 0u);
+    EXPECT_LT(streamer->streamBytesReceived(), 60 * kBlock);
+}
+
 // A pause stands the time still at once, also while a buffer is on its way
 // into the sink (here the held tape): that buffer counts from the unpause on.
 TEST_F(AudioStreamerTest, APauseStandsTheTimeStillWhileABufferGoesIntoTheSink) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -142,6 +143,16 @@ protected:
             if (stat.event == event && ++seen == n) return stat;
         ADD_FAILURE() << "no STAT " << event << " number " << n;
         return {};
+    }
+    // Until the server's playlist has ended: the status timer turns now and
+    // then, for the STMu that ends it.
+    bool playToTheEnd() {
+        auto patience = std::chrono::steady_clock::now() + std::chrono::duration<double>(kPatience);
+        while (std::chrono::steady_clock::now() < patience) {
+            if (runUntil([&] { return !slim.playlistUnderWay(); }, 0.25)) return true;
+            tick();
+        }
+        return false;
     }
     // Whole output buffers heard so far.
     static size_t heardBlocks() { return RecordingSink::tape().samples().size() * sizeof(int16_t) / kBlock; }
@@ -573,6 +584,86 @@ TEST_F(SqueezeControllerTest, TheFullnessReportedFallsWhileTheServerHoldsTheStre
     EXPECT_LE(stats[0].decodeFull, AudioStreamer::kNumAQBufs * kBlock);
 }
 
+// ----- The time told
+
+// A track shorter than the ring has all come when it starts, and plays out
+// from its start: the status timer tells it as a playing track, and its
+// end tells the time it ended at, which then stands.
+TEST_F(SqueezeControllerTest, TheStatusTimerTellsAPlayOutAndTheEndTellsWhereTheTrackEnded) {
+    // Nothing is heard until the timer's turn.
+    RecordingSink::tape().hold();
+    startStream(replyWith(rampOf(20 * kBlock)), '1');
+    ASSERT_TRUE(runUntil([&] { return controller.streamer()->isPlayingOut(); }));
+    tick();
+    EXPECT_EQ(countOf("STMt"), 2u) << "the start's, and the timer's";
+    RecordingSink::tape().release();
+    ASSERT_TRUE(waitForEvent("STMd"));
+    tick();
+    uint32_t length = 20 * AudioOutputQueue::kBufferMilliseconds;
+    EXPECT_NEAR(nthStat("STMd", 1).elapsedMilliseconds, length, 1);
+    EXPECT_EQ(nthStat("STMu", 1).elapsedMilliseconds, nthStat("STMd", 1).elapsedMilliseconds);
+}
+
+struct TimedTrack {
+    std::string body;
+    char format;
+    uint32_t milliseconds;
+    std::optional<size_t> stallAfter;  // bytes sent before the rest waits until the track plays
+};
+
+// The server plays a playlist to the paced null output, as on a machine
+// without sound, asking for the status now and then while the status timer
+// turns: each track's STATs, from its STMs through the STMd that ends it,
+// tell a time that never falls and that ends within 0.7 s of the track's
+// length. Two tracks have all come when they start; the last one's stream
+// is still arriving while it plays.
+TEST_F(SqueezeControllerTest, EachTracksTimeRisesToItsLengthOnThePacedNullOutput) {
+    setenv("HOVRA_AUDIO_OUT", "null", 1);
+    std::vector<TimedTrack> tracks = {{rampOf(25 * kBlock), 'p', 1000, std::nullopt},
+                                      {fixture("tone16.flac"), 'f', 2000, std::nullopt},
+                                      {rampOf(75 * kBlock), 'p', 3000, 40 * kBlock}};
+    std::vector<std::unique_ptr<FakeAudioServer>> servers;
+    std::vector<StrmCommand> playlist;
+    for (const TimedTrack& track : tracks) {
+        servers.push_back(std::make_unique<FakeAudioServer>(replyWith(track.body, 0, track.stallAfter)));
+        playlist.push_back(start(*servers.back(), '1'));
+        playlist.back().format = track.format;
+    }
+    join();
+    slim.clearRecords();
+    slim.askStatusEvery(std::chrono::milliseconds(150));
+    slim.playPlaylist(playlist);
+    auto patience = std::chrono::steady_clock::now() + std::chrono::duration<double>(kPatience);
+    while (slim.playlistUnderWay() && std::chrono::steady_clock::now() < patience) {
+        if (countOf("STMs") == tracks.size()) servers.back()->resume();
+        runUntil([&] { return !slim.playlistUnderWay(); }, 0.25);
+        clock->advance(1.0);
+    }
+    ASSERT_FALSE(slim.playlistUnderWay());
+    EXPECT_EQ(slim.trackStarts(), (std::vector<int>{1, 1, 1}));
+    std::vector<std::vector<SlimStat>> told;
+    bool inTrack = false;
+    for (const SlimStat& stat : slim.stats()) {
+        if (stat.event == "STMs") {
+            told.emplace_back();
+            inTrack = true;
+        }
+        if (inTrack) told.back().push_back(stat);
+        if (stat.event == "STMd") inTrack = false;
+    }
+    ASSERT_EQ(told.size(), tracks.size());
+    for (size_t track = 0; track < tracks.size(); ++track) {
+        std::vector<uint32_t> elapsed;
+        for (const SlimStat& stat : told[track]) elapsed.push_back(stat.elapsedMilliseconds);
+        SCOPED_TRACE(testing::Message() << "track " << track << ": " << testing::PrintToString(elapsed));
+        EXPECT_GE(elapsed.size(), 4u);
+        EXPECT_TRUE(std::is_sorted(elapsed.begin(), elapsed.end()));
+        EXPECT_EQ(told[track].back().event, "STMd");
+        EXPECT_GE(elapsed.back() + 700, tracks[track].milliseconds);
+        EXPECT_LE(elapsed.back(), tracks[track].milliseconds + 1);
+    }
+}
+
 // Joined and playing nothing, the player waits for the server's frames
 // alone: no status timer wakes it.
 TEST_F(SqueezeControllerTest, AnIdlePlayerSetsNoTimer) {
@@ -947,6 +1038,141 @@ TEST_F(SqueezeControllerTest, AServerThatStopsReadingIsLeftWhenAWriteWaitsTooLon
     join();
     EXPECT_EQ(slim.connections(), 2);
 }
+
+// ----- A server that loses the player
+
+// The same ramp, other bytes: a track told apart from the first.
+std::string otherRampOf(size_t length) {
+    std::string bytes = rampOf(length);
+    for (char& byte : bytes) byte = char(byte ^ 0x5A);
+    return bytes;
+}
+
+enum class Moment { Playing, Paused, Ended };
+
+struct Interruption {
+    const char* name;
+    size_t blocks;                     // the first track
+    std::optional<size_t> stallAfter;  // blocks of it sent before the rest waits for the new connection
+    Moment moment;                     // where the first track is while the player is away
+    bool closes;                       // the server closes the connection, else falls silent
+};
+
+void PrintTo(const Interruption& row, std::ostream* out) { *out << row.name; }
+
+class SqueezeControllerReconnectionTest : public SqueezeControllerTest,
+                                          public testing::WithParamInterface<Interruption> {};
+
+// The server falls silent for longer than the player waits (or closes the
+// connection) while the first of two tracks is under way, and the player
+// leaves it: the track goes on meanwhile. The player's next start on the
+// server announces a reconnection with the bytes the track's stream
+// brought, and the server carries on: the first track is started once and
+// heard once, a pause holds, and the second track follows as at any end,
+// also when the first ended while the player was away.
+TEST_P(SqueezeControllerReconnectionTest, TheTrackUnderWayGoesOnAndTheNextFollows) {
+    const Interruption& row = GetParam();
+    std::string first = rampOf(row.blocks * kBlock);
+    std::string second = otherRampOf(12 * kBlock);
+    std::optional<size_t> stall;
+    if (row.stallAfter) stall = *row.stallAfter * kBlock;
+    audio.setReply(replyWith(first, 0, stall));
+    FakeAudioServer next(replyWith(second));
+    join();
+    slim.playPlaylist({start(audio, '1'), start(next, '1')});
+    ASSERT_TRUE(waitForEvent("STMs"));
+    if (row.moment == Moment::Paused) {
+        slim.sendStrm(command('p'));
+        ASSERT_TRUE(waitForEvent("STMp"));
+    }
+    // Held, the track cannot end while the player is away.
+    if (row.moment == Moment::Playing) RecordingSink::tape().hold();
+    if (row.closes) {
+        slim.closeClient();
+    } else {
+        slim.stopReading();
+        if (row.moment == Moment::Ended) {
+            // Its end and the status timer's next turn go into the silence.
+            ASSERT_TRUE(runUntil([&] { return controller.streamer()->isIdle(); }));
+            clock->advance(1.0);
+            RunLoop::main().drain();
+        }
+        clock->advance(SqueezeController::kServerSilenceLimit);
+    }
+    ASSERT_TRUE(runUntil([&] { return playerDisconnected == 1; }));
+    size_t heardAway = RecordingSink::tape().samples().size();
+    join();
+    SlimHelo again = slim.helos().back();
+    EXPECT_TRUE(again.reconnect);
+    EXPECT_EQ(again.channels, 0x5FFF);
+    EXPECT_EQ(again.capabilities, slim.helos().front().capabilities);
+    if (row.moment == Moment::Ended) {
+        EXPECT_EQ(again.bytesReceived, first.size());
+    } else {
+        EXPECT_GT(again.bytesReceived, 0u);
+        EXPECT_LE(again.bytesReceived, first.size());
+    }
+    if (row.moment == Moment::Paused) {
+        tick();
+        EXPECT_TRUE(controller.streamer()->isPaused());
+        EXPECT_EQ(RecordingSink::tape().samples().size(), heardAway);
+        EXPECT_EQ(events().back(), "STMp");
+        slim.sendStrm(command('u'));
+    }
+    RecordingSink::tape().release();
+    if (row.stallAfter) audio.resume();
+    ASSERT_TRUE(playToTheEnd());
+    EXPECT_EQ(slim.trackStarts(), (std::vector<int>{1, 1}));
+    EXPECT_EQ(RecordingSink::tape().samples(), samplesOf(first + second));
+    EXPECT_EQ(playerDisconnected, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, SqueezeControllerReconnectionTest,
+    testing::Values(Interruption{"AShortTrackFetchedWholeAndPlaying", 40, std::nullopt, Moment::Playing, false},
+                    Interruption{"ATrackThatEndsDuringTheSilence", 20, std::nullopt, Moment::Ended, false},
+                    Interruption{"APausedTrack", 60, std::nullopt, Moment::Paused, false},
+                    Interruption{"ALongTrackStillArriving", 120, 40, Moment::Playing, false},
+                    Interruption{"ATrackPlayingWhenTheServerCloses", 40, std::nullopt, Moment::Playing, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct NothingUnderWay {
+    const char* name;
+    bool played;  // a track played to its end, and the server spoke after it
+};
+
+void PrintTo(const NothingUnderWay& row, std::ostream* out) { *out << row.name; }
+
+class SqueezeControllerFreshHeloTest : public SqueezeControllerTest,
+                                       public testing::WithParamInterface<NothingUnderWay> {};
+
+// With no track under way when the server is lost, the next connection is
+// announced as the first one was, byte for byte, and no end is told again.
+TEST_P(SqueezeControllerFreshHeloTest, TheNextConnectionIsAnnouncedAsTheFirst) {
+    join();
+    std::string first = slim.frames().front().payload;
+    if (GetParam().played) {
+        audio.setReply(replyWith(rampOf(10 * kBlock)));
+        slim.playPlaylist({start(audio, '1')});
+        ASSERT_TRUE(playToTheEnd());
+        sync();
+    }
+    slim.stopReading();
+    clock->advance(SqueezeController::kServerSilenceLimit);
+    ASSERT_TRUE(runUntil([&] { return playerDisconnected == 1; }));
+    slim.clearRecords();
+    join();
+    tick();
+    ASSERT_EQ(slim.frames().front().opcode, "HELO");
+    EXPECT_EQ(slim.frames().front().payload, first);
+    EXPECT_EQ(countOf("STMd"), 0u);
+    EXPECT_EQ(slim.trackStarts(), GetParam().played ? std::vector<int>{1} : std::vector<int>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Players, SqueezeControllerFreshHeloTest,
+                         testing::Values(NothingUnderWay{"NothingPlayed", false},
+                                         NothingUnderWay{"ATrackEndedAndTold", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace hv

@@ -77,6 +77,7 @@ std::optional<SlimHelo> SlimHelo::parse(const SlimClientFrame& frame) {
     helo.uuid = p.substr(8, 16);
     helo.channels = uint16_t(readN(p, 24, 2));
     helo.reconnect = helo.channels & 0x4000;
+    helo.bytesReceived = uint64_t(readN(p, 26, 4)) << 32 | readN(p, 30, 4);
     helo.language = p.substr(34, 2);
     helo.capabilities = p.substr(HeloFixedSize);
     return helo;
@@ -301,7 +302,7 @@ void FakeSlimServer::serve() {
         }
         if (fds[1].revents & POLLIN) acceptClient();
         if (clientFd >= 0 && (fds[2].revents & POLLOUT)) sendFlood();
-        if (clientFd >= 0 && (fds[2].revents & (POLLIN | POLLHUP | POLLERR)) && clientFd == clientFd_) readClient();
+        if (clientFd >= 0 && (fds[2].revents & (POLLIN | POLLHUP | POLLERR)) && clientFd == clientFd_) readClient(fds[2].revents);
         askStatusWhenDue();
         // What was recorded is looked at now by whoever waits for it.
         RunLoop::wakeAll();
@@ -332,7 +333,18 @@ void FakeSlimServer::sendFlood() {
     }
 }
 
-void FakeSlimServer::readClient() {
+void FakeSlimServer::readClient(short events) {
+    bool reading;
+    {
+        std::lock_guard lock(mutex_);
+        reading = reading_;
+    }
+    // Told to stop reading while it waited: what came stays unread, and a
+    // connection the player closed goes with it.
+    if (!reading) {
+        if (events & (POLLHUP | POLLERR)) dropClient();
+        return;
+    }
     char buffer[4096];
     long got = recv(clientFd_, buffer, sizeof buffer, 0);
     if (got <= 0) {
@@ -346,11 +358,20 @@ void FakeSlimServer::readClient() {
     takeFrames();
 }
 
-// Cuts whole frames off the received bytes; the HELO listener runs without
-// the lock, as it may call into the music server.
+// Cuts whole frames off the received bytes. What each makes the server do
+// of the playlist is decided as it is recorded, so that a test that saw the
+// frame finds the playlist as the frame left it; what it sends, and the
+// listeners, run without the lock, as the HELO listener may call into the
+// music server.
 void FakeSlimServer::takeFrames() {
-    std::vector<SlimHelo> helos;
-    std::function<void(const SlimHelo&)> listener;
+    struct FollowUp {
+        std::optional<SlimHelo> helo;
+        std::optional<StrmCommand> start;
+        std::optional<PlaylistState> told;
+    };
+    std::vector<FollowUp> followUps;
+    std::function<void(const SlimHelo&)> heloListener;
+    std::function<void(const PlaylistState&)> playlistListener;
     bool greets = false;
     {
         std::lock_guard lock(mutex_);
@@ -361,18 +382,85 @@ void FakeSlimServer::takeFrames() {
             SlimClientFrame frame{received_.substr(0, 4), received_.substr(ClientHeaderSize, length), now,
                                   connections_};
             received_.erase(0, ClientHeaderSize + length);
-            if (auto helo = SlimHelo::parse(frame)) helos.push_back(*helo);
+            FollowUp followUp{SlimHelo::parse(frame), std::nullopt, std::nullopt};
+            followPlaylist(frame, followUp.start, followUp.told);
+            followUps.push_back(std::move(followUp));
             frames_.push_back(std::move(frame));
         }
-        listener = heloListener_;
+        heloListener = heloListener_;
+        playlistListener = playlistListener_;
         greets = greets_;
     }
-    for (const SlimHelo& helo : helos) {
-        if (listener) listener(helo);
-        if (greets) {
-            for (const std::string& frame : greeting()) sendRaw(frame);
+    for (const FollowUp& followUp : followUps) {
+        if (followUp.helo && heloListener) heloListener(*followUp.helo);
+        // The greeting's first frame is its stop.
+        if (followUp.helo && greets) {
+            for (size_t i = followUp.helo->reconnect ? 1 : 0; i < greeting().size(); ++i) sendRaw(greeting()[i]);
         }
+        if (followUp.start) sendStrm(*followUp.start);
+        if (followUp.told && playlistListener) playlistListener(*followUp.told);
     }
+}
+
+void FakeSlimServer::playPlaylist(std::vector<StrmCommand> tracks) {
+    std::optional<StrmCommand> first;
+    {
+        std::lock_guard lock(mutex_);
+        playlist_ = std::move(tracks);
+        trackStarts_.assign(playlist_.size(), 0);
+        streamingTrack_ = -1;
+        playlistTaken_ = false;
+        playlistState_ = PlaylistState{-1, !playlist_.empty(), 0};
+        if (!playlist_.empty()) first = startTrack(0);
+    }
+    if (first) sendStrm(*first);
+}
+
+std::vector<int> FakeSlimServer::trackStarts() const {
+    std::lock_guard lock(mutex_);
+    return trackStarts_;
+}
+
+bool FakeSlimServer::playlistUnderWay() const {
+    std::lock_guard lock(mutex_);
+    return playlistState_.underWay;
+}
+
+void FakeSlimServer::setPlaylistListener(std::function<void(const PlaylistState&)> listener) {
+    std::lock_guard lock(mutex_);
+    playlistListener_ = std::move(listener);
+}
+
+// Under the lock: the track the frame starts, and what a STAT tells of the
+// playlist.
+void FakeSlimServer::followPlaylist(const SlimClientFrame& frame, std::optional<StrmCommand>& start,
+                                    std::optional<PlaylistState>& told) {
+    if (!playlistState_.underWay) return;
+    if (auto helo = SlimHelo::parse(frame)) {
+        if (!helo->reconnect) start = startTrack(streamingTrack_);
+        return;
+    }
+    std::optional<SlimStat> stat = SlimStat::parse(frame);
+    if (!stat) return;
+    playlistState_.elapsed = stat->elapsedMilliseconds / 1000.0;
+    if (stat->event == "STMs") playlistState_.track = streamingTrack_;
+    if (stat->event == "STMd" && !playlistTaken_) {
+        if (streamingTrack_ + 1 < int(playlist_.size())) {
+            start = startTrack(streamingTrack_ + 1);
+        } else {
+            playlistTaken_ = true;
+        }
+    } else if (stat->event == "STMu" && playlistTaken_) {
+        playlistState_.underWay = false;
+    }
+    told = playlistState_;
+}
+
+// Under the lock: the command that starts the track.
+StrmCommand FakeSlimServer::startTrack(int track) {
+    streamingTrack_ = track;
+    ++trackStarts_[size_t(track)];
+    return playlist_[size_t(track)];
 }
 
 void FakeSlimServer::dropClient() {

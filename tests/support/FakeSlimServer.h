@@ -53,6 +53,7 @@ struct SlimHelo {
     std::string uuid;  // the 16 bytes as they came
     uint16_t channels = 0;
     bool reconnect = false;  // bit 0x4000 of the channel word
+    uint64_t bytesReceived = 0;
     std::string language;
     std::string capabilities;
 
@@ -136,6 +137,33 @@ public:
     // Runs on the server's thread for each HELO.
     void setHeloListener(std::function<void(const SlimHelo&)> listener);
 
+    // A playlist the server plays on the player, as a real server plays one
+    // (tests/data/slimproto-frames-study.json): it starts the first track;
+    // the player's STMd (the track has all been taken) starts the next,
+    // and the STMu after the last one ends the playlist. The track the
+    // player plays is the one started last once its STMs has come.
+    //
+    // A HELO without the reconnection flag from the player while the
+    // playlist is under way is a player that started afresh: the server
+    // starts the track again from its start. With the flag the server
+    // leaves the player to carry on, and its greeting (when it greets)
+    // leaves out the stop ("strm" 'q').
+    void playPlaylist(std::vector<StrmCommand> tracks);
+    // How many times each track has been started.
+    std::vector<int> trackStarts() const;
+    bool playlistUnderWay() const;
+    // What the server makes of the player's playlist: the track it plays
+    // (-1 before the first STMs), whether the playlist is under way, and
+    // the elapsed seconds of the last STAT.
+    struct PlaylistState {
+        int track = -1;
+        bool underWay = false;
+        double elapsed = 0;
+    };
+    // Runs on the server's thread after each STAT while a playlist is under
+    // way, and once more as it ends.
+    void setPlaylistListener(std::function<void(const PlaylistState&)> listener);
+
     // As a real server does (tests/data/slimproto-frames-study.json: every
     // 4 s), asks the connected player for its status ("strm" 't') this
     // often, from the server's own thread; never (0, the default).
@@ -144,8 +172,11 @@ public:
 private:
     void serve();
     void acceptClient();
-    void readClient();
+    void readClient(short events);
     void takeFrames();
+    void followPlaylist(const SlimClientFrame& frame, std::optional<StrmCommand>& start,
+                        std::optional<PlaylistState>& told);
+    StrmCommand startTrack(int track);
     void sendFlood();
     void askStatusWhenDue();
     // Milliseconds the server's thread may wait for the next status request; -1: none due.
@@ -170,6 +201,12 @@ private:
     std::chrono::steady_clock::time_point nextStatusRequest_;
     std::vector<SlimClientFrame> frames_;
     std::function<void(const SlimHelo&)> heloListener_;
+    std::vector<StrmCommand> playlist_;
+    std::vector<int> trackStarts_;
+    int streamingTrack_ = -1;  // the track started last
+    bool playlistTaken_ = false;  // STMd for the last track came: the next STMu ends the playlist
+    PlaylistState playlistState_;
+    std::function<void(const PlaylistState&)> playlistListener_;
 };
 
 }  // namespace hv
