@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Storage/UserDefaults.h"
+#include "tests/localplayer/AudioStreamerTestSupport.h"
 #include "tests/server/ServerTestSupport.h"
 #include "tests/support/FakeMusicServer.h"
 
@@ -34,7 +37,9 @@ protected:
             this, "PLAYERDISCONNECTED", nullptr, [this](const Notification&) { ++playerDisconnected; });
     }
     void TearDown() override {
+        RecordingSink::tape().release();
         SqueezeController::sharedSqueezeController().finishStreams();
+        unsetenv("HOVRA_AUDIO_OUT");
         localPlayer_.reset();
         NetworkUtilities::setConfiguredMacAddress(std::nullopt);
         UserDefaults::standard().removeObjectForKey("enablePlayback");
@@ -101,6 +106,52 @@ TEST_F(LocalPlayerSessionTest, AFailingStartIsRetriedOnceASecond) {
     EXPECT_EQ(playerDisconnected, 11);
     EXPECT_EQ(log.count("connecting to server :"), 1u);
     EXPECT_EQ(log.count("socket will disconnect") + log.count("Cannot connect to the player port"), 1u);
+}
+
+// The server falls silent while the first of two tracks plays, and the
+// player leaves it: the server model starts the player again on the same
+// server, which carries on with the track rather than have the server start
+// it over, and the next track follows as at any end.
+TEST_F(LocalPlayerSessionTest, ATrackASilentServerInterruptedPlaysOnThroughTheModelsRestart) {
+    setenv("HOVRA_AUDIO_OUT", "record", 1);
+    RecordingSink::tape().clear();
+    std::string first = rampOf(40 * kBlock);
+    std::string second = rampOf(12 * kBlock);
+    FakeAudioServer firstServer(replyWith(first));
+    FakeAudioServer secondServer(replyWith(second));
+    auto trackOn = [](const FakeAudioServer& audio) {
+        StrmCommand track;
+        track.serverPort = uint16_t(audio.port());
+        track.httpHeader = std::string("GET /stream.pcm?player=") + kMacText + " HTTP/1.0\r\n\r\n";
+        return track;
+    };
+    FakeSlimServer& slim = fake.slimProto();
+    auto heard = [&](const std::string& event, size_t times) {
+        return runUntil([&] {
+            std::vector<std::string> events = slim.statEvents();
+            return size_t(std::count(events.begin(), events.end(), event)) >= times;
+        });
+    };
+    auto server = connect();
+    // The greeting's last frame answered, the server plays the playlist.
+    ASSERT_TRUE(heard("audg", 1));
+    slim.playPlaylist({trackOn(firstServer), trackOn(secondServer)});
+    ASSERT_TRUE(heard("STMs", 1));
+    // Held, the track cannot end while the player is away.
+    RecordingSink::tape().hold();
+    slim.stopReading();
+    clock->advance(SqueezeController::kServerSilenceLimit);
+    ASSERT_TRUE(runUntil([&] { return playerDisconnected == 1; }));
+    ASSERT_TRUE(runUntil([&] { return slim.helos().size() == 2; }));
+    EXPECT_TRUE(slim.helos()[1].reconnect);
+    RecordingSink::tape().release();
+    // The status timer turns now and then, for the STMu that ends the playlist.
+    auto patience = std::chrono::steady_clock::now() + std::chrono::duration<double>(kPatience);
+    while (!runUntil([&] { return !slim.playlistUnderWay(); }, 0.25) && std::chrono::steady_clock::now() < patience)
+        advance(1.0);
+    EXPECT_FALSE(slim.playlistUnderWay());
+    EXPECT_EQ(slim.trackStarts(), (std::vector<int>{1, 1}));
+    EXPECT_EQ(RecordingSink::tape().samples(), samplesOf(first + second));
 }
 
 }  // namespace

@@ -120,5 +120,55 @@ TEST(FakeSlimServerTest, AsksTheConnectedPlayerForItsStatusOnSchedule) {
     for (size_t at : {size_t(0), kStrmFrame}) EXPECT_EQ(two.substr(at, 7), std::string("\0\x1cstrmt", 7)) << at;
 }
 
+// Kitchen's recorded HELO with another channel word.
+std::string kitchenHelo(uint16_t channels) {
+    std::string helo = bytesOfHex(readTestJSON("slimproto-frame-variants.json")["request"].stringValue());
+    helo[8 + 24] = char(channels >> 8);
+    helo[8 + 25] = char(channels & 0xFF);
+    return helo;
+}
+
+std::string statFrame(const std::string& event) { return clientFrame("STAT", event + std::string(49, '\0')); }
+
+std::string serverFrame(const StrmCommand& command) {
+    std::string payload = command.payload();
+    uint16_t length = uint16_t(4 + payload.size());
+    return std::string{char(length >> 8), char(length & 0xFF)} + "strm" + payload;
+}
+
+// The server plays its playlist as a real one does: each STMd starts the
+// next track, and the STMu after the last one ends the playlist. A HELO
+// without the reconnection flag meanwhile is a player that started afresh:
+// after the greeting the track starts again. With the flag the server
+// carries on, greeting without the stop.
+TEST(FakeSlimServerTest, PlaysAPlaylistAndStartsTheTrackAgainOnlyForAPlayerThatStartedAfresh) {
+    FakeSlimServer slim;
+    RawClient player(slim.port());
+    std::string greeting, greetingWithoutStop;
+    for (const std::string& frame : FakeSlimServer::greeting()) greeting += frame;
+    greetingWithoutStop = greeting.substr(FakeSlimServer::greeting().front().size());
+    player.send(kitchenHelo(0x1FFF));
+    ASSERT_EQ(player.readBytes(greeting.size()), greeting);
+    StrmCommand first, second;
+    first.httpHeader = "GET /stream.pcm?track=1 HTTP/1.0\r\n\r\n";
+    second.httpHeader = "GET /stream.pcm?track=2 HTTP/1.0\r\n\r\n";
+    slim.playPlaylist({first, second});
+    EXPECT_EQ(player.readBytes(serverFrame(first).size()), serverFrame(first));
+
+    player.send(kitchenHelo(0x5FFF));
+    EXPECT_EQ(player.readBytes(greetingWithoutStop.size()), greetingWithoutStop);
+    player.send(kitchenHelo(0x1FFF));
+    EXPECT_EQ(player.readBytes(greeting.size() + serverFrame(first).size()), greeting + serverFrame(first));
+    EXPECT_EQ(slim.trackStarts(), (std::vector<int>{2, 0}));
+
+    player.send(statFrame("STMd"));
+    EXPECT_EQ(player.readBytes(serverFrame(second).size()), serverFrame(second));
+    player.send(statFrame("STMd") + statFrame("STMu"));
+    ASSERT_TRUE(waitFor([&] { return !slim.playlistUnderWay(); }));
+    player.send(kitchenHelo(0x1FFF));
+    EXPECT_EQ(player.readBytes(greeting.size()), greeting);
+    EXPECT_EQ(slim.trackStarts(), (std::vector<int>{2, 1}));
+}
+
 }  // namespace
 }  // namespace hv
