@@ -3076,9 +3076,13 @@ TEST(HovraProgramTest, APlayerPausedAfterItsTracksConnectionEndedHoldsAndPlaysTh
     std::vector<std::string> started = {"STMc", "STMf", "STMh", "STMt", "strm", "STMl", "STMe", "STMs"};
     ASSERT_GE(told.size(), started.size());
     EXPECT_EQ(std::vector<std::string>(told.begin(), told.begin() + long(started.size())), started);
+    // The status timer tells the rest as it plays out, as often as its
+    // turns come within it.
     std::vector<std::string> pausedAndEnded = {"STMp", "strm", "STMp", "STMr", "strm", "STMe", "STMs", "STMd", "STMu"};
     auto fromPause = std::find(told.begin(), told.end(), "STMp");
-    EXPECT_EQ(std::vector<std::string>(fromPause, told.end()), pausedAndEnded) << testing::PrintToString(told);
+    std::vector<std::string> afterPause(fromPause, told.end());
+    std::erase(afterPause, "STMt");
+    EXPECT_EQ(afterPause, pausedAndEnded) << testing::PrintToString(told);
     EXPECT_EQ(program.terminate(), 0);
 }
 
@@ -3481,6 +3485,90 @@ TEST(HovraProgramTest, AShortTracksTimeStopsAtItsLengthAndAVolumeKeyAfterAQuietE
     for (const std::string& sent : commandsSentFor(fake, kitchen.id))
         if (sent.starts_with("mixer volume")) volumes.push_back(sent);
     EXPECT_EQ(volumes, (std::vector<std::string>{"mixer volume +5 hovra:1", "mixer volume 60 hovra:1"}));
+}
+
+// The program as the fake's only player, playing the fake's playlist of
+// three two-second FLAC tracks. The server falls silent (it reads nothing
+// more and says nothing) while the first track plays, longer than the
+// player waits: the first track plays to its end meanwhile, and the player
+// leaves the server and comes back announcing a reconnection with the bytes
+// of the track's stream. The end of the first track, lost with the old
+// connection, is told again, and the server goes on to the second track:
+// each track starts once, and the time each track's reports tell rises to
+// its length. The panel follows the program's own player to the last track.
+TEST(HovraProgramTest, APlayerLeftByASilentServerComesBackWithoutReplayingItsTrack) {
+    ScopedDisplay none(nullptr);
+    std::ifstream file(std::string(HOVRA_AUDIO_FIXTURE_DIR) + "/tone16.flac", std::ios::binary);
+    ASSERT_TRUE(file.good()) << "missing audio fixture tone16.flac";
+    test::AudioReply track;
+    track.body.assign(std::istreambuf_iterator<char>(file), {});
+    std::vector<std::unique_ptr<test::FakeAudioServer>> audio;
+    std::vector<StrmCommand> tracks;
+    for (int number = 0; number < 3; ++number) {
+        audio.push_back(std::make_unique<test::FakeAudioServer>(track));
+        StrmCommand start;
+        start.format = 'f';
+        start.serverPort = uint16_t(audio.back()->port());
+        start.httpHeader = "GET /stream.flac?player=02:04:20:ab:cd:ef HTTP/1.0\r\n\r\n";
+        tracks.push_back(start);
+    }
+    FakeMusicServer fake;
+    fake.playerModel().activate();
+    ASSERT_TRUE(fake.start());
+    FakeSlimServer& slim = fake.slimProto();
+    std::string data = dataDirectory();
+    std::string script = writeScript(
+        data, "tap \"Thank You!\"\nwaitshown \"Skip Help\"\ntap \"Skip Help\"\nwaitgone \"Skip Help\"\n"
+              "waitshown \"1 of 3\"\nwait 20\nwaitfor \"Read operation timed out\"\nwaitshown \"2 of 3\"\n"
+              "waitshown \"3 of 3\"\ntree\n");
+    Program program(fake, {"--data", data, "--script", script, "--audio-out", "null", "--mac", "02:04:20:AB:CD:EF"},
+                    Program::Player::JoinsTheFake);
+    const std::string player = "02:04:20:ab:cd:ef";
+    auto heard = [&](const std::string& event) {
+        return fake.waitFor([&] {
+            std::vector<std::string> events = slim.statEvents();
+            return std::find(events.begin(), events.end(), event) != events.end();
+        });
+    };
+    // The greeting's last frame answered, the server plays its playlist.
+    ASSERT_TRUE(heard("audg")) << program.log();
+    Value entries = FakePlayer::sampleAlbum();
+    for (size_t number = 0; number < entries.count(); ++number)
+        entries.objectAtIndex(number).setObject(Value(2), Value("duration"));
+    ASSERT_TRUE(fake.playerModel().changePlayer(player, [&](FakePlayer& changed) { changed.playlist = entries; }));
+    slim.playPlaylist(tracks);
+    ASSERT_TRUE(heard("STMs")) << program.log();
+    slim.stopReading();
+    EXPECT_TRUE(program.waitForTimes("Window (", 1)) << program.log();
+    ASSERT_TRUE(fake.waitFor([&] { return !slim.playlistUnderWay(); })) << program.log();
+    EXPECT_EQ(program.terminate(), 0);
+
+    std::vector<std::string> trees = printedTrees(program.log());
+    ASSERT_EQ(trees.size(), 1u) << program.log();
+    EXPECT_EQ(program.log().find("script line"), std::string::npos) << program.log();
+    for (const char* shown : {"Label \"Study in E\"", "Label \"3 of 3\""})
+        EXPECT_NE(trees[0].find(shown), std::string::npos) << shown << "\n" << trees[0];
+    std::vector<SlimHelo> helos = slim.helos();
+    ASSERT_EQ(helos.size(), 2u) << program.log();
+    EXPECT_FALSE(helos[0].reconnect);
+    EXPECT_TRUE(helos[1].reconnect);
+    EXPECT_EQ(helos[1].bytesReceived, track.body.size());
+    EXPECT_EQ(slim.trackStarts(), (std::vector<int>{1, 1, 1}));
+    std::vector<std::vector<uint32_t>> elapsed;
+    bool inTrack = false;
+    for (const SlimStat& stat : slim.stats()) {
+        if (stat.event == "STMs") {
+            elapsed.emplace_back();
+            inTrack = true;
+        }
+        if (inTrack) elapsed.back().push_back(stat.elapsedMilliseconds);
+        if (stat.event == "STMd") inTrack = false;
+    }
+    ASSERT_EQ(elapsed.size(), 3u);
+    for (const std::vector<uint32_t>& told : elapsed) {
+        EXPECT_TRUE(std::is_sorted(told.begin(), told.end())) << testing::PrintToString(told);
+        EXPECT_GE(told.back(), 2000u - 700) << testing::PrintToString(told);
+    }
 }
 
 }  // namespace

@@ -163,12 +163,26 @@ FakeSlimServer& FakeMusicServer::slimProto() {
     if (!slim_) {
         slim_ = std::make_unique<FakeSlimServer>();
         slim_->setHeloListener([this](const SlimHelo& helo) {
+            slimPlayerId_ = helo.mac;
+            if (players_.player(helo.mac)) return;
             FakePlayer player(helo.mac, "SqueezePlay");
             player.model = "squeezeplay";
             players_.addPlayer(player);
         });
+        slim_->setPlaylistListener([this](const FakeSlimServer::PlaylistState& state) { followSlimPlaylist(state); });
     }
     return *slim_;
+}
+
+void FakeMusicServer::followSlimPlaylist(const FakeSlimServer::PlaylistState& state) {
+    std::optional<FakePlayer> player = players_.player(slimPlayerId_);
+    std::string mode = state.underWay ? "play" : "stop";
+    if (!player || state.track < 0 || (player->index == state.track && player->mode == mode)) return;
+    players_.changePlayer(slimPlayerId_, [&](FakePlayer& changed) {
+        changed.index = state.track;
+        changed.mode = mode;
+        changed.time = state.elapsed;
+    });
 }
 
 // --- Life cycle

@@ -188,7 +188,11 @@ public:
 
     // --- The SlimProto side (FakeSlimServer.h), on an ephemeral port of its
     // own, started on first use. Each player that says HELO is listed in the
-    // player model under its MAC, as model "squeezeplay".
+    // player model under its MAC, as model "squeezeplay" (one listed
+    // already stays as it is). Where the SlimProto side plays a playlist
+    // (FakeSlimServer::playPlaylist), the player's status follows the track
+    // it plays and whether it plays, pushed when either changes; its
+    // playlist entries are the test's to give.
     FakeSlimServer& slimProto();
 
     // --- CometD clients. A clientId of "" means the client of the latest handshake.
@@ -347,6 +351,9 @@ private:
     std::chrono::milliseconds splitPause_{50};
 
     std::unique_ptr<FakeSlimServer> slim_;
+    // The player that said HELO last; the SlimProto side's thread only.
+    std::string slimPlayerId_;
+    void followSlimPlaylist(const FakeSlimServer::PlaylistState& state);
 };
 
 }  // namespace hv
