@@ -641,16 +641,7 @@ TEST_F(SqueezeControllerTest, EachTracksTimeRisesToItsLengthOnThePacedNullOutput
     }
     ASSERT_FALSE(slim.playlistUnderWay());
     EXPECT_EQ(slim.trackStarts(), (std::vector<int>{1, 1, 1}));
-    std::vector<std::vector<SlimStat>> told;
-    bool inTrack = false;
-    for (const SlimStat& stat : slim.stats()) {
-        if (stat.event == "STMs") {
-            told.emplace_back();
-            inTrack = true;
-        }
-        if (inTrack) told.back().push_back(stat);
-        if (stat.event == "STMd") inTrack = false;
-    }
+    std::vector<std::vector<SlimStat>> told = slim.statsByTrack();
     ASSERT_EQ(told.size(), tracks.size());
     for (size_t track = 0; track < tracks.size(); ++track) {
         std::vector<uint32_t> elapsed;

@@ -3554,19 +3554,13 @@ TEST(HovraProgramTest, APlayerLeftByASilentServerComesBackWithoutReplayingItsTra
     EXPECT_TRUE(helos[1].reconnect);
     EXPECT_EQ(helos[1].bytesReceived, track.body.size());
     EXPECT_EQ(slim.trackStarts(), (std::vector<int>{1, 1, 1}));
-    std::vector<std::vector<uint32_t>> elapsed;
-    bool inTrack = false;
-    for (const SlimStat& stat : slim.stats()) {
-        if (stat.event == "STMs") {
-            elapsed.emplace_back();
-            inTrack = true;
-        }
-        if (inTrack) elapsed.back().push_back(stat.elapsedMilliseconds);
-        if (stat.event == "STMd") inTrack = false;
-    }
-    ASSERT_EQ(elapsed.size(), 3u);
-    for (const std::vector<uint32_t>& told : elapsed) {
+    std::vector<std::vector<SlimStat>> byTrack = slim.statsByTrack();
+    ASSERT_EQ(byTrack.size(), 3u);
+    for (const std::vector<SlimStat>& stats : byTrack) {
+        std::vector<uint32_t> told;
+        for (const SlimStat& stat : stats) told.push_back(stat.elapsedMilliseconds);
         EXPECT_TRUE(std::is_sorted(told.begin(), told.end())) << testing::PrintToString(told);
+        EXPECT_EQ(stats.back().event, "STMd");
         EXPECT_GE(told.back(), 2000u - 700) << testing::PrintToString(told);
     }
 }

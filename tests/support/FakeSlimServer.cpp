@@ -166,6 +166,20 @@ std::vector<std::string> FakeSlimServer::statEvents() const {
     return events;
 }
 
+std::vector<std::vector<SlimStat>> FakeSlimServer::statsByTrack() const {
+    std::vector<std::vector<SlimStat>> tracks;
+    bool inTrack = false;
+    for (const SlimStat& stat : stats()) {
+        if (stat.event == "STMs") {
+            tracks.emplace_back();
+            inTrack = true;
+        }
+        if (inTrack) tracks.back().push_back(stat);
+        if (stat.event == "STMd") inTrack = false;
+    }
+    return tracks;
+}
+
 void FakeSlimServer::clearRecords() {
     std::lock_guard lock(mutex_);
     frames_.clear();

@@ -106,6 +106,9 @@ public:
     std::vector<SlimHelo> helos() const;
     std::vector<SlimStat> stats() const;
     std::vector<std::string> statEvents() const;
+    // The STATs of each track played, from its STMs through the STMd that
+    // ends it (the last one may still be open).
+    std::vector<std::vector<SlimStat>> statsByTrack() const;
     void clearRecords();
 
     // Server frames: 2-byte big-endian length, opcode, payload. Dropped
