@@ -348,6 +348,8 @@ void AudioStreamer::startInternal() {
             if (state_ != StreamerStopping && state_ != StreamerStopped) {
                 HVLog("### Not starting audio thread. State code is: %ld", long(state_));
             }
+            // Stopped before it began: no time of the last stream stands.
+            lastProgress_ = 0;
             setState(StreamerIdle);
             return;
         }

@@ -571,7 +571,9 @@ TEST_F(AudioStreamerTest, TheTimeFollowsThePlayOutAndStandsWhereTheStreamEnded) 
     EXPECT_EQ(streamer->streamBytesReceived(), pcm.size());
 
     server.setReply(replyWith(rampOf(60 * kBlock)));
-    states.clear();
+    startStream(std::make_unique<PCMReader>(kStereo16));
+    streamer->stop();
+    EXPECT_EQ(streamer->progress(), 0.0) << "stopped before its thread ran";
     startStream(std::make_unique<PCMReader>(kStereo16));
     ASSERT_TRUE(runUntilState(AudioStreamer::StreamerPlaying));
     streamer->stop();
