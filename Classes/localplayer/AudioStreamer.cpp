@@ -316,8 +316,8 @@ double AudioStreamer::progress() {
 // more, is paused, or plays out the end of a stream that has all come.
 bool AudioStreamer::timeRuns() const {
     int state = state_;
-    bool counted = state == StreamerPlaying || state == StreamerRebuffering || state == StreamerPaused ||
-                   (state == StreamerStopping && stopReason_ == StopReasonEndOfStream);
+    bool counted =
+        state == StreamerPlaying || state == StreamerRebuffering || state == StreamerPaused || isPlayingOut();
     return counted && sampleRate_ > 0 && audioQueue_ && errorCode_ == AS_NO_ERROR;
 }
 

@@ -397,7 +397,7 @@ void FakeSlimServer::takeFrames() {
                                   connections_};
             received_.erase(0, ClientHeaderSize + length);
             FollowUp followUp{SlimHelo::parse(frame), std::nullopt, std::nullopt};
-            followPlaylist(frame, followUp.start, followUp.told);
+            followPlaylist(frame, followUp.helo, followUp.start, followUp.told);
             followUps.push_back(std::move(followUp));
             frames_.push_back(std::move(frame));
         }
@@ -447,10 +447,10 @@ void FakeSlimServer::setPlaylistListener(std::function<void(const PlaylistState&
 
 // Under the lock: the track the frame starts, and what a STAT tells of the
 // playlist.
-void FakeSlimServer::followPlaylist(const SlimClientFrame& frame, std::optional<StrmCommand>& start,
-                                    std::optional<PlaylistState>& told) {
+void FakeSlimServer::followPlaylist(const SlimClientFrame& frame, const std::optional<SlimHelo>& helo,
+                                    std::optional<StrmCommand>& start, std::optional<PlaylistState>& told) {
     if (!playlistState_.underWay) return;
-    if (auto helo = SlimHelo::parse(frame)) {
+    if (helo) {
         if (!helo->reconnect) start = startTrack(streamingTrack_);
         return;
     }

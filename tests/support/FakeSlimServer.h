@@ -177,8 +177,8 @@ private:
     void acceptClient();
     void readClient(short events);
     void takeFrames();
-    void followPlaylist(const SlimClientFrame& frame, std::optional<StrmCommand>& start,
-                        std::optional<PlaylistState>& told);
+    void followPlaylist(const SlimClientFrame& frame, const std::optional<SlimHelo>& helo,
+                        std::optional<StrmCommand>& start, std::optional<PlaylistState>& told);
     StrmCommand startTrack(int track);
     void sendFlood();
     void askStatusWhenDue();
