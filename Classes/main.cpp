@@ -26,7 +26,6 @@
 #include "Classes/nowplaying/NowPlayingViewController.h"
 #include "Classes/server/HVServer.h"
 #include "Classes/server/HVServerDiscoverer.h"
-#include "Classes/server/HVUDAP.h"
 #include "Classes/settings/HVServerConfig.h"
 #include "Classes/settings/SettingsScreens.h"
 #include "Classes/links/LinkChecker.h"
@@ -480,15 +479,11 @@ int main(int argc, char** argv) {
         settled.schedule(kSettleTime);
     });
     jobControl.reset();
-    hv::SharedApplication::shared().terminate();
-    // The player's stream runs on threads of its own: it ends before the rest.
-    hv::SqueezeController::sharedSqueezeController().finishStreams();
-    hv::HVUDAP::sharedUDAP().suspendUDAP();
+    // No thread of the program outlives this: the statics go after main.
+    delegate->endRun();
     driver.reset();
     host.reset();
     console.reset();
-    delegate->storeAppData();
-    delegate->stopThreads();
     hv::SharedApplication::shared().setDelegate(nullptr);
     hv::HovraAppAppDelegate::setAppDelegate(nullptr);
     return status;

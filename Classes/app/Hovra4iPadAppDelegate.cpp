@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include "Classes/Facebook/HVFacebook.h"
 #include "Classes/Twitter/LocalTwitterStorageDelegate.h"
 #include "Classes/Twitter/LocalTwitterUIDelegate.h"
 #include "Classes/Twitter/TwitterManager.h"
 #include "Classes/help/HVSplashHelp.h"
+#include "Classes/localplayer/SqueezeController.h"
 #include "Classes/library/HVMenu.h"
 #include "Classes/nowplaying/HVNowPlayingPad.h"
 #include "Classes/server/HVServerDiscoverer.h"
@@ -220,7 +222,7 @@ void Hovra4iPadAppDelegate::getPreferences() {
 void Hovra4iPadAppDelegate::startPrefsThread(bool again) {
     bool restore = !(again && HVServer::currentServer());
     probeAgain_ = again;
-    startThread([this, again, restore] { getPrefsThread(again, restore); });
+    threads_.start("preferences", [this, again, restore] { getPrefsThread(again, restore); });
 }
 
 // The last server is looked for, but its address stays stored until another
@@ -228,8 +230,8 @@ void Hovra4iPadAppDelegate::startPrefsThread(bool again) {
 // tried again at the next start rather than forgotten.
 void Hovra4iPadAppDelegate::getPrefsThread(bool again, bool restore) {
     if (restore) restoreLastServer(stateString("server_URL").stringValue());
-    if (stopping_) return;
-    if (!again || !HVSqueezeNetwork::findSqueezeNetwork()) startThread([this] { reachSNThread(); });
+    if (threads_.ending()) return;
+    if (!again || !HVSqueezeNetwork::findSqueezeNetwork()) threads_.start("account probe", [this] { reachSNThread(); });
     storedServersProbe_.schedule();
 }
 
@@ -295,7 +297,7 @@ void Hovra4iPadAppDelegate::reachSCThread(const std::string& url) {
 }
 
 void Hovra4iPadAppDelegate::probeServer(const std::string& url) {
-    startThread([this, url] { reachSCThread(url); });
+    threads_.start("server probe", [this, url] { reachSCThread(url); });
 }
 
 void Hovra4iPadAppDelegate::reachSNThread() { HVSqueezeNetwork::reachableSqueezeNetwork(); }
@@ -305,28 +307,18 @@ void Hovra4iPadAppDelegate::addDiscovery() {
     HVUDAP::sharedUDAP().callDiscoveryIfSuspended();
 }
 
-void Hovra4iPadAppDelegate::startThread(std::function<void()> body) {
-    std::lock_guard<std::mutex> lock(threadsMutex_);
-    if (stopping_) return;
-    threads_.emplace_back(std::move(body));
-}
+void Hovra4iPadAppDelegate::stopThreads() { threads_.end(INFINITY); }
 
-void Hovra4iPadAppDelegate::stopThreads() {
-    stopping_ = true;
-    waitForThreads();
-}
+void Hovra4iPadAppDelegate::waitForThreads() { threads_.waitForAll(); }
 
-void Hovra4iPadAppDelegate::waitForThreads() {
-    // Threads start threads: take them out in rounds until none is left.
-    for (;;) {
-        std::vector<std::thread> running;
-        {
-            std::lock_guard<std::mutex> lock(threadsMutex_);
-            running.swap(threads_);
-        }
-        if (running.empty()) return;
-        for (auto& thread : running) thread.join();
-    }
+void Hovra4iPadAppDelegate::endRun() {
+    SharedApplication::shared().terminate();
+    // The player's stream runs on threads of its own: it ends before the rest.
+    SqueezeController::sharedSqueezeController().finishStreams();
+    HVUDAP::sharedUDAP().suspendUDAP();
+    storeAppData();
+    stopThreads();
+    WorkerThreads::shared().end(kWorkersEndWithin);
 }
 
 PasswordPrompt* Hovra4iPadAppDelegate::showPasswordQuest() {

@@ -1,13 +1,10 @@
 #pragma once
 
-#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Classes/library/ListListener.h"
@@ -23,6 +20,7 @@
 #include "Platform/Foundation/InjectEvent.h"
 #include "Platform/Foundation/Registration.h"
 #include "Platform/Foundation/TimerEvent.h"
+#include "Platform/Foundation/WorkerThreads.h"
 #include "Platform/UI/SharedApplication.h"
 
 namespace hv {
@@ -92,6 +90,15 @@ public:
     // Tells them to start nothing more, then waits for them: at the end,
     // when the main loop no longer answers them.
     void stopThreads();
+    // The end of the run, once the main loop has stopped for good (its
+    // functions are dropped, and a thread waiting for it is let go): the
+    // state is stored for the next run, and every thread the program started
+    // ends before its statics go: the local player's streams, the
+    // preferences and probe threads, and the program's workers and loader
+    // thread (WorkerThreads::shared()), a short worker waited for at most
+    // kWorkersEndWithin.
+    static constexpr TimeInterval kWorkersEndWithin = 1.0;
+    void endRun();
 
     // Opened links and the pasteboard (after a wake-up) lead to context menus.
     // A Facebook log-in coming back goes to the session; every other URL
@@ -220,7 +227,6 @@ private:
     // has gone; the token ends the wait. A wait, not a poll: nothing wakes
     // the program while the sheet stays up.
     [[nodiscard]] Registration retryWhenSheetGone(TimerEvent& retry, TimeInterval delay);
-    void startThread(std::function<void()> body);
     void storeForNextRun();
     // The sleep check's two recurring steps: checking again in 59 s, and
     // the forced sleep 530 s later unless it is armed already.
@@ -273,10 +279,8 @@ private:
     AppSharedScreens sharedScreens_{*this};
     Registration sharedScreensInstalled_;
     std::shared_ptr<LocalTwitterStorageDelegate> twitterStorage_;
-    std::mutex threadsMutex_;
-    std::vector<std::thread> threads_;
-    // Set when the threads are told to stop: they start nothing more.
-    std::atomic<bool> stopping_ = false;
+    // The preferences and probe threads.
+    WorkerThreads threads_;
 
     bool startedBefore_ = false;
     bool timeoutArmed_ = false;

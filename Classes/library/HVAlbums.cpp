@@ -6,7 +6,6 @@
 #include <list>
 #include <random>
 #include <set>
-#include <thread>
 #include <unordered_map>
 
 #include "Classes/library/NSStringAlbums.h"
@@ -15,6 +14,7 @@
 #include "Classes/values/NSDictionaryHovra.h"
 #include "Classes/appstate/DeviceIdentity.h"
 #include "Platform/Foundation/DeferEvent.h"
+#include "Platform/Foundation/WorkerThreads.h"
 #include "Platform/Image/Image.h"
 #include "Platform/Storage/FileSystem.h"
 
@@ -41,10 +41,12 @@ void removeInBackground(const std::string& path, const std::string& parent) {
         std::filesystem::remove_all(path, error);
         return;
     }
-    std::thread([aside] {
+    auto remove = [aside] {
         std::error_code ignored;
         std::filesystem::remove_all(aside, ignored);
-    }).detach();
+    };
+    // Once the program is ending no thread starts: it goes here and now.
+    if (!WorkerThreads::shared().start("cache removal", remove)) remove();
 }
 
 }  // namespace

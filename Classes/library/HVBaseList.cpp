@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <thread>
 #include <utility>
 
 #include "Classes/server/HVCometdLoader.h"
@@ -13,6 +12,7 @@
 #include "Classes/appstate/RunningTasks.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/StringComparison.h"
+#include "Platform/Foundation/WorkerThreads.h"
 
 namespace hv {
 
@@ -452,7 +452,7 @@ void HVBaseList::sortList() {
     ListSortContext context = sortContext();
     SortableRows sortable = sortableRows(theList_, context.keys);
     ++unfinishedSorts;
-    std::thread([this, job, sortable = std::move(sortable), context]() mutable {
+    auto sort = [this, job, sortable = std::move(sortable), context]() mutable {
         std::vector<size_t> order = sortedOrder(std::move(sortable), context, &job->cancelled);
         // The list is there as long as its job is not cancelled, and both are
         // looked at on the main thread only.
@@ -466,7 +466,9 @@ void HVBaseList::sortList() {
         // Whoever waits for the sorts to end looks again.
         --unfinishedSorts;
         RunLoop::wakeAll();
-    }).detach();
+    };
+    // The program is ending: the rows stay in the order they came.
+    if (!WorkerThreads::shared().start("list sort", std::move(sort))) --unfinishedSorts;
 }
 
 int HVBaseList::sortsUnfinished() { return unfinishedSorts; }

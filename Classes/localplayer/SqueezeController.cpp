@@ -14,7 +14,6 @@
 #include "Classes/server/HVPlayer.h"
 #include "Classes/appstate/DeviceIdentity.h"
 #include "Platform/Audio/FFmpegModule.h"
-#include "Platform/Foundation/DeferredRelease.h"
 #include "Platform/Foundation/EnvironmentPort.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/NotificationCenter.h"
@@ -40,12 +39,6 @@ std::optional<uint16_t>& chosenPort() {
     return port;
 }
 
-// Kept to the next turn, so that its notices still queued find it and no
-// new streamer at its address hears them.
-void releaseOnNextTurn(std::unique_ptr<AudioStreamer> streamer) {
-    DeferredRelease::onMainLoop().keep(std::shared_ptr<AudioStreamer>(std::move(streamer)));
-}
-
 // The device's model text decides the suffix of the capabilities.
 const char* modelSuffix() {
     std::string model = UIDeviceHardware::model();
@@ -55,7 +48,8 @@ const char* modelSuffix() {
 }  // namespace
 
 SqueezeController::SqueezeController()
-    : playerConnectedNotice_([] { NotificationCenter::defaultCenter().post("PLAYERCONNECTED"); }, RunLoop::main()),
+    : releaseIdleStreamers_([this] { idleStreamers_.clear(); }, RunLoop::main()),
+      playerConnectedNotice_([] { NotificationCenter::defaultCenter().post("PLAYERCONNECTED"); }, RunLoop::main()),
       playerDisconnectedNotice_([] { NotificationCenter::defaultCenter().post("PLAYERDISCONNECTED"); },
                                 RunLoop::main()),
       leaveServerSoon_([this] { closedByServer(); }, RunLoop::main()),
@@ -125,6 +119,7 @@ void SqueezeController::finishStreams() {
     // No turn of the main loop follows to let them go one by one.
     for (RetiredStreamer& retired : retired_) retired.streamer->stop();
     retired_.clear();
+    idleStreamers_.clear();
     if (ffmpegWarmUp_.joinable()) ffmpegWarmUp_.join();
 }
 
@@ -490,8 +485,9 @@ void SqueezeController::releaseRetiredStreamer(AudioStreamer* streamer) {
     auto found = std::find_if(retired_.begin(), retired_.end(),
                               [&](const RetiredStreamer& retired) { return retired.streamer.get() == streamer; });
     if (found == retired_.end()) return;
-    releaseOnNextTurn(std::move(found->streamer));
+    idleStreamers_.push_back(std::move(found->streamer));
     retired_.erase(found);
+    releaseIdleStreamers_.schedule();
 }
 
 // The status timer runs while it has something to tell: a stream under way

@@ -186,6 +186,10 @@ private:
         Registration idleObserver;
     };
     std::vector<RetiredStreamer> retired_;
+    // Idle ones, kept to the next turn, so that their notices still queued
+    // find them and no new streamer at their address hears them.
+    std::vector<std::unique_ptr<AudioStreamer>> idleStreamers_;
+    DeferEvent releaseIdleStreamers_;
     // The volume VOLUME_UPDATE set on this connection (-1: none), for each
     // streamer made.
     int volume_ = -1;

@@ -1,7 +1,9 @@
 #include "Classes/server/HVBrowseArtworkLoader.h"
 
 #include <future>
-#include <thread>
+#include <mutex>
+#include <set>
+#include <utility>
 
 #include "Classes/server/HVServer.h"
 #include "Classes/server/HVSqueezeNetwork.h"
@@ -10,6 +12,7 @@
 #include "Platform/Foundation/DelayedCalls.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/PercentEscaping.h"
+#include "Platform/Foundation/WorkerThreads.h"
 #include "Platform/Image/Image.h"
 #include "Platform/Net/URLConnection.h"
 #include "Platform/Storage/FileSystem.h"
@@ -20,32 +23,6 @@ namespace {
 
 constexpr const char* kSizeMark = "_0x0_f";
 const char* const kImageEndings[] = {".png", ".jpg", ".PNG", ".JPG"};
-
-struct LoaderThread {
-    RunLoop* loop = nullptr;
-    // The loader thread's delayed answers (replacement images, cache hits).
-    DelayedCalls* delays = nullptr;
-};
-
-// Started on first use, alive for the rest of the run. The start is awaited
-// through a promise, whose state outlives both sides.
-LoaderThread& loaderThread() {
-    static LoaderThread* shared = [] {
-        auto* made = new LoaderThread;
-        std::promise<void> started;
-        std::future<void> ready = started.get_future();
-        std::thread([made, started = std::move(started)]() mutable {
-            RunLoop& loop = RunLoop::current();
-            made->loop = &loop;
-            made->delays = new DelayedCalls(loop);
-            started.set_value();
-            loop.run();
-        }).detach();
-        ready.wait();
-        return made;
-    }();
-    return *shared;
-}
 
 std::string replacingAll(std::string text, std::string_view from, std::string_view to) {
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
@@ -78,7 +55,70 @@ std::shared_ptr<HVBrowseArtworkLoader> HVBrowseArtworkLoader::initWithServer(HVS
 
 HVBrowseArtworkLoader::HVBrowseArtworkLoader(HVServer* server) : HVImageLoader(server, "", true) {}
 
-RunLoop& HVBrowseArtworkLoader::loaderLoop() { return *loaderThread().loop; }
+// ---- the loader thread
+
+struct HVBrowseArtworkLoader::LoaderThread {
+    std::mutex mutex;
+    // Null before the thread runs and once it is told to stop: what is
+    // posted then is dropped.
+    RunLoop* loop = nullptr;
+    // The loader thread's own: its delayed answers (replacement images,
+    // cache hits), and the loaders with a load under way.
+    std::unique_ptr<DelayedCalls> delays;
+    std::set<HVBrowseArtworkLoader*> loading;
+};
+
+// Started on first use, with a long life: the program's end stops it. The
+// start is awaited through a promise, whose state outlives both sides.
+HVBrowseArtworkLoader::LoaderThread& HVBrowseArtworkLoader::loaderThread() {
+    static LoaderThread* shared = [] {
+        auto* made = new LoaderThread;
+        auto started = std::make_shared<std::promise<void>>();
+        std::future<void> ready = started->get_future();
+        bool running = WorkerThreads::shared().startLongLived(
+            "artwork loader",
+            [made, started] {
+                RunLoop& loop = RunLoop::current();
+                made->delays = std::make_unique<DelayedCalls>(loop);
+                {
+                    std::lock_guard lock(made->mutex);
+                    made->loop = &loop;
+                }
+                started->set_value();
+                loop.run();
+            },
+            [made] { stopLoaderThread(*made); });
+        if (running) ready.wait();
+        return made;
+    }();
+    return *shared;
+}
+
+// From the thread that ends the program: the loads under way stop, on the
+// loader thread, which then leaves its loop. The loop goes with the thread,
+// so nothing is posted to it from here on.
+void HVBrowseArtworkLoader::stopLoaderThread(LoaderThread& thread) {
+    std::lock_guard lock(thread.mutex);
+    RunLoop* loop = std::exchange(thread.loop, nullptr);
+    if (!loop) return;
+    loop->post([&thread, loop] {
+        for (HVBrowseArtworkLoader* loader : std::set(thread.loading)) {
+            // Its connection may hold the last reference to it.
+            std::shared_ptr<HVJSONRPCRequest> keep = loader->shared_from_this();
+            loader->stopLoad();
+        }
+        thread.delays.reset();
+        loop->stop();
+    });
+}
+
+bool HVBrowseArtworkLoader::postToLoaderThread(std::function<void()> work) {
+    LoaderThread& thread = loaderThread();
+    std::lock_guard lock(thread.mutex);
+    if (!thread.loop) return false;
+    thread.loop->post(std::move(work));
+    return true;
+}
 
 void HVBrowseArtworkLoader::setTarget(const void* target, ArtworkSelector action, HVErrorSelector error) {
     target_ = target;
@@ -154,7 +194,7 @@ void HVBrowseArtworkLoader::call() {
                                                replacementImageName(), preparedRequest(), bool(errorAction_),
                                                ++calls_});
     // The posted work keeps the loader until it has run.
-    loaderLoop().post([self = std::static_pointer_cast<HVBrowseArtworkLoader>(shared_from_this()), job] {
+    postToLoaderThread([self = std::static_pointer_cast<HVBrowseArtworkLoader>(shared_from_this()), job] {
         self->load(job);
     });
 }
@@ -162,6 +202,7 @@ void HVBrowseArtworkLoader::call() {
 void HVBrowseArtworkLoader::load(const std::shared_ptr<const Job>& job) {
     stopLoad();
     loading_ = job;
+    loaderThread().loading.insert(this);
     if (!job->replacementImage.empty()) {
         // A missing replacement image falls back to the cache and the network.
         if (std::shared_ptr<Image> image = Image::imageNamed(job->replacementImage)) {
@@ -177,16 +218,20 @@ void HVBrowseArtworkLoader::load(const std::shared_ptr<const Job>& job) {
         replyBody_.emplace();
         connection_ = URLConnection::create(*job->request, shared_from_this());
     }
-    if (!connection_) failOnMain(*job, "[CONN] Cannot connect to server.", true);
+    if (connection_) return;
+    stopLoad();
+    failOnMain(*job, "[CONN] Cannot connect to server.", true);
 }
 
 // Local answers come a moment later, as the network's would; a load that was
-// stopped or replaced meanwhile answers nothing.
+// stopped or replaced meanwhile answers nothing. Answered, the load is over.
 void HVBrowseArtworkLoader::answerLater(const std::shared_ptr<const Job>& job, std::function<void()> answer) {
     loaderThread().delays->perform(
         "answer", kLocalAnswerDelay,
         [self = std::static_pointer_cast<HVBrowseArtworkLoader>(shared_from_this()), job, answer = std::move(answer)] {
-            if (self->loading_ == job) answer();
+            if (self->loading_ != job) return;
+            answer();
+            if (self->loading_ == job) self->stopLoad();
         });
 }
 
@@ -266,13 +311,14 @@ void HVBrowseArtworkLoader::stopLoad() {
     connection_.reset();
     replyBody_.reset();
     loading_.reset();
+    loaderThread().loading.erase(this);
 }
 
 void HVBrowseArtworkLoader::cancel() {
     cancelled_ = true;
     busy_ = false;
     ++calls_;
-    loaderLoop().post([self = std::static_pointer_cast<HVBrowseArtworkLoader>(shared_from_this())] {
+    postToLoaderThread([self = std::static_pointer_cast<HVBrowseArtworkLoader>(shared_from_this())] {
         self->stopLoad();
     });
 }

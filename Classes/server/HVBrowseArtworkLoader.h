@@ -26,6 +26,8 @@ class Image;
 // ups, the disk and the network run on one long-lived loader thread with its
 // own run loop; every result and error reaches the target on the main
 // thread, which the loader thread waits for. Persistent: the queue owns it.
+// The program's end stops the loader thread (WorkerThreads::shared()): the
+// loads under way stop, and later calls load nothing.
 class HVBrowseArtworkLoader : public HVImageLoader {
 public:
     static constexpr int kThumbnailEdge = 150;
@@ -51,8 +53,9 @@ public:
     static std::string artworkPath(const HVArtworkStack& element);
     // Where the element's image is kept on disk.
     static std::string cachePath(const HVArtworkStack& element);
-    // The loader thread's run loop, started on first use.
-    static RunLoop& loaderLoop();
+    // Runs work on the loader thread, started on first use; false (work
+    // dropped) once the program's end has stopped it.
+    static bool postToLoaderThread(std::function<void()> work);
 
 protected:
     explicit HVBrowseArtworkLoader(HVServer* server);
@@ -69,6 +72,10 @@ protected:
     void refuseLongBody(URLConnection& connection) override;
 
 private:
+    struct LoaderThread;
+    static LoaderThread& loaderThread();
+    static void stopLoaderThread(LoaderThread& thread);
+
     // What the loader thread needs of a load, taken on the main thread.
     struct Job {
         std::shared_ptr<const HVArtworkStack> element;

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <mutex>
-#include <thread>
 
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/WorkerThreads.h"
 #include "Platform/Net/NetworkInterfaces.h"
 
 namespace hv {
@@ -22,6 +22,25 @@ struct HostResolver::Lookup {
 };
 
 namespace {
+
+struct ReplacedLookup {
+    std::mutex mutex;
+    HostResolver::NameLookup lookup;
+};
+
+ReplacedLookup& replacedLookup() {
+    static ReplacedLookup replaced;
+    return replaced;
+}
+
+std::vector<SocketAddress> lookUpOnWorker(const std::string& host, int port, ErrorPtr* error) {
+    HostResolver::NameLookup lookup;
+    {
+        std::lock_guard<std::mutex> lock(replacedLookup().mutex);
+        lookup = replacedLookup().lookup;
+    }
+    return lookup ? lookup(host, port, error) : HostResolver::resolveNow(host, port, error);
+}
 
 std::string withoutBrackets(const std::string& host) {
     if (host.size() >= 2 && host.front() == '[' && host.back() == ']') return host.substr(1, host.size() - 2);
@@ -67,13 +86,24 @@ std::vector<SocketAddress> HostResolver::resolveNow(const std::string& host, int
     return addresses;
 }
 
+Registration HostResolver::replaceNameLookup(NameLookup lookup) {
+    {
+        std::lock_guard<std::mutex> lock(replacedLookup().mutex);
+        replacedLookup().lookup = std::move(lookup);
+    }
+    return Registration([] {
+        std::lock_guard<std::mutex> lock(replacedLookup().mutex);
+        replacedLookup().lookup = nullptr;
+    });
+}
+
 HostResolver::HostResolver(const std::string& host, int port, Completion completion, RunLoop& loop)
     : lookup_(std::make_shared<Lookup>()) {
     lookup_->loop = &loop;
     lookup_->completion = std::move(completion);
     auto deliver = [](const std::shared_ptr<Lookup>& lookup, std::vector<SocketAddress> addresses, ErrorPtr error) {
         std::lock_guard<std::mutex> lock(lookup->mutex);
-        if (lookup->cancelled) return;
+        if (lookup->cancelled || WorkerThreads::shared().ending()) return;
         lookup->loop->post([lookup, addresses = std::move(addresses), error] {
             // Cancelled on the loop's own thread after the hand-over.
             if (lookup->cancelled) return;
@@ -88,16 +118,20 @@ HostResolver::HostResolver(const std::string& host, int port, Completion complet
         deliver(lookup_, std::move(addresses), error);
         return;
     }
-    std::thread([lookup = lookup_, host, port, deliver] {
+    // The worker holds nothing of the owner's: the completion stays with
+    // the owner, which drops it when it cancels.
+    WorkerThreads::shared().start("host look-up", [lookup = lookup_, host, port, deliver] {
         ErrorPtr error;
-        std::vector<SocketAddress> addresses = resolveNow(host, port, &error);
+        std::vector<SocketAddress> addresses = lookUpOnWorker(host, port, &error);
         deliver(lookup, std::move(addresses), error);
-    }).detach();
+    });
 }
 
 HostResolver::~HostResolver() {
+    Completion dropped;
     std::lock_guard<std::mutex> lock(lookup_->mutex);
     lookup_->cancelled = true;
+    dropped = std::move(lookup_->completion);
 }
 
 }  // namespace hv

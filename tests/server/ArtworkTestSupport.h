@@ -18,7 +18,8 @@ namespace hv {
 inline void settleLoaderThread() {
     for (int round = 0; round < 2; ++round) {
         auto ran = std::make_shared<bool>(false);
-        HVBrowseArtworkLoader::loaderLoop().post([ran] { RunLoop::performOnMain([ran] { *ran = true; }, false); });
+        ASSERT_TRUE(HVBrowseArtworkLoader::postToLoaderThread(
+            [ran] { RunLoop::performOnMain([ran] { *ran = true; }, false); }));
         ASSERT_TRUE(RunLoop::main().runUntil([&] { return *ran; }, kPatience));
     }
 }

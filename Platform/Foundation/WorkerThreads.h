@@ -1,0 +1,82 @@
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <list>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Clock.h"
+
+namespace hv {
+
+// A group of threads started for work of their own: short workers (a host
+// look-up, a list's sort, a removal from the disk) and long-lived ones that
+// run until they are told to stop (a loader's run loop). Each is counted
+// until its body has returned, so that whoever owns the group can see them
+// all end: the program's end does so with shared() before its statics go,
+// so that no thread of its own runs into an object being destroyed.
+//
+// A body's captures are destroyed on its thread before it counts as ended.
+// Once the end has begun nothing starts any more, and what a worker still
+// hands to the main loop goes nowhere (that loop is closed by then).
+//
+// Threads: any thread may start workers and ask whether the end has begun;
+// waitForAll() and end() belong to the owner.
+class WorkerThreads {
+public:
+    WorkerThreads() = default;
+    // Ends the group without a bound: every thread has returned after it.
+    ~WorkerThreads();
+    WorkerThreads(const WorkerThreads&) = delete;
+    WorkerThreads& operator=(const WorkerThreads&) = delete;
+
+    // The program's group. Never destroyed: a worker left running past the
+    // end's bound may still look at it while the process exits.
+    static WorkerThreads& shared();
+
+    // Runs body on a new thread named after the work (as the system shows
+    // it, at most 15 bytes); false, and body dropped unrun, once the end has
+    // begun.
+    bool start(const std::string& name, std::function<void()> body);
+    // A long-lived thread: stop, called once from the thread that ends the
+    // group, makes body return soon.
+    bool startLongLived(const std::string& name, std::function<void()> body, std::function<void()> stop);
+
+    bool ending() const;
+    // Waits, however long, until every thread started so far, and every one
+    // they start meanwhile, has returned, and joins them.
+    void waitForAll();
+    // Begins the end: nothing starts from now on, the long-lived threads are
+    // told to stop, and every thread is waited for, for at most bound real
+    // seconds; those that returned are joined. Returns the names of those
+    // still running then, which are left to the process's exit: a short
+    // worker caught in a call that cannot be interrupted (a name server that
+    // does not answer) touches nothing of the program once that call
+    // returns.
+    std::vector<std::string> end(TimeInterval bound);
+
+private:
+    struct Worker {
+        std::string name;
+        std::function<void()> stop;
+        std::thread thread;
+        bool returned = false;
+    };
+
+    bool launch(const std::string& name, std::function<void()> body, std::function<void()> stop);
+    // Under the mutex.
+    bool allReturned() const;
+    // Under the mutex: moves out the workers whose bodies have returned.
+    std::vector<std::thread> takeReturned();
+    static void join(std::vector<std::thread> threads);
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::list<Worker> workers_;
+    bool ending_ = false;
+};
+
+}  // namespace hv
