@@ -78,10 +78,11 @@ void SqueezeController::setSlimProtoPort(uint16_t port) { chosenPort() = port; }
 // ----- Start and stop
 
 bool SqueezeController::initSingleton(const std::string& serverAddress, bool isLossless) {
+    // The reconnection stands until its HELO has gone out: a start again
+    // while the connect pends is the same reconnection.
     bool reconnecting = serverAddress == interruptedServer_ && trackUnderWay();
     closeConnection();
     if (!reconnecting) endTrack();
-    interruptedServer_.clear();
     auto& center = NotificationCenter::defaultCenter();
     volumeObserver_ = center.addObserver(this, "VOLUME_UPDATE", nullptr,
                                          [this](const Notification& note) { volumeUpdate(note); });
@@ -256,6 +257,8 @@ void SqueezeController::handleFrame(std::span<const uint8_t> frame) {
 
 void SqueezeController::onSocketDidWriteDataWithTag(AsyncSocket&, long tag) {
     if (tag == ByeTag) connected_ = false;
+    // The server has the HELO: a reconnection has been announced.
+    if (tag == HeloTag) interruptedServer_.clear();
 }
 
 void SqueezeController::onSocketWillDisconnectWithError(AsyncSocket&, const ErrorPtr& error) {

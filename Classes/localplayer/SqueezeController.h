@@ -174,7 +174,8 @@ private:
     // been read since its STMu: it may be lost with the connection.
     bool endUnheard_ = false;
     // The server whose connection ended, not by the player, while a track
-    // was under way; "" when none.
+    // was under way, until the HELO announcing the reconnection has gone
+    // out; "" when none.
     std::string interruptedServer_;
     bool isLossless_ = false;
     bool autostart_ = false;

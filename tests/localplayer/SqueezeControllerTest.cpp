@@ -1047,6 +1047,7 @@ struct Interruption {
     std::optional<size_t> stallAfter;  // blocks of it sent before the rest waits for the new connection
     Moment moment;                     // where the first track is while the player is away
     bool closes;                       // the server closes the connection, else falls silent
+    bool firstStartPends = false;      // the first start's connect never completes, and a second follows
 };
 
 void PrintTo(const Interruption& row, std::ostream* out) { *out << row.name; }
@@ -1060,7 +1061,9 @@ class SqueezeControllerReconnectionTest : public SqueezeControllerTest,
 // server announces a reconnection with the bytes the track's stream
 // brought, and the server carries on: the first track is started once and
 // heard once, a pause holds, and the second track follows as at any end,
-// also when the first ended while the player was away.
+// also when the first ended while the player was away. A start whose
+// connect pends (a host dropping the SYNs) and the server model's start
+// again meanwhile are one reconnection.
 TEST_P(SqueezeControllerReconnectionTest, TheTrackUnderWayGoesOnAndTheNextFollows) {
     const Interruption& row = GetParam();
     std::string first = rampOf(row.blocks * kBlock);
@@ -1092,6 +1095,15 @@ TEST_P(SqueezeControllerReconnectionTest, TheTrackUnderWayGoesOnAndTheNextFollow
     }
     ASSERT_TRUE(runUntil([&] { return playerDisconnected == 1; }));
     size_t heardAway = RecordingSink::tape().samples().size();
+    std::optional<test::PendingConnectPort> pending;
+    if (row.firstStartPends) {
+        pending.emplace();
+        SqueezeController::setSlimProtoPort(uint16_t(pending->port()));
+        ASSERT_TRUE(controller.initSingleton("127.0.0.1", true));
+        RunLoop::main().drain();
+        ASSERT_FALSE(controller.connected());
+        SqueezeController::setSlimProtoPort(slim.port());
+    }
     join();
     SlimHelo again = slim.helos().back();
     EXPECT_TRUE(again.reconnect);
@@ -1124,7 +1136,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Interruption{"ATrackThatEndsDuringTheSilence", 20, std::nullopt, Moment::Ended, false},
                     Interruption{"APausedTrack", 60, std::nullopt, Moment::Paused, false},
                     Interruption{"ALongTrackStillArriving", 120, 40, Moment::Playing, false},
-                    Interruption{"ATrackPlayingWhenTheServerCloses", 40, std::nullopt, Moment::Playing, true}),
+                    Interruption{"ATrackPlayingWhenTheServerCloses", 40, std::nullopt, Moment::Playing, true},
+                    Interruption{"AReconnectionStartedAgainWhileItsConnectPends", 40, std::nullopt, Moment::Playing,
+                                 false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct NothingUnderWay {
