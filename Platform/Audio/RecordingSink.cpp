@@ -39,6 +39,13 @@ void RecordingSink::Tape::hold() {
 void RecordingSink::Tape::release() {
     std::lock_guard lock(mutex_);
     held_ = false;
+    passes_ = 0;
+    released_.notify_all();
+}
+
+void RecordingSink::Tape::pass(size_t writes) {
+    std::lock_guard lock(mutex_);
+    passes_ += writes;
     released_.notify_all();
 }
 
@@ -53,6 +60,7 @@ void RecordingSink::Tape::clear() {
     writes_ = 0;
     firstWriteHostTime_ = 0;
     held_ = false;
+    passes_ = 0;
     released_.notify_all();
 }
 
@@ -69,8 +77,9 @@ bool RecordingSink::write(const int16_t* samples, size_t frames) {
     Tape& shared = tape();
     std::unique_lock lock(shared.mutex_);
     ++shared.heldWrites_;
-    shared.released_.wait(lock, [&] { return !shared.held_ || interrupted_; });
+    shared.released_.wait(lock, [&] { return !shared.held_ || shared.passes_ > 0 || interrupted_; });
     --shared.heldWrites_;
+    if (shared.held_ && shared.passes_ > 0 && !interrupted_) --shared.passes_;
     if (interrupted_) return true;
     shared.samples_.insert(shared.samples_.end(), samples, samples + frames * size_t(format_.channels));
     if (shared.writes_++ == 0) shared.firstWriteHostTime_ = AudioOutputQueue::hostTime();

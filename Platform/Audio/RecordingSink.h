@@ -13,7 +13,7 @@ namespace hv {
 // Records every frame on one process-wide tape at the pace it would be
 // heard (a write returns after the frames' real duration), or not at all
 // while a test holds the tape (a write then waits until the test releases
-// it). interrupt() ends any wait, and the sink then takes nothing more
+// it, or lets it pass). interrupt() ends any wait, and the sink then takes nothing more
 // until it is opened again, so an interruption just before a write cannot
 // be missed. For tests, which read what was heard
 // without a sound card.
@@ -29,6 +29,9 @@ public:
         uint64_t firstWriteHostTime() const;
         void hold();
         void release();
+        // Lets this many more writes through the held tape, one after the
+        // other, each at its pace.
+        void pass(size_t writes);
         // Writes waiting on the held tape.
         size_t heldWrites() const;
         void clear();
@@ -41,6 +44,7 @@ public:
         SinkFormat format_;
         size_t writes_ = 0;
         size_t heldWrites_ = 0;
+        size_t passes_ = 0;
         uint64_t firstWriteHostTime_ = 0;
         bool held_ = false;
     };

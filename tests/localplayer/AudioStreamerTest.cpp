@@ -582,6 +582,29 @@ TEST_F(AudioStreamerTest, TheTimeFollowsThePlayOutAndStandsWhereTheStreamEnded) 
     EXPECT_LT(streamer->streamBytesReceived(), 60 * kBlock);
 }
 
+// Held in its play-out (the stream has all come, the queue still plays it),
+// the time rises with every buffer the sink takes, and each reading is what
+// the sink has taken by then, give or take a buffer under way.
+TEST_F(AudioStreamerTest, TheTimeRisesThroughThePlayOutWithWhatTheSinkHasTaken) {
+    RecordingSink::tape().hold();
+    server.setReply(replyWith(rampOf(20 * kBlock)));
+    startStream(std::make_unique<PCMReader>(kStereo16));
+    auto waitingAtTheSink = [&] { return RecordingSink::tape().heldWrites() == 1 || !streamer->isPlayingOut(); };
+    ASSERT_TRUE(runUntil([&] { return streamer->isPlayingOut() && RecordingSink::tape().heldWrites() == 1; }));
+    std::vector<double> times;
+    while (streamer->isPlayingOut()) {
+        double taken = double(RecordingSink::tape().samples().size()) / kStereo16.channelsPerFrame / kStereo16.sampleRate;
+        double time = streamer->progress();
+        EXPECT_NEAR(time, taken, 0.3);
+        if (!times.empty()) EXPECT_GT(time, times.back());
+        times.push_back(time);
+        size_t writes = RecordingSink::tape().writes();
+        RecordingSink::tape().pass(1);
+        ASSERT_TRUE(runUntil([&] { return RecordingSink::tape().writes() > writes && waitingAtTheSink(); }));
+    }
+    EXPECT_GE(times.size(), 10u) << testing::PrintToString(times);
+}
+
 // A pause stands the time still at once, also while a buffer is on its way
 // into the sink (here the held tape): that buffer counts from the unpause on.
 TEST_F(AudioStreamerTest, APauseStandsTheTimeStillWhileABufferGoesIntoTheSink) {

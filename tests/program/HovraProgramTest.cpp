@@ -3076,12 +3076,15 @@ TEST(HovraProgramTest, APlayerPausedAfterItsTracksConnectionEndedHoldsAndPlaysTh
     std::vector<std::string> started = {"STMc", "STMf", "STMh", "STMt", "strm", "STMl", "STMe", "STMs"};
     ASSERT_GE(told.size(), started.size());
     EXPECT_EQ(std::vector<std::string>(told.begin(), told.begin() + long(started.size())), started);
-    // The status timer tells the rest as it plays out, as often as its
-    // turns come within it.
+    // While paused the status timer tells the pause; after the unpause it
+    // tells the rest as it plays out, as often as its turns come within it.
     std::vector<std::string> pausedAndEnded = {"STMp", "strm", "STMp", "STMr", "strm", "STMe", "STMs", "STMd", "STMu"};
     auto fromPause = std::find(told.begin(), told.end(), "STMp");
-    std::vector<std::string> afterPause(fromPause, told.end());
-    std::erase(afterPause, "STMt");
+    auto fromUnpause = std::find(fromPause, told.end(), "STMr");
+    std::vector<std::string> afterPause(fromPause, fromUnpause);
+    std::vector<std::string> playedOut(fromUnpause, told.end());
+    std::erase(playedOut, "STMt");
+    afterPause.insert(afterPause.end(), playedOut.begin(), playedOut.end());
     EXPECT_EQ(afterPause, pausedAndEnded) << testing::PrintToString(told);
     EXPECT_EQ(program.terminate(), 0);
 }
