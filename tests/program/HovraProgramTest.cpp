@@ -1528,6 +1528,67 @@ TEST(HovraProgramTest, ListsAskAsTheStreamIsSubscribedAndAReturningStartsCacheBa
     EXPECT_EQ(fake.library().pages("artists").size(), 1u);
 }
 
+// How a program's end comes: by its script's last line, or a signal.
+struct EndOfARun {
+    const char* name;
+    int signal;  // 0: the script quits
+};
+
+void PrintTo(const EndOfARun& row, std::ostream* out) { *out << row.name; }
+
+class HovraProgramEndTest : public testing::TestWithParam<EndOfARun> {};
+
+// The program ends while its covers come (the first album's held open by
+// the server after its head, the others on their way, or read from the disk
+// cache by a later start) and its lists load: by a script's quit, by
+// SIGTERM, by SIGINT. It ends with status 0, no thread of its own running
+// into its statics as they go (such a race ended in "pure virtual method
+// called") and none waited for past the end's bound; a second start on the
+// same data directory, which opens on the albums at once, ends so too.
+TEST_P(HovraProgramEndTest, EndsWhileCoversAndListsLoadAndSoDoesTheNextStart) {
+    ScopedDisplay none(nullptr);
+    FakeMusicServer fake;
+    FakeLibraryContent content = FakeLibraryContent::generated(200);
+    content.addCovers();
+    std::vector<std::string> covers;
+    for (const FakeAlbum& album : content.albums)
+        covers.push_back("/music/" + album.artworkTrackId + "/cover_150x150_f");
+    fake.library().serveResponse(covers.front(), "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\n"
+                                                 "Content-Length: 100000\r\n\r\n");
+    fake.library().setContent(content);
+    ASSERT_TRUE(startWithRecordedMenus(fake));
+    std::string data = dataDirectory();
+    const std::string toTheCovers = "waitshown \"" + content.albums.front().title + "\"\ntree\n";
+    const std::string end = GetParam().signal ? "" : "quit\n";
+    const std::string firstStart =
+        std::string(kToTheHomeMenu) + "tap \"Albums\"\n" + kPastTheTutorial + toTheCovers + end;
+    for (const std::string& script : {firstStart, toTheCovers + end}) {
+        fake.library().clearRecords();
+        Program program(fake, {"--data", data, "--script", writeScript(data, script)});
+        ASSERT_TRUE(program.waitForLine("Window (")) << program.log();
+        // A signal comes once a cover is under way; a quit as the script
+        // reaches it, which may be before.
+        auto coverAsked = [&] {
+            for (const std::string& cover : covers)
+                if (fake.library().imageRequestCount(cover) > 0) return true;
+            return false;
+        };
+        if (GetParam().signal) {
+            ASSERT_TRUE(fake.waitFor(coverAsked)) << program.log();
+            program.signal(GetParam().signal);
+        }
+        ASSERT_TRUE(program.endsWithin(kPatientWait)) << program.log();
+        EXPECT_EQ(program.exitStatus(), 0) << program.log();
+        EXPECT_EQ(program.log().find("left to the exit"), std::string::npos) << program.log();
+        EXPECT_EQ(program.log().find("script line"), std::string::npos) << program.log();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, HovraProgramEndTest,
+                         testing::Values(EndOfARun{"ByTheScriptsQuit", 0}, EndOfARun{"BySigterm", SIGTERM},
+                                         EndOfARun{"BySigint", SIGINT}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The window against a server: a click through the X server on the splash's
 // "Thank You!" closes it; the main tutorial that follows goes with a click
 // on its Skip Help, and what the X server shows then is the tab container,
