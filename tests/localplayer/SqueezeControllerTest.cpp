@@ -1141,6 +1141,30 @@ INSTANTIATE_TEST_SUITE_P(
                                  false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A start on another server while a reconnection's connect pends ends the
+// track, as any start on another server does: its HELO is a first one.
+TEST_F(SqueezeControllerTest, AStartOnAnotherServerWhileAReconnectionPendsEndsTheTrack) {
+    audio.setReply(replyWith(rampOf(40 * kBlock)));
+    join();
+    slim.playPlaylist({start(audio, '1')});
+    ASSERT_TRUE(waitForEvent("STMs"));
+    RecordingSink::tape().hold();
+    slim.stopReading();
+    clock->advance(SqueezeController::kServerSilenceLimit);
+    ASSERT_TRUE(runUntil([&] { return playerDisconnected == 1; }));
+    test::PendingConnectPort pending;
+    SqueezeController::setSlimProtoPort(uint16_t(pending.port()));
+    ASSERT_TRUE(controller.initSingleton("127.0.0.1", true));
+    ASSERT_TRUE(controller.trackUnderWay());
+    SqueezeController::setSlimProtoPort(slim.port());
+    ASSERT_TRUE(controller.initSingleton("localhost", true));
+    EXPECT_FALSE(controller.trackUnderWay());
+    ASSERT_TRUE(runUntil([&] { return slim.helos().size() == 2; }));
+    EXPECT_FALSE(slim.helos().back().reconnect);
+    EXPECT_EQ(slim.helos().back().bytesReceived, 0u);
+    RecordingSink::tape().release();
+}
+
 struct NothingUnderWay {
     const char* name;
     bool played;  // a track played to its end, and the server spoke after it
