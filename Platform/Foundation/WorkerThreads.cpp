@@ -40,9 +40,22 @@ bool WorkerThreads::startLongLived(const std::string& name, std::function<void()
     return launch(name, std::move(body), std::move(stop));
 }
 
+// The threads that have returned since the last start are joined here, so
+// that a long run keeps no stacks of workers long gone.
 bool WorkerThreads::launch(const std::string& name, std::function<void()> body, std::function<void()> stop) {
-    std::lock_guard lock(mutex_);
-    if (ending_) return false;
+    std::vector<std::thread> returned;
+    bool started = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (ending_) return false;
+        returned = takeReturned();
+        started = startWorker(name, std::move(body), std::move(stop));
+    }
+    join(std::move(returned));
+    return started;
+}
+
+bool WorkerThreads::startWorker(const std::string& name, std::function<void()> body, std::function<void()> stop) {
     Worker& worker = workers_.emplace_back();
     worker.name = name;
     worker.stop = std::move(stop);

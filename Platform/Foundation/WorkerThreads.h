@@ -15,9 +15,10 @@ namespace hv {
 // A group of threads started for work of their own: short workers (a host
 // look-up, a list's sort, a removal from the disk) and long-lived ones that
 // run until they are told to stop (a loader's run loop). Each is counted
-// until its body has returned, so that whoever owns the group can see them
-// all end: the program's end does so with shared() before its statics go,
-// so that no thread of its own runs into an object being destroyed.
+// until its body has returned, and joined at the next start or the end, so
+// that whoever owns the group can see them all end: the program's end does
+// so with shared() before its statics go, so that no thread of its own runs
+// into an object being destroyed.
 //
 // A body's captures are destroyed on its thread before it counts as ended.
 // Once the end has begun nothing starts any more, and what a worker still
@@ -67,6 +68,8 @@ private:
     };
 
     bool launch(const std::string& name, std::function<void()> body, std::function<void()> stop);
+    // Under the mutex.
+    bool startWorker(const std::string& name, std::function<void()> body, std::function<void()> stop);
     // Under the mutex.
     bool allReturned() const;
     // Under the mutex: moves out the workers whose bodies have returned.

@@ -596,7 +596,9 @@ TEST_F(AudioStreamerTest, TheTimeRisesThroughThePlayOutWithWhatTheSinkHasTaken) 
         double taken = double(RecordingSink::tape().samples().size()) / kStereo16.channelsPerFrame / kStereo16.sampleRate;
         double time = streamer->progress();
         EXPECT_NEAR(time, taken, 0.3);
-        if (!times.empty()) EXPECT_GT(time, times.back());
+        if (!times.empty()) {
+            EXPECT_GT(time, times.back());
+        }
         times.push_back(time);
         size_t writes = RecordingSink::tape().writes();
         RecordingSink::tape().pass(1);

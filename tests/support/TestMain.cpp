@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/WorkerThreads.h"
 #include "Platform/Storage/FileSystem.h"
 #include "tests/support/QuietDefaultPorts.h"
 
@@ -24,6 +25,9 @@ extern "C" const char* __lsan_default_suppressions() {
 // process's end. Without the hook the blocks are heap blocks like any
 // other, reached through each thread's vector, and checked as such.
 extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
+
+// How long the end of a test process waits for the workers its cases left.
+constexpr hv::TimeInterval kWorkersEndWithin = 10.0;
 
 // Every test binary sends nothing beyond loopback, reaches no server on the
 // default ports of this machine, and keeps its data, and its temporary
@@ -45,6 +49,11 @@ int main(int argc, char** argv) {
     hv::RunLoop::markCurrentThreadAsMain();
     testing::InitGoogleTest(&argc, argv);
     int result = RUN_ALL_TESTS();
+    // The process ends as the program does: the workers the cases left (a
+    // sort, a look-up, the artwork loader) end and are joined before the
+    // statics go; one still caught after this long is named in the log.
+    hv::RunLoop::main().close();
+    hv::WorkerThreads::shared().end(kWorkersEndWithin);
     // In-process: a shell for it cost each of the many test processes two
     // program starts.
     std::error_code ignored;
