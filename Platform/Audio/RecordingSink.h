@@ -13,10 +13,10 @@ namespace hv {
 // Records every frame on one process-wide tape at the pace it would be
 // heard (a write returns after the frames' real duration), or not at all
 // while a test holds the tape (a write then waits until the test releases
-// it, or lets it pass). interrupt() ends any wait, and the sink then takes nothing more
-// until it is opened again, so an interruption just before a write cannot
-// be missed. For tests, which read what was heard
-// without a sound card.
+// it, or lets it pass). interrupt() ends any wait, and the sink then takes
+// nothing more until it is opened again, so an interruption just before a
+// write cannot be missed. For tests, which read what was heard without a
+// sound card.
 class RecordingSink final : public AudioSink {
 public:
     class Tape {

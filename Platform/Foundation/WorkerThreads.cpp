@@ -124,14 +124,14 @@ std::vector<std::string> WorkerThreads::end(TimeInterval bound) {
     }
     for (const auto& stop : stops) stop();
     std::unique_lock lock(mutex_);
-    auto allReturned = [this] { return this->allReturned(); };
+    auto done = [this] { return allReturned(); };
     if (std::isinf(bound)) {
-        changed_.wait(lock, allReturned);
+        changed_.wait(lock, done);
     } else {
         auto deadline = std::chrono::steady_clock::now() +
                         std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                             std::chrono::duration<double>(std::max(0.0, bound)));
-        changed_.wait_until(lock, deadline, allReturned);
+        changed_.wait_until(lock, deadline, done);
     }
     std::vector<std::thread> threads = takeReturned();
     std::vector<std::string> left;
