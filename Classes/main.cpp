@@ -43,6 +43,7 @@
 #include "Platform/Foundation/DeferEvent.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/TimerEvent.h"
+#include "Platform/Net/URLCredentialStorage.h"
 #include "Platform/Storage/FileSystem.h"
 #include "Platform/UI/DesktopDisplay.h"
 #include "Platform/UI/DesktopInstance.h"
@@ -350,6 +351,16 @@ double millisecondsSinceProcessStart(std::chrono::steady_clock::time_point mainS
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - mainStarted).count();
 }
 
+// The server of --server becomes the current one and stays so.
+void startGivenServer(const std::string& url) {
+    if (auto given = hv::HVServer::initWithURLString(url)) {
+        hv::HVServer::setCurrentServer(given.get());
+        hv::HVServer::setCurrentServerIsGiven(true);
+    } else {
+        hv::HVLog("Cannot use '%s' as a music server address.", hv::HVServer::normalizeURL(url).c_str());
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -450,16 +461,13 @@ int main(int argc, char** argv) {
         delegate->window().display();
         reportFirstFrame();
     });
+    // The given server comes once the stored credentials are known (as the
+    // stored servers do): a challenge met before the keyring has answered
+    // would ask for a password it holds.
+    hv::Registration givenServerWait;
     int status = hv::Application::run([&] {
-        if (!options.server.empty()) {
-            if (auto given = hv::HVServer::initWithURLString(options.server)) {
-                hv::HVServer::setCurrentServer(given.get());
-                hv::HVServer::setCurrentServerIsGiven(true);
-            } else {
-                hv::HVLog("Cannot use '%s' as a music server address.",
-                          hv::HVServer::normalizeURL(options.server).c_str());
-            }
-        }
+        if (!options.server.empty())
+            givenServerWait = hv::URLCredentialStorage::shared().whenReady([&] { startGivenServer(options.server); });
         hv::SharedApplication::shared().launch();
         // Ctrl-Z stores and disconnects before the process stops.
         jobControl = std::make_unique<hv::JobControlSignals>(hv::DesktopLifeCycle::shared());

@@ -26,6 +26,7 @@
 #include "Platform/Foundation/DeferredRelease.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Net/URLCredentialStorage.h"
 #include "Platform/UI/BarButtonItem.h"
 #include "Platform/UI/Device.h"
 #include "Platform/UI/PopoverController.h"
@@ -218,11 +219,15 @@ void Hovra4iPadAppDelegate::getPreferences() {
 }
 
 // The server registry belongs to the main thread: what the preferences
-// thread needs of it is read here, before and after it runs.
+// thread needs of it is read here, before and after it runs. The servers
+// come once the stored credentials are known: a server's challenge met
+// before the keyring has answered would ask for a password it holds.
 void Hovra4iPadAppDelegate::startPrefsThread(bool again) {
-    bool restore = !(again && HVServer::currentServer());
-    probeAgain_ = again;
-    threads_.start("preferences", [this, again, restore] { getPrefsThread(again, restore); });
+    credentialsWait_ = URLCredentialStorage::shared().whenReady([this, again] {
+        bool restore = !(again && HVServer::currentServer());
+        probeAgain_ = again;
+        threads_.start("preferences", [this, again, restore] { getPrefsThread(again, restore); });
+    });
 }
 
 // The last server is looked for, but its address stays stored until another

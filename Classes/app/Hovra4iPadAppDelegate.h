@@ -212,8 +212,9 @@ protected:
     virtual void makeMainMenu(const std::string& openTab);
     virtual void addDiscovery();
     virtual void presentMainTutorial();
-    // The preferences thread (started on the main thread), its body, and
-    // the probes of the stored servers (back on the main thread).
+    // The preferences thread (started on the main thread once the stored
+    // credentials are known), its body, and the probes of the stored
+    // servers (back on the main thread).
     void startPrefsThread(bool again);
     void getPrefsThread(bool again, bool restore);
     void probeStoredServers();
@@ -265,6 +266,7 @@ private:
     Registration splashSheetWait_;
     TimerEvent showPasswordTimer_;
     InjectEvent storedServersProbe_;
+    Registration credentialsWait_;
     bool probeAgain_ = false;
     HVLinkOpener linkOpener_;
     std::shared_ptr<PopoverController> popover_;

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <functional>
 #include <map>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "Platform/Foundation/Registration.h"
 #include "Platform/Net/URLCredential.h"
 #include "Platform/Net/URLProtectionSpace.h"
 
@@ -12,15 +14,28 @@ namespace hv {
 
 // Credentials by protection space (NSURLCredentialStorage), with one default
 // credential per space. Credentials with persistence None are not kept;
-// ForSession ones live as long as the storage; Permanent ones are also
-// written to a property-list file (mode 0600) and read back by the next
-// storage on that file. Safe to use from any thread.
+// ForSession ones live as long as the storage; Permanent ones are kept for
+// later runs in the desktop's keyring, the Secret Service on the session
+// bus, and read back from it by the next storage. Where there is no
+// session bus, no Secret Service on it, or the keyring stays locked, they
+// are kept in a property-list file (mode 0600) instead, and one log line
+// says so. The file's credentials move into the keyring on the first start
+// that has one; each leaves the file once the keyring has taken it.
+//
+// No call waits for the keyring: the keyring's answers, and its own unlock
+// prompt, are awaited on a worker thread. Until the keyring has answered at
+// the start, only the file's credentials are known; whenReady() tells when
+// all are. Safe to use from any thread.
 class URLCredentialStorage {
 public:
     // The process's storage, its file "Credentials.plist" in the home directory.
     static URLCredentialStorage& shared();
     // A storage on its own file ("" keeps nothing on disk).
     explicit URLCredentialStorage(std::string path);
+    // Waits for what the keyring was given to keep or remove.
+    ~URLCredentialStorage();
+    URLCredentialStorage(const URLCredentialStorage&) = delete;
+    URLCredentialStorage& operator=(const URLCredentialStorage&) = delete;
 
     // By user name.
     std::map<std::string, URLCredential> credentialsForProtectionSpace(const URLProtectionSpace& space) const;
@@ -34,21 +49,16 @@ public:
     // Stores the credential and makes it the space's default.
     void setDefaultCredential(const URLCredential& credential, const URLProtectionSpace& space);
 
+    // Calls ready on the main loop once the permanent credentials are known:
+    // at once where the keyring has answered or there is none, else when it
+    // answers, after its unlock prompt if it shows one. Those waiting are
+    // called in the order they came. A challenge met before then could ask
+    // the user for a password the keyring holds. Main thread only.
+    [[nodiscard]] Registration whenReady(std::function<void()> ready);
+
 private:
-    struct Space {
-        URLProtectionSpace space;
-        std::map<std::string, URLCredential> byUser;
-        std::string defaultUser;
-    };
-
-    void loadIfNeeded() const;
-    void save() const;
-    bool store(const URLCredential& credential, const URLProtectionSpace& space);
-
-    std::string path_;
-    mutable std::mutex mutex_;
-    mutable bool loaded_ = false;
-    mutable std::map<std::string, Space> spaces_;
+    class Keeper;
+    std::shared_ptr<Keeper> keeper_;
 };
 
 }  // namespace hv

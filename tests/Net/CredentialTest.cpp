@@ -2,10 +2,17 @@
 
 #include <sys/stat.h>
 
+#include <functional>
+#include <memory>
+
+#include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/RunLoop.h"
 #include "Platform/Net/URLAuthenticationChallenge.h"
 #include "Platform/Net/URLCredentialStorage.h"
 #include "Platform/Storage/FileSystem.h"
 #include "tests/support/FileModes.h"
+#include "tests/support/Patience.h"
+#include "tests/support/PrivateKeyring.h"
 
 namespace hv {
 namespace {
@@ -15,6 +22,18 @@ using Persistence = URLCredential::Persistence;
 
 URLProtectionSpace squeezeCenter(int port = 9000) {
     return URLProtectionSpace("Music.Local", port, "HTTP", "SqueezeCenter", Method::HTTPBasic);
+}
+
+// Runs the main loop until the storage has heard the keyring's answer.
+bool awaitReady(URLCredentialStorage& storage) {
+    bool ready = false;
+    Registration wait = storage.whenReady([&] { ready = true; });
+    return RunLoop::main().runUntil([&] { return ready; }, kPatience);
+}
+
+std::string fileText(const std::string& path) {
+    auto bytes = FileSystem::readFile(path);
+    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
 }
 
 TEST(CredentialTest, BasicAuthorizationIsBase64OfUserAndPassword) {
@@ -76,6 +95,113 @@ TEST(CredentialTest, UnreadableCredentialsFileStartsEmpty) {
     EXPECT_TRUE(storage.credentialsForProtectionSpace(squeezeCenter()).empty());
     storage.setDefaultCredential(URLCredential("a", "b", Persistence::Permanent), squeezeCenter());
     EXPECT_TRUE(URLCredentialStorage(path).defaultCredentialForProtectionSpace(squeezeCenter()));
+}
+
+// Where the session bus has a Secret Service, permanent credentials are
+// kept there: the file's move in and leave the file, one set now goes there
+// alone, a session's is kept nowhere, and a later storage finds them there.
+TEST(CredentialTest, TheDesktopsKeyringKeepsThePermanentCredentialsAndNoFileDoes) {
+    std::string path = FileSystem::joinPath(FileSystem::homeDirectory(), "keyring-credentials.plist");
+    URLCredential fromFile("admin", "kept-in-the-file", Persistence::Permanent);
+    URLCredentialStorage(path).setDefaultCredential(fromFile, squeezeCenter());
+    ASSERT_NE(fileText(path).find("kept-in-the-file"), std::string::npos);
+
+    PrivateKeyring keyring;
+    ASSERT_TRUE(keyring.isRunning()) << keyring.daemonLog();
+    URLCredential typed("listener", "typed-at-the-prompt", Persistence::Permanent);
+    {
+        LogCapture log;
+        URLCredentialStorage storage(path);
+        EXPECT_EQ(storage.defaultCredentialForProtectionSpace(squeezeCenter()), fromFile);
+        ASSERT_TRUE(awaitReady(storage));
+        storage.setDefaultCredential(typed, squeezeCenter(9001));
+        storage.setCredential(URLCredential("guest", "for-this-run", Persistence::ForSession), squeezeCenter());
+        EXPECT_EQ(log.count("Credentials are kept in the desktop's keyring (0 found in "), 1u)
+            << testing::PrintToString(log.lines());
+    }
+    std::string text = fileText(path);
+    for (const char* password : {"kept-in-the-file", "typed-at-the-prompt", "for-this-run"})
+        EXPECT_EQ(text.find(password), std::string::npos) << password << " in " << text;
+
+    std::map<std::string, std::map<std::string, std::string>> attributesByPassword;
+    for (const PrivateKeyring::Item& item : keyring.items("org.hovra.Hovra.Credential"))
+        attributesByPassword[item.secret] = item.attributes;
+    ASSERT_EQ(attributesByPassword.size(), 2u);
+    std::map<std::string, std::string> admin = attributesByPassword["kept-in-the-file"];
+    EXPECT_EQ(admin["host"], "music.local");
+    EXPECT_EQ(admin["port"], "9000");
+    EXPECT_EQ(admin["realm"], "SqueezeCenter");
+    EXPECT_EQ(admin["user"], "admin");
+    EXPECT_EQ(attributesByPassword["typed-at-the-prompt"]["port"], "9001");
+
+    URLCredentialStorage later(path);
+    ASSERT_TRUE(awaitReady(later));
+    EXPECT_EQ(later.defaultCredentialForProtectionSpace(squeezeCenter()), fromFile);
+    EXPECT_EQ(later.defaultCredentialForProtectionSpace(squeezeCenter(9001)), typed);
+    EXPECT_EQ(later.credentialsForProtectionSpace(squeezeCenter()).size(), 1u);
+    later.removeCredential(fromFile, squeezeCenter());
+    later.setDefaultCredential(URLCredential("listener", "changed", Persistence::Permanent), squeezeCenter(9001));
+    URLCredentialStorage last(path);
+    ASSERT_TRUE(awaitReady(last));
+    EXPECT_EQ(last.defaultCredentialForProtectionSpace(squeezeCenter()), std::nullopt);
+    EXPECT_EQ(last.defaultCredentialForProtectionSpace(squeezeCenter(9001))->password(), "changed");
+    EXPECT_EQ(keyring.items("org.hovra.Hovra.Credential").size(), 1u);
+}
+
+// A credential the file holds, and one set later, stay in the file (0600)
+// where no keyring takes them, with one log line saying why; a later
+// storage finds both.
+TEST(CredentialTest, WhereNoKeyringTakesThemPermanentCredentialsStayInTheFile) {
+    enum class Desktop { NoBus, LockedKeyring, LockedKeyringHoldingOne };
+    struct Case {
+        const char* where;
+        Desktop desktop;
+        const char* why;
+    };
+    const std::vector<Case> cases = {
+        {"no session bus", Desktop::NoBus, "there is no session bus"},
+        {"a locked keyring", Desktop::LockedKeyring,
+         "the keyring did not take them (Cannot create an item in a locked collection)"},
+        {"a locked keyring holding one", Desktop::LockedKeyringHoldingOne, "the keyring stays locked"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        std::string path = FileSystem::joinPath(FileSystem::homeDirectory(), "unkept-credentials.plist");
+        FileSystem::removeFile(path);
+        URLCredential fromFile("admin", "kept-in-the-file", Persistence::Permanent);
+        URLCredential typed("listener", "typed-at-the-prompt", Persistence::Permanent);
+        URLCredentialStorage(path).setDefaultCredential(fromFile, squeezeCenter());
+        std::unique_ptr<PrivateKeyring> keyring;
+        if (c.desktop != Desktop::NoBus) {
+            keyring = std::make_unique<PrivateKeyring>();
+            ASSERT_TRUE(keyring->isRunning()) << keyring->daemonLog();
+        }
+        if (c.desktop == Desktop::LockedKeyringHoldingOne) {
+            URLCredentialStorage other(path + ".other");
+            ASSERT_TRUE(awaitReady(other));
+            other.setCredential(URLCredential("earlier", "locked-away", Persistence::Permanent), squeezeCenter());
+        }
+        if (keyring) {
+            ASSERT_TRUE(keyring->lock());
+        }
+        LogCapture log;
+        {
+            URLCredentialStorage storage(path);
+            ASSERT_TRUE(awaitReady(storage));
+            storage.setDefaultCredential(typed, squeezeCenter(9001));
+        }
+        EXPECT_EQ(log.count("Credentials are kept in " + path + " (mode 0600): "), 1u)
+            << testing::PrintToString(log.lines());
+        EXPECT_EQ(log.count(std::string(c.why) + "."), 1u) << testing::PrintToString(log.lines());
+        EXPECT_EQ(permissionsOf(path), 0600u);
+        std::string text = fileText(path);
+        for (const char* password : {"kept-in-the-file", "typed-at-the-prompt"})
+            EXPECT_NE(text.find(password), std::string::npos) << password << " in " << text;
+        URLCredentialStorage later(path);
+        ASSERT_TRUE(awaitReady(later));
+        EXPECT_EQ(later.defaultCredentialForProtectionSpace(squeezeCenter()), fromFile);
+        EXPECT_EQ(later.defaultCredentialForProtectionSpace(squeezeCenter(9001)), typed);
+    }
 }
 
 TEST(CredentialTest, ChallengeResponsesNameTheirSpace) {

@@ -9,16 +9,17 @@
 
 namespace hv {
 
-PrivateSessionBus::PrivateSessionBus(const char* variable) {
+PrivateSessionBus::PrivateSessionBus(const char* variable, const std::string& configFile) {
     int fds[2];
     if (pipe(fds) != 0) return;
     // Made before the fork: the child of a process with threads may only
     // make calls that take no lock, and allocating takes one.
     std::string fd = "--print-address=" + std::to_string(fds[1]);
+    std::string configuration = configFile.empty() ? "--session" : "--config-file=" + configFile;
     pid_ = fork();
     if (pid_ == 0) {
         close(fds[0]);
-        execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--nopidfile", fd.c_str(),
+        execlp("dbus-daemon", "dbus-daemon", configuration.c_str(), "--nofork", "--nopidfile", fd.c_str(),
                static_cast<char*>(nullptr));
         _exit(127);
     }

@@ -8,10 +8,11 @@ namespace hv {
 // A session bus of the test's own (Debian's dbus-daemon), started for the
 // test and stopped when done; the variable (DBUS_SESSION_BUS_ADDRESS, or
 // DBUS_SYSTEM_BUS_ADDRESS where it stands for the system bus) names it
-// meanwhile.
+// meanwhile. A configuration file, where given, replaces the session bus's
+// own.
 class PrivateSessionBus {
 public:
-    explicit PrivateSessionBus(const char* variable = "DBUS_SESSION_BUS_ADDRESS");
+    explicit PrivateSessionBus(const char* variable = "DBUS_SESSION_BUS_ADDRESS", const std::string& configFile = "");
     ~PrivateSessionBus();
     PrivateSessionBus(const PrivateSessionBus&) = delete;
     PrivateSessionBus& operator=(const PrivateSessionBus&) = delete;

@@ -51,7 +51,9 @@
 #include "tests/support/FakeWebServices.h"
 #include "tests/support/FakePlayerModel.h"
 #include "tests/support/FakeSlimServer.h"
+#include "tests/support/FileModes.h"
 #include "tests/support/Patience.h"
+#include "tests/support/PrivateKeyring.h"
 #include "tests/support/TestData.h"
 #include "tests/support/UrlQueryFields.h"
 
@@ -307,39 +309,6 @@ TEST(HovraProgramTest, FollowsTheServersPlayersAndTheirChanges) {
     EXPECT_EQ(program.terminate(), 0);
 }
 
-// A server given with a user name and password, its player already there:
-// the player becomes current and is followed; the password reaches the
-// server, and no log line and no file but the credential store.
-TEST(HovraProgramTest, UsesThePasswordInTheServersURLAndShowsItNowhere) {
-    FakeMusicServer fake;
-    ASSERT_TRUE(fake.start());
-    fake.requireBasicAuth("listener", "s3cr3t-Pa55");
-    fake.playerModel().addPlayer(FakePlayer::kitchen());
-    std::string url = fake.baseURL();
-    url.insert(url.find("//") + 2, "listener:s3cr3t-Pa55@");
-    std::string data = dataDirectory();
-    Program program({"--server", url, "--data", data});
-    ASSERT_TRUE(program.waitForLine("Current player: Kitchen [00:04:20:12:34:56], power on")) << program.log();
-    fake.playerModel().changePlayer("00:04:20:12:34:56", [](FakePlayer& player) { player.volume = 41; });
-    EXPECT_TRUE(program.waitForLine("Kitchen: volume 41")) << program.log();
-    EXPECT_EQ(program.terminate(), 0);
-
-    EXPECT_EQ(program.log().find("s3cr3t"), std::string::npos) << program.log();
-    bool stored = false;
-    for (const auto& [path, contents] : filesUnder(data)) {
-        bool credentials = path.ends_with("Credentials.plist");
-        if (credentials) {
-            stored = contents.find("s3cr3t-Pa55") != std::string::npos;
-            struct stat info {};
-            ASSERT_EQ(stat(path.c_str(), &info), 0);
-            EXPECT_EQ(info.st_mode & 0777, 0600u);
-        } else {
-            EXPECT_EQ(contents.find("s3cr3t"), std::string::npos) << path;
-        }
-    }
-    EXPECT_TRUE(stored);
-}
-
 TEST(HovraProgramTest, SaysWhatIsMissingWithoutAServer) {
     Program program({"--data", dataDirectory()});
     EXPECT_TRUE(program.waitForLine("No music server given")) << program.log();
@@ -523,6 +492,69 @@ struct ProgramDisplay {
     ScopedDisplay display{xvfb.name().c_str()};
     XConnection x{xvfb.name()};
 };
+
+// A server given with a user name and password, its player already there:
+// the player becomes current and is followed, and the password reaches the
+// server. It is kept where the desktop keeps passwords: in its keyring
+// where the session bus has one, else in the credentials file (0600), one
+// log line telling which; in no other file and no log line. A later start
+// on the same data, given the server alone, finds the password there and
+// connects without asking for it.
+TEST(HovraProgramTest, KeepsTheServersPasswordInTheDesktopsKeyringElseInItsFileAndConnectsWithItLater) {
+    struct Case {
+        const char* desktop;
+        bool keyring;
+    };
+    for (const Case& c : {Case{"no session bus", false}, Case{"a keyring", true}}) {
+        SCOPED_TRACE(c.desktop);
+        std::unique_ptr<PrivateKeyring> keyring;
+        if (c.keyring) {
+            keyring = std::make_unique<PrivateKeyring>();
+            ASSERT_TRUE(keyring->isRunning()) << keyring->daemonLog();
+        }
+        ScopedDisplay none(nullptr);
+        FakeMusicServer fake;
+        ASSERT_TRUE(fake.start());
+        fake.requireBasicAuth("listener", "s3cr3t-Pa55");
+        fake.playerModel().addPlayer(FakePlayer::kitchen());
+        std::string url = fake.baseURL();
+        url.insert(url.find("//") + 2, "listener:s3cr3t-Pa55@");
+        std::string data = dataDirectory();
+        Program first({"--server", url, "--data", data});
+        ASSERT_TRUE(first.waitForLine("Current player: Kitchen [00:04:20:12:34:56], power on")) << first.log();
+        fake.playerModel().changePlayer("00:04:20:12:34:56", [](FakePlayer& player) { player.volume = 41; });
+        EXPECT_TRUE(first.waitForLine("Kitchen: volume 41")) << first.log();
+        EXPECT_EQ(first.terminate(), 0);
+        EXPECT_EQ(first.log().find("s3cr3t"), std::string::npos) << first.log();
+        std::string kept = c.keyring ? "Credentials are kept in the desktop's keyring (0 found in "
+                                     : "Credentials are kept in " + data + "/Credentials.plist (mode 0600): "
+                                                                           "there is no session bus.";
+        size_t keptLines = 0;
+        for (size_t at = first.log().find(kept); at != std::string::npos; at = first.log().find(kept, at + 1))
+            ++keptLines;
+        EXPECT_EQ(keptLines, 1u) << first.log();
+
+        std::vector<std::string> holding;
+        for (const auto& [path, contents] : filesUnder(data))
+            if (contents.find("s3cr3t") != std::string::npos) holding.push_back(path);
+        if (c.keyring) {
+            EXPECT_TRUE(holding.empty()) << testing::PrintToString(holding);
+        } else {
+            EXPECT_EQ(holding, std::vector<std::string>{data + "/Credentials.plist"});
+            EXPECT_EQ(permissionsOf(data + "/Credentials.plist"), 0600u);
+        }
+
+        std::string script = writeScript(data, "waitfor \"Current player: Kitchen\"\ntree\nquit\n");
+        Program later({"--server", fake.baseURL(), "--data", data, "--script", script});
+        EXPECT_EQ(later.wait(), 0);
+        auto trees = printedTrees(later.readToEnd());
+        ASSERT_EQ(trees.size(), 1u) << later.log();
+        EXPECT_EQ(trees[0].find("Please enter username"), std::string::npos) << trees[0];
+        if (c.keyring) {
+            EXPECT_NE(later.log().find("keyring (1 found in "), std::string::npos) << later.log();
+        }
+    }
+}
 
 TEST(HovraProgramTest, AScriptClosesTheSplashAndShowsTheTabContainerWithoutADisplay) {
     ScopedDisplay none(nullptr);

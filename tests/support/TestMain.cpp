@@ -45,7 +45,12 @@ int main(int argc, char** argv) {
         // process: no setting or program of the machine's user reaches a test.
         setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+        // Nor the user's session bus, and with it their keyring: a test
+        // that wants a bus starts its own.
+        std::string runtime = home + "/run";
+        if (mkdir(runtime.c_str(), 0700) == 0) setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     }
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
     hv::RunLoop::markCurrentThreadAsMain();
     testing::InitGoogleTest(&argc, argv);
     int result = RUN_ALL_TESTS();
