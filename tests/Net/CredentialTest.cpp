@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
@@ -15,6 +16,12 @@
 #include "tests/support/PrivateKeyring.h"
 
 namespace hv {
+
+// A failed check names the credential rather than its bytes.
+void PrintTo(const URLCredential& credential, std::ostream* out) {
+    *out << credential.user() << ":" << credential.password();
+}
+
 namespace {
 
 using Method = URLProtectionSpace::AuthenticationMethod;

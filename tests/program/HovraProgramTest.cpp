@@ -499,7 +499,7 @@ struct ProgramDisplay {
 // where the session bus has one, else in the credentials file (0600), one
 // log line telling which; in no other file and no log line. A later start
 // on the same data, given the server alone, finds the password there and
-// connects without asking for it.
+// connects without asking for it, also when the keyring answers late.
 TEST(HovraProgramTest, KeepsTheServersPasswordInTheDesktopsKeyringElseInItsFileAndConnectsWithItLater) {
     struct Case {
         const char* desktop;
@@ -544,8 +544,17 @@ TEST(HovraProgramTest, KeepsTheServersPasswordInTheDesktopsKeyringElseInItsFileA
             EXPECT_EQ(permissionsOf(data + "/Credentials.plist"), 0600u);
         }
 
+        // The keyring answers late, as one whose unlock prompt waits for the
+        // user does: meanwhile the program asks no server.
+        int connections = fake.acceptedConnections();
+        if (keyring) keyring->pause();
         std::string script = writeScript(data, "waitfor \"Current player: Kitchen\"\ntree\nquit\n");
         Program later({"--server", fake.baseURL(), "--data", data, "--script", script});
+        if (keyring) {
+            ASSERT_TRUE(later.waitForLine("Main menu opens")) << later.log();
+            EXPECT_FALSE(fake.waitFor([&] { return fake.acceptedConnections() > connections; }, 1.0));
+            keyring->resume();
+        }
         EXPECT_EQ(later.wait(), 0);
         auto trees = printedTrees(later.readToEnd());
         ASSERT_EQ(trees.size(), 1u) << later.log();

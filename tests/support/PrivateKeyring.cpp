@@ -165,6 +165,7 @@ PrivateKeyring::~PrivateKeyring() {
         g_object_unref(connection_);
     }
     if (daemon_ > 0) {
+        resume();
         kill(daemon_, SIGTERM);
         waitpid(daemon_, nullptr, 0);
     }
@@ -191,6 +192,14 @@ bool PrivateKeyring::lock() {
     if (!reply) return false;
     g_variant_unref(reply);
     return true;
+}
+
+void PrivateKeyring::pause() {
+    if (daemon_ > 0) kill(daemon_, SIGSTOP);
+}
+
+void PrivateKeyring::resume() {
+    if (daemon_ > 0) kill(daemon_, SIGCONT);
 }
 
 std::vector<PrivateKeyring::Item> PrivateKeyring::items(const std::string& schema) const {

@@ -36,6 +36,10 @@ public:
 
     // Locks the login keyring.
     bool lock();
+    // While paused the daemon answers nothing, as a keyring whose unlock
+    // prompt waits for the user; resumed, it answers what came meanwhile.
+    void pause();
+    void resume();
 
     struct Item {
         std::map<std::string, std::string> attributes;
