@@ -221,9 +221,13 @@ void Hovra4iPadAppDelegate::getPreferences() {
 // The server registry belongs to the main thread: what the preferences
 // thread needs of it is read here, before and after it runs. The servers
 // come once the stored credentials are known: a server's challenge met
-// before the keyring has answered would ask for a password it holds.
+// before the keyring has answered would ask for a password it holds. A
+// wake while the launch still waits adds nothing: the launch's thread,
+// discovery included, is still to come.
 void Hovra4iPadAppDelegate::startPrefsThread(bool again) {
+    if (credentialsWait_.isHeld()) return;
     credentialsWait_ = URLCredentialStorage::shared().whenReady([this, again] {
+        credentialsWait_.reset();
         bool restore = !(again && HVServer::currentServer());
         probeAgain_ = again;
         threads_.start("preferences", [this, again, restore] { getPrefsThread(again, restore); });

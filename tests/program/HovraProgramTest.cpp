@@ -545,17 +545,22 @@ TEST(HovraProgramTest, KeepsTheServersPasswordInTheDesktopsKeyringElseInItsFileA
         }
 
         // The keyring answers late, as one whose unlock prompt waits for the
-        // user does: meanwhile the program asks no server.
+        // user does: meanwhile the program asks no server, and a wake (the
+        // window shown again) adds nothing; then it connects, and discovery
+        // starts as at any start.
         int connections = fake.acceptedConnections();
+        size_t discoveries = fake.discoveryRequests();
         if (keyring) keyring->pause();
-        std::string script = writeScript(data, "waitfor \"Current player: Kitchen\"\ntree\nquit\n");
-        Program later({"--server", fake.baseURL(), "--data", data, "--script", script});
+        std::string script = writeScript(data, "background\nforeground\nwaitfor \"Current player: Kitchen\"\ntree\n");
+        Program later(fake, {"--data", data, "--script", script});
         if (keyring) {
-            ASSERT_TRUE(later.waitForLine("Main menu opens")) << later.log();
+            ASSERT_TRUE(later.waitForTimes("wake App", 2)) << later.log();
             EXPECT_FALSE(fake.waitFor([&] { return fake.acceptedConnections() > connections; }, 1.0));
             keyring->resume();
         }
-        EXPECT_EQ(later.wait(), 0);
+        EXPECT_TRUE(fake.waitFor([&] { return fake.discoveryRequests() > discoveries; })) << later.log();
+        EXPECT_TRUE(later.waitForLine("Window (")) << later.log();
+        EXPECT_EQ(later.terminate(), 0);
         auto trees = printedTrees(later.readToEnd());
         ASSERT_EQ(trees.size(), 1u) << later.log();
         EXPECT_EQ(trees[0].find("Please enter username"), std::string::npos) << trees[0];
