@@ -130,11 +130,16 @@ void BVSearch::searchBarTextDidChange(SearchBar& bar, const std::string&) {
 
 void BVSearch::searchBarSearchButtonClicked(SearchBar& bar) {
     bar.resignFirstResponder();
-    std::string text = searchTrimmed(bar.text());
+    searchFor(searchTrimmed(bar.text()), true);
+}
+
+void BVSearch::searchBarHandedOver(SearchBar& bar) { searchFor(searchTrimmed(bar.text()), true); }
+
+void BVSearch::searchFor(const std::string& text, bool full) {
     searchString_ = text;
     HVSearch* list = search();
     if (list && utf16Length(text) >= 2) {
-        list->startLoading(text, true);
+        list->startLoading(text, full);
     } else {
         clearResults();
     }
