@@ -3032,6 +3032,21 @@ TEST(HovraProgramTest, ABareLaterStartBringsTheRunningWindowBack) {
     EXPECT_EQ(program.terminate(), 0);
 }
 
+// The children see a scenario's X server only while it runs: once it has
+// stopped, its number soon belongs to another test process's X server, and
+// a program of the next scenario would join that one (and end with it).
+TEST(HovraProgramTest, AScenariosXServerIsNamedToItsProgramsOnlyWhileItRuns) {
+    const char* before = getenv("DISPLAY");
+    const std::string outside = before ? before : "";
+    {
+        ProgramDisplay screen;
+        ASSERT_TRUE(screen.isReady());
+        EXPECT_STREQ(getenv("DISPLAY"), screen.xvfb.name().c_str());
+    }
+    const char* after = getenv("DISPLAY");
+    EXPECT_EQ(after ? after : "", outside);
+}
+
 // A music-folder track's information menu in its popover: "Show Artwork"
 // shows the cover there, the popover sized to the picture, and a tap on
 // the picture goes back to the menu.
