@@ -130,16 +130,16 @@ void BVSearch::searchBarTextDidChange(SearchBar& bar, const std::string&) {
 
 void BVSearch::searchBarSearchButtonClicked(SearchBar& bar) {
     bar.resignFirstResponder();
-    searchFor(searchTrimmed(bar.text()), true);
+    searchFor(searchTrimmed(bar.text()));
 }
 
-void BVSearch::searchBarHandedOver(SearchBar& bar) { searchFor(searchTrimmed(bar.text()), true); }
+void BVSearch::searchBarHandedOver(SearchBar& bar) { searchFor(searchTrimmed(bar.text())); }
 
-void BVSearch::searchFor(const std::string& text, bool full) {
+void BVSearch::searchFor(const std::string& text) {
     searchString_ = text;
     HVSearch* list = search();
     if (list && utf16Length(text) >= 2) {
-        list->startLoading(text, full);
+        list->startLoading(text, true);
     } else {
         clearResults();
     }

@@ -88,9 +88,9 @@ public:
 
 private:
     void makeList();
-    // The search of the text (the full one or the short one run as typed);
-    // less than two characters clear the results.
-    void searchFor(const std::string& text, bool full);
+    // The search button's full search of the trimmed text; less than two
+    // characters clear the results.
+    void searchFor(const std::string& text);
     int matches(int section) const;
     bool isAllRow(const IndexPath& path) const { return path[1] == 0 && hasAllRow(path[0]); }
     // Cancels what is loading, empties the list and the table.
