@@ -414,7 +414,23 @@ void Hovra4iPadAppDelegate::setGlobalSearchButton() {
                                         server && server->canGlobalsearch());
     globalSearchButton_->setStyle(searchesGlobally_ ? BarButtonItemStyle::Done : BarButtonItemStyle::Bordered);
     const std::shared_ptr<ViewController>& screen = searchesGlobally_ ? globalSearchVC_ : standardSearchVC_;
-    searchBar_->setDelegate(std::dynamic_pointer_cast<SearchBarDelegate>(screen));
+    const std::shared_ptr<ViewController>& other = searchesGlobally_ ? standardSearchVC_ : globalSearchVC_;
+    auto taking = std::dynamic_pointer_cast<SearchBarDelegate>(screen);
+    std::shared_ptr<SearchBarDelegate> giving = searchBar_->delegate().lock();
+    searchBar_->setDelegate(taking);
+    if (taking && giving && giving != taking) handSearchOver(*other, *screen, *taking);
+}
+
+// The results on the screen are always those of the field's text in the
+// mode selected: the search that takes the bar over shows where the one
+// it replaces showed, and searches what the bar holds (typed while the
+// mode changed under it).
+void Hovra4iPadAppDelegate::handSearchOver(const ViewController& from, ViewController& to, SearchBarDelegate& taking) {
+    NavigationController* shown = from.navigationController();
+    NavigationController* showing = to.navigationController();
+    if (shown && showing && tabBarController().shownViewController() == shown)
+        tabBarController().setSelectedViewController(showing->shared_from_this());
+    taking.searchBarHandedOver(*searchBar_);
 }
 
 void Hovra4iPadAppDelegate::toggleGlobalSearchButton() {

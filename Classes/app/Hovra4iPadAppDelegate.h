@@ -34,6 +34,7 @@ class BarButtonItem;
 class NavigationController;
 class PopoverController;
 class SearchBar;
+class SearchBarDelegate;
 class View;
 class Window;
 
@@ -122,7 +123,9 @@ public:
     // search globally; else the local search.
     static bool useGlobalSearch(const Value& mode, bool accountService, bool canGlobalsearch);
     // The button shows the choice and the bar's typing goes to the chosen
-    // screen (to none while that screen is not made).
+    // screen (to none while that screen is not made). A screen that takes
+    // the bar from the other searches the bar's text, in front where the
+    // other was.
     void setGlobalSearchButton();
     void toggleGlobalSearchButton();
     const std::shared_ptr<BarButtonItem>& globalSearchButton() const { return globalSearchButton_; }
@@ -229,6 +232,7 @@ private:
     // the program while the sheet stays up.
     [[nodiscard]] Registration retryWhenSheetGone(TimerEvent& retry, TimeInterval delay);
     void storeForNextRun();
+    void handSearchOver(const ViewController& from, ViewController& to, SearchBarDelegate& taking);
     // The sleep check's two recurring steps: checking again in 59 s, and
     // the forced sleep 530 s later unless it is armed already.
     void recheckLater();

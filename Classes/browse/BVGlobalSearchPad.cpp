@@ -46,8 +46,13 @@ void BVGlobalSearchPad::dropResults() {
 
 void BVGlobalSearchPad::searchBarSearchButtonClicked(SearchBar& bar) {
     bar.resignFirstResponder();
+    searchFor(std::string(trimmedBlanks(bar.text())));
+}
+
+void BVGlobalSearchPad::searchBarHandedOver(SearchBar& bar) { searchFor(std::string(trimmedBlanks(bar.text()))); }
+
+void BVGlobalSearchPad::searchFor(const std::string& text) {
     if (NavigationController* navigation = navigationController()) navigation->popToRootViewControllerAnimated(true);
-    std::string text(trimmedBlanks(bar.text()));
     if (text.empty()) return dropResults();
     Value params = paramSet_.copy();
     params.setObject(text, "search");

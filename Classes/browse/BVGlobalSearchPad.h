@@ -29,8 +29,14 @@ public:
     void searchBarTextDidBeginEditing(SearchBar& bar) override;
     void searchBarTextDidChange(SearchBar& bar, const std::string& text) override;
     void searchBarSearchButtonClicked(SearchBar& bar) override;
+    // Taken over from the local search: the bar's text is searched at once,
+    // the keyboard left as it is.
+    void searchBarHandedOver(SearchBar& bar) override;
 
 private:
+    // The search button's search of the trimmed text (empty: back to idle),
+    // from the root level.
+    void searchFor(const std::string& text);
     void setParamSet(const Value& params);
     // Back to idle: the list cancelled before it goes (a late page must
     // not reach the idle screen), the title reset, the table empty.

@@ -130,7 +130,12 @@ void BVSearch::searchBarTextDidChange(SearchBar& bar, const std::string&) {
 
 void BVSearch::searchBarSearchButtonClicked(SearchBar& bar) {
     bar.resignFirstResponder();
-    std::string text = searchTrimmed(bar.text());
+    searchFor(searchTrimmed(bar.text()));
+}
+
+void BVSearch::searchBarHandedOver(SearchBar& bar) { searchFor(searchTrimmed(bar.text())); }
+
+void BVSearch::searchFor(const std::string& text) {
     searchString_ = text;
     HVSearch* list = search();
     if (list && utf16Length(text) >= 2) {

@@ -43,6 +43,9 @@ public:
     // ---- the search bar
     void searchBarTextDidChange(SearchBar& bar, const std::string& text) override;
     void searchBarSearchButtonClicked(SearchBar& bar) override;
+    // Taken over from the global search: the bar's text is searched as the
+    // search button does, the keyboard left as it is.
+    void searchBarHandedOver(SearchBar& bar) override;
 
     // ---- table
     int numberOfSectionsInTableView(TableView&) override { return kSections; }
@@ -85,6 +88,9 @@ public:
 
 private:
     void makeList();
+    // The search button's full search of the trimmed text; less than two
+    // characters clear the results.
+    void searchFor(const std::string& text);
     int matches(int section) const;
     bool isAllRow(const IndexPath& path) const { return path[1] == 0 && hasAllRow(path[0]); }
     // Cancels what is loading, empties the list and the table.

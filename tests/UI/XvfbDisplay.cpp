@@ -10,9 +10,19 @@
 
 namespace hv {
 
+namespace {
+
+XvfbDisplay& namedInDISPLAY(XvfbDisplay& display) {
+    if (display.isRunning()) setenv("DISPLAY", display.name().c_str(), 1);
+    return display;
+}
+
+}  // namespace
+
 XvfbDisplay& XvfbDisplay::forThisProcess() {
     static XvfbDisplay display;
-    return display;
+    static XvfbDisplay& named = namedInDISPLAY(display);
+    return named;
 }
 
 XvfbDisplay::XvfbDisplay() {
@@ -39,8 +49,10 @@ XvfbDisplay::XvfbDisplay() {
     while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
     close(fds[0]);
     if (number.empty()) return;
+    // DISPLAY is left as it was: an X server that goes before the process
+    // must not stay named there. Its number is soon another test process's
+    // X server, which the next child started would join.
     name_ = ":" + number;
-    setenv("DISPLAY", name_.c_str(), 1);
 }
 
 XvfbDisplay::~XvfbDisplay() {

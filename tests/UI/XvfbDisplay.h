@@ -6,12 +6,13 @@
 namespace hv {
 
 // A virtual X server (Debian's Xvfb) that the test starts for itself on a
-// free display number and stops when done; DISPLAY names it meanwhile.
+// free display number and stops when done.
 class XvfbDisplay {
 public:
-    // The one our own windows show on. GTK connects to the first display it
-    // is given and keeps that connection for the process's life, so this
-    // X server lives as long and the cases share it.
+    // The one our own windows show on, which DISPLAY names from then on.
+    // GTK connects to the first display it is given and keeps that
+    // connection for the process's life, so this X server lives as long and
+    // the cases share it.
     static XvfbDisplay& forThisProcess();
 
     XvfbDisplay();

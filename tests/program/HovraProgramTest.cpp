@@ -1398,6 +1398,37 @@ TEST(HovraProgramTest, ThePlayersMenusAndTheGlobalSearchOpenWithTheirRows) {
     }
 }
 
+// Search typed while the server's answer to "can globalsearch" is still on
+// its way goes to the local search, whose results show. Once the answer has
+// come, the next menu change turns the search global by itself: the text
+// typed before is searched globally, and its global results show in place
+// of the local ones.
+TEST(HovraProgramTest, ATextTypedBeforeTheSearchTurnsGlobalShowsItsGlobalResultsAfter) {
+    ScopedDisplay none(nullptr);
+    FakeMusicServer fake;
+    fake.holdCommands({"can", "globalsearch"});
+    ASSERT_TRUE(startWithRecordedMenus(fake));
+    std::string data = dataDirectory();
+    std::string script = std::string(kToTheHomeMenu) +
+                         "tap \"Search\"\ntype \"Study\"\nwaitshown \"Study in A\"\ntree\n"
+                         "waitshown \"Search Study in:\"\ntree\nquit\n";
+    Program program(fake, {"--data", data, "--script", writeScript(data, script)});
+    ASSERT_TRUE(program.waitForTimes("Window (", 1)) << program.log();
+    // The answer goes out on the client's stream before the menu change.
+    ASSERT_TRUE(fake.releaseHeld(FakeMusicServer::Held::Oldest)) << program.log();
+    FakeMenus(fake).pushMenuStatus(FakePlayer::kitchen().id, Value::array({FakeMenus::podcastEntry()}), "add");
+    EXPECT_EQ(program.wait(), 0);
+    std::string log = program.readToEnd();
+    EXPECT_EQ(log.find("script line"), std::string::npos) << log;
+    auto trees = printedTrees(log);
+    ASSERT_EQ(trees.size(), 2u) << log;
+    EXPECT_NE(contentPaneTitle(trees[0]).find("Label \"Search\" ("), std::string::npos) << trees[0];
+    EXPECT_NE(contentPaneTitle(trees[1]).find("Label \"Search Study in:\" ("), std::string::npos) << trees[1];
+    EXPECT_NE(trees[1].find("\"My Music\""), std::string::npos) << trees[1];
+    EXPECT_EQ(trees[1].find("Study in A"), std::string::npos) << trees[1];
+    EXPECT_NE(trees[1].find("TextField \"Study\""), std::string::npos) << trees[1];
+}
+
 // `tab` opens a server entry of the home menu, or an own one, as a tab of
 // its own, whose rows a wait sees at once, and says so when there is no
 // such entry.
@@ -3045,6 +3076,21 @@ TEST(HovraProgramTest, ABareLaterStartBringsTheRunningWindowBack) {
     EXPECT_TRUE(program.waitForTimes("wake App", 2)) << program.log();
     EXPECT_EQ(screen.programWindow(), window);
     EXPECT_EQ(program.terminate(), 0);
+}
+
+// The children see a scenario's X server only while it runs: once it has
+// stopped, its number soon belongs to another test process's X server, and
+// a program of the next scenario would join that one (and end with it).
+TEST(HovraProgramTest, AScenariosXServerIsNamedToItsProgramsOnlyWhileItRuns) {
+    const char* before = getenv("DISPLAY");
+    const std::string outside = before ? before : "";
+    {
+        ProgramDisplay screen;
+        ASSERT_TRUE(screen.isReady());
+        EXPECT_STREQ(getenv("DISPLAY"), screen.xvfb.name().c_str());
+    }
+    const char* after = getenv("DISPLAY");
+    EXPECT_EQ(after ? after : "", outside);
 }
 
 // A music-folder track's information menu in its popover: "Show Artwork"

@@ -10,6 +10,7 @@
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/SearchBar.h"
 #include "Platform/UI/ViewControllerRegistry.h"
+#include "Classes/views/HVUINoTabBarController.h"
 #include "StandInSearchScreens.h"
 #include "tests/server/ServerTestSupport.h"
 #include "tests/support/FakeAccountService.h"
@@ -157,6 +158,34 @@ TEST_F(SearchBarRoutingTest, EachToggleStoresTheOtherModeAndTheBarFollowsWhatThe
     }
 }
 
+// A mode changed under a typed text hands the bar over to the other
+// search once, with the text: that search comes to the front where the one
+// it replaces showed, and stays behind while another screen shows.
+TEST_F(SearchBarRoutingTest, TheOtherModesSearchTakesTheTypedTextAndShowsWhereTheSearchShowed) {
+    HVServer::setCurrentServer(canServer.get());
+    storeMode(Value("local"));
+    delegate->setGlobalSearchButton();
+    delegate->searchBar()->setText("Кино");
+    HVUINoTabBarController& tabs = delegate->tabBarController();
+    auto elsewhere = std::make_shared<NavigationController>(std::make_shared<ViewController>());
+    for (bool searchShows : {true, false}) {
+        SCOPED_TRACE(searchShows ? "the search shows" : "another screen shows");
+        // Local, then global, then local again.
+        const std::shared_ptr<ViewController> turns[] = {delegate->globalSearchVC(), delegate->standardSearchVC()};
+        tabs.setSelectedViewController(searchShows ? delegate->standardSearchVC()->navigationController()->shared_from_this()
+                                                   : elsewhere);
+        for (const std::shared_ptr<ViewController>& taking : turns) {
+            standIn(taking)->heard.clear();
+            delegate->toggleGlobalSearchButton();
+            // A menu change keeps the mode: nothing is handed over again.
+            delegate->setGlobalSearchButton();
+            EXPECT_EQ(standIn(taking)->heard, std::vector<std::string>{"handed Кино"}) << standIn(taking)->madeAs;
+            EXPECT_EQ(tabs.shownViewController(), searchShows ? taking->navigationController() : elsewhere.get())
+                << standIn(taking)->madeAs;
+        }
+    }
+}
+
 // The real search screens behind the bar: what is typed reaches the
 // server as the local search's query or as its global search, as the mode
 // and the server say.
@@ -207,6 +236,36 @@ TEST_F(SearchScreensRoutingTest, TypingAndSearchReachTheLocalOrTheGlobalSearchAs
         bar.delegate().lock()->searchBarSearchButtonClicked(bar);
         EXPECT_TRUE(got(*c.fake, c.sent));
         EXPECT_FALSE(got(*c.fake, std::string(c.sent) == "search" ? "globalsearch" : "search", 2.0));
+    }
+}
+
+// A text typed before the mode changes is searched in the new mode, without
+// the search button: the local search's query, or the global search.
+TEST_F(SearchScreensRoutingTest, ATextTypedBeforeTheModeChangesIsSearchedInTheNewMode) {
+    struct Case {
+        const char* mode;
+        const char* typed;
+        const char* sent;
+        const char* carrying;
+    };
+    const Case cases[] = {
+        {"local", "Study", "globalsearch", "search:Study"},
+        {"global", "Peer", "search", "term:Peer"},
+    };
+    HVServer::setCurrentServer(canServer.get());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("typed in the ") + c.mode + " mode");
+        storeMode(Value(c.mode));
+        delegate->setGlobalSearchButton();
+        SearchBar& bar = *delegate->searchBar();
+        bar.setText("");
+        bar.setText(c.typed);
+        can.clearRecords();
+        delegate->toggleGlobalSearchButton();
+        EXPECT_TRUE(can.waitForCometdMessage([&](const FakeBayeuxMessage& message) {
+            Value words = message.message["data"]["request"].objectAtIndex(1);
+            return words.objectAtIndex(0).stringValue() == c.sent && words.containsObject(Value(c.carrying));
+        }));
     }
 }
 

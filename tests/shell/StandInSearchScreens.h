@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Platform/Foundation/Value.h"
+#include "Platform/UI/SearchBar.h"
 #include "Platform/UI/SearchBarDelegate.h"
 #include "Platform/UI/ViewController.h"
 #include "Platform/UI/ViewControllerRegistry.h"
@@ -23,6 +24,7 @@ public:
         heard.push_back("text " + text);
     }
     void searchBarSearchButtonClicked(SearchBar&) override { heard.push_back("search"); }
+    void searchBarHandedOver(SearchBar& bar) override { heard.push_back("handed " + bar.text()); }
 
     std::string madeAs;
     std::string title;
