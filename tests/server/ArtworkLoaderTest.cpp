@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -9,6 +11,7 @@
 #include "Classes/server/HVServer.h"
 #include "Classes/server/HVSqueezeNetwork.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/WorkerThreads.h"
 #include "Platform/Net/URLCredential.h"
 #include "Platform/Image/Image.h"
 #include "Platform/Storage/FileSystem.h"
@@ -396,6 +399,21 @@ TEST_F(ArtworkLoaderTest, LoadersWorkSideBySide) {
     for (const auto& delivery : answers.deliveries) EXPECT_TRUE(delivery.image);
     ASSERT_EQ(answers.failures.size(), 1u);
     EXPECT_EQ(answers.failures[0].loader, loaders.back().get());
+}
+
+// The program's end stops the loader thread for good (so the case runs in a
+// process of its own): what is posted to it afterwards is dropped, never
+// handed to the run loop that went with its thread.
+TEST(ArtworkLoaderEndTest, WhatIsPostedAfterTheEndIsDropped) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto postAfterTheEnd = [] {
+        if (!HVBrowseArtworkLoader::postToLoaderThread([] {})) std::exit(2);
+        WorkerThreads::shared().end(kPatience);
+        bool posted = HVBrowseArtworkLoader::postToLoaderThread([] {});
+        std::fprintf(stderr, posted ? "posted after the end\n" : "dropped after the end\n");
+        std::exit(posted ? 1 : 0);
+    };
+    EXPECT_EXIT(postAfterTheEnd(), testing::ExitedWithCode(0), "dropped after the end");
 }
 
 }  // namespace

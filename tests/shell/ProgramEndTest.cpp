@@ -1,11 +1,8 @@
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -21,6 +18,7 @@
 #include "tests/support/FakeLibrary.h"
 #include "tests/support/FakeMusicServer.h"
 #include "tests/support/FakeWebServices.h"
+#include "tests/support/HeldNameServer.h"
 
 namespace hv {
 namespace {
@@ -41,47 +39,18 @@ std::vector<std::string> threadsOfTheProcess() {
 // A name server that answers only once the program's end has begun, as a
 // slow one would while the program ends. It is itself a long-lived thread of
 // the program, which the end tells to stop; the look-ups it was asked wait
-// for that. Its state outlives it on the threads that wait: gone, it answers.
+// for that.
 class LateNameServer {
 public:
     LateNameServer() {
-        replaced_ = HostResolver::replaceNameLookup([gate = gate_](const std::string&, int port, ErrorPtr*) {
-            std::unique_lock lock(gate->mutex);
-            ++gate->asked;
-            gate->changed.notify_all();
-            gate->changed.wait(lock, [&] { return gate->answering; });
-            return std::vector<SocketAddress>{SocketAddress::ipv4(htonl(INADDR_LOOPBACK), port)};
-        });
         WorkerThreads::shared().startLongLived(
-            "name server",
-            [gate = gate_] {
-                std::unique_lock lock(gate->mutex);
-                gate->changed.wait(lock, [&] { return gate->answering; });
-            },
-            [gate = gate_] { gate->answer(); });
+            "name server", [gate = names_.gate()] { gate->waitForTheAnswer(); },
+            [gate = names_.gate()] { gate->answer(); });
     }
-    ~LateNameServer() { gate_->answer(); }
-    // Waits for a look-up to be asked.
-    bool asked() {
-        std::unique_lock lock(gate_->mutex);
-        return gate_->changed.wait_for(lock, std::chrono::duration<double>(kPatience),
-                                       [&] { return gate_->asked > 0; });
-    }
+    bool asked() { return names_.asked(); }
 
 private:
-    struct Gate {
-        void answer() {
-            std::lock_guard lock(mutex);
-            answering = true;
-            changed.notify_all();
-        }
-        std::mutex mutex;
-        std::condition_variable changed;
-        int asked = 0;
-        bool answering = false;
-    };
-    std::shared_ptr<Gate> gate_ = std::make_shared<Gate>();
-    Registration replaced_;
+    HeldNameServer names_;
 };
 
 // The program's end, as its main has it once the main loop has stopped.
