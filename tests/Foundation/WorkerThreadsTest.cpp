@@ -47,7 +47,7 @@ TEST(WorkerThreadsTest, TheEndStopsTheLongLivedAndWaitsForEveryWorker) {
     Gate loop, chainedStarted;
     auto held = std::make_shared<int>(0);
     std::atomic<bool> chainedReturned{false};
-    ASSERT_TRUE(group.startLongLived("loop", [&loop, held] { loop.pass(); }, [&loop] { loop.open(); }));
+    ASSERT_TRUE(group.start("loop", [&loop, held] { loop.pass(); }, [&loop] { loop.open(); }));
     ASSERT_TRUE(group.start("first", [&] {
         EXPECT_TRUE(group.start("chained", [&] {
             loop.pass();
