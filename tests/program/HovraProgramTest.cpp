@@ -1608,6 +1608,12 @@ public:
     SilentNameServer& operator=(const SilentNameServer&) = delete;
 
     std::string environment() const { return "HOVRA_NAME_SERVER_PORT=" + std::to_string(port_); }
+    // Drops the queries not read yet: an earlier program's tries.
+    void forgetQueries() {
+        unsigned char query[512];
+        while (recv(fd_, query, sizeof query, MSG_DONTWAIT) > 0) {
+        }
+    }
     // Reads the queries until one asks for the name; false after kPatience.
     bool waitForQuery(const std::string& name) {
         auto deadline = std::chrono::steady_clock::now() + kPatientWait;
@@ -1678,6 +1684,7 @@ TEST_P(HovraProgramHungLookUpTest, TheEndIsBoundedWhileTheNameServerNeverAnswers
     SilentNameServer names;
     for (int run = 0; run < 2; ++run) {
         std::filesystem::remove(data + "/Documents/HVCacheDict");
+        names.forgetQueries();
         Program program({"--data", data}, {}, {names.environment()});
         unsigned long window = screen ? screen->programWindow() : 0;
         ASSERT_TRUE(!screen || window != 0) << program.log();
