@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -14,6 +12,7 @@
 #include "Platform/Net/HostResolver.h"
 #include "tests/support/HeldNameServer.h"
 #include "tests/support/Patience.h"
+#include "tests/support/ProcessOfItsOwn.h"
 
 namespace hv {
 namespace {
@@ -74,9 +73,9 @@ TEST(HostResolverTest, ACancelLetsGoOfTheCompletionOnTheOwnersThread) {
     RunLoop::current().drain();
 }
 
-// The program's group ends once, for good: in a process of its own. A
-// look-up the name server answers after the end has begun hands nothing to
-// its loop, the main loop of a program whose end has begun.
+// A look-up the name server answers after the program's end has begun
+// hands nothing to its loop, the main loop of a program whose end has
+// begun (tests/support/ProcessOfItsOwn.h).
 TEST(HostResolverEndTest, ALookUpAnsweredAfterTheEndBeganAnswersNothing) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     auto answerAfterTheEnd = [] {
@@ -84,15 +83,14 @@ TEST(HostResolverEndTest, ALookUpAnsweredAfterTheEndBeganAnswersNothing) {
         bool answered = false;
         HostResolver lookup("localhost", 9000,
                             [&](const std::vector<SocketAddress>&, const ErrorPtr&) { answered = true; });
-        if (!names.asked()) std::exit(2);
+        if (!names.asked()) endTheProcess(false, "nothing was looked up");
         WorkerThreads::shared().end(0.0);
         names.answer();
         WorkerThreads::shared().waitForAll();
         RunLoop::current().drain();
-        std::fprintf(stderr, answered ? "the look-up answered after the end\n" : "nothing answered\n");
-        std::exit(answered ? 1 : 0);
+        endTheProcess(!answered, answered ? "the look-up answered after the end" : "nothing answered");
     };
-    EXPECT_EXIT(answerAfterTheEnd(), testing::ExitedWithCode(0), "nothing answered");
+    EXPECT_EXIT(answerAfterTheEnd(), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

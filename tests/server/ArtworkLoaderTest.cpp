@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -21,6 +19,7 @@
 #include "tests/support/FakeImages.h"
 #include "tests/support/FakeMusicServer.h"
 #include "tests/support/Patience.h"
+#include "tests/support/ProcessOfItsOwn.h"
 
 namespace hv {
 namespace {
@@ -401,19 +400,18 @@ TEST_F(ArtworkLoaderTest, LoadersWorkSideBySide) {
     EXPECT_EQ(answers.failures[0].loader, loaders.back().get());
 }
 
-// The program's end stops the loader thread for good (so the case runs in a
-// process of its own): what is posted to it afterwards is dropped, never
-// handed to the run loop that went with its thread.
+// The program's end stops the loader thread for good
+// (tests/support/ProcessOfItsOwn.h): what is posted to it afterwards is
+// dropped, never handed to the run loop that went with its thread.
 TEST(ArtworkLoaderEndTest, WhatIsPostedAfterTheEndIsDropped) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     auto postAfterTheEnd = [] {
-        if (!HVBrowseArtworkLoader::postToLoaderThread([] {})) std::exit(2);
+        if (!HVBrowseArtworkLoader::postToLoaderThread([] {})) endTheProcess(false, "the loader thread never ran");
         WorkerThreads::shared().end(kPatience);
         bool posted = HVBrowseArtworkLoader::postToLoaderThread([] {});
-        std::fprintf(stderr, posted ? "posted after the end\n" : "dropped after the end\n");
-        std::exit(posted ? 1 : 0);
+        endTheProcess(!posted, posted ? "posted after the end" : "dropped after the end");
     };
-    EXPECT_EXIT(postAfterTheEnd(), testing::ExitedWithCode(0), "dropped after the end");
+    EXPECT_EXIT(postAfterTheEnd(), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

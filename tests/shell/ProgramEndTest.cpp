@@ -26,6 +26,7 @@
 #include "tests/support/FakeMusicServer.h"
 #include "tests/support/FakeWebServices.h"
 #include "tests/support/HeldNameServer.h"
+#include "tests/support/ProcessOfItsOwn.h"
 
 namespace hv {
 namespace {
@@ -174,24 +175,29 @@ private:
 // remembered server's name, which its name server answers much later: the
 // end returns at its deadline all the same, leaving the thread, which runs
 // in the delegate, to the exit. What the look-up finds then goes nowhere:
-// the thread looks at nothing more, not even the machine's networks.
+// the thread looks at nothing more, not even the machine's networks. The
+// case ends the program's workers: in a process of its own
+// (tests/support/ProcessOfItsOwn.h).
 TEST_F(ProgramEndTest, AProbeCaughtInItsLookUpIsLeftToTheExitAndLooksAtNothingMore) {
-    HeldReachability names;
-    AppState::add(Value(HeldReachability::kServer), "server_URL");
-    auto delegate = std::make_shared<Hovra4iPadAppDelegate>();
-    SharedApplication::shared().setDelegate(delegate.get());
-    ASSERT_TRUE(delegate->didFinishLaunching());
-    ASSERT_TRUE(names.asked());
-
-    RunLoop::main().close();
-    LogCapture log;
-    EXPECT_FALSE(delegate->endRun(WorkerThreads::after(0.5)));
-    EXPECT_TRUE(log.contains("left to the exit: preferences")) << testing::PrintToString(log.lines());
-    int looks = names.networkLooks();
-    names.answer();
-    delegate->waitForThreads();
-    EXPECT_EQ(names.networkLooks(), looks) << "the thread left to the exit went on with what it found";
-    SharedApplication::shared().setDelegate(nullptr);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto endDuringTheLookUp = [] {
+        HeldReachability names;
+        AppState::add(Value(HeldReachability::kServer), "server_URL");
+        auto delegate = std::make_shared<Hovra4iPadAppDelegate>();
+        SharedApplication::shared().setDelegate(delegate.get());
+        if (!delegate->didFinishLaunching() || !names.asked()) endTheProcess(false, "the launch looked nothing up");
+        RunLoop::main().close();
+        LogCapture log(false);
+        if (delegate->endRun(WorkerThreads::after(0.5)) || !log.contains("left to the exit: preferences"))
+            endTheProcess(false, "the end waited for the look-up");
+        int looks = names.networkLooks();
+        names.answer();
+        delegate->waitForThreads();
+        bool lookedOn = names.networkLooks() != looks;
+        endTheProcess(!lookedOn, lookedOn ? "the thread left to the exit went on with what it found"
+                                          : "the thread left to the exit looked at nothing more");
+    };
+    EXPECT_EXIT(endDuringTheLookUp(), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
