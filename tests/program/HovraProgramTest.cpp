@@ -1653,8 +1653,25 @@ void PrintTo(const EndDuringALookUp& row, std::ostream* out) { *out << row.name;
 
 class HovraProgramHungLookUpTest : public testing::TestWithParam<EndDuringALookUp> {};
 
-// The whole end, from the quit to main's return.
+// The whole end, from the quit to main's return, takes at most 1.5 s. Seen
+// from outside, the process's exit comes on top: under AddressSanitizer its
+// leak check, half a second on an idle machine, seconds on a busy one (six
+// scenarios at once on two cores: up to 4.5 s in all), which is allowed for
+// here; an end that waits for the name server takes 10 s.
 constexpr std::chrono::milliseconds kEndBound{1500};
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HOVRA_LEAK_CHECK_AT_EXIT
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define HOVRA_LEAK_CHECK_AT_EXIT
+#endif
+#ifdef HOVRA_LEAK_CHECK_AT_EXIT
+constexpr std::chrono::milliseconds kLeakCheckAtExit{4500};
+#else
+constexpr std::chrono::milliseconds kLeakCheckAtExit{0};
+#endif
 
 double milliseconds(std::chrono::steady_clock::duration span) {
     return std::chrono::duration<double, std::milli>(span).count();
@@ -1703,7 +1720,7 @@ TEST_P(HovraProgramHungLookUpTest, TheEndIsBoundedWhileTheNameServerNeverAnswers
         }
         ASSERT_TRUE(program.endsWithin(kPatientWait)) << program.log();
         auto ended = std::chrono::steady_clock::now() - endAsked;
-        EXPECT_LE(ended, kEndBound) << milliseconds(ended) << " ms, run " << run << ":\n" << program.log();
+        EXPECT_LE(ended, kEndBound + kLeakCheckAtExit) << milliseconds(ended) << " ms, run " << run << ":\n" << program.log();
         if (windowGone) {
             EXPECT_LE(*windowGone, kEndBound) << "the window went after " << milliseconds(*windowGone) << " ms";
         }
