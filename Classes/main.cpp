@@ -352,8 +352,8 @@ double millisecondsSinceProcessStart(std::chrono::steady_clock::time_point mainS
 }
 
 // A thread of the delegate's own still running after the end (a look-up
-// its name server does not answer) runs in the delegate: it is never
-// destroyed.
+// its name server does not answer) runs in the delegate, which is then
+// never destroyed.
 void keepToTheExit(std::shared_ptr<hv::Hovra4iPadAppDelegate> delegate) {
     static auto* kept = new std::shared_ptr<hv::Hovra4iPadAppDelegate>;
     *kept = std::move(delegate);

@@ -16,11 +16,11 @@ namespace hv {
 // A group of threads started for work of their own: short workers (a host
 // look-up, a removal from the disk), and those the end tells to stop: a
 // long-lived one that runs until then (a loader's run loop), a sort that
-// the end cuts short. Each is counted
-// until its body has returned, and joined at the next start or the end, so
-// that whoever owns the group can see them all end: the program's end does
-// so with shared() before its statics go, so that no thread of its own runs
-// into an object being destroyed.
+// the end cuts short. Each is counted until its body has returned, and
+// joined at the next start or the end, so that whoever owns the group can
+// see them all end: the program's end does so with shared() before its
+// statics go, so that no thread of its own runs into an object being
+// destroyed.
 //
 // A body's captures are destroyed on its thread before it counts as ended.
 // Once the end has begun nothing starts any more, and what a worker still
