@@ -185,9 +185,10 @@ TEST_F(ListLoadingTest, TheProgramsEndCutsASortUnderWayShort) {
     auto endWhileSorting = [this] {
         fake.library().makeAlbums(50);
         auto list = HVBaseList::initWithCriterion<NewestFirstAlbumQuery>(Value(), SortAlbum, &owner, owner.action(), 10);
-        if (!loadUntil([] { return HVBaseList::sortsUnfinished() > 0; })) endTheProcess(false, "no sort began");
+        // Not a turn more: the sort's rows would rejoin the list in it.
+        if (!runUntil([] { return HVBaseList::sortsUnfinished() > 0; })) endTheProcess(false, "no sort began");
         WorkerThreads::shared().beginEnd();
-        if (!loadUntil(sortsEnded) || list->count() != 50) endTheProcess(false, "the page never came whole");
+        if (!runUntil(sortsEnded) || list->count() != 50) endTheProcess(false, "the page never came whole");
         ListSortContext context{list->ignoredarticles(), {"album"}, list->compareOptions()};
         bool sorted = std::is_sorted(list->theList().items().begin(), list->theList().items().end(),
                                      [&](const Value& a, const Value& b) { return compareListRows(a, b, context) < 0; });
