@@ -43,6 +43,7 @@
 #include "Platform/Foundation/DeferEvent.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/TimerEvent.h"
+#include "Platform/Foundation/WorkerThreads.h"
 #include "Platform/Net/URLCredentialStorage.h"
 #include "Platform/Storage/FileSystem.h"
 #include "Platform/UI/DesktopDisplay.h"
@@ -361,6 +362,14 @@ void startGivenServer(const std::string& url) {
     }
 }
 
+// A thread of the delegate's own still running after the end (a look-up
+// its name server does not answer) runs in the delegate, which is then
+// never destroyed.
+void keepToTheExit(std::shared_ptr<hv::Hovra4iPadAppDelegate> delegate) {
+    static auto* kept = new std::shared_ptr<hv::Hovra4iPadAppDelegate>;
+    *kept = std::move(delegate);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -486,11 +495,16 @@ int main(int argc, char** argv) {
         }
         settled.schedule(kSettleTime);
     });
-    jobControl.reset();
-    // No thread of the program outlives this: the statics go after main.
-    delegate->endRun();
-    driver.reset();
+    // The end is bounded from the moment the main loop stopped (a quit, the
+    // window's close, a signal), whatever a name server or a probe is doing;
+    // the window goes at once, before the stores and the waits.
+    hv::WorkerThreads::Deadline threadsEndBy = hv::WorkerThreads::after(hv::Hovra4iPadAppDelegate::kThreadsEndWithin);
     host.reset();
+    jobControl.reset();
+    // No thread of the program outlives this unless left to the exit: the
+    // statics go after main.
+    if (!delegate->endRun(threadsEndBy)) keepToTheExit(delegate);
+    driver.reset();
     console.reset();
     hv::SharedApplication::shared().setDelegate(nullptr);
     hv::HovraAppAppDelegate::setAppDelegate(nullptr);

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/WorkerThreads.h"
 #include "Platform/Net/HostResolver.h"
 #include "Platform/Net/RoutingTable.h"
 
@@ -77,10 +78,16 @@ std::vector<uint32_t> Reachability::lookUpHost(const std::string& host) {
         std::lock_guard<std::mutex> lock(providers().mutex);
         lookup = providers().lookup;
     }
-    if (lookup) return lookup(host);
     std::vector<uint32_t> addresses;
-    for (const auto& address : HostResolver::resolveNow(host, 0))
-        if (auto ipv4 = address.ipv4Address()) addresses.push_back(*ipv4);
+    if (lookup) {
+        addresses = lookup(host);
+    } else {
+        for (const auto& address : HostResolver::resolveNow(host, 0))
+            if (auto ipv4 = address.ipv4Address()) addresses.push_back(*ipv4);
+    }
+    // A thread whose look-up outlasted the program's end was left to the
+    // exit: what it found goes nowhere, and it looks at nothing more.
+    if (WorkerThreads::shared().ending()) return {};
     return addresses;
 }
 

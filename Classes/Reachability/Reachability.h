@@ -51,6 +51,7 @@ public:
     // The interface list (empty when it cannot be read): every other part
     // that walks the local networks asks here, so one source serves all.
     static std::vector<NetworkInterface> interfaces();
+    // None once the program's end has begun (WorkerThreads::shared()).
     static std::vector<uint32_t> lookUpHost(const std::string& host);
 
     // The host of remoteHostStatus(), else the dotted address.

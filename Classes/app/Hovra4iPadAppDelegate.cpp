@@ -320,14 +320,18 @@ void Hovra4iPadAppDelegate::stopThreads() { threads_.end(INFINITY); }
 
 void Hovra4iPadAppDelegate::waitForThreads() { threads_.waitForAll(); }
 
-void Hovra4iPadAppDelegate::endRun() {
+bool Hovra4iPadAppDelegate::endRun(WorkerThreads::Deadline deadline) {
+    // Told now, the threads end while the state is stored.
+    threads_.beginEnd();
+    WorkerThreads::shared().beginEnd();
     SharedApplication::shared().terminate();
     // The player's stream runs on threads of its own: it ends before the rest.
     SqueezeController::sharedSqueezeController().finishStreams();
     HVUDAP::sharedUDAP().suspendUDAP();
     storeAppData();
-    stopThreads();
-    WorkerThreads::shared().end(kWorkersEndWithin);
+    bool ownEnded = threads_.end(deadline).empty();
+    WorkerThreads::shared().end(deadline);
+    return ownEnded;
 }
 
 PasswordPrompt* Hovra4iPadAppDelegate::showPasswordQuest() {

@@ -92,14 +92,20 @@ public:
     // when the main loop no longer answers them.
     void stopThreads();
     // The end of the run, once the main loop has stopped for good (its
-    // functions are dropped, and a thread waiting for it is let go): the
-    // state is stored for the next run, and every thread the program started
-    // ends before its statics go: the local player's streams, the
-    // preferences and probe threads, and the program's workers and loader
-    // thread (WorkerThreads::shared()), a short worker waited for at most
-    // kWorkersEndWithin.
-    static constexpr TimeInterval kWorkersEndWithin = 1.0;
-    void endRun();
+    // functions are dropped, and a thread waiting for it is let go): every
+    // thread the program started is told at once to stop, or to start
+    // nothing more, the state is stored for the next run, and the threads
+    // end before the statics go: the local player's streams, then the
+    // preferences and probe threads and the program's workers and loader
+    // thread (WorkerThreads::shared()), waited for until the deadline. Those
+    // still running then are left to the exit, their results going nowhere.
+    // False when one of them is the delegate's own: it runs in the delegate,
+    // which must then outlive it, to the process's exit.
+    [[nodiscard]] bool endRun(WorkerThreads::Deadline deadline);
+    // How long the program's end waits for its threads, from the moment the
+    // main loop stops: with the stores before and the teardown after, the
+    // whole end stays within 1.5 s, whatever a name server is doing.
+    static constexpr TimeInterval kThreadsEndWithin = 0.5;
 
     // Opened links and the pasteboard (after a wake-up) lead to context menus.
     // A Facebook log-in coming back goes to the session; every other URL

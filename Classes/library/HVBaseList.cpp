@@ -467,8 +467,12 @@ void HVBaseList::sortList() {
         --unfinishedSorts;
         RunLoop::wakeAll();
     };
-    // The program is ending: the rows stay in the order they came.
-    if (!WorkerThreads::shared().start("list sort", std::move(sort))) --unfinishedSorts;
+    // The program's end cuts the sort short, its result going nowhere; once
+    // the end has begun the rows stay in the order they came.
+    auto cutShort = [job = std::weak_ptr<SortJob>(job)] {
+        if (std::shared_ptr<SortJob> held = job.lock()) held->cancelled = true;
+    };
+    if (!WorkerThreads::shared().start("list sort", std::move(sort), cutShort)) --unfinishedSorts;
 }
 
 int HVBaseList::sortsUnfinished() { return unfinishedSorts; }

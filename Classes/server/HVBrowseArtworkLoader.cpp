@@ -75,7 +75,7 @@ HVBrowseArtworkLoader::LoaderThread& HVBrowseArtworkLoader::loaderThread() {
         auto* made = new LoaderThread;
         auto started = std::make_shared<std::promise<void>>();
         std::future<void> ready = started->get_future();
-        bool running = WorkerThreads::shared().startLongLived(
+        bool running = WorkerThreads::shared().start(
             "artwork loader",
             [made, started] {
                 RunLoop& loop = RunLoop::current();

@@ -27,22 +27,20 @@ std::string joinedNames(const std::vector<std::string>& names) {
 
 WorkerThreads::~WorkerThreads() { end(INFINITY); }
 
+WorkerThreads::Deadline WorkerThreads::after(TimeInterval seconds) {
+    if (std::isinf(seconds)) return Deadline::max();
+    return std::chrono::steady_clock::now() +
+           std::chrono::duration_cast<Deadline::duration>(std::chrono::duration<double>(std::max(0.0, seconds)));
+}
+
 WorkerThreads& WorkerThreads::shared() {
     static auto* group = new WorkerThreads;
     return *group;
 }
 
-bool WorkerThreads::start(const std::string& name, std::function<void()> body) {
-    return launch(name, std::move(body), nullptr);
-}
-
-bool WorkerThreads::startLongLived(const std::string& name, std::function<void()> body, std::function<void()> stop) {
-    return launch(name, std::move(body), std::move(stop));
-}
-
 // The threads that have returned since the last start are joined here, so
 // that a long run keeps no stacks of workers long gone.
-bool WorkerThreads::launch(const std::string& name, std::function<void()> body, std::function<void()> stop) {
+bool WorkerThreads::start(const std::string& name, std::function<void()> body, std::function<void()> stop) {
     std::vector<std::thread> returned;
     bool started = false;
     {
@@ -114,7 +112,7 @@ void WorkerThreads::waitForAll() {
     join(std::move(threads));
 }
 
-std::vector<std::string> WorkerThreads::end(TimeInterval bound) {
+void WorkerThreads::beginEnd() {
     std::vector<std::function<void()>> stops;
     {
         std::lock_guard lock(mutex_);
@@ -123,14 +121,15 @@ std::vector<std::string> WorkerThreads::end(TimeInterval bound) {
             if (worker.stop && !worker.returned) stops.push_back(std::exchange(worker.stop, nullptr));
     }
     for (const auto& stop : stops) stop();
+}
+
+std::vector<std::string> WorkerThreads::end(Deadline deadline) {
+    beginEnd();
     std::unique_lock lock(mutex_);
     auto done = [this] { return allReturned(); };
-    if (std::isinf(bound)) {
+    if (deadline == Deadline::max()) {
         changed_.wait(lock, done);
     } else {
-        auto deadline = std::chrono::steady_clock::now() +
-                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                            std::chrono::duration<double>(std::max(0.0, bound)));
         changed_.wait_until(lock, deadline, done);
     }
     std::vector<std::thread> threads = takeReturned();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <list>
@@ -13,12 +14,13 @@
 namespace hv {
 
 // A group of threads started for work of their own: short workers (a host
-// look-up, a list's sort, a removal from the disk) and long-lived ones that
-// run until they are told to stop (a loader's run loop). Each is counted
-// until its body has returned, and joined at the next start or the end, so
-// that whoever owns the group can see them all end: the program's end does
-// so with shared() before its statics go, so that no thread of its own runs
-// into an object being destroyed.
+// look-up, a removal from the disk), and those the end tells to stop: a
+// long-lived one that runs until then (a loader's run loop), a sort that
+// the end cuts short. Each is counted until its body has returned, and
+// joined at the next start or the end, so that whoever owns the group can
+// see them all end: the program's end does so with shared() before its
+// statics go, so that no thread of its own runs into an object being
+// destroyed.
 //
 // A body's captures are destroyed on its thread before it counts as ended.
 // Once the end has begun nothing starts any more, and what a worker still
@@ -38,26 +40,31 @@ public:
     // end's bound may still look at it while the process exits.
     static WorkerThreads& shared();
 
+    using Deadline = std::chrono::steady_clock::time_point;
+    // Real seconds from now (INFINITY: Deadline::max()).
+    static Deadline after(TimeInterval seconds);
+
     // Runs body on a new thread named after the work (as the system shows
     // it, at most 15 bytes); false, and body dropped unrun, once the end has
-    // begun.
-    bool start(const std::string& name, std::function<void()> body);
-    // A long-lived thread: stop, called once from the thread that ends the
-    // group, makes body return soon.
-    bool startLongLived(const std::string& name, std::function<void()> body, std::function<void()> stop);
+    // begun. stop, when given, is called once from the thread that ends the
+    // group, while body runs, and makes it return soon.
+    bool start(const std::string& name, std::function<void()> body, std::function<void()> stop = nullptr);
 
     bool ending() const;
     // Waits, however long, until every thread started so far, and every one
     // they start meanwhile, has returned, and joins them.
     void waitForAll();
-    // Begins the end: nothing starts from now on, the long-lived threads are
-    // told to stop, and every thread is waited for, for at most bound real
-    // seconds; those that returned are joined. Returns the names of those
-    // still running then, which are left to the process's exit: a short
-    // worker caught in a call that cannot be interrupted (a name server that
-    // does not answer) touches nothing of the program once that call
-    // returns.
-    std::vector<std::string> end(TimeInterval bound);
+    // Begins the end, once: nothing starts from now on, and the threads
+    // started with a stop are told to stop.
+    void beginEnd();
+    // Begins the end and waits for every thread until the deadline (real
+    // time; Deadline::max() waits however long); those that returned are
+    // joined. Returns the names of those still running then, which are left
+    // to the process's exit: a worker caught in a call that cannot be
+    // interrupted (a name server that does not answer) touches nothing of
+    // the program once that call returns.
+    std::vector<std::string> end(Deadline deadline);
+    std::vector<std::string> end(TimeInterval bound) { return end(after(bound)); }
 
 private:
     struct Worker {
@@ -67,7 +74,6 @@ private:
         bool returned = false;
     };
 
-    bool launch(const std::string& name, std::function<void()> body, std::function<void()> stop);
     // Under the mutex.
     bool startWorker(const std::string& name, std::function<void()> body, std::function<void()> stop);
     // Under the mutex.

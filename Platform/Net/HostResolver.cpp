@@ -8,6 +8,7 @@
 
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/WorkerThreads.h"
+#include "Platform/Net/NameServerQuery.h"
 #include "Platform/Net/NetworkInterfaces.h"
 
 namespace hv {
@@ -54,6 +55,7 @@ std::vector<SocketAddress> HostResolver::resolveNow(const std::string& host, int
     // The loopback's own name never depends on the hosts file or a name
     // server, as name resolution for "localhost" should (RFC 6761).
     if (NetworkInterfaces::isLoopbackName(host)) return {SocketAddress::ipv4(htonl(INADDR_LOOPBACK), port)};
+    if (uint16_t nameServer = NameServerQuery::givenPort()) return NameServerQuery::ask(nameServer, host, port, error);
     if (!NetworkInterfaces::mayLookUp(host)) {
         HVLog("loopback only: not looking up %s", host.c_str());
         if (error) *error = SocketError::hostNotFound(host, "loopback only", EAI_NONAME);
@@ -111,7 +113,8 @@ HostResolver::HostResolver(const std::string& host, int port, Completion complet
             completion(addresses, error);
         });
     };
-    if (SocketAddress::fromNumericHost(host, port) || !NetworkInterfaces::mayLookUp(host)) {
+    bool asksANameServer = NetworkInterfaces::mayLookUp(host) || NameServerQuery::givenPort() != 0;
+    if (SocketAddress::fromNumericHost(host, port) || !asksANameServer) {
         // Answered without the resolver.
         ErrorPtr error;
         std::vector<SocketAddress> addresses = resolveNow(host, port, &error);

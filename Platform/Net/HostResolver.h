@@ -36,7 +36,9 @@ public:
     HostResolver& operator=(const HostResolver&) = delete;
 
     // The same lookup on the calling thread, which it blocks: for threads of
-    // their own, never for a run loop that has other work.
+    // their own, never for a run loop that has other work. A name goes to
+    // the system's resolver, or to the tests' name server where one is given
+    // (NameServerQuery), which loopback-only runs may ask too.
     static std::vector<SocketAddress> resolveNow(const std::string& host, int port, ErrorPtr* error = nullptr);
     // Another resolver for the lookups on the worker thread (a name server
     // that answers when the test says) until the token goes.

@@ -223,7 +223,11 @@ GtkWindowHost::~GtkWindowHost() {
     if (gtkWindow) g_signal_handlers_disconnect_by_data(gtkWindow, this);
     g_signal_handlers_disconnect_by_data(gtk_settings_get_default(), this);
     windowGone();
-    if (gtkWindow) gtk_widget_destroy(gtkWindow);
+    if (!gtkWindow) return;
+    GdkDisplay* display = gtk_widget_get_display(gtkWindow);
+    gtk_widget_destroy(gtkWindow);
+    // The desktop takes it down now, not at a turn of the loop that may not come.
+    gdk_display_flush(display);
 }
 
 unsigned long GtkWindowHost::xWindowId() const {

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DesktopMailHandler.h"
@@ -291,6 +293,22 @@ TEST_F(WindowHostTest, TheCloseIsTheOwnersAndAWindowGoneEarlyIsTouchedNoMore) {
     host.reset();
     EXPECT_EQ(complaints.count(), 0);
     EXPECT_EQ(closes, 1);
+}
+
+// At the program's end no loop turns again: the host, destroyed, takes its
+// window off the screen there and then, not with the process.
+TEST_F(WindowHostTest, AHostDestroyedWhenNoLoopTurnsTakesItsWindowOffTheScreenAtOnce) {
+    host = GtkWindowHost::create(*window);
+    ASSERT_TRUE(host);
+    ASSERT_TRUE(settle());
+    XConnection x(xvfb.name());
+    unsigned long shown = host->xWindowId();
+    ASSERT_NE(x.pixelAt(shown, 0, 0), -1);
+    host.reset();
+    auto patience = std::chrono::steady_clock::now() + std::chrono::duration<double>(kPatience);
+    while (x.pixelAt(shown, 0, 0) != -1 && std::chrono::steady_clock::now() < patience)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(x.pixelAt(shown, 0, 0), -1) << "the window stayed on the screen";
 }
 
 TEST_F(WindowHostTest, NoWindowOpensHeadlessOrWithoutADisplay) {

@@ -3,7 +3,9 @@
 #include "Classes/library/HVBaseList.h"
 #include "Classes/server/HVCometdLoader.h"
 #include "Classes/appstate/AppState.h"
+#include "Platform/Foundation/WorkerThreads.h"
 #include "LibraryTestSupport.h"
+#include "tests/support/ProcessOfItsOwn.h"
 
 namespace hv {
 namespace {
@@ -171,6 +173,28 @@ TEST_F(ListLoadingTest, SectionsFollowRowsThatMoveAsPagesAreSortedIn) {
                                                             list->theList().deepCopy());
     EXPECT_EQ(sectionsOf(*list), sectionsOf(*atOnce));
     EXPECT_GT(list->indexes().size(), 20u);
+}
+
+// The program's end cuts a sort under way short, its rows going nowhere.
+// The end begins as the one page's sort starts, before the main loop takes
+// its rows: the page stays as the server sent it, the newest first. The case
+// ends the program's workers: in a process of its own
+// (tests/support/ProcessOfItsOwn.h).
+TEST_F(ListLoadingTest, TheProgramsEndCutsASortUnderWayShort) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto endWhileSorting = [this] {
+        fake.library().makeAlbums(50);
+        auto list = HVBaseList::initWithCriterion<NewestFirstAlbumQuery>(Value(), SortAlbum, &owner, owner.action(), 10);
+        // Not a turn more: the sort's rows would rejoin the list in it.
+        if (!runUntil([] { return HVBaseList::sortsUnfinished() > 0; })) endTheProcess(false, "no sort began");
+        WorkerThreads::shared().beginEnd();
+        if (!runUntil(sortsEnded) || list->count() != 50) endTheProcess(false, "the page never came whole");
+        ListSortContext context{list->ignoredarticles(), {"album"}, list->compareOptions()};
+        bool sorted = std::is_sorted(list->theList().items().begin(), list->theList().items().end(),
+                                     [&](const Value& a, const Value& b) { return compareListRows(a, b, context) < 0; });
+        endTheProcess(!sorted, sorted ? "the sort went on past the end" : "the rows stay as they came");
+    };
+    EXPECT_EXIT(endWhileSorting(), testing::ExitedWithCode(0), "");
 }
 
 // Rows with the server's index texts are in the server's order already: the

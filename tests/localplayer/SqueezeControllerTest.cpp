@@ -502,6 +502,21 @@ TEST_F(SqueezeControllerTest, DisconnectDoesNotWaitForTheStreamsEnd) {
     EXPECT_EQ(log.count("Waiting for init"), 0u);
 }
 
+// A track played out leaves its streamer idle, its thread returned. The
+// program's end, which no turn of the main loop follows, lets go of it
+// there and then, joining that thread: nothing of it is left for the
+// statics' teardown.
+TEST_F(SqueezeControllerTest, TheEndLetsGoOfTheStreamerOfATrackPlayedOut) {
+    startStream(replyWith(rampOf(30 * kBlock)), '1');
+    ASSERT_TRUE(waitForEvent("STMd"));
+    tick();
+    ASSERT_EQ(events().back(), "STMu");
+    ASSERT_TRUE(controller.streamer()->isIdle());
+    ASSERT_EQ(AudioStreamer::interruptionTarget(), controller.streamer());
+    controller.finishStreams();
+    EXPECT_EQ(AudioStreamer::interruptionTarget(), nullptr) << "the streamer outlived the end";
+}
+
 struct EndPause {
     const char* name;
     size_t blocks;                     // the track

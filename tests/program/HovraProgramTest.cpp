@@ -1666,6 +1666,152 @@ INSTANTIATE_TEST_SUITE_P(Ends, HovraProgramEndTest,
                                          EndOfARun{"BySigint", SIGINT}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A name server on the loopback that never answers, as on a network whose
+// name service is down: the program's look-ups (HOVRA_NAME_SERVER_PORT)
+// wait out their time-outs. It tells the names it was asked for.
+class SilentNameServer {
+public:
+    SilentNameServer() : fd_(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+    }
+    ~SilentNameServer() { close(fd_); }
+    SilentNameServer(const SilentNameServer&) = delete;
+    SilentNameServer& operator=(const SilentNameServer&) = delete;
+
+    std::string environment() const { return "HOVRA_NAME_SERVER_PORT=" + std::to_string(port_); }
+    // Drops the queries not read yet: an earlier program's tries.
+    void forgetQueries() {
+        unsigned char query[512];
+        while (recv(fd_, query, sizeof query, MSG_DONTWAIT) > 0) {
+        }
+    }
+    // Reads the queries until one asks for the name; false after kPatience.
+    bool waitForQuery(const std::string& name) {
+        auto deadline = std::chrono::steady_clock::now() + kPatientWait;
+        for (;;) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            pollfd readable{fd_, POLLIN, 0};
+            if (left.count() <= 0 || poll(&readable, 1, int(left.count())) <= 0) return false;
+            unsigned char query[512];
+            ssize_t got = recv(fd_, query, sizeof query, 0);
+            if (got > 0 && nameAsked(query, size_t(got)) == name) return true;
+        }
+    }
+
+private:
+    // The question's name, its labels after the 12-byte header.
+    static std::string nameAsked(const unsigned char* query, size_t size) {
+        std::string name;
+        for (size_t at = 12; at < size && query[at] != 0; at += query[at] + 1u) {
+            if (at + 1 + query[at] > size) return "";
+            if (!name.empty()) name += '.';
+            name.append(reinterpret_cast<const char*>(query + at + 1), query[at]);
+        }
+        return name;
+    }
+
+    int fd_;
+    uint16_t port_ = 0;
+};
+
+// How a program's end comes while its name server holds a look-up.
+struct EndDuringALookUp {
+    const char* name;
+    bool inAWindow;  // closed by the window manager's close; else SIGTERM
+};
+
+void PrintTo(const EndDuringALookUp& row, std::ostream* out) { *out << row.name; }
+
+class HovraProgramHungLookUpTest : public testing::TestWithParam<EndDuringALookUp> {};
+
+// The whole end, from the quit to main's return, takes at most 1.5 s. Seen
+// from outside, the process's exit comes on top: under AddressSanitizer its
+// leak check, half a second on an idle machine, seconds on a busy one (six
+// scenarios at once on two cores: up to 4.5 s in all), which is allowed for
+// here; an end that waits for the name server takes 10 s.
+constexpr std::chrono::milliseconds kEndBound{1500};
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HOVRA_LEAK_CHECK_AT_EXIT
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define HOVRA_LEAK_CHECK_AT_EXIT
+#endif
+#ifdef HOVRA_LEAK_CHECK_AT_EXIT
+constexpr std::chrono::milliseconds kLeakCheckAtExit{4500};
+#else
+constexpr std::chrono::milliseconds kLeakCheckAtExit{0};
+#endif
+
+double milliseconds(std::chrono::steady_clock::duration span) {
+    return std::chrono::duration<double, std::milli>(span).count();
+}
+
+// The remembered server is given by a name, and the name server never
+// answers: the end comes while the start looks the server up. It takes no
+// longer than the end's bound all the same (the look-up's thread named in
+// the log and left to the exit), and a window goes at once; the state is
+// stored, and the next start on the same data looks the remembered server
+// up again and ends so too.
+TEST_P(HovraProgramHungLookUpTest, TheEndIsBoundedWhileTheNameServerNeverAnswersAndTheNextStartWorks) {
+    std::optional<ProgramDisplay> screen;
+    std::optional<ScopedDisplay> none;
+    if (GetParam().inAWindow) {
+        screen.emplace();
+        ASSERT_TRUE(screen->isReady());
+    } else {
+        none.emplace(nullptr);
+    }
+    const std::string remembered = "held.hovra.test";
+    std::string data = dataDirectory();
+    FileSystem::setHomeDirectory(data);
+    UserDefaults::standard().reload();
+    UserDefaults::standard().setObject(Value("http://" + remembered + ":9000"), "server_URL");
+    ASSERT_TRUE(UserDefaults::standard().synchronize());
+    SilentNameServer names;
+    for (int run = 0; run < 2; ++run) {
+        std::filesystem::remove(data + "/Documents/HVCacheDict");
+        names.forgetQueries();
+        Program program({"--data", data}, {}, {names.environment()});
+        unsigned long window = screen ? screen->programWindow() : 0;
+        ASSERT_TRUE(!screen || window != 0) << program.log();
+        ASSERT_TRUE(names.waitForQuery(remembered)) << "run " << run << ":\n" << program.log();
+
+        auto endAsked = std::chrono::steady_clock::now();
+        std::optional<std::chrono::steady_clock::duration> windowGone;
+        if (screen) {
+            screen->x.closeWindow(window);
+            screen->x.sync();
+            // Gone from the screen: the next run looks for a window of its own.
+            ASSERT_TRUE(waitUntil([&] { return screen->x.pixelAt(window, 0, 0) == -1; }));
+            windowGone = std::chrono::steady_clock::now() - endAsked;
+        } else {
+            program.signal(SIGTERM);
+        }
+        ASSERT_TRUE(program.endsWithin(kPatientWait)) << program.log();
+        auto ended = std::chrono::steady_clock::now() - endAsked;
+        EXPECT_LE(ended, kEndBound + kLeakCheckAtExit) << milliseconds(ended) << " ms, run " << run << ":\n" << program.log();
+        if (windowGone) {
+            EXPECT_LE(*windowGone, kEndBound) << "the window went after " << milliseconds(*windowGone) << " ms";
+        }
+        EXPECT_EQ(program.exitStatus(), 0) << program.log();
+        EXPECT_NE(program.log().find("left to the exit: preferences"), std::string::npos) << program.log();
+        EXPECT_TRUE(std::filesystem::exists(data + "/Documents/HVCacheDict")) << "the state was stored";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, HovraProgramHungLookUpTest,
+                         testing::Values(EndDuringALookUp{"BySigterm", false},
+                                         EndDuringALookUp{"ByTheWindowsClose", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The window against a server: a click through the X server on the splash's
 // "Thank You!" closes it; the main tutorial that follows goes with a click
 // on its Skip Help, and what the X server shows then is the tab container,

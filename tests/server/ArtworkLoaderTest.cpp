@@ -9,6 +9,7 @@
 #include "Classes/server/HVServer.h"
 #include "Classes/server/HVSqueezeNetwork.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/WorkerThreads.h"
 #include "Platform/Net/URLCredential.h"
 #include "Platform/Image/Image.h"
 #include "Platform/Storage/FileSystem.h"
@@ -18,6 +19,7 @@
 #include "tests/support/FakeImages.h"
 #include "tests/support/FakeMusicServer.h"
 #include "tests/support/Patience.h"
+#include "tests/support/ProcessOfItsOwn.h"
 
 namespace hv {
 namespace {
@@ -396,6 +398,20 @@ TEST_F(ArtworkLoaderTest, LoadersWorkSideBySide) {
     for (const auto& delivery : answers.deliveries) EXPECT_TRUE(delivery.image);
     ASSERT_EQ(answers.failures.size(), 1u);
     EXPECT_EQ(answers.failures[0].loader, loaders.back().get());
+}
+
+// The program's end stops the loader thread for good
+// (tests/support/ProcessOfItsOwn.h): what is posted to it afterwards is
+// dropped, never handed to the run loop that went with its thread.
+TEST(ArtworkLoaderEndTest, WhatIsPostedAfterTheEndIsDropped) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto postAfterTheEnd = [] {
+        if (!HVBrowseArtworkLoader::postToLoaderThread([] {})) endTheProcess(false, "the loader thread never ran");
+        WorkerThreads::shared().end(kPatience);
+        bool posted = HVBrowseArtworkLoader::postToLoaderThread([] {});
+        endTheProcess(!posted, posted ? "posted after the end" : "dropped after the end");
+    };
+    EXPECT_EXIT(postAfterTheEnd(), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

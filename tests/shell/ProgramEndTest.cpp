@@ -2,6 +2,7 @@
 #include <netinet/in.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -9,11 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "Classes/Reachability/Reachability.h"
 #include "Classes/app/Hovra4iPadAppDelegate.h"
+#include "Classes/appstate/AppState.h"
 #include "Classes/library/HVBaseList.h"
 #include "Classes/library/HVTrackList.h"
 #include "Classes/server/HVBrowseArtworkLoader.h"
 #include "Classes/server/HVNotificationStream.h"
+#include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/WorkerThreads.h"
 #include "Platform/Net/HostResolver.h"
 #include "Platform/UI/SharedApplication.h"
@@ -21,6 +25,8 @@
 #include "tests/support/FakeLibrary.h"
 #include "tests/support/FakeMusicServer.h"
 #include "tests/support/FakeWebServices.h"
+#include "tests/support/HeldNameServer.h"
+#include "tests/support/ProcessOfItsOwn.h"
 
 namespace hv {
 namespace {
@@ -39,49 +45,20 @@ std::vector<std::string> threadsOfTheProcess() {
 }
 
 // A name server that answers only once the program's end has begun, as a
-// slow one would while the program ends. It is itself a long-lived thread of
-// the program, which the end tells to stop; the look-ups it was asked wait
-// for that. Its state outlives it on the threads that wait: gone, it answers.
+// slow one would while the program ends. It is itself a thread of the
+// program, which the end tells to stop; the look-ups it was asked wait for
+// that.
 class LateNameServer {
 public:
     LateNameServer() {
-        replaced_ = HostResolver::replaceNameLookup([gate = gate_](const std::string&, int port, ErrorPtr*) {
-            std::unique_lock lock(gate->mutex);
-            ++gate->asked;
-            gate->changed.notify_all();
-            gate->changed.wait(lock, [&] { return gate->answering; });
-            return std::vector<SocketAddress>{SocketAddress::ipv4(htonl(INADDR_LOOPBACK), port)};
-        });
-        WorkerThreads::shared().startLongLived(
-            "name server",
-            [gate = gate_] {
-                std::unique_lock lock(gate->mutex);
-                gate->changed.wait(lock, [&] { return gate->answering; });
-            },
-            [gate = gate_] { gate->answer(); });
+        WorkerThreads::shared().start(
+            "name server", [gate = names_.gate()] { gate->waitForTheAnswer(); },
+            [gate = names_.gate()] { gate->answer(); });
     }
-    ~LateNameServer() { gate_->answer(); }
-    // Waits for a look-up to be asked.
-    bool asked() {
-        std::unique_lock lock(gate_->mutex);
-        return gate_->changed.wait_for(lock, std::chrono::duration<double>(kPatience),
-                                       [&] { return gate_->asked > 0; });
-    }
+    bool asked() { return names_.asked(); }
 
 private:
-    struct Gate {
-        void answer() {
-            std::lock_guard lock(mutex);
-            answering = true;
-            changed.notify_all();
-        }
-        std::mutex mutex;
-        std::condition_variable changed;
-        int asked = 0;
-        bool answering = false;
-    };
-    std::shared_ptr<Gate> gate_ = std::make_shared<Gate>();
-    Registration replaced_;
+    HeldNameServer names_;
 };
 
 // The program's end, as its main has it once the main loop has stopped.
@@ -137,10 +114,90 @@ TEST_F(ProgramEndTest, NoThreadOfTheProgramOutlivesItsEnd) {
         EXPECT_NE(std::find(atWork.begin(), atWork.end(), name), atWork.end()) << name;
 
     RunLoop::main().close();
-    delegate->endRun();
+    EXPECT_TRUE(delegate->endRun(WorkerThreads::after(kPatience)));
     EXPECT_EQ(threadsOfTheProcess(), testsOwn);
     EXPECT_FALSE(WorkerThreads::shared().start("too late", [] { ADD_FAILURE() << "started after the end"; }));
     SharedApplication::shared().setDelegate(nullptr);
+}
+
+// The remembered server's name as the probes' name server answers it: only
+// when the test says, or once the patience has run out; it counts the looks
+// at the machine's networks that follow an answer.
+class HeldReachability {
+public:
+    static constexpr const char* kHost = "held.hovra.test";
+    static constexpr const char* kServer = "http://held.hovra.test:9000";
+
+    HeldReachability() {
+        Reachability::setHostLookup([state = state_](const std::string& host) {
+            if (host != kHost) return std::vector<uint32_t>{};
+            std::unique_lock lock(state->mutex);
+            state->asked = true;
+            state->changed.notify_all();
+            state->changed.wait_for(lock, std::chrono::duration<double>(kPatience), [&] { return state->answered; });
+            // An address on no network of the machine's: whether it is reached
+            // is the networks' to say.
+            return std::vector<uint32_t>{htonl(0xC0000201)};
+        });
+        Reachability::setInterfaceSource([state = state_] {
+            ++state->networkLooks;
+            return std::optional<std::vector<NetworkInterface>>(std::vector<NetworkInterface>{});
+        });
+    }
+    ~HeldReachability() {
+        answer();
+        Reachability::setHostLookup(nullptr);
+        Reachability::setInterfaceSource(nullptr);
+    }
+    bool asked() {
+        std::unique_lock lock(state_->mutex);
+        return state_->changed.wait_for(lock, std::chrono::duration<double>(kPatience), [&] { return state_->asked; });
+    }
+    void answer() {
+        std::lock_guard lock(state_->mutex);
+        state_->answered = true;
+        state_->changed.notify_all();
+    }
+    int networkLooks() const { return state_->networkLooks; }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool asked = false;
+        bool answered = false;
+        std::atomic<int> networkLooks{0};
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+// The end comes while the launch's preferences thread waits for the
+// remembered server's name, which its name server answers much later: the
+// end returns at its deadline all the same, leaving the thread, which runs
+// in the delegate, to the exit. What the look-up finds then goes nowhere:
+// the thread looks at nothing more, not even the machine's networks. The
+// case ends the program's workers: in a process of its own
+// (tests/support/ProcessOfItsOwn.h).
+TEST_F(ProgramEndTest, AProbeCaughtInItsLookUpIsLeftToTheExitAndLooksAtNothingMore) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto endDuringTheLookUp = [] {
+        HeldReachability names;
+        AppState::add(Value(HeldReachability::kServer), "server_URL");
+        auto delegate = std::make_shared<Hovra4iPadAppDelegate>();
+        SharedApplication::shared().setDelegate(delegate.get());
+        if (!delegate->didFinishLaunching() || !names.asked()) endTheProcess(false, "the launch looked nothing up");
+        RunLoop::main().close();
+        LogCapture log(false);
+        if (delegate->endRun(WorkerThreads::after(0.5)) || !log.contains("left to the exit: preferences"))
+            endTheProcess(false, "the end waited for the look-up");
+        int looks = names.networkLooks();
+        names.answer();
+        delegate->waitForThreads();
+        bool lookedOn = names.networkLooks() != looks;
+        endTheProcess(!lookedOn, lookedOn ? "the thread left to the exit went on with what it found"
+                                          : "the thread left to the exit looked at nothing more");
+    };
+    EXPECT_EXIT(endDuringTheLookUp(), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
