@@ -12,6 +12,7 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Net/CredentialVerdicts.h"
 #include "Platform/Net/URLConnection.h"
 #include "Platform/Net/URLCredentialStorage.h"
 #include "Platform/Net/URLError.h"
@@ -75,7 +76,11 @@ public:
 
 class URLConnectionTest : public testing::Test {
 protected:
-    void SetUp() override { Clock::install(clock); }
+    // Each test a new run, which has heard no server's verdict on a credential.
+    void SetUp() override {
+        Clock::install(clock);
+        CredentialVerdicts::shared().resetForTesting();
+    }
     void TearDown() override {
         loop.discardPending();
         Clock::install(nullptr);
@@ -279,18 +284,27 @@ TEST_F(URLConnectionTest, DefaultHandlingUsesAStoredCredentialOnceElseThe401IsTh
     EXPECT_EQ(without->events, (std::vector<std::string>{"challenge", "response 401", "data", "finish"}));
     EXPECT_EQ(without->data, "denied");
 
+    // A stored credential the server refuses is tried once, then the 401
+    // stands; later in the run it is not tried at all.
+    URLCredentialStorage::shared().setDefaultCredential(
+        URLCredential("user", "stale", URLCredential::Persistence::ForSession), space);
+    auto refused = run();
+    EXPECT_EQ(refused->events, (std::vector<std::string>{"challenge", "challenge", "response 401", "data", "finish"}));
+    auto refusedBefore = run();
+    EXPECT_EQ(refusedBefore->events, without->events);
+    EXPECT_EQ(server.requestCount(), 1u + 2u + 1u);
+
     URLCredentialStorage::shared().setDefaultCredential(
         URLCredential("user", "secret", URLCredential::Persistence::ForSession), space);
     auto stored = run();
     EXPECT_EQ(stored->challenges[0]->proposedCredential()->password(), "secret");
     EXPECT_EQ(stored->data, "welcome");
 
-    // A stored credential the server refuses is tried once, then the 401 stands.
-    URLCredentialStorage::shared().setDefaultCredential(
-        URLCredential("user", "stale", URLCredential::Persistence::ForSession), space);
-    auto refused = run();
-    EXPECT_EQ(refused->events, (std::vector<std::string>{"challenge", "challenge", "response 401", "data", "finish"}));
-    EXPECT_EQ(server.requestCount(), 1u + 2u + 2u);
+    // Accepted, it goes with the next request to the server at once.
+    auto accepted = run();
+    EXPECT_EQ(accepted->events, (std::vector<std::string>{"response 200", "data", "finish"}));
+    EXPECT_EQ(server.requests().back().header("Authorization"), kGoodAuthorization);
+    EXPECT_EQ(server.requestCount(), 1u + 2u + 1u + 2u + 1u);
     URLCredentialStorage::shared().removeAllCredentials(space);
 }
 

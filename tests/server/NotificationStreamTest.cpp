@@ -123,6 +123,34 @@ protected:
 
     std::string channel(const std::string& name) const { return "/" + server_->clientId() + name; }
 
+    // The "Authorization" of each request on the path ("": every path) while
+    // the fake wanted credentials, in arrival order.
+    std::vector<std::string> authorizationsTo(const std::string& path) const {
+        std::vector<std::string> sent;
+        for (const FakeAuthentication& request : fake_.authentications())
+            if (path.empty() || request.path == path) sent.push_back(request.authorization);
+        return sent;
+    }
+
+    // A JSON-RPC request of the server, run to its end.
+    void versionQuery() {
+        auto request = HVJSONRPCRequest::create(server_.get(), nullptr, Value::array({"version", "?"}), true);
+        request->call();
+        ASSERT_TRUE(fake_.waitFor([&] { return !request->busy(); }));
+    }
+
+    // Three more attempts of a stream the server keeps asking for
+    // credentials, each with its look-up and version query.
+    void reconnectThreeTimes() {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            size_t before = handshakes().size();
+            clock_->advance(HVNotificationStream::retryInterval());
+            ASSERT_TRUE(fake_.waitFor([&] { return handshakes().size() > before; })) << attempt;
+            ASSERT_TRUE(waitForState(HVNotificationStream::StateWaitingToReconnect)) << attempt;
+            ASSERT_TRUE(runUntilQuiet()) << attempt;
+        }
+    }
+
     static Value message(const std::string& channel, const Value& id, const Value& data) {
         Value message = Value::dictionary({{"channel", channel}});
         if (id) message.setObject(id, "id");
@@ -504,6 +532,8 @@ TEST_F(NotificationStreamTest, AnswersBasicAuthenticationWithAStoredCredential) 
     EXPECT_EQ(all.back().header("Authorization"), "Basic dXNlcjpzZWNyZXQ=");
 }
 
+// Accepted on the stream, the credential goes with the requests that follow
+// from the start: one exchange each, no 401.
 TEST_F(NotificationStreamTest, AnswersBasicAuthenticationWithTheServersCredential) {
     fake_.requireBasicAuth("user", "secret", "SqueezeCenter");
     makeServer();
@@ -511,6 +541,24 @@ TEST_F(NotificationStreamTest, AnswersBasicAuthenticationWithTheServersCredentia
     ASSERT_TRUE(waitForState(HVNotificationStream::StateSubscribed));
     EXPECT_EQ(stream_->realm(), "SqueezeCenter");
     EXPECT_EQ(handshakes().back().header("Authorization"), "Basic dXNlcjpzZWNyZXQ=");
+
+    ASSERT_TRUE(runUntilQuiet());
+    fake_.clearRecords();
+    versionQuery();
+    EXPECT_EQ(authorizationsTo("/jsonrpc.js"), std::vector<std::string>{"Basic dXNlcjpzZWNyZXQ="});
+}
+
+// Protection turned on while the program runs: once a request has logged
+// in, the stream's next connection carries the credential from the start.
+TEST_F(NotificationStreamTest, AReconnectionCarriesTheCredentialTheRequestsLoggedInWith) {
+    connect();
+    fake_.requireBasicAuth("user", "secret");
+    server_->setURLCredential(URLCredential("user", "secret", URLCredential::Persistence::ForSession));
+    versionQuery();
+    fake_.clearRecords();
+    ASSERT_TRUE(fake_.dropStreamingConnection());
+    ASSERT_TRUE(reconnectWithin(10));
+    EXPECT_EQ(authorizationsTo("/cometd"), std::vector<std::string>(2, "Basic dXNlcjpzZWNyZXQ="));
 }
 
 // Without a credential the request layer is asked to bring up the prompt,
@@ -551,6 +599,45 @@ TEST_F(NotificationStreamTest, DoesNotRepeatRefusedCredentialsAtOnce) {
     EXPECT_EQ(handshakes().size(), 2u);
 }
 
+// The server's password changes while the stream is logged in: the
+// reconnection's handshake carries the old credential once, and nothing
+// sends it again, neither the stream's later attempts nor the version
+// queries that bring up the prompt meanwhile.
+TEST_F(NotificationStreamTest, NeverSendsACredentialAgainOnceTheServerRefusedIt) {
+    const URLCredential old("user", "secret", URLCredential::Persistence::ForSession);
+    fake_.requireBasicAuth("user", "secret");
+    makeServer();
+    server_->setURLCredential(old);
+    ASSERT_TRUE(waitForState(HVNotificationStream::StateSubscribed));
+    ASSERT_TRUE(runUntilQuiet());
+    fake_.requireBasicAuth("user", "changed");
+    fake_.clearRecords();
+    ASSERT_TRUE(fake_.dropStreamingConnection());
+    reconnectThreeTimes();
+    std::vector<std::string> sent = authorizationsTo("");
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.front(), old.basicAuthorization());
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), old.basicAuthorization()), 1) << testing::PrintToString(sent);
+    EXPECT_GE(authorizationsTo("/jsonrpc.js").size(), 3u);
+}
+
+// A credential a request had refused (typed at the prompt, say, which hands
+// it to the stream too) is not sent by the stream.
+TEST_F(NotificationStreamTest, DoesNotSendACredentialARequestHadRefused) {
+    fake_.requireBasicAuth("user", "secret");
+    makeServer();
+    ASSERT_TRUE(fake_.waitFor([&] { return stream_->isWaitingForCredentials(); }));
+    ASSERT_TRUE(runUntilQuiet());
+    URLCredential typed("user", "wrong", URLCredential::Persistence::ForSession);
+    stream_->setCredentials(typed);
+    server_->setURLCredential(typed);
+    versionQuery();
+    ASSERT_EQ(authorizationsTo("/jsonrpc.js").back(), typed.basicAuthorization());
+
+    fake_.clearRecords();
+    reconnectThreeTimes();
+    for (const std::string& sent : authorizationsTo("")) EXPECT_EQ(sent, "");
+}
 TEST_F(NotificationStreamTest, StaysDisconnectedUntilOpenedAgain) {
     connect();
     size_t before = handshakes().size();
