@@ -37,10 +37,7 @@ CredentialVerdicts& CredentialVerdicts::shared() {
 
 void CredentialVerdicts::accepted(const URLProtectionSpace& space, const URLCredential& credential) {
     // Only Basic can go before the server asks: Digest needs its challenge.
-    // A credential meant for one request only is not kept for the next.
-    if (space.isProxy() || space.authenticationMethod() != Method::HTTPBasic ||
-        credential.persistence() == URLCredential::Persistence::None)
-        return;
+    if (space.isProxy() || space.authenticationMethod() != Method::HTTPBasic) return;
     std::lock_guard lock(mutex_);
     Server& server = servers_[serverKey(space)];
     // An answer to a request sent before the refusal came changes nothing.

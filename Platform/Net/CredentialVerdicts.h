@@ -31,8 +31,7 @@ public:
     static CredentialVerdicts& shared();
 
     // A response other than 401 or 407 to a request that carried the
-    // credential. A refused credential stays refused; one of persistence
-    // None is not kept.
+    // credential. A refused credential stays refused.
     void accepted(const URLProtectionSpace& space, const URLCredential& credential);
     // A 401 or 407 to a request that carried it.
     void refused(const URLProtectionSpace& space, const URLCredential& credential);

@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <semaphore>
@@ -299,13 +300,47 @@ TEST_F(URLConnectionTest, DefaultHandlingUsesAStoredCredentialOnceElseThe401IsTh
     auto stored = run();
     EXPECT_EQ(stored->challenges[0]->proposedCredential()->password(), "secret");
     EXPECT_EQ(stored->data, "welcome");
-
-    // Accepted, it goes with the next request to the server at once.
-    auto accepted = run();
-    EXPECT_EQ(accepted->events, (std::vector<std::string>{"response 200", "data", "finish"}));
-    EXPECT_EQ(server.requests().back().header("Authorization"), kGoodAuthorization);
-    EXPECT_EQ(server.requestCount(), 1u + 2u + 1u + 2u + 1u);
+    EXPECT_EQ(server.requestCount(), 1u + 2u + 1u + 2u);
     URLCredentialStorage::shared().removeAllCredentials(space);
+}
+
+// Once the server accepted a Basic credential, each later request to it
+// carries it from the start, unless it brings its own authorization; a 401
+// to such a request is the credential's failure, and it is not sent again.
+TEST_F(URLConnectionTest, AnAcceptedCredentialGoesAtOnceUntilTheServerRefusesIt) {
+    std::atomic<bool> changed{false};
+    TestHttpServer server([&](const TestHttpRequest& received) {
+        return changed ? basicProtected(TestHttpRequest()) : basicProtected(received);
+    });
+    const URLCredential secret("user", "secret", URLCredential::Persistence::ForSession);
+    delegate->onChallenge = [&](URLConnection& connection, const std::shared_ptr<URLAuthenticationChallenge>& challenge) {
+        connection.useCredential(secret, *challenge);
+    };
+    load(request(server, "/"));
+    ASSERT_EQ(delegate->data, "welcome");
+    // What the load's first request carried.
+    auto run = [&](const URLRequest& sent) {
+        size_t before = server.requestCount();
+        delegate = std::make_shared<RecordingDelegate>();
+        load(sent);
+        return server.requests().at(before).header("Authorization");
+    };
+
+    EXPECT_EQ(run(request(server, "/")), kGoodAuthorization);
+    EXPECT_EQ(delegate->events, (std::vector<std::string>{"response 200", "data", "finish"}));
+    URLRequest withItsOwn = request(server, "/");
+    withItsOwn.setValue("OAuth token", "Authorization");
+    EXPECT_EQ(run(withItsOwn), "OAuth token");
+
+    changed = true;
+    size_t before = server.requestCount();
+    EXPECT_EQ(run(request(server, "/")), kGoodAuthorization);
+    ASSERT_EQ(delegate->challenges.size(), 1u);
+    EXPECT_EQ(delegate->challenges[0]->previousFailureCount(), 1);
+    EXPECT_EQ(delegate->challenges[0]->proposedCredential(), secret);
+    EXPECT_EQ(run(request(server, "/")), std::nullopt);
+    EXPECT_EQ(server.requestCount(), before + 2);
+    URLCredentialStorage::shared().removeAllCredentials(delegate->challenges[0]->protectionSpace());
 }
 
 TEST_F(URLConnectionTest, DigestChallengeIsAnsweredByCurlsSecondRound) {

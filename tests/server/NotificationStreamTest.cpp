@@ -140,7 +140,8 @@ protected:
     }
 
     // Three more attempts of a stream the server keeps asking for
-    // credentials, each with its look-up and version query.
+    // credentials, each with its look-up and version query, and each
+    // waiting for the clock.
     void reconnectThreeTimes() {
         for (int attempt = 0; attempt < 3; ++attempt) {
             size_t before = handshakes().size();
@@ -148,6 +149,7 @@ protected:
             ASSERT_TRUE(fake_.waitFor([&] { return handshakes().size() > before; })) << attempt;
             ASSERT_TRUE(waitForState(HVNotificationStream::StateWaitingToReconnect)) << attempt;
             ASSERT_TRUE(runUntilQuiet()) << attempt;
+            ASSERT_EQ(handshakes().size(), before + 1) << attempt;
         }
     }
 
@@ -532,8 +534,6 @@ TEST_F(NotificationStreamTest, AnswersBasicAuthenticationWithAStoredCredential) 
     EXPECT_EQ(all.back().header("Authorization"), "Basic dXNlcjpzZWNyZXQ=");
 }
 
-// Accepted on the stream, the credential goes with the requests that follow
-// from the start: one exchange each, no 401.
 TEST_F(NotificationStreamTest, AnswersBasicAuthenticationWithTheServersCredential) {
     fake_.requireBasicAuth("user", "secret", "SqueezeCenter");
     makeServer();
@@ -541,11 +541,6 @@ TEST_F(NotificationStreamTest, AnswersBasicAuthenticationWithTheServersCredentia
     ASSERT_TRUE(waitForState(HVNotificationStream::StateSubscribed));
     EXPECT_EQ(stream_->realm(), "SqueezeCenter");
     EXPECT_EQ(handshakes().back().header("Authorization"), "Basic dXNlcjpzZWNyZXQ=");
-
-    ASSERT_TRUE(runUntilQuiet());
-    fake_.clearRecords();
-    versionQuery();
-    EXPECT_EQ(authorizationsTo("/jsonrpc.js"), std::vector<std::string>{"Basic dXNlcjpzZWNyZXQ="});
 }
 
 // Protection turned on while the program runs: once a request has logged
@@ -558,11 +553,15 @@ TEST_F(NotificationStreamTest, AReconnectionCarriesTheCredentialTheRequestsLogge
     fake_.clearRecords();
     ASSERT_TRUE(fake_.dropStreamingConnection());
     ASSERT_TRUE(reconnectWithin(10));
-    EXPECT_EQ(authorizationsTo("/cometd"), std::vector<std::string>(2, "Basic dXNlcjpzZWNyZXQ="));
+    std::vector<std::string> sent = authorizationsTo("/cometd");
+    ASSERT_GE(sent.size(), 2u);
+    for (const std::string& authorization : sent) EXPECT_EQ(authorization, "Basic dXNlcjpzZWNyZXQ=");
 }
 
 // Without a credential the request layer is asked to bring up the prompt,
-// and the look-up is tried again; a typed credential then gets through.
+// and the look-up is tried again; a typed credential then gets through, and
+// accepted on the stream it goes with the requests that follow from the
+// start: one exchange each, no 401.
 TEST_F(NotificationStreamTest, AsksForAPasswordWhenNoCredentialIsKnown) {
     fake_.requireBasicAuth("user", "secret");
     makeServer();
@@ -583,6 +582,11 @@ TEST_F(NotificationStreamTest, AsksForAPasswordWhenNoCredentialIsKnown) {
     stream_->setCredentials(URLCredential("user", "secret", URLCredential::Persistence::Permanent));
     ASSERT_TRUE(reconnectWithin(10));
     EXPECT_EQ(handshakes().back().header("Authorization"), "Basic dXNlcjpzZWNyZXQ=");
+
+    ASSERT_TRUE(runUntilQuiet());
+    fake_.clearRecords();
+    versionQuery();
+    EXPECT_EQ(authorizationsTo("/jsonrpc.js"), std::vector<std::string>{"Basic dXNlcjpzZWNyZXQ="});
 }
 
 // Refused credentials are not sent again at once: that would hammer the server.

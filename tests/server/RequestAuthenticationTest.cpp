@@ -146,6 +146,30 @@ TEST_F(RequestAuthenticationTest, ARefusedCredentialIsSentByNoLaterRequest) {
     EXPECT_EQ(promptsShown, 0);
 }
 
+// A request under way with the old password when the server changed it is
+// answered after the refusal: its success does not make the refused
+// password good again.
+TEST_F(RequestAuthenticationTest, AnAnswerToARequestSentBeforeTheRefusalKeepsItRefused) {
+    logIn();
+    fake.holdCommands({"version"}, 1);
+    server->setClientId("c0ffee00");
+    auto underWay = HVCometdRequest::create(server.get(), nullptr, true, true);
+    underWay->addRequestWithJSONFragment(Value::array({"version", "?"}));
+    underWay->call();
+    ASSERT_TRUE(fake.waitFor([&] { return fake.heldCount() == 1; }));
+    fake.requireBasicAuth("user", "changed");
+    auto refused = send();
+    ASSERT_TRUE(runUntil([&] { return !refused->busy(); }));
+    fake.requireBasicAuth("user", "secret");
+    ASSERT_TRUE(fake.releaseHeld(FakeMusicServer::Held::Oldest));
+    ASSERT_TRUE(runUntil([&] { return !underWay->busy(); }));
+
+    fake.clearRecords();
+    auto next = send();
+    ASSERT_TRUE(runUntil([&] { return !next->busy(); }));
+    EXPECT_EQ(authorizations(), std::vector<std::string>{""});
+}
+
 // Typed at the prompt, even as the server refused it before (its password
 // set back meanwhile), a credential goes again, and once accepted it goes
 // with the next request at once.
