@@ -17,8 +17,12 @@ bool StreamCredentials::demanded(const HTTPMessage& head, const HVServer& server
     return sent_.has_value();
 }
 
+// What the server accepted is kept as its space's default, as the request
+// layer keeps what it accepts: a credential given in the server's address
+// or typed at the prompt is found there at the next start.
 void StreamCredentials::answered(const HVServer& server) {
-    if (sent_) CredentialVerdicts::shared().accepted(protectionSpace(server), *sent_);
+    if (sent_ && CredentialVerdicts::shared().accepted(protectionSpace(server), *sent_))
+        URLCredentialStorage::shared().setDefaultCredential(*sent_, protectionSpace(server));
 }
 
 bool StreamCredentials::lookUp(HVServer& server) {

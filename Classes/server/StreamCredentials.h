@@ -30,7 +30,8 @@ public:
     // that is, they were refused: nothing sends them to the server again.
     bool demanded(const HTTPMessage& head, const HVServer& server);
     // Any other response: the credentials the request carried, if any, were
-    // accepted, and go with the program's later requests at once.
+    // accepted: they go with the program's later requests at once, and are
+    // stored as the space's default.
     void answered(const HVServer& server);
     // Finds a credential for the demand that the server has not refused: the
     // one given, else the server's own, else the stored default one of the

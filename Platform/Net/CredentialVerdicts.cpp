@@ -35,14 +35,16 @@ CredentialVerdicts& CredentialVerdicts::shared() {
     return verdicts;
 }
 
-void CredentialVerdicts::accepted(const URLProtectionSpace& space, const URLCredential& credential) {
+bool CredentialVerdicts::accepted(const URLProtectionSpace& space, const URLCredential& credential) {
     // Only Basic can go before the server asks: Digest needs its challenge.
-    if (space.isProxy() || space.authenticationMethod() != Method::HTTPBasic) return;
+    if (space.isProxy() || space.authenticationMethod() != Method::HTTPBasic) return false;
     std::lock_guard lock(mutex_);
     Server& server = servers_[serverKey(space)];
     // An answer to a request sent before the refusal came changes nothing.
-    if (std::ranges::find(server.refused, sent(credential)) != server.refused.end()) return;
+    if (std::ranges::find(server.refused, sent(credential)) != server.refused.end()) return false;
+    if (server.accepted && server.accepted->credential == credential) return false;
     server.accepted = Accepted{space, credential};
+    return true;
 }
 
 void CredentialVerdicts::refused(const URLProtectionSpace& space, const URLCredential& credential) {

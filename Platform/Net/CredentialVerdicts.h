@@ -31,8 +31,10 @@ public:
     static CredentialVerdicts& shared();
 
     // A response other than 401 or 407 to a request that carried the
-    // credential. A refused credential stays refused.
-    void accepted(const URLProtectionSpace& space, const URLCredential& credential);
+    // credential. A refused credential stays refused. True when the server
+    // had not accepted it yet in this run: the credential storage has yet
+    // to keep it, as the space's default.
+    bool accepted(const URLProtectionSpace& space, const URLCredential& credential);
     // A 401 or 407 to a request that carried it.
     void refused(const URLProtectionSpace& space, const URLCredential& credential);
     // The user typed it for that server: it may be sent again.

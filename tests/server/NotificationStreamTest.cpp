@@ -559,9 +559,9 @@ TEST_F(NotificationStreamTest, AReconnectionCarriesTheCredentialTheRequestsLogge
 }
 
 // Without a credential the request layer is asked to bring up the prompt,
-// and the look-up is tried again; a typed credential then gets through, and
-// accepted on the stream it goes with the requests that follow from the
-// start: one exchange each, no 401.
+// and the look-up is tried again; a typed credential then gets through.
+// Accepted on the stream, it is the space's stored default, and it goes
+// with the requests that follow from the start: one exchange each, no 401.
 TEST_F(NotificationStreamTest, AsksForAPasswordWhenNoCredentialIsKnown) {
     fake_.requireBasicAuth("user", "secret");
     makeServer();
@@ -579,9 +579,14 @@ TEST_F(NotificationStreamTest, AsksForAPasswordWhenNoCredentialIsKnown) {
     clock_->advance(HVNotificationStream::retryInterval());
     ASSERT_TRUE(fake_.waitFor([&] { return versionQueries() == 2; }));
 
-    stream_->setCredentials(URLCredential("user", "secret", URLCredential::Persistence::Permanent));
+    const URLCredential typed("user", "secret", URLCredential::Persistence::Permanent);
+    stream_->setCredentials(typed);
     ASSERT_TRUE(reconnectWithin(10));
     EXPECT_EQ(handshakes().back().header("Authorization"), "Basic dXNlcjpzZWNyZXQ=");
+    URLProtectionSpace space("127.0.0.1", fake_.port(), "http", "Logitech Media Server",
+                             URLProtectionSpace::AuthenticationMethod::HTTPBasic);
+    EXPECT_EQ(URLCredentialStorage::shared().defaultCredentialForProtectionSpace(space), typed);
+    URLCredentialStorage::shared().removeAllCredentials(space);
 
     ASSERT_TRUE(runUntilQuiet());
     fake_.clearRecords();
@@ -606,7 +611,9 @@ TEST_F(NotificationStreamTest, DoesNotRepeatRefusedCredentialsAtOnce) {
 // The server's password changes while the stream is logged in: the
 // reconnection's handshake carries the old credential once, and nothing
 // sends it again, neither the stream's later attempts nor the version
-// queries that bring up the prompt meanwhile.
+// queries that bring up the prompt meanwhile, even where the server's
+// credential is that one again (its address given anew) and the storage
+// keeps it as the default.
 TEST_F(NotificationStreamTest, NeverSendsACredentialAgainOnceTheServerRefusedIt) {
     const URLCredential old("user", "secret", URLCredential::Persistence::ForSession);
     fake_.requireBasicAuth("user", "secret");
@@ -617,6 +624,8 @@ TEST_F(NotificationStreamTest, NeverSendsACredentialAgainOnceTheServerRefusedIt)
     fake_.requireBasicAuth("user", "changed");
     fake_.clearRecords();
     ASSERT_TRUE(fake_.dropStreamingConnection());
+    reconnectThreeTimes();
+    server_->setURLCredential(old);
     reconnectThreeTimes();
     std::vector<std::string> sent = authorizationsTo("");
     ASSERT_FALSE(sent.empty());
