@@ -1237,10 +1237,13 @@ TEST(HovraProgramTest, AlbumsShowAsCoversAndAListAndACoversContextMenuPlaysTheAl
     EXPECT_EQ(kitchen->mode, "play");
 }
 
-// A server's address with a user name and password in it.
-std::string withCredential(const FakeMusicServer& fake, const URLCredential& credential) {
-    std::string url = fake.baseURL();
-    return url.insert(url.find("//") + 2, credential.user() + ":" + credential.password() + "@");
+// The arguments that join the program to a fake that wants a password,
+// given in the server's address.
+std::vector<std::string> joiningWithPassword(FakeMusicServer& fake, const URLCredential& credential,
+                                             std::vector<std::string> arguments) {
+    std::vector<std::string> joined = joining(fake, std::move(arguments));
+    joined[1].insert(joined[1].find("//") + 2, credential.user() + ":" + credential.password() + "@");
+    return joined;
 }
 
 // From the fake's record of its authentication: the requests that carried
@@ -1277,8 +1280,7 @@ TEST(HovraProgramTest, APasswordTheServerRefusedIsNotSentAgainWhileThePromptWait
     std::string data = dataDirectory();
     std::string script = writeScript(data, std::string(kToTheHomeMenu) +
                                                "tree\nwaitshown \"Please enter username and password for server\"\ntree\n");
-    Program program({"--server", withCredential(fake, old), "--discovery-port", std::to_string(fake.answerDiscovery()),
-                     "--data", data, "--script", script});
+    Program program(joiningWithPassword(fake, old, {"--data", data, "--script", script}));
     ASSERT_TRUE(program.waitForTimes("Window (", 1)) << program.log();
     fake.requireBasicAuth(old.user(), "new-Pa55");
     ASSERT_TRUE(fake.restart());
@@ -1316,8 +1318,7 @@ TEST(HovraProgramTest, AfterTheLogInEachRequestCarriesThePasswordFromTheStart) {
         data, std::string(kToTheHomeMenu) + "tap \"Albums\"\nwaitshown \"" + sine + "\"\n" + kPastTheTutorial +
                   "wait 2\ntree\nlongpress \"" + sine + "\"\nwaitshown \"Save to Favorites\"\ntap \"Play\"\n"
                   "waitgone \"Play Next\"\n");
-    Program program({"--server", withCredential(fake, login), "--discovery-port", std::to_string(fake.answerDiscovery()),
-                     "--data", data, "--script", script});
+    Program program(joiningWithPassword(fake, login, {"--data", data, "--script", script}));
     endOnceTheFakeHas(program, fake, 1,
                       [&] { return sentCommandStarting(fake, FakePlayer::kitchen().id, "playlistcontrol"); });
     EXPECT_EQ(program.log().find("script line"), std::string::npos) << program.log();
