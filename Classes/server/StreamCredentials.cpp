@@ -43,10 +43,10 @@ bool StreamCredentials::lookUp(HVServer& server) {
 void StreamCredentials::applyTo(HTTPMessage& request, const HVServer& server) {
     sent_.reset();
     if (!authentication_) {
-        if (std::optional<CredentialVerdicts::Accepted> accepted = CredentialVerdicts::shared().acceptedFor(server.url())) {
-            request.setHeaderField("Authorization", accepted->credential.basicAuthorization());
-            sent_ = accepted->credential;
-        }
+        std::optional<CredentialVerdicts::Accepted> accepted = CredentialVerdicts::shared().acceptedFor(server.url());
+        if (!accepted) return;
+        request.setHeaderField("Authorization", accepted->credential.basicAuthorization());
+        sent_ = accepted->credential;
         return;
     }
     if (!credential_) return;

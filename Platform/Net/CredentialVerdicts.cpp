@@ -30,6 +30,10 @@ bool sameAsSent(const URLCredential& a, const URLCredential& b) { return sent(a)
 
 }  // namespace
 
+bool CredentialVerdicts::Server::hasRefused(const URLCredential& credential) const {
+    return std::ranges::find(refused, sent(credential)) != refused.end();
+}
+
 CredentialVerdicts& CredentialVerdicts::shared() {
     static CredentialVerdicts verdicts;
     return verdicts;
@@ -41,8 +45,8 @@ bool CredentialVerdicts::accepted(const URLProtectionSpace& space, const URLCred
     std::lock_guard lock(mutex_);
     Server& server = servers_[serverKey(space)];
     // An answer to a request sent before the refusal came changes nothing.
-    if (std::ranges::find(server.refused, sent(credential)) != server.refused.end()) return false;
-    if (server.accepted && server.accepted->credential == credential) return false;
+    if (server.hasRefused(credential)) return false;
+    if (server.accepted && sameAsSent(server.accepted->credential, credential)) return false;
     server.accepted = Accepted{space, credential};
     return true;
 }
@@ -50,8 +54,7 @@ bool CredentialVerdicts::accepted(const URLProtectionSpace& space, const URLCred
 void CredentialVerdicts::refused(const URLProtectionSpace& space, const URLCredential& credential) {
     std::lock_guard lock(mutex_);
     Server& server = servers_[serverKey(space)];
-    if (std::ranges::find(server.refused, sent(credential)) == server.refused.end())
-        server.refused.push_back(sent(credential));
+    if (!server.hasRefused(credential)) server.refused.push_back(sent(credential));
     if (server.accepted && sameAsSent(server.accepted->credential, credential)) server.accepted.reset();
 }
 
@@ -64,8 +67,7 @@ void CredentialVerdicts::givenByUser(const URLProtectionSpace& space, const URLC
 bool CredentialVerdicts::isRefused(const URLProtectionSpace& space, const URLCredential& credential) const {
     std::lock_guard lock(mutex_);
     auto found = servers_.find(serverKey(space));
-    return found != servers_.end() &&
-           std::ranges::find(found->second.refused, sent(credential)) != found->second.refused.end();
+    return found != servers_.end() && found->second.hasRefused(credential);
 }
 
 bool CredentialVerdicts::maySend(const URLProtectionSpace& space,

@@ -54,6 +54,8 @@ private:
         std::optional<Accepted> accepted;
         // User names and passwords.
         std::vector<std::pair<std::string, std::string>> refused;
+
+        bool hasRefused(const URLCredential& credential) const;
     };
 
     mutable std::mutex mutex_;

@@ -1246,24 +1246,28 @@ std::vector<std::string> joiningWithPassword(FakeMusicServer& fake, const URLCre
     return joined;
 }
 
-// From the fake's record of its authentication: the requests that carried
-// the credential after the server first refused it.
+// In the fake's record of its authentication, the first request that
+// carried the credential and was refused (or not); the record's end when none.
+std::vector<FakeAuthentication>::const_iterator firstCarrying(const std::vector<FakeAuthentication>& log,
+                                                              const URLCredential& credential, bool refused) {
+    return std::find_if(log.begin(), log.end(), [&](const FakeAuthentication& request) {
+        return request.refused == refused && request.authorization == credential.basicAuthorization();
+    });
+}
+
+// The requests that carried the credential after the server first refused it.
 size_t sentAfterItsRefusal(const std::vector<FakeAuthentication>& log, const URLCredential& credential) {
-    std::string sent = credential.basicAuthorization();
-    auto refusal = std::find_if(log.begin(), log.end(),
-                                [&](const FakeAuthentication& request) { return request.refused && request.authorization == sent; });
+    auto refusal = firstCarrying(log, credential, true);
     if (refusal == log.end()) return 0;
-    return size_t(std::count_if(refusal + 1, log.end(),
-                                [&](const FakeAuthentication& request) { return request.authorization == sent; }));
+    return size_t(std::count_if(refusal + 1, log.end(), [&](const FakeAuthentication& request) {
+        return request.authorization == credential.basicAuthorization();
+    }));
 }
 
 // The requests refused after the first one the credential got through with.
 size_t refusedAfterTheLogIn(const std::vector<FakeAuthentication>& log, const URLCredential& credential) {
-    std::string sent = credential.basicAuthorization();
-    auto logIn = std::find_if(log.begin(), log.end(),
-                              [&](const FakeAuthentication& request) { return !request.refused && request.authorization == sent; });
-    if (logIn == log.end()) return 0;
-    return size_t(std::count_if(logIn, log.end(), [](const FakeAuthentication& request) { return request.refused; }));
+    return size_t(std::count_if(firstCarrying(log, credential, false), log.end(),
+                                [](const FakeAuthentication& request) { return request.refused; }));
 }
 
 // The server's password changes while the program runs, and the server
@@ -1279,7 +1283,8 @@ TEST(HovraProgramTest, APasswordTheServerRefusedIsNotSentAgainWhileThePromptWait
     ASSERT_TRUE(startWithRecordedMenus(fake));
     std::string data = dataDirectory();
     std::string script = writeScript(data, std::string(kToTheHomeMenu) +
-                                               "tree\nwaitshown \"Please enter username and password for server\"\ntree\n");
+                                               "tree\n"
+                                               "waitshown \"Please enter username and password for server\"\ntree\n");
     Program program(joiningWithPassword(fake, old, {"--data", data, "--script", script}));
     ASSERT_TRUE(program.waitForTimes("Window (", 1)) << program.log();
     fake.requireBasicAuth(old.user(), "new-Pa55");
@@ -1287,11 +1292,9 @@ TEST(HovraProgramTest, APasswordTheServerRefusedIsNotSentAgainWhileThePromptWait
     EXPECT_TRUE(program.waitForTimes("Window (", 2)) << program.log();
     // The stream's reconnections and the look-ups that bring up the prompt.
     auto askedWithout = [&] {
-        std::vector<FakeAuthentication> log = fake.authentications();
-        auto refusal = std::find_if(log.begin(), log.end(), [&](const FakeAuthentication& request) {
-            return request.refused && request.authorization == old.basicAuthorization();
-        });
-        return std::count_if(refusal, log.end(), [](const FakeAuthentication& request) { return request.authorization.empty(); });
+        const std::vector<FakeAuthentication> log = fake.authentications();
+        return std::count_if(firstCarrying(log, old, true), log.end(),
+                             [](const FakeAuthentication& request) { return request.authorization.empty(); });
     };
     EXPECT_TRUE(fake.waitFor([&] { return askedWithout() >= 8; })) << program.log();
     EXPECT_EQ(program.terminate(), 0);

@@ -47,11 +47,6 @@ protected:
         request->call();
         return request;
     }
-    std::vector<std::string> authorizations() const {
-        std::vector<std::string> sent;
-        for (const FakeHttpRequest& request : requestsTo("/jsonrpc.js")) sent.push_back(request.header("Authorization"));
-        return sent;
-    }
     // The "Authorization" of every request on the path, in arrival order.
     std::vector<std::string> authorizationsTo(const std::string& path) const {
         std::vector<std::string> sent;
@@ -59,6 +54,7 @@ protected:
             if (request.path == path) sent.push_back(request.authorization);
         return sent;
     }
+    std::vector<std::string> authorizations() const { return authorizationsTo("/jsonrpc.js"); }
     void logIn() {
         server->setURLCredential(kGood);
         auto request = send();
@@ -81,7 +77,8 @@ protected:
         return {
             {"JSON-RPC",
              [=](RequestAuthenticationTest& test) {
-                 runToEnd(test, HVJSONRPCRequest::create(test.server.get(), nullptr, Value::array({"version", "?"}), true));
+                 Value command = Value::array({"version", "?"});
+                 runToEnd(test, HVJSONRPCRequest::create(test.server.get(), nullptr, command, true));
                  return std::string("/jsonrpc.js");
              }},
             {"CometD",
