@@ -4,6 +4,7 @@
 #include "Classes/server/HVServer.h"
 #include "Classes/appstate/StringTable.h"
 #include "LaunchInterfaceFiles.h"
+#include "Platform/Net/CredentialVerdicts.h"
 #include "Platform/Net/URLConnection.h"
 #include "Platform/UI/BarButtonItem.h"
 #include "Platform/UI/Font.h"
@@ -83,6 +84,8 @@ void HVUIPassword::done() { confirm(user(), password()); }
 void HVUIPassword::confirm(const std::string& user, const std::string& password) {
     URLCredential credential(user, password, URLCredential::Persistence::Permanent);
     if (challenge_) {
+        // Typed, it may go to the server again, even as one it refused.
+        CredentialVerdicts::shared().givenByUser(challenge_->protectionSpace(), credential);
         if (auto sender = challenge_->sender()) sender->useCredential(credential, *challenge_);
     }
     // The server that asked, which need not be the current one.

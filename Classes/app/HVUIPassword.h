@@ -31,7 +31,8 @@ public:
     void done();
     // Answers the challenge with a permanent credential of the user and
     // password, hands it to the challenging server and its streaming
-    // connection, and closes the prompt.
+    // connection, and closes the prompt. Typed, the credential may be sent
+    // even if the server refused it before.
     void confirm(const std::string& user, const std::string& password);
     // Cancels the challenge and closes the prompt; the fields keep their text.
     void cancel();

@@ -14,6 +14,7 @@
 #include "Platform/Foundation/PercentEscaping.h"
 #include "Platform/Foundation/WorkerThreads.h"
 #include "Platform/Image/Image.h"
+#include "Platform/Net/CredentialVerdicts.h"
 #include "Platform/Net/URLConnection.h"
 #include "Platform/Storage/FileSystem.h"
 
@@ -245,7 +246,8 @@ void HVBrowseArtworkLoader::didReceiveAuthenticationChallenge(
             if (serverLife_.lock()) credential = server_->URLCredential();
         },
         true);
-    if (challenge->previousFailureCount() == 0 && credential) {
+    if (challenge->previousFailureCount() == 0 &&
+        CredentialVerdicts::shared().maySend(challenge->protectionSpace(), credential)) {
         connection.useCredential(*credential, *challenge);
     } else {
         connection.cancelAuthenticationChallenge(*challenge);

@@ -63,7 +63,8 @@ protected:
     std::optional<URLRequest> constructRequest() override;
 
     // The connection's callbacks, on the loader thread. A challenge is
-    // answered with the server's credential once, and never with a prompt.
+    // answered with the server's credential once, unless the server refused
+    // it before, and never with a prompt.
     void didReceiveAuthenticationChallenge(URLConnection& connection,
                                            const std::shared_ptr<URLAuthenticationChallenge>& challenge) override;
     void didReceiveResponse(URLConnection& connection, const URLResponse& response) override;

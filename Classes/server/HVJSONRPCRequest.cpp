@@ -12,6 +12,7 @@
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Utf8.h"
+#include "Platform/Net/CredentialVerdicts.h"
 #include "Platform/Net/URLConnection.h"
 
 namespace hv {
@@ -252,18 +253,21 @@ void HVJSONRPCRequest::connectionDidFinishLoading(URLConnection&) {
 
 // A stored server credential answers a first challenge, the proposed one a
 // first or second; after that, or with nothing to try, the user is asked.
-// Without a prompt the challenge is cancelled and the exchange fails.
+// A credential the server refused before is never tried again: only the
+// user may give it anew. Without a prompt the challenge is cancelled and
+// the exchange fails.
 void HVJSONRPCRequest::didReceiveAuthenticationChallenge(
     URLConnection& connection, const std::shared_ptr<URLAuthenticationChallenge>& challenge) {
     int failures = challenge->previousFailureCount();
+    const CredentialVerdicts& verdicts = CredentialVerdicts::shared();
     std::optional<URLCredential> credential = server_ ? server_->URLCredential() : std::nullopt;
-    if (failures == 0 && credential) {
+    if (failures == 0 && verdicts.maySend(challenge->protectionSpace(), credential)) {
         connection.useCredential(*credential, *challenge);
         return;
     }
     if (server_) server_->setURLCredential(std::nullopt);
     credential = challenge->proposedCredential();
-    if (failures <= 1 && credential) {
+    if (failures <= 1 && verdicts.maySend(challenge->protectionSpace(), credential)) {
         if (server_) server_->setURLCredential(credential);
         connection.useCredential(*credential, *challenge);
         return;

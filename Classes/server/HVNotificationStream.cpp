@@ -420,7 +420,10 @@ void HVNotificationStream::processResponseHead(const HTTPMessage& head) {
     int status = head.statusCode();
     if (status == 401 || status == 407) {
         processAuthenticationDemand(head);
-    } else if (status < 200 || status >= 300) {
+        return;
+    }
+    credentials_.answered(*server_);
+    if (status < 200 || status >= 300) {
         // An error page instead of the stream: nothing will come on this connection.
         failures_.httpStatus(status);
         closeStream();
@@ -429,10 +432,10 @@ void HVNotificationStream::processResponseHead(const HTTPMessage& head) {
 }
 
 void HVNotificationStream::processAuthenticationDemand(const HTTPMessage& head) {
-    if (credentials_.demanded(head)) {
-        // Trying the same credentials again at once would only hammer the
-        // server: the next attempt waits for the reconnection, and the
-        // request layer asks the user meanwhile.
+    if (credentials_.demanded(head, *server_)) {
+        // Refused credentials are not tried again, by this connection or any
+        // other request: the next attempt waits for the reconnection, and
+        // the request layer asks the user meanwhile.
         failures_.credentialsRefused();
         sendVersionQuery();
         return;

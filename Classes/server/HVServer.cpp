@@ -15,6 +15,7 @@
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/TextCase.h"
+#include "Platform/Net/CredentialVerdicts.h"
 #include "Platform/Storage/Bundle.h"
 #include "Platform/Storage/UserDefaults.h"
 
@@ -221,6 +222,7 @@ const std::vector<std::shared_ptr<HVServer>>& HVServer::registry() { return serv
 
 void HVServer::resetClassStateForTesting() {
     auto servers = std::move(serverState().registry);
+    CredentialVerdicts::shared().resetForTesting();
     serverState() = ServerClassState();
     _resetLocalPlayerState();
     localPlayerMissingSince_.reset();

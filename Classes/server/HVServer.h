@@ -366,8 +366,9 @@ public:
     // What waits to be called later (for inspection).
     const DelayedCalls& delayedCalls() const { return delayedCalls_; }
 
-    // Forgets every server, the current one and the local-player state, as a
-    // new run starts with none.
+    // Forgets every server, the current one, the local-player state and what
+    // the servers said of the credentials sent to them, as a new run starts
+    // with none.
     static void resetClassStateForTesting();
 
 protected:

@@ -1,40 +1,66 @@
 #include "Classes/server/StreamCredentials.h"
 
 #include "Classes/server/HVServer.h"
+#include "Platform/Net/CredentialVerdicts.h"
 #include "Platform/Net/URLCredentialStorage.h"
 
 namespace hv {
 
-bool StreamCredentials::demanded(const HTTPMessage& head) {
-    bool refused = sent_;
+bool StreamCredentials::demanded(const HTTPMessage& head, const HVServer& server) {
+    if (sent_) CredentialVerdicts::shared().refused(protectionSpace(server), *sent_);
     authentication_ = HTTPAuthentication::createFromResponse(head);
     credential_.reset();
     std::optional<std::string> field = head.valueForHeaderField("WWW-Authenticate");
     if (!field && head.statusCode() == 407) field = head.valueForHeaderField("Proxy-Authenticate");
     std::optional<std::string> realm = field ? realmFromAuthenticateField(*field) : std::nullopt;
     realm_ = realm.value_or("");
-    return refused;
+    return sent_.has_value();
+}
+
+// What the server accepted is kept as its space's default, as the request
+// layer keeps what it accepts: a credential given in the server's address
+// or typed at the prompt is found there at the next start.
+void StreamCredentials::answered(const HVServer& server) {
+    if (sent_ && CredentialVerdicts::shared().accepted(protectionSpace(server), *sent_))
+        URLCredentialStorage::shared().setDefaultCredential(*sent_, protectionSpace(server));
 }
 
 bool StreamCredentials::lookUp(HVServer& server) {
-    if (credential_) return true;
+    const CredentialVerdicts& verdicts = CredentialVerdicts::shared();
+    if (verdicts.maySend(protectionSpace(server), credential_)) return true;
     credential_ = server.URLCredential();
-    if (credential_) return true;
+    if (verdicts.maySend(protectionSpace(server), credential_)) return true;
     if (realm_.empty()) realm_ = kDefaultRealm;
     credential_ = URLCredentialStorage::shared().defaultCredentialForProtectionSpace(protectionSpace(server));
-    if (credential_) server.setURLCredential(credential_);
-    return credential_.has_value();
+    if (!verdicts.maySend(protectionSpace(server), credential_)) {
+        credential_.reset();
+        return false;
+    }
+    server.setURLCredential(credential_);
+    return true;
 }
 
 void StreamCredentials::applyTo(HTTPMessage& request, const HVServer& server) {
-    sent_ = false;
-    if (!authentication_ || !credential_) return;
+    sent_.reset();
+    if (!authentication_) {
+        std::optional<CredentialVerdicts::Accepted> accepted = CredentialVerdicts::shared().acceptedFor(server.url());
+        if (!accepted) return;
+        request.setHeaderField("Authorization", accepted->credential.basicAuthorization());
+        sent_ = accepted->credential;
+        return;
+    }
+    if (!credential_) return;
     if (credential_->user().empty() || !credential_->hasPassword()) {
         URLCredentialStorage::shared().removeCredential(*credential_, protectionSpace(server));
         credential_.reset();
         return;
     }
-    sent_ = authentication_->applyCredentials(request, credential_->user(), credential_->password());
+    // Refused since it was found, by the answer to another request.
+    if (CredentialVerdicts::shared().isRefused(protectionSpace(server), *credential_)) {
+        credential_.reset();
+        return;
+    }
+    if (authentication_->applyCredentials(request, credential_->user(), credential_->password())) sent_ = credential_;
 }
 
 URLProtectionSpace StreamCredentials::protectionSpace(const HVServer& server) const {

@@ -26,7 +26,9 @@ public:
     // The credential that failed last time for this space, else the storage's
     // default credential for it, else none.
     const std::optional<URLCredential>& proposedCredential() const { return proposed_; }
-    // How many challenges for this space the connection met before this one.
+    // How many credentials the connection sent for this space were refused,
+    // this challenge's included when its request carried one (a credential
+    // the server had accepted before goes with the request at once).
     int previousFailureCount() const { return previousFailureCount_; }
     const URLResponse& failureResponse() const { return failureResponse_; }
     // nullptr once the connection is gone.

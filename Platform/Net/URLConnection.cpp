@@ -7,6 +7,7 @@
 
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/TextCase.h"
+#include "Platform/Net/CredentialVerdicts.h"
 #include "Platform/Net/CurlEasy.h"
 #include "Platform/Net/CurlMulti.h"
 #include "Platform/Net/CurlRequestOptions.h"
@@ -156,6 +157,8 @@ void URLConnection::beginLeg(const URLRequest& request) {
     interception_ = Interception::None;
     lastBytesReceived_ = 0;
 
+    adoptAcceptedCredential(request);
+    legCarriesCredential_ = credential_ && appliesTo(credential_->space, request.url());
     leg_ = std::make_shared<Leg>(weak_from_this(), multi_, optionsFor(request));
     const URL& url = request.url();
     if (!NetworkInterfaces::mayLookUp(url.host())) {
@@ -166,6 +169,13 @@ void URLConnection::beginLeg(const URLRequest& request) {
     }
     idleTimer_.reset();
     restartIdleTimer();
+}
+
+void URLConnection::adoptAcceptedCredential(const URLRequest& request) {
+    if (credential_ && appliesTo(credential_->space, request.url())) return;
+    if (request.valueForHTTPHeaderField("Authorization")) return;
+    if (std::optional<CredentialVerdicts::Accepted> accepted = CredentialVerdicts::shared().acceptedFor(request.url()))
+        credential_ = CredentialInUse{accepted->space, accepted->credential, true};
 }
 
 // The request as curl sends it, with the credential in use for its server:
@@ -268,9 +278,12 @@ void URLConnection::examine(const URLResponse& response) {
         return;
     }
     int status = response.statusCode();
-    if (credential_ && !credential_->stored && status != 401 && status != 407) {
-        credential_->stored = true;
-        URLCredentialStorage::shared().setDefaultCredential(credential_->credential, credential_->space);
+    if (legCarriesCredential_ && status != 401 && status != 407) {
+        CredentialVerdicts::shared().accepted(credential_->space, credential_->credential);
+        if (!credential_->stored) {
+            credential_->stored = true;
+            URLCredentialStorage::shared().setDefaultCredential(credential_->credential, credential_->space);
+        }
     }
     if (isRedirect(status)) {
         redirectRequest_ = redirectedRequest(currentRequest_, response);
@@ -318,7 +331,13 @@ void URLConnection::redirect(const URLResponse& response, std::vector<uint8_t> b
 
 void URLConnection::challenge(const URLResponse& response, std::vector<uint8_t> body) {
     const URLProtectionSpace& space = *challengeSpace_;
-    int failures = challengesBySpace_[space.key()]++;
+    int& failures = failuresBySpace_[space.key()];
+    // Told before the delegate hears of it: whatever it answers, no request
+    // made from now on sends that credential to the server.
+    if (legCarriesCredential_ && credential_->space.isProxy() == space.isProxy()) {
+        CredentialVerdicts::shared().refused(space, credential_->credential);
+        ++failures;
+    }
     std::optional<URLCredential> proposed;
     if (credential_ && credential_->space == space) {
         proposed = credential_->credential;
@@ -374,7 +393,8 @@ void URLConnection::cancelAuthenticationChallenge(const URLAuthenticationChallen
 void URLConnection::performDefaultHandlingForAuthenticationChallenge(const URLAuthenticationChallenge& challenge) {
     if (!isCurrent(challenge)) return;
     // A stored credential that already failed is not tried again.
-    if (challenge.proposedCredential() && challenge.previousFailureCount() == 0) {
+    if (challenge.previousFailureCount() == 0 &&
+        CredentialVerdicts::shared().maySend(challenge.protectionSpace(), challenge.proposedCredential())) {
         useCredential(*challenge.proposedCredential(), challenge);
     } else {
         continueWithoutCredentialForAuthenticationChallenge(challenge);

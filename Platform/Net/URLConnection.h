@@ -35,7 +35,10 @@ class CurlRequestOptions;
 // run loop does.
 // A credential that answered a challenge is stored in the shared credential
 // storage, as the space's default and with its own persistence, once the
-// server has accepted it.
+// server has accepted it. What servers accept and refuse goes to
+// CredentialVerdicts: a request to a server that accepted a Basic credential
+// carries it from the start, and a 401 to a request that carried one counts
+// as a failure, told in the challenge's previousFailureCount.
 class URLConnection : public std::enable_shared_from_this<URLConnection> {
 public:
     // nullptr (no connection can be made) unless the URL is http or https
@@ -98,6 +101,9 @@ private:
 
     URLConnection(const URLRequest& request, std::shared_ptr<URLConnectionDelegate> delegate);
     void beginLeg(const URLRequest& request);
+    // The credential the request's server accepted before, unless the
+    // request brings its own authorization.
+    void adoptAcceptedCredential(const URLRequest& request);
     CurlRequestOptions optionsFor(const URLRequest& request) const;
     void failSoon(const ErrorPtr& error);
     void restartIdleTimer();
@@ -132,8 +138,11 @@ private:
     std::optional<URLProtectionSpace> challengeSpace_;
     int redirectCount_ = 0;
 
-    std::map<std::string, int> challengesBySpace_;
+    // The 401s and 407s to legs that carried a credential, by space.
+    std::map<std::string, int> failuresBySpace_;
     std::optional<CredentialInUse> credential_;
+    // The current leg sends credential_.
+    bool legCarriesCredential_ = false;
     std::shared_ptr<URLAuthenticationChallenge> challenge_;
     std::optional<URLResponse> challengeResponse_;
     std::vector<uint8_t> challengeBody_;

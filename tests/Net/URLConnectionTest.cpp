@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <semaphore>
@@ -12,6 +13,7 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Net/CredentialVerdicts.h"
 #include "Platform/Net/URLConnection.h"
 #include "Platform/Net/URLCredentialStorage.h"
 #include "Platform/Net/URLError.h"
@@ -75,7 +77,11 @@ public:
 
 class URLConnectionTest : public testing::Test {
 protected:
-    void SetUp() override { Clock::install(clock); }
+    // Each test a new run, which has heard no server's verdict on a credential.
+    void SetUp() override {
+        Clock::install(clock);
+        CredentialVerdicts::shared().resetForTesting();
+    }
     void TearDown() override {
         loop.discardPending();
         Clock::install(nullptr);
@@ -279,19 +285,62 @@ TEST_F(URLConnectionTest, DefaultHandlingUsesAStoredCredentialOnceElseThe401IsTh
     EXPECT_EQ(without->events, (std::vector<std::string>{"challenge", "response 401", "data", "finish"}));
     EXPECT_EQ(without->data, "denied");
 
+    // A stored credential the server refuses is tried once, then the 401
+    // stands; later in the run it is not tried at all.
+    URLCredentialStorage::shared().setDefaultCredential(
+        URLCredential("user", "stale", URLCredential::Persistence::ForSession), space);
+    auto refused = run();
+    EXPECT_EQ(refused->events, (std::vector<std::string>{"challenge", "challenge", "response 401", "data", "finish"}));
+    auto refusedBefore = run();
+    EXPECT_EQ(refusedBefore->events, without->events);
+    EXPECT_EQ(server.requestCount(), 1u + 2u + 1u);
+
     URLCredentialStorage::shared().setDefaultCredential(
         URLCredential("user", "secret", URLCredential::Persistence::ForSession), space);
     auto stored = run();
     EXPECT_EQ(stored->challenges[0]->proposedCredential()->password(), "secret");
     EXPECT_EQ(stored->data, "welcome");
-
-    // A stored credential the server refuses is tried once, then the 401 stands.
-    URLCredentialStorage::shared().setDefaultCredential(
-        URLCredential("user", "stale", URLCredential::Persistence::ForSession), space);
-    auto refused = run();
-    EXPECT_EQ(refused->events, (std::vector<std::string>{"challenge", "challenge", "response 401", "data", "finish"}));
-    EXPECT_EQ(server.requestCount(), 1u + 2u + 2u);
+    EXPECT_EQ(server.requestCount(), 1u + 2u + 1u + 2u);
     URLCredentialStorage::shared().removeAllCredentials(space);
+}
+
+// Once the server accepted a Basic credential, each later request to it
+// carries it from the start, unless it brings its own authorization; a 401
+// to such a request is the credential's failure, and it is not sent again.
+TEST_F(URLConnectionTest, AnAcceptedCredentialGoesAtOnceUntilTheServerRefusesIt) {
+    std::atomic<bool> changed{false};
+    TestHttpServer server([&](const TestHttpRequest& received) {
+        return changed ? basicProtected(TestHttpRequest()) : basicProtected(received);
+    });
+    const URLCredential secret("user", "secret", URLCredential::Persistence::ForSession);
+    delegate->onChallenge = [&](URLConnection& connection, const std::shared_ptr<URLAuthenticationChallenge>& challenge) {
+        connection.useCredential(secret, *challenge);
+    };
+    load(request(server, "/"));
+    ASSERT_EQ(delegate->data, "welcome");
+    // What the load's first request carried.
+    auto run = [&](const URLRequest& sent) {
+        size_t before = server.requestCount();
+        delegate = std::make_shared<RecordingDelegate>();
+        load(sent);
+        return server.requests().at(before).header("Authorization");
+    };
+
+    EXPECT_EQ(run(request(server, "/")), kGoodAuthorization);
+    EXPECT_EQ(delegate->events, (std::vector<std::string>{"response 200", "data", "finish"}));
+    URLRequest withItsOwn = request(server, "/");
+    withItsOwn.setValue("OAuth token", "Authorization");
+    EXPECT_EQ(run(withItsOwn), "OAuth token");
+
+    changed = true;
+    size_t before = server.requestCount();
+    EXPECT_EQ(run(request(server, "/")), kGoodAuthorization);
+    ASSERT_EQ(delegate->challenges.size(), 1u);
+    EXPECT_EQ(delegate->challenges[0]->previousFailureCount(), 1);
+    EXPECT_EQ(delegate->challenges[0]->proposedCredential(), secret);
+    EXPECT_EQ(run(request(server, "/")), std::nullopt);
+    EXPECT_EQ(server.requestCount(), before + 2);
+    URLCredentialStorage::shared().removeAllCredentials(delegate->challenges[0]->protectionSpace());
 }
 
 TEST_F(URLConnectionTest, DigestChallengeIsAnsweredByCurlsSecondRound) {

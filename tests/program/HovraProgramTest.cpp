@@ -29,6 +29,7 @@
 
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Net/UDPSocket.h"
+#include "Platform/Net/URLCredential.h"
 #include "Platform/Image/Image.h"
 #include "Platform/UI/ThemeIcons.h"
 #include "Platform/Foundation/Value.h"
@@ -1280,6 +1281,102 @@ TEST(HovraProgramTest, AlbumsShowAsCoversAndAListAndACoversContextMenuPlaysTheAl
     std::optional<FakePlayer> kitchen = fake.playerModel().player(FakePlayer::kitchen().id);
     ASSERT_TRUE(kitchen);
     EXPECT_EQ(kitchen->mode, "play");
+}
+
+// The arguments that join the program to a fake that wants a password,
+// given in the server's address.
+std::vector<std::string> joiningWithPassword(FakeMusicServer& fake, const URLCredential& credential,
+                                             std::vector<std::string> arguments) {
+    std::vector<std::string> joined = joining(fake, std::move(arguments));
+    joined[1].insert(joined[1].find("//") + 2, credential.user() + ":" + credential.password() + "@");
+    return joined;
+}
+
+// In the fake's record of its authentication, the first request that
+// carried the credential and was refused (or not); the record's end when none.
+std::vector<FakeAuthentication>::const_iterator firstCarrying(const std::vector<FakeAuthentication>& log,
+                                                              const URLCredential& credential, bool refused) {
+    return std::find_if(log.begin(), log.end(), [&](const FakeAuthentication& request) {
+        return request.refused == refused && request.authorization == credential.basicAuthorization();
+    });
+}
+
+// The requests that carried the credential after the server first refused it.
+size_t sentAfterItsRefusal(const std::vector<FakeAuthentication>& log, const URLCredential& credential) {
+    auto refusal = firstCarrying(log, credential, true);
+    if (refusal == log.end()) return 0;
+    return size_t(std::count_if(refusal + 1, log.end(), [&](const FakeAuthentication& request) {
+        return request.authorization == credential.basicAuthorization();
+    }));
+}
+
+// The requests refused after the first one the credential got through with.
+size_t refusedAfterTheLogIn(const std::vector<FakeAuthentication>& log, const URLCredential& credential) {
+    return size_t(std::count_if(firstCarrying(log, credential, false), log.end(),
+                                [](const FakeAuthentication& request) { return request.refused; }));
+}
+
+// The server's password changes while the program runs, and the server
+// restarts, once the home menu shows and nothing is under way: the old
+// password, refused once, is not sent again (a guard that locks out a
+// client after failed log-ins would lock the user out), while the prompt
+// waits and the program goes on asking without it.
+TEST(HovraProgramTest, APasswordTheServerRefusedIsNotSentAgainWhileThePromptWaits) {
+    ScopedDisplay none(nullptr);
+    FakeMusicServer fake;
+    const URLCredential old("listener", "old-Pa55", URLCredential::Persistence::None);
+    fake.requireBasicAuth(old.user(), old.password());
+    ASSERT_TRUE(startWithRecordedMenus(fake));
+    std::string data = dataDirectory();
+    std::string script = writeScript(data, std::string(kToTheHomeMenu) +
+                                               "tree\n"
+                                               "waitshown \"Please enter username and password for server\"\ntree\n");
+    Program program(joiningWithPassword(fake, old, {"--data", data, "--script", script}));
+    ASSERT_TRUE(program.waitForTimes("Window (", 1)) << program.log();
+    fake.requireBasicAuth(old.user(), "new-Pa55");
+    ASSERT_TRUE(fake.restart());
+    EXPECT_TRUE(program.waitForTimes("Window (", 2)) << program.log();
+    // The stream's reconnections and the look-ups that bring up the prompt.
+    auto askedWithout = [&] {
+        const std::vector<FakeAuthentication> log = fake.authentications();
+        return std::count_if(firstCarrying(log, old, true), log.end(),
+                             [](const FakeAuthentication& request) { return request.authorization.empty(); });
+    };
+    EXPECT_TRUE(fake.waitFor([&] { return askedWithout() >= 8; })) << program.log();
+    EXPECT_EQ(program.terminate(), 0);
+    EXPECT_LE(sentAfterItsRefusal(fake.authentications(), old), 1u);
+    auto trees = printedTrees(program.readToEnd());
+    ASSERT_EQ(trees.size(), 2u) << program.log();
+    EXPECT_NE(trees[1].find("\"Please enter username and password for server\""), std::string::npos) << trees[1];
+    EXPECT_NE(trees[1].find(fake.baseURL().substr(0, fake.baseURL().size() - 1)), std::string::npos) << trees[1];
+    EXPECT_EQ(program.log().find("old-Pa55"), std::string::npos) << program.log();
+}
+
+// Ordinary use after the log-in, the lists, their covers, a context menu
+// and a play, costs one exchange per request: the password goes with each
+// at once, and the server refuses at most two requests.
+TEST(HovraProgramTest, AfterTheLogInEachRequestCarriesThePasswordFromTheStart) {
+    ScopedDisplay none(nullptr);
+    FakeMusicServer fake;
+    const URLCredential login("listener", "s3cr3t-Pa55", URLCredential::Persistence::None);
+    fake.requireBasicAuth(login.user(), login.password());
+    ASSERT_TRUE(startWithCoveredLibrary(fake));
+    std::string data = dataDirectory();
+    const std::string sine = "Sine Studies, by Peer Tone Ensemble";
+    std::string script = writeScript(
+        data, std::string(kToTheHomeMenu) + "tap \"Albums\"\nwaitshown \"" + sine + "\"\n" + kPastTheTutorial +
+                  "wait 2\ntree\nlongpress \"" + sine + "\"\nwaitshown \"Save to Favorites\"\ntap \"Play\"\n"
+                  "waitgone \"Play Next\"\n");
+    Program program(joiningWithPassword(fake, login, {"--data", data, "--script", script}));
+    endOnceTheFakeHas(program, fake, 1,
+                      [&] { return sentCommandStarting(fake, FakePlayer::kitchen().id, "playlistcontrol"); });
+    EXPECT_EQ(program.log().find("script line"), std::string::npos) << program.log();
+    std::vector<FakeAuthentication> log = fake.authentications();
+    size_t covers = size_t(std::count_if(log.begin(), log.end(), [](const FakeAuthentication& request) {
+        return request.path.starts_with("/music/") && !request.refused;
+    }));
+    EXPECT_GE(covers, 3u);
+    EXPECT_LE(refusedAfterTheLogIn(log, login), 2u) << log.size() << " requests";
 }
 
 // The longest run of pixels of the colour, within 12 each, on a line of a

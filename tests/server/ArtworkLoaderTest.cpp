@@ -325,26 +325,42 @@ TEST_F(ArtworkLoaderTest, AReplacementImageNeverTouchesTheCacheOrTheNetwork) {
 }
 
 // Covers of a server that wants a password come with the server's
-// credential; when that fails the load fails: asking the user is left to the
-// server's own requests.
+// credential, and once it was accepted they carry it from the start. When
+// the server refuses it (its password changed), the load fails: asking the
+// user is left to the server's own requests, and no load sends it again.
 TEST_F(ArtworkLoaderTest, AServerWithAPasswordIsAnsweredWithItsCredentialOnly) {
     fake.requireBasicAuth("user", "secret");
-    server->setURLCredential(URLCredential("user", "secret", URLCredential::Persistence::ForSession));
+    URLCredential good("user", "secret", URLCredential::Persistence::ForSession);
+    server->setURLCredential(good);
+    auto sentFor = [&](int album) {
+        std::vector<std::string> sent;
+        for (const FakeAuthentication& request : fake.authentications())
+            if (request.path == coverPath(artworkId(album))) sent.push_back(request.authorization);
+        return sent;
+    };
     load(coverOf(artworkId(1)));
     ASSERT_TRUE(answered(1));
-    ASSERT_EQ(answers.deliveries.size(), 1u);
-    EXPECT_TRUE(answers.deliveries[0].image);
-
-    server->setURLCredential(URLCredential("user", "wrong", URLCredential::Persistence::ForSession));
     load(coverOf(artworkId(2)));
     ASSERT_TRUE(answered(2));
-    ASSERT_EQ(answers.failures.size(), 1u);
-    EXPECT_EQ(answers.failures[0].text, "[CONN] Connect error.");
-    EXPECT_EQ(fake.library().imageRequestCount(coverPath(artworkId(2))), 0);
-    // At most one try with the credential: no second try, no prompt.
-    size_t tries = 0;
-    for (const FakeHttpRequest& request : fake.requests()) tries += request.path == coverPath(artworkId(2));
-    EXPECT_LE(tries, 2u);
+    ASSERT_EQ(answers.deliveries.size(), 2u);
+    for (const auto& delivery : answers.deliveries) EXPECT_TRUE(delivery.image);
+    EXPECT_EQ(sentFor(2), std::vector<std::string>{good.basicAuthorization()});
+
+    fake.requireBasicAuth("user", "changed");
+    fake.clearRecords();
+    answers = {};
+    for (int album : {1, 2}) {
+        FileSystem::removeFile(HVBrowseArtworkLoader::cachePath(*coverOf(artworkId(album))));
+        load(coverOf(artworkId(album)));
+        ASSERT_TRUE(answered(1)) << album;
+        ASSERT_EQ(answers.failures.size(), 1u) << album;
+        EXPECT_EQ(answers.failures[0].text, "[CONN] Connect error.");
+        answers = {};
+    }
+    // The first carried the accepted credential, and was refused; the next
+    // one asked without.
+    EXPECT_EQ(sentFor(1), std::vector<std::string>{good.basicAuthorization()});
+    EXPECT_EQ(sentFor(2), std::vector<std::string>{""});
 }
 
 // After cancel a loader answers nothing of that load, however it would have

@@ -123,6 +123,36 @@ protected:
 
     std::string channel(const std::string& name) const { return "/" + server_->clientId() + name; }
 
+    // The "Authorization" of each request on the path ("": every path) while
+    // the fake wanted credentials, in arrival order.
+    std::vector<std::string> authorizationsTo(const std::string& path) const {
+        std::vector<std::string> sent;
+        for (const FakeAuthentication& request : fake_.authentications())
+            if (path.empty() || request.path == path) sent.push_back(request.authorization);
+        return sent;
+    }
+
+    // A JSON-RPC request of the server, run to its end.
+    void versionQuery() {
+        auto request = HVJSONRPCRequest::create(server_.get(), nullptr, Value::array({"version", "?"}), true);
+        request->call();
+        ASSERT_TRUE(fake_.waitFor([&] { return !request->busy(); }));
+    }
+
+    // Three more attempts of a stream the server keeps asking for
+    // credentials, each with its look-up and version query, and each
+    // waiting for the clock.
+    void reconnectThreeTimes() {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            size_t before = handshakes().size();
+            clock_->advance(HVNotificationStream::retryInterval());
+            ASSERT_TRUE(fake_.waitFor([&] { return handshakes().size() > before; })) << attempt;
+            ASSERT_TRUE(waitForState(HVNotificationStream::StateWaitingToReconnect)) << attempt;
+            ASSERT_TRUE(runUntilQuiet()) << attempt;
+            ASSERT_EQ(handshakes().size(), before + 1) << attempt;
+        }
+    }
+
     static Value message(const std::string& channel, const Value& id, const Value& data) {
         Value message = Value::dictionary({{"channel", channel}});
         if (id) message.setObject(id, "id");
@@ -513,8 +543,25 @@ TEST_F(NotificationStreamTest, AnswersBasicAuthenticationWithTheServersCredentia
     EXPECT_EQ(handshakes().back().header("Authorization"), "Basic dXNlcjpzZWNyZXQ=");
 }
 
+// Protection turned on while the program runs: once a request has logged
+// in, the stream's next connection carries the credential from the start.
+TEST_F(NotificationStreamTest, AReconnectionCarriesTheCredentialTheRequestsLoggedInWith) {
+    connect();
+    fake_.requireBasicAuth("user", "secret");
+    server_->setURLCredential(URLCredential("user", "secret", URLCredential::Persistence::ForSession));
+    versionQuery();
+    fake_.clearRecords();
+    ASSERT_TRUE(fake_.dropStreamingConnection());
+    ASSERT_TRUE(reconnectWithin(10));
+    std::vector<std::string> sent = authorizationsTo("/cometd");
+    ASSERT_GE(sent.size(), 2u);
+    for (const std::string& authorization : sent) EXPECT_EQ(authorization, "Basic dXNlcjpzZWNyZXQ=");
+}
+
 // Without a credential the request layer is asked to bring up the prompt,
 // and the look-up is tried again; a typed credential then gets through.
+// Accepted on the stream, it is the space's stored default, and it goes
+// with the requests that follow from the start: one exchange each, no 401.
 TEST_F(NotificationStreamTest, AsksForAPasswordWhenNoCredentialIsKnown) {
     fake_.requireBasicAuth("user", "secret");
     makeServer();
@@ -532,9 +579,19 @@ TEST_F(NotificationStreamTest, AsksForAPasswordWhenNoCredentialIsKnown) {
     clock_->advance(HVNotificationStream::retryInterval());
     ASSERT_TRUE(fake_.waitFor([&] { return versionQueries() == 2; }));
 
-    stream_->setCredentials(URLCredential("user", "secret", URLCredential::Persistence::Permanent));
+    const URLCredential typed("user", "secret", URLCredential::Persistence::Permanent);
+    stream_->setCredentials(typed);
     ASSERT_TRUE(reconnectWithin(10));
     EXPECT_EQ(handshakes().back().header("Authorization"), "Basic dXNlcjpzZWNyZXQ=");
+    URLProtectionSpace space("127.0.0.1", fake_.port(), "http", "Logitech Media Server",
+                             URLProtectionSpace::AuthenticationMethod::HTTPBasic);
+    EXPECT_EQ(URLCredentialStorage::shared().defaultCredentialForProtectionSpace(space), typed);
+    URLCredentialStorage::shared().removeAllCredentials(space);
+
+    ASSERT_TRUE(runUntilQuiet());
+    fake_.clearRecords();
+    versionQuery();
+    EXPECT_EQ(authorizationsTo("/jsonrpc.js"), std::vector<std::string>{"Basic dXNlcjpzZWNyZXQ="});
 }
 
 // Refused credentials are not sent again at once: that would hammer the server.
@@ -551,6 +608,49 @@ TEST_F(NotificationStreamTest, DoesNotRepeatRefusedCredentialsAtOnce) {
     EXPECT_EQ(handshakes().size(), 2u);
 }
 
+// The server's password changes while the stream is logged in: the
+// reconnection's handshake carries the old credential once, and nothing
+// sends it again, neither the stream's later attempts nor the version
+// queries that bring up the prompt meanwhile, even where the server's
+// credential is that one again (its address given anew) and the storage
+// keeps it as the default.
+TEST_F(NotificationStreamTest, NeverSendsACredentialAgainOnceTheServerRefusedIt) {
+    const URLCredential old("user", "secret", URLCredential::Persistence::ForSession);
+    fake_.requireBasicAuth("user", "secret");
+    makeServer();
+    server_->setURLCredential(old);
+    ASSERT_TRUE(waitForState(HVNotificationStream::StateSubscribed));
+    ASSERT_TRUE(runUntilQuiet());
+    fake_.requireBasicAuth("user", "changed");
+    fake_.clearRecords();
+    ASSERT_TRUE(fake_.dropStreamingConnection());
+    reconnectThreeTimes();
+    server_->setURLCredential(old);
+    reconnectThreeTimes();
+    std::vector<std::string> sent = authorizationsTo("");
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.front(), old.basicAuthorization());
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), old.basicAuthorization()), 1) << testing::PrintToString(sent);
+    EXPECT_GE(authorizationsTo("/jsonrpc.js").size(), 3u);
+}
+
+// A credential a request had refused (typed at the prompt, say, which hands
+// it to the stream too) is not sent by the stream.
+TEST_F(NotificationStreamTest, DoesNotSendACredentialARequestHadRefused) {
+    fake_.requireBasicAuth("user", "secret");
+    makeServer();
+    ASSERT_TRUE(fake_.waitFor([&] { return stream_->isWaitingForCredentials(); }));
+    ASSERT_TRUE(runUntilQuiet());
+    URLCredential typed("user", "wrong", URLCredential::Persistence::ForSession);
+    stream_->setCredentials(typed);
+    server_->setURLCredential(typed);
+    versionQuery();
+    ASSERT_EQ(authorizationsTo("/jsonrpc.js").back(), typed.basicAuthorization());
+
+    fake_.clearRecords();
+    reconnectThreeTimes();
+    for (const std::string& sent : authorizationsTo("")) EXPECT_EQ(sent, "");
+}
 TEST_F(NotificationStreamTest, StaysDisconnectedUntilOpenedAgain) {
     connect();
     size_t before = handshakes().size();

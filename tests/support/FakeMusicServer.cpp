@@ -429,10 +429,14 @@ void FakeMusicServer::handleRequest(FakeHttpConnection& connection, FakeHttpRequ
     if (request.path == "/cometd") recordBayeux(request);
     notifyWaiter();
 
-    if (auth_ && !authorized(request)) {
-        write(connection, FakeHttpResponses::unauthorized(auth_->realm, Clock::shared().date()));
-        connection.closeWhenFlushed();
-        return;
+    if (auth_) {
+        bool refused = !authorized(request);
+        authentications_.push_back({request.path, request.header("Authorization"), refused});
+        if (refused) {
+            write(connection, FakeHttpResponses::unauthorized(auth_->realm, Clock::shared().date()));
+            connection.closeWhenFlushed();
+            return;
+        }
     }
     if (longReplies_.answer(connection, request)) return;
     if (router_ && router_(connection, request)) return;
@@ -666,6 +670,7 @@ void FakeMusicServer::clearRecords() {
     std::lock_guard lock(mutex_);
     requests_.clear();
     messages_.clear();
+    authentications_.clear();
     commands_.clearReceived();
 }
 
@@ -864,6 +869,11 @@ void FakeMusicServer::requireBasicAuth(const std::string& user, const std::strin
 
 void FakeMusicServer::disableAuth() {
     runOnServer([&] { auth_.reset(); });
+}
+
+std::vector<FakeAuthentication> FakeMusicServer::authentications() const {
+    std::lock_guard lock(mutex_);
+    return authentications_;
 }
 
 void FakeMusicServer::serveFile(const std::string& path, const std::string& contentType, std::string bytes) {

@@ -41,6 +41,13 @@ struct FakeBayeuxMessage {
     Value message;         // the whole message
 };
 
+// What the authentication made of one request while it was required.
+struct FakeAuthentication {
+    std::string path;
+    std::string authorization;  // the "Authorization" field as sent; "" without
+    bool refused = false;       // answered 401
+};
+
 // A music server of the family (7.9.1) on loopback (127.0.0.1 unless told another address), in-process, on its own
 // thread and run loop, speaking the real wire: JSON-RPC on "/jsonrpc.js",
 // CometD batches and one chunked streaming connection per client on
@@ -230,10 +237,15 @@ public:
     // How many discovery requests it has heard.
     size_t discoveryRequests();
 
-    // --- HTTP Basic authentication of every request, streaming connection included.
+    // --- HTTP Basic authentication of every request, streaming connection
+    // included. A request without the credentials is answered 401 with
+    // "Connection: close", and its connection closed, as the real server does.
     void requireBasicAuth(const std::string& user, const std::string& password,
                           const std::string& realm = "Logitech Media Server");
     void disableAuth();
+    // Each request received while authentication was required, in arrival
+    // order (cleared with the other records).
+    std::vector<FakeAuthentication> authentications() const;
 
     // --- GET of a path answers these bytes (other unknown paths: the
     // library's images, else 404).
@@ -337,6 +349,7 @@ private:
     std::vector<FakeHttpRequest> requests_;
     std::vector<FakeBayeuxMessage> messages_;
     std::optional<BasicAuth> auth_;
+    std::vector<FakeAuthentication> authentications_;
     std::map<std::string, std::pair<std::string, std::string>> files_;  // path: content type, bytes
     std::map<std::string, std::string> rawResponses_;                   // path: response bytes
     HttpRouter router_;

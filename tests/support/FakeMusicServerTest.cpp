@@ -159,6 +159,18 @@ TEST_F(FakeMusicServerTest, BasicAuthIsDemandedExactlyAsCaptured) {
     RawClient open(server.port());
     open.send(capture("auth-restored-no-credentials")["http_request_raw"].string());
     EXPECT_EQ(open.readResponse().statusLine, "HTTP/1.1 200 OK");
+
+    // What the authentication made of each request while it was required.
+    std::vector<FakeAuthentication> seen = server.authentications();
+    ASSERT_EQ(seen.size(), 4u);
+    const std::string wrong = "Basic dXNlcjp3cm9uZw==", right = "Basic dXNlcjpzZWNyZXQ=";
+    EXPECT_EQ(seen[0].path, "/jsonrpc.js");
+    EXPECT_EQ(seen[2].path, "/cometd");
+    for (size_t i : {0, 2}) EXPECT_EQ(seen[i].authorization, "") << i;
+    EXPECT_EQ(seen[1].authorization, wrong);
+    EXPECT_EQ(seen[3].authorization, right);
+    for (size_t i : {0, 1, 2}) EXPECT_TRUE(seen[i].refused) << i;
+    EXPECT_FALSE(seen[3].refused);
 }
 
 TEST_F(FakeMusicServerTest, SplitWritesArriveAsSeparateReads) {
