@@ -214,7 +214,11 @@ TEST_F(ReachabilityTest, TheConnectionErrorNamesWhatIsMissing) {
 
 TEST_F(ReachabilityTest, TheDevicesOwnAddressIsNotLookedUpUnderLoopbackOnly) {
     LogCapture log;
-    EXPECT_EQ(HVServerDiscoverer::localIPAddress(), std::nullopt);
+    std::optional<std::optional<std::string>> told;
+    auto lookup = HVServerDiscoverer::lookUpLocalIPAddress(
+        [&](const std::optional<std::string>& address) { told = address; });
+    ASSERT_TRUE(runUntil([&] { return told.has_value(); }));
+    EXPECT_EQ(*told, std::nullopt);
     EXPECT_EQ(log.count("resolv: "), 1u);
 }
 
