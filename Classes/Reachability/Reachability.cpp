@@ -106,10 +106,17 @@ unsigned Reachability::flagsForAddress(uint32_t address) {
     return hasUsableDefaultRoute(list) ? unsigned(FlagReachable) : 0u;
 }
 
-bool Reachability::isHostReachable(const std::string& host) const {
-    if (host.empty()) return false;
+bool Reachability::isHostReachable(const std::string& host) const { return reachableAddress(host).has_value(); }
+
+std::optional<uint32_t> Reachability::reachableAddress(const std::string& host) const {
+    if (host.empty()) return std::nullopt;
     auto addresses = lookUpHost(host);
-    return !addresses.empty() && isReachableWithoutRequiringConnection(flagsForAddress(addresses.front()));
+    if (addresses.empty() || !isAddressReachable(addresses.front())) return std::nullopt;
+    return addresses.front();
+}
+
+bool Reachability::isAddressReachable(uint32_t address) {
+    return isReachableWithoutRequiringConnection(flagsForAddress(address));
 }
 
 bool Reachability::isReachableWithoutRequiringConnection(unsigned flags) {

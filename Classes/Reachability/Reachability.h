@@ -60,8 +60,14 @@ public:
     const std::string& address() const { return address_; }
     void setAddress(const std::string& address) { address_ = address; }
 
-    // False for an empty name or one that does not resolve.
+    // False for an empty name or one that does not resolve. A name's
+    // look-up blocks the calling thread: never the main one.
     bool isHostReachable(const std::string& host) const;
+    // The host's first address when it can be reached; nullopt otherwise, as
+    // isHostReachable.
+    std::optional<uint32_t> reachableAddress(const std::string& host) const;
+    // Whether an address (network byte order) can be reached. Never waits.
+    static bool isAddressReachable(uint32_t address);
     static bool isReachableWithoutRequiringConnection(unsigned flags);
     // The default route (0.0.0.0); flags may be nullptr.
     bool isNetworkAvailableFlags(unsigned* flags) const;

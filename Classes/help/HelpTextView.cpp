@@ -102,6 +102,9 @@ void HelpTextView::viewDidLoad() {
     view().setOpaque(true);
     std::string version = filled("%@ r%@", {DeviceIdentity::bundleVersion(), kHovraBuildNumber});
     if (welcome_) welcome_->setText(filled(localised("Welcome to Hovra for iPad %@!"), {version}));
+    // A name service that is slow or down must not hold the screen.
+    deviceAddressLookup_ = HVServerDiscoverer::lookUpLocalIPAddress(
+        [this](const std::optional<std::string>& address) { deviceAddress_ = address; });
 }
 
 Control::Action HelpTextView::actionNamed(const std::string& name) {
@@ -131,7 +134,7 @@ NavigationController* HelpTextView::parentNavigation() const {
     return parent ? parent->navigationController() : nullptr;
 }
 
-std::string HelpTextView::createHelpMail() {
+std::string HelpTextView::createHelpMail(const std::optional<std::string>& deviceAddress) {
     std::string body = filled("%@,\n\n\n\n---\nMy Hovra configuration:\n", {localised("Dear Brannt")});
     const HostSystem& host = HostSystem::current();
     body += filled("iOS Device: %@\n", {host.model()});
@@ -142,7 +145,7 @@ std::string HelpTextView::createHelpMail() {
         body += filled("Server Version: %@\n", {server->version().empty() ? "unknown" : server->version()});
         body += filled("Server Address: %@\n", {server->urlIdentity()});
     }
-    body += filled("Device IP Address: %@\n", {HVServerDiscoverer::localIPAddress().value_or("unknown")});
+    body += filled("Device IP Address: %@\n", {deviceAddress.value_or("unknown")});
     return body;
 }
 
@@ -156,7 +159,7 @@ void HelpTextView::sendMail(const std::string& address) {
     auto composer = std::make_shared<MailComposeViewController>();
     composer->navigationBar().setTintColor(Color::rgb255(145, 181, 225));
     composer->setMailComposeDelegate(std::shared_ptr<MailComposeViewControllerDelegate>(shared_from_this(), this));
-    composer->setMessageBody(createHelpMail(), false);
+    composer->setMessageBody(createHelpMail(deviceAddress_), false);
     composer->setSubject(kMailSubject);
     composer->setToRecipients({address});
     composer->setModalPresentationStyle(ModalPresentationStyle::FormSheet);

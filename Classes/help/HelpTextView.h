@@ -2,9 +2,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Platform/Foundation/Registration.h"
+#include "Platform/Net/HostResolver.h"
 #include "Platform/UI/MailComposeViewController.h"
 #include "Platform/UI/ViewController.h"
 
@@ -42,8 +44,11 @@ public:
 
     // The support mail's body: the salutation, room to write, then the
     // configuration line by line (the server's lines only with a current
-    // server; "unknown" for an address the device cannot find).
-    static std::string createHelpMail();
+    // server; "unknown" for the device's address when it is not known, as
+    // while the view still looks it up).
+    static std::string createHelpMail(const std::optional<std::string>& deviceAddress);
+    // The device's own address once the view's look-up has found it.
+    const std::optional<std::string>& deviceAddress() const { return deviceAddress_; }
     // A help page's address: a file link to the page under the resources.
     static std::string helpPageLink(const std::string& page);
 
@@ -66,6 +71,10 @@ private:
     std::shared_ptr<Label> welcome_;
     std::weak_ptr<ViewController> parent_;
     std::shared_ptr<ViewController> webSiteController_;
+    // The device's own address for the support mail, looked up off the main
+    // loop as the view loads.
+    std::unique_ptr<HostResolver> deviceAddressLookup_;
+    std::optional<std::string> deviceAddress_;
 };
 
 }  // namespace hv

@@ -65,18 +65,22 @@ HVSlimProto::~HVSlimProto() = default;
 
 bool HVSlimProto::connect(const std::shared_ptr<HVServer>& server) {
     clearCancel();
-    std::string address;
-    if (server) {
-        address = server->IP();
-        lastServerIP_ = address;
-    } else if (server_) {
-        address = server_->IP();
-    }
-    if (address.empty()) {
+    HVServer* target = server ? server.get() : server_.get();
+    if (!target) {
         HVLog("HVSlimProto:connect - no server address");
         return false;
     }
-    return _connectToAddr(address);
+    // A server known by name is connected to once its address has been found.
+    bool given = server != nullptr;
+    serverAddressWait_ = target->whenAddressLookedUp([this, given](const std::string& address) {
+        if (given) lastServerIP_ = address;
+        if (address.empty()) {
+            HVLog("HVSlimProto:connect - no server address");
+            return;
+        }
+        _connectToAddr(address);
+    });
+    return true;
 }
 
 bool HVSlimProto::connectIp(const Value& address, const Value& slimServerAddress) {
@@ -119,12 +123,19 @@ bool HVSlimProto::_connectToAddr(const std::string& address) {
     HVLog("connect to %s, (%s)", address.c_str(), server_ ? server_->IP().c_str() : "");
     // A connection asked for by name may retry, whatever ended the last one.
     clearCancel();
-    connectStream();
+    if (!server_) {
+        connectStream();
+        return true;
+    }
+    // The reachability check reads the server's address: a name is looked up first.
+    endpointWait_ = server_->whenAddressLookedUp([this](const std::string&) { connectStream(); });
     return true;
 }
 
 bool HVSlimProto::disconnect() {
     HVLog("disconnect");
+    serverAddressWait_.reset();
+    endpointWait_.reset();
     setState(StateIdle);
     disconnectStream();
     return true;

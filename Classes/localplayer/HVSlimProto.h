@@ -12,6 +12,7 @@
 
 #include "Classes/localplayer/HVSPOpcodeFunction.h"
 #include "Classes/localplayer/HVTCPStream.h"
+#include "Platform/Foundation/Registration.h"
 #include "Platform/Foundation/TimerEvent.h"
 #include "Platform/Foundation/Value.h"
 
@@ -47,7 +48,9 @@ public:
 
     // ---- connecting ----
 
-    // To the given server, or to the client's own one again.
+    // To the given server, or to the client's own one again, at its address
+    // (once its name has been looked up, if it must be); false without a
+    // server.
     bool connect(const std::shared_ptr<HVServer>& server = nullptr);
     // Address numbers in wire order (the first byte on the wire is the
     // first of the dotted text): 0 or nil the last server address, 1 the
@@ -154,6 +157,9 @@ private:
     size_t lengthRead_ = 0;
     int port_ = kSlimProtoPort;
     TimerEvent delayedConnect_;
+    // A connection waiting for its server's address; a disconnect drops it.
+    Registration serverAddressWait_;
+    Registration endpointWait_;
 };
 
 }  // namespace hv

@@ -297,6 +297,9 @@ void HVNotificationStream::openedInput() {
         AppState::add(server_->name(), kServerNameKey);
     }
     findMyMac();
+    // Where the server is reached: no look-up of its own is needed then.
+    std::optional<SocketAddress> peer = pair_ ? pair_->peerAddress() : std::nullopt;
+    if (std::optional<uint32_t> address = peer ? peer->ipv4Address() : std::nullopt) server_->setIp(*address);
     HVLog("Connected to Server IP: %s", server_->IP().c_str());
     HVLog("Connected to Server MAC: %s", server_->MAC().c_str());
 }

@@ -218,6 +218,16 @@ Value bigEndian32(uint32_t number) {
     return Value::data(bytes, sizeof bytes);
 }
 
+// The receiver's set-up: the server kind (0 a music server, 1 the account
+// service, 2 its test site) and the music server's address.
+void sendUdapSetUp(const std::string& playerID, uint32_t serverKind, const std::string& slimserverAddress) {
+    Value params = Value::dictionary({{"server_address", bigEndian32(serverKind)},
+                                      {"slimserver_address", Value::data(HVUDAP::parseIP(slimserverAddress))}});
+    std::vector<uint8_t> packet = HVUDAP::createSetData(playerID, 1, params);
+    // UDP may drop one; the receiver takes the same settings again harmlessly.
+    for (int copy = 0; copy < 3; ++copy) HVUDAP::sharedUDAP().sendPacket(packet);
+}
+
 // The joining of a group once its player shows up.
 void joinGroup(HVPlayer* player, HVSyncedPlaylist* group) { group->addSyncedPlayer(player); }
 
@@ -620,18 +630,13 @@ void HVPlayer::grab(HVSyncedPlaylist* group) {
 void HVPlayer::udapConnectTo(HVServer* server) {
     if (!server) return;
     Value host(server->host());
-    Value params = Value::dictionary();
     if (HVSqueezeNetwork::isSqueezeNetwork(host)) {
-        params.setObject(bigEndian32(HVSqueezeNetwork::isTestSN(host) ? 2 : 1), "server_address");
-        params.setObject(Value::data(HVUDAP::parseIP("0.0.0.1")), "slimserver_address");
         registerWithAccountService(*this, *server);
-    } else {
-        params.setObject(bigEndian32(0), "server_address");
-        params.setObject(Value::data(HVUDAP::parseIP(server->IP())), "slimserver_address");
+        sendUdapSetUp(playerID_, HVSqueezeNetwork::isTestSN(host) ? 2 : 1, "0.0.0.1");
+        return;
     }
-    std::vector<uint8_t> packet = HVUDAP::createSetData(playerID_, 1, params);
-    // UDP may drop one; the receiver takes the same settings again harmlessly.
-    for (int copy = 0; copy < 3; ++copy) HVUDAP::sharedUDAP().sendPacket(packet);
+    udapSetUpWait_ = server->whenAddressLookedUp(
+        [this](const std::string& address) { sendUdapSetUp(playerID_, 0, address); });
 }
 
 void HVPlayer::udapGrab(HVSyncedPlaylist* group) {

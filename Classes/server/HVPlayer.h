@@ -287,6 +287,8 @@ public:
 
     void dropTo(HVServer* server);
     void grab(HVSyncedPlaylist* group);
+    // Points a receiver set up through UDAP at the server: at its address,
+    // once a name has been looked up.
     void udapConnectTo(HVServer* server);
     void udapGrab(HVSyncedPlaylist* group);
     // A show-up command: once the player of that id shows up on the current
@@ -363,6 +365,8 @@ private:
     DelayedCalls delayedCalls_{RunLoop::main()};
     Registration serverEvents_;
     Registration settingObserver_;
+    // A receiver's set-up waiting for its server's address.
+    Registration udapSetUpWait_;
 };
 
 }  // namespace hv

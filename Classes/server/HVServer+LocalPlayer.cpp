@@ -5,6 +5,7 @@
 #include "Classes/server/LocalPlayerControl.h"
 #include "Classes/values/SharedNames.h"
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Log.h"
 #include "Platform/Storage/UserDefaults.h"
 
 namespace hv {
@@ -94,7 +95,16 @@ void HVServer::initAudioStream() {
     // The player ends its earlier connection itself: a track that the
     // server's silence or close interrupted goes on through the new one.
     useLossless_ = true;
-    if (!HVPlayer::initLocalAudioWithIPString(IP(), useLossless_)) return;
+    // A server known by name is joined once its address has been found.
+    localPlayerWait_ = whenAddressLookedUp([this](const std::string& address) { startLocalPlayer(address); });
+}
+
+void HVServer::startLocalPlayer(const std::string& address) {
+    if (address.empty()) {
+        HVLog("The local player does not start: no address for %s.", logSafe(urlIdentity()).c_str());
+        return;
+    }
+    if (!HVPlayer::initLocalAudioWithIPString(address, useLossless_)) return;
     requestStatusFollowUps();
 }
 

@@ -102,33 +102,24 @@ void HVServer::_resetNetworkState() {
 // ---- address ----
 
 std::string HVServer::IP() {
-    if (!ipBits_) _findIP();
-    return ip_;
+    uint32_t address = ip();
+    return address ? dotted(address) : "";
 }
 
-uint32_t HVServer::ip() {
-    if (!ipBits_) _findIP();
-    return ipBits_;
-}
-
-void HVServer::_findIP() {
-    auto addresses = Reachability::lookUpHost(url_.host());
-    // An address of network 0 ("this host on this network") is no server's.
-    if (addresses.empty() || (ntohl(addresses.front()) >> 24) == 0) return;
-    setIp(addresses.front());
-}
+uint32_t HVServer::ip() { return address_.address(); }
 
 void HVServer::setIP(const std::string& text) {
     in_addr parsed = {};
     setIp(inet_pton(AF_INET, text.c_str(), &parsed) == 1 ? parsed.s_addr : 0);
 }
 
-void HVServer::setIp(uint32_t address) {
-    ipBits_ = address;
-    ip_ = address ? dotted(address) : "";
-}
+void HVServer::setIp(uint32_t address) { address_.set(address); }
 
 void HVServer::clearIP() { setIp(0); }
+
+Registration HVServer::whenAddressLookedUp(std::function<void(const std::string& IP)> then) {
+    return address_.whenLookedUp([then = std::move(then)](uint32_t address) { then(address ? dotted(address) : ""); });
+}
 
 std::shared_ptr<HVServer> HVServer::findServerByIP(const Value& text) {
     in_addr parsed = {};
@@ -194,7 +185,11 @@ std::string HVServer::normalizeMAC(const std::string& text) {
 
 // ---- reachability ----
 
-bool HVServer::urlReachable(const std::string& urlText) {
+namespace {
+
+// The host of a URL text: scheme, user, password, port and path dropped,
+// lower-cased.
+std::string hostInURLText(const std::string& urlText) {
     std::string host = lowercased(urlText);
     // https is accepted as normalizeURL accepts it: the server is asked over http anyway.
     for (std::string_view scheme : {"http://", "https://"}) {
@@ -206,14 +201,26 @@ bool HVServer::urlReachable(const std::string& urlText) {
     host.resize(std::min(host.size(), host.find('/')));
     if (size_t at = host.rfind('@'); at != std::string::npos) host.erase(0, at + 1);
     host.resize(std::min(host.size(), host.find(':')));
-    return Reachability::sharedReachability().isHostReachable(host);
+    return host;
 }
 
-bool HVServer::isReachable() { return urlReachable(baseURL_.absoluteString()); }
+}  // namespace
 
+bool HVServer::urlReachable(const std::string& urlText) {
+    return Reachability::sharedReachability().isHostReachable(hostInURLText(urlText));
+}
+
+bool HVServer::isReachable() {
+    uint32_t address = ip();
+    return address != 0 && Reachability::isAddressReachable(address);
+}
+
+// The caller's thread waits for the look-up, which tells the server its
+// address: it knows its MAC, and so its stored configuration, from the start.
 std::shared_ptr<HVServer> HVServer::reachableServer(const std::string& urlText, const Value& name, bool synchronous) {
-    if (!urlReachable(urlText)) return nullptr;
-    auto server = initWithURLString(urlText, name);
+    std::optional<uint32_t> address = Reachability::sharedReachability().reachableAddress(hostInURLText(urlText));
+    if (!address) return nullptr;
+    auto server = initWithURLString(urlText, name, *address);
     if (server) RunLoop::performOnMain([&] { server->setManualServerConfig(!synchronous); }, true);
     return server;
 }
@@ -223,7 +230,7 @@ std::shared_ptr<HVServer> HVServer::reachableServer(const std::string& urlText, 
 void HVServer::evaluateConnectionError() {
     const Reachability& reachability = Reachability::sharedReachability();
     if (HVServer* current = currentServer()) {
-        bool reachable = urlReachable(current->urlIdentity()) || reachability.internetConnectionStatus() != 0;
+        bool reachable = current->isReachable() || reachability.internetConnectionStatus() != 0;
         setErrorState(reachable ? 1 : 5);
     } else {
         setErrorState(reachability.localWiFiConnectionStatus() != 0 ? 4 : 3);
@@ -271,6 +278,12 @@ std::vector<uint8_t> HVServer::wakeOnLanPacket(const std::array<uint8_t, 6>& mac
 
 void HVServer::doWOL(bool explicitRequest) {
     if (!(useWOL_ & kWOLOn) || (!explicitRequest && (useWOL_ & kWOLOnlyOnRequest))) return;
+    // The packet goes to the server itself too, and its ARP MAC comes with
+    // its address (the stored configuration's match waits before this).
+    wakeWait_ = whenAddressLookedUp([this](const std::string& address) { sendWake(address); });
+}
+
+void HVServer::sendWake(const std::string& address) {
     auto target = parseMAC(WOLMAC());
     if (!target || WOLPort_ <= 0 || WOLPort_ > 65535) return;
     UDPSocket* socket = wakeSocket();
@@ -279,7 +292,7 @@ void HVServer::doWOL(bool explicitRequest) {
     std::vector<std::string> destinations;
     for (const auto& interface : Reachability::interfaces()) destinations.push_back(interface.broadcast);
     // Unknown, the address would be 0.0.0.0, which reaches this machine.
-    if (std::string address = IP(); !address.empty()) destinations.push_back(address);
+    if (!address.empty()) destinations.push_back(address);
     // Every destination gets its packet: one network that cannot be reached
     // must not keep the server from waking through the others.
     bool allSent = true;

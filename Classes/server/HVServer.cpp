@@ -168,7 +168,8 @@ std::shared_ptr<HVServer> HVServer::findServerByName(const Value& text) {
     return nullptr;
 }
 
-std::shared_ptr<HVServer> HVServer::initWithURLString(const std::string& urlText, const Value& name) {
+std::shared_ptr<HVServer> HVServer::initWithURLString(const std::string& urlText, const Value& name,
+                                                      uint32_t address) {
     std::shared_ptr<HVServer> server;
     // Registration and first set-up happen on the main thread, so no other
     // thread ever sees a half-registered server.
@@ -184,6 +185,7 @@ std::shared_ptr<HVServer> HVServer::initWithURLString(const std::string& urlText
                 }
                 server->initOnMainThread();
             }
+            if (address) server->setIp(address);
             server->finalizeInitOnMainThread(name);
             // Used for every request and the streaming connection; the
             // requests' platform layer keeps it once the server accepted it.
@@ -383,7 +385,17 @@ Value HVServer::matchingConfigRecord(const Value& serverConfigs) {
 
 void HVServer::loadConfigData() {
     Value configs = AppState::get(Value(kServerConfigsKey));
-    _setConfigData(matchingConfigRecord(configs.isArray() ? configs : Value::array()));
+    Value record = matchingConfigRecord(configs.isArray() ? configs : Value::array());
+    // A server known by name has its MAC once its address has been found:
+    // its configuration is matched again then, as it would have been had
+    // the address been known now. Asked before the record is taken in, so
+    // that a wake the record asks for comes after it and finds the MAC.
+    if (mac_.empty() && address_.isLookingUp()) {
+        configByMAC_ = whenAddressLookedUp([this](const std::string& address) {
+            if (!address.empty() && !MAC().empty()) loadConfigData();
+        });
+    }
+    _setConfigData(record);
 }
 
 void HVServer::_setConfigData(const Value& record) {

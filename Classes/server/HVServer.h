@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "Classes/server/HVRequestSelectors.h"
+#include "Classes/server/ServerAddress.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/DelayedCalls.h"
 #include "Platform/Foundation/IndexPath.h"
@@ -77,8 +79,11 @@ public:
     // ---- creation and registry ----
 
     // The known server of that URL (its name and configuration refreshed), or
-    // a new one that joins the registry and starts connecting. Any thread.
-    static std::shared_ptr<HVServer> initWithURLString(const std::string& urlText, const Value& name = Value());
+    // a new one that joins the registry and starts connecting. An address
+    // (network byte order) its host was found at spares the server a look-up
+    // of its own. Any thread.
+    static std::shared_ptr<HVServer> initWithURLString(const std::string& urlText, const Value& name = Value(),
+                                                       uint32_t address = 0);
     // "http://host:port" (port 9000 when none); a user name and password in
     // the text are left out.
     static std::string normalizeURL(const std::string& text);
@@ -217,20 +222,30 @@ public:
     // ---- address, reachability and wake (HVServer+Network.cpp) ----
 
     // The server's IPv4 address as dotted text and in network byte order,
-    // resolved from the host of its URL on each use while unknown ("" and 0).
+    // "" and 0 while unknown. Never waits: a numeric host is its own address,
+    // and a name is looked up off the main loop (ServerAddress) when the
+    // address is wanted while unknown; what needs it waits with
+    // whenAddressLookedUp.
     std::string IP();
     uint32_t ip();
     void setIP(const std::string& text);
+    // Known from now on: a look-up under way is dropped, and what waits for
+    // it goes on with this address.
     void setIp(uint32_t address);
-    // Forgets the address, so the next use resolves it again.
+    // Forgets the address, so the next use looks it up again.
     void clearIP();
+    // Calls `then` with the dotted address once it is known, at once when it
+    // is; "" when the look-up found none. Nothing is called once the token
+    // is gone.
+    [[nodiscard]] Registration whenAddressLookedUp(std::function<void(const std::string& IP)> then);
     // The first registered server at that dotted address; nullptr for a
-    // non-text, an unparsable text, 0.0.0.0 or no match.
+    // non-text, an unparsable text, 0.0.0.0 or no match. Only addresses
+    // known by now count.
     static std::shared_ptr<HVServer> findServerByIP(const Value& text);
 
     // The server's MAC from the ARP table, looked up on each use while
-    // unknown: text in normalizeMAC's form ("" when unknown), and bytes (all
-    // 0 when unknown).
+    // unknown (and so while the address is): text in normalizeMAC's form
+    // ("" when unknown), and bytes (all 0 when unknown).
     std::string MAC();
     std::array<uint8_t, 6> mac();
     void setMac(const std::array<uint8_t, 6>& bytes);
@@ -242,11 +257,16 @@ public:
     static std::string normalizeMAC(const std::string& text);
 
     // Whether the host of a URL text (scheme, user, password and port
-    // dropped, lower-cased) can be reached. Any thread.
+    // dropped, lower-cased) can be reached. It may wait for a name's look-up:
+    // any thread but the main one.
     static bool urlReachable(const std::string& urlText);
+    // Whether the server's address can be reached; false while the address
+    // is unknown, as for a host that cannot be found. Never waits.
     bool isReachable();
-    // The server of that URL (made or found), whose manualServerConfig
-    // becomes !synchronous; nullptr when its host cannot be reached. Any thread.
+    // The server of that URL (made or found, knowing the address its host
+    // was found at), whose manualServerConfig becomes !synchronous; nullptr
+    // when its host cannot be reached. It waits for a name's look-up: any
+    // thread but the main one.
     static std::shared_ptr<HVServer> reachableServer(const std::string& urlText, const Value& name, bool synchronous);
 
     // The class-level connection-error index: 0 before the first
@@ -274,7 +294,8 @@ public:
     void setWOLMAC(const Value& mac);
     // Sends the magic packet to every local network's broadcast address and
     // to the server itself, when Wake-on-LAN is on and (explicitRequest or
-    // not limited to explicit requests) and a MAC is known.
+    // not limited to explicit requests) and a MAC is known; once the
+    // server's address is, while its name is looked up.
     void doWOL(bool explicitRequest);
     // 6 x 0xFF, then the MAC 16 times: 102 bytes.
     static std::vector<uint8_t> wakeOnLanPacket(const std::array<uint8_t, 6>& mac);
@@ -401,8 +422,9 @@ private:
     void removeUnreportedPlayers(const std::vector<std::string>& playerIDs);
     void updateVersion(const Value& status);
     void scheduleSwitchCheck(HVPlayer* player);
-    void _findIP();
     void _findMAC();
+    void sendWake(const std::string& address);
+    void startLocalPlayer(const std::string& address);
     // The class state of HVServer+Network.cpp, as at the start of a run.
     static void _resetNetworkState();
     // The local player's class state (HVServer+LocalPlayer.cpp).
@@ -413,8 +435,7 @@ private:
     URL baseURL_;
     std::string name_;
     std::string configuredName_;
-    std::string ip_;
-    uint32_t ipBits_ = 0;
+    ServerAddress address_{url_};
     std::string mac_;
     std::array<uint8_t, 6> macBytes_{};
     std::string clientId_;
@@ -452,6 +473,11 @@ private:
     std::string rerequestedFor_;
     // Since when the local player is missing from the current server's list.
     static std::optional<TimeInterval> localPlayerMissingSince_;
+    // What waits for the server's address: the stored configuration matched
+    // again by the MAC, a wake, the local player's start.
+    Registration configByMAC_;
+    Registration wakeWait_;
+    Registration localPlayerWait_;
 };
 
 }  // namespace hv

@@ -204,19 +204,25 @@ void HVServerDiscoverer::handleReply(const std::vector<uint8_t>& datagram, const
 
 // ---- the local network ----
 
-std::optional<std::string> HVServerDiscoverer::localIPAddress() {
+std::unique_ptr<HostResolver> HVServerDiscoverer::lookUpLocalIPAddress(LocalAddressFound found) {
     char name[256] = {};
     if (gethostname(name, sizeof name - 1) != 0) {
         HVLog("resolv: %s", std::strerror(errno));
-        return std::nullopt;
+        found(std::nullopt);
+        return nullptr;
     }
     std::string host = std::string(name) + ".local";
     host.resize(std::min<size_t>(host.size(), 255));
-    ErrorPtr error;
-    for (const auto& address : HostResolver::resolveNow(host, 0, &error))
-        if (address.ipv4Address()) return address.host();
-    HVLog("resolv: %s", error ? error->localizedDescription().c_str() : "no IPv4 address");
-    return std::nullopt;
+    auto answered = [found = std::move(found)](const std::vector<SocketAddress>& addresses, const ErrorPtr& error) {
+        for (const auto& address : addresses) {
+            if (!address.ipv4Address()) continue;
+            found(address.host());
+            return;
+        }
+        HVLog("resolv: %s", error ? error->localizedDescription().c_str() : "no IPv4 address");
+        found(std::nullopt);
+    };
+    return std::make_unique<HostResolver>(host, 0, std::move(answered));
 }
 
 bool HVServerDiscoverer::isOnSubnet(const URL& url) {

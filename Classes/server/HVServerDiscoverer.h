@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -11,6 +12,7 @@
 #include "Platform/Foundation/Timer.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Value.h"
+#include "Platform/Net/HostResolver.h"
 #include "Platform/Net/URL.h"
 #include "Platform/Net/UDPSocket.h"
 
@@ -72,8 +74,12 @@ public:
                                                                        const std::string& fromAddress);
 
     // The device's own IPv4 address, dotted: its host name with ".local"
-    // resolved; nullopt (and a "resolv" log line) when that fails.
-    static std::optional<std::string> localIPAddress();
+    // looked up off the calling thread's loop, which `found` is told on;
+    // nullopt (and a "resolv" log line) when that fails. The look-up goes
+    // with the resolver returned (nullptr: the host name cannot be read,
+    // and `found` was told so at once).
+    using LocalAddressFound = std::function<void(const std::optional<std::string>& address)>;
+    static std::unique_ptr<HostResolver> lookUpLocalIPAddress(LocalAddressFound found);
     // Whether the URL's host is in the local network a pass remembered: a
     // name ending in ".local", or an IPv4 address with that network's
     // prefix. False while no network is remembered.

@@ -34,6 +34,11 @@ ReplacedLookup& replacedLookup() {
     return replaced;
 }
 
+bool lookupReplaced() {
+    std::lock_guard<std::mutex> lock(replacedLookup().mutex);
+    return static_cast<bool>(replacedLookup().lookup);
+}
+
 std::vector<SocketAddress> lookUpOnWorker(const std::string& host, int port, ErrorPtr* error) {
     HostResolver::NameLookup lookup;
     {
@@ -113,7 +118,7 @@ HostResolver::HostResolver(const std::string& host, int port, Completion complet
             completion(addresses, error);
         });
     };
-    bool asksANameServer = NetworkInterfaces::mayLookUp(host) || NameServerQuery::givenPort() != 0;
+    bool asksANameServer = NetworkInterfaces::mayLookUp(host) || NameServerQuery::givenPort() != 0 || lookupReplaced();
     if (SocketAddress::fromNumericHost(host, port) || !asksANameServer) {
         // Answered without the resolver.
         ErrorPtr error;

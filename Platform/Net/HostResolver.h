@@ -41,7 +41,8 @@ public:
     // (NameServerQuery), which loopback-only runs may ask too.
     static std::vector<SocketAddress> resolveNow(const std::string& host, int port, ErrorPtr* error = nullptr);
     // Another resolver for the lookups on the worker thread (a name server
-    // that answers when the test says) until the token goes.
+    // that answers when the test says) until the token goes; it is asked for
+    // every name, loopback-only or not.
     [[nodiscard]] static Registration replaceNameLookup(NameLookup lookup);
 
 private:

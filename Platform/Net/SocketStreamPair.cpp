@@ -115,6 +115,14 @@ void SocketStreamPair::connectNext() {
     fail(posixCode(errnum));
 }
 
+std::optional<SocketAddress> SocketStreamPair::peerAddress() const {
+    sockaddr_storage address = {};
+    socklen_t length = sizeof address;
+    int fd = nativeSocket();
+    if (fd < 0 || getpeername(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) return std::nullopt;
+    return SocketAddress(reinterpret_cast<const sockaddr*>(&address), length);
+}
+
 void SocketStreamPair::moveToRunLoop(RunLoop& loop) {
     if (&loop == loop_ || !loop_) return;
     bool lookingUp = resolver_ != nullptr;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,8 @@ public:
 
     // The connected socket, -1 before and after.
     int nativeSocket() const { return connecting_ ? -1 : socket_.get(); }
+    // The address the connected socket reaches; nullopt before and after.
+    std::optional<SocketAddress> peerAddress() const;
     const std::string& host() const { return host_; }
     int port() const { return port_; }
 

@@ -26,6 +26,7 @@
 #include "Platform/UI/TextField.h"
 #include "Platform/UI/TextView.h"
 #include "Platform/UI/ViewControllerRegistry.h"
+#include "tests/support/HeldNameServer.h"
 #include "tests/tablescreen/ListScreenTestSupport.h"
 
 namespace hv {
@@ -92,13 +93,13 @@ protected:
     std::string expectedMail(bool withServer) {
         return expectedMail(withServer ? "Server Version: 7.9.1\nServer Address: " + server->urlIdentity() + "\n" : "");
     }
-    std::string expectedMail(const std::string& serverLines) {
+    std::string expectedMail(const std::string& serverLines, const std::string& deviceAddress = "unknown") {
         const HostSystem& host = HostSystem::current();
         std::string mail = "Dear Brannt,\n\n\n\n---\nMy Hovra configuration:\niOS Device: " + host.model() +
                            "\nUDID: " + DeviceIdentity::UUID() + "\niOS Version: " + host.systemVersion() +
                            "\nHovra Version: Hovra for iPad " + DeviceIdentity::bundleVersion() + "\n" + serverLines;
         // Nothing is looked up beyond loopback: the device's address is not found.
-        return mail + "Device IP Address: unknown\n";
+        return mail + "Device IP Address: " + deviceAddress + "\n";
     }
 };
 
@@ -144,22 +145,22 @@ TEST_F(HelpPageTest, TheSplashShowsTheVersionAloneInItsColoursAndGoesWithThankYo
 
 TEST_F(HelpPageTest, TheSupportMailCarriesTheConfigurationAndTheServerOnlyWhenThereIsOne) {
     ASSERT_TRUE(runUntil([&] { return server->version() == "7.9.1"; }));
-    EXPECT_EQ(HelpTextView::createHelpMail(), expectedMail(true));
+    EXPECT_EQ(HelpTextView::createHelpMail(std::nullopt), expectedMail(true));
     // This machine, not the device the screens were written for.
     utsname system{};
     ASSERT_EQ(uname(&system), 0);
-    std::string mail = HelpTextView::createHelpMail();
+    std::string mail = HelpTextView::createHelpMail(std::nullopt);
     EXPECT_NE(mail.find(std::string("iOS Device: ") + HostSystem::current().name + " (" + system.machine + ")\n"),
               std::string::npos)
         << mail;
     EXPECT_NE(mail.find(std::string(system.sysname) + " " + system.release + "\n"), std::string::npos) << mail;
     HVServer::setCurrentServer(nullptr);
-    EXPECT_EQ(HelpTextView::createHelpMail(), expectedMail(false));
+    EXPECT_EQ(HelpTextView::createHelpMail(std::nullopt), expectedMail(false));
     // A server that has not told its version yet (nothing answers there).
     auto silent = HVServer::initWithURLString("http://127.0.0.1:9/");
     ASSERT_TRUE(silent);
     HVServer::setCurrentServer(silent.get());
-    EXPECT_EQ(HelpTextView::createHelpMail(),
+    EXPECT_EQ(HelpTextView::createHelpMail(std::nullopt),
               expectedMail("Server Version: unknown\nServer Address: " + silent->urlIdentity() + "\n"));
     HVServer::setCurrentServer(server.get());
 }
@@ -183,6 +184,24 @@ TEST_F(HelpPageTest, TheSupportMailIsAFormSheetOverTheTabsThatSendsAMailtoLinkAn
                   "mailto:support@hovra.example?subject=I%20Need%20Help%20With%20Hovra%21&body=Dear%20Brannt%2C", 0),
               0u);
     EXPECT_FALSE(tabs().modalViewController());
+}
+
+// The device's address is looked up off the main loop as the help view
+// loads: a mail written before its name server answers says "unknown", one
+// written after shows the address found.
+TEST_F(HelpPageTest, TheSupportMailShowsTheDevicesAddressOnceItIsFound) {
+    ASSERT_TRUE(runUntil([&] { return server->version() == "7.9.1"; }));
+    const std::string serverLines = "Server Version: 7.9.1\nServer Address: " + server->urlIdentity() + "\n";
+    HeldNameServer names;
+    auto help = shownHelp();
+    ASSERT_TRUE(names.asked());
+    tapText("Write a Support Mail");
+    EXPECT_NE(driver->findByText(expectedMail(serverLines)), nullptr);
+    tapText("Send");
+    names.answer();
+    ASSERT_TRUE(runUntil([&] { return help->helpController().deviceAddress().has_value(); }));
+    tapText("Write a Support Mail");
+    EXPECT_NE(driver->findByText(expectedMail(serverLines, "127.0.0.1")), nullptr);
 }
 
 TEST_F(HelpPageTest, WithoutAMailProgramTheMailErrorShowsAndNoComposer) {

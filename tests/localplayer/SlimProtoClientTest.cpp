@@ -5,7 +5,9 @@
 
 #include "Classes/server/HVSqueezeNetwork.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/WorkerThreads.h"
 #include "tests/localplayer/SlimProtoTestSupport.h"
+#include "tests/support/HeldNameServer.h"
 
 namespace hv {
 namespace {
@@ -155,6 +157,61 @@ TEST_F(SlimProtoServerSwitchTest, AddressZeroWithoutARememberedServerIsIgnored) 
     EXPECT_EQ(slim().connections(), 1);
     EXPECT_TRUE(client->isConnected());
 }
+
+// How the client comes to a server known by name.
+struct NamedServer {
+    const char* name;
+    bool byServ;        // a "serv" frame names the account service, whose host is a name; else connect(server)
+    bool disconnected;  // the client is disconnected while the name is looked up
+};
+
+void PrintTo(const NamedServer& row, std::ostream* out) { *out << row.name; }
+
+class SlimProtoNamedServerTest : public SlimProtoServerSwitchTest, public testing::WithParamInterface<NamedServer> {};
+
+// The client connects to a server known by name once its name server has
+// answered, and not before: nothing waits for the name meanwhile. A
+// disconnect meanwhile stands.
+TEST_P(SlimProtoNamedServerTest, ConnectsOnceTheNameIsFound) {
+    int before = 0;
+    if (GetParam().byServ) {
+        HVSqueezeNetwork::Site site = liveSite;
+        site.host = "localhost";
+        HVSqueezeNetwork::setLiveSite(site);
+        connect();
+        before = 1;
+    }
+    HeldNameServer names;
+    if (GetParam().byServ) {
+        slim().sendFrame("serv", serv(1, ""));
+    } else {
+        EXPECT_TRUE(client->connect(HVServer::initWithURLString("http://localhost:" + std::to_string(music.port()))));
+    }
+    // The frame is read as the loop turns.
+    ASSERT_TRUE(runUntil([&] {
+        std::lock_guard lock(names.gate()->mutex);
+        return names.gate()->asked > 0;
+    }));
+    settle();
+    EXPECT_EQ(slim().helos().size(), size_t(before)) << "connected before the name server answered";
+    if (GetParam().disconnected) {
+        client->disconnect();
+        names.answer();
+        WorkerThreads::shared().waitForAll();
+        settle();
+        EXPECT_EQ(slim().connections(), before);
+        return;
+    }
+    names.answer();
+    ASSERT_TRUE(runUntil([&] { return slim().helos().size() == size_t(before + 1); }));
+    EXPECT_EQ(client->lastServerIP(), "127.0.0.1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SlimProtoNamedServerTest,
+                         testing::Values(NamedServer{"GivenToConnect", false, false},
+                                         NamedServer{"NamedByServ", true, false},
+                                         NamedServer{"DisconnectedMeanwhile", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace hv

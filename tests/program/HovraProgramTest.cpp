@@ -15,6 +15,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,9 +23,11 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Platform/Foundation/RunLoop.h"
@@ -1763,12 +1766,14 @@ INSTANTIATE_TEST_SUITE_P(Ends, HovraProgramEndTest,
                                          EndOfARun{"BySigint", SIGINT}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A name server on the loopback that never answers, as on a network whose
-// name service is down: the program's look-ups (HOVRA_NAME_SERVER_PORT)
-// wait out their time-outs. It tells the names it was asked for.
-class SilentNameServer {
+// A name server on the loopback, the one of the program's look-ups
+// (HOVRA_NAME_SERVER_PORT). It holds every query, as one on a network whose
+// name service is down, and so the program's look-ups wait out their
+// time-outs; told to answer a name, it answers it with 127.0.0.1, the
+// queries it holds included. It tells the names it was asked for.
+class LoopbackNameServer {
 public:
-    SilentNameServer() : fd_(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
+    LoopbackNameServer() : fd_(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)) {
         sockaddr_in address = {};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -1776,56 +1781,126 @@ public:
         bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
         getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
         port_ = ntohs(address.sin_port);
+        if (pipe2(stop_, O_CLOEXEC) == 0) server_ = std::thread([this] { serve(); });
     }
-    ~SilentNameServer() { close(fd_); }
-    SilentNameServer(const SilentNameServer&) = delete;
-    SilentNameServer& operator=(const SilentNameServer&) = delete;
+    ~LoopbackNameServer() {
+        if (server_.joinable()) {
+            ssize_t written = write(stop_[1], "x", 1);
+            (void)written;
+            server_.join();
+            close(stop_[0]);
+            close(stop_[1]);
+        }
+        close(fd_);
+    }
+    LoopbackNameServer(const LoopbackNameServer&) = delete;
+    LoopbackNameServer& operator=(const LoopbackNameServer&) = delete;
 
     std::string environment() const { return "HOVRA_NAME_SERVER_PORT=" + std::to_string(port_); }
-    // Drops the queries not read yet: an earlier program's tries.
-    void forgetQueries() {
+    // Answers nothing from now on, and forgets what was asked and held,
+    // queries not read yet included: an earlier program's tries.
+    void holdAndForget() {
+        std::lock_guard lock(mutex_);
+        answering_.clear();
+        held_.clear();
+        asked_.clear();
         unsigned char query[512];
-        while (recv(fd_, query, sizeof query, MSG_DONTWAIT) > 0) {
+        while (recv(fd_, query, sizeof query, 0) > 0) {
         }
     }
-    // Reads the queries until one asks for the name; false after kPatience.
+    // Answers the name with 127.0.0.1 from now on, the queries held at once.
+    void answer(const std::string& name) {
+        std::lock_guard lock(mutex_);
+        answering_ = name;
+        for (const Query& query : held_)
+            if (query.name == name) reply(query);
+    }
+    // Waits until the name was asked for; false after kPatience.
     bool waitForQuery(const std::string& name) {
-        auto deadline = std::chrono::steady_clock::now() + kPatientWait;
-        for (;;) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            pollfd readable{fd_, POLLIN, 0};
-            if (left.count() <= 0 || poll(&readable, 1, int(left.count())) <= 0) return false;
-            unsigned char query[512];
-            ssize_t got = recv(fd_, query, sizeof query, 0);
-            if (got > 0 && nameAsked(query, size_t(got)) == name) return true;
-        }
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, kPatientWait, [&] {
+            return std::find(asked_.begin(), asked_.end(), name) != asked_.end();
+        });
     }
 
 private:
-    // The question's name, its labels after the 12-byte header.
-    static std::string nameAsked(const unsigned char* query, size_t size) {
+    struct Query {
+        std::vector<unsigned char> bytes;
         std::string name;
-        for (size_t at = 12; at < size && query[at] != 0; at += query[at] + 1u) {
-            if (at + 1 + query[at] > size) return "";
-            if (!name.empty()) name += '.';
-            name.append(reinterpret_cast<const char*>(query + at + 1), query[at]);
+        size_t questionEnd;
+        sockaddr_in from;
+    };
+
+    void serve() {
+        for (;;) {
+            pollfd fds[2] = {{fd_, POLLIN, 0}, {stop_[0], POLLIN, 0}};
+            if (poll(fds, 2, -1) < 0 && errno != EINTR) return;
+            if (fds[1].revents) return;
+            std::lock_guard lock(mutex_);
+            Query query;
+            query.bytes.resize(512);
+            socklen_t length = sizeof query.from;
+            ssize_t got = recvfrom(fd_, query.bytes.data(), query.bytes.size(), 0,
+                                   reinterpret_cast<sockaddr*>(&query.from), &length);
+            if (got <= 0 || !parse(query, size_t(got))) continue;
+            asked_.push_back(query.name);
+            changed_.notify_all();
+            if (query.name == answering_) {
+                reply(query);
+            } else {
+                held_.push_back(std::move(query));
+            }
         }
-        return name;
+    }
+    // The question's name, its labels after the 12-byte header.
+    static bool parse(Query& query, size_t size) {
+        size_t at = 12;
+        for (; at < size && query.bytes[at] != 0; at += query.bytes[at] + 1u) {
+            if (at + 1 + query.bytes[at] > size) return false;
+            if (!query.name.empty()) query.name += '.';
+            query.name.append(reinterpret_cast<const char*>(&query.bytes[at + 1]), query.bytes[at]);
+        }
+        query.questionEnd = at + 1 + 4;  // the name's end, its type and class
+        if (query.questionEnd > size) return false;
+        query.bytes.resize(query.questionEnd);
+        return true;
+    }
+    // The query's header and question, as an answer, and one A record.
+    void reply(const Query& query) {
+        std::vector<unsigned char> answer = query.bytes;
+        answer[2] = 0x84 | (query.bytes[2] & 0x01);  // a response, authoritative, recursion as asked
+        answer[3] = 0x80;                             // recursion available, no error
+        const unsigned char counts[] = {0, 1, 0, 1, 0, 0, 0, 0};
+        std::copy(std::begin(counts), std::end(counts), answer.begin() + 4);
+        const unsigned char record[] = {0xC0, 0x0C, 0, 1, 0, 1, 0, 0, 0, 60, 0, 4, 127, 0, 0, 1};
+        answer.insert(answer.end(), std::begin(record), std::end(record));
+        sendto(fd_, answer.data(), answer.size(), 0, reinterpret_cast<const sockaddr*>(&query.from),
+               sizeof query.from);
     }
 
     int fd_;
     uint16_t port_ = 0;
+    int stop_[2] = {-1, -1};
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::string> asked_;
+    std::string answering_;
+    std::vector<Query> held_;
+    std::thread server_;
 };
 
-// How a program's end comes while its name server holds a look-up.
-struct EndDuringALookUp {
+// How a program meets a name server that holds the look-ups of its server's
+// name, and how its end comes.
+struct NameServerHolding {
     const char* name;
-    bool inAWindow;  // closed by the window manager's close; else SIGTERM
+    bool remembered;   // the server remembered from an earlier run; else given with --server
+    bool answersLate;  // the name server answers once the program waits for it; else never
+    bool inAWindow;    // closed by the window manager's close; else SIGTERM
 };
 
-void PrintTo(const EndDuringALookUp& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const NameServerHolding& row, std::ostream* out) { *out << row.name; }
 
-class HovraProgramHungLookUpTest : public testing::TestWithParam<EndDuringALookUp> {};
+class HovraProgramHungLookUpTest : public testing::TestWithParam<NameServerHolding> {};
 
 // The whole end, from the quit to main's return, takes at most 1.5 s. Seen
 // from outside, the process's exit comes on top: under AddressSanitizer its
@@ -1851,35 +1926,54 @@ double milliseconds(std::chrono::steady_clock::duration span) {
     return std::chrono::duration<double, std::milli>(span).count();
 }
 
-// The remembered server is given by a name, and the name server never
-// answers: the end comes while the start looks the server up. It takes no
-// longer than the end's bound all the same (the look-up's thread named in
-// the log and left to the exit), and a window goes at once; the state is
-// stored, and the next start on the same data looks the remembered server
-// up again and ends so too.
-TEST_P(HovraProgramHungLookUpTest, TheEndIsBoundedWhileTheNameServerNeverAnswersAndTheNextStartWorks) {
+// The server is known by a name (remembered, or given with --server), and
+// the name server holds its look-ups: nothing of the program waits for it
+// but what needs the server's address. The end comes while the program
+// waits, and takes no longer than the end's bound all the same (a look-up's
+// thread named in the log and left to the exit), and a window goes at once;
+// the state is stored, and the next start on the same data looks the server
+// up again and ends so too. A name server that answers late lets the
+// program go on: it connects, and its own player joins the server.
+TEST_P(HovraProgramHungLookUpTest, TheEndIsBoundedWhileTheNameServerHoldsALookUpAndTheNextStartWorks) {
+    const NameServerHolding& row = GetParam();
     std::optional<ProgramDisplay> screen;
     std::optional<ScopedDisplay> none;
-    if (GetParam().inAWindow) {
+    if (row.inAWindow) {
         screen.emplace();
         ASSERT_TRUE(screen->isReady());
     } else {
         none.emplace(nullptr);
     }
-    const std::string remembered = "held.hovra.test";
+    FakeMusicServer fake;
+    ASSERT_TRUE(fake.start());
+    fake.playerModel().addPlayer(FakePlayer::kitchen());
+    const std::string name = "held.hovra.test";
+    const std::string url = "http://" + name + ":" + std::to_string(fake.port());
     std::string data = dataDirectory();
-    FileSystem::setHomeDirectory(data);
-    UserDefaults::standard().reload();
-    UserDefaults::standard().setObject(Value("http://" + remembered + ":9000"), "server_URL");
-    ASSERT_TRUE(UserDefaults::standard().synchronize());
-    SilentNameServer names;
+    std::vector<std::string> arguments{"--data", data, "--audio-out", "null"};
+    if (row.remembered) {
+        FileSystem::setHomeDirectory(data);
+        UserDefaults::standard().reload();
+        UserDefaults::standard().setObject(Value(url), "server_URL");
+        ASSERT_TRUE(UserDefaults::standard().synchronize());
+    } else {
+        arguments.insert(arguments.end(), {"--server", url});
+    }
+    LoopbackNameServer names;
     for (int run = 0; run < 2; ++run) {
         std::filesystem::remove(data + "/Documents/HVCacheDict");
-        names.forgetQueries();
-        Program program({"--data", data}, {}, {names.environment()});
+        names.holdAndForget();
+        size_t helos = fake.slimProto().helos().size();
+        Program program(arguments, {},
+                        {names.environment(), "HOVRA_SLIMPROTO_PORT=" + std::to_string(fake.slimProto().port())});
         unsigned long window = screen ? screen->programWindow() : 0;
         ASSERT_TRUE(!screen || window != 0) << program.log();
-        ASSERT_TRUE(names.waitForQuery(remembered)) << "run " << run << ":\n" << program.log();
+        ASSERT_TRUE(names.waitForQuery(name)) << "run " << run << ":\n" << program.log();
+        if (row.answersLate) {
+            names.answer(name);
+            ASSERT_TRUE(fake.waitFor([&] { return fake.slimProto().helos().size() > helos && fake.hasStream(); }))
+                << "run " << run << ":\n" << program.log();
+        }
 
         auto endAsked = std::chrono::steady_clock::now();
         std::optional<std::chrono::steady_clock::duration> windowGone;
@@ -1899,14 +1993,18 @@ TEST_P(HovraProgramHungLookUpTest, TheEndIsBoundedWhileTheNameServerNeverAnswers
             EXPECT_LE(*windowGone, kEndBound) << "the window went after " << milliseconds(*windowGone) << " ms";
         }
         EXPECT_EQ(program.exitStatus(), 0) << program.log();
-        EXPECT_NE(program.log().find("left to the exit: preferences"), std::string::npos) << program.log();
+        if (row.remembered) {
+            EXPECT_NE(program.log().find("left to the exit: preferences"), std::string::npos) << program.log();
+        }
         EXPECT_TRUE(std::filesystem::exists(data + "/Documents/HVCacheDict")) << "the state was stored";
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, HovraProgramHungLookUpTest,
-                         testing::Values(EndDuringALookUp{"BySigterm", false},
-                                         EndDuringALookUp{"ByTheWindowsClose", true}),
+                         testing::Values(NameServerHolding{"BySigterm", true, false, false},
+                                         NameServerHolding{"ByTheWindowsClose", true, false, true},
+                                         NameServerHolding{"GivenBySigterm", false, false, false},
+                                         NameServerHolding{"GivenAnsweredLate", false, true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The window against a server: a click through the X server on the splash's

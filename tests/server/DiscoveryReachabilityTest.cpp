@@ -5,6 +5,8 @@
 #include "Classes/server/HVServerDiscoverer.h"
 #include "DiscoveryTestSupport.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/WorkerThreads.h"
+#include "tests/support/HeldNameServer.h"
 
 namespace hv {
 namespace {
@@ -140,13 +142,18 @@ TEST_F(ReachabilityTest, AReachableServerIsMadeAndMarkedAnUnreachableOneIsNot) {
     EXPECT_TRUE(added->manualServerConfig());
     EXPECT_EQ(HVServer::reachableServer("192.168.1.20:9000", Value(), false), nullptr);
     EXPECT_EQ(HVServer::allServers().size(), 2u);
+    // The caller's thread looked the name up: the server knows that address.
+    Reachability::setHostLookup([](const std::string&) { return std::vector<uint32_t>{addressBits("127.0.0.3")}; });
+    auto byName = HVServer::reachableServer("kitchen:3", Value(), false);
+    ASSERT_TRUE(byName);
+    EXPECT_EQ(byName->IP(), "127.0.0.3");
 }
 
 TEST_F(ReachabilityTest, AddressesResolveOnUseAndFindTheirServer) {
     auto byName = HVServer::initWithURLString("localhost:1");
     auto byNumber = HVServer::initWithURLString("127.0.0.2:1");
-    EXPECT_EQ(byName->IP(), "127.0.0.1");
     EXPECT_EQ(byNumber->ip(), addressBits("127.0.0.2"));
+    ASSERT_TRUE(runUntil([&] { return byName->IP() == "127.0.0.1"; }));
 
     byNumber->setIP("127.0.0.9");
     EXPECT_EQ(byNumber->ip(), addressBits("127.0.0.9"));
@@ -160,10 +167,64 @@ TEST_F(ReachabilityTest, AddressesResolveOnUseAndFindTheirServer) {
         EXPECT_EQ(HVServer::findServerByIP(miss), nullptr) << miss.description();
 
     auto unresolved = HVServer::initWithURLString("nosuchhost.invalid:1");
+    bool answered = false;
+    Registration lookedUp = unresolved->whenAddressLookedUp([&](const std::string&) { answered = true; });
+    ASSERT_TRUE(runUntil([&] { return answered; }));
     EXPECT_EQ(unresolved->IP(), "");
     EXPECT_EQ(unresolved->ip(), 0u);
     EXPECT_EQ(unresolved->MAC(), "");
 }
+
+// How a name's look-up ends, for what waits for the server's address.
+struct LookUpEnd {
+    const char* how;
+    const char* host;
+    bool held;                // the name server holds the look-up until the test answers
+    const char* connectedAt;  // the streaming connection's peer, told meanwhile; nullptr: none
+    const char* found;        // what the waiting step is told, and the address then
+};
+
+void PrintTo(const LookUpEnd& end, std::ostream* out) { *out << end.how; }
+
+class ServerAddressLookUpTest : public ReachabilityTest, public testing::WithParamInterface<LookUpEnd> {};
+
+// Nothing waits for a name server: the address is unknown ("", 0, out of
+// reach) until the look-up answers; a step waiting for it goes on then,
+// one whose token went does not.
+TEST_P(ServerAddressLookUpTest, NothingWaitsForTheNameServerButWhatNeedsTheAddress) {
+    const LookUpEnd& end = GetParam();
+    std::optional<HeldNameServer> names;
+    if (end.held) names.emplace();
+    auto server = HVServer::initWithURLString(end.host);
+    EXPECT_EQ(server->IP(), "");
+    EXPECT_EQ(server->ip(), 0u);
+    EXPECT_FALSE(server->isReachable());
+    std::optional<std::string> told;
+    Registration waiting = server->whenAddressLookedUp([&](const std::string& address) { told = address; });
+    Registration dropped =
+        server->whenAddressLookedUp([](const std::string&) { ADD_FAILURE() << "a dropped step went on"; });
+    dropped.reset();
+    if (names) {
+        ASSERT_TRUE(names->asked());
+        RunLoop::main().drain();
+        EXPECT_FALSE(told) << "told before the name server answered";
+        if (end.connectedAt) server->setIP(end.connectedAt);
+        names->answer();
+        WorkerThreads::shared().waitForAll();
+    }
+    ASSERT_TRUE(runUntil([&] { return told.has_value(); }));
+    EXPECT_EQ(*told, end.found);
+    RunLoop::main().drain();
+    EXPECT_EQ(server->IP(), end.found);
+    EXPECT_EQ(server->isReachable(), *end.found != '\0');
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, ServerAddressLookUpTest,
+    testing::Values(LookUpEnd{"Found", "http://localhost:1", true, nullptr, "127.0.0.1"},
+                    LookUpEnd{"ConnectedMeanwhile", "http://localhost:1", true, "127.0.0.7", "127.0.0.7"},
+                    LookUpEnd{"NotFound", "http://nosuchhost.invalid:1", false, nullptr, ""}),
+    [](const auto& info) { return std::string(info.param.how); });
 
 // Which of the texts a failed list shows, for each missing piece.
 TEST_F(ReachabilityTest, TheConnectionErrorNamesWhatIsMissing) {
@@ -214,7 +275,11 @@ TEST_F(ReachabilityTest, TheConnectionErrorNamesWhatIsMissing) {
 
 TEST_F(ReachabilityTest, TheDevicesOwnAddressIsNotLookedUpUnderLoopbackOnly) {
     LogCapture log;
-    EXPECT_EQ(HVServerDiscoverer::localIPAddress(), std::nullopt);
+    std::optional<std::optional<std::string>> told;
+    auto lookup = HVServerDiscoverer::lookUpLocalIPAddress(
+        [&](const std::optional<std::string>& address) { told = address; });
+    ASSERT_TRUE(runUntil([&] { return told.has_value(); }));
+    EXPECT_EQ(*told, std::nullopt);
     EXPECT_EQ(log.count("resolv: "), 1u);
 }
 

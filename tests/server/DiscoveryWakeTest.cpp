@@ -5,6 +5,7 @@
 #include "Classes/appstate/AppState.h"
 #include "DiscoveryTestSupport.h"
 #include "Platform/Foundation/Log.h"
+#include "tests/support/HeldNameServer.h"
 
 namespace hv {
 namespace {
@@ -161,6 +162,43 @@ TEST_F(DiscoveryWakeTest, TheEarlierVersionsWakeMACTurnsWakeOnForItsServer) {
     EXPECT_TRUE(AppState::get(Value("WOLMAC")).isNil());
     EXPECT_EQ(caught(), 1u) << "turning it on woke the server (its unicast goes to 127.0.0.2)";
 }
+
+// Where a stored configuration of a server known by name is found: by the
+// MAC its address has, or by its URL.
+struct StoredBy {
+    const char* name;
+    const char* url;
+    const char* mac;  // nullptr: none stored
+};
+
+void PrintTo(const StoredBy& row, std::ostream* out) { *out << row.name; }
+
+class NamedServerWakeTest : public DiscoveryWakeTest, public testing::WithParamInterface<StoredBy> {};
+
+// A server known by name has its address, and so its ARP MAC, only once
+// its name server answers: its stored configuration is matched by that MAC
+// then, as it would have been had the address been known at once, and the
+// wake the configuration asks for goes then, with that MAC.
+TEST_P(NamedServerWakeTest, TheStoredConfigurationAndItsWakeComeOnceTheNameIsFound) {
+    useArpEntry("127.0.0.1", "00:04:20:12:34:56");
+    Value record = Value::dictionary({{"URL", GetParam().url}, {"configuredName", "Kitchen"}, {"useWOL", 0x100}});
+    if (GetParam().mac) record.setObject(GetParam().mac, "MAC");
+    AppState::add(Value::array({record}), Value("serverconfigs"));
+    HeldNameServer names;
+    auto server = HVServer::initWithURLString("http://localhost:1");
+    ASSERT_TRUE(names.asked());
+    EXPECT_EQ(caught(), 0u) << "no wake without the MAC";
+    names.answer();
+    ASSERT_TRUE(runUntil([&] { return server->configuredName() == "Kitchen" && catcher.received.size() == 2; }))
+        << server->configuredName() << ", " << catcher.received.size() << " packets";
+    for (const auto& datagram : catcher.received) EXPECT_EQ(datagram.bytes, kitchenPacket());
+    EXPECT_EQ(server->useWOL(), 0x100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stored, NamedServerWakeTest,
+                         testing::Values(StoredBy{"ByTheMAC", "http://192.168.1.9:9000", "0:4:20:12:34:56"},
+                                         StoredBy{"ByTheURL", "http://localhost:1", nullptr}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace hv

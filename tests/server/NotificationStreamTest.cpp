@@ -678,6 +678,19 @@ TEST_F(NotificationStreamTest, ReopensOnlyIfStaleAfterAHeartbeat) {
     ASSERT_TRUE(waitForState(HVNotificationStream::StateSubscribed));
 }
 
+// The stream reaches the server at the server's address: a server known by
+// name needs no look-up of its own once connected, after a reconnection too,
+// which forgets the address.
+TEST_F(NotificationStreamTest, TheOpenedStreamGivesTheServerItsAddress) {
+    server_ = HVServer::initWithURLString("http://localhost:" + std::to_string(fake_.port()));
+    stream_ = server_->notificationStream();
+    ASSERT_TRUE(waitForState(HVNotificationStream::StateSubscribed));
+    LogCapture log;
+    stream_->createStream();
+    ASSERT_TRUE(waitForState(HVNotificationStream::StateSubscribed));
+    EXPECT_TRUE(log.contains("Connected to Server IP: 127.0.0.1"));
+}
+
 // Another thread reopens the stream while the main thread keeps asking
 // whether it is connected: neither waits for the other.
 TEST_F(NotificationStreamTest, OpensFromAnotherThreadWithoutDeadlock) {

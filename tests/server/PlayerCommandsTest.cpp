@@ -18,6 +18,7 @@
 #include "PlayerTestSupport.h"
 #include "RequestTestSupport.h"
 #include "tests/support/FakeUdapReceiver.h"
+#include "tests/support/HeldNameServer.h"
 
 namespace hv {
 namespace {
@@ -815,6 +816,20 @@ TEST_F(UdapSetupTest, AReceiverIsPointedAtALocalServer) {
     auto local = HVServer::dummyServer("http://192.168.1.10:9000");
     waiting->udapConnectTo(local.get());
     expectSetData({0, 0, 0, 0}, {0xC0, 0xA8, 0x01, 0x0A});
+}
+
+// A server known by name: the receiver is pointed at the address its name
+// server gives, once it has answered.
+TEST_F(UdapSetupTest, AReceiverIsPointedAtAServerKnownByNameOnceItIsFound) {
+    HeldNameServer names;
+    auto named = HVServer::dummyServer("http://localhost:9000");
+    waiting->udapConnectTo(named.get());
+    ASSERT_TRUE(names.asked());
+    RunLoop::main().drain();
+    EXPECT_TRUE(receiver.setDataPackets(FakeUdapDevice().macText()).empty()) << "sent before the name was found";
+    names.answer();
+    ASSERT_TRUE(runUntil([&] { return !receiver.setDataPackets(FakeUdapDevice().macText()).empty(); }));
+    expectSetData({0, 0, 0, 0}, {127, 0, 0, 1});
 }
 
 // The receiver takes the set-up once, though it comes three times: it

@@ -5,10 +5,13 @@
 #include "Classes/appstate/AppState.h"
 #include "Classes/appstate/DeviceIdentity.h"
 #include "Classes/appstate/StringTable.h"
+#include "Platform/Foundation/Log.h"
 #include "Platform/Storage/UserDefaults.h"
 #include "QuietClient.h"
 #include "ServerTestSupport.h"
+#include "tests/support/FakeLocalPlayer.h"
 #include "tests/support/FakeMusicServer.h"
+#include "tests/support/HeldNameServer.h"
 
 namespace hv {
 namespace {
@@ -508,6 +511,47 @@ TEST_F(ServerStatusTest, TheLocalPlayerIsKeptForAGraceTime) {
     ASSERT_TRUE(listChange([&] { fake.playerModel().removePlayer(FakePlayer::kitchen().id); }));
     EXPECT_EQ(HVPlayer::findPlayer(FakePlayer::kitchen().id), nullptr);
 }
+
+// How a local-player start against a server known by name goes.
+struct NamedStart {
+    const char* name;
+    const char* url;
+    bool held;  // the name server holds the look-up until the test answers
+    std::vector<std::string> startedAt;
+};
+
+void PrintTo(const NamedStart& row, std::ostream* out) { *out << row.name; }
+
+class NamedServerPlayerStartTest : public ServerTest, public testing::WithParamInterface<NamedStart> {
+protected:
+    FakeLocalPlayer local;
+    Registration installed = HVPlayer::setLocalPlayer(&local);
+};
+
+// The device's own player is started against a server known by name once
+// its name server has answered, at the address found; never at "" when the
+// name is not found.
+TEST_P(NamedServerPlayerStartTest, TheLocalPlayerStartsOnceTheServersNameIsFound) {
+    std::optional<HeldNameServer> names;
+    if (GetParam().held) names.emplace();
+    auto server = HVServer::initWithURLString(GetParam().url);
+    LogCapture log;
+    server->initAudioStream();
+    if (names) {
+        ASSERT_TRUE(names->asked());
+        RunLoop::main().drain();
+        EXPECT_TRUE(local.startedAt.empty()) << "started before the name server answered";
+        names->answer();
+    }
+    ASSERT_TRUE(runUntil([&] { return !local.startedAt.empty() || log.contains("The local player does not start"); }));
+    EXPECT_EQ(local.startedAt, GetParam().startedAt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, NamedServerPlayerStartTest,
+    testing::Values(NamedStart{"Found", "http://localhost:1", true, {"127.0.0.1"}},
+                    NamedStart{"NotFound", "http://nosuchhost.invalid:1", false, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace hv

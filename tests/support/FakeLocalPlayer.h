@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "Classes/server/LocalPlayerControl.h"
 
@@ -10,12 +11,17 @@ namespace hv {
 // and whether it is connected are the test's to say.
 class FakeLocalPlayer : public LocalPlayerControl {
 public:
-    bool initSingleton(const std::string&, bool) override { return true; }
+    bool initSingleton(const std::string& serverAddress, bool) override {
+        startedAt.push_back(serverAddress);
+        return true;
+    }
     void disconnect() override {}
     bool isPlaying() const override { return playing; }
     bool connected() const override { return isConnected; }
     bool playing = false;
     bool isConnected = true;
+    // The server address of each start, in order.
+    std::vector<std::string> startedAt;
 };
 
 }  // namespace hv
