@@ -522,7 +522,9 @@ bool AudioStreamer::writeRequest(SocketStreamPair& pair) {
     size_t sent = 0;
     while (sent < bytes.size()) {
         loop.runUntil([&] { return writable() || timedOut || runLoopShouldExit(); }, kNoTimeLimit);
-        if (timedOut || runLoopShouldExit() || pair.status(StreamSide::Output) != StreamStatus::Open) return false;
+        // The turn that finds the wait over may have found the socket ready
+        // too (a busy machine runs the thread late): ready, it was in time.
+        if (!writable() || runLoopShouldExit() || pair.status(StreamSide::Output) != StreamStatus::Open) return false;
         long written = pair.write(reinterpret_cast<const uint8_t*>(bytes.data()) + sent, bytes.size() - sent);
         if (written < 0) return false;
         sent += size_t(written);

@@ -19,6 +19,7 @@
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/BackgroundExecution.h"
 #include "Platform/Net/ReadStream.h"
+#include "tests/support/PendingConnectPort.h"
 
 namespace hv {
 namespace {
@@ -380,6 +381,47 @@ TEST_F(AudioStreamerTest, AServerThatCannotBeReachedIsAFailure) {
     ASSERT_TRUE(runUntilIdleAgain());
     EXPECT_EQ(states, (std::vector<int>{1, 2, 7, 0}));
     EXPECT_EQ(endError, AudioStreamer::AS_NETWORK_CONNECTION_FAILED);
+}
+
+// The streamer on a clock the test moves.
+class AudioStreamerClockTest : public AudioStreamerTest {
+protected:
+    void SetUp() override {
+        AudioStreamerTest::SetUp();
+        Clock::install(clock);
+    }
+    void TearDown() override {
+        AudioStreamerTest::TearDown();
+        Clock::install(nullptr);
+    }
+
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+};
+
+// The host takes the connection while the stream's thread is held up (here
+// by the streamer's lock, as a busy machine holds it up), and meanwhile the
+// request's wait runs out. The loop's turn that finds the wait over looks at
+// the socket first and finds the connection made: it was made in time, and
+// the request goes out.
+TEST_F(AudioStreamerClockTest, AConnectionMadeBeforeTheWaitRanOutGetsTheRequest) {
+    test::PendingConnectPort host;
+    streamer->setHost("127.0.0.1");
+    streamer->setPort(host.port());
+    streamer->setRequest(request);
+    streamer->setReader(std::make_unique<PCMReader>(kStereo16));
+    streamer->start();
+    // The connect pends, and the thread sleeps until the wait's end.
+    ASSERT_TRUE(runUntil([&] { return clock->waiters() == 1; }));
+    {
+        // Woken, the thread stops at the lock before its next turn.
+        std::unique_lock held(streamer->lock());
+        RunLoop::wakeAll();
+        ASSERT_TRUE(runUntil([&] { return clock->waiters() == 0; }));
+        ASSERT_TRUE(host.answer());
+        clock->advance(AudioStreamer::kRequestWait);
+    }
+    EXPECT_EQ(host.request(), request);
+    EXPECT_EQ(streamer->state(), AudioStreamer::StreamerWaitingForData);
 }
 
 struct StopCase {

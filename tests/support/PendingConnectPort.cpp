@@ -2,10 +2,13 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <stdexcept>
+
+#include "tests/support/Patience.h"
 
 namespace hv::test {
 
@@ -30,8 +33,34 @@ PendingConnectPort::PendingConnectPort() {
 }
 
 PendingConnectPort::~PendingConnectPort() {
+    if (answered_ >= 0) close(answered_);
     for (int filler : fillers_) close(filler);
     close(listenFd_);
+}
+
+namespace {
+
+bool readableWithinPatience(int fd) {
+    pollfd ready{fd, POLLIN, 0};
+    return poll(&ready, 1, int(kPatience * 1000)) == 1;
+}
+
+}  // namespace
+
+bool PendingConnectPort::answer() {
+    // The fillers' connections have completed: taking them waits for nothing.
+    for (int taken = 0; taken < kBacklog + 1; ++taken) close(accept(listenFd_, nullptr, nullptr));
+    if (!readableWithinPatience(listenFd_)) return false;
+    answered_ = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+    return answered_ >= 0;
+}
+
+std::string PendingConnectPort::request() {
+    std::string bytes;
+    char byte;
+    while (!bytes.ends_with("\r\n\r\n") && readableWithinPatience(answered_) && recv(answered_, &byte, 1, 0) == 1)
+        bytes += byte;
+    return bytes;
 }
 
 }  // namespace hv::test
