@@ -210,7 +210,8 @@ TEST_P(SlimProtoNamedServerTest, ConnectsOnceTheNameIsFound) {
 INSTANTIATE_TEST_SUITE_P(Names, SlimProtoNamedServerTest,
                          testing::Values(NamedServer{"GivenToConnect", false, false},
                                          NamedServer{"NamedByServ", true, false},
-                                         NamedServer{"DisconnectedMeanwhile", false, true}),
+                                         NamedServer{"DisconnectedMeanwhile", false, true},
+                                         NamedServer{"NamedByServDisconnectedMeanwhile", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -165,6 +165,8 @@ TEST_F(ReachabilityTest, AddressesResolveOnUseAndFindTheirServer) {
     EXPECT_EQ(HVServer::findServerByIP(Value("127.0.0.2")), byNumber);
     for (const Value& miss : {Value("127.0.0.3"), Value("0.0.0.0"), Value("kitchen"), Value(""), Value(127)})
         EXPECT_EQ(HVServer::findServerByIP(miss), nullptr) << miss.description();
+    // Network 0 is "this host on this network": no server's address.
+    EXPECT_EQ(HVServer::initWithURLString("0.1.2.3:1")->IP(), "");
 
     auto unresolved = HVServer::initWithURLString("nosuchhost.invalid:1");
     bool answered = false;
@@ -190,7 +192,7 @@ class ServerAddressLookUpTest : public ReachabilityTest, public testing::WithPar
 
 // Nothing waits for a name server: the address is unknown ("", 0, out of
 // reach) until the look-up answers; a step waiting for it goes on then,
-// one whose token went does not.
+// one whose token went does not, even when a step told before it let it go.
 TEST_P(ServerAddressLookUpTest, NothingWaitsForTheNameServerButWhatNeedsTheAddress) {
     const LookUpEnd& end = GetParam();
     std::optional<HeldNameServer> names;
@@ -200,10 +202,16 @@ TEST_P(ServerAddressLookUpTest, NothingWaitsForTheNameServerButWhatNeedsTheAddre
     EXPECT_EQ(server->ip(), 0u);
     EXPECT_FALSE(server->isReachable());
     std::optional<std::string> told;
-    Registration waiting = server->whenAddressLookedUp([&](const std::string& address) { told = address; });
+    Registration droppedByTheFirst;
+    Registration waiting = server->whenAddressLookedUp([&](const std::string& address) {
+        told = address;
+        droppedByTheFirst.reset();
+    });
     Registration dropped =
         server->whenAddressLookedUp([](const std::string&) { ADD_FAILURE() << "a dropped step went on"; });
     dropped.reset();
+    droppedByTheFirst = server->whenAddressLookedUp(
+        [](const std::string&) { ADD_FAILURE() << "a step the first one dropped went on"; });
     if (names) {
         ASSERT_TRUE(names->asked());
         RunLoop::main().drain();
@@ -251,7 +259,11 @@ TEST_F(ReachabilityTest, TheConnectionErrorNamesWhatIsMissing) {
          "Cannot Connect To Server.\nPlease check server availability or see help for Server setup information"},
         {"server out of reach, no internet", "10.20.30.40:9000", {loopback, ethernet}, "", 5,
          "Cannot connect to server.\nIf you configured an internet server, please enable internet connection"},
+        {"server's name still looked up, no internet", "localhost:9000", {loopback, ethernet}, "", 5,
+         "Cannot connect to server.\nIf you configured an internet server, please enable internet connection"},
     };
+    // A name is out of reach until its name server answers, as one not found.
+    HeldNameServer names;
     for (const auto& c : cases) {
         HVServer::resetClassStateForTesting();
         if (c.server) HVServer::initWithURLString(c.server);
