@@ -336,9 +336,9 @@ void TextField::drawCompositionUnderline(GraphicsContext& context, double left, 
     if (edited.composition().empty()) return;
     double from = shownX(edited.caret());
     double to = shownX(edited.caret() + edited.composition().size());
-    double baseline = box.minY() + shownLayout()->baseline();
+    double below = std::floor(box.minY() + shownLayout()->baseline()) + 1;
     context.setFillColor(textColor_);
-    context.fillRect({left + from, baseline + 1, to - from, 1});
+    context.fillRect({left + from, below, to - from, 1});
 }
 
 void TextField::drawClearButton(GraphicsContext& context) const {

@@ -192,6 +192,37 @@ TEST_F(WindowHostTest, KeysTypeIntoTheClickedFieldAndEscapeCancelsItsEditing) {
     EXPECT_EQ(window->firstResponder(), nullptr);
 }
 
+// While a field edits, the desktop's keys reach it as they reach GTK's own
+// entry: through the window's input method, GTK's simple one here, a dead
+// key composes with the letter after it and shows underlined meanwhile;
+// Home, End, Delete, the arrows with Shift and Ctrl+C edit and copy;
+// Delete puts no character into the field.
+TEST_F(WindowHostTest, KeysEditTheFieldThroughTheInputMethodAndADeadKeyComposes) {
+    const char* chosen = std::getenv("GTK_IM_MODULE");
+    std::string before = chosen ? chosen : "";
+    setenv("GTK_IM_MODULE", "gtk-im-context-simple", 1);
+    auto field = std::make_shared<TextField>(Rect{300, 400, 300, 31});
+    field->setText("Kitchen");
+    window->addSubview(field);
+    host = GtkWindowHost::create(*window);
+    ASSERT_TRUE(host);
+    ASSERT_TRUE(settle());
+    XConnection x(xvfb.name());
+    ASSERT_TRUE(x.isOpen());
+
+    x.clickAt(host->xWindowId(), 500, 415);
+    ASSERT_TRUE(runUntil([&] { return field->isEditing(); }));
+    x.pressKeys(host->xWindowId(), {"Home", "Delete", "End", "Delete", "dead_circumflex"});
+    EXPECT_TRUE(runUntil([&] { return !field->editableText().composition().empty(); }))
+        << "no composition shown: " << field->text();
+    EXPECT_EQ(field->text(), "itchen");
+    x.pressKeys(host->xWindowId(), {"e", "shift+Left", "ctrl+c", "Left", "BackSpace"});
+    EXPECT_TRUE(runUntil([&] { return field->text() == "itcheê"; })) << field->text();
+    EXPECT_TRUE(field->editableText().composition().empty());
+    EXPECT_EQ(Pasteboard::general().string(), "ê");
+    chosen ? setenv("GTK_IM_MODULE", before.c_str(), 1) : unsetenv("GTK_IM_MODULE");
+}
+
 // The caret blinks at the desktop's pace: GTK's blink settings as a window
 // comes, and as they change while it shows.
 TEST_F(WindowHostTest, TheCaretFollowsGtksBlinkSettings) {
