@@ -164,8 +164,10 @@ void TextField::endTracking(const Touch& touch) {
         if (!delegate_.shouldClear || delegate_.shouldClear(*this)) changeText("");
         return;
     }
+    if (editing_) return;
     size_t tapped = byteAtPoint(point);
-    if (editing_ || !becomeFirstResponder() || !editing_) return;
+    // A field that carries a picker of its own panel begins without editing.
+    if (!becomeFirstResponder() || !editing_) return;
     editable().placeCaret(tapped);
     caretMoved();
 }
