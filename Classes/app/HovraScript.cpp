@@ -13,6 +13,7 @@
 #include "Platform/UI/CairoSurface.h"
 #include "Platform/UI/MediaKeys.h"
 #include "Platform/UI/PickerView.h"
+#include "Platform/UI/PressedKey.h"
 #include "Platform/UI/Screen.h"
 #include "Platform/UI/ScrollView.h"
 #include "Platform/UI/SharedApplication.h"
@@ -114,7 +115,16 @@ void HovraScript::clearFocusedField() {
         window_.touchUp(kClearTouch, point);
         return;
     }
-    for (size_t left = field->text().size(); left > 0; --left) window_.typeBackspace();
+    window_.pressKey(PressedKey("a", false, true));
+    window_.typeBackspace();
+}
+
+// The field being edited has its keys first, as in the window.
+void HovraScript::pressKey(const std::string& name) {
+    std::optional<PressedKey> key = PressedKey::parse(name);
+    if (key && window_.pressKey(*key)) return;
+    if (key && key->isPlain() && MediaKeys::press(name)) return;
+    fail("no key \"" + name + "\" here");
 }
 
 // The first occurrence of the text in the text views shown.
@@ -381,7 +391,7 @@ bool HovraScript::execute(const std::string& line) {
     } else if (command == "pinch") {
         pinch(arguments);
     } else if (command == "key") {
-        if (!MediaKeys::press(text)) fail("no key \"" + text + "\"");
+        pressKey(text);
     } else if (command == "swipe") {
         swipe(text);
     } else if (command == "rotate") {

@@ -23,8 +23,10 @@ class Window;
 // "label"` (held 1 s) or `longpress "label" SECONDS`, `rightclick "label"`
 // (what a long press there opens, at once, and no tap), `pinch "label"
 // SCALE` (two fingers spread, or closed, to that scale), `slide "label" VALUE` (the slider's thumb dragged
-// to the value and let go there), `key NAME` (a media key, as the desktop
-// names it: XF86AudioPlay, XF86AudioRaiseVolume, ...), `swipe left|right
+// to the value and let go there), `key NAME` (a key as the desktop names
+// it, modifiers before it: an editing key for the field being edited, as
+// Delete, Left, shift+Home, ctrl+a, ctrl+v, BackSpace; else a media key,
+// XF86AudioPlay, XF86AudioRaiseVolume, ...), `swipe left|right
 // "label"`, `drag "label" DX DY` or `drag X Y DX DY` (a finger from the
 // view or the point, moved by the distance and held still before it
 // lifts), `scroll DY` (drags the scroll view under the window's middle, else
@@ -98,6 +100,7 @@ private:
     void sendRemoteControl(const std::string& word);
     void interrupt(const std::string& arguments);
     void clearFocusedField();
+    void pressKey(const std::string& name);
     void selectText(const std::string& text);
     void fail(const std::string& problem);
     // What a wait waits for: the text shown (or spoken) by a view, that or a

@@ -16,9 +16,11 @@
 #include "FirstFrame.h"
 #include "FrameSource.h"
 #include "Platform/Foundation/Log.h"
+#include "PressedKey.h"
 #include "MediaKeys.h"
 #include "Pasteboard.h"
 #include "SharedApplication.h"
+#include "TextInput.h"
 #include "Window.h"
 
 namespace hv {
@@ -43,6 +45,12 @@ long clipArea(cairo_t* cr) {
     }
     cairo_rectangle_list_destroy(list);
     return area;
+}
+
+// The window's points as GDK's window coordinates.
+GdkRectangle gdkRectOf(const Rect& rect) {
+    return {int(std::floor(rect.minX())), int(std::floor(rect.minY())), int(std::ceil(rect.width())),
+            int(std::ceil(rect.height()))};
 }
 
 }  // namespace
@@ -72,6 +80,91 @@ int GtkWindowHost::onKey(GtkWidget* widget, GdkEvent* event, void* host) {
     if (gtk_window_get_focus(GTK_WINDOW(widget))) return FALSE;
     static_cast<GtkWindowHost*>(host)->key(event);
     return TRUE;
+}
+
+// A key let go goes to the input method too while a field edits: some
+// methods act on releases.
+int GtkWindowHost::onKeyRelease(GtkWidget* widget, GdkEvent* event, void* host) {
+    auto* self = static_cast<GtkWindowHost*>(host);
+    if (gtk_window_get_focus(GTK_WINDOW(widget)) || !self->followEditing(true)) return FALSE;
+    return gtk_im_context_filter_keypress(self->inputMethod_, &event->key);
+}
+
+void GtkWindowHost::onCommit(GtkIMContext*, const char* text, void* host) {
+    if (TextInput* input = static_cast<GtkWindowHost*>(host)->window_.editedText()) input->typeText(text);
+}
+
+// GTK counts the composition's cursor in characters.
+void GtkWindowHost::onPreeditChanged(GtkIMContext* context, void* host) {
+    gchar* text = nullptr;
+    gint cursor = 0;
+    gtk_im_context_get_preedit_string(context, &text, nullptr, &cursor);
+    if (TextInput* input = static_cast<GtkWindowHost*>(host)->window_.editedText())
+        input->setComposition(text, size_t(g_utf8_offset_to_pointer(text, cursor) - text));
+    g_free(text);
+}
+
+int GtkWindowHost::onRetrieveSurrounding(GtkIMContext* context, void* host) {
+    TextInput* input = static_cast<GtkWindowHost*>(host)->window_.editedText();
+    std::string text;
+    size_t caret = 0;
+    if (!input || !input->surroundingText(text, caret)) return FALSE;
+    gtk_im_context_set_surrounding(context, text.data(), int(text.size()), int(caret));
+    return TRUE;
+}
+
+int GtkWindowHost::onDeleteSurrounding(GtkIMContext*, int offset, int count, void* host) {
+    TextInput* input = static_cast<GtkWindowHost*>(host)->window_.editedText();
+    if (!input) return FALSE;
+    input->deleteSurrounding(offset, count);
+    return TRUE;
+}
+
+void GtkWindowHost::onToplevelFocus(GObject*, void*, void* host) { static_cast<GtkWindowHost*>(host)->followEditing(); }
+
+void GtkWindowHost::startInputMethod() {
+    inputMethod_ = gtk_im_multicontext_new();
+    gtk_im_context_set_client_window(inputMethod_, gtk_widget_get_window(gtkWindow_));
+    g_signal_connect(inputMethod_, "commit", G_CALLBACK(onCommit), this);
+    g_signal_connect(inputMethod_, "preedit-changed", G_CALLBACK(onPreeditChanged), this);
+    g_signal_connect(inputMethod_, "retrieve-surrounding", G_CALLBACK(onRetrieveSurrounding), this);
+    g_signal_connect(inputMethod_, "delete-surrounding", G_CALLBACK(onDeleteSurrounding), this);
+    g_signal_connect(gtkWindow_, "notify::has-toplevel-focus", G_CALLBACK(onToplevelFocus), this);
+}
+
+void GtkWindowHost::stopInputMethod() {
+    if (!inputMethod_) return;
+    g_signal_handlers_disconnect_by_data(inputMethod_, this);
+    if (inputMethodFocused_) gtk_im_context_focus_out(inputMethod_);
+    gtk_im_context_set_client_window(inputMethod_, nullptr);
+    g_object_unref(inputMethod_);
+    inputMethod_ = nullptr;
+    inputMethodFocused_ = false;
+    inputMethodServes_ = nullptr;
+}
+
+// A secure field asks for a password's input method: most then type
+// directly, as GTK's entry has them.
+TextInput* GtkWindowHost::followEditing(bool keyPressed) {
+    TextInput* input = inputMethod_ ? window_.editedText() : nullptr;
+    if (input != inputMethodServes_) {
+        if (inputMethodServes_) gtk_im_context_reset(inputMethod_);
+        inputMethodServes_ = input;
+        if (input) {
+            GtkInputPurpose purpose = input->isSecureTextEntry() ? GTK_INPUT_PURPOSE_PASSWORD : GTK_INPUT_PURPOSE_FREE_FORM;
+            g_object_set(inputMethod_, "input-purpose", purpose, nullptr);
+        }
+    }
+    bool focused = input && (keyPressed || gtk_window_has_toplevel_focus(GTK_WINDOW(gtkWindow_)));
+    if (focused != inputMethodFocused_) {
+        inputMethodFocused_ = focused;
+        focused ? gtk_im_context_focus_in(inputMethod_) : gtk_im_context_focus_out(inputMethod_);
+    }
+    if (input) {
+        GdkRectangle caret = gdkRectOf(input->caretRectInWindow());
+        gtk_im_context_set_cursor_location(inputMethod_, &caret);
+    }
+    return input;
 }
 
 // Iconified (minimised, or unmapped by another client where no window
@@ -112,6 +205,7 @@ void GtkWindowHost::letGoOfFrameClock() {
 // Nothing of the window, its frame clock or its web views' container is
 // touched again: the application goes on as without a window.
 void GtkWindowHost::windowGone() {
+    stopInputMethod();
     Pasteboard::general().setDesktopClipboard(nullptr);
     letGoOfFrameClock();
     window_.setDisplayRequest(nullptr);
@@ -167,19 +261,22 @@ GtkWindowHost::GtkWindowHost(Window& window)
     gtk_widget_set_size_request(gtkWindow_, int(bounds.width()), int(bounds.height()));
     gtk_widget_set_app_paintable(gtkWindow_, TRUE);
     gtk_widget_add_events(gtkWindow_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
-                                          GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK | GDK_KEY_PRESS_MASK);
+                                          GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK | GDK_KEY_PRESS_MASK |
+                                          GDK_KEY_RELEASE_MASK);
     g_signal_connect(gtkWindow_, "draw", G_CALLBACK(onDraw), this);
     g_signal_connect(gtkWindow_, "button-press-event", G_CALLBACK(onPointer), this);
     g_signal_connect(gtkWindow_, "button-release-event", G_CALLBACK(onPointer), this);
     g_signal_connect(gtkWindow_, "motion-notify-event", G_CALLBACK(onPointer), this);
     g_signal_connect(gtkWindow_, "scroll-event", G_CALLBACK(onScroll), this);
     g_signal_connect(gtkWindow_, "key-press-event", G_CALLBACK(onKey), this);
+    g_signal_connect(gtkWindow_, "key-release-event", G_CALLBACK(onKeyRelease), this);
     g_signal_connect(gtkWindow_, "window-state-event", G_CALLBACK(onWindowState), this);
     g_signal_connect(gtkWindow_, "delete-event", G_CALLBACK(onDelete), this);
     g_signal_connect(gtkWindow_, "destroy", G_CALLBACK(onDestroy), this);
     gtk_container_add(GTK_CONTAINER(gtkWindow_), webViewLayer_);
     gtk_widget_show(webViewLayer_);
     gtk_widget_show(gtkWindow_);
+    startInputMethod();
     followCaretBlink();
     for (const char* signal :
          {"notify::gtk-cursor-blink", "notify::gtk-cursor-blink-time", "notify::gtk-cursor-blink-timeout"})
@@ -251,6 +348,7 @@ void GtkWindowHost::showChanges() {
         gtk_widget_queue_draw_region(gtkWindow_, damaged.handle());
     }
     webViews_->place();
+    followEditing();
 }
 
 void GtkWindowHost::onFrameClockUpdate(GdkFrameClock*, void* host) { static_cast<GtkWindowHost*>(host)->frame(); }
@@ -307,6 +405,8 @@ void GtkWindowHost::pointer(const GdkEvent* event) {
 void GtkWindowHost::press(const GdkEventButton& button) {
     if (button.button != kFirstButton && button.button != kSecondaryButton) return;
     gtk_window_set_focus(GTK_WINDOW(gtkWindow_), nullptr);
+    // As GTK's entry does: a click ends what the input method composed.
+    if (inputMethodServes_) gtk_im_context_reset(inputMethod_);
     Point at{button.x, button.y};
     if (button.button == kSecondaryButton) return window_.secondaryClick(at);
     pressed_ = true;
@@ -337,7 +437,19 @@ std::string GtkWindowHost::desktopKeyName(unsigned keyval) {
     return vendor ? std::string("XF86") + name : std::string(name);
 }
 
+bool GtkWindowHost::editKey(GdkEventKey& key) {
+    if (!followEditing(true)) return false;
+    if (gtk_im_context_filter_keypress(inputMethod_, &key)) return true;
+    auto held = [&](unsigned mask) { return (key.state & mask) != 0; };
+    PressedKey press(desktopKeyName(gdk_keyval_to_lower(key.keyval)), held(GDK_SHIFT_MASK), held(GDK_CONTROL_MASK),
+                   held(GDK_MOD1_MASK));
+    return window_.pressKey(press);
+}
+
+// Text reaches a field only through the input method.
 void GtkWindowHost::key(const GdkEvent* event) {
+    GdkEventKey pressed = event->key;
+    if (editKey(pressed)) return;
     guint keyval = event->key.keyval;
     if (std::string name = desktopKeyName(keyval); !name.empty() && MediaKeys::press(name)) return;
     if (keyval == GDK_KEY_BackSpace) {
@@ -348,10 +460,6 @@ void GtkWindowHost::key(const GdkEvent* event) {
         window_.typeEscape();
     } else if (keyval == GDK_KEY_Return || keyval == GDK_KEY_KP_Enter) {
         window_.typeText("\n");
-    } else if (gunichar c = gdk_keyval_to_unicode(keyval); c >= 0x20) {
-        char text[8] = {};
-        g_unichar_to_utf8(c, text);
-        window_.typeText(text);
     }
 }
 

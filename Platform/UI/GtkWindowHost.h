@@ -19,9 +19,12 @@ typedef union _GdkEvent GdkEvent;
 typedef struct _GdkEventButton GdkEventButton;
 typedef struct _GdkFrameClock GdkFrameClock;
 typedef struct _GObject GObject;
+typedef struct _GtkIMContext GtkIMContext;
+typedef struct _GdkEventKey GdkEventKey;
 
 namespace hv {
 
+class TextInput;
 class Window;
 
 // Shows a Window of ours in a GTK 3 window of the same size on a desktop: at
@@ -33,7 +36,11 @@ class Window;
 // press opens, at once), the wheel into scrolling the scroll view under the pointer and keys
 // into typing for the first responder (Home scrolls to the top, as a tap on the
 // status bar does; Escape cancels the editing; the media keys act as
-// MediaKeys tells); the caret blinks at the pace of GTK's settings; web views made
+// MediaKeys tells). While a field edits, its keys go first to the window's
+// input method (GTK's choice of module: dead keys, Compose, an input
+// method's composing and its window beside the caret), then to the field's
+// editing keys (Window::pressKey), and only the rest to the shortcuts. The
+// caret blinks at the pace of GTK's settings; web views made
 // while it shows draw their pages natively over the window (NativeWebViews);
 // the pasteboard is the desktop's clipboard meanwhile. GLib runs on our main
 // run loop (GlibLoopBridge). The window minimised or withdrawn, shown again
@@ -84,6 +91,12 @@ private:
     static int onPointer(GtkWidget*, GdkEvent* event, void* host);
     static int onScroll(GtkWidget*, GdkEvent* event, void* host);
     static int onKey(GtkWidget*, GdkEvent* event, void* host);
+    static int onKeyRelease(GtkWidget*, GdkEvent* event, void* host);
+    // The input method's signals.
+    static void onCommit(GtkIMContext*, const char* text, void* host);
+    static void onPreeditChanged(GtkIMContext*, void* host);
+    static int onRetrieveSurrounding(GtkIMContext*, void* host);
+    static int onDeleteSurrounding(GtkIMContext*, int offset, int count, void* host);
     static int onWindowState(GtkWidget*, GdkEvent* event, void* host);
     // GtkSettings' caret blink, read at the start and whenever it changes.
     static void followCaretBlink();
@@ -101,6 +114,16 @@ private:
     void press(const GdkEventButton& button);
     void scroll(const GdkEvent* event);
     void key(const GdkEvent* event);
+    // The field being edited takes the key through the input method, then
+    // its editing keys; whether it took it.
+    bool editKey(GdkEventKey& key);
+    // The input method has the focus while a field edits and the window
+    // has the keyboard (a key pressed tells it has), and knows where the
+    // caret is; the field that edits, if any.
+    TextInput* followEditing(bool keyPressed = false);
+    static void onToplevelFocus(GObject*, void* property, void* host);
+    void startInputMethod();
+    void stopInputMethod();
     void windowStateChanged(bool hidden);
     void windowGone();
     void letGoOfFrameClock();
@@ -114,6 +137,11 @@ private:
     GtkWidget* webViewLayer_;
     std::unique_ptr<NativeWebViews> webViews_;
     GtkDesktopClipboard clipboard_;
+    // The window's input method, focused while a field edits.
+    GtkIMContext* inputMethod_ = nullptr;
+    bool inputMethodFocused_ = false;
+    // Which field it serves (never read through): another one, or none, resets it.
+    const void* inputMethodServes_ = nullptr;
     // While the window shows with the idle timer disabled the screen stays awake.
     ScreenSaverInhibitor screenSaver_;
     Registration idleTimerFollower_;

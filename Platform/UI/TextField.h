@@ -8,12 +8,14 @@
 #include "Control.h"
 #include "EditingEnd.h"
 #include "Font.h"
+#include "Platform/Foundation/Range.h"
 #include "TextInput.h"
 #include "TextInputTraits.h"
 
 namespace hv {
 
 class TextField;
+class TextLayout;
 
 // The text field's delegate; each question left empty answers yes.
 struct TextFieldDelegate {
@@ -22,8 +24,9 @@ struct TextFieldDelegate {
     // Not asked when the editing is cancelled: the text it had is back.
     std::function<bool(TextField&)> shouldEndEditing;
     std::function<void(TextField&, EditingEnd)> didEndEditing;
-    // The text typed (empty for a deletion) replacing what the field ends with.
-    std::function<bool(TextField&, const std::string& replacement)> shouldChangeCharacters;
+    // The text typed or pasted (empty for a deletion) replacing the range
+    // of the text, in UTF-16 units; no leaves the text as it is.
+    std::function<bool(TextField&, Range range, const std::string& replacement)> shouldChangeCharacters;
     std::function<bool(TextField&)> shouldClear;
     std::function<bool(TextField&)> shouldReturn;
 };
@@ -31,27 +34,31 @@ struct TextFieldDelegate {
 enum class TextFieldViewMode { Never, WhileEditing, UnlessEditing, Always };
 
 // The platform's one-line text field: a tap makes it the first responder
-// (the keyboard shows, or the field's input view in its place), typing goes
-// to its end, where the caret blinks, the return key asks the delegate, the
-// clear button empties it, Escape cancels the editing; a secure field shows
-// dots. While it edits, a text longer than the field scrolls so that its end
-// and the caret show, clear of the clear button. The keyboard's traits are
-// kept and shown in the dumped tree.
-class TextField : public Control, private TextInput {
+// (the keyboard shows, or the field's input view in its place) with the
+// caret where the tap was; typing goes in at the caret, where it blinks, in
+// place of the selection, which shows highlighted; the keys and the input
+// method edit as TextInput tells; a click in the text while editing places
+// the caret, a drag selects. The return key asks the delegate, the clear
+// button empties the field, Escape cancels the editing; a secure field
+// shows dots. While it edits, a text longer than the field scrolls as
+// little as keeps the caret in view, clear of the clear button; what an
+// input method composes shows underlined at the caret. The keyboard's
+// traits are kept and shown in the dumped tree.
+class TextField : public Control, public TextInput {
 public:
     explicit TextField(const Rect& frame = {});
     std::string className() const override { return "TextField"; }
-    std::string displayedText() const override { return text_.empty() ? placeholder_ : shownText(); }
+    std::string displayedText() const override { return text().empty() ? placeholder_ : shownText(); }
     // What a screen reader says of a field: the text it shows, unless set.
     std::string accessibilityValue() const override {
         return View::accessibilityValue().empty() ? shownText() : View::accessibilityValue();
     }
 
-    const std::string& text() const { return text_; }
+    const std::string& text() const { return editableText().text(); }
     void setText(const std::string& text);
     const std::string& placeholder() const { return placeholder_; }
     void setPlaceholder(const std::string& placeholder);
-    bool isSecureTextEntry() const { return secure_; }
+    bool isSecureTextEntry() const override { return secure_; }
     void setSecureTextEntry(bool secure);
     void setFont(std::shared_ptr<Font> font);
     void setTextColor(const Color& color);
@@ -76,6 +83,7 @@ public:
     // The traits and border style that differ from the defaults.
     std::string dumpedState() const override;
     bool isEditing() const { return editing_; }
+    bool isEditingText() const override { return editing_; }
     // The clear button's rectangle, when it shows now.
     Rect clearButtonRect() const;
     bool isClearButtonShown() const;
@@ -92,6 +100,9 @@ public:
     // Where the text goes while editing (the field's coordinates), empty
     // otherwise; lit or dark as the caret blinks.
     Rect caretRect() const;
+    Rect caretRectInWindow() const override { return convertRectTo(caretRect(), nullptr); }
+    // The selection's box while editing (the field's coordinates), empty for none.
+    Rect selectionRect() const;
     const Caret& caret() const { return caret_; }
     // Where the text shows: inside the border and left of the clear button.
     Rect textRect() const;
@@ -101,27 +112,45 @@ public:
     void drawRect(GraphicsContext& context, const Rect& rect) override;
 
 protected:
+    bool beginTracking(const Touch& touch) override;
+    void continueTracking(const Touch& touch) override;
     void endTracking(const Touch& touch) override;
     // What Return (or a picker's Done) kept: Escape comes back to it.
-    void keepText() { keptText_ = text_; }
+    void keepText() { keptText_ = text(); }
+    void makeChange(const EditableText::Change& change) override;
+    void caretMoved() override;
 
 private:
+    // The text as it shows: with what an input method composes, dots for a
+    // secure field.
     std::string shownText() const;
-    double shownTextWidth() const;
-    // How far a long text is moved left so that its end shows while editing.
+    // Where a byte of the composed text stands in the shown text, and back.
+    size_t shownIndex(size_t composed) const;
+    size_t composedIndexOfShown(size_t shown) const;
+    std::shared_ptr<const TextLayout> shownLayout() const;
+    // The x of a byte of the composed text, from the start of the shown text.
+    double shownX(size_t composed) const;
+    // How far a long text is moved left while editing: as little as keeps
+    // the caret in view, so it depends on where the text stood before.
     double scrollOffset(const Rect& textRect) const;
+    // The byte of the text at the point (the field's coordinates).
+    size_t byteAtPoint(Point point) const;
     void changeText(std::string text);
+    void textChanged();
     void finishEditing(EditingEnd end);
     void drawBorder(GraphicsContext& context) const;
+    void drawCompositionUnderline(GraphicsContext& context, double left, const Rect& box) const;
     // A grey disc with a white cross: what clears the field.
     void drawClearButton(GraphicsContext& context) const;
 
-    std::string text_;
     // The text Escape restores.
     std::string keptText_;
     std::string placeholder_;
     bool secure_ = false;
     bool editing_ = false;
+    // A touch down in the text while editing: its moves select.
+    bool selecting_ = false;
+    mutable double scroll_ = 0;
     std::shared_ptr<Font> font_;
     Color textColor_ = Color::black();
     TextFieldViewMode clearButtonMode_ = TextFieldViewMode::Never;

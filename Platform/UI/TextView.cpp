@@ -48,10 +48,11 @@ bool textViewIsWordByte(char c) {
 
 }  // namespace
 
-TextView::TextView(const Rect& frame) : ScrollView(frame), font_(Font::systemFontOfSize(17)) {}
+TextView::TextView(const Rect& frame)
+    : ScrollView(frame), TextInput(EditableText::Lines::Many), font_(Font::systemFontOfSize(17)) {}
 
 void TextView::setText(const std::string& text) {
-    text_ = text;
+    editable().setText(text);
     selection_ = Range::none();
     textChanged();
 }
@@ -82,7 +83,7 @@ void TextView::setSelectable(bool selectable) {
 }
 
 void TextView::setSelectedRange(Range range) {
-    size_t length = utf16Length(text_);
+    size_t length = utf16Length(text());
     if (range.isNotFound() || range.location >= length || range.length == 0) {
         range = Range::none();
     } else {
@@ -95,8 +96,8 @@ void TextView::setSelectedRange(Range range) {
 
 std::string TextView::selectedText() const {
     if (selection_.isNotFound()) return {};
-    size_t from = textViewByteOfUnit(text_, selection_.location);
-    return text_.substr(from, textViewByteOfUnit(text_, selection_.end()) - from);
+    size_t from = textViewByteOfUnit(text(), selection_.location);
+    return text().substr(from, textViewByteOfUnit(text(), selection_.end()) - from);
 }
 
 void TextView::selectByUser(Range range) {
@@ -115,14 +116,24 @@ Rect TextView::selectionRect() const {
 }
 
 std::vector<Rect> TextView::selectionRects() const {
+    if (editing_) {
+        const EditableText& edited = editableText();
+        if (!edited.hasSelection()) return {};
+        return rectsOfBytes(edited.composedIndex(edited.selectionStart()), edited.composedIndex(edited.selectionEnd()));
+    }
+    if (selection_.isNotFound()) return {};
+    return rectsOfBytes(textViewByteOfUnit(text(), selection_.location), textViewByteOfUnit(text(), selection_.end()));
+}
+
+const std::string& TextView::shownText() const { return editableText().composition().empty() ? text() : composed_; }
+
+std::vector<Rect> TextView::rectsOfBytes(size_t from, size_t to) const {
     std::vector<Rect> rects;
-    if (selection_.isNotFound()) return rects;
-    size_t from = textViewByteOfUnit(text_, selection_.location);
-    size_t to = textViewByteOfUnit(text_, selection_.end());
+    const std::string& shown = shownText();
     double width = bounds().width() - 2 * kTextViewMargin;
     for (const Block& block : blocks_) {
         if (block.start + block.length < from || block.start >= to) continue;
-        TextLayout layout(text_.substr(block.start, block.length), *font_, width, LineBreakMode::WordWrap, alignment_);
+        TextLayout layout(shown.substr(block.start, block.length), *font_, width, LineBreakMode::WordWrap, alignment_);
         size_t start = from > block.start ? from - block.start : 0;
         for (const Rect& line : layout.rectsOfRange(start, std::min(to - block.start, block.length))) {
             rects.push_back(line.offsetBy(kTextViewMargin, kTextViewMargin + block.top));
@@ -139,7 +150,7 @@ size_t TextView::byteAtPoint(Point point) const {
     double y = point.y - kTextViewMargin;
     for (const Block& block : blocks_) {
         if (y >= block.top + block.height && &block != &blocks_.back()) continue;
-        TextLayout layout(text_.substr(block.start, block.length), *font_, bounds().width() - 2 * kTextViewMargin,
+        TextLayout layout(shownText().substr(block.start, block.length), *font_, bounds().width() - 2 * kTextViewMargin,
                           LineBreakMode::WordWrap, alignment_);
         return block.start + layout.indexAtPoint({point.x - kTextViewMargin, std::max(0.0, y - block.top)});
     }
@@ -148,15 +159,16 @@ size_t TextView::byteAtPoint(Point point) const {
 
 void TextView::selectBytes(size_t from, size_t to) {
     if (from > to) std::swap(from, to);
-    size_t location = utf16Length(std::string_view(text_).substr(0, from));
-    setSelectedRange({location, utf16Length(std::string_view(text_).substr(from, to - from))});
+    std::string_view text = this->text();
+    setSelectedRange({utf16Length(text.substr(0, from)), utf16Length(text.substr(from, to - from))});
 }
 
 void TextView::selectWordAt(size_t byte) {
     size_t from = byte;
-    while (from > 0 && textViewIsWordByte(text_[from - 1])) --from;
+    const std::string& text = this->text();
+    while (from > 0 && textViewIsWordByte(text[from - 1])) --from;
     size_t to = byte;
-    while (to < text_.size() && textViewIsWordByte(text_[to])) ++to;
+    while (to < text.size() && textViewIsWordByte(text[to])) ++to;
     selectBytes(from, to);
 }
 
@@ -179,17 +191,19 @@ void TextView::didMoveToWindow() {
 }
 
 void TextView::textChanged() {
+    composed_ = editableText().composition().empty() ? std::string() : editableText().composedText();
+    const std::string& text = shownText();
     measuredWidth_ = bounds().width();
     double width = measuredWidth_ - 2 * kTextViewMargin;
     blocks_.clear();
     double top = 0;
     for (size_t start = 0;;) {
-        size_t end = std::min(text_.find('\n', std::min(start + kTextViewBlockLength, text_.size())), text_.size());
-        double height = sizeWithFont(text_.substr(start, end - start), *font_, {width, 1e9}, LineBreakMode::WordWrap)
+        size_t end = std::min(text.find('\n', std::min(start + kTextViewBlockLength, text.size())), text.size());
+        double height = sizeWithFont(text.substr(start, end - start), *font_, {width, 1e9}, LineBreakMode::WordWrap)
                             .height;
         blocks_.push_back({start, end - start, top, height});
         top += height;
-        if (end == text_.size()) break;
+        if (end == text.size()) break;
         start = end + 1;
     }
     setContentSize({bounds().width(), top + 2 * kTextViewMargin});
@@ -205,6 +219,7 @@ bool TextView::becomeFirstResponder() {
     if (!editable_ || editing_) return editing_;
     editing_ = takeFocus(*this);
     if (!editing_) return false;
+    editable().placeCaret(text().size());
     caret_.show();
     setNeedsDisplayInRect(caretRect());
     return true;
@@ -222,24 +237,41 @@ void TextView::forceEndEditing() {
     if (!editing_) return;
     editing_ = false;
     caret_.hide();
+    if (!editableText().composition().empty()) {
+        editable().setComposition({}, 0);
+        textChanged();
+    }
+    setNeedsDisplay();
     releaseFocus(*this);
 }
 
 Rect TextView::caretRect() const {
     if (!editing_ || blocks_.empty()) return {};
-    const Block& last = blocks_.back();
+    size_t caret = editableText().composedCaret();
+    auto block = std::find_if(blocks_.begin(), blocks_.end(),
+                              [&](const Block& b) { return caret <= b.start + b.length; });
+    if (block == blocks_.end()) block = std::prev(blocks_.end());
     double width = bounds().width() - 2 * kTextViewMargin;
-    TextLayout layout(text_.substr(last.start, last.length), *font_, width, LineBreakMode::WordWrap, alignment_);
-    Rect end = layout.caretRectAt(last.length);
-    double x = std::clamp(end.minX(), 0.0, std::max(0.0, width - Caret::kWidth));
-    return {kTextViewMargin + x, kTextViewMargin + last.top + end.minY(), Caret::kWidth, end.height()};
+    TextLayout layout(shownText().substr(block->start, block->length), *font_, width, LineBreakMode::WordWrap,
+                      alignment_);
+    Rect at = layout.caretRectAt(std::min(caret - block->start, block->length));
+    double x = std::clamp(at.minX(), 0.0, std::max(0.0, width - Caret::kWidth));
+    return {kTextViewMargin + x, kTextViewMargin + block->top + at.minY(), Caret::kWidth, at.height()};
 }
 
-// Typing goes to the end of the text.
 void TextView::insertText(const std::string& text) {
-    Range end{utf16Length(text_), 0};
-    if (delegate_.shouldChangeTextInRange && !delegate_.shouldChangeTextInRange(*this, end, text)) return;
-    text_ += text;
+    if (editing_) typeText(text);
+}
+
+void TextView::deleteBackward() {
+    if (editing_) deleteBackwardInText();
+}
+
+void TextView::makeChange(const EditableText::Change& change) {
+    if (delegate_.shouldChangeTextInRange &&
+        !delegate_.shouldChangeTextInRange(*this, utf16Range(change), change.replacement))
+        return;
+    editable().apply(change);
     typed();
 }
 
@@ -252,23 +284,18 @@ void TextView::typed() {
     if (didChange_) didChange_(*this);
 }
 
-void TextView::deleteBackward() {
-    if (text_.empty()) return;
-    std::string shorter = text_;
-    removeLastCharacter(shorter);
-    size_t kept = utf16Length(shorter);
-    Range last{kept, utf16Length(text_) - kept};
-    if (delegate_.shouldChangeTextInRange && !delegate_.shouldChangeTextInRange(*this, last, "")) return;
-    text_ = std::move(shorter);
-    typed();
+// A composition changes what is laid out.
+void TextView::caretMoved() {
+    if (!editableText().composition().empty() || !composed_.empty()) textChanged();
+    setNeedsDisplay();
+    if (!editing_) return;
+    caret_.show();
+    scrollRectToVisible(caretRect());
 }
 
 void TextView::touchesEnded(const TouchList& touches) {
     ScrollView::touchesEnded(touches);
-    if (!selectsByTouch()) {
-        becomeFirstResponder();
-        return;
-    }
+    if (!selectsByTouch()) return placeCaretByTap(touches);
     if (touches.empty()) return;
     const Touch& touch = *touches.front();
     if (touch.locationInWindow != touch.startLocationInWindow) return selectByUser(selection_);
@@ -280,16 +307,35 @@ void TextView::touchesEnded(const TouchList& touches) {
     selectByUser(selection_);
 }
 
+// Editing begins (if it may) with the caret where the tap landed.
+void TextView::placeCaretByTap(const TouchList& touches) {
+    std::optional<size_t> tapped;
+    if (!touches.empty()) tapped = byteAtPoint(touches.front()->locationInView(this));
+    if (!becomeFirstResponder() || !tapped) return;
+    editable().placeCaret(editableText().textIndex(*tapped));
+    caretMoved();
+}
+
 void TextView::drawRect(GraphicsContext& context, const Rect& rect) {
     context.setFillColor(kTextViewSelectionColor);
     for (const Rect& line : selectionRects()) context.fillRect(line);
     context.setFillColor(textColor_);
+    const std::string& shown = shownText();
     for (const Block& block : blocks_) {
         Rect box{kTextViewMargin, kTextViewMargin + block.top, bounds().width() - 2 * kTextViewMargin, block.height};
         if (box.maxY() < rect.minY() || box.minY() > rect.maxY()) continue;
-        drawInRect(context, text_.substr(block.start, block.length), box, *font_, LineBreakMode::WordWrap, alignment_);
+        drawInRect(context, shown.substr(block.start, block.length), box, *font_, LineBreakMode::WordWrap, alignment_);
     }
+    drawCompositionUnderline(context);
     if (editing_) caret_.draw(context, caretRect(), textColor_);
+}
+
+// A line under each stretch of it, at the foot of its line.
+void TextView::drawCompositionUnderline(GraphicsContext& context) const {
+    const EditableText& edited = editableText();
+    if (edited.composition().empty()) return;
+    for (const Rect& line : rectsOfBytes(edited.caret(), edited.caret() + edited.composition().size()))
+        context.fillRect({line.minX(), line.maxY() - 2, line.width(), 1});
 }
 
 }  // namespace hv

@@ -28,21 +28,25 @@ struct TextViewDelegate {
 // The platform's text view: wrapped text that scrolls, its content as tall
 // as the measured text (the content inset adds room around it), measured
 // again when its width changes; when editable a tap makes it the first
-// responder and typing goes to its end, where the caret blinks, scrolled into
-// view. Escape ends its editing as resigning does and keeps the text: a
+// responder with the caret where it landed, and typing goes in at the
+// caret, where it blinks, scrolled into view; the keys and the input method
+// edit as TextInput tells (Home and End go to the ends of the line between
+// line breaks), the selection shows highlighted, what an input method
+// composes shows underlined at the caret. Escape ends its editing as
+// resigning does and keeps the text: a
 // text view holds a draft, which its screen's own buttons send or drop. A long text (licence texts run to
 // hundreds of kilobytes) is laid out in blocks of whole lines, each
 // measured once and drawn only where a drawing reaches it. A read-only view
 // made selectable lets the user select its text: a drag selects a stretch
 // (the wheel scrolls), a double click a word, and the shared edit menu
 // (MenuController) shows above the selection; a single tap drops it.
-class TextView : public ScrollView, private TextInput {
+class TextView : public ScrollView, public TextInput {
 public:
     explicit TextView(const Rect& frame = {});
     std::string className() const override { return "TextView"; }
-    std::string displayedText() const override { return text_; }
+    std::string displayedText() const override { return text(); }
 
-    const std::string& text() const { return text_; }
+    const std::string& text() const { return editableText().text(); }
     void setText(const std::string& text);
     void setFont(std::shared_ptr<Font> font);
     void setTextColor(const Color& color);
@@ -54,11 +58,13 @@ public:
     using ScrollView::setDelegate;
     void setDelegate(TextViewDelegate delegate) { delegate_ = std::move(delegate); }
     bool isEditing() const { return editing_; }
+    bool isEditingText() const override { return editing_; }
     // Ends the editing whatever the delegate says.
     void forceEndEditing();
     // Where the text goes while editing (the content's coordinates), empty
     // otherwise; lit or dark as the caret blinks.
     Rect caretRect() const;
+    Rect caretRectInWindow() const override { return convertRectTo(caretRect(), nullptr); }
     const Caret& caret() const { return caret_; }
 
     bool isSelectable() const { return selectable_; }
@@ -93,6 +99,10 @@ public:
     void drawRect(GraphicsContext& context, const Rect& rect) override;
     void layoutSubviews() override;
 
+protected:
+    void makeChange(const EditableText::Change& change) override;
+    void caretMoved() override;
+
 private:
     // Lines of the text from start, laid out together, top down from top.
     struct Block {
@@ -107,14 +117,23 @@ private:
     // The user's selection by touch: the text view neither edits nor scrolls
     // under a drag.
     bool selectsByTouch() const { return selectable_ && !editable_; }
-    // The byte of the text under the point (the view's coordinates).
+    // The text laid out: with what an input method composes at the caret.
+    const std::string& shownText() const;
+    // The byte of the shown text under the point (the view's coordinates).
     size_t byteAtPoint(Point point) const;
-    // The selection's boxes, a line each, in the view's coordinates.
+    // The boxes of the bytes from..to of the shown text, a line each, in
+    // the view's coordinates.
+    std::vector<Rect> rectsOfBytes(size_t from, size_t to) const;
+    // The selection's boxes: the user's selection of a read-only view, the
+    // editing's selection.
     std::vector<Rect> selectionRects() const;
     void selectBytes(size_t from, size_t to);
+    void placeCaretByTap(const TouchList& touches);
+    void drawCompositionUnderline(GraphicsContext& context) const;
     void selectWordAt(size_t byte);
 
-    std::string text_;
+    // The text with the composition, while there is one.
+    std::string composed_;
     std::vector<Block> blocks_;
     double measuredWidth_ = 0;
     std::shared_ptr<Font> font_;

@@ -4,10 +4,12 @@
 
 #include "Animator.h"
 #include "GestureRecognizer.h"
+#include "PressedKey.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Screen.h"
 #include "ScrollView.h"
+#include "TextInput.h"
 
 namespace hv {
 
@@ -249,6 +251,27 @@ void Window::typeBackspace() {
 
 void Window::typeEscape() {
     if (View* responder = firstResponder()) responder->cancelEditing();
+}
+
+TextInput* Window::editedText() const {
+    auto* input = dynamic_cast<TextInput*>(firstResponder());
+    return input && input->isEditingText() ? input : nullptr;
+}
+
+bool Window::pressKey(const PressedKey& key) {
+    TextInput* input = editedText();
+    if (!input) return false;
+    bool plain = !key.control && !key.alt;
+    if (plain && key.name == "BackSpace") {
+        typeBackspace();
+    } else if (plain && (key.name == "Return" || key.name == "KP_Enter" || key.name == "ISO_Enter")) {
+        typeText("\n");
+    } else if (key.isPlain() && key.name == "Escape") {
+        typeEscape();
+    } else {
+        return input->pressKey(key);
+    }
+    return true;
 }
 
 }  // namespace hv

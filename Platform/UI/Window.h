@@ -16,6 +16,8 @@
 namespace hv {
 
 class GestureRecognizer;
+struct PressedKey;
+class TextInput;
 
 // The platform's window: the root of a view tree on the screen. It keeps
 // the tree's pixels (repainting only what changed), turns pointer input
@@ -67,6 +69,13 @@ public:
     void typeBackspace();
     // Escape: the first responder's editing is cancelled.
     void typeEscape();
+    // The first responder while it edits text: what keys and the input
+    // method reach; null when none edits.
+    TextInput* editedText() const;
+    // A key for the text being edited: BackSpace, Return and Escape as
+    // typed, the editing keys as TextInput tells. Whether it was taken; a
+    // key none takes is left to the window's shortcuts.
+    bool pressKey(const PressedKey& key);
 
     // Repaints what changed since the last display; returns that region.
     // What the repainting itself marks asks for no frame.

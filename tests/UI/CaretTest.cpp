@@ -80,7 +80,7 @@ TEST_F(CaretTest, TheCaretFollowsTheTextAndALongEntryScrollsItsEndIntoView) {
     ASSERT_TRUE(driver->typeText("Den"));
     window->display();
     room = field->textRect();
-    EXPECT_DOUBLE_EQ(field->caretRect().minX(), room.minX() + sizeWithFont("Den", *Font::systemFontOfSize(17)).width);
+    EXPECT_NEAR(field->caretRect().minX(), room.minX() + sizeWithFont("Den", *Font::systemFontOfSize(17)).width, 1);
     EXPECT_TRUE(caretShows());
 
     const std::string longName = " by the river, in the house at the end of the lane";

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,6 +44,9 @@ protected:
         unsetenv("HOVRA_HEADLESS");
         // The test's X server has no accessibility bus for GTK to join.
         setenv("NO_AT_BRIDGE", "1", 1);
+        // GTK's own input method, whatever the desktop running the tests uses.
+        if (const char* chosen = std::getenv("GTK_IM_MODULE")) inputMethod = chosen;
+        setenv("GTK_IM_MODULE", "gtk-im-context-simple", 1);
         ASSERT_TRUE(xvfb.isRunning());
         window->setBackgroundColor(Color::rgb(0.95, 0.96, 0.98));
         button->setTitle("Play", StateNormal);
@@ -55,7 +59,19 @@ protected:
         window->addSubview(label);
         window->makeKeyAndVisible();
     }
+    void TearDown() override {
+        inputMethod ? setenv("GTK_IM_MODULE", inputMethod->c_str(), 1) : unsetenv("GTK_IM_MODULE");
+    }
     bool runUntil(const std::function<bool()>& condition) { return RunLoop::main().runUntil(condition, kPatience); }
+    // Shows the window with the field and clicks into it through the X
+    // server, right of a short text; whether its editing began.
+    bool showAndClickField(const std::shared_ptr<TextField>& field, XConnection& x) {
+        window->addSubview(field);
+        host = GtkWindowHost::create(*window);
+        if (!host || !settle() || !x.isOpen()) return false;
+        x.clickAt(host->xWindowId(), 500, 415);
+        return runUntil([&] { return field->isEditing(); });
+    }
     // Turns the loop until the window has shown everything that changed.
     bool settle() {
         return runUntil([&] { return host->hasDrawn() && window->dirtyRegion().isEmpty(); });
@@ -66,6 +82,7 @@ protected:
     std::shared_ptr<Button> button = std::make_shared<Button>(Rect{300, 200, 200, 80});
     std::unique_ptr<GtkWindowHost> host;
     int taps = 0;
+    std::optional<std::string> inputMethod;
 };
 
 TEST_F(WindowHostTest, AClickThroughTheXServerFiresTheButtonOnceAndTheScreenShowsTheRender) {
@@ -175,21 +192,34 @@ TEST_F(WindowHostTest, TheWheelAndADragScrollTheListUnderThePointerAndOnlyChange
 // Escape cancels the editing: the field shows what it held before.
 TEST_F(WindowHostTest, KeysTypeIntoTheClickedFieldAndEscapeCancelsItsEditing) {
     auto field = std::make_shared<TextField>(Rect{300, 400, 300, 31});
-    window->addSubview(field);
-    host = GtkWindowHost::create(*window);
-    ASSERT_TRUE(host);
-    ASSERT_TRUE(settle());
     XConnection x(xvfb.name());
-    ASSERT_TRUE(x.isOpen());
-
-    x.clickAt(host->xWindowId(), 450, 415);
-    ASSERT_TRUE(runUntil([&] { return field->isEditing(); }));
+    ASSERT_TRUE(showAndClickField(field, x));
     x.pressKeys(host->xWindowId(), {"o", "k"});
     EXPECT_TRUE(runUntil([&] { return field->text() == "ok"; })) << field->text();
     x.pressKeys(host->xWindowId(), {"Escape"});
     EXPECT_TRUE(runUntil([&] { return !field->isEditing(); }));
     EXPECT_EQ(field->text(), "");
     EXPECT_EQ(window->firstResponder(), nullptr);
+}
+
+// While a field edits, the desktop's keys reach it as they reach GTK's own
+// entry: through the window's input method, GTK's simple one here, a dead
+// key composes with the letter after it and shows underlined meanwhile;
+// Home, End, Delete, the arrows with Shift and Ctrl+C edit and copy;
+// Delete puts no character into the field.
+TEST_F(WindowHostTest, KeysEditTheFieldThroughTheInputMethodAndADeadKeyComposes) {
+    auto field = std::make_shared<TextField>(Rect{300, 400, 300, 31});
+    field->setText("Kitchen");
+    XConnection x(xvfb.name());
+    ASSERT_TRUE(showAndClickField(field, x));
+    x.pressKeys(host->xWindowId(), {"Home", "Delete", "End", "Delete", "dead_circumflex"});
+    EXPECT_TRUE(runUntil([&] { return !field->editableText().composition().empty(); }))
+        << "no composition shown: " << field->text();
+    EXPECT_EQ(field->text(), "itchen");
+    x.pressKeys(host->xWindowId(), {"e", "shift+Left", "ctrl+c", "Left", "BackSpace"});
+    EXPECT_TRUE(runUntil([&] { return field->text() == "itcheê"; })) << field->text();
+    EXPECT_TRUE(field->editableText().composition().empty());
+    EXPECT_EQ(Pasteboard::general().string(), "ê");
 }
 
 // The caret blinks at the desktop's pace: GTK's blink settings as a window

@@ -76,13 +76,45 @@ void XConnection::wheelAt(unsigned long window, int x, int y, int steps) {
     XFlush(display_);
 }
 
+// A keysym the keyboard's map lacks (a dead key on a US map) is given the
+// first key code that has none, as a person's own layout would have it.
+unsigned XConnection::keyCodeOf(const std::string& name) {
+    KeySym symbol = XStringToKeysym(name.c_str());
+    if (KeyCode code = XKeysymToKeycode(display_, symbol)) return code;
+    int low = 0, high = 0, perCode = 0;
+    XDisplayKeycodes(display_, &low, &high);
+    KeySym* map = XGetKeyboardMapping(display_, KeyCode(low), high - low + 1, &perCode);
+    int spare = 0;
+    for (int code = high; code >= low && !spare; --code) {
+        bool empty = true;
+        for (int i = 0; i < perCode; ++i) empty = empty && map[(code - low) * perCode + i] == NoSymbol;
+        if (empty) spare = code;
+    }
+    XFree(map);
+    if (!spare) return 0;
+    KeySym symbols[] = {symbol, symbol};
+    XChangeKeyboardMapping(display_, spare, 2, symbols, 1);
+    XSync(display_, False);
+    return unsigned(spare);
+}
+
 void XConnection::pressKeys(unsigned long window, const std::vector<std::string>& keys) {
+    static const std::pair<const char*, const char*> kModifiers[] = {
+        {"ctrl", "Control_L"}, {"shift", "Shift_L"}, {"alt", "Alt_L"}};
     XErrorTrap trap(display_);
     XSetInputFocus(display_, window, RevertToParent, CurrentTime);
     for (const std::string& key : keys) {
-        KeyCode code = XKeysymToKeycode(display_, XStringToKeysym(key.c_str()));
+        std::vector<unsigned> held;
+        size_t start = 0;
+        for (size_t plus; (plus = key.find('+', start)) != std::string::npos && plus + 1 < key.size(); start = plus + 1) {
+            for (const auto& [word, name] : kModifiers)
+                if (key.compare(start, plus - start, word) == 0) held.push_back(keyCodeOf(name));
+        }
+        for (unsigned code : held) XTestFakeKeyEvent(display_, code, True, CurrentTime);
+        unsigned code = keyCodeOf(key.substr(start));
         XTestFakeKeyEvent(display_, code, True, CurrentTime);
         XTestFakeKeyEvent(display_, code, False, CurrentTime);
+        for (auto it = held.rbegin(); it != held.rend(); ++it) XTestFakeKeyEvent(display_, *it, False, CurrentTime);
     }
 }
 

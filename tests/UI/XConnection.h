@@ -26,7 +26,8 @@ public:
     // Turns the wheel down (a negative count: up) at the point.
     void wheelAt(unsigned long window, int x, int y, int steps);
     // Gives the window the keyboard's focus and presses and lets go each
-    // key in turn, by its X keysym name ("q", "Escape").
+    // key in turn, by its X keysym name ("q", "Escape", "dead_circumflex"),
+    // modifiers before it held meanwhile ("ctrl+a", "shift+Home").
     void pressKeys(unsigned long window, const std::vector<std::string>& keys);
     // Hides the window as another client may (its owner sees it unmapped:
     // iconified, where no window manager says otherwise), and shows it again.
@@ -56,6 +57,7 @@ public:
 
 private:
     void moveTo(unsigned long window, int x, int y);
+    unsigned keyCodeOf(const std::string& name);
 
     Display* display_;
 };

@@ -4062,5 +4062,46 @@ TEST(HovraProgramTest, APlayerLeftByASilentServerComesBackWithoutReplayingItsTra
     }
 }
 
+// A player renamed in Settings > Player Settings, the name edited in its
+// field with the desktop's keys: Delete at the end of the name deletes
+// nothing and puts no character in, the arrows move the caret, Shift
+// selects, BackSpace and Delete take what is before and after it. Return
+// sends the name as edited, and only it.
+TEST(HovraProgramTest, APlayersNameEditedWithDeleteAndTheArrowsReachesTheServerAsEdited) {
+    ProgramDisplay screen;
+    ASSERT_TRUE(screen.isReady());
+    FakeMusicServer fake;
+    ASSERT_TRUE(startWithRecordedMenus(fake));
+    const std::string kitchen = FakePlayer::kitchen().id;
+    std::string data = dataDirectory();
+    std::string script = writeScript(
+        data, std::string(kToTheHomeMenu) + "waitshown \"Player Settings\"\ntap \"Player Settings\"\n"
+                  "waitshown \"Squeezebox Name\"\ntree\n");
+    Program program(fake, {"--data", data, "--script", script});
+    unsigned long window = screen.programWindow();
+    ASSERT_NE(window, 0u);
+    std::optional<std::array<double, 4>> field;
+    ASSERT_TRUE(program.waitForLog(
+        [&] {
+            auto trees = printedTrees(program.log());
+            return !trees.empty() && (field = windowFrameOfLine(trees[0], "HVTimeInput tag=-3"));
+        },
+        kPatientWait))
+        << program.log();
+    // Right of the name, clear of the clear button: the caret goes to its end.
+    screen.x.clickAt(window, int((*field)[0] + (*field)[2] / 2), int((*field)[1] + (*field)[3] / 2));
+    screen.x.pressKeys(window, {"Delete", "Left", "Left", "Left", "shift+Left", "BackSpace", "Delete", "t", "Return"});
+    EXPECT_TRUE(fake.waitFor([&] { return fake.playerModel().player(kitchen)->name != "Kitchen"; })) << program.log();
+    EXPECT_EQ(program.terminate(), 0);
+    std::vector<std::string> renames;
+    for (const std::string& words : fake.commandTextsFor(kitchen)) {
+        EXPECT_EQ(words.find('\x7f'), std::string::npos) << words;
+        if (words.starts_with("name ")) renames.push_back(words);
+    }
+    ASSERT_EQ(renames.size(), 1u) << testing::PrintToString(renames);
+    EXPECT_TRUE(renames[0].starts_with("name Kitten ")) << renames[0];
+    EXPECT_EQ(fake.playerModel().player(kitchen)->name, "Kitten");
+}
+
 }  // namespace
 }  // namespace hv
