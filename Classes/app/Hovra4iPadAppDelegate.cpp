@@ -120,10 +120,7 @@ bool Hovra4iPadAppDelegate::didFinishLaunching() {
     // Before the first menus: they ask whether Twitter is enabled.
     initTwitter();
     mainMenuTabs();
-    tabBarController().view().setFrame(window().bounds());
-    tabBarController().viewWillAppear(false);
-    window().addSubview(tabBarController().viewPointer());
-    tabBarController().viewDidAppear(false);
+    window().setRootViewController(tabBarController().shared_from_this());
     initHovraMenuItems(HovraMenuItems::kLaunchMask);
     if (HVServer* current = HVServer::currentServer()) initHovraMenuItems(current->getHovraMenuItems());
     HVMenu::menusMaster();

@@ -381,7 +381,7 @@ bool HovraScript::execute(const std::string& line) {
     } else if (command == "pinch") {
         pinch(arguments);
     } else if (command == "key") {
-        if (!MediaKeys::press(text)) fail("no key \"" + text + "\"");
+        pressKey(text);
     } else if (command == "swipe") {
         swipe(text);
     } else if (command == "rotate") {
@@ -431,6 +431,24 @@ bool HovraScript::execute(const std::string& line) {
         fail("unknown command '" + command + "'");
     }
     return true;
+}
+
+// Home and the page keys act on the list under the pointer: where the last
+// touch left it.
+void HovraScript::pressKey(const std::string& name) {
+    if (MediaKeys::press(name)) return;
+    Point pointer = window_.pointerLocation();
+    if (name == "Escape") {
+        window_.typeEscape();
+    } else if (name == "Alt+Left") {
+        window_.goBack();
+    } else if (name == "Home") {
+        window_.scrollToTop(pointer);
+    } else if (name == "Page_Up" || name == "Page_Down") {
+        window_.scrollPage(pointer, name == "Page_Down" ? 1 : -1);
+    } else {
+        fail("no key \"" + name + "\"");
+    }
 }
 
 bool HovraScript::awaitText(const std::string& text, Awaited awaited) {

@@ -28,8 +28,8 @@ std::shared_ptr<Label> panelLabel(const std::string& text, const Rect& frame, st
 
 AlertView::AlertView(std::string title, std::string message, std::string cancelButton,
                      std::vector<std::string> otherButtons)
-    : title_(std::move(title)), message_(std::move(message)) {
-    if (!cancelButton.empty()) buttons_.push_back(std::move(cancelButton));
+    : title_(std::move(title)), message_(std::move(message)), hasCancelButton_(!cancelButton.empty()) {
+    if (hasCancelButton_) buttons_.push_back(std::move(cancelButton));
     for (auto& button : otherButtons) buttons_.push_back(std::move(button));
     setBackgroundColor(Color::white(0, 0.4));
     setAccessibilityLabel("AlertView");
@@ -72,6 +72,10 @@ void AlertView::dismissWithClickedButtonIndex(int index) {
     if (willDismiss_) willDismiss_(*this, index);
     removeFromSuperview();
     if (clicked_) clicked_(*this, index);
+}
+
+void AlertView::cancelLayer() {
+    if (hasCancelButton_) dismissWithClickedButtonIndex(0);
 }
 
 }  // namespace hv
