@@ -4,6 +4,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 
@@ -76,13 +77,23 @@ void XConnection::wheelAt(unsigned long window, int x, int y, int steps) {
     XFlush(display_);
 }
 
+void XConnection::pointAt(unsigned long window, int x, int y) {
+    moveTo(window, x, y);
+    XFlush(display_);
+}
+
 void XConnection::pressKeys(unsigned long window, const std::vector<std::string>& keys) {
     XErrorTrap trap(display_);
     XSetInputFocus(display_, window, RevertToParent, CurrentTime);
-    for (const std::string& key : keys) {
-        KeyCode code = XKeysymToKeycode(display_, XStringToKeysym(key.c_str()));
-        XTestFakeKeyEvent(display_, code, True, CurrentTime);
-        XTestFakeKeyEvent(display_, code, False, CurrentTime);
+    for (const std::string& chord : keys) {
+        std::vector<KeyCode> held;
+        for (size_t start = 0; start <= chord.size();) {
+            size_t end = std::min(chord.find('+', start), chord.size());
+            held.push_back(XKeysymToKeycode(display_, XStringToKeysym(chord.substr(start, end - start).c_str())));
+            start = end + 1;
+        }
+        for (KeyCode code : held) XTestFakeKeyEvent(display_, code, True, CurrentTime);
+        for (auto code = held.rbegin(); code != held.rend(); ++code) XTestFakeKeyEvent(display_, *code, False, CurrentTime);
     }
 }
 

@@ -4062,5 +4062,68 @@ TEST(HovraProgramTest, APlayerLeftByASilentServerComesBackWithoutReplayingItsTra
     }
 }
 
+// A first start driven by keys: Escape ends the splash and then the main
+// screen's tutorial as "Thank You!" and Skip Help would, each marked seen
+// so that neither comes again, and Alt+Left goes back from Player Settings
+// to Settings as the bar's back button does. A start without a stored
+// server names no host it would not look up.
+TEST(HovraProgramTest, EscapeEndsTheSplashAndTheTutorialAndAltLeftGoesBackALevel) {
+    ScopedDisplay none(nullptr);
+    FakeMusicServer fake;
+    ASSERT_TRUE(startWithRecordedMenus(fake));
+    std::string data = dataDirectory();
+    std::string script = writeScript(
+        data, "waitshown \"Thank You!\"\nkey Escape\nwaitgone \"Thank You!\"\nwaitshown \"Skip Help\"\nkey Escape\n"
+              "waitgone \"Skip Help\"\nwaitshown \"Player Settings\"\ntree\ntap \"Player Settings\"\n"
+              "waitshown \"Alarm Clock\"\nkey Alt+Left\nwaitgone \"Alarm Clock\"\ntree\nquit\n");
+    Program program(fake, {"--data", data, "--script", script});
+    ASSERT_TRUE(program.endsWithin(kPatientWait)) << program.log();
+    EXPECT_EQ(program.log().find("script line"), std::string::npos) << program.log();
+    EXPECT_EQ(program.log().find("(null)"), std::string::npos) << program.log();
+    auto trees = printedTrees(program.log());
+    ASSERT_EQ(trees.size(), 2u) << program.log();
+    for (const char* gone : {"Welcome to Hovra", "Skip Help", "ModalBackdrop"})
+        EXPECT_EQ(trees[0].find(gone), std::string::npos) << gone << "\n" << trees[0];
+    EXPECT_NE(trees[1].find("\"Player Settings\""), std::string::npos) << trees[1];
+    EXPECT_EQ(trees[1].find("\"Alarm Clock\""), std::string::npos) << trees[1];
+    Value marks = Value::dictionary();
+    for (const auto& [path, bytes] : filesUnder(data)) {
+        Value defaults = PropertyList::valueFromData(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        for (const char* key : {"lastStartupVersion", "MainHelp"})
+            if (defaults[key].isString()) marks.setObject(defaults[key], Value(key));
+    }
+    EXPECT_EQ(marks, Value::dictionary({{Value("lastStartupVersion"), Value("1.0")}, {Value("MainHelp"), Value("1.0")}}));
+}
+
+// A server typed by hand that cannot be added says why, and its row stays:
+// its address has no IPv4 one. Escape closes the alert as its OK does.
+TEST(HovraProgramTest, AnAddedServerWithoutAnIPv4AddressSaysWhyAndItsRowStays) {
+    ScopedDisplay none(nullptr);
+    FakeMusicServer fake;
+    ASSERT_TRUE(startWithRecordedMenus(fake));
+    const std::string added = "[::1]:48080";
+    const std::string why = "This server cannot be added: [::1] has no IPv4 address (music servers are reached over "
+                            "IPv4 only).";
+    std::string data = dataDirectory();
+    std::string script = writeScript(
+        data, "waitshown \"Thank You!\"\nkey Escape\nwaitshown \"Skip Help\"\nkey Escape\nwaitgone \"Skip Help\"\n"
+              "tab HovraSettings\nwaitshown \"add new Server\"\ntap \"add new Server\"\ntype \"" + added + "\"\nreturn\n"
+              "waitshown \"" + why + "\"\ntree\nkey Escape\nwaitgone \"" + why + "\"\ntree\nquit\n");
+    Program program(fake, {"--data", data, "--script", script});
+    ASSERT_TRUE(program.endsWithin(kPatientWait)) << program.log();
+    EXPECT_EQ(program.log().find("script line"), std::string::npos) << program.log();
+    auto trees = printedTrees(program.log());
+    ASSERT_EQ(trees.size(), 2u) << program.log();
+    EXPECT_NE(trees[0].find("AlertView"), std::string::npos) << trees[0];
+    EXPECT_EQ(trees[1].find("AlertView"), std::string::npos) << trees[1];
+    EXPECT_NE(trees[1].find("\"" + added + "\""), std::string::npos) << trees[1];
+    Value stored;
+    for (const auto& [path, bytes] : filesUnder(data)) {
+        Value defaults = PropertyList::valueFromData(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        if (defaults["additionalServers"]) stored = defaults["additionalServers"];
+    }
+    EXPECT_EQ(stored, Value::array({Value(added)}));
+}
+
 }  // namespace
 }  // namespace hv

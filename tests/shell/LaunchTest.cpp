@@ -43,7 +43,10 @@ public:
         Hovra4iPadAppDelegate::presentMainTutorial();
     }
     void restoreLastServer(const std::string& url) override { log("restore " + url); }
-    void reachSCThread(const std::string& url) override { log("probe " + url); }
+    std::string reachSCThread(const std::string& url) override {
+        log("probe " + url);
+        return {};
+    }
     void reachSNThread() override { log("probe account service"); }
 
     void log(const std::string& call) {
