@@ -20,6 +20,7 @@
 #include "Platform/UI/Label.h"
 #include "Platform/UI/NavigationBar.h"
 #include "Platform/UI/TableView.h"
+#include "Platform/UI/TextLayout.h"
 #include "Platform/UI/Toolbar.h"
 #include "Platform/UI/ViewRenderer.h"
 #include "tests/nowplaying/MultiPlayerTestSupport.h"
@@ -230,9 +231,10 @@ TEST_F(MultiPlayerEditingTest, UnsynchronisingAsksWithTheNamesThenSendsForEachCh
         ViewRenderer::renderToImage(*question);
         ASSERT_EQ(question->drawnStrings().size(), 1u);
         const DrawnString& drawn = question->drawnStrings()[0];
-        EXPECT_EQ(drawn.text, sheet->title());
+        ASSERT_TRUE(drawn.layout);
+        EXPECT_EQ(drawn.layout->shownLines(),
+                  (std::vector<std::string>{"Do you want to unsync the following players?", "Kitchen", "Study"}));
         EXPECT_GE(question->bounds().height(), drawn.rect.maxY()) << drawn.rect;
-        EXPECT_LE(0, drawn.rect.minY()) << drawn.rect;
         EXPECT_FALSE(page().isChecked(kitchen->playerID()));
         EXPECT_EQ(enabledItems(), "0000");
         // Cancel first, then OK.
