@@ -296,6 +296,17 @@ std::vector<std::pair<std::string, std::string>> filesUnder(const std::string& d
     return files;
 }
 
+// The value a file under the data directory stores under the key (the
+// program's defaults); nil where none does.
+Value storedUnder(const std::string& data, const char* key) {
+    Value stored;
+    for (const auto& [path, bytes] : filesUnder(data)) {
+        Value defaults = PropertyList::valueFromData(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        if (defaults[key]) stored = defaults[key];
+    }
+    return stored;
+}
+
 TEST(HovraProgramTest, FollowsTheServersPlayersAndTheirChanges) {
     FakeMusicServer fake;
     ASSERT_TRUE(fake.start());
@@ -614,12 +625,7 @@ TEST(HovraProgramTest, TypingIntoTheSearchBarShowsTheTextAndItsButtonStoresTheMo
     EXPECT_NE(trees[0].find("SearchBar"), std::string::npos) << trees[0];
     EXPECT_NE(trees[0].find("\"Peer\""), std::string::npos) << trees[0];
     EXPECT_EQ(program.log().find("script line"), std::string::npos) << program.log();
-    Value mode;
-    for (const auto& [path, bytes] : filesUnder(data)) {
-        Value defaults = PropertyList::valueFromData(std::vector<uint8_t>(bytes.begin(), bytes.end()));
-        if (defaults["HovraSearchMode"].isString()) mode = defaults["HovraSearchMode"];
-    }
-    EXPECT_EQ(mode.stringValue(), "global");
+    EXPECT_EQ(storedUnder(data, "HovraSearchMode"), Value("global"));
 }
 
 // The fake with its recorded library and home menu and the player Kitchen.
@@ -2595,11 +2601,7 @@ TEST(HovraProgramTest, TheGeneralSettingsLeaveAndRejoinAsAPlayerAndWakeAConfigur
         EXPECT_EQ(program.terminate(), 0) << program.log();
     }
     // What the next start reads: the server's wake address and port among the stored configurations.
-    Value stored;
-    for (const auto& [path, bytes] : filesUnder(data)) {
-        Value defaults = PropertyList::valueFromData(std::vector<uint8_t>(bytes.begin(), bytes.end()));
-        if (defaults["serverconfigs"].isArray()) stored = defaults["serverconfigs"];
-    }
+    Value stored = storedUnder(data, "serverconfigs");
     ASSERT_TRUE(stored.isArray());
     bool found = false;
     for (const Value& config : stored.items()) {
@@ -3930,12 +3932,7 @@ TEST(HovraProgramTest, EscapeRenamesNoPlayerAndAddsNoServerAndReturnDoesBoth) {
     // it, and it is kept.
     EXPECT_EQ(lineOf(trees[1], "TextField tag=-2 \"add new Server\"").find("says"), std::string::npos) << trees[1];
     EXPECT_EQ(trees[1].find("\"" + added + "\""), std::string::npos) << trees[1];
-    Value stored;
-    for (const auto& [path, bytes] : filesUnder(data)) {
-        Value defaults = PropertyList::valueFromData(std::vector<uint8_t>(bytes.begin(), bytes.end()));
-        if (defaults["additionalServers"]) stored = defaults["additionalServers"];
-    }
-    EXPECT_EQ(stored, Value::array({Value(added)}));
+    EXPECT_EQ(storedUnder(data, "additionalServers"), Value::array({Value(added)}));
 }
 
 // Kitchen plays a track of 3 seconds and its next status is slow to come:
@@ -4086,13 +4083,7 @@ TEST(HovraProgramTest, EscapeEndsTheSplashAndTheTutorialAndAltLeftGoesBackALevel
         EXPECT_EQ(trees[0].find(gone), std::string::npos) << gone << "\n" << trees[0];
     EXPECT_NE(trees[1].find("\"Player Settings\""), std::string::npos) << trees[1];
     EXPECT_EQ(trees[1].find("\"Alarm Clock\""), std::string::npos) << trees[1];
-    Value marks = Value::dictionary();
-    for (const auto& [path, bytes] : filesUnder(data)) {
-        Value defaults = PropertyList::valueFromData(std::vector<uint8_t>(bytes.begin(), bytes.end()));
-        for (const char* key : {"lastStartupVersion", "MainHelp"})
-            if (defaults[key].isString()) marks.setObject(defaults[key], Value(key));
-    }
-    EXPECT_EQ(marks, Value::dictionary({{Value("lastStartupVersion"), Value("1.0")}, {Value("MainHelp"), Value("1.0")}}));
+    for (const char* mark : {"lastStartupVersion", "MainHelp"}) EXPECT_EQ(storedUnder(data, mark), Value("1.0")) << mark;
 }
 
 // A server typed by hand that cannot be added says why, and its row stays:
@@ -4117,12 +4108,7 @@ TEST(HovraProgramTest, AnAddedServerWithoutAnIPv4AddressSaysWhyAndItsRowStays) {
     EXPECT_NE(trees[0].find("AlertView"), std::string::npos) << trees[0];
     EXPECT_EQ(trees[1].find("AlertView"), std::string::npos) << trees[1];
     EXPECT_NE(trees[1].find("\"" + added + "\""), std::string::npos) << trees[1];
-    Value stored;
-    for (const auto& [path, bytes] : filesUnder(data)) {
-        Value defaults = PropertyList::valueFromData(std::vector<uint8_t>(bytes.begin(), bytes.end()));
-        if (defaults["additionalServers"]) stored = defaults["additionalServers"];
-    }
-    EXPECT_EQ(stored, Value::array({Value(added)}));
+    EXPECT_EQ(storedUnder(data, "additionalServers"), Value::array({Value(added)}));
 }
 
 }  // namespace
