@@ -106,7 +106,7 @@ constexpr const char* kUsage =
     "                         return             press Return\n"
     "                         clear              empty the focused field\n"
     "                         key NAME           press a key: a media key (XF86AudioPlay, ...), Escape (the\n"
-    "                                            editing cancelled, else what is in front closed), Alt+Left\n"
+    "                                            editing cancelled, else what is in front closed), alt+Left\n"
     "                                            (back a level), Home, Page_Up or Page_Down (the list\n"
     "                                            where the last touch left the pointer)\n"
     "                         wait SECONDS       let time pass\n"

@@ -440,7 +440,7 @@ void HovraScript::pressKey(const std::string& name) {
     Point pointer = window_.pointerLocation();
     if (name == "Escape") {
         window_.typeEscape();
-    } else if (name == "Alt+Left") {
+    } else if (name == "alt+Left") {
         window_.goBack();
     } else if (name == "Home") {
         window_.scrollToTop(pointer);

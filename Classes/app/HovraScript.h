@@ -24,7 +24,7 @@ class Window;
 // (what a long press there opens, at once, and no tap), `pinch "label"
 // SCALE` (two fingers spread, or closed, to that scale), `slide "label" VALUE` (the slider's thumb dragged
 // to the value and let go there), `key NAME` (a media key, as the desktop
-// names it: XF86AudioPlay, XF86AudioRaiseVolume, ...; or Escape, Alt+Left,
+// names it: XF86AudioPlay, XF86AudioRaiseVolume, ...; or Escape, alt+Left,
 // and Home, Page_Up or Page_Down on the list where the last touch left the
 // pointer), `swipe left|right
 // "label"`, `drag "label" DX DY` or `drag X Y DX DY` (a finger from the

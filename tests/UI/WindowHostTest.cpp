@@ -232,7 +232,7 @@ TEST_F(WindowHostTest, KeysAndTheBackButtonActOnWhatIsInFrontAndOnTheListUnderTh
     x.clickAt(host->xWindowId(), 600, 300, kBackButton);
     ASSERT_TRUE(runUntil([&] { return root->viewControllers().size() == 1; }));
     root->pushViewController(lists, false);
-    x.pressKeys(host->xWindowId(), {"Alt_L+Left"});
+    x.pressKeys(host->xWindowId(), {"alt+Left"});
     ASSERT_TRUE(runUntil([&] { return root->viewControllers().size() == 1; }));
 
     auto sheet = std::make_shared<ViewController>();

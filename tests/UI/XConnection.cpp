@@ -4,7 +4,6 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 
@@ -85,15 +84,21 @@ void XConnection::pointAt(unsigned long window, int x, int y) {
 void XConnection::pressKeys(unsigned long window, const std::vector<std::string>& keys) {
     XErrorTrap trap(display_);
     XSetInputFocus(display_, window, RevertToParent, CurrentTime);
-    for (const std::string& chord : keys) {
+    static const std::pair<const char*, const char*> kModifiers[] = {
+        {"ctrl", "Control_L"}, {"shift", "Shift_L"}, {"alt", "Alt_L"}};
+    auto codeOf = [this](const std::string& name) { return XKeysymToKeycode(display_, XStringToKeysym(name.c_str())); };
+    for (const std::string& key : keys) {
         std::vector<KeyCode> held;
-        for (size_t start = 0; start <= chord.size();) {
-            size_t end = std::min(chord.find('+', start), chord.size());
-            held.push_back(XKeysymToKeycode(display_, XStringToKeysym(chord.substr(start, end - start).c_str())));
-            start = end + 1;
+        size_t start = 0;
+        for (size_t plus; (plus = key.find('+', start)) != std::string::npos && plus + 1 < key.size(); start = plus + 1) {
+            for (const auto& [word, name] : kModifiers)
+                if (key.compare(start, plus - start, word) == 0) held.push_back(codeOf(name));
         }
         for (KeyCode code : held) XTestFakeKeyEvent(display_, code, True, CurrentTime);
-        for (auto code = held.rbegin(); code != held.rend(); ++code) XTestFakeKeyEvent(display_, *code, False, CurrentTime);
+        KeyCode code = codeOf(key.substr(start));
+        XTestFakeKeyEvent(display_, code, True, CurrentTime);
+        XTestFakeKeyEvent(display_, code, False, CurrentTime);
+        for (auto it = held.rbegin(); it != held.rend(); ++it) XTestFakeKeyEvent(display_, *it, False, CurrentTime);
     }
 }
 

@@ -28,8 +28,8 @@ public:
     // Moves the pointer to the point of the window, no button held.
     void pointAt(unsigned long window, int x, int y);
     // Gives the window the keyboard's focus and presses and lets go each
-    // key in turn, by its X keysym name ("q", "Escape"); names joined by
-    // "+" are held together, the last pressed last ("Alt_L+Left").
+    // key in turn, by its X keysym name ("q", "Escape"), modifiers before it
+    // held meanwhile ("alt+Left").
     void pressKeys(unsigned long window, const std::vector<std::string>& keys);
     // Hides the window as another client may (its owner sees it unmapped:
     // iconified, where no window manager says otherwise), and shows it again.

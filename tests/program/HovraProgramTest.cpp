@@ -4072,7 +4072,7 @@ TEST(HovraProgramTest, EscapeEndsTheSplashAndTheTutorialAndAltLeftGoesBackALevel
     std::string script = writeScript(
         data, "waitshown \"Thank You!\"\nkey Escape\nwaitgone \"Thank You!\"\nwaitshown \"Skip Help\"\nkey Escape\n"
               "waitgone \"Skip Help\"\nwaitshown \"Player Settings\"\ntree\ntap \"Player Settings\"\n"
-              "waitshown \"Alarm Clock\"\nkey Alt+Left\nwaitgone \"Alarm Clock\"\ntree\nquit\n");
+              "waitshown \"Alarm Clock\"\nkey alt+Left\nwaitgone \"Alarm Clock\"\ntree\nquit\n");
     Program program(fake, {"--data", data, "--script", script});
     ASSERT_TRUE(program.endsWithin(kPatientWait)) << program.log();
     EXPECT_EQ(program.log().find("script line"), std::string::npos) << program.log();
