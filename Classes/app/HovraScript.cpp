@@ -433,10 +433,13 @@ bool HovraScript::execute(const std::string& line) {
     return true;
 }
 
+void HovraScript::pressKey(const std::string& name) {
+    if (!MediaKeys::press(name) && !pressWindowKey(name)) fail("no key \"" + name + "\"");
+}
+
 // Home and the page keys act on the list under the pointer: where the last
 // touch left it.
-void HovraScript::pressKey(const std::string& name) {
-    if (MediaKeys::press(name)) return;
+bool HovraScript::pressWindowKey(const std::string& name) {
     Point pointer = window_.pointerLocation();
     if (name == "Escape") {
         window_.typeEscape();
@@ -447,8 +450,9 @@ void HovraScript::pressKey(const std::string& name) {
     } else if (name == "Page_Up" || name == "Page_Down") {
         window_.scrollPage(pointer, name == "Page_Down" ? 1 : -1);
     } else {
-        fail("no key \"" + name + "\"");
+        return false;
     }
+    return true;
 }
 
 bool HovraScript::awaitText(const std::string& text, Awaited awaited) {

@@ -100,6 +100,9 @@ private:
     bool driveApplication(const std::string& command, const std::string& arguments);
     void sendRemoteControl(const std::string& word);
     void pressKey(const std::string& name);
+    // Escape, alt+Left, Home and the page keys as the window takes them;
+    // false for another name.
+    bool pressWindowKey(const std::string& name);
     void interrupt(const std::string& arguments);
     void clearFocusedField();
     void selectText(const std::string& text);
