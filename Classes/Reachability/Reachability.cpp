@@ -72,7 +72,9 @@ std::vector<NetworkInterface> Reachability::interfaces() {
     return list ? std::move(*list) : std::vector<NetworkInterface>{};
 }
 
-std::vector<uint32_t> Reachability::lookUpHost(const std::string& host) {
+// Servers are reached over IPv4 alone: a host with IPv6 addresses only
+// has none to reach it at.
+std::vector<uint32_t> Reachability::lookUpHost(const std::string& host, std::string* problem) {
     HostLookup lookup;
     {
         std::lock_guard<std::mutex> lock(providers().mutex);
@@ -81,9 +83,17 @@ std::vector<uint32_t> Reachability::lookUpHost(const std::string& host) {
     std::vector<uint32_t> addresses;
     if (lookup) {
         addresses = lookup(host);
+        if (addresses.empty() && problem) *problem = "cannot find host " + host;
     } else {
-        for (const auto& address : HostResolver::resolveNow(host, 0))
+        ErrorPtr error;
+        std::vector<SocketAddress> found = HostResolver::resolveNow(host, 0, &error);
+        for (const auto& address : found)
             if (auto ipv4 = address.ipv4Address()) addresses.push_back(*ipv4);
+        if (addresses.empty() && problem) {
+            *problem = !found.empty() ? host + " has no IPv4 address (music servers are reached over IPv4 only)"
+                       : error        ? error->localizedDescription()
+                                      : "cannot find host " + host;
+        }
     }
     // A thread whose look-up outlasted the program's end was left to the
     // exit: what it found goes nowhere, and it looks at nothing more.
@@ -108,10 +118,17 @@ unsigned Reachability::flagsForAddress(uint32_t address) {
 
 bool Reachability::isHostReachable(const std::string& host) const { return reachableAddress(host).has_value(); }
 
-std::optional<uint32_t> Reachability::reachableAddress(const std::string& host) const {
-    if (host.empty()) return std::nullopt;
-    auto addresses = lookUpHost(host);
-    if (addresses.empty() || !isAddressReachable(addresses.front())) return std::nullopt;
+std::optional<uint32_t> Reachability::reachableAddress(const std::string& host, std::string* problem) const {
+    if (host.empty()) {
+        if (problem) *problem = "no host given";
+        return std::nullopt;
+    }
+    auto addresses = lookUpHost(host, problem);
+    if (addresses.empty()) return std::nullopt;
+    if (!isAddressReachable(addresses.front())) {
+        if (problem) *problem = "no network of this machine reaches " + host;
+        return std::nullopt;
+    }
     return addresses.front();
 }
 

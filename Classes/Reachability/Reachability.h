@@ -52,7 +52,9 @@ public:
     // that walks the local networks asks here, so one source serves all.
     static std::vector<NetworkInterface> interfaces();
     // None once the program's end has begun (WorkerThreads::shared()).
-    static std::vector<uint32_t> lookUpHost(const std::string& host);
+    // Where none is found, problem (when given) says why: the host was not
+    // found, or it has IPv6 addresses only.
+    static std::vector<uint32_t> lookUpHost(const std::string& host, std::string* problem = nullptr);
 
     // The host of remoteHostStatus(), else the dotted address.
     const std::string& hostName() const { return hostName_; }
@@ -64,8 +66,8 @@ public:
     // look-up blocks the calling thread: never the main one.
     bool isHostReachable(const std::string& host) const;
     // The host's first address when it can be reached; nullopt otherwise, as
-    // isHostReachable.
-    std::optional<uint32_t> reachableAddress(const std::string& host) const;
+    // isHostReachable, and problem (when given) says why.
+    std::optional<uint32_t> reachableAddress(const std::string& host, std::string* problem = nullptr) const;
     // Whether an address (network byte order) can be reached. Never waits.
     static bool isAddressReachable(uint32_t address);
     static bool isReachableWithoutRequiringConnection(unsigned flags);

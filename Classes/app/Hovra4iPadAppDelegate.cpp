@@ -59,6 +59,12 @@ Value stateString(const char* key) {
     return value.isString() ? value : Value();
 }
 
+// Empty where no text is stored (a missing value's description would read "(null)").
+std::string stateText(const char* key) {
+    Value value = stateString(key);
+    return value.isString() ? value.stringValue() : std::string();
+}
+
 bool stateFlag(const char* key) { return AppState::get(key).boolValue(); }
 
 std::shared_ptr<NavigationController> searchNavigation(const std::shared_ptr<ViewController>& screen,
@@ -120,10 +126,7 @@ bool Hovra4iPadAppDelegate::didFinishLaunching() {
     // Before the first menus: they ask whether Twitter is enabled.
     initTwitter();
     mainMenuTabs();
-    tabBarController().view().setFrame(window().bounds());
-    tabBarController().viewWillAppear(false);
-    window().addSubview(tabBarController().viewPointer());
-    tabBarController().viewDidAppear(false);
+    window().setRootViewController(tabBarController().shared_from_this());
     initHovraMenuItems(HovraMenuItems::kLaunchMask);
     if (HVServer* current = HVServer::currentServer()) initHovraMenuItems(current->getHovraMenuItems());
     HVMenu::menusMaster();
@@ -138,7 +141,7 @@ bool Hovra4iPadAppDelegate::didFinishLaunching() {
     takeRemoteControlEvents();
     // A later start asks for no rating: the program is in no store where
     // the user could rate it.
-    if (stateString("lastStartupVersion").stringValue() != "1.0") {
+    if (stateText("lastStartupVersion") != "1.0") {
         presentSplash();
         addAppState("1.0", "lastStartupVersion");
     }
@@ -238,7 +241,7 @@ void Hovra4iPadAppDelegate::startPrefsThread(bool again) {
 // server becomes current (which stores its own): an unreachable server is
 // tried again at the next start rather than forgotten.
 void Hovra4iPadAppDelegate::getPrefsThread(bool again, bool restore) {
-    if (restore) restoreLastServer(stateString("server_URL").stringValue());
+    if (restore) restoreLastServer(stateText("server_URL"));
     if (threads_.ending()) return;
     if (!again || !HVSqueezeNetwork::findSqueezeNetwork()) threads_.start("account probe", [this] { reachSNThread(); });
     storedServersProbe_.schedule();
@@ -251,7 +254,7 @@ void Hovra4iPadAppDelegate::probeStoredServers() {
     auto known = [](const std::string& url) { return HVServer::findServer(Value(url)) != nullptr; };
     for (const std::string& url : serversToProbe(probeAgain_, getAppStateForKey("additionalServers"),
                                                  getAppStateForKey("serverconfigs"), known)) {
-        probeServer(url);
+        probeServer(url, {});
     }
     if (!probeAgain_) addDiscovery();
 }
@@ -287,7 +290,8 @@ std::vector<std::string> Hovra4iPadAppDelegate::serversToProbe(
     }
     if (!serverConfigs.isArray()) return probes;
     for (const Value& config : serverConfigs.items()) {
-        if (!config.isDictionary() || !(config["useWOL"].intValue() & kWakeOnLAN)) continue;
+        if (!config.isDictionary() || !config["URL"].isString() || !(config["useWOL"].intValue() & kWakeOnLAN))
+            continue;
         std::string url = normalizedForComparison(config["URL"].stringValue());
         if (url.empty() || std::find(additional.begin(), additional.end(), url) != additional.end()) continue;
         if (std::find(probes.begin(), probes.end(), url) != probes.end()) continue;
@@ -297,16 +301,23 @@ std::vector<std::string> Hovra4iPadAppDelegate::serversToProbe(
     return probes;
 }
 
-void Hovra4iPadAppDelegate::reachSCThread(const std::string& url) {
+std::string Hovra4iPadAppDelegate::reachSCThread(const std::string& url) {
     if (HVSqueezeNetwork::isTestSN(Value(url))) {
         HVSqueezeNetwork::reachableTestSqueezeNetwork();
-    } else {
-        HVServer::reachableServer(url, Value(), false);
+        return {};
     }
+    std::string problem;
+    HVServer::reachableServer(url, Value(), false, &problem);
+    return problem;
 }
 
-void Hovra4iPadAppDelegate::probeServer(const std::string& url) {
-    threads_.start("server probe", [this, url] { reachSCThread(url); });
+void Hovra4iPadAppDelegate::probeServer(const std::string& url, NotAdded notAdded) {
+    threads_.start("server probe", [this, url, notAdded = std::move(notAdded)] {
+        std::string problem = reachSCThread(url);
+        if (problem.empty() || !notAdded) return;
+        HVLog("Server %s not added: %s", url.c_str(), problem.c_str());
+        RunLoop::performOnMain([notAdded, problem] { notAdded(problem); }, false);
+    });
 }
 
 void Hovra4iPadAppDelegate::reachSNThread() { HVSqueezeNetwork::reachableSqueezeNetwork(); }

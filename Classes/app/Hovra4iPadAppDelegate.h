@@ -228,9 +228,10 @@ protected:
     void getPrefsThread(bool again, bool restore);
     void probeStoredServers();
     virtual void restoreLastServer(const std::string& url);
-    virtual void reachSCThread(const std::string& url);
+    // Why the server cannot be added; empty once it is.
+    virtual std::string reachSCThread(const std::string& url);
     virtual void reachSNThread();
-    void probeServer(const std::string& url) override;
+    void probeServer(const std::string& url, NotAdded notAdded) override;
 
 private:
     // Schedules the retry a delay after the tab controller's modal sheet

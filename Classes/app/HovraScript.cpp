@@ -124,6 +124,7 @@ void HovraScript::pressKey(const std::string& name) {
     std::optional<PressedKey> key = PressedKey::parse(name);
     if (key && window_.pressKey(*key)) return;
     if (key && key->isPlain() && MediaKeys::press(name)) return;
+    if (pressWindowKey(name)) return;
     fail("no key \"" + name + "\" here");
 }
 
@@ -439,6 +440,24 @@ bool HovraScript::execute(const std::string& line) {
         return false;
     } else {
         fail("unknown command '" + command + "'");
+    }
+    return true;
+}
+
+// Home and the page keys act on the list under the pointer: where the last
+// touch left it.
+bool HovraScript::pressWindowKey(const std::string& name) {
+    Point pointer = window_.pointerLocation();
+    if (name == "Escape") {
+        window_.typeEscape();
+    } else if (name == "alt+Left") {
+        window_.goBack();
+    } else if (name == "Home") {
+        window_.scrollToTop(pointer);
+    } else if (name == "Page_Up" || name == "Page_Down") {
+        window_.scrollPage(pointer, name == "Page_Down" ? 1 : -1);
+    } else {
+        return false;
     }
     return true;
 }

@@ -25,8 +25,10 @@ class Window;
 // SCALE` (two fingers spread, or closed, to that scale), `slide "label" VALUE` (the slider's thumb dragged
 // to the value and let go there), `key NAME` (a key as the desktop names
 // it, modifiers before it: an editing key for the field being edited, as
-// Delete, Left, shift+Home, ctrl+a, ctrl+v, BackSpace; else a media key,
-// XF86AudioPlay, XF86AudioRaiseVolume, ...), `swipe left|right
+// Delete, Left, shift+Home, ctrl+a, ctrl+v, BackSpace; else Escape,
+// alt+Left, and Home, Page_Up or Page_Down on the list where the last touch
+// left the pointer; else a media key, XF86AudioPlay, XF86AudioRaiseVolume,
+// ...), `swipe left|right
 // "label"`, `drag "label" DX DY` or `drag X Y DX DY` (a finger from the
 // view or the point, moved by the distance and held still before it
 // lifts), `scroll DY` (drags the scroll view under the window's middle, else
@@ -36,7 +38,8 @@ class Window;
 // the title in the first table's section index), `tab ID` (opens the tab of
 // the menu entry ID), `type "text"`, `return`, `clear` (the focused field
 // emptied: by its clear button where it shows one, else by deleting),
-// `escape` (the editing cancelled, as the Escape key cancels it),
+// `escape` (as the Escape key: the editing cancelled, else what is in
+// front closed),
 // `select "text"` (the first occurrence of the text in the text views shown,
 // else in the page of the web view shown, selected as a person would: the
 // edit menu shows above it), `menu "Item"` (a tap on the edit menu's item,
@@ -98,6 +101,9 @@ private:
     void pick(const std::string& title);
     bool driveApplication(const std::string& command, const std::string& arguments);
     void sendRemoteControl(const std::string& word);
+    // Escape, alt+Left, Home and the page keys as the window takes them;
+    // false for another name.
+    bool pressWindowKey(const std::string& name);
     void interrupt(const std::string& arguments);
     void clearFocusedField();
     void pressKey(const std::string& name);

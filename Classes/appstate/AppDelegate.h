@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -59,9 +60,11 @@ public:
     bool keepAlive() const { return keepAlive_; }
 
     // Looks up a server address the user added and, when it answers, the
-    // server joins the registry. The running delegate probes on a thread of
+    // server joins the registry; one that cannot join is told to notAdded,
+    // on the main loop, with why. The running delegate probes on a thread of
     // its own, as the launch does; this one has no threads and probes nothing.
-    virtual void probeServer(const std::string&) {}
+    using NotAdded = std::function<void(const std::string& problem)>;
+    virtual void probeServer(const std::string& /*url*/, NotAdded /*notAdded*/) {}
 
     // The password prompt, when one can be shown now; nullptr otherwise (a
     // challenge is then cancelled). The prompt's screen belongs to the user

@@ -66,4 +66,9 @@ void HVSplashHelp::dismissMe() {
     }
 }
 
+bool HVSplashHelp::performEscape() {
+    dismissMe();
+    return true;
+}
+
 }  // namespace hv

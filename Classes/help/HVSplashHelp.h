@@ -25,6 +25,8 @@ public:
     void viewDidLoad() override;
     bool shouldAutorotateToInterfaceOrientation(InterfaceOrientation) const override { return true; }
     void dismissMe();
+    // Escape is "Thank You!".
+    bool performEscape() override;
     HelpTextView& helpController() { return *helpController_; }
 
 private:

@@ -325,6 +325,11 @@ void HVNowPlayingScreenSaver::dismissMe() {
     dismissModalViewControllerAnimated(true);
 }
 
+bool HVNowPlayingScreenSaver::performEscape() {
+    dismissMe();
+    return true;
+}
+
 void HVNowPlayingScreenSaver::showPlaylistScreen(View& sender) {
     auto* pad = dynamic_cast<HVNowPlayingPad*>(panel().get());
     if (pad) pad->showPlaylistScreenInView(view(), frameInView(sender));

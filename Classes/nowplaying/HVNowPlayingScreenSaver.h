@@ -58,6 +58,8 @@ public:
     void willAnimateRotationToInterfaceOrientation(InterfaceOrientation orientation, double duration) override;
 
     void dismissMe();
+    // Escape is Done.
+    bool performEscape() override;
     // The panel's playlist or players popover, at the sender, in this view.
     void showPlaylistScreen(View& sender);
     void showMultiPlayerScreen(View& sender);

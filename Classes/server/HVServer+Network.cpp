@@ -200,7 +200,9 @@ std::string hostInURLText(const std::string& urlText) {
     }
     host.resize(std::min(host.size(), host.find('/')));
     if (size_t at = host.rfind('@'); at != std::string::npos) host.erase(0, at + 1);
-    host.resize(std::min(host.size(), host.find(':')));
+    // An IPv6 address in brackets keeps its colons.
+    size_t bracket = host.starts_with('[') ? host.find(']') : std::string::npos;
+    host.resize(std::min(host.size(), host.find(':', bracket == std::string::npos ? 0 : bracket)));
     return host;
 }
 
@@ -217,11 +219,17 @@ bool HVServer::isReachable() {
 
 // The caller's thread waits for the look-up, which tells the server its
 // address: it knows its MAC, and so its stored configuration, from the start.
-std::shared_ptr<HVServer> HVServer::reachableServer(const std::string& urlText, const Value& name, bool synchronous) {
-    std::optional<uint32_t> address = Reachability::sharedReachability().reachableAddress(hostInURLText(urlText));
+std::shared_ptr<HVServer> HVServer::reachableServer(const std::string& urlText, const Value& name, bool synchronous,
+                                                   std::string* problem) {
+    std::optional<uint32_t> address =
+        Reachability::sharedReachability().reachableAddress(hostInURLText(urlText), problem);
     if (!address) return nullptr;
     auto server = initWithURLString(urlText, name, *address);
-    if (server) RunLoop::performOnMain([&] { server->setManualServerConfig(!synchronous); }, true);
+    if (server) {
+        RunLoop::performOnMain([&] { server->setManualServerConfig(!synchronous); }, true);
+    } else if (problem) {
+        *problem = urlText + " is no server address";
+    }
     return server;
 }
 

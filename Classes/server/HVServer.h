@@ -265,9 +265,11 @@ public:
     bool isReachable();
     // The server of that URL (made or found, knowing the address its host
     // was found at), whose manualServerConfig becomes !synchronous; nullptr
-    // when its host cannot be reached. It waits for a name's look-up: any
-    // thread but the main one.
-    static std::shared_ptr<HVServer> reachableServer(const std::string& urlText, const Value& name, bool synchronous);
+    // when its host cannot be reached, and problem (when given) says why
+    // (not found, IPv6 addresses only, no network reaching it, no server
+    // address). It waits for a name's look-up: any thread but the main one.
+    static std::shared_ptr<HVServer> reachableServer(const std::string& urlText, const Value& name, bool synchronous,
+                                                     std::string* problem = nullptr);
 
     // The class-level connection-error index: 0 before the first
     // evaluation, then 1 the current server (or the internet) is reachable,

@@ -12,6 +12,7 @@
 #include "Classes/appstate/StringTable.h"
 #include "Classes/tablescreen/BVTableView.h"
 #include "Classes/tablescreen/UIViewControllerHovra.h"
+#include "Classes/views/HVShowAlert.h"
 #include "HVServerConfig.h"
 #include "PartyModeGate.h"
 #include "PartyModeScreen.h"
@@ -335,8 +336,14 @@ void GeneralSettingsScreen::addServer(const IndexPath& path) {
     list.addObject(text);
     AppState::add(list, Value(kAdditionalServersKey), true);
     tableView().insertRowsAtIndexPaths({{2, int(servers.size())}}, TableViewRowAnimation::Bottom);
-    // Looking the host up may take seconds: the launch's probe threads do it.
-    AppDelegate::appDelegate()->probeServer(text);
+    // Looking the host up may take seconds: the launch's probe threads do
+    // it. The row stays (the name may be found later); why the server did
+    // not join is told now.
+    AppDelegate::appDelegate()->probeServer(text, [text](const std::string& problem) {
+        HVShowAlert(text, StringTable::text("This server cannot be added:", "This server cannot be added:") + " " +
+                              problem + ".",
+                    StringTable::text("OK", "OK"));
+    });
 }
 
 void GeneralSettingsScreen::deleteServer(const IndexPath& path) {

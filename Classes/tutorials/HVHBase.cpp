@@ -97,6 +97,11 @@ void HVHBase::dismissMe() {
     dismissModalViewControllerAnimated(true);
 }
 
+bool HVHBase::performEscape() {
+    dismissMe();
+    return true;
+}
+
 void HVHBase::setPopoverSizeForContent() { setContentSizeForViewInPopover(kPopoverSize); }
 
 void HVHBase::runStep(const std::string& name) {

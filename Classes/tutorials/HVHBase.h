@@ -36,6 +36,8 @@ public:
     void showNextPage();
     void goBack();
     void dismissMe();
+    // Escape is Skip Help (or Exit).
+    bool performEscape() override;
 
     void setPopoverSizeForContent();
     bool shouldAutorotateToInterfaceOrientation(InterfaceOrientation) const override { return true; }

@@ -104,6 +104,11 @@ ViewController* HVUINoTabBarController::shownViewController() const {
     return intermediateNavCtrl_ ? intermediateNavCtrl_->topViewController() : nullptr;
 }
 
+bool HVUINoTabBarController::goBackALevel() {
+    ViewController* shown = shownViewController();
+    return shown && shown->goBackALevel();
+}
+
 View& HVUINoTabBarController::contentView() const { return intermediateNavCtrl_->view(); }
 
 bool HVUINoTabBarController::isShown(size_t index) const {

@@ -51,6 +51,8 @@ public:
     ViewController* shownViewController() const;
     View& contentView() const;
 
+    // Back in the screen the content area shows.
+    bool goBackALevel() override;
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;

@@ -1,6 +1,7 @@
 #include "ActionSheet.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Animator.h"
 #include "Button.h"
@@ -49,24 +50,29 @@ bool ActionSheet::cover(View& someView) {
     return true;
 }
 
+// The title is shown whole, on as many lines as it takes (a question
+// followed by the names it asks about): the panel grows with it.
 void ActionSheet::buildPanel(bool withCancel, double y, double preferredX) {
     std::vector<std::string> shown = buttons_;
     if (!withCancel && cancelIndex_ >= 0) shown.pop_back();
     double width = kPanelWidth - 2 * kMargin;
-    double height = kTitleHeight + ButtonColumn::kRowHeight * double(shown.size()) + 2 * kMargin;
+    auto title = std::make_shared<Label>();
+    title->setText(title_);
+    title->setFont(Font::systemFontOfSize(14));
+    title->setTextColor(Color::white(0.85));
+    title->setTextAlignment(TextAlignment::Center);
+    title->setNumberOfLines(0);
+    double titleHeight = std::max(kTitleHeight, std::ceil(title->sizeThatFits({width, 0}).height));
+    title->setFrame({kMargin, kMargin, width, titleHeight});
+    double height = titleHeight + ButtonColumn::kRowHeight * double(shown.size()) + 2 * kMargin;
     Rect area = bounds();
     double x = std::clamp(preferredX, 0.0, std::max(0.0, area.size.width - kPanelWidth));
     y = std::clamp(y, 0.0, std::max(0.0, area.size.height - height));
     auto panel = std::make_shared<View>(Rect{x, y, kPanelWidth, height});
     panel->setBackgroundColor(Color::rgb255(23, 59, 102, 0.95));
     panel->layer().cornerRadius = 8;
-    auto title = std::make_shared<Label>(Rect{kMargin, kMargin, width, kTitleHeight});
-    title->setText(title_);
-    title->setFont(Font::systemFontOfSize(14));
-    title->setTextColor(Color::white(0.85));
-    title->setTextAlignment(TextAlignment::Center);
     panel->addSubview(title);
-    auto column = std::make_shared<ButtonColumn>(Point{kMargin, kMargin + kTitleHeight}, width, shown,
+    auto column = std::make_shared<ButtonColumn>(Point{kMargin, kMargin + titleHeight}, width, shown,
                                                  [this](int index) { dismissWithClickedButtonIndex(index, true); });
     column->setTitleColor(destructiveIndex_, Color::rgb255(200, 20, 20));
     panel->addSubview(column);

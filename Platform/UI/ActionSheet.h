@@ -7,6 +7,7 @@
 
 #include "Platform/Foundation/Selector.h"
 #include "View.h"
+#include "WindowLayer.h"
 
 namespace hv {
 
@@ -18,9 +19,9 @@ class ButtonColumn;
 // next to it as in a popover, without its cancel button: a tap outside is
 // the cancel button's. Shown in a view it rises from the bottom of the
 // window with every button. Either way the handler hears the index once
-// (unless its target, watched, is gone), and the sheet closes. Main thread
-// only.
-class ActionSheet : public View {
+// (unless its target, watched, is gone), and the sheet closes. Escape is a
+// tap outside. Main thread only.
+class ActionSheet : public View, public WindowLayer {
 public:
     using Clicked = std::function<void(ActionSheet&, int buttonIndex)>;
 
@@ -43,6 +44,9 @@ public:
     bool isVisible() const { return superview() != nullptr; }
     // Closes the sheet as a tap on the button would.
     void dismissWithClickedButtonIndex(int index, bool animated);
+
+    void cancelLayer() override { dismissWithClickedButtonIndex(cancelIndex_, true); }
+    ViewController* layerContent() const override { return nullptr; }
 
 private:
     // Covers the window; the panel holds the title and the shown buttons.

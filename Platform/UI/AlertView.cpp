@@ -1,5 +1,8 @@
 #include "AlertView.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "ButtonColumn.h"
 #include "Font.h"
 #include "Label.h"
@@ -28,26 +31,29 @@ std::shared_ptr<Label> panelLabel(const std::string& text, const Rect& frame, st
 
 AlertView::AlertView(std::string title, std::string message, std::string cancelButton,
                      std::vector<std::string> otherButtons)
-    : title_(std::move(title)), message_(std::move(message)) {
-    if (!cancelButton.empty()) buttons_.push_back(std::move(cancelButton));
+    : title_(std::move(title)), message_(std::move(message)), hasCancelButton_(!cancelButton.empty()) {
+    if (hasCancelButton_) buttons_.push_back(std::move(cancelButton));
     for (auto& button : otherButtons) buttons_.push_back(std::move(button));
     setBackgroundColor(Color::white(0, 0.4));
     setAccessibilityLabel("AlertView");
 }
 
+// The message is shown whole: the panel grows with a longer one.
 void AlertView::build() {
+    double width = kAlertViewPanelWidth - 2 * kAlertViewMargin;
+    auto message = panelLabel(message_, {}, Font::systemFontOfSize(15));
+    double messageHeight = std::max(kMessageHeight, std::ceil(message->sizeThatFits({width, 0}).height));
+    message->setFrame({kAlertViewMargin, kAlertViewMargin + kAlertViewTitleHeight, width, messageHeight});
     double height =
-        kAlertViewMargin * 2 + kAlertViewTitleHeight + kMessageHeight + ButtonColumn::kRowHeight * double(buttons_.size());
+        kAlertViewMargin * 2 + kAlertViewTitleHeight + messageHeight + ButtonColumn::kRowHeight * double(buttons_.size());
     Rect area = bounds();
     panel_ = std::make_shared<View>(
         Rect{area.size.width / 2 - kAlertViewPanelWidth / 2, area.size.height / 2 - height / 2, kAlertViewPanelWidth, height});
     panel_->setBackgroundColor(Color::rgb255(23, 59, 102, 0.95));
     panel_->layer().cornerRadius = 10;
-    double width = kAlertViewPanelWidth - 2 * kAlertViewMargin;
     panel_->addSubview(panelLabel(title_, {kAlertViewMargin, kAlertViewMargin, width, kAlertViewTitleHeight}, Font::boldSystemFontOfSize(17)));
-    panel_->addSubview(
-        panelLabel(message_, {kAlertViewMargin, kAlertViewMargin + kAlertViewTitleHeight, width, kMessageHeight}, Font::systemFontOfSize(15)));
-    panel_->addSubview(std::make_shared<ButtonColumn>(Point{kAlertViewMargin, kAlertViewMargin + kAlertViewTitleHeight + kMessageHeight}, width,
+    panel_->addSubview(message);
+    panel_->addSubview(std::make_shared<ButtonColumn>(Point{kAlertViewMargin, kAlertViewMargin + kAlertViewTitleHeight + messageHeight}, width,
                                                       buttons_,
                                                       [this](int index) { dismissWithClickedButtonIndex(index); }));
     for (auto& view : panelViews_) panel_->addSubview(view);
@@ -72,6 +78,10 @@ void AlertView::dismissWithClickedButtonIndex(int index) {
     if (willDismiss_) willDismiss_(*this, index);
     removeFromSuperview();
     if (clicked_) clicked_(*this, index);
+}
+
+void AlertView::cancelLayer() {
+    if (hasCancelButton_) dismissWithClickedButtonIndex(0);
 }
 
 }  // namespace hv

@@ -7,6 +7,7 @@
 
 #include "Platform/Foundation/Selector.h"
 #include "View.h"
+#include "WindowLayer.h"
 
 namespace hv {
 
@@ -18,8 +19,9 @@ class Window;
 // index, unless the handler's target (watched, see TargetWatch) is gone;
 // a will-dismiss handler hears the index before the alert leaves the
 // window. Views added to the panel (a text field under the message) sit in
-// the panel's coordinates. Main thread only.
-class AlertView : public View {
+// the panel's coordinates. Escape is the cancel button's, where there is
+// one. Main thread only.
+class AlertView : public View, public WindowLayer {
 public:
     using Clicked = std::function<void(AlertView&, int buttonIndex)>;
 
@@ -43,12 +45,16 @@ public:
     // Closes the alert as a tap on the button would.
     void dismissWithClickedButtonIndex(int index);
 
+    void cancelLayer() override;
+    ViewController* layerContent() const override { return nullptr; }
+
 private:
     void build();
 
     std::string title_;
     std::string message_;
     std::vector<std::string> buttons_;
+    bool hasCancelButton_ = false;
     Selector<void(AlertView&, int)> clicked_;
     Selector<void(AlertView&, int)> willDismiss_;
     std::vector<std::shared_ptr<View>> panelViews_;

@@ -48,6 +48,7 @@ std::string systemItemTitle(BarButtonSystemItem item) {
 BarButtonItem::BarButtonItem(BarButtonSystemItem item, Selector<void(BarButtonItem&)> action)
     : title_(systemItemTitle(item)),
       style_(item == BarButtonSystemItem::Done ? BarButtonItemStyle::Done : BarButtonItemStyle::Bordered),
+      cancel_(item == BarButtonSystemItem::Cancel),
       action_(std::move(action)) {}
 
 BarButtonItem::BarButtonItem(std::string title, BarButtonItemStyle style, Selector<void(BarButtonItem&)> action)

@@ -65,6 +65,8 @@ public:
     const std::string& accessibilityLabel() const { return label_.empty() ? title_ : label_; }
     void setAccessibilityLabel(std::string label);
     bool isFlexibleSpace() const { return space_ == BarButtonSystemItem::FlexibleSpace; }
+    // The system Cancel item: what Escape presses on the screen showing it.
+    bool isCancelItem() const { return cancel_; }
 
     // What a tap on the item does (nothing while disabled).
     void trigger();
@@ -100,6 +102,7 @@ private:
     double width_ = 0;
     bool enabled_ = true;
     bool back_ = false;
+    bool cancel_ = false;
     Selector<void(BarButtonItem&)> action_;
     std::function<void()> changed_;
 };

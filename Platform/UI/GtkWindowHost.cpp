@@ -32,6 +32,8 @@ constexpr int kMouseTouch = 1;
 // secondary (right) one opens what a press held opens.
 constexpr unsigned kFirstButton = 1;
 constexpr unsigned kSecondaryButton = 3;
+// The mouse's back button (X's button 8) goes back a level.
+constexpr unsigned kBackButton = 8;
 // Points of scrolling per step of the wheel.
 constexpr double kWheelStep = 40;
 // How long a window shown again waits for its frame before the application hears of it.
@@ -393,8 +395,8 @@ void GtkWindowHost::pointer(const GdkEvent* event) {
             window_.touchUp(kMouseTouch, {event->button.x, event->button.y});
             break;
         case GDK_MOTION_NOTIFY:
-            if (!pressed_) return;
             at = {event->motion.x, event->motion.y};
+            if (!pressed_) return window_.pointerMoved(at);
             window_.touchMove(kMouseTouch, at);
             break;
         default: return;
@@ -403,6 +405,10 @@ void GtkWindowHost::pointer(const GdkEvent* event) {
 
 // A press of ours takes the keys back from a native web view.
 void GtkWindowHost::press(const GdkEventButton& button) {
+    if (button.button == kBackButton) {
+        window_.goBack();
+        return;
+    }
     if (button.button != kFirstButton && button.button != kSecondaryButton) return;
     gtk_window_set_focus(GTK_WINDOW(gtkWindow_), nullptr);
     // As GTK's entry does: a click ends what the input method composed.
@@ -455,7 +461,11 @@ void GtkWindowHost::key(const GdkEvent* event) {
     if (keyval == GDK_KEY_BackSpace) {
         window_.typeBackspace();
     } else if (keyval == GDK_KEY_Home) {
-        window_.scrollToTop();
+        window_.scrollToTop(window_.pointerLocation());
+    } else if (keyval == GDK_KEY_Page_Up || keyval == GDK_KEY_Page_Down) {
+        window_.scrollPage(window_.pointerLocation(), keyval == GDK_KEY_Page_Down ? 1 : -1);
+    } else if (keyval == GDK_KEY_Left && (event->key.state & GDK_MOD1_MASK)) {
+        window_.goBack();
     } else if (keyval == GDK_KEY_Escape) {
         window_.typeEscape();
     } else if (keyval == GDK_KEY_Return || keyval == GDK_KEY_KP_Enter) {

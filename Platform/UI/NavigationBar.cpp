@@ -51,6 +51,14 @@ void NavigationBar::showItem(NavigationItem* item, const std::string& backTitle,
 
 const std::string& NavigationBar::title() const { return titleLabel_->text(); }
 
+bool NavigationBar::pressBack() {
+    if (!backView_ || isHidden()) return false;
+    // The call may take the bar's screen, and the bar, away.
+    auto back = back_;
+    back();
+    return true;
+}
+
 std::shared_ptr<View> NavigationBar::viewForItem(const std::shared_ptr<BarButtonItem>& item) {
     if (!item) return nullptr;
     item->setChangeHandler([life = watch(this), this] {

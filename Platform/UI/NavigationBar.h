@@ -36,6 +36,9 @@ public:
     // Shows the item; backTitle is empty when no screen lies below.
     void showItem(NavigationItem* item, const std::string& backTitle, std::function<void()> back);
     const std::string& title() const;
+    // What a tap on the back button shown does; false where none shows (a
+    // left item in its place, or no screen below).
+    bool pressBack();
     void layoutSubviews() override;
 
 private:

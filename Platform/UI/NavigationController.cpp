@@ -100,6 +100,19 @@ void NavigationController::layoutContent() {
     for (auto& shown : content_->subviews()) shown->setFrame(content_->bounds());
 }
 
+bool NavigationController::performEscape() {
+    ViewController* top = topViewController();
+    return top && top->performEscape();
+}
+
+// A screen on top that holds a navigation stack of its own (a tab) goes
+// back in that one first.
+bool NavigationController::goBackALevel() {
+    ViewController* top = topViewController();
+    if (top && top->goBackALevel()) return true;
+    return bar_ && !barHidden_ && bar_->pressBack();
+}
+
 bool NavigationController::onWindow() { return isViewLoaded() && view().window(); }
 
 void NavigationController::show(ViewController* top) {

@@ -56,6 +56,9 @@ public:
     Size contentSizeForViewInPopover() const override;
     // The top screen's, or the controller's own.
     bool isModalInPopover() const override;
+    // The top screen's answers; back is then the bar's back button.
+    bool performEscape() override;
+    bool goBackALevel() override;
     // Told after each change of the top screen (the platform's delegate).
     void setDidShowHandler(DidShow handler) { didShow_ = std::move(handler); }
     // Told before a new top screen is shown (the platform's delegate).

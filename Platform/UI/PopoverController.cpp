@@ -70,7 +70,7 @@ void PopoverController::presentPopoverFromRect(const Rect& rect, View& inView, u
     Window* window = inView.window() ? inView.window() : Window::keyWindow();
     if (!window || !content_) return;
     dismissPopoverAnimated(false);
-    catcher_ = std::make_shared<PopoverDismissCatcher>(window->bounds());
+    catcher_ = std::make_shared<PopoverDismissCatcher>(window->bounds(), content_);
     catcher_->setAccessibilityLabel("PopoverDismiss");
     catcher_->setPassthroughViews(passthrough_);
     catcher_->addTarget(this, [this](Control&) {

@@ -1,6 +1,11 @@
 #include "PopoverDismissCatcher.h"
 
+#include "ViewController.h"
+
 namespace hv {
+
+PopoverDismissCatcher::PopoverDismissCatcher(const Rect& frame, std::weak_ptr<ViewController> content)
+    : Button(frame), content_(std::move(content)) {}
 
 View* PopoverDismissCatcher::hitTest(Point point) {
     for (auto& weak : passthrough_) {
@@ -8,6 +13,12 @@ View* PopoverDismissCatcher::hitTest(Point point) {
         if (view && view->window() && view->pointInside(convertPointTo(point, view.get()))) return nullptr;
     }
     return Button::hitTest(point);
+}
+
+void PopoverDismissCatcher::cancelLayer() {
+    auto keep = shared_from_this();
+    if (auto content = content_.lock(); content && content->performEscape()) return;
+    sendActionsForControlEvents(TouchUpInside);
 }
 
 }  // namespace hv

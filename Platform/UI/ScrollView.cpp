@@ -123,6 +123,17 @@ bool ScrollView::scrollToTop() {
     return agreed;
 }
 
+bool ScrollView::scrollByPages(int pages) {
+    if (!scrollEnabled_ || dragging_) return false;
+    auto keep = weak_from_this().lock();
+    bool moving = motion_ == Motion::Animating || motion_ == Motion::ToTop;
+    double from = moving ? motionY_.rest() : contentOffset().y;
+    Point target = clamped({contentOffset().x, from + pages * kPageShare * bounds().height()});
+    if (target.y == from) return false;
+    animateTo(target, Motion::Animating);
+    return true;
+}
+
 void ScrollView::tell(const std::function<void(ScrollViewDelegate&)>& call) {
     if (auto delegate = delegate_.lock()) call(*delegate);
 }

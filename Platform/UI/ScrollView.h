@@ -68,9 +68,18 @@ public:
     void setPagingEnabled(bool paging) { pagingEnabled_ = paging; }
     bool scrollsToTop() const { return scrollsToTop_; }
     void setScrollsToTop(bool scrolls) { scrollsToTop_ = scrolls; }
-    // What a tap on the status bar asks: with scrollsToTop, and when the
-    // delegate agrees, it scrolls to the top, animated; whether it does.
+    // What a tap on the status bar (Home, over the list) asks: with
+    // scrollsToTop, and when the delegate agrees, it scrolls to the top,
+    // animated; whether it does.
     bool scrollToTop();
+    // Whether the content is taller than the view shows (with the insets).
+    bool scrollsVertically() const { return highestOffset().y > lowestOffset().y; }
+    // Page Down and Page Up: the content moves by pages (the view's height
+    // less a tenth, which stays in sight, as in GTK's lists), animated,
+    // within its edges; a page asked while a move runs goes on from where
+    // that one would rest. Whether it moves.
+    static constexpr double kPageShare = 0.9;
+    bool scrollByPages(int pages);
 
     void setDelegate(std::weak_ptr<ScrollViewDelegate> delegate) { delegate_ = std::move(delegate); }
     PanGestureRecognizer& panGestureRecognizer() const { return *pan_; }

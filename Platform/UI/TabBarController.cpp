@@ -154,6 +154,11 @@ std::shared_ptr<ViewController> TabBarController::shownController() const {
     return shownTab_ < tabCount() ? tabController(shownTab_) : nullptr;
 }
 
+bool TabBarController::goBackALevel() {
+    auto shown = shownController();
+    return shown && shown->goBackALevel();
+}
+
 void TabBarController::rebuildTabs() {
     for (auto& tab : tabs_) tab->removeFromSuperview();
     tabs_.clear();

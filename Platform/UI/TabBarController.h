@@ -50,6 +50,8 @@ public:
     bool isCustomizing() const { return customizingSheet_ != nullptr; }
     void endCustomizingTabBar();
 
+    // Back in the tab shown (More's list included).
+    bool goBackALevel() override;
     void loadView() override;
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;

@@ -4,6 +4,7 @@
 #include "BarButtonItem.h"
 #include "DrawableImage.h"
 #include "InterfaceFile.h"
+#include "ModalBackdrop.h"
 #include "NavigationController.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "View.h"
@@ -15,15 +16,6 @@ namespace {
 
 constexpr Size kFormSheetSize{540, 620};
 const Color kDimmed = Color::white(0, 0.4);
-
-// The backdrop covers the window (dimmed under a sheet) so that nothing
-// under a modal screen takes touches.
-std::shared_ptr<View> makeBackdrop(View& host) {
-    auto backdrop = std::make_shared<View>(host.bounds());
-    backdrop->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
-    backdrop->setAccessibilityLabel("ModalBackdrop");
-    return backdrop;
-}
 
 // Where a modal screen's view waits out of sight: just below the window.
 Point belowTheWindow(const View& shown, const View& backdrop) {
@@ -107,6 +99,15 @@ void ViewController::showEditingOnButton() {
     editButtonItem_->setStyle(editing_ ? BarButtonItemStyle::Done : BarButtonItemStyle::Bordered);
 }
 
+bool ViewController::performEscape() {
+    for (const auto& item : {navigationItem_.leftBarButtonItem(), navigationItem_.rightBarButtonItem()}) {
+        if (!item || !item->isCancelItem() || !item->isEnabled()) continue;
+        item->trigger();
+        return true;
+    }
+    return false;
+}
+
 void ViewController::setContentSizeForViewInPopover(Size size) {
     if (size == popoverSize_) return;
     popoverSize_ = size;
@@ -129,7 +130,7 @@ void ViewController::presentModalViewController(std::shared_ptr<ViewController> 
     if (!host) return;
     modal_ = std::move(controller);
     modal_->presenter_ = this;
-    modalBackdrop_ = makeBackdrop(*host);
+    modalBackdrop_ = std::make_shared<ModalBackdrop>(host->bounds(), modal_);
     View& shown = modal_->view();
     shown.setFrame(modalFrame(host->bounds(), modal_->modalStyle_));
     // On the window before it hears it will appear, so that it can take the

@@ -91,6 +91,16 @@ public:
     const std::shared_ptr<ViewController>& modalViewController() const { return modal_; }
     ViewController* presentingViewController() const { return presenter_; }
 
+    // Escape on the screen in front (presented, or shown in a popover):
+    // what its own Cancel, Skip Help or Done does; whether it had one. By
+    // default the system Cancel item of its navigation bar is pressed; a
+    // container asks the screen it shows.
+    virtual bool performEscape();
+    // Alt+Left (the mouse's back button) on the screen in front: back a
+    // level as the back button of the navigation bar shown does; whether
+    // it went. A container asks the screen it shows first.
+    virtual bool goBackALevel() { return false; }
+
     // Editing mode; a screen extends setEditing to put its views in it
     // (calling this one). The edit button item toggles it and reads
     // "Edit" (bordered), or "Done" (done style) while editing.

@@ -10,19 +10,14 @@
 #include "Screen.h"
 #include "ScrollView.h"
 #include "TextInput.h"
+#include "ViewController.h"
+#include "WindowLayer.h"
 
 namespace hv {
 
 namespace {
 
 Window* currentKeyWindow = nullptr;
-
-void collectScrollingToTop(View& view, std::vector<ScrollView*>& found) {
-    if (view.isHidden() || view.alpha() <= 0) return;
-    auto* scroll = dynamic_cast<ScrollView*>(&view);
-    if (scroll && scroll->scrollsToTop()) found.push_back(scroll);
-    for (auto& sub : view.subviews()) collectScrollingToTop(*sub, found);
-}
 
 }  // namespace
 
@@ -101,6 +96,7 @@ bool Window::reachable(const Touch& touch) const {
 }
 
 void Window::touchDown(int id, Point point, TimeInterval at) {
+    pointer_ = point;
     if (touches_.empty()) endSecondaryPress();
     Touch& touch = touches_[id];
     touch = Touch{point, point, point, TouchPhase::Began, at, 1, {}};
@@ -119,6 +115,7 @@ void Window::touchDown(int id, Point point, TimeInterval at) {
 void Window::touchMove(int id, Point point, TimeInterval at) {
     auto found = touches_.find(id);
     if (found == touches_.end()) return;
+    pointer_ = point;
     Touch& touch = found->second;
     touch.previousLocationInWindow = touch.locationInWindow;
     touch.locationInWindow = point;
@@ -130,6 +127,7 @@ void Window::touchMove(int id, Point point, TimeInterval at) {
 void Window::touchUp(int id, Point point, TimeInterval at) {
     auto found = touches_.find(id);
     if (found == touches_.end()) return;
+    pointer_ = point;
     Touch& touch = found->second;
     touch.previousLocationInWindow = touch.locationInWindow;
     touch.locationInWindow = point;
@@ -148,6 +146,7 @@ void Window::touchCancel(int id) {
 }
 
 void Window::secondaryClick(Point point, TimeInterval at) {
+    pointer_ = point;
     if (!touches_.empty()) return;
     endSecondaryPress();
     auto press = std::make_unique<SecondaryPress>();
@@ -218,16 +217,78 @@ void Window::cancelViewTouchesIfRecognized() {
 }
 
 void Window::scrollWheel(Point point, double dx, double dy) {
+    pointer_ = point;
     for (View* v = hitTest(point); v; v = v->superview()) {
         if (v->scrollWheel(dx, dy)) return;
     }
 }
 
-// As on the platform, with two such scroll views neither knows it is meant.
-bool Window::scrollToTop() {
-    std::vector<ScrollView*> found;
-    collectScrollingToTop(*this, found);
-    return found.size() == 1 && found.front()->scrollToTop();
+ScrollView* Window::listUnder(Point point) const {
+    for (View* v = const_cast<Window*>(this)->hitTest(point); v; v = v->superview()) {
+        auto* list = dynamic_cast<ScrollView*>(v);
+        if (list && list->isScrollEnabled() && list->scrollsVertically()) return list;
+    }
+    return nullptr;
+}
+
+bool Window::scrollToTop(Point point) {
+    ScrollView* list = listUnder(point);
+    return list && list->scrollToTop();
+}
+
+bool Window::scrollPage(Point point, int pages) {
+    ScrollView* list = listUnder(point);
+    return list && list->scrollByPages(pages);
+}
+
+void Window::setRootViewController(const std::shared_ptr<ViewController>& controller) {
+    root_ = controller;
+    if (!controller) return;
+    controller->view().setFrame(bounds());
+    controller->viewWillAppear(false);
+    addSubview(controller->viewPointer());
+    controller->viewDidAppear(false);
+}
+
+ViewController* Window::rootViewController() const { return root_.lock().get(); }
+
+// From the top down, the first view that covers the window or is a layer:
+// what covers less (a popover's frame, a picker's panel, the edit menu)
+// lies beside what is in front, and what is on its way out takes nothing.
+View* Window::frontView() const {
+    for (auto it = subviews().rbegin(); it != subviews().rend(); ++it) {
+        View& view = **it;
+        if (view.isHidden() || view.alpha() <= 0 || !view.isUserInteractionEnabled()) continue;
+        Rect frame = view.frame();
+        bool covers = frame.minX() <= 0 && frame.minY() <= 0 && frame.maxX() >= bounds().width() &&
+                      frame.maxY() >= bounds().height();
+        if (covers || dynamic_cast<WindowLayer*>(&view)) return &view;
+    }
+    return nullptr;
+}
+
+bool Window::cancelTopmost() {
+    View* front = frontView();
+    auto* layer = dynamic_cast<WindowLayer*>(front);
+    if (!layer) return false;
+    // Kept while it closes: its Cancel takes it off the window.
+    auto keep = front->shared_from_this();
+    layer->cancelLayer();
+    return true;
+}
+
+bool Window::goBack() {
+    View* front = frontView();
+    ViewController* root = rootViewController();
+    ViewController* shown = nullptr;
+    if (auto* layer = dynamic_cast<WindowLayer*>(front)) {
+        shown = layer->layerContent();
+    } else if (root && front == &root->view()) {
+        shown = root;
+    }
+    if (!shown) return false;
+    auto keep = shown->weak_from_this().lock();
+    return shown->goBackALevel();
 }
 
 void Window::typeText(const std::string& text) {
@@ -250,7 +311,8 @@ void Window::typeBackspace() {
 }
 
 void Window::typeEscape() {
-    if (View* responder = firstResponder()) responder->cancelEditing();
+    if (View* responder = firstResponder()) return responder->cancelEditing();
+    cancelTopmost();
 }
 
 TextInput* Window::editedText() const {

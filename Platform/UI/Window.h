@@ -18,6 +18,8 @@ namespace hv {
 class GestureRecognizer;
 struct PressedKey;
 class TextInput;
+class ScrollView;
+class ViewController;
 
 // The platform's window: the root of a view tree on the screen. It keeps
 // the tree's pixels (repainting only what changed), turns pointer input
@@ -61,13 +63,38 @@ public:
     // Scrolls the view under the point; a view's own scrolling stays as it is.
     void scrollWheel(Point point, double dx, double dy);
     using View::scrollWheel;
-    // What a tap on the status bar asks: the one scroll view on screen that
-    // scrolls to the top on request does so; whether one did.
-    bool scrollToTop();
+    // The pointer moved over the window with no button held. Where the
+    // pointer was last (a touch, a click, the wheel or a move), for the keys
+    // that act under it; outside the window until it comes.
+    void pointerMoved(Point point) { pointer_ = point; }
+    Point pointerLocation() const { return pointer_; }
+    // Home: the list under the point (the innermost scroll view there whose
+    // content is taller than it shows) scrolls to its top, animated, as
+    // it does on request; whether it did.
+    bool scrollToTop(Point point);
+    // Page Down (pages 1) and Page Up (-1): that list moves by whole pages,
+    // animated; whether it moved.
+    bool scrollPage(Point point, int pages);
+
+    // The screen the window shows beneath all that is laid over it: its
+    // view fills the window. Not owned.
+    void setRootViewController(const std::shared_ptr<ViewController>& controller);
+    ViewController* rootViewController() const;
+    // Escape with nothing being edited, and Alt+Left: asked of what is in
+    // front. That is the topmost layer laid over the window (a modal
+    // screen, a popover, an alert, an action sheet), else the root screen,
+    // unless another view covers the window. cancelTopmost closes the layer
+    // as its own Cancel, Skip Help, Done or a tap outside would; goBack
+    // takes the screen in front back a level as its navigation bar's back
+    // button does. Whether something was in front, and whether it went.
+    bool cancelTopmost();
+    bool goBack();
+
     // Keys for the first responder.
     void typeText(const std::string& text);
     void typeBackspace();
-    // Escape: the first responder's editing is cancelled.
+    // Escape: the first responder's editing is cancelled; with none, what
+    // is in front closes (cancelTopmost).
     void typeEscape();
     // The first responder while it edits text: what keys and the input
     // method reach; null when none edits.
@@ -106,6 +133,8 @@ private:
     void endTouch(int id);
     void endSecondaryPress();
     bool reachable(const Touch& touch) const;
+    View* frontView() const;
+    ScrollView* listUnder(Point point) const;
 
     BackingStore backingStore_;
     std::weak_ptr<View> firstResponder_;
@@ -114,6 +143,8 @@ private:
     std::unique_ptr<SecondaryPress> secondaryPress_;
     std::function<void()> displayRequest_;
     EdgeInsets barInsets_;
+    Point pointer_{-1, -1};
+    std::weak_ptr<ViewController> root_;
     bool displaying_ = false;
     FrameEvent nextFrame_;
     // Following the screen's rotations.

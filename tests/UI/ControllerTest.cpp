@@ -21,6 +21,7 @@
 #include "Platform/UI/SharedApplication.h"
 #include "Platform/UI/TabBarController.h"
 #include "Platform/UI/TabBarControllerDelegate.h"
+#include "Platform/UI/TextLayout.h"
 #include "Platform/UI/TextField.h"
 #include "Platform/UI/Toolbar.h"
 #include "Platform/UI/View.h"
@@ -494,12 +495,24 @@ TEST_F(ControllerTest, TheStackPopsToAGivenScreenAndShowsAToolbarAndTheBackItemW
     EXPECT_TRUE(navigation->navigationBar().isTranslucent());
 }
 
+// A message longer than its room is shown whole: the alert grows.
 TEST_F(ControllerTest, AnAlertTellsTheIndexOfTheTappedButtonAndCloses) {
-    auto alert = std::make_shared<AlertView>("Title", "Message", "No", std::vector<std::string>{"Yes"});
+    const std::string message =
+        "This server cannot be added: a-very-long-name-of-a-server.in.the.attic.example has no IPv4 address "
+        "(music servers are reached over IPv4 only).";
+    auto alert = std::make_shared<AlertView>("Title", message, "No", std::vector<std::string>{"Yes"});
     int clicked = -1;
     alert->setClickedHandler(this, [&](AlertView&, int index) { clicked = index; });
     alert->show();
     ASSERT_TRUE(alert->isVisible());
+    auto* shown = dynamic_cast<Label*>(driver->findByText(message));
+    ASSERT_NE(shown, nullptr);
+    ViewRenderer::renderToImage(*shown);
+    ASSERT_EQ(shown->drawnStrings().size(), 1u);
+    ASSERT_TRUE(shown->drawnStrings()[0].layout);
+    std::vector<std::string> lines = shown->drawnStrings()[0].layout->shownLines();
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_TRUE(lines.back().ends_with("only).")) << testing::PrintToString(lines);
     View* yes = driver->findByLabel("Yes");
     ASSERT_NE(yes, nullptr);
     ASSERT_TRUE(driver->tap(*yes)) << driver->problem();

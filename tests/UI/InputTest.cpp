@@ -532,29 +532,67 @@ TEST_F(ScrollingTest, ContentBouncesBackAtItsEdges) {
     }
 }
 
-TEST_F(ScrollingTest, AnimatedScrollsAndScrollsToTheTopOnRequest) {
+TEST_F(ScrollingTest, AnimatedScrollsMoveTheListOverTheirTime) {
     list->setContentOffset({0, 500}, true);
     advance(0.15);
     EXPECT_GT(offset(), 0);
     EXPECT_LT(offset(), 500);
     advance(0.2);
     EXPECT_EQ(offset(), 500);
-    EXPECT_TRUE(window->scrollToTop());
-    advance(0.35);
-    EXPECT_EQ(offset(), 0);
-    EXPECT_EQ(log->heard, (std::vector<std::string>{"animated", "at the top"}));
+    EXPECT_EQ(log->heard, (std::vector<std::string>{"animated"}));
+}
 
+// Home and the page keys act on the list under the pointer, whichever of
+// the lists on screen that is (the pointer is where a touch, a click or a
+// move left it). Home scrolls it to the top as a request does, which its
+// delegate may refuse; a page key moves it by 0.9 of its height, animated,
+// within its edges, a page asked while one moves going on from where that
+// one rests.
+TEST_F(ScrollingTest, HomeAndThePageKeysScrollTheListUnderThePointer) {
+    auto other = std::make_shared<ScrollView>(Rect{600, 100, 100, 100});
+    other->setContentSize({100, 1000});
+    window->addSubview(other);
+    list->setContentOffset({0, 500});
+    other->setContentOffset({0, 500});
+    auto rest = [&] { advance(0.35); };
+
+    ASSERT_TRUE(driver->tap(*button));
+    EXPECT_TRUE(window->scrollToTop(window->pointerLocation()));
+    rest();
+    EXPECT_EQ(offset(), 0);
+    EXPECT_EQ(other->contentOffset().y, 500);
+    EXPECT_EQ(log->heard, (std::vector<std::string>{"at the top"}));
+    window->pointerMoved({650, 150});
+    EXPECT_TRUE(window->scrollToTop(window->pointerLocation()));
+    rest();
+    EXPECT_EQ(other->contentOffset().y, 0);
+    EXPECT_FALSE(window->scrollToTop({50, 50}));
     list->setContentOffset({0, 500});
     log->topAllowed = false;
-    EXPECT_FALSE(window->scrollToTop());
-    log->topAllowed = true;
-    auto other = std::make_shared<ScrollView>(Rect{600, 100, 100, 100});
-    window->addSubview(other);
-    EXPECT_FALSE(window->scrollToTop());
-    other->setScrollsToTop(false);
-    EXPECT_TRUE(window->scrollToTop());
-    advance(0.35);
+    EXPECT_FALSE(window->scrollToTop({300, 300}));
+    rest();
+    EXPECT_EQ(offset(), 500);
+
+    const Point over{300, 300};
+    list->setContentOffset({0, 0});
+    EXPECT_TRUE(window->scrollPage(over, 1));
+    advance(0.1);
+    EXPECT_TRUE(window->scrollPage(over, 1));
+    rest();
+    EXPECT_EQ(offset(), 540);
+    EXPECT_EQ(other->contentOffset().y, 0);
+    EXPECT_TRUE(window->scrollPage(over, -1));
+    rest();
+    EXPECT_EQ(offset(), 270);
+    EXPECT_TRUE(window->scrollPage(over, -1));
+    rest();
+    EXPECT_FALSE(window->scrollPage(over, -1));
     EXPECT_EQ(offset(), 0);
+    list->setContentOffset({0, 9600});
+    EXPECT_TRUE(window->scrollPage(over, 1));
+    rest();
+    EXPECT_EQ(offset(), 9700);
+    EXPECT_FALSE(window->scrollPage(over, 1));
 }
 
 // Let go, a paging view glides to the page the throw points to, or back to

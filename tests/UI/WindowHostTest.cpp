@@ -14,6 +14,7 @@
 #include "DesktopMailHandler.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/UI/BarButtonItem.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/CairoSurface.h"
 #include "Platform/UI/Caret.h"
@@ -22,6 +23,7 @@
 #include "Platform/UI/GtkWindowHost.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/LongPressGestureRecognizer.h"
+#include "Platform/UI/NavigationController.h"
 #include "Platform/UI/Pasteboard.h"
 #include "Platform/UI/ScrollView.h"
 #include "Platform/UI/SharedApplication.h"
@@ -220,6 +222,55 @@ TEST_F(WindowHostTest, KeysEditTheFieldThroughTheInputMethodAndADeadKeyComposes)
     EXPECT_TRUE(runUntil([&] { return field->text() == "itcheê"; })) << field->text();
     EXPECT_TRUE(field->editableText().composition().empty());
     EXPECT_EQ(Pasteboard::general().string(), "ê");
+}
+
+// The keys that ask of what is in front and of the list under the pointer
+// come through the X server: the page keys and Home scroll the list the
+// pointer is over and not the one beside it; Alt+Left and the mouse's back
+// button go back a level; Escape, with nothing being edited, closes the
+// sheet in front through its Cancel.
+TEST_F(WindowHostTest, KeysAndTheBackButtonActOnWhatIsInFrontAndOnTheListUnderThePointer) {
+    auto root = std::make_shared<NavigationController>(std::make_shared<ViewController>());
+    window->setRootViewController(root);
+    auto lists = std::make_shared<ViewController>();
+    std::shared_ptr<ScrollView> pointed, beside;
+    for (auto* list : {&pointed, &beside}) {
+        *list = std::make_shared<ScrollView>(Rect{list == &pointed ? 0.0 : 500.0, 0, 400, 500});
+        (*list)->setContentSize({400, 4400});
+        lists->view().addSubview(*list);
+    }
+    root->pushViewController(lists, false);
+    host = GtkWindowHost::create(*window);
+    ASSERT_TRUE(host);
+    ASSERT_TRUE(settle());
+    XConnection x(xvfb.name());
+    ASSERT_TRUE(x.isOpen());
+    auto at = [](const std::shared_ptr<ScrollView>& list, double y) {
+        return [list, y] { return list->contentOffset().y == y && !list->isDecelerating(); };
+    };
+
+    x.pointAt(host->xWindowId(), 200, 300);
+    x.pressKeys(host->xWindowId(), {"Page_Down", "Page_Down"});
+    ASSERT_TRUE(runUntil(at(pointed, 900))) << pointed->contentOffset().y;
+    x.pressKeys(host->xWindowId(), {"Page_Up"});
+    ASSERT_TRUE(runUntil(at(pointed, 450))) << pointed->contentOffset().y;
+    x.pressKeys(host->xWindowId(), {"Home"});
+    ASSERT_TRUE(runUntil(at(pointed, 0))) << pointed->contentOffset().y;
+    EXPECT_EQ(beside->contentOffset().y, 0);
+
+    constexpr unsigned kBackButton = 8;
+    x.clickAt(host->xWindowId(), 600, 300, kBackButton);
+    ASSERT_TRUE(runUntil([&] { return root->viewControllers().size() == 1; }));
+    root->pushViewController(lists, false);
+    x.pressKeys(host->xWindowId(), {"alt+Left"});
+    ASSERT_TRUE(runUntil([&] { return root->viewControllers().size() == 1; }));
+
+    auto sheet = std::make_shared<ViewController>();
+    sheet->navigationItem().setLeftBarButtonItem(std::make_shared<BarButtonItem>(
+        BarButtonSystemItem::Cancel, sheet.get(), [&](BarButtonItem&) { sheet->dismissModalViewControllerAnimated(false); }));
+    root->presentModalViewController(sheet, false);
+    x.pressKeys(host->xWindowId(), {"Escape"});
+    ASSERT_TRUE(runUntil([&] { return !root->modalViewController(); }));
 }
 
 // The caret blinks at the desktop's pace: GTK's blink settings as a window

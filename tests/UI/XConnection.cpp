@@ -98,6 +98,11 @@ unsigned XConnection::keyCodeOf(const std::string& name) {
     return unsigned(spare);
 }
 
+void XConnection::pointAt(unsigned long window, int x, int y) {
+    moveTo(window, x, y);
+    XFlush(display_);
+}
+
 void XConnection::pressKeys(unsigned long window, const std::vector<std::string>& keys) {
     static const std::pair<const char*, const char*> kModifiers[] = {
         {"ctrl", "Control_L"}, {"shift", "Shift_L"}, {"alt", "Alt_L"}};

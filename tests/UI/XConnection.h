@@ -25,9 +25,11 @@ public:
     void dragAt(unsigned long window, int x, int y, int dx, int dy);
     // Turns the wheel down (a negative count: up) at the point.
     void wheelAt(unsigned long window, int x, int y, int steps);
+    // Moves the pointer to the point of the window, no button held.
+    void pointAt(unsigned long window, int x, int y);
     // Gives the window the keyboard's focus and presses and lets go each
     // key in turn, by its X keysym name ("q", "Escape", "dead_circumflex"),
-    // modifiers before it held meanwhile ("ctrl+a", "shift+Home").
+    // modifiers before it held meanwhile ("ctrl+a", "shift+Home", "alt+Left").
     void pressKeys(unsigned long window, const std::vector<std::string>& keys);
     // Hides the window as another client may (its owner sees it unmapped:
     // iconified, where no window manager says otherwise), and shows it again.

@@ -141,6 +141,10 @@ TEST_F(HelpPageTest, TheSplashShowsTheVersionAloneInItsColoursAndGoesWithThankYo
 
     tapText("Thank You!");
     EXPECT_FALSE(tabs().modalViewController());
+    // Escape closes it as "Thank You!" does.
+    shownSplash();
+    window->typeEscape();
+    EXPECT_FALSE(tabs().modalViewController());
 }
 
 TEST_F(HelpPageTest, TheSupportMailCarriesTheConfigurationAndTheServerOnlyWhenThereIsOne) {

@@ -336,8 +336,12 @@ TEST_F(HVNowPlayingScreenSaverTest, DoneShowsTheStatusBarAndFadesTheSaverOut) {
     EXPECT_FALSE(shared.tabs->modalViewController());
     EXPECT_FALSE(saver.view().superview());
     EXPECT_FALSE(SharedApplication::shared().isStatusBarHidden());
-    // Kept for the run: shown again, it is the same screen.
+    // Kept for the run: shown again, it is the same screen; Escape closes
+    // it as Done does.
     EXPECT_EQ(&present(), &saver);
+    saver.view().window()->typeEscape();
+    advance(0.6);
+    EXPECT_FALSE(shared.tabs->modalViewController());
 }
 
 // Closed, the saver asks for no frames while the track plays on: its slider

@@ -17,9 +17,12 @@
 #include "Platform/Foundation/Log.h"
 #include "Platform/UI/ActionSheet.h"
 #include "Platform/UI/BarButtonItem.h"
+#include "Platform/UI/Label.h"
 #include "Platform/UI/NavigationBar.h"
 #include "Platform/UI/TableView.h"
+#include "Platform/UI/TextLayout.h"
 #include "Platform/UI/Toolbar.h"
+#include "Platform/UI/ViewRenderer.h"
 #include "tests/nowplaying/MultiPlayerTestSupport.h"
 #include "tests/support/FakeUdapReceiver.h"
 #include "tests/support/Patience.h"
@@ -203,6 +206,14 @@ TEST_F(MultiPlayerEditingTest, WithNothingToSelectTheSelectButtonRestsOnTop) {
     EXPECT_EQ(enabledItems(), "0000");
 }
 
+// The label inside the view that shows the text; nullptr for none.
+Label* labelShowing(View& view, const std::string& text) {
+    if (auto* label = dynamic_cast<Label*>(&view); label && label->text() == text) return label;
+    for (const auto& sub : view.subviews())
+        if (Label* found = labelShowing(*sub, text)) return found;
+    return nullptr;
+}
+
 TEST_F(MultiPlayerEditingTest, UnsynchronisingAsksWithTheNamesThenSendsForEachCheckedPlayer) {
     auto [kitchen, study, bath] = groupOfThree();
     show(true);
@@ -214,6 +225,16 @@ TEST_F(MultiPlayerEditingTest, UnsynchronisingAsksWithTheNamesThenSendsForEachCh
         ActionSheet* sheet = page().pendingConfirmation();
         ASSERT_TRUE(sheet);
         EXPECT_EQ(sheet->title(), "Do you want to unsync the following players?\nKitchen\nStudy");
+        // The question is drawn whole, the names on their lines, inside its label.
+        Label* question = labelShowing(*sheet, sheet->title());
+        ASSERT_TRUE(question);
+        ViewRenderer::renderToImage(*question);
+        ASSERT_EQ(question->drawnStrings().size(), 1u);
+        const DrawnString& drawn = question->drawnStrings()[0];
+        ASSERT_TRUE(drawn.layout);
+        EXPECT_EQ(drawn.layout->shownLines(),
+                  (std::vector<std::string>{"Do you want to unsync the following players?", "Kitchen", "Study"}));
+        EXPECT_GE(question->bounds().height(), drawn.rect.maxY()) << drawn.rect;
         EXPECT_FALSE(page().isChecked(kitchen->playerID()));
         EXPECT_EQ(enabledItems(), "0000");
         // Cancel first, then OK.

@@ -296,6 +296,17 @@ std::vector<std::pair<std::string, std::string>> filesUnder(const std::string& d
     return files;
 }
 
+// The value a file under the data directory stores under the key (the
+// program's defaults); nil where none does.
+Value storedUnder(const std::string& data, const char* key) {
+    Value stored;
+    for (const auto& [path, bytes] : filesUnder(data)) {
+        Value defaults = PropertyList::valueFromData(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        if (defaults[key]) stored = defaults[key];
+    }
+    return stored;
+}
+
 TEST(HovraProgramTest, FollowsTheServersPlayersAndTheirChanges) {
     FakeMusicServer fake;
     ASSERT_TRUE(fake.start());
@@ -614,12 +625,7 @@ TEST(HovraProgramTest, TypingIntoTheSearchBarShowsTheTextAndItsButtonStoresTheMo
     EXPECT_NE(trees[0].find("SearchBar"), std::string::npos) << trees[0];
     EXPECT_NE(trees[0].find("\"Peer\""), std::string::npos) << trees[0];
     EXPECT_EQ(program.log().find("script line"), std::string::npos) << program.log();
-    Value mode;
-    for (const auto& [path, bytes] : filesUnder(data)) {
-        Value defaults = PropertyList::valueFromData(std::vector<uint8_t>(bytes.begin(), bytes.end()));
-        if (defaults["HovraSearchMode"].isString()) mode = defaults["HovraSearchMode"];
-    }
-    EXPECT_EQ(mode.stringValue(), "global");
+    EXPECT_EQ(storedUnder(data, "HovraSearchMode"), Value("global"));
 }
 
 // The fake with its recorded library and home menu and the player Kitchen.
@@ -2595,11 +2601,7 @@ TEST(HovraProgramTest, TheGeneralSettingsLeaveAndRejoinAsAPlayerAndWakeAConfigur
         EXPECT_EQ(program.terminate(), 0) << program.log();
     }
     // What the next start reads: the server's wake address and port among the stored configurations.
-    Value stored;
-    for (const auto& [path, bytes] : filesUnder(data)) {
-        Value defaults = PropertyList::valueFromData(std::vector<uint8_t>(bytes.begin(), bytes.end()));
-        if (defaults["serverconfigs"].isArray()) stored = defaults["serverconfigs"];
-    }
+    Value stored = storedUnder(data, "serverconfigs");
     ASSERT_TRUE(stored.isArray());
     bool found = false;
     for (const Value& config : stored.items()) {
@@ -3930,12 +3932,7 @@ TEST(HovraProgramTest, EscapeRenamesNoPlayerAndAddsNoServerAndReturnDoesBoth) {
     // it, and it is kept.
     EXPECT_EQ(lineOf(trees[1], "TextField tag=-2 \"add new Server\"").find("says"), std::string::npos) << trees[1];
     EXPECT_EQ(trees[1].find("\"" + added + "\""), std::string::npos) << trees[1];
-    Value stored;
-    for (const auto& [path, bytes] : filesUnder(data)) {
-        Value defaults = PropertyList::valueFromData(std::vector<uint8_t>(bytes.begin(), bytes.end()));
-        if (defaults["additionalServers"]) stored = defaults["additionalServers"];
-    }
-    EXPECT_EQ(stored, Value::array({Value(added)}));
+    EXPECT_EQ(storedUnder(data, "additionalServers"), Value::array({Value(added)}));
 }
 
 // Kitchen plays a track of 3 seconds and its next status is slow to come:
@@ -4101,6 +4098,58 @@ TEST(HovraProgramTest, APlayersNameEditedWithDeleteAndTheArrowsReachesTheServerA
     ASSERT_EQ(renames.size(), 1u) << testing::PrintToString(renames);
     EXPECT_TRUE(renames[0].starts_with("name Kitten ")) << renames[0];
     EXPECT_EQ(fake.playerModel().player(kitchen)->name, "Kitten");
+}
+
+// A first start driven by keys: Escape ends the splash and then the main
+// screen's tutorial as "Thank You!" and Skip Help would, each marked seen
+// so that neither comes again, and Alt+Left goes back from Player Settings
+// to Settings as the bar's back button does. A start without a stored
+// server names no host it would not look up.
+TEST(HovraProgramTest, EscapeEndsTheSplashAndTheTutorialAndAltLeftGoesBackALevel) {
+    ScopedDisplay none(nullptr);
+    FakeMusicServer fake;
+    ASSERT_TRUE(startWithRecordedMenus(fake));
+    std::string data = dataDirectory();
+    std::string script = writeScript(
+        data, "waitshown \"Thank You!\"\nkey Escape\nwaitgone \"Thank You!\"\nwaitshown \"Skip Help\"\nkey Escape\n"
+              "waitgone \"Skip Help\"\nwaitshown \"Player Settings\"\ntree\ntap \"Player Settings\"\n"
+              "waitshown \"Alarm Clock\"\nkey alt+Left\nwaitgone \"Alarm Clock\"\ntree\nquit\n");
+    Program program(fake, {"--data", data, "--script", script});
+    ASSERT_TRUE(program.endsWithin(kPatientWait)) << program.log();
+    EXPECT_EQ(program.log().find("script line"), std::string::npos) << program.log();
+    EXPECT_EQ(program.log().find("(null)"), std::string::npos) << program.log();
+    auto trees = printedTrees(program.log());
+    ASSERT_EQ(trees.size(), 2u) << program.log();
+    for (const char* gone : {"Welcome to Hovra", "Skip Help", "ModalBackdrop"})
+        EXPECT_EQ(trees[0].find(gone), std::string::npos) << gone << "\n" << trees[0];
+    EXPECT_NE(trees[1].find("\"Player Settings\""), std::string::npos) << trees[1];
+    EXPECT_EQ(trees[1].find("\"Alarm Clock\""), std::string::npos) << trees[1];
+    for (const char* mark : {"lastStartupVersion", "MainHelp"}) EXPECT_EQ(storedUnder(data, mark), Value("1.0")) << mark;
+}
+
+// A server typed by hand that cannot be added says why, and its row stays:
+// its address has no IPv4 one. Escape closes the alert as its OK does.
+TEST(HovraProgramTest, AnAddedServerWithoutAnIPv4AddressSaysWhyAndItsRowStays) {
+    ScopedDisplay none(nullptr);
+    FakeMusicServer fake;
+    ASSERT_TRUE(startWithRecordedMenus(fake));
+    const std::string added = "[::1]:48080";
+    const std::string why = "This server cannot be added: [::1] has no IPv4 address (music servers are reached over "
+                            "IPv4 only).";
+    std::string data = dataDirectory();
+    std::string script = writeScript(
+        data, "waitshown \"Thank You!\"\nkey Escape\nwaitshown \"Skip Help\"\nkey Escape\nwaitgone \"Skip Help\"\n"
+              "tab HovraSettings\nwaitshown \"add new Server\"\ntap \"add new Server\"\ntype \"" + added + "\"\nreturn\n"
+              "waitshown \"" + why + "\"\ntree\nkey Escape\nwaitgone \"" + why + "\"\ntree\nquit\n");
+    Program program(fake, {"--data", data, "--script", script});
+    ASSERT_TRUE(program.endsWithin(kPatientWait)) << program.log();
+    EXPECT_EQ(program.log().find("script line"), std::string::npos) << program.log();
+    auto trees = printedTrees(program.log());
+    ASSERT_EQ(trees.size(), 2u) << program.log();
+    EXPECT_NE(trees[0].find("AlertView"), std::string::npos) << trees[0];
+    EXPECT_EQ(trees[1].find("AlertView"), std::string::npos) << trees[1];
+    EXPECT_NE(trees[1].find("\"" + added + "\""), std::string::npos) << trees[1];
+    EXPECT_EQ(storedUnder(data, "additionalServers"), Value::array({Value(added)}));
 }
 
 }  // namespace

@@ -149,6 +149,29 @@ TEST_F(ReachabilityTest, AReachableServerIsMadeAndMarkedAnUnreachableOneIsNot) {
     EXPECT_EQ(byName->IP(), "127.0.0.3");
 }
 
+// A server that cannot be added says why: its address (in brackets, its
+// colons kept) or its name gives no IPv4 address, which is all servers are
+// reached at; its name is not found; no network of the machine reaches it.
+TEST_F(ReachabilityTest, AServerThatCannotBeAddedSaysWhy) {
+    const char* ipv6Only = "[::1] has no IPv4 address (music servers are reached over IPv4 only)";
+    const std::pair<const char*, const char*> cases[] = {
+        {"[::1]:48080", ipv6Only},
+        {"http://[::1]:9000/", ipv6Only},
+        {"nas.example:9000", "cannot find host nas.example: loopback only"},
+        {"192.168.1.20:9000", "no network of this machine reaches 192.168.1.20"},
+    };
+    for (const auto& [url, why] : cases) {
+        std::string problem;
+        EXPECT_EQ(HVServer::reachableServer(url, Value(), false, &problem), nullptr) << url;
+        EXPECT_EQ(problem, why) << url;
+    }
+    Reachability::setHostLookup([](const std::string&) { return std::vector<uint32_t>(); });
+    std::string problem;
+    EXPECT_EQ(HVServer::reachableServer("kitchen:3", Value(), false, &problem), nullptr);
+    EXPECT_EQ(problem, "cannot find host kitchen");
+    EXPECT_TRUE(HVServer::allServers().empty());
+}
+
 TEST_F(ReachabilityTest, AddressesResolveOnUseAndFindTheirServer) {
     auto byName = HVServer::initWithURLString("localhost:1");
     auto byNumber = HVServer::initWithURLString("127.0.0.2:1");

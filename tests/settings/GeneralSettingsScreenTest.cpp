@@ -9,6 +9,7 @@
 #include "Classes/appstate/BVSPartyMode.h"
 #include "Classes/appstate/AppDelegate.h"
 #include "Platform/UI/ActionSheet.h"
+#include "Platform/UI/AlertView.h"
 #include "Platform/UI/SharedApplication.h"
 #include "Platform/UI/TextField.h"
 #include "Platform/UI/TextView.h"
@@ -26,8 +27,12 @@ constexpr int kPartyMode = 10;
 // The running delegate's part here: the addresses it was asked to probe.
 class ProbeRecorder : public AppDelegate {
 public:
-    void probeServer(const std::string& url) override { probed.push_back(url); }
+    void probeServer(const std::string& url, NotAdded told) override {
+        probed.push_back(url);
+        notAdded = std::move(told);
+    }
     std::vector<std::string> probed;
+    NotAdded notAdded;
 };
 
 class GeneralSettingsTest : public SettingsScreenTest {
@@ -113,7 +118,8 @@ TEST_F(GeneralSettingsTest, TheInfoButtonShowsTheRowsHelpReadOnly) {
 
 // The host is looked up by the running delegate's probe threads, never on
 // the main thread; a text is kept once, an empty one not at all, and Return
-// adds it once although the field's editing ends as well.
+// adds it once although the field's editing ends as well. A server that
+// cannot be added says why, in an alert, and its row stays.
 TEST_F(GeneralSettingsTest, AnAddedServerIsKeptOnceAndProbedOffTheMainThread) {
     auto recorder = std::make_shared<ProbeRecorder>();
     AppDelegate::setAppDelegate(recorder);
@@ -125,6 +131,15 @@ TEST_F(GeneralSettingsTest, AnAddedServerIsKeptOnceAndProbedOffTheMainThread) {
     EXPECT_EQ(recorder->probed, std::vector<std::string>{address});
     EXPECT_EQ(HVServer::findServer(Value(address)), nullptr);
     EXPECT_EQ(cellAt(*screen, {kServers, 0}).textLabel().text(), address);
+    ASSERT_TRUE(recorder->notAdded);
+    recorder->notAdded("no network of this machine reaches 127.0.0.1");
+    View* why = driver->findByText("This server cannot be added: no network of this machine reaches 127.0.0.1.");
+    ASSERT_NE(why, nullptr);
+    EXPECT_NE(driver->findByText(address), nullptr);
+    auto* alert = dynamic_cast<AlertView*>(why->superview()->superview());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->title(), address);
+    alert->dismissWithClickedButtonIndex(0);
 
     for (const std::string& text : {address, std::string()}) {
         typeServer(text);

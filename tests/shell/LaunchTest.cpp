@@ -43,7 +43,10 @@ public:
         Hovra4iPadAppDelegate::presentMainTutorial();
     }
     void restoreLastServer(const std::string& url) override { log("restore " + url); }
-    void reachSCThread(const std::string& url) override { log("probe " + url); }
+    std::string reachSCThread(const std::string& url) override {
+        log("probe " + url);
+        return {};
+    }
     void reachSNThread() override { log("probe account service"); }
 
     void log(const std::string& call) {
@@ -325,6 +328,7 @@ TEST(ServersToProbeTest, OneProbePerServerAndNoneForWhatNeedsNoWaking) {
          Value::array({Value::dictionary({{"URL", "x"}, {"useWOL", 0x10}}), Value::dictionary({{"URL", "y"}})}), {}, {}},
         {"not dictionaries", false, Value::dictionary(), Value::array({"den", 0x100}), {}, {}},
         {"twice configured", false, Value(), Value::array({wol, wol}), {}, {"den"}},
+        {"woken without an address", false, Value(), Value::array({Value::dictionary({{"useWOL", 0x100}})}), {}, {}},
     };
     for (const ProbeCase& c : cases) {
         auto known = [&](const std::string& url) {

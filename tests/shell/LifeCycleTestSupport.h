@@ -32,12 +32,12 @@ public:
         takeRemoteControlEvents();
         return true;
     }
-    void probeServer(const std::string&) override { ++preferencesRuns; }
+    void probeServer(const std::string&, NotAdded) override { ++preferencesRuns; }
     int preferencesRuns = 0;
 
 protected:
     void restoreLastServer(const std::string&) override {}
-    void reachSCThread(const std::string&) override {}
+    std::string reachSCThread(const std::string&) override { return {}; }
     void reachSNThread() override {}
     void addDiscovery() override {}
 };

@@ -359,15 +359,26 @@ TEST_F(TutorialsTest, NextReplaysTheModeTouchUntilItsSecondHalfRan) {
     EXPECT_EQ(alphaOf(*tutorial, "textIntro2"), 0);
 }
 
+// Escape closes it as Skip Help does.
 TEST_F(TutorialsTest, ClosingOnTheFirstPageStillMarksItShown) {
-    ASSERT_FALSE(Tutorials::wasShown(Tutorial::MainScreen));
-    start(Tutorial::MainScreen);
-    View* skip = driver->findByText("Skip Help");
-    ASSERT_TRUE(skip);
-    ASSERT_TRUE(driver->tap(*skip)) << driver->problem();
-    advance(Animator::kTransitionDuration);
-    EXPECT_FALSE(presenter->modalViewController());
-    EXPECT_TRUE(Tutorials::wasShown(Tutorial::MainScreen));
+    struct Case {
+        Tutorial which;
+        bool byEscape;
+    };
+    for (const Case& c : {Case{Tutorial::MainScreen, false}, Case{Tutorial::Context, true}}) {
+        ASSERT_FALSE(Tutorials::wasShown(c.which));
+        start(c.which);
+        if (c.byEscape) {
+            window->typeEscape();
+        } else {
+            View* skip = driver->findByText("Skip Help");
+            ASSERT_TRUE(skip);
+            ASSERT_TRUE(driver->tap(*skip)) << driver->problem();
+        }
+        advance(Animator::kTransitionDuration);
+        EXPECT_FALSE(presenter->modalViewController()) << c.byEscape;
+        EXPECT_TRUE(Tutorials::wasShown(c.which)) << c.byEscape;
+    }
 }
 
 // Closed, a tutorial plays nothing more: the steps it had armed end as it
@@ -399,18 +410,26 @@ TEST_F(TutorialsTest, ClosingEndsTheArmedSteps) {
 }
 
 // Inside the players popover's wrapper the tutorial sizes the popover and
-// closing pops it back to the page.
+// closing pops it back to the page; so does Escape, and a second Escape
+// closes the popover as a tap outside it would.
 TEST_F(TutorialsTest, ThePlayersTutorialInThePopoverSizesItAndClosingPops) {
     PlayersPopover shown = presentPlayersPopover();
-    auto tutorial = Tutorials::make(Tutorial::Players);
-    shown.wrapper->pushViewController(tutorial, false);
-    advance(0.5);
-    EXPECT_EQ(tutorial->contentSizeForViewInPopover(), (Size{320, 460}));
-    tutorial->dismissMe();
-    advance(0.5);
-    EXPECT_EQ(shown.wrapper->topViewController(), shown.page.get());
-    EXPECT_TRUE(shown.popover->isPopoverVisible());
-    shown.popover->dismissPopoverAnimated(false);
+    for (bool byEscape : {false, true}) {
+        auto tutorial = Tutorials::make(Tutorial::Players);
+        shown.wrapper->pushViewController(tutorial, false);
+        advance(0.5);
+        EXPECT_EQ(tutorial->contentSizeForViewInPopover(), (Size{320, 460}));
+        if (byEscape) {
+            window->typeEscape();
+        } else {
+            tutorial->dismissMe();
+        }
+        advance(0.5);
+        EXPECT_EQ(shown.wrapper->topViewController(), shown.page.get()) << byEscape;
+        EXPECT_TRUE(shown.popover->isPopoverVisible()) << byEscape;
+    }
+    window->typeEscape();
+    EXPECT_FALSE(shown.popover->isPopoverVisible());
 }
 
 }  // namespace
