@@ -113,6 +113,22 @@ void XConnection::exposeWindow(unsigned long window) {
     XClearArea(display_, window, 0, 0, 0, 0, True);
 }
 
+void XConnection::resizeWindow(unsigned long window, int width, int height) {
+    XErrorTrap trap(display_);
+    XResizeWindow(display_, window, unsigned(width), unsigned(height));
+}
+
+std::array<int, 4> XConnection::windowPlace(unsigned long window) {
+    XErrorTrap trap(display_);
+    XWindowAttributes attributes{};
+    int x = 0, y = 0;
+    ::Window child = 0;
+    if (!XGetWindowAttributes(display_, window, &attributes) ||
+        !XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &x, &y, &child))
+        return {};
+    return {x, y, attributes.width, attributes.height};
+}
+
 void XConnection::sync() { XSync(display_, False); }
 
 namespace {

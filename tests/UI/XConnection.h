@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -37,6 +38,12 @@ public:
     void closeWindow(unsigned long window);
     // Asks the window's owner to draw it all again, as uncovering it does.
     void exposeWindow(unsigned long window);
+    // Gives the window another size, as a window manager does when a
+    // person drags its edge.
+    void resizeWindow(unsigned long window, int width, int height);
+    // Where the window is on the screen and its size: x, y, width and
+    // height; all 0 once it has gone.
+    std::array<int, 4> windowPlace(unsigned long window);
     // Returns once the X server has handled everything sent on this
     // connection: the events it made of our input have gone to their clients.
     void sync();
