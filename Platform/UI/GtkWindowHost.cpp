@@ -110,8 +110,10 @@ void GtkWindowHost::onScaleFactorChanged(GtkWidget*, void*, void* host) {
 }
 
 // Mapped, moved or resized: where the window manager put the frame is known.
-int GtkWindowHost::onPlaced(GtkWidget*, GdkEvent*, void* host) {
-    static_cast<GtkWindowHost*>(host)->keepFrameInWorkArea();
+int GtkWindowHost::onPlaced(GtkWidget*, GdkEvent* event, void* host) {
+    auto* self = static_cast<GtkWindowHost*>(host);
+    if (event->type == GDK_MAP) self->mapped_ = true;
+    self->keepFrameInWorkArea();
     return FALSE;
 }
 
@@ -290,31 +292,34 @@ Size GtkWindowHost::openingSize() const {
 // decorates it has reparented it by then.
 void GtkWindowHost::keepFrameInWorkArea() {
     GdkWindow* gdkWindow = gtk_widget_get_window(gtkWindow_);
-    if (frameFittings_ == 0 || !gdkWindow || !gtk_widget_get_mapped(gtkWindow_)) return;
-    if (gdk_window_get_state(gdkWindow) & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN)) {
+    if (frameFittings_ == 0 || !gdkWindow) return;
+    GdkRectangle frame, area = workArea(gdkWindow);
+    bool chosen = gdk_window_get_state(gdkWindow) & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN);
+    if (chosen || area.width <= 0 || area.height <= 0) {
         frameFittings_ = 0;
         return;
     }
-    GdkRectangle frame, area = workArea(gdkWindow);
     gdk_window_get_frame_extents(gdkWindow, &frame);
-    if (area.width <= 0 || area.height <= 0 || holds(area, frame)) {
-        frameFittings_ = 0;
+    int width = gdk_window_get_width(gdkWindow), height = gdk_window_get_height(gdkWindow);
+    int decorationWidth = frame.width - width, decorationHeight = frame.height - height;
+    // Within the room, and of the screen's proportions again (within a
+    // unit) where the window manager cut one side to its room.
+    Size room{double(std::min(width, area.width - decorationWidth)), double(std::min(height, area.height - decorationHeight))};
+    Size fitted = WindowFit::fittedSize(window_.bounds().size, room);
+    int fittedWidth = std::max(kSmallestWidth, int(fitted.width));
+    int fittedHeight = std::max(kSmallestHeight, int(fitted.height));
+    bool resize = width - fittedWidth > 1 || height - fittedHeight > 1;
+    if (holds(area, frame) && !resize) {
+        // What the window manager did before the window showed may still change.
+        if (mapped_) frameFittings_ = 0;
         return;
     }
     --frameFittings_;
-    int width = gdk_window_get_width(gdkWindow), height = gdk_window_get_height(gdkWindow);
-    int decorationWidth = frame.width - width, decorationHeight = frame.height - height;
-    Size room{double(area.width - decorationWidth), double(area.height - decorationHeight)};
-    if (width > room.width || height > room.height) {
-        Size fitted = WindowFit::fittedSize(window_.bounds().size, room);
-        width = std::max(kSmallestWidth, int(fitted.width));
-        height = std::max(kSmallestHeight, int(fitted.height));
-        gtk_window_resize(GTK_WINDOW(gtkWindow_), width, height);
-    }
+    if (resize) gtk_window_resize(GTK_WINDOW(gtkWindow_), fittedWidth, fittedHeight);
     // GTK moves the frame's corner (the north-west gravity) to the point.
-    int x = std::clamp(frame.x, area.x, std::max(area.x, area.x + area.width - width - decorationWidth));
-    int y = std::clamp(frame.y, area.y, std::max(area.y, area.y + area.height - height - decorationHeight));
-    gtk_window_move(GTK_WINDOW(gtkWindow_), x, y);
+    int x = std::clamp(frame.x, area.x, std::max(area.x, area.x + area.width - fittedWidth - decorationWidth));
+    int y = std::clamp(frame.y, area.y, std::max(area.y, area.y + area.height - fittedHeight - decorationHeight));
+    if (x != frame.x || y != frame.y) gtk_window_move(GTK_WINDOW(gtkWindow_), x, y);
 }
 
 void GtkWindowHost::toggleFullScreen() {

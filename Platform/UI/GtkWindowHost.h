@@ -117,8 +117,9 @@ private:
     // The size the window opens at: the Window's, or as much as the work
     // area holds.
     Size openingSize() const;
-    // Until the window manager has placed the window once with its frame,
-    // a frame beyond the work area is brought inside: smaller and moved.
+    // Until the window manager has shown the window with its frame inside
+    // the monitor's work area, a frame beyond it is brought inside: smaller
+    // (of the screen's proportions) and moved.
     void keepFrameInWorkArea();
     void toggleFullScreen();
     // The Window's point under a position in the GTK window (an event's x, y).
@@ -152,8 +153,9 @@ private:
     bool drawn_ = false;
     bool fullScreen_ = false;
     // How many more times the frame may be brought into the work area; 0
-    // once it fits there.
+    // once it fits there after the window showed.
     int frameFittings_ = 3;
+    bool mapped_ = false;
     // The fit last shown: another one shows the whole GTK window again.
     WindowFit shownFit_;
     long lastDrawnArea_ = 0;

@@ -413,12 +413,14 @@ TEST_F(WindowHostTest, AResizedWindowShowsTheScreenFittedBetweenBarsAndAClickTap
     ASSERT_TRUE(settle());
     EXPECT_EQ(host->fit().pixelY(), 50);
 
-    x.clickAt(host->xWindowId(), int(400 * kFactor), int(50 + 240 * kFactor));
+    // Inside the button near its top-left corner, then right of it: each
+    // where a window drawn at the screen's own size would show the other.
+    x.clickAt(host->xWindowId(), int(310 * kFactor), int(50 + 210 * kFactor));
     ASSERT_TRUE(runUntil([&] { return taps > 0; }));
-    x.clickAt(host->xWindowId(), int(290 * kFactor), int(50 + 240 * kFactor));
+    x.clickAt(host->xWindowId(), int(510 * kFactor), int(50 + 240 * kFactor));
     x.sync();
     RunLoop::main().drain();
-    EXPECT_EQ(taps, 1) << "left of the button";
+    EXPECT_EQ(taps, 1) << "right of the button";
 
     ASSERT_TRUE(runUntil([&] { return x.pixelAt(host->xWindowId(), 400, 20) == 0; })) << "the bar above";
     EXPECT_EQ(x.pixelAt(host->xWindowId(), 400, 680), 0) << "the bar below";

@@ -480,7 +480,8 @@ private:
 // A virtual X server for the program's window, named to the children, and
 // the test's own connection to it.
 struct ProgramDisplay {
-    ProgramDisplay() {
+    // screen: its size and depth, as Xvfb takes them.
+    explicit ProgramDisplay(const std::string& screen = "1280x1024x24") : xvfb(screen) {
         // No accessibility bus on the test's X server: GTK need not look for one.
         setenv("NO_AT_BRIDGE", "1", 1);
     }
@@ -4060,6 +4061,47 @@ TEST(HovraProgramTest, APlayerLeftByASilentServerComesBackWithoutReplayingItsTra
         EXPECT_EQ(stats.back().event, "STMd");
         EXPECT_GE(told.back(), 2000u - 700) << testing::PrintToString(told);
     }
+}
+
+// A laptop's screen of 1280 x 720: the window opens as large as the screen
+// holds the tablet's (960 x 720, 0.9375 of a unit a point), every control
+// inside the screen, and a click at the window's point that shows the
+// panel's "MultiPlayer Control" taps it: the players page opens.
+TEST(HovraProgramTest, OnA1280By720ScreenTheWindowFitsAndAClickTapsTheControlDrawnThere) {
+    ProgramDisplay screen("1280x720x24");
+    ASSERT_TRUE(screen.isReady());
+    FakeMusicServer fake;
+    ASSERT_TRUE(startWithFivePlayers(fake));
+    std::string data = dataDirectory();
+    Program program(fake, {"--data", data, "--script",
+                           writeScript(data, "tap \"Thank You!\"\n" + std::string(kPastTheTutorial) + "tree\n" +
+                                                 kPastTheTutorial + "tree\n")});
+    unsigned long window = screen.programWindow();
+    ASSERT_NE(window, 0u);
+    std::optional<std::array<double, 4>> players;
+    ASSERT_TRUE(program.waitForLog(
+        [&] {
+            auto trees = printedTrees(program.log());
+            return !trees.empty() && (players = windowFrame(trees[0], "MultiPlayer Control"));
+        },
+        kPatientWait))
+        << program.log();
+    std::array<int, 4> place = screen.x.windowPlace(window);
+    EXPECT_EQ(place[2], 960);
+    EXPECT_EQ(place[3], 720);
+    EXPECT_TRUE(place[0] >= 0 && place[1] >= 0 && place[0] + place[2] <= 1280 && place[1] + place[3] <= 720)
+        << testing::PrintToString(place);
+
+    constexpr double kFactor = 720.0 / 768;
+    screen.x.clickAt(window, int(((*players)[0] + (*players)[2] / 2) * kFactor),
+                     int(((*players)[1] + (*players)[3] / 2) * kFactor));
+    ASSERT_TRUE(program.waitForTimes("Window (", 2)) << program.log();
+    EXPECT_EQ(program.terminate(), 0);
+    std::string log = program.readToEnd();
+    EXPECT_EQ(log.find("script line"), std::string::npos) << log;
+    auto trees = printedTrees(log);
+    ASSERT_EQ(trees.size(), 2u);
+    EXPECT_NE(trees[1].find("PopoverDismissCatcher"), std::string::npos) << "the players page\n" << trees[1];
 }
 
 }  // namespace
