@@ -243,10 +243,13 @@ TEST_F(WebKitWindowTest, TheWheelAtThePagesTopIsOneDragOfTheScrollView) {
 }
 
 // The window made smaller: the page keeps its place in the screen drawn
-// smaller, and its zoom follows, so it shows as before, only smaller.
+// smaller, and its zoom follows, so it shows as before, only smaller. The
+// page asks the window for no room: a window manager may make it as small
+// as without a page.
 TEST_F(WebKitWindowTest, InASmallerWindowThePageKeepsItsPlaceAndShowsAsBeforeOnlySmaller) {
     loadTestPage();
     ASSERT_TRUE(showsAt(400, 400, kPageGreen));
+    EXPECT_EQ(desktop.x().minimumSize(desktop.host().xWindowId()), (std::array<int, 2>{320, 240}));
     desktop.x().resizeWindow(desktop.host().xWindowId(), 512, 384);
     ASSERT_TRUE(runUntil([&] { return desktop.host().fit().factor() == 0.5; }));
     // The page at (50, 50, 300, 200), its link the first 100 x 50 of it.

@@ -144,6 +144,14 @@ std::array<int, 4> XConnection::framePlace(unsigned long window) {
     return windowPlace(top);
 }
 
+std::array<int, 2> XConnection::minimumSize(unsigned long window) {
+    XErrorTrap trap(display_);
+    XSizeHints hints{};
+    long given = 0;
+    if (!XGetWMNormalHints(display_, window, &hints, &given) || !(hints.flags & PMinSize)) return {};
+    return {hints.min_width, hints.min_height};
+}
+
 std::array<int, 2> XConnection::screenSize() {
     return {DisplayWidth(display_, DefaultScreen(display_)), DisplayHeight(display_, DefaultScreen(display_))};
 }

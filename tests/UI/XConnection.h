@@ -47,6 +47,9 @@ public:
     // The same of the window's frame: the window manager's window that
     // holds it, or the window itself where none does.
     std::array<int, 4> framePlace(unsigned long window);
+    // The smallest size the window's owner lets a window manager give it
+    // (WM_NORMAL_HINTS); 0, 0 where it says none.
+    std::array<int, 2> minimumSize(unsigned long window);
     // The screen's width and height.
     std::array<int, 2> screenSize();
     // Whether a window manager runs (EWMH's _NET_SUPPORTING_WM_CHECK).
