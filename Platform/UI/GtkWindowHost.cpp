@@ -47,7 +47,8 @@ bool holds(const GdkRectangle& area, const GdkRectangle& rect) {
 // window is anywhere; then the one of the monitor it is on.
 GdkRectangle workArea(GdkWindow* on) {
     GdkDisplay* display = gdk_display_get_default();
-    GdkMonitor* monitor = on ? gdk_display_get_monitor_at_window(display, on) : gdk_display_get_primary_monitor(display);
+    GdkMonitor* monitor =
+        on ? gdk_display_get_monitor_at_window(display, on) : gdk_display_get_primary_monitor(display);
     if (!monitor) monitor = gdk_display_get_monitor(display, 0);
     GdkRectangle area{0, 0, 0, 0};
     if (monitor) gdk_monitor_get_workarea(monitor, &area);
@@ -304,7 +305,8 @@ void GtkWindowHost::keepFrameInWorkArea() {
     int decorationWidth = frame.width - width, decorationHeight = frame.height - height;
     // Within the room, and of the screen's proportions again (within a
     // unit) where the window manager cut one side to its room.
-    Size room{double(std::min(width, area.width - decorationWidth)), double(std::min(height, area.height - decorationHeight))};
+    Size room{double(std::min(width, area.width - decorationWidth)),
+              double(std::min(height, area.height - decorationHeight))};
     Size fitted = WindowFit::fittedSize(window_.bounds().size, room);
     int fittedWidth = std::max(kSmallestWidth, int(fitted.width));
     int fittedHeight = std::max(kSmallestHeight, int(fitted.height));

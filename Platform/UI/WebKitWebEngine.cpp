@@ -130,7 +130,8 @@ void WebKitWebEngine::place(const Rect& windowRect, double zoom, bool shown) {
     if (!shown_ || windowRect != placed_ || zoom != zoom_) {
         // Edges to the nearest unit: the page neither leaves a seam nor covers its neighbours.
         auto x = std::lround(windowRect.minX()), y = std::lround(windowRect.minY());
-        page_->place(int(x), int(y), int(std::lround(windowRect.maxX()) - x), int(std::lround(windowRect.maxY()) - y), zoom);
+        long width = std::lround(windowRect.maxX()) - x, height = std::lround(windowRect.maxY()) - y;
+        page_->place(int(x), int(y), int(width), int(height), zoom);
     }
     if (!shown_) page_->show();
     shown_ = true;

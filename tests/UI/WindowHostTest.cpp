@@ -48,8 +48,9 @@ int differentPixels(const std::vector<unsigned char>& shown, int shownWidth, con
         for (int x = 0; x < render.width(); ++x) {
             Color c = render.pixel(x, y);
             const unsigned char* p = &shown[(size_t(y + offsetY) * shownWidth + x + offsetX) * 3];
-            if (std::abs(p[0] - byte(c.red)) > 1 || std::abs(p[1] - byte(c.green)) > 1 || std::abs(p[2] - byte(c.blue)) > 1)
-                ++different;
+            bool near = std::abs(p[0] - byte(c.red)) <= 1 && std::abs(p[1] - byte(c.green)) <= 1 &&
+                        std::abs(p[2] - byte(c.blue)) <= 1;
+            if (!near) ++different;
         }
     }
     return different;
