@@ -66,7 +66,7 @@ void LibraryWorld::forgetAlbums() {
 
 void LibraryWorld::settleLoaderThread() {
     auto ran = std::make_shared<std::atomic<bool>>(false);
-    HVBrowseArtworkLoader::loaderLoop().post([ran] { *ran = true; });
+    HVBrowseArtworkLoader::postToLoaderThread([ran] { *ran = true; });
     RunLoop::main().runUntil([&] { return ran->load(); }, 5.0);
 }
 

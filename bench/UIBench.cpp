@@ -1,6 +1,8 @@
 // Rendering a full screen of 300 views (labels, images, gradient buttons)
 // into the window's backing store, repainting after one label changed, a
-// frame of scrolling a list of 100 or 10,000 label rows, and a table view
+// frame of scrolling a list of 100 or 10,000 label rows (each at the
+// window's pixel scale in percent: 100, a desktop's 2, and 1.5 and 0.9375
+// of a window fitted to another size), and a table view
 // of 10,000 rows: scrolled end to end by drags and by index jumps, a frame
 // of scrolling it, and a reload with rows of their own heights.
 
@@ -42,7 +44,8 @@ struct Screenful {
     std::shared_ptr<Window> window = std::make_shared<Window>();
     std::shared_ptr<Label> firstLabel;
 
-    Screenful() {
+    explicit Screenful(double pixelScale) {
+        window->setPixelScale(pixelScale);
         window->setBackgroundColor(Color::rgb(0.95, 0.96, 0.98));
         auto image = cover();
         double width = 1024.0 / kColumns, height = 768.0 / kRows;
@@ -73,32 +76,35 @@ struct Screenful {
     }
 };
 
+double pixelScale(const benchmark::State& state, int argument) { return double(state.range(argument)) / 100; }
+
 void BM_UIFullFrame300Views(benchmark::State& state) {
-    Screenful screen;
+    Screenful screen(pixelScale(state, 0));
     for (auto _ : state) {
         screen.window->setNeedsDisplay();
         benchmark::DoNotOptimize(screen.window->display());
     }
 }
-BENCHMARK(BM_UIFullFrame300Views)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UIFullFrame300Views)->Arg(100)->Arg(200)->Arg(150)->Arg(94)->Unit(benchmark::kMillisecond);
 
 void BM_UIOneLabelChanged(benchmark::State& state) {
-    Screenful screen;
+    Screenful screen(pixelScale(state, 0));
     int turn = 0;
     for (auto _ : state) {
         screen.firstLabel->setText(++turn % 2 ? "Album 0 (new)" : "Album 0");
         benchmark::DoNotOptimize(screen.window->display());
     }
 }
-BENCHMARK(BM_UIOneLabelChanged)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UIOneLabelChanged)->Arg(100)->Arg(200)->Arg(150)->Arg(94)->Unit(benchmark::kMicrosecond);
 
 // A window filled by a scroll view of rows, each a 44-point label.
 struct RowList {
     std::shared_ptr<Window> window = std::make_shared<Window>();
     std::shared_ptr<ScrollView> list = std::make_shared<ScrollView>(window->bounds());
 
-    explicit RowList(int rows) {
+    RowList(int rows, double pixelScale) {
         constexpr double kRowHeight = 44;
+        window->setPixelScale(pixelScale);
         window->setBackgroundColor(Color::whiteColor());
         window->addSubview(list);
         double width = window->bounds().width();
@@ -116,14 +122,20 @@ struct RowList {
 // Each frame moves the list by 7 points, over the same 3,000 points of both
 // lists, so the same rows show.
 void BM_UIScrollFrame(benchmark::State& state) {
-    RowList rows(int(state.range(0)));
+    RowList rows(int(state.range(0)), pixelScale(state, 1));
     int step = 0;
     for (auto _ : state) {
         rows.list->setContentOffset({0, double(step++ * 7 % 3000)});
         benchmark::DoNotOptimize(rows.window->display());
     }
 }
-BENCHMARK(BM_UIScrollFrame)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UIScrollFrame)
+    ->Args({100, 100})
+    ->Args({10000, 100})
+    ->Args({100, 200})
+    ->Args({10000, 200})
+    ->Args({100, 150})
+    ->Unit(benchmark::kMicrosecond);
 
 // A library list: rows in 26 lettered sections with an index, value-1
 // cells with a track title and a time, alternating colours; rows all 44

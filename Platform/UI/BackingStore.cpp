@@ -21,28 +21,46 @@ constexpr double kMostExtentsPerArea = 1.5;
 BackingStore::BackingStore() = default;
 BackingStore::~BackingStore() = default;
 
-Region BackingStore::update(View& root) {
+Region BackingStore::update(View& root, double scale) {
     root.layoutIfNeeded();
     Animator::shared().invalidateAnimatingViews();
     Rect bounds = root.bounds();
-    int width = int(std::ceil(bounds.width())), height = int(std::ceil(bounds.height()));
+    int width = int(std::ceil(bounds.width() * scale)), height = int(std::ceil(bounds.height() * scale));
     Region region = root.dirtyRegion();
     region.intersect(bounds);
-    if (!surface_ || surface_->width() != width || surface_->height() != height) {
+    if (!surface_ || surface_->width() != width || surface_->height() != height || scale_ != scale) {
         surface_ = std::make_unique<CairoSurface>(width, height);
+        scale_ = scale;
         region = Region(bounds);
     }
     root.clearDirtyRegion();
     if (region.isEmpty()) return {};
     GraphicsContext context(*surface_);
+    context.scale(scale, scale);
     context.translate(-bounds.minX(), -bounds.minY());
     Rect extents = region.extents();
+    std::vector<Rect> rects = wholePixelRects(region, bounds);
     if (extents.width() * extents.height() <= kMostExtentsPerArea * double(region.area())) {
-        repaint(root, context, region.rectangles(), extents);
+        Rect all;
+        for (const Rect& rect : rects) all = all.unionWith(rect);
+        repaint(root, context, rects, all);
     } else {
-        for (const Rect& rect : region.rectangles()) repaint(root, context, {rect}, rect);
+        for (const Rect& rect : rects) repaint(root, context, {rect}, rect);
     }
     return region;
+}
+
+std::vector<Rect> BackingStore::wholePixelRects(const Region& region, const Rect& bounds) const {
+    std::vector<Rect> rects = region.rectangles();
+    if (scale_ == std::round(scale_)) return rects;
+    for (Rect& rect : rects) {
+        Rect pixels = Rect{(rect.minX() - bounds.minX()) * scale_, (rect.minY() - bounds.minY()) * scale_,
+                           rect.width() * scale_, rect.height() * scale_}
+                          .integral();
+        rect = {pixels.minX() / scale_ + bounds.minX(), pixels.minY() / scale_ + bounds.minY(), pixels.width() / scale_,
+                pixels.height() / scale_};
+    }
+    return rects;
 }
 
 void BackingStore::repaint(View& root, GraphicsContext& context, const std::vector<Rect>& rects, const Rect& extents) {

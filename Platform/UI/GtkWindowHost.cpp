@@ -3,6 +3,7 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +39,25 @@ constexpr unsigned kBackButton = 8;
 constexpr double kWheelStep = 40;
 // How long a window shown again waits for its frame before the application hears of it.
 constexpr TimeInterval kLongestWaitForFrame = 0.1;
+// The smallest the window may be made, in GTK's units.
+constexpr int kSmallestWidth = 320, kSmallestHeight = 240;
+
+bool holds(const GdkRectangle& area, const GdkRectangle& rect) {
+    return rect.x >= area.x && rect.y >= area.y && rect.x + rect.width <= area.x + area.width &&
+           rect.y + rect.height <= area.y + area.height;
+}
+
+// The primary monitor's work area (the monitor less its panels), before the
+// window is anywhere; then the one of the monitor it is on.
+GdkRectangle workArea(GdkWindow* on) {
+    GdkDisplay* display = gdk_display_get_default();
+    GdkMonitor* monitor =
+        on ? gdk_display_get_monitor_at_window(display, on) : gdk_display_get_primary_monitor(display);
+    if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+    GdkRectangle area{0, 0, 0, 0};
+    if (monitor) gdk_monitor_get_workarea(monitor, &area);
+    return area;
+}
 
 long clipArea(cairo_t* cr) {
     cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
@@ -163,7 +183,7 @@ TextInput* GtkWindowHost::followEditing(bool keyPressed) {
         focused ? gtk_im_context_focus_in(inputMethod_) : gtk_im_context_focus_out(inputMethod_);
     }
     if (input) {
-        GdkRectangle caret = gdkRectOf(input->caretRectInWindow());
+        GdkRectangle caret = gdkRectOf(fit().windowRect(input->caretRectInWindow()));
         gtk_im_context_set_cursor_location(inputMethod_, &caret);
     }
     return input;
@@ -173,7 +193,23 @@ TextInput* GtkWindowHost::followEditing(bool keyPressed) {
 // manager says otherwise) or withdrawn, the window is put away.
 int GtkWindowHost::onWindowState(GtkWidget*, GdkEvent* event, void* host) {
     constexpr int kHidden = GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_WITHDRAWN;
-    static_cast<GtkWindowHost*>(host)->windowStateChanged(event->window_state.new_window_state & kHidden);
+    auto* self = static_cast<GtkWindowHost*>(host);
+    self->fullScreen_ = event->window_state.new_window_state & GDK_WINDOW_STATE_FULLSCREEN;
+    self->windowStateChanged(event->window_state.new_window_state & kHidden);
+    return FALSE;
+}
+
+void GtkWindowHost::onSizeAllocate(GtkWidget*, void*, void* host) { static_cast<GtkWindowHost*>(host)->followFit(); }
+
+void GtkWindowHost::onScaleFactorChanged(GtkWidget*, void*, void* host) {
+    static_cast<GtkWindowHost*>(host)->followFit();
+}
+
+// Mapped, moved or resized: where the window manager put the frame is known.
+int GtkWindowHost::onPlaced(GtkWidget*, GdkEvent* event, void* host) {
+    auto* self = static_cast<GtkWindowHost*>(host);
+    if (event->type == GDK_MAP) self->mapped_ = true;
+    self->keepFrameInWorkArea();
     return FALSE;
 }
 
@@ -254,13 +290,13 @@ std::unique_ptr<GtkWindowHost> GtkWindowHost::create(Window& window) {
 }
 
 GtkWindowHost::GtkWindowHost(Window& window)
-    : window_(window), webViewLayer_(gtk_fixed_new()), webViews_(std::make_unique<NativeWebViews>(webViewLayer_)), sessionLock_([](bool locked) { DesktopLifeCycle::shared().setSessionLocked(locked); }),
+    : window_(window), webViewLayer_(NativeWebViews::newContainer()), webViews_(std::make_unique<NativeWebViews>(webViewLayer_)), sessionLock_([](bool locked) { DesktopLifeCycle::shared().setSessionLocked(locked); }),
       reportShown_([] { DesktopLifeCycle::shared().setWindowHidden(false); }) {
-    Rect bounds = window.bounds();
     gtkWindow_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(gtkWindow_), "Hovra");
-    gtk_window_set_resizable(GTK_WINDOW(gtkWindow_), FALSE);
-    gtk_widget_set_size_request(gtkWindow_, int(bounds.width()), int(bounds.height()));
+    gtk_widget_set_size_request(gtkWindow_, kSmallestWidth, kSmallestHeight);
+    Size opening = openingSize();
+    gtk_window_set_default_size(GTK_WINDOW(gtkWindow_), int(opening.width), int(opening.height));
     gtk_widget_set_app_paintable(gtkWindow_, TRUE);
     gtk_widget_add_events(gtkWindow_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
                                           GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK | GDK_KEY_PRESS_MASK |
@@ -273,6 +309,10 @@ GtkWindowHost::GtkWindowHost(Window& window)
     g_signal_connect(gtkWindow_, "key-press-event", G_CALLBACK(onKey), this);
     g_signal_connect(gtkWindow_, "key-release-event", G_CALLBACK(onKeyRelease), this);
     g_signal_connect(gtkWindow_, "window-state-event", G_CALLBACK(onWindowState), this);
+    g_signal_connect(gtkWindow_, "size-allocate", G_CALLBACK(onSizeAllocate), this);
+    g_signal_connect(gtkWindow_, "notify::scale-factor", G_CALLBACK(onScaleFactorChanged), this);
+    g_signal_connect(gtkWindow_, "map-event", G_CALLBACK(onPlaced), this);
+    g_signal_connect(gtkWindow_, "configure-event", G_CALLBACK(onPlaced), this);
     g_signal_connect(gtkWindow_, "delete-event", G_CALLBACK(onDelete), this);
     g_signal_connect(gtkWindow_, "destroy", G_CALLBACK(onDestroy), this);
     gtk_container_add(GTK_CONTAINER(gtkWindow_), webViewLayer_);
@@ -341,15 +381,87 @@ void GtkWindowHost::present() {
     bridge_.contextChanged();
 }
 
+Size GtkWindowHost::openingSize() const {
+    GdkRectangle area = workArea(nullptr);
+    Size screen = window_.bounds().size;
+    if (area.width <= 0 || area.height <= 0) return screen;
+    return WindowFit::fittedSize(screen, {double(area.width), double(area.height)});
+}
+
+// The frame is known once the window is mapped; a window manager that
+// decorates it has reparented it by then.
+void GtkWindowHost::keepFrameInWorkArea() {
+    GdkWindow* gdkWindow = gtk_widget_get_window(gtkWindow_);
+    if (frameFittings_ == 0 || !gdkWindow) return;
+    GdkRectangle frame, area = workArea(gdkWindow);
+    bool chosen = gdk_window_get_state(gdkWindow) & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN);
+    if (chosen || area.width <= 0 || area.height <= 0) {
+        frameFittings_ = 0;
+        return;
+    }
+    gdk_window_get_frame_extents(gdkWindow, &frame);
+    int width = gdk_window_get_width(gdkWindow), height = gdk_window_get_height(gdkWindow);
+    int decorationWidth = frame.width - width, decorationHeight = frame.height - height;
+    // Within the room, and of the screen's proportions again (within a
+    // unit) where the window manager cut one side to its room.
+    Size room{double(std::min(width, area.width - decorationWidth)),
+              double(std::min(height, area.height - decorationHeight))};
+    Size fitted = WindowFit::fittedSize(window_.bounds().size, room);
+    int fittedWidth = std::max(kSmallestWidth, int(fitted.width));
+    int fittedHeight = std::max(kSmallestHeight, int(fitted.height));
+    bool resize = width - fittedWidth > 1 || height - fittedHeight > 1;
+    if (holds(area, frame) && !resize) {
+        // What the window manager did before the window showed may still change.
+        if (mapped_) frameFittings_ = 0;
+        return;
+    }
+    --frameFittings_;
+    if (resize) gtk_window_resize(GTK_WINDOW(gtkWindow_), fittedWidth, fittedHeight);
+    // GTK moves the frame's corner (the north-west gravity) to the point.
+    int x = std::clamp(frame.x, area.x, std::max(area.x, area.x + area.width - fittedWidth - decorationWidth));
+    int y = std::clamp(frame.y, area.y, std::max(area.y, area.y + area.height - fittedHeight - decorationHeight));
+    if (x != frame.x || y != frame.y) gtk_window_move(GTK_WINDOW(gtkWindow_), x, y);
+}
+
+void GtkWindowHost::toggleFullScreen() {
+    fullScreen_ ? gtk_window_unfullscreen(GTK_WINDOW(gtkWindow_)) : gtk_window_fullscreen(GTK_WINDOW(gtkWindow_));
+}
+
+// GTK's window is laid out at its size before it is first drawn; until then
+// the Window shows at its own size.
+WindowFit GtkWindowHost::fit() const {
+    if (!gtkWindow_ || !gtk_widget_get_realized(gtkWindow_)) return {};
+    Size size{double(gtk_widget_get_allocated_width(gtkWindow_)), double(gtk_widget_get_allocated_height(gtkWindow_))};
+    return WindowFit(window_.bounds().size, size, gtk_widget_get_scale_factor(gtkWindow_));
+}
+
+Point GtkWindowHost::tabletPoint(double x, double y) const { return fit().pointAt({x, y}); }
+
+// A new size or scale draws the whole Window again at its new pixels (in
+// the next frame, which shows it all) and moves the pages with it.
+void GtkWindowHost::followFit() {
+    WindowFit now = fit();
+    window_.setPixelScale(now.pixelScale());
+    if (now != shownFit_) window_.setNeedsDisplay();
+    webViews_->place(now);
+}
+
 // In the frame clock's update phase: GTK paints what is queued in the
 // same frame.
 void GtkWindowHost::showChanges() {
+    WindowFit now = fit();
+    window_.setPixelScale(now.pixelScale());
     Region damaged = window_.display();
-    if (!damaged.isEmpty()) {
+    if (now != shownFit_) {
+        // The bars moved too.
+        shownFit_ = now;
         ++repaints_;
-        gtk_widget_queue_draw_region(gtkWindow_, damaged.handle());
+        gtk_widget_queue_draw(gtkWindow_);
+    } else if (!damaged.isEmpty()) {
+        ++repaints_;
+        gtk_widget_queue_draw_region(gtkWindow_, now.windowRegion(damaged).handle());
     }
-    webViews_->place();
+    webViews_->place(now);
     followEditing();
 }
 
@@ -369,16 +481,24 @@ void GtkWindowHost::requestFrame() {
 }
 
 // GTK clips the drawing to what was queued and what the desktop uncovered.
+// The backing store's pixels are the window's, copied one for one.
 void GtkWindowHost::draw(cairo_t* cr) {
-    // Later changes come with their own request; only the first frame is
-    // painted here.
-    if (!window_.backingStore().hasSurface()) window_.display();
-    const CairoSurface& surface = window_.backingStore().surface();
+    // Later changes come with their own request; only the first frame, and
+    // one at a size or scale not yet drawn, is painted here.
+    WindowFit now = fit();
+    const BackingStore& store = window_.backingStore();
+    if (!store.hasSurface() || store.scale() != now.pixelScale()) {
+        window_.setPixelScale(now.pixelScale());
+        window_.display();
+    }
+    cairo_save(cr);
+    cairo_scale(cr, 1 / now.deviceScale(), 1 / now.deviceScale());
     lastDrawnArea_ = clipArea(cr);
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_paint(cr);
-    cairo_set_source_surface(cr, surface.handle(), 0, 0);
+    cairo_set_source_surface(cr, store.surface().handle(), now.pixelX(), now.pixelY());
     cairo_paint(cr);
+    cairo_restore(cr);
     bool first = !std::exchange(drawn_, true);
     if (reportShown_.isPending()) reportShown_.schedule(0);
     if (auto call = std::exchange(firstDrawn_, nullptr)) call();
@@ -392,10 +512,10 @@ void GtkWindowHost::pointer(const GdkEvent* event) {
         case GDK_BUTTON_RELEASE:
             if (event->button.button != kFirstButton || !pressed_) return;
             pressed_ = false;
-            window_.touchUp(kMouseTouch, {event->button.x, event->button.y});
+            window_.touchUp(kMouseTouch, tabletPoint(event->button.x, event->button.y));
             break;
         case GDK_MOTION_NOTIFY:
-            at = {event->motion.x, event->motion.y};
+            at = tabletPoint(event->motion.x, event->motion.y);
             if (!pressed_) return window_.pointerMoved(at);
             window_.touchMove(kMouseTouch, at);
             break;
@@ -413,7 +533,7 @@ void GtkWindowHost::press(const GdkEventButton& button) {
     gtk_window_set_focus(GTK_WINDOW(gtkWindow_), nullptr);
     // As GTK's entry does: a click ends what the input method composed.
     if (inputMethodServes_) gtk_im_context_reset(inputMethod_);
-    Point at{button.x, button.y};
+    Point at = tabletPoint(button.x, button.y);
     if (button.button == kSecondaryButton) return window_.secondaryClick(at);
     pressed_ = true;
     window_.touchDown(kMouseTouch, at);
@@ -430,7 +550,7 @@ void GtkWindowHost::scroll(const GdkEvent* event) {
             dx = event->scroll.delta_x * kWheelStep;
             dy = event->scroll.delta_y * kWheelStep;
     }
-    window_.scrollWheel({event->scroll.x, event->scroll.y}, dx, dy);
+    window_.scrollWheel(tabletPoint(event->scroll.x, event->scroll.y), dx, dy);
 }
 
 // GDK names the X vendor keys (the media keys among them) without the
@@ -458,7 +578,9 @@ void GtkWindowHost::key(const GdkEvent* event) {
     if (editKey(pressed)) return;
     guint keyval = event->key.keyval;
     if (std::string name = desktopKeyName(keyval); !name.empty() && MediaKeys::press(name)) return;
-    if (keyval == GDK_KEY_BackSpace) {
+    if (keyval == GDK_KEY_F11) {
+        toggleFullScreen();
+    } else if (keyval == GDK_KEY_BackSpace) {
         window_.typeBackspace();
     } else if (keyval == GDK_KEY_Home) {
         window_.scrollToTop(window_.pointerLocation());
@@ -478,10 +600,12 @@ std::vector<unsigned char> GtkWindowHost::screenshot(int& width, int& height) co
     GdkWindow* gdkWindow = gtkWindow_ ? gtk_widget_get_window(gtkWindow_) : nullptr;
     width = height = 0;
     if (!gdkWindow) return rgb;
-    width = gdk_window_get_width(gdkWindow);
-    height = gdk_window_get_height(gdkWindow);
-    GdkPixbuf* pixbuf = gdk_pixbuf_get_from_window(gdkWindow, 0, 0, width, height);
+    // At a scale above 1 GDK gives the window's pixels, more than its units.
+    GdkPixbuf* pixbuf =
+        gdk_pixbuf_get_from_window(gdkWindow, 0, 0, gdk_window_get_width(gdkWindow), gdk_window_get_height(gdkWindow));
     if (!pixbuf) return rgb;
+    width = gdk_pixbuf_get_width(pixbuf);
+    height = gdk_pixbuf_get_height(pixbuf);
     int stride = gdk_pixbuf_get_rowstride(pixbuf), channels = gdk_pixbuf_get_n_channels(pixbuf);
     const guchar* pixels = gdk_pixbuf_read_pixels(pixbuf);
     for (int y = 0; y < height; ++y) {

@@ -12,6 +12,7 @@
 #include "Platform/Foundation/TimerEvent.h"
 #include "ScreenSaverInhibitor.h"
 #include "SessionLockWatch.h"
+#include "WindowFit.h"
 
 typedef struct _GtkWidget GtkWidget;
 typedef struct _cairo cairo_t;
@@ -27,13 +28,20 @@ namespace hv {
 class TextInput;
 class Window;
 
-// Shows a Window of ours in a GTK 3 window of the same size on a desktop: at
-// the frames of GTK's frame clock, which paces the FrameSource while the window
-// shows, it repaints the window's backing store where the tree changed and has
-// GTK show only that region again in the same frame, turns pointer presses and
+// Shows a Window of ours in a GTK 3 window on a desktop. The GTK window opens
+// at the Window's size, or smaller where the monitor's work area is smaller,
+// its frame (the window manager's decorations) kept inside the work area; it
+// can be resized, maximised and made full screen (F11, and back). The Window
+// is drawn to fit it, its proportions kept and black bars beside it
+// (WindowFit), at the GTK window's pixels: its size times GTK's scale
+// factor, followed as either changes. At the frames of GTK's frame clock,
+// which paces the FrameSource while the window shows, it repaints the
+// window's backing store where the tree changed and has GTK show only those
+// pixels again in the same frame, turns pointer presses and
 // drags into touches (so a drag scrolls and a flick glides, as a finger's
 // would) and a right click into the window's secondary click (what a long
-// press opens, at once), the wheel into scrolling the scroll view under the pointer and keys
+// press opens, at once), each at the Window's point under the pointer, the
+// wheel into scrolling the scroll view under the pointer and keys
 // into typing for the first responder (Home scrolls to the top, as a tap on the
 // status bar does; Escape cancels the editing; the media keys act as
 // MediaKeys tells). While a field edits, its keys go first to the window's
@@ -80,8 +88,11 @@ public:
     // Brings the window forward (shown again when it was put away), as a
     // second start of the program asks.
     void present();
-    // A screenshot of what the GTK window shows: RGB bytes, row by row.
+    // A screenshot of what the GTK window shows, at its pixels: RGB bytes,
+    // row by row.
     std::vector<unsigned char> screenshot(int& width, int& height) const;
+    // How the Window shows in the GTK window now.
+    WindowFit fit() const;
 
 private:
     explicit GtkWindowHost(Window& window);
@@ -98,6 +109,9 @@ private:
     static int onRetrieveSurrounding(GtkIMContext*, void* host);
     static int onDeleteSurrounding(GtkIMContext*, int offset, int count, void* host);
     static int onWindowState(GtkWidget*, GdkEvent* event, void* host);
+    static void onSizeAllocate(GtkWidget*, void* allocation, void* host);
+    static void onScaleFactorChanged(GtkWidget*, void* property, void* host);
+    static int onPlaced(GtkWidget*, GdkEvent*, void* host);
     // GtkSettings' caret blink, read at the start and whenever it changes.
     static void followCaretBlink();
     static void onCaretBlinkChanged(void* settings, void* property, void* host);
@@ -110,6 +124,19 @@ private:
     // Repaints what changed and has GTK show that region.
     void showChanges();
     void draw(cairo_t* cr);
+    // The Window drawn at the pixels of the GTK window's size and scale, its
+    // pages placed there.
+    void followFit();
+    // The size the window opens at: the Window's, or as much as the work
+    // area holds.
+    Size openingSize() const;
+    // Until the window manager has shown the window with its frame inside
+    // the monitor's work area, a frame beyond it is brought inside: smaller
+    // (of the screen's proportions) and moved.
+    void keepFrameInWorkArea();
+    void toggleFullScreen();
+    // The Window's point under a position in the GTK window (an event's x, y).
+    Point tabletPoint(double x, double y) const;
     void pointer(const GdkEvent* event);
     void press(const GdkEventButton& button);
     void scroll(const GdkEvent* event);
@@ -152,6 +179,13 @@ private:
     Registration urlOpener_;
     bool pressed_ = false;
     bool drawn_ = false;
+    bool fullScreen_ = false;
+    // How many more times the frame may be brought into the work area; 0
+    // once it fits there after the window showed.
+    int frameFittings_ = 3;
+    bool mapped_ = false;
+    // The fit last shown: another one shows the whole GTK window again.
+    WindowFit shownFit_;
     long lastDrawnArea_ = 0;
     long repaints_ = 0;
     long frames_ = 0;

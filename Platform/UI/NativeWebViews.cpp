@@ -1,5 +1,7 @@
 #include "NativeWebViews.h"
 
+#include <gtk/gtk.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +12,7 @@
 #include "UnloadedWebEngine.h"
 #include "WebKitWebEngine.h"
 #include "WebView.h"
+#include "WindowFit.h"
 
 namespace hv {
 
@@ -52,11 +55,34 @@ WebKitModule* NativeWebViews::module() {
     return module_.get();
 }
 
-void NativeWebViews::place() {
+void NativeWebViews::place(const WindowFit& fit) {
     for (WebKitWebEngine* engine : engines_) {
         WebView& view = engine->view();
-        engine->place(view.pageRectInWindow(), view.nativeMayShow());
+        engine->place(fit.windowRect(view.pageRectInWindow()), fit.factor(), view.nativeMayShow());
     }
+}
+
+namespace {
+
+// GtkFixed asks for the room its children reach: a page placed for a large
+// window would keep the window from shrinking.
+void asksNoRoom(GtkWidget*, int* minimum, int* natural) { *minimum = *natural = 0; }
+
+void pageLayerClassInit(void* type, void*) {
+    GTK_WIDGET_CLASS(type)->get_preferred_width = asksNoRoom;
+    GTK_WIDGET_CLASS(type)->get_preferred_height = asksNoRoom;
+}
+
+}  // namespace
+
+GtkWidget* NativeWebViews::newContainer() {
+    static GType pageLayer = [] {
+        GTypeQuery fixed;
+        g_type_query(GTK_TYPE_FIXED, &fixed);
+        return g_type_register_static_simple(GTK_TYPE_FIXED, "HovraPageLayer", guint(fixed.class_size),
+                                             pageLayerClassInit, guint(fixed.instance_size), nullptr, GTypeFlags(0));
+    }();
+    return GTK_WIDGET(g_object_new(pageLayer, nullptr));
 }
 
 }  // namespace hv

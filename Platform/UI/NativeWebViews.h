@@ -14,6 +14,7 @@ class WebEngine;
 class WebKitModule;
 class WebKitWebEngine;
 class WebView;
+class WindowFit;
 
 // The web views a shown window draws with WebKit: while this exists, web
 // views made get a native engine in the window's container, and place()
@@ -31,11 +32,15 @@ class NativeWebViews {
 public:
     // container: a GtkFixed over the window's drawing (not owned).
     explicit NativeWebViews(GtkWidget* container);
+    // A GtkFixed for the pages that asks the window for no room: the pages
+    // follow the window's size, never hold it.
+    static GtkWidget* newContainer();
     ~NativeWebViews();
     NativeWebViews(const NativeWebViews&) = delete;
     NativeWebViews& operator=(const NativeWebViews&) = delete;
 
-    void place();
+    // Each page where its web view shows in the desktop's window.
+    void place(const WindowFit& fit);
 
     // Where the proxy that refuses everything points.
     static constexpr const char* kRefusingProxy = "http://127.0.0.1:9";

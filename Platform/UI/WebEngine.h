@@ -38,9 +38,10 @@ public:
     virtual bool selectText(const std::string& text) = 0;
     virtual void openFromScript(const std::string& address) = 0;
 
-    // Native engines only: where the page shows in the window, or hidden.
+    // Native engines only: where the page shows in the desktop's window (in
+    // its units) at the zoom that keeps its layout in points, or hidden.
     virtual bool isNative() const { return false; }
-    virtual void place(const Rect& /*windowRect*/, bool /*shown*/) {}
+    virtual void place(const Rect& /*windowRect*/, double /*zoom*/, bool /*shown*/) {}
 };
 
 }  // namespace hv

@@ -32,8 +32,9 @@ public:
     virtual void evaluate(const std::string& script, std::function<void(const std::string&)> result) = 0;
     virtual void addDocumentStartScript(const std::string& script) = 0;
 
-    // The native view in the window's container, at window coordinates.
-    virtual void place(int x, int y, int width, int height) = 0;
+    // The native view in the window's container, at window coordinates, its
+    // page zoomed by the factor.
+    virtual void place(int x, int y, int width, int height, double zoom) = 0;
     virtual void show() = 0;
     virtual void hide() = 0;
     // The visible part's picture, answered by snapshotTaken.

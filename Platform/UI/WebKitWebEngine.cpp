@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -39,10 +40,14 @@ std::string webKitQuoted(const std::string& text) {
     return out + "\"";
 }
 
+// Pixel for pixel, whatever scale the display gave the shot.
 std::shared_ptr<CairoSurface> webKitSnapshotCopy(cairo_surface_t* shot) {
     int width = cairo_image_surface_get_width(shot), height = cairo_image_surface_get_height(shot);
     auto copy = std::make_shared<CairoSurface>(width, height);
     cairo_t* cr = cairo_create(copy->handle());
+    double scaleX = 1, scaleY = 1;
+    cairo_surface_get_device_scale(shot, &scaleX, &scaleY);
+    cairo_scale(cr, scaleX, scaleY);
     cairo_set_source_surface(cr, shot, 0, 0);
     cairo_paint(cr);
     cairo_destroy(cr);
@@ -112,7 +117,7 @@ bool WebKitWebEngine::selectText(const std::string& text) {
 
 void WebKitWebEngine::openFromScript(const std::string& address) { runScript("window.open(" + webKitQuoted(address) + ");"); }
 
-void WebKitWebEngine::place(const Rect& windowRect, bool shown) {
+void WebKitWebEngine::place(const Rect& windowRect, double zoom, bool shown) {
     if (!inContainer_) return;
     if (!shown) {
         // The toolkit draws the page's last picture while the native view is away.
@@ -122,11 +127,16 @@ void WebKitWebEngine::place(const Rect& windowRect, bool shown) {
         }
         return;
     }
-    if (!shown_ || windowRect != placed_)
-        page_->place(int(windowRect.minX()), int(windowRect.minY()), int(windowRect.width()), int(windowRect.height()));
+    if (!shown_ || windowRect != placed_ || zoom != zoom_) {
+        // Edges to the nearest unit: the page neither leaves a seam nor covers its neighbours.
+        auto x = std::lround(windowRect.minX()), y = std::lround(windowRect.minY());
+        long width = std::lround(windowRect.maxX()) - x, height = std::lround(windowRect.maxY()) - y;
+        page_->place(int(x), int(y), int(width), int(height), zoom);
+    }
     if (!shown_) page_->show();
     shown_ = true;
     placed_ = windowRect;
+    zoom_ = zoom;
 }
 
 void WebKitWebEngine::snapshotTaken(cairo_surface_t* snapshot) {

@@ -49,9 +49,9 @@ public:
     void openFromScript(const std::string& address) override;
 
     bool isNative() const override { return true; }
-    // Shows the native view at the rectangle, or hides it; before it hides
-    // the web view gets a snapshot of the page to draw in its place.
-    void place(const Rect& windowRect, bool shown) override;
+    // Shows the native view at the rectangle and zoom, or hides it; before
+    // it hides the web view gets a snapshot of the page to draw in its place.
+    void place(const Rect& windowRect, double zoom, bool shown) override;
     WebView& view() const { return view_; }
     // The window's container goes: the native view leaves it and shows no more.
     void leaveContainer();
@@ -90,6 +90,7 @@ private:
     bool shown_ = false;
     bool snapshotPending_ = false;
     Rect placed_;
+    double zoom_ = 1;
     // Answers that come after the engine is gone find this empty.
     std::shared_ptr<WebKitWebEngine*> self_;
     TimerEvent pullEnd_;

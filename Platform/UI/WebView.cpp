@@ -172,9 +172,12 @@ void WebView::drawRect(GraphicsContext& context, const Rect&) {
     Rect page = pageRectInView();
     context.setFillColor(Color::white(1.0));
     context.fillRect(page);
-    if (!snapshot_) return;
-    Size drawn{double(snapshot_->width()), double(snapshot_->height())};
-    context.drawImage(DrawableImage(snapshot_, 1.0), {page.origin, drawn});
+    if (!snapshot_ || snapshot_->width() <= 0 || page.width() <= 0) return;
+    // The snapshot holds the page at the window's pixels, as many a point as
+    // the window shows.
+    double pixelsPerPoint = snapshot_->width() / page.width();
+    Size drawn{page.width(), snapshot_->height() / pixelsPerPoint};
+    context.drawImage(DrawableImage(snapshot_, pixelsPerPoint), {page.origin, drawn});
 }
 
 void WebView::layoutSubviews() { scrollView_->setContentSize(bounds().size); }

@@ -83,9 +83,15 @@ void Window::showFrame() {
     if (Animator::shared().isAnimatingIn(*this) || !dirtyRegion().isEmpty()) nextFrame_.schedule();
 }
 
+void Window::setPixelScale(double scale) {
+    if (scale == pixelScale_) return;
+    pixelScale_ = scale;
+    setNeedsDisplay();
+}
+
 Region Window::display() {
     displaying_ = true;
-    Region shown = backingStore_.update(*this);
+    Region shown = backingStore_.update(*this, pixelScale_);
     displaying_ = false;
     return shown;
 }

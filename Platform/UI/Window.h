@@ -108,6 +108,11 @@ public:
     // What the repainting itself marks asks for no frame.
     Region display();
     const BackingStore& backingStore() const { return backingStore_; }
+    // The pixels per point of the display the window shows on (its size
+    // there and the display's scale): the backing store is drawn at it, all
+    // of it again when it changes. 1 until a host says otherwise.
+    double pixelScale() const { return pixelScale_; }
+    void setPixelScale(double scale);
     // Told at the next frame of the FrameSource after the tree changed, and
     // at every frame while animations run: the host shows the window
     // (calls display()). Nothing is asked of a window without one.
@@ -145,6 +150,7 @@ private:
     EdgeInsets barInsets_;
     Point pointer_{-1, -1};
     std::weak_ptr<ViewController> root_;
+    double pixelScale_ = 1;
     bool displaying_ = false;
     FrameEvent nextFrame_;
     // Following the screen's rotations.

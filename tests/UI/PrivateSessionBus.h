@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <sys/types.h>
 
@@ -8,7 +9,7 @@ namespace hv {
 // A session bus of the test's own (Debian's dbus-daemon), started for the
 // test and stopped when done; the variable (DBUS_SESSION_BUS_ADDRESS, or
 // DBUS_SYSTEM_BUS_ADDRESS where it stands for the system bus) names it
-// meanwhile. A configuration file, where given, replaces the session bus's
+// meanwhile, and is as it was again once it has gone. A configuration file, where given, replaces the session bus's
 // own.
 class PrivateSessionBus {
 public:
@@ -22,6 +23,9 @@ public:
 private:
     pid_t pid_ = -1;
     std::string address_;
+    const char* variable_;
+    // The variable's value before; none where it was unset.
+    std::optional<std::string> before_;
 };
 
 }  // namespace hv

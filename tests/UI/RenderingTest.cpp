@@ -286,6 +286,32 @@ TEST_F(RenderingTest, AViewMovingThroughAListIsDrawnWhereItIsShown) {
     EXPECT_TRUE(window->backingStore().surface().samePixels(*ViewRenderer::renderToImage(*window)));
 }
 
+// Drawn at the pixels of a desktop window, also at a scale between whole
+// numbers, a change repaints the pixels its points touch whole: the store
+// then holds what a fresh drawing at that scale holds, no seam where the
+// repainted part meets the rest; a new scale draws everything at it.
+TEST_F(RenderingTest, AtAnyScaleRepaintsLeaveThePixelsOfAFreshDrawing) {
+    window->setBackgroundColor(Color::whiteColor());
+    auto label = std::make_shared<Label>(Rect{101, 201, 160, 31});
+    label->setText("Podcasts");
+    window->addSubview(label);
+    auto moving = coloured({303, 97, 51, 33}, Color::rgb(0, 0, 1));
+    window->addSubview(moving);
+    for (double scale : {1.5, 2.0, 0.9375, 1.25}) {
+        SCOPED_TRACE(scale);
+        window->setPixelScale(scale);
+        window->display();
+        const CairoSurface& store = window->backingStore().surface();
+        EXPECT_EQ(store.width(), int(std::ceil(1024 * scale)));
+        EXPECT_TRUE(store.samePixels(*ViewRenderer::renderToImage(*window, scale)));
+        label->setText(label->text() == "Podcasts" ? "Playlists" : "Podcasts");
+        moving->setFrame(moving->frame().offsetBy(7, 3));
+        Region repainted = window->display();
+        EXPECT_LT(repainted.area(), 2 * 200 * 40) << "the changes alone";
+        EXPECT_TRUE(window->backingStore().surface().samePixels(*ViewRenderer::renderToImage(*window, scale)));
+    }
+}
+
 TEST_F(RenderingTest, MovingAViewRepaintsWhatItsShadowAndOverhangingSubviewsCovered) {
     window->setBackgroundColor(Color::whiteColor());
     auto moving = coloured({100, 100, 50, 50}, Color::rgb(0, 0, 1));

@@ -242,5 +242,23 @@ TEST_F(WebKitWindowTest, TheWheelAtThePagesTopIsOneDragOfTheScrollView) {
     EXPECT_LT(notices->lowest, 0);
 }
 
+// The window made smaller: the page keeps its place in the screen drawn
+// smaller, and its zoom follows, so it shows as before, only smaller. The
+// page asks the window for no room: a window manager may make it as small
+// as without a page.
+TEST_F(WebKitWindowTest, InASmallerWindowThePageKeepsItsPlaceAndShowsAsBeforeOnlySmaller) {
+    loadTestPage();
+    ASSERT_TRUE(showsAt(400, 400, kPageGreen));
+    EXPECT_EQ(desktop.x().minimumSize(desktop.host().xWindowId()), (std::array<int, 2>{320, 240}));
+    desktop.x().resizeWindow(desktop.host().xWindowId(), 512, 384);
+    ASSERT_TRUE(runUntil([&] { return desktop.host().fit().factor() == 0.5; }));
+    // The page at (50, 50, 300, 200), its link the first 100 x 50 of it.
+    EXPECT_TRUE(showsAt(75, 60, kLinkWhite)) << std::hex << desktop.pixelAt(75, 60);
+    EXPECT_TRUE(showsAt(200, 200, kPageGreen)) << std::hex << desktop.pixelAt(200, 200);
+    EXPECT_TRUE(showsAt(175, 60, kPageGreen)) << "beyond the link, zoomed with the screen";
+    EXPECT_TRUE(showsAt(20, 20, 0x3333cc)) << "the window's own drawing";
+    EXPECT_TRUE(showsAt(370, 200, 0x3333cc)) << "right of the page";
+}
+
 }  // namespace
 }  // namespace hv

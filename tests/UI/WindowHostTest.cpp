@@ -35,8 +35,29 @@
 #include "XvfbDisplay.h"
 #include "tests/support/Patience.h"
 
+// Last: X11's macros would clash with our names.
+#include <gdk/gdkx.h>
+
 namespace hv {
 namespace {
+
+// How many pixels of the render differ from what the screenshot shows at
+// the offset by more than one step of a channel.
+int differentPixels(const std::vector<unsigned char>& shown, int shownWidth, const CairoSurface& render, int offsetX = 0,
+                    int offsetY = 0) {
+    int different = 0;
+    auto byte = [](double v) { return int(std::lround(v * 255)); };
+    for (int y = 0; y < render.height(); ++y) {
+        for (int x = 0; x < render.width(); ++x) {
+            Color c = render.pixel(x, y);
+            const unsigned char* p = &shown[(size_t(y + offsetY) * shownWidth + x + offsetX) * 3];
+            bool near = std::abs(p[0] - byte(c.red)) <= 1 && std::abs(p[1] - byte(c.green)) <= 1 &&
+                        std::abs(p[2] - byte(c.blue)) <= 1;
+            if (!near) ++different;
+        }
+    }
+    return different;
+}
 
 // The window on a real X server: Xvfb, started by the test. These waits are
 // for another process (the X server), on the system clock.
@@ -108,18 +129,7 @@ TEST_F(WindowHostTest, AClickThroughTheXServerFiresTheButtonOnceAndTheScreenShow
     auto render = ViewRenderer::renderToImage(*window);
     ASSERT_EQ(width, render->width());
     ASSERT_EQ(height, render->height());
-    int different = 0;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            Color c = render->pixel(x, y);
-            const unsigned char* p = &shown[(size_t(y) * width + x) * 3];
-            auto byte = [](double v) { return int(std::lround(v * 255)); };
-            if (std::abs(p[0] - byte(c.red)) > 1 || std::abs(p[1] - byte(c.green)) > 1 || std::abs(p[2] - byte(c.blue)) > 1) {
-                ++different;
-            }
-        }
-    }
-    EXPECT_EQ(different, 0);
+    EXPECT_EQ(differentPixels(shown, width, *render), 0);
 }
 
 // A right click through the X server begins a long press on the button at
@@ -457,6 +467,107 @@ TEST_F(WindowHostTest, WhileTheWindowShowsAMailLinkGoesToTheDesktopsMailProgram)
     EXPECT_EQ(given, "mailto:help@example.org?subject=Hi");
     host.reset();
     std::filesystem::remove_all(root);
+}
+
+// GDK's scale for every window of the test's display while it lives, as
+// GDK_SCALE sets it for a program.
+class WindowScale {
+public:
+    explicit WindowScale(int scale) { gdk_x11_display_set_window_scale(gdk_display_get_default(), scale); }
+    ~WindowScale() { gdk_x11_display_set_window_scale(gdk_display_get_default(), 1); }
+    WindowScale(const WindowScale&) = delete;
+    WindowScale& operator=(const WindowScale&) = delete;
+};
+
+// A person drags the window's edge: the screen is drawn as large as the
+// window holds it, between black bars, and a click taps what is drawn
+// under it. Only the changed pixels are shown again.
+TEST_F(WindowHostTest, AResizedWindowShowsTheScreenFittedBetweenBarsAndAClickTapsWhatItShows) {
+    host = GtkWindowHost::create(*window);
+    ASSERT_TRUE(host);
+    ASSERT_TRUE(settle());
+    XConnection x(xvfb.name());
+    ASSERT_TRUE(x.isOpen());
+    x.resizeWindow(host->xWindowId(), 800, 700);
+    // 800 x 600 of the screen, 50 units of bar above and below.
+    constexpr double kFactor = 800.0 / 1024;
+    ASSERT_TRUE(runUntil([&] { return host->fit().factor() == kFactor && window->pixelScale() == kFactor; }));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(host->fit().pixelY(), 50);
+
+    // Inside the button near its top-left corner, then right of it: each
+    // where a window drawn at the screen's own size would show the other.
+    x.clickAt(host->xWindowId(), int(310 * kFactor), int(50 + 210 * kFactor));
+    ASSERT_TRUE(runUntil([&] { return taps > 0; }));
+    x.clickAt(host->xWindowId(), int(510 * kFactor), int(50 + 240 * kFactor));
+    x.sync();
+    RunLoop::main().drain();
+    EXPECT_EQ(taps, 1) << "right of the button";
+
+    ASSERT_TRUE(runUntil([&] { return x.pixelAt(host->xWindowId(), 400, 20) == 0; })) << "the bar above";
+    EXPECT_EQ(x.pixelAt(host->xWindowId(), 400, 680), 0) << "the bar below";
+    ASSERT_TRUE(settle());
+    int width = 0, height = 0;
+    std::vector<unsigned char> shown = host->screenshot(width, height);
+    ASSERT_EQ(width, 800);
+    ASSERT_EQ(height, 700);
+    EXPECT_EQ(differentPixels(shown, width, *ViewRenderer::renderToImage(*window, kFactor), 0, 50), 0);
+
+    button->setTitle("Pause", StateNormal);
+    ASSERT_TRUE(runUntil([&] { return host->lastDrawnArea() > 0 && host->lastDrawnArea() <= 158 * 64; }))
+        << host->lastDrawnArea();
+}
+
+// At GDK's scale of 2 the screen is drawn at the window's pixels: text as
+// sharp as text drawn at twice the size, not a picture stretched; both when
+// the scale changes while the window shows (a 320 x 240 screen, twice its
+// points) and when the window opens at it, fitted to the screen's 640 x 512
+// units (the tablet's screen at 0.625 of a unit a point, 1.25 pixels).
+TEST_F(WindowHostTest, AtAScaleOfTwoTheWindowShowsTheScreenDrawnAtItsPixels) {
+    auto small = std::make_shared<Window>(Rect{0, 0, 320, 240});
+    small->setBackgroundColor(Color::whiteColor());
+    auto label = std::make_shared<Label>(Rect{20, 20, 200, 30});
+    label->setText("Podcasts");
+    small->addSubview(label);
+    auto smallHost = GtkWindowHost::create(*small);
+    ASSERT_TRUE(smallHost);
+    auto settled = [&](GtkWindowHost& shown, Window& drawn, double scale) {
+        return runUntil([&] {
+            return shown.hasDrawn() && shown.fit().pixelScale() == scale && drawn.backingStore().hasSurface() &&
+                   drawn.backingStore().scale() == scale && drawn.dirtyRegion().isEmpty();
+        });
+    };
+    auto showsRenderAt = [&](GtkWindowHost& shown, Window& drawn, double scale) {
+        int width = 0, height = 0;
+        std::vector<unsigned char> pixels;
+        // The X server shows the new pixels after GTK's next frame.
+        runUntil([&] {
+            pixels = shown.screenshot(width, height);
+            return width == int(std::ceil(drawn.bounds().width() * scale));
+        });
+        auto render = ViewRenderer::renderToImage(drawn, scale);
+        EXPECT_EQ(width, render->width());
+        EXPECT_EQ(height, render->height());
+        if (width != render->width() || height != render->height()) return;
+        EXPECT_TRUE(runUntil([&] {
+            pixels = shown.screenshot(width, height);
+            return differentPixels(pixels, width, *render) == 0;
+        })) << differentPixels(pixels, width, *render) << " pixels differ";
+    };
+    ASSERT_TRUE(settled(*smallHost, *small, 1));
+    {
+        WindowScale doubled(2);
+        ASSERT_TRUE(settled(*smallHost, *small, 2));
+        showsRenderAt(*smallHost, *small, 2);
+        smallHost.reset();
+
+        host = GtkWindowHost::create(*window);
+        ASSERT_TRUE(host);
+        EXPECT_TRUE(settled(*host, *window, 1.25));
+        EXPECT_EQ(host->fit().deviceScale(), 2);
+        showsRenderAt(*host, *window, 1.25);
+        host.reset();
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "XConnection.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
@@ -148,6 +149,96 @@ void XConnection::closeWindow(unsigned long window) {
 void XConnection::exposeWindow(unsigned long window) {
     XErrorTrap trap(display_);
     XClearArea(display_, window, 0, 0, 0, 0, True);
+}
+
+void XConnection::resizeWindow(unsigned long window, int width, int height) {
+    XErrorTrap trap(display_);
+    XResizeWindow(display_, window, unsigned(width), unsigned(height));
+}
+
+std::array<int, 4> XConnection::windowPlace(unsigned long window) {
+    XErrorTrap trap(display_);
+    XWindowAttributes attributes{};
+    int x = 0, y = 0;
+    ::Window child = 0;
+    if (!XGetWindowAttributes(display_, window, &attributes) ||
+        !XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &x, &y, &child))
+        return {};
+    return {x, y, attributes.width, attributes.height};
+}
+
+std::array<int, 4> XConnection::framePlace(unsigned long window) {
+    XErrorTrap trap(display_);
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    ::Window top = window;
+    while (XQueryTree(display_, top, &root, &parent, &children, &count) && parent != root) {
+        if (children) XFree(children);
+        children = nullptr;
+        top = parent;
+    }
+    if (children) XFree(children);
+    return windowPlace(top);
+}
+
+std::array<int, 2> XConnection::minimumSize(unsigned long window) {
+    XErrorTrap trap(display_);
+    XSizeHints hints{};
+    long given = 0;
+    if (!XGetWMNormalHints(display_, window, &hints, &given) || !(hints.flags & PMinSize)) return {};
+    return {hints.min_width, hints.min_height};
+}
+
+std::array<int, 2> XConnection::screenSize() {
+    return {DisplayWidth(display_, DefaultScreen(display_)), DisplayHeight(display_, DefaultScreen(display_))};
+}
+
+namespace {
+
+// The CARDINAL values of the root window's property; empty where it has none.
+std::vector<long> rootCardinals(Display* display, const char* name) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<long> values;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, name, False), 0, 64, False,
+                           AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
+        data && format == 32)
+        values.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
+    if (data) XFree(data);
+    return values;
+}
+
+}  // namespace
+
+bool XConnection::windowManagerRuns() {
+    XErrorTrap trap(display_);
+    return !rootCardinals(display_, "_NET_SUPPORTING_WM_CHECK").empty();
+}
+
+std::array<int, 4> XConnection::workArea() {
+    XErrorTrap trap(display_);
+    std::vector<long> area = rootCardinals(display_, "_NET_WORKAREA");
+    if (area.size() < 4) return {};
+    return {int(area[0]), int(area[1]), int(area[2]), int(area[3])};
+}
+
+void XConnection::addPanel(int height) {
+    XErrorTrap trap(display_);
+    std::array<int, 2> screen = screenSize();
+    ::Window panel = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, screen[1] - height,
+                                         unsigned(screen[0]), unsigned(height), 0, 0, 0x404040);
+    Atom dock = XInternAtom(display_, "_NET_WM_WINDOW_TYPE_DOCK", False);
+    XChangeProperty(display_, panel, XInternAtom(display_, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char*>(&dock), 1);
+    // left, right, top, bottom, then each one's extent along its edge.
+    long strut[12] = {0, 0, 0, height, 0, 0, 0, 0, 0, 0, 0, screen[0] - 1};
+    XChangeProperty(display_, panel, XInternAtom(display_, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char*>(strut), 12);
+    XChangeProperty(display_, panel, XInternAtom(display_, "_NET_WM_STRUT", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char*>(strut), 4);
+    XMapWindow(display_, panel);
 }
 
 void XConnection::sync() { XSync(display_, False); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -40,6 +41,28 @@ public:
     void closeWindow(unsigned long window);
     // Asks the window's owner to draw it all again, as uncovering it does.
     void exposeWindow(unsigned long window);
+    // Gives the window another size, as a window manager does when a
+    // person drags its edge.
+    void resizeWindow(unsigned long window, int width, int height);
+    // Where the window is on the screen and its size: x, y, width and
+    // height; all 0 once it has gone.
+    std::array<int, 4> windowPlace(unsigned long window);
+    // The same of the window's frame: the window manager's window that
+    // holds it, or the window itself where none does.
+    std::array<int, 4> framePlace(unsigned long window);
+    // The smallest size the window's owner lets a window manager give it
+    // (WM_NORMAL_HINTS); 0, 0 where it says none.
+    std::array<int, 2> minimumSize(unsigned long window);
+    // The screen's width and height.
+    std::array<int, 2> screenSize();
+    // Whether a window manager runs (EWMH's _NET_SUPPORTING_WM_CHECK).
+    bool windowManagerRuns();
+    // The work area the window manager says (_NET_WORKAREA): x, y, width
+    // and height; all 0 where none does.
+    std::array<int, 4> workArea();
+    // Shows a panel along the screen's foot that reserves the strip, as a
+    // desktop's panel (a dock with a strut) does.
+    void addPanel(int height);
     // Returns once the X server has handled everything sent on this
     // connection: the events it made of our input have gone to their clients.
     void sync();

@@ -25,12 +25,13 @@ XvfbDisplay& XvfbDisplay::forThisProcess() {
     return named;
 }
 
-XvfbDisplay::XvfbDisplay() {
+XvfbDisplay::XvfbDisplay(const std::string& screen) {
     int fds[2];
     if (pipe(fds) != 0) return;
     // Made before the fork: the child of a process with threads may only
     // make calls that take no lock, and allocating takes one.
     std::string fd = std::to_string(fds[1]);
+    const char* size = screen.c_str();
     pid_t parent = getpid();
     pid_ = fork();
     if (pid_ == 0) {
@@ -38,7 +39,7 @@ XvfbDisplay::XvfbDisplay() {
         // runs no destructor: the X server goes with it all the same.
         if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent) _exit(127);
         close(fds[0]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", size, "-nolisten", "tcp",
                "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }

@@ -15,7 +15,8 @@ public:
     // the cases share it.
     static XvfbDisplay& forThisProcess();
 
-    XvfbDisplay();
+    // screen: its size and depth, as Xvfb's -screen takes them.
+    explicit XvfbDisplay(const std::string& screen = "1280x1024x24");
     ~XvfbDisplay();
     XvfbDisplay(const XvfbDisplay&) = delete;
     XvfbDisplay& operator=(const XvfbDisplay&) = delete;

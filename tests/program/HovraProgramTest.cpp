@@ -41,6 +41,7 @@
 #include "Platform/Storage/UserDefaults.h"
 #include "tests/UI/PrivateSessionBus.h"
 #include "tests/UI/XConnection.h"
+#include "tests/UI/XWindowManager.h"
 #include "tests/UI/XvfbDisplay.h"
 #include "Classes/links/ServiceAddresses.h"
 #include "tests/support/FakeAudioServer.h"
@@ -491,7 +492,8 @@ private:
 // A virtual X server for the program's window, named to the children, and
 // the test's own connection to it.
 struct ProgramDisplay {
-    ProgramDisplay() {
+    // screen: its size and depth, as Xvfb takes them.
+    explicit ProgramDisplay(const std::string& screen = "1280x1024x24") : xvfb(screen) {
         // No accessibility bus on the test's X server: GTK need not look for one.
         setenv("NO_AT_BRIDGE", "1", 1);
     }
@@ -4150,6 +4152,67 @@ TEST(HovraProgramTest, AnAddedServerWithoutAnIPv4AddressSaysWhyAndItsRowStays) {
     EXPECT_EQ(trees[1].find("AlertView"), std::string::npos) << trees[1];
     EXPECT_NE(trees[1].find("\"" + added + "\""), std::string::npos) << trees[1];
     EXPECT_EQ(storedUnder(data, "additionalServers"), Value::array({Value(added)}));
+}
+
+// A laptop's screen of 1280 x 720, bare or with a window manager (openbox)
+// and a panel of 30 along its foot: the window opens as large as the work
+// area holds it with its frame, of the tablet screen's proportions, the
+// frame inside the work area, so every control shows; a click at the
+// window's point that shows the panel's "MultiPlayer Control" taps it (the
+// players page opens); F11 makes it full screen and back.
+TEST(HovraProgramTest, OnA1280By720ScreenTheWindowsFrameFitsTheWorkAreaAndAClickTapsTheControlDrawnThere) {
+    for (int panel : {0, 30}) {
+        SCOPED_TRACE(panel ? "openbox and a panel" : "no window manager");
+        ProgramDisplay screen("1280x720x24");
+        ASSERT_TRUE(screen.isReady());
+        std::optional<XWindowManager> desktop;
+        if (panel) ASSERT_TRUE(desktop.emplace(screen.xvfb.name(), screen.x, panel).isRunning());
+        const std::array<int, 4> workArea{0, 0, 1280, 720 - panel};
+        FakeMusicServer fake;
+        ASSERT_TRUE(startWithFivePlayers(fake));
+        std::string data = dataDirectory();
+        Program program(fake, {"--data", data, "--script",
+                               writeScript(data, "tap \"Thank You!\"\n" + std::string(kPastTheTutorial) + "tree\n" +
+                                                     kPastTheTutorial + "tree\n")});
+        unsigned long window = screen.programWindow();
+        ASSERT_NE(window, 0u);
+        std::optional<std::array<double, 4>> players;
+        ASSERT_TRUE(program.waitForLog(
+            [&] {
+                auto trees = printedTrees(program.log());
+                return !trees.empty() && (players = windowFrame(trees[0], "MultiPlayer Control"));
+            },
+            kPatientWait))
+            << program.log();
+        std::array<int, 4> frame = screen.x.framePlace(window), place = screen.x.windowPlace(window);
+        EXPECT_TRUE(frame[0] >= workArea[0] && frame[1] >= workArea[1] && frame[0] + frame[2] <= workArea[2] &&
+                    frame[1] + frame[3] <= workArea[3])
+            << testing::PrintToString(frame);
+        EXPECT_NEAR(place[2] * 3, place[3] * 4, 4) << testing::PrintToString(place);
+        EXPECT_GE(place[3], workArea[3] - 40) << "as large as the work area holds it";
+
+        // Where the window shows the screen: as large as it holds it, centred.
+        double factor = std::min(place[2] / 1024.0, place[3] / 768.0);
+        double left = (place[2] - 1024 * factor) / 2, top = (place[3] - 768 * factor) / 2;
+        screen.x.clickAt(window, int(left + ((*players)[0] + (*players)[2] / 2) * factor),
+                         int(top + ((*players)[1] + (*players)[3] / 2) * factor));
+        ASSERT_TRUE(program.waitForTimes("Window (", 2)) << program.log();
+        if (desktop) {
+            // F11 fills the screen, panel and all; F11 again brings the window back.
+            screen.x.pressKeys(window, {"F11"});
+            EXPECT_TRUE(waitUntil([&] { return screen.x.windowPlace(window) == std::array<int, 4>{0, 0, 1280, 720}; }))
+                << testing::PrintToString(screen.x.windowPlace(window));
+            screen.x.pressKeys(window, {"F11"});
+            EXPECT_TRUE(waitUntil([&] { return screen.x.windowPlace(window) == place; }))
+                << testing::PrintToString(screen.x.windowPlace(window));
+        }
+        EXPECT_EQ(program.terminate(), 0);
+        std::string log = program.readToEnd();
+        EXPECT_EQ(log.find("script line"), std::string::npos) << log;
+        auto trees = printedTrees(log);
+        ASSERT_EQ(trees.size(), 2u);
+        EXPECT_NE(trees[1].find("PopoverDismissCatcher"), std::string::npos) << "the players page\n" << trees[1];
+    }
 }
 
 }  // namespace

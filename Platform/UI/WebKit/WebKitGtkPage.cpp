@@ -172,10 +172,12 @@ void WebKitGtkPage::addDocumentStartScript(const std::string& script) {
     webkit_user_script_unref(added);
 }
 
-void WebKitGtkPage::place(int x, int y, int width, int height) {
+void WebKitGtkPage::place(int x, int y, int width, int height, double zoom) {
     if (!container_) return;
     gtk_fixed_move(GTK_FIXED(container_), webView_, x, y);
     gtk_widget_set_size_request(webView_, width, height);
+    if (webkit_web_view_get_zoom_level(WEBKIT_WEB_VIEW(webView_)) != zoom)
+        webkit_web_view_set_zoom_level(WEBKIT_WEB_VIEW(webView_), zoom);
 }
 
 void WebKitGtkPage::show() { gtk_widget_show(webView_); }

@@ -40,7 +40,7 @@ public:
     void evaluate(const std::string& script, std::function<void(const std::string&)> result) override;
     void addDocumentStartScript(const std::string& script) override;
 
-    void place(int x, int y, int width, int height) override;
+    void place(int x, int y, int width, int height, double zoom) override;
     void show() override;
     void hide() override;
     void takeSnapshot() override;

@@ -1,0 +1,62 @@
+#include "XWindowManager.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+namespace hv {
+
+namespace {
+
+// How long the manager may take to start and to take the panel in.
+constexpr auto kStartPatience = std::chrono::seconds(20);
+
+}  // namespace
+
+XWindowManager::XWindowManager(const std::string& display, XConnection& x, int panelHeight) {
+    // Made before the fork: the child of a process with threads may only
+    // make calls that take no lock, and allocating takes one.
+    std::string named = "DISPLAY=" + display;
+    int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    char* environment[] = {named.data(), nullptr};
+    pid_t parent = getpid();
+    pid_ = fork();
+    if (pid_ == 0) {
+        // Gone with the test, whatever ends it.
+        if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent) _exit(127);
+        // Its notes on a desktop without menus are nothing to the test.
+        if (quiet >= 0 && (dup2(quiet, STDOUT_FILENO) < 0 || dup2(quiet, STDERR_FILENO) < 0)) _exit(127);
+        execle("/usr/bin/openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr), environment);
+        _exit(127);
+    }
+    if (quiet >= 0) close(quiet);
+    if (pid_ < 0) return;
+    auto deadline = std::chrono::steady_clock::now() + kStartPatience;
+    auto waitFor = [&](auto condition) {
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    };
+    // The manager says its work area once it has taken the screen.
+    if (!waitFor([&] { return x.windowManagerRuns() && x.workArea()[2] > 0; })) return;
+    x.addPanel(panelHeight);
+    running_ = waitFor([&] {
+        std::array<int, 4> area = x.workArea();
+        return area[3] > 0 && area[1] + area[3] <= x.screenSize()[1] - panelHeight;
+    });
+}
+
+XWindowManager::~XWindowManager() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+}
+
+}  // namespace hv
