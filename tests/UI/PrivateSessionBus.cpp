@@ -31,7 +31,7 @@ PrivateSessionBus::PrivateSessionBus(const char* variable, const std::string& co
     close(fds[0]);
     if (address.empty()) return;
     address_ = address;
-    setenv(variable, address_.c_str(), 1);
+    environment_.set(variable, address_.c_str());
 }
 
 PrivateSessionBus::~PrivateSessionBus() {

@@ -7,36 +7,10 @@
 #include <string>
 
 #include "Classes/values/HVTimeFormatter.h"
+#include "tests/support/ScopedEnvironment.h"
 
 namespace hv {
 namespace {
-
-// Sets environment variables for one scope and puts the old values back.
-class ScopedEnvironment {
-public:
-    using Setting = std::pair<const char*, std::optional<std::string>>;
-    explicit ScopedEnvironment(std::initializer_list<Setting> values) {
-        for (const auto& [name, value] : values) {
-            const char* old = std::getenv(name);
-            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-            set(name, value);
-        }
-    }
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-    ~ScopedEnvironment() {
-        for (const auto& [name, value] : saved_) set(name, value);
-    }
-
-private:
-    static void set(const std::string& name, const std::optional<std::string>& value) {
-        if (value)
-            setenv(name.c_str(), value->c_str(), 1);
-        else
-            unsetenv(name.c_str());
-    }
-    std::map<std::string, std::optional<std::string>> saved_;
-};
 
 TEST(DateFormatterTest, ReadsLocaleAndZoneFromTheEnvironment) {
     struct Case {
