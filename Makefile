@@ -14,9 +14,12 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 deps:
 	@tools/install-deps
 
+# The program and what it loads as it runs (its modules, the licence texts
+# it shows), not the tests: those are make test's, in a build of their own.
+BUILD_TARGETS = hovra_program
 build: deps
 	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(BUILD) -j $(JOBS) --target $(BUILD_TARGETS)
 
 # The tests run in one clang build with the sanitizers everywhere, which
 # also makes the fuzz targets: one build, every test under the sanitizers.
@@ -56,6 +59,8 @@ run: build
 # The program against the fake music server of the tests (a generated
 # library with covers, a few players, one playing), both ending together.
 # DEMO_ARGS go to the server (--albums N, --players N), ARGS to the program.
+# The demo and its pictures run the fake music server of the tests too.
+demo snapshots: BUILD_TARGETS += fake-music-server
 demo: build
 	tools/demo $(BUILD) $(DEMO_ARGS) -- $(ARGS)
 
