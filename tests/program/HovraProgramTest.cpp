@@ -186,6 +186,12 @@ public:
         }
         return true;
     }
+    // Reads what the log holds so far, without waiting for more.
+    const std::string& readSoFar() {
+        char buffer[4096];
+        for (ssize_t got; (got = read(output_, buffer, sizeof buffer)) > 0;) log_.append(buffer, size_t(got));
+        return log_;
+    }
     // Reads the rest of the log of a program that has ended.
     const std::string& readToEnd() {
         for (;;) {
@@ -1983,6 +1989,9 @@ TEST_P(HovraProgramHungLookUpTest, TheEndIsBoundedWhileTheNameServerHoldsALookUp
             // Gone from the screen: the next run looks for a window of its own.
             ASSERT_TRUE(waitUntil([&] { return screen->x.pixelAt(window, 0, 0) == -1; }));
             windowGone = std::chrono::steady_clock::now() - endAsked;
+            // Before the end's wait for the look-up's thread is over, not after it.
+            EXPECT_EQ(program.readSoFar().find("left to the exit"), std::string::npos)
+                << "the window stayed until the end's wait was over:\n" << program.log();
         } else {
             program.signal(SIGTERM);
         }
