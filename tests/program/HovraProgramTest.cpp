@@ -30,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "HovraBuildNumber.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Net/UDPSocket.h"
 #include "Platform/Net/URLCredential.h"
@@ -2827,8 +2828,9 @@ TEST(HovraProgramTest, TheHelpTabWelcomesAndItsMainScreenTutorialPagesToItsExit)
     auto trees = printedTrees(program.readToEnd());
     ASSERT_EQ(trees.size(), 3u) << program.log();
 
-    std::string welcome = treeLine(trees[0], "Label \"Welcome to Hovra for iPad 1.0 r");
-    EXPECT_NE(welcome.find("!\" ("), std::string::npos) << trees[0];
+    // The commit built from, where the build has git's history.
+    std::string version = std::string("1.0") + (*kHovraBuildNumber ? std::string(" r") + kHovraBuildNumber : "");
+    EXPECT_NE(treeLine(trees[0], "Label \"Welcome to Hovra for iPad " + version + "!\" ("), "") << trees[0];
     for (const char* tutorial : {"Main Screen", "Context Menus", "Play Modes", "Players", "Now Playing"})
         EXPECT_NE(treeLine(trees[0], "Button \"" + std::string(tutorial) + "\""), "") << tutorial << trees[0];
 
