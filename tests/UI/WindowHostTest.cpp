@@ -40,9 +40,6 @@ namespace {
 class WindowHostTest : public testing::Test {
 protected:
     void SetUp() override {
-        unsetenv("HOVRA_HEADLESS");
-        // The test's X server has no accessibility bus for GTK to join.
-        setenv("NO_AT_BRIDGE", "1", 1);
         ASSERT_TRUE(xvfb.isRunning());
         window->setBackgroundColor(Color::rgb(0.95, 0.96, 0.98));
         button->setTitle("Play", StateNormal);
@@ -61,6 +58,7 @@ protected:
         return runUntil([&] { return host->hasDrawn() && window->dirtyRegion().isEmpty(); });
     }
 
+    DesktopEnvironment desktop;
     XvfbDisplay& xvfb = XvfbDisplay::forThisProcess();
     std::shared_ptr<Window> window = std::make_shared<Window>();
     std::shared_ptr<Button> button = std::make_shared<Button>(Rect{300, 200, 200, 80});
@@ -312,13 +310,12 @@ TEST_F(WindowHostTest, AHostDestroyedWhenNoLoopTurnsTakesItsWindowOffTheScreenAt
 }
 
 TEST_F(WindowHostTest, NoWindowOpensHeadlessOrWithoutADisplay) {
-    setenv("HOVRA_HEADLESS", "1", 1);
+    {
+        ScopedEnvironment headless({{"HOVRA_HEADLESS", "1"}});
+        EXPECT_FALSE(GtkWindowHost::create(*window));
+    }
+    ScopedEnvironment withoutDisplay({{"DISPLAY", std::nullopt}});
     EXPECT_FALSE(GtkWindowHost::create(*window));
-    unsetenv("HOVRA_HEADLESS");
-    std::string display = getenv("DISPLAY");
-    unsetenv("DISPLAY");
-    EXPECT_FALSE(GtkWindowHost::create(*window));
-    setenv("DISPLAY", display.c_str(), 1);
 }
 
 // While the window is shown the pasteboard is the desktop's clipboard: what

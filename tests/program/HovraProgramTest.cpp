@@ -59,6 +59,7 @@
 #include "tests/support/FileModes.h"
 #include "tests/support/Patience.h"
 #include "tests/support/PrivateKeyring.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TestData.h"
 #include "tests/support/UrlQueryFields.h"
 
@@ -472,25 +473,14 @@ std::vector<std::string> headerTitles(const std::string& tree) {
 }
 
 // The environment of the children: a display, or none.
-class ScopedDisplay {
+class ScopedDisplay : public ScopedEnvironment {
 public:
-    explicit ScopedDisplay(const char* display) {
-        if (const char* old = getenv("DISPLAY")) old_ = old;
-        display ? setenv("DISPLAY", display, 1) : unsetenv("DISPLAY");
-    }
-    ~ScopedDisplay() { old_.empty() ? unsetenv("DISPLAY") : setenv("DISPLAY", old_.c_str(), 1); }
-
-private:
-    std::string old_;
+    explicit ScopedDisplay(const char* display) { set("DISPLAY", display); }
 };
 
 // A virtual X server for the program's window, named to the children, and
 // the test's own connection to it.
 struct ProgramDisplay {
-    ProgramDisplay() {
-        // No accessibility bus on the test's X server: GTK need not look for one.
-        setenv("NO_AT_BRIDGE", "1", 1);
-    }
     bool isReady() const { return xvfb.isRunning() && x.isOpen(); }
     // Waits until the X server shows the program's window; 0 when it never does.
     unsigned long programWindow() {
@@ -499,6 +489,7 @@ struct ProgramDisplay {
         return window;
     }
 
+    DesktopEnvironment desktop;
     XvfbDisplay xvfb;
     ScopedDisplay display{xvfb.name().c_str()};
     XConnection x{xvfb.name()};
@@ -823,19 +814,12 @@ public:
             << "MimeType=x-scheme-handler/mailto;\n";
         std::ofstream(root_ + "/config/mimeapps.list")
             << "[Default Applications]\nx-scheme-handler/mailto=hovra-test-mail.desktop\n";
-        for (const char* name : {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"}) {
-            const char* value = std::getenv(name);
-            saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-        }
-        setenv("XDG_DATA_HOME", (root_ + "/data").c_str(), 1);
-        setenv("XDG_DATA_DIRS", (root_ + "/none").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (root_ + "/config").c_str(), 1);
-        setenv("XDG_CONFIG_DIRS", (root_ + "/none").c_str(), 1);
+        environment_.set("XDG_DATA_HOME", root_ + "/data");
+        environment_.set("XDG_DATA_DIRS", root_ + "/none");
+        environment_.set("XDG_CONFIG_HOME", root_ + "/config");
+        environment_.set("XDG_CONFIG_DIRS", root_ + "/none");
     }
-    ~FakeMailProgram() {
-        for (const auto& [name, value] : saved_) value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
-        std::filesystem::remove_all(root_);
-    }
+    ~FakeMailProgram() { std::filesystem::remove_all(root_); }
     std::string received() const { return root_ + "/received"; }
     // What the program was given; empty when nothing came.
     std::string awaitReceived() const {
@@ -846,7 +830,7 @@ public:
 
 private:
     std::string root_;
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+    ScopedEnvironment environment_;
 };
 
 // The playing track shared by mail: the cover's context menu offers
@@ -2967,17 +2951,11 @@ TEST(HovraProgramTest, TheWebBrowsersMusicLinkPlaysOnTheServer) {
 }
 
 // The services' addresses the children are given while it lives.
-class ScopedServiceAddresses {
+class ScopedServiceAddresses : public ScopedEnvironment {
 public:
-    ScopedServiceAddresses(std::initializer_list<ServiceRole> roles, const std::string& address) : roles_(roles) {
-        for (ServiceRole role : roles_) setenv(ServiceAddresses::environmentVariable(role).c_str(), address.c_str(), 1);
+    ScopedServiceAddresses(std::initializer_list<ServiceRole> roles, const std::string& address) {
+        for (ServiceRole role : roles) set(ServiceAddresses::environmentVariable(role), address);
     }
-    ~ScopedServiceAddresses() {
-        for (ServiceRole role : roles_) unsetenv(ServiceAddresses::environmentVariable(role).c_str());
-    }
-
-private:
-    std::vector<ServiceRole> roles_;
 };
 
 // "Facebook Setup" under "Hovra Apps" logs in through the dialog over the

@@ -2,7 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <map>
+#include <ctime>
 #include <optional>
 #include <string>
 
@@ -66,11 +66,21 @@ TEST(DateFormatterTest, ReferenceDateIsLocalMidnightOfTheDayHoldingTheEpoch) {
 
 // The shared formatter takes the locale and zone of its first use: west of
 // UTC, where the reference date lies on the day before the parsed times.
+// The process's own are back after the suite.
 class TimeFormatterTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        setenv("LC_ALL", "en_US.UTF-8", 1);
-        setenv("TZ", "America/New_York", 1);
+        environment().emplace();
+        environment()->set("LC_ALL", "en_US.UTF-8");
+        environment()->set("TZ", "America/New_York");
+    }
+    static void TearDownTestSuite() {
+        environment().reset();
+        tzset();
+    }
+    static std::optional<ScopedEnvironment>& environment() {
+        static std::optional<ScopedEnvironment> environment;
+        return environment;
     }
 };
 
