@@ -1,6 +1,8 @@
 # make run   installs what is missing, builds and starts the program
 # make test  installs what is missing, builds and runs every test, under
 #            AddressSanitizer and UndefinedBehaviorSanitizer
+# make shuffled  runs each test program of that build whole, its cases
+#            shuffled
 # make demo  the same as run, against a fake music server on loopback
 # make snapshots  the README's pictures of the screens, from the demo
 # make tsan  builds and runs the tests of the code whose threads share data,
@@ -9,7 +11,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: deps build test-build test tsan run demo snapshots fuzz bench clean
+.PHONY: deps build test-build test shuffled tsan run demo snapshots fuzz bench clean
 
 deps:
 	@tools/install-deps
@@ -42,6 +44,14 @@ TEST_JOBS ?= $(shell echo $$(( 2 * $(JOBS) )))
 test: test-build
 	cd $(TEST_BUILD) && { ASAN_OPTIONS=$${ASAN_OPTIONS:+$$ASAN_OPTIONS:}symbolize=0 ctest -j $(TEST_JOBS) --output-on-failure || \
 	  { ctest --rerun-failed --output-on-failure; false; }; }
+
+# Each test program whole, in one process, its cases in an order shuffled
+# anew at each run (the seed is printed; SEED=N runs that order again): a
+# case that leaves the environment, the display or a state of the process
+# behind fails a later one, which make test's fixed order of shards hides.
+SEED ?= $(shell echo $$(( $$(od -An -N2 -tu2 /dev/urandom) % 99999 + 1 )))
+shuffled: test-build
+	tools/run-shuffled $(TEST_BUILD) $(SEED) $(TEST_JOBS)
 
 # The tests of the code whose threads share data (label "threads") under
 # ThreadSanitizer, which cannot share a build with AddressSanitizer. Not
