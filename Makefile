@@ -1,6 +1,8 @@
 # make run   installs what is missing, builds and starts the program
 # make test  installs what is missing, builds and runs every test, under
 #            AddressSanitizer and UndefinedBehaviorSanitizer
+# make shuffled  runs each test program of that build whole, its cases
+#            shuffled
 # make demo  the same as run, against a fake music server on loopback
 # make snapshots  the README's pictures of the screens, from the demo
 # make tsan  builds and runs the tests of the code whose threads share data,
@@ -9,14 +11,17 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: deps build test-build test tsan run demo snapshots fuzz bench clean
+.PHONY: deps build test-build test shuffled tsan run demo snapshots fuzz bench clean
 
 deps:
 	@tools/install-deps
 
+# The program and what it loads as it runs (its modules, the licence texts
+# it shows), not the tests: those are make test's, in a build of their own.
+BUILD_TARGETS = hovra_program
 build: deps
 	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(BUILD) -j $(JOBS) --target $(BUILD_TARGETS)
 
 # The tests run in one clang build with the sanitizers everywhere, which
 # also makes the fuzz targets: one build, every test under the sanitizers.
@@ -40,6 +45,14 @@ test: test-build
 	cd $(TEST_BUILD) && { ASAN_OPTIONS=$${ASAN_OPTIONS:+$$ASAN_OPTIONS:}symbolize=0 ctest -j $(TEST_JOBS) --output-on-failure || \
 	  { ctest --rerun-failed --output-on-failure; false; }; }
 
+# Each test program whole, in one process, its cases in an order shuffled
+# anew at each run (the seed is printed; SEED=N runs that order again): a
+# case that leaves the environment, the display or a state of the process
+# behind fails a later one, which make test's fixed order of shards hides.
+SEED ?= $(shell echo $$(( $$(od -An -N2 -tu2 /dev/urandom) % 99999 + 1 )))
+shuffled: test-build
+	tools/run-shuffled $(TEST_BUILD) $(SEED) $(TEST_JOBS)
+
 # The tests of the code whose threads share data (label "threads") under
 # ThreadSanitizer, which cannot share a build with AddressSanitizer. Not
 # part of CI: its own build and its slow run take some fifteen minutes more
@@ -56,6 +69,8 @@ run: build
 # The program against the fake music server of the tests (a generated
 # library with covers, a few players, one playing), both ending together.
 # DEMO_ARGS go to the server (--albums N, --players N), ARGS to the program.
+# The demo and its pictures run the fake music server of the tests too.
+demo snapshots: BUILD_TARGETS += fake-music-server
 demo: build
 	tools/demo $(BUILD) $(DEMO_ARGS) -- $(ARGS)
 

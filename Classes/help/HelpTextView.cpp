@@ -100,11 +100,15 @@ void HelpTextView::connectOutlet(const std::string& name, const std::shared_ptr<
 void HelpTextView::viewDidLoad() {
     view().setBackgroundColor(kHelpBackground);
     view().setOpaque(true);
-    std::string version = filled("%@ r%@", {DeviceIdentity::bundleVersion(), kHovraBuildNumber});
+    std::string version = versionWithBuildNumber(DeviceIdentity::bundleVersion(), kHovraBuildNumber);
     if (welcome_) welcome_->setText(filled(localised("Welcome to Hovra for iPad %@!"), {version}));
     // A name service that is slow or down must not hold the screen.
     deviceAddressLookup_ = HVServerDiscoverer::lookUpLocalIPAddress(
         [this](const std::optional<std::string>& address) { deviceAddress_ = address; });
+}
+
+std::string HelpTextView::versionWithBuildNumber(const std::string& version, const std::string& buildNumber) {
+    return buildNumber.empty() ? version : filled("%@ r%@", {version, buildNumber});
 }
 
 Control::Action HelpTextView::actionNamed(const std::string& name) {

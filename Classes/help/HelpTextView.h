@@ -47,6 +47,10 @@ public:
     // server; "unknown" for the device's address when it is not known, as
     // while the view still looks it up).
     static std::string createHelpMail(const std::optional<std::string>& deviceAddress);
+    // The welcome line's version: the bundle version and " r" with the
+    // build number (the commit built from), the version alone without one
+    // (a build from a tree without git's history).
+    static std::string versionWithBuildNumber(const std::string& version, const std::string& buildNumber);
     // The device's own address once the view's look-up has found it.
     const std::optional<std::string>& deviceAddress() const { return deviceAddress_; }
     // A help page's address: a file link to the page under the resources.

@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -341,6 +342,25 @@ TEST_F(URLConnectionTest, AnAcceptedCredentialGoesAtOnceUntilTheServerRefusesIt)
     EXPECT_EQ(run(request(server, "/")), std::nullopt);
     EXPECT_EQ(server.requestCount(), before + 2);
     URLCredentialStorage::shared().removeAllCredentials(delegate->challenges[0]->protectionSpace());
+}
+
+// A credential the delegate gives for one answer only (persistence None)
+// is kept nowhere, yet once the server accepted it, it goes at once with the
+// requests that follow, as any other: the server's 401 comes once.
+TEST_F(URLConnectionTest, ACredentialForOneAnswerOnceAcceptedAlsoGoesAtOnce) {
+    TestHttpServer server(basicProtected);
+    for (int round = 0; round < 3; ++round) {
+        delegate = std::make_shared<RecordingDelegate>();
+        delegate->onChallenge = [](URLConnection& connection, const std::shared_ptr<URLAuthenticationChallenge>& challenge) {
+            connection.useCredential(URLCredential("user", "secret", URLCredential::Persistence::None), *challenge);
+        };
+        load(request(server, "/"));
+        ASSERT_EQ(delegate->data, "welcome") << round;
+    }
+    std::vector<TestHttpRequest> requests = server.requests();
+    auto refused = std::ranges::count_if(
+        requests, [](const TestHttpRequest& sent) { return sent.header("Authorization") != kGoodAuthorization; });
+    EXPECT_EQ(refused, 1) << requests.size() << " requests";
 }
 
 TEST_F(URLConnectionTest, DigestChallengeIsAnsweredByCurlsSecondRound) {

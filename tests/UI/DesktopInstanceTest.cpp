@@ -10,6 +10,7 @@
 
 #include "Platform/Storage/FileSystem.h"
 #include "Platform/UI/DesktopInstance.h"
+#include "tests/support/ScopedEnvironment.h"
 
 namespace hv {
 namespace {
@@ -72,8 +73,8 @@ TEST_F(DesktopInstanceIdTest, OneDirectoryHowEverSpelledNamesOneInstanceMadeOrNo
 // Where no session bus is known nothing is offered, and a later start
 // hears that it has no bus to ask on.
 TEST(DesktopInstanceTest, WithoutASessionBusNothingIsOfferedOrHandedOver) {
-    unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    setenv("XDG_RUNTIME_DIR", FileSystem::temporaryDirectory().c_str(), 1);
+    ScopedEnvironment withoutBus(
+        {{"DBUS_SESSION_BUS_ADDRESS", std::nullopt}, {"XDG_RUNTIME_DIR", FileSystem::temporaryDirectory()}});
     std::string id = DesktopInstance::idForDirectory("org.hovra.Hovra", FileSystem::temporaryDirectory());
     DesktopInstance instance(id);
     EXPECT_EQ(instance.nameOwner(), DesktopInstance::NameOwner::NotKnown);

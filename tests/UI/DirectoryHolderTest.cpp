@@ -15,6 +15,7 @@
 #include "Platform/UI/DesktopBus.h"
 #include "Platform/UI/DirectoryHolder.h"
 #include "PrivateSessionBus.h"
+#include "tests/support/ScopedEnvironment.h"
 
 namespace hv {
 namespace {
@@ -117,8 +118,8 @@ TEST_F(DirectoryHolderTest, ADirectoryLockedElsewhereIsHeldElsewhereWithoutAskin
 // Without a session bus the lock alone decides; with neither, the run goes
 // on unguarded and says so.
 TEST(DirectoryHolderWithoutABusTest, TheLockAloneDecidesAndWithNeitherTheRunGoesOnSayingSo) {
-    unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    setenv("XDG_RUNTIME_DIR", FileSystem::temporaryDirectory().c_str(), 1);
+    ScopedEnvironment withoutBus(
+        {{"DBUS_SESSION_BUS_ADDRESS", std::nullopt}, {"XDG_RUNTIME_DIR", FileSystem::temporaryDirectory()}});
     std::string directory = freshDirectory("no-bus");
     std::string id = DesktopInstance::idForDirectory("org.hovra.Hovra", directory);
     EXPECT_EQ(DirectoryHolder(directory, id).state(), State::HeldHere);

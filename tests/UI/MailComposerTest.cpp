@@ -11,6 +11,7 @@
 #include "Platform/UI/SharedApplication.h"
 #include "Platform/UI/TextField.h"
 #include "UITestSupport.h"
+#include "tests/support/ScopedEnvironment.h"
 
 namespace hv {
 
@@ -97,19 +98,8 @@ TEST_F(MailComposerTest, AGoneDelegateHearsNothing) {
 // the XDG directories; without a display there is no desktop to ask.
 class MailHandlerTest : public testing::Test {
 protected:
-    void SetUp() override {
-        for (const char* name : {"DISPLAY", "HOVRA_HEADLESS"}) {
-            const char* value = std::getenv(name);
-            saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-        }
-        setenv("DISPLAY", ":77", 1);
-        unsetenv("HOVRA_HEADLESS");
-    }
     // The process's later cases see the display the process began with.
-    void TearDown() override {
-        for (const auto& [name, value] : saved) value ? setenv(name, value->c_str(), 1) : unsetenv(name);
-    }
-    std::vector<std::pair<const char*, std::optional<std::string>>> saved;
+    ScopedEnvironment desktop{{"DISPLAY", ":77"}, {"HOVRA_HEADLESS", std::nullopt}};
 };
 
 TEST_F(MailHandlerTest, MailCanBeSentWhereTheDesktopHasAMailtoHandler) {

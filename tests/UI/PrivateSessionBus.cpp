@@ -9,7 +9,7 @@
 
 namespace hv {
 
-PrivateSessionBus::PrivateSessionBus(const char* variable, const std::string& configFile) : variable_(variable) {
+PrivateSessionBus::PrivateSessionBus(const char* variable, const std::string& configFile) {
     int fds[2];
     if (pipe(fds) != 0) return;
     // Made before the fork: the child of a process with threads may only
@@ -31,12 +31,10 @@ PrivateSessionBus::PrivateSessionBus(const char* variable, const std::string& co
     close(fds[0]);
     if (address.empty()) return;
     address_ = address;
-    if (const char* given = getenv(variable)) before_ = given;
-    setenv(variable, address_.c_str(), 1);
+    environment_.set(variable, address_.c_str());
 }
 
 PrivateSessionBus::~PrivateSessionBus() {
-    if (!address_.empty()) before_ ? setenv(variable_, before_->c_str(), 1) : unsetenv(variable_);
     if (pid_ <= 0) return;
     kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);

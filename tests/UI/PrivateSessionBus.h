@@ -1,16 +1,17 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <sys/types.h>
+
+#include "tests/support/ScopedEnvironment.h"
 
 namespace hv {
 
 // A session bus of the test's own (Debian's dbus-daemon), started for the
 // test and stopped when done; the variable (DBUS_SESSION_BUS_ADDRESS, or
 // DBUS_SYSTEM_BUS_ADDRESS where it stands for the system bus) names it
-// meanwhile, and is as it was again once it has gone. A configuration file, where given, replaces the session bus's
-// own.
+// meanwhile, and has its earlier value (or none) again once the bus is
+// gone. A configuration file, where given, replaces the session bus's own.
 class PrivateSessionBus {
 public:
     explicit PrivateSessionBus(const char* variable = "DBUS_SESSION_BUS_ADDRESS", const std::string& configFile = "");
@@ -23,9 +24,8 @@ public:
 private:
     pid_t pid_ = -1;
     std::string address_;
-    const char* variable_;
-    // The variable's value before; none where it was unset.
-    std::optional<std::string> before_;
+    // Destroyed after the daemon has been stopped.
+    ScopedEnvironment environment_;
 };
 
 }  // namespace hv

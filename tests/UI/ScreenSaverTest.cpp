@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "FakeScreenSaver.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/UI/GtkWindowHost.h"
@@ -19,8 +17,6 @@ namespace {
 class ScreenSaverTest : public testing::Test {
 protected:
     void SetUp() override {
-        unsetenv("HOVRA_HEADLESS");
-        setenv("NO_AT_BRIDGE", "1", 1);
         ASSERT_TRUE(xvfb.isRunning());
         ASSERT_TRUE(bus.isRunning());
         ASSERT_TRUE(screenSaver.isServing());
@@ -32,6 +28,7 @@ protected:
         return RunLoop::main().runUntil([&] { return screenSaver.calls().size() >= calls; }, kPatience);
     }
 
+    DesktopEnvironment desktop;
     XvfbDisplay& xvfb = XvfbDisplay::forThisProcess();
     PrivateSessionBus bus;
     FakeScreenSaver screenSaver{bus.address()};

@@ -7,6 +7,7 @@
 #include "Platform/Image/Image.h"
 #include "Platform/Storage/Bundle.h"
 #include "Platform/UI/ThemeIcons.h"
+#include "tests/support/ScopedEnvironment.h"
 
 namespace hv {
 namespace {
@@ -25,26 +26,11 @@ bool inInk(const Image& image, int x, int y) {
     return near(pixel[0], ink.red) && near(pixel[1], ink.green) && near(pixel[2], ink.blue);
 }
 
-// No display while alive, as in a headless run.
-class WithoutDisplay {
-public:
-    WithoutDisplay() {
-        if (const char* display = std::getenv("DISPLAY")) saved_ = display;
-        unsetenv("DISPLAY");
-    }
-    ~WithoutDisplay() {
-        if (saved_) setenv("DISPLAY", saved_->c_str(), 1);
-    }
-
-private:
-    std::optional<std::string> saved_;
-};
-
 // Each mapped picture is the theme's icon (made without a display), at the
 // picture's size, in the ink, and no longer the drawn stand-in: its
 // outline differs from the drawn shape's.
 TEST(ThemeIconsTest, EachMappedPictureIsTheThemesIconInkedAtItsSize) {
-    WithoutDisplay headless;
+    ScopedEnvironment headless({{"DISPLAY", std::nullopt}});
     ASSERT_FALSE(ThemeIcons::mappings().empty());
     for (const auto& mapping : ThemeIcons::mappings()) {
         SCOPED_TRACE(std::string(mapping.imageName) + " as " + mapping.iconName);

@@ -64,12 +64,8 @@ int differentPixels(const std::vector<unsigned char>& shown, int shownWidth, con
 class WindowHostTest : public testing::Test {
 protected:
     void SetUp() override {
-        unsetenv("HOVRA_HEADLESS");
-        // The test's X server has no accessibility bus for GTK to join.
-        setenv("NO_AT_BRIDGE", "1", 1);
         // GTK's own input method, whatever the desktop running the tests uses.
-        if (const char* chosen = std::getenv("GTK_IM_MODULE")) inputMethod = chosen;
-        setenv("GTK_IM_MODULE", "gtk-im-context-simple", 1);
+        desktop.set("GTK_IM_MODULE", "gtk-im-context-simple");
         ASSERT_TRUE(xvfb.isRunning());
         window->setBackgroundColor(Color::rgb(0.95, 0.96, 0.98));
         button->setTitle("Play", StateNormal);
@@ -81,9 +77,6 @@ protected:
         label->setText("Synchronizing Cache...");
         window->addSubview(label);
         window->makeKeyAndVisible();
-    }
-    void TearDown() override {
-        inputMethod ? setenv("GTK_IM_MODULE", inputMethod->c_str(), 1) : unsetenv("GTK_IM_MODULE");
     }
     bool runUntil(const std::function<bool()>& condition) { return RunLoop::main().runUntil(condition, kPatience); }
     // Shows the window with the field and clicks into it through the X
@@ -100,12 +93,12 @@ protected:
         return runUntil([&] { return host->hasDrawn() && window->dirtyRegion().isEmpty(); });
     }
 
+    DesktopEnvironment desktop;
     XvfbDisplay& xvfb = XvfbDisplay::forThisProcess();
     std::shared_ptr<Window> window = std::make_shared<Window>();
     std::shared_ptr<Button> button = std::make_shared<Button>(Rect{300, 200, 200, 80});
     std::unique_ptr<GtkWindowHost> host;
     int taps = 0;
-    std::optional<std::string> inputMethod;
 };
 
 TEST_F(WindowHostTest, AClickThroughTheXServerFiresTheButtonOnceAndTheScreenShowsTheRender) {
@@ -403,13 +396,12 @@ TEST_F(WindowHostTest, AHostDestroyedWhenNoLoopTurnsTakesItsWindowOffTheScreenAt
 }
 
 TEST_F(WindowHostTest, NoWindowOpensHeadlessOrWithoutADisplay) {
-    setenv("HOVRA_HEADLESS", "1", 1);
+    {
+        ScopedEnvironment headless({{"HOVRA_HEADLESS", "1"}});
+        EXPECT_FALSE(GtkWindowHost::create(*window));
+    }
+    ScopedEnvironment withoutDisplay({{"DISPLAY", std::nullopt}});
     EXPECT_FALSE(GtkWindowHost::create(*window));
-    unsetenv("HOVRA_HEADLESS");
-    std::string display = getenv("DISPLAY");
-    unsetenv("DISPLAY");
-    EXPECT_FALSE(GtkWindowHost::create(*window));
-    setenv("DISPLAY", display.c_str(), 1);
 }
 
 // While the window is shown the pasteboard is the desktop's clipboard: what

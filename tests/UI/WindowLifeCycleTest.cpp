@@ -42,8 +42,6 @@ void roundTrip(GDBusConnection* bus) {
 class WindowLifeCycleTest : public testing::Test {
 protected:
     void SetUp() override {
-        unsetenv("HOVRA_HEADLESS");
-        setenv("NO_AT_BRIDGE", "1", 1);
         ASSERT_TRUE(xvfb.isRunning());
         ASSERT_TRUE(screenSaver.isServing());
         ASSERT_TRUE(loginManager.isServing());
@@ -57,6 +55,7 @@ protected:
         return RunLoop::main().runUntil([&] { return recorder.calls.size() >= calls; }, kPatience);
     }
 
+    DesktopEnvironment desktop;
     XvfbDisplay& xvfb = XvfbDisplay::forThisProcess();
     PrivateSessionBus sessionBus;
     PrivateSessionBus systemBus{"DBUS_SYSTEM_BUS_ADDRESS"};

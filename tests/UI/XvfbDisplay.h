@@ -3,6 +3,8 @@
 #include <string>
 #include <sys/types.h>
 
+#include "tests/support/ScopedEnvironment.h"
+
 namespace hv {
 
 // A virtual X server (Debian's Xvfb) that the test starts for itself on a
@@ -26,6 +28,15 @@ public:
 private:
     pid_t pid_ = -1;
     std::string name_;
+};
+
+// The environment of a case that shows windows on the test's X server,
+// while it lives: a desktop whatever the test run says (HOVRA_HEADLESS
+// unset), and no accessibility bus for GTK to look for (the X server has
+// none).
+class DesktopEnvironment : public ScopedEnvironment {
+public:
+    DesktopEnvironment() : ScopedEnvironment({{"HOVRA_HEADLESS", std::nullopt}, {"NO_AT_BRIDGE", "1"}}) {}
 };
 
 }  // namespace hv

@@ -1,7 +1,5 @@
 #include "XvfbWindow.h"
 
-#include <cstdlib>
-
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/UI/GtkWindowHost.h"
 #include "Platform/UI/Window.h"
@@ -20,9 +18,6 @@ XvfbWindow::~XvfbWindow() { close(); }
 
 bool XvfbWindow::show(Window& window) {
     if (!xvfb_.isRunning()) return false;
-    // A desktop, whatever the test run says; no accessibility bus to wait for.
-    unsetenv("HOVRA_HEADLESS");
-    setenv("NO_AT_BRIDGE", "1", 1);
     window.makeKeyAndVisible();
     host_ = GtkWindowHost::create(window);
     if (!host_) return false;

@@ -33,6 +33,7 @@ public:
     void clickAt(int x, int y);
 
 private:
+    DesktopEnvironment desktop_;
     XvfbDisplay& xvfb_ = XvfbDisplay::forThisProcess();
     std::unique_ptr<GtkWindowHost> host_;
     std::unique_ptr<XConnection> x_;

@@ -89,6 +89,11 @@ protected:
             top = at->modalViewController().get();
         return top;
     }
+    // The version and the commit built from, as the next test shows them formed.
+    static std::string welcomeLine() {
+        return "Welcome to Hovra for iPad " +
+               HelpTextView::versionWithBuildNumber(DeviceIdentity::bundleVersion(), kHovraBuildNumber) + "!";
+    }
     // The server's lines: its version and address, none without one.
     std::string expectedMail(bool withServer) {
         return expectedMail(withServer ? "Server Version: 7.9.1\nServer Address: " + server->urlIdentity() + "\n" : "");
@@ -103,14 +108,18 @@ protected:
     }
 };
 
+// A build from a tree without git's history has no commit to show.
+TEST(HelpVersionTest, TheWelcomeLinesVersionCarriesTheCommitWhereTheBuildKnowsOne) {
+    EXPECT_EQ(HelpTextView::versionWithBuildNumber("1.0", "727cdee1"), "1.0 r727cdee1");
+    EXPECT_EQ(HelpTextView::versionWithBuildNumber("1.0", ""), "1.0");
+}
+
 TEST_F(HelpPageTest, TheHelpTabShowsTheWelcomeLineWithTheVersionAndTheCommitOnTheHelpColours) {
     auto help = shownHelp();
     ASSERT_TRUE(help);
     EXPECT_EQ(help->navigationItem().title(), "Help");
     EXPECT_EQ(BVHelp("Hilfe").navigationItem().title(), "Hilfe");
-    std::string version = DeviceIdentity::bundleVersion() + " r" + kHovraBuildNumber;
-    EXPECT_NE(driver->findByText("Welcome to Hovra for iPad " + version + "!"), nullptr);
-    EXPECT_NE(std::string(kHovraBuildNumber), "");
+    EXPECT_NE(driver->findByText(welcomeLine()), nullptr);
 
     // The scroll view holds the whole help view and takes its colour.
     auto* scroll = dynamic_cast<ScrollView*>(&help->view());
@@ -135,9 +144,7 @@ TEST_F(HelpPageTest, TheSplashShowsTheVersionAloneInItsColoursAndGoesWithThankYo
     EXPECT_EQ(splash->view().backgroundColor(), Color::rgb255(199, 217, 240));
     EXPECT_EQ(splash->helpController().parent(), splash.get());
     // The same help view inside, with the commit in its welcome line.
-    EXPECT_NE(driver->findByText("Welcome to Hovra for iPad " + DeviceIdentity::bundleVersion() + " r" +
-                                 kHovraBuildNumber + "!"),
-              nullptr);
+    EXPECT_NE(driver->findByText(welcomeLine()), nullptr);
 
     tapText("Thank You!");
     EXPECT_FALSE(tabs().modalViewController());

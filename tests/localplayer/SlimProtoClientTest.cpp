@@ -5,7 +5,7 @@
 
 #include "Classes/server/HVSqueezeNetwork.h"
 #include "Platform/Foundation/Log.h"
-#include "Platform/Foundation/WorkerThreads.h"
+#include "Platform/Foundation/Registration.h"
 #include "tests/localplayer/SlimProtoTestSupport.h"
 #include "tests/support/HeldNameServer.h"
 
@@ -167,7 +167,12 @@ struct NamedServer {
 
 void PrintTo(const NamedServer& row, std::ostream* out) { *out << row.name; }
 
-class SlimProtoNamedServerTest : public SlimProtoServerSwitchTest, public testing::WithParamInterface<NamedServer> {};
+class SlimProtoNamedServerTest : public SlimProtoServerSwitchTest, public testing::WithParamInterface<NamedServer> {
+protected:
+    // How long a connection that must not come is waited for, once it would
+    // be on its way: on loopback it lands within milliseconds.
+    static constexpr TimeInterval kConnectionWouldHaveCome = 1.0;
+};
 
 // The client connects to a server known by name once its name server has
 // answered, and not before: nothing waits for the name meanwhile. A
@@ -182,10 +187,12 @@ TEST_P(SlimProtoNamedServerTest, ConnectsOnceTheNameIsFound) {
         before = 1;
     }
     HeldNameServer names;
+    std::shared_ptr<HVServer> named;
     if (GetParam().byServ) {
         slim().sendFrame("serv", serv(1, ""));
     } else {
-        EXPECT_TRUE(client->connect(HVServer::initWithURLString("http://localhost:" + std::to_string(music.port()))));
+        named = HVServer::initWithURLString("http://localhost:" + std::to_string(music.port()));
+        EXPECT_TRUE(client->connect(named));
     }
     // The frame is read as the loop turns.
     ASSERT_TRUE(runUntil([&] {
@@ -196,10 +203,16 @@ TEST_P(SlimProtoNamedServerTest, ConnectsOnceTheNameIsFound) {
     EXPECT_EQ(slim().helos().size(), size_t(before)) << "connected before the name server answered";
     if (GetParam().disconnected) {
         client->disconnect();
+        // Told of the address after the client would have been, had its
+        // wait outlived the disconnect: its connection would be under way.
+        HVServer* lookedUp = named ? named.get() : client->server().get();
+        ASSERT_TRUE(lookedUp);
+        bool told = false;
+        Registration afterTheClient = lookedUp->whenAddressLookedUp([&](const std::string&) { told = true; });
         names.answer();
-        WorkerThreads::shared().waitForAll();
-        settle();
-        EXPECT_EQ(slim().connections(), before);
+        ASSERT_TRUE(runUntil([&] { return told; }));
+        EXPECT_FALSE(runUntil([&] { return slim().connections() > before; }, kConnectionWouldHaveCome))
+            << "connected after the disconnect";
         return;
     }
     names.answer();

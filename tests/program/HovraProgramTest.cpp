@@ -30,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "HovraBuildNumber.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Net/UDPSocket.h"
 #include "Platform/Net/URLCredential.h"
@@ -59,6 +60,7 @@
 #include "tests/support/FileModes.h"
 #include "tests/support/Patience.h"
 #include "tests/support/PrivateKeyring.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TestData.h"
 #include "tests/support/UrlQueryFields.h"
 
@@ -186,6 +188,12 @@ public:
             }
         }
         return true;
+    }
+    // Reads what the log holds so far, without waiting for more.
+    const std::string& readSoFar() {
+        char buffer[4096];
+        for (ssize_t got; (got = read(output_, buffer, sizeof buffer)) > 0;) log_.append(buffer, size_t(got));
+        return log_;
     }
     // Reads the rest of the log of a program that has ended.
     const std::string& readToEnd() {
@@ -477,26 +485,16 @@ std::vector<std::string> headerTitles(const std::string& tree) {
 }
 
 // The environment of the children: a display, or none.
-class ScopedDisplay {
+class ScopedDisplay : public ScopedEnvironment {
 public:
-    explicit ScopedDisplay(const char* display) {
-        if (const char* old = getenv("DISPLAY")) old_ = old;
-        display ? setenv("DISPLAY", display, 1) : unsetenv("DISPLAY");
-    }
-    ~ScopedDisplay() { old_.empty() ? unsetenv("DISPLAY") : setenv("DISPLAY", old_.c_str(), 1); }
-
-private:
-    std::string old_;
+    explicit ScopedDisplay(const char* display) { set("DISPLAY", display); }
 };
 
 // A virtual X server for the program's window, named to the children, and
 // the test's own connection to it.
 struct ProgramDisplay {
     // screen: its size and depth, as Xvfb takes them.
-    explicit ProgramDisplay(const std::string& screen = "1280x1024x24") : xvfb(screen) {
-        // No accessibility bus on the test's X server: GTK need not look for one.
-        setenv("NO_AT_BRIDGE", "1", 1);
-    }
+    explicit ProgramDisplay(const std::string& screen = "1280x1024x24") : xvfb(screen) {}
     bool isReady() const { return xvfb.isRunning() && x.isOpen(); }
     // Waits until the X server shows the program's window; 0 when it never does.
     unsigned long programWindow() {
@@ -505,6 +503,7 @@ struct ProgramDisplay {
         return window;
     }
 
+    DesktopEnvironment desktop;
     XvfbDisplay xvfb;
     ScopedDisplay display{xvfb.name().c_str()};
     XConnection x{xvfb.name()};
@@ -824,19 +823,12 @@ public:
             << "MimeType=x-scheme-handler/mailto;\n";
         std::ofstream(root_ + "/config/mimeapps.list")
             << "[Default Applications]\nx-scheme-handler/mailto=hovra-test-mail.desktop\n";
-        for (const char* name : {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"}) {
-            const char* value = std::getenv(name);
-            saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-        }
-        setenv("XDG_DATA_HOME", (root_ + "/data").c_str(), 1);
-        setenv("XDG_DATA_DIRS", (root_ + "/none").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (root_ + "/config").c_str(), 1);
-        setenv("XDG_CONFIG_DIRS", (root_ + "/none").c_str(), 1);
+        environment_.set("XDG_DATA_HOME", root_ + "/data");
+        environment_.set("XDG_DATA_DIRS", root_ + "/none");
+        environment_.set("XDG_CONFIG_HOME", root_ + "/config");
+        environment_.set("XDG_CONFIG_DIRS", root_ + "/none");
     }
-    ~FakeMailProgram() {
-        for (const auto& [name, value] : saved_) value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
-        std::filesystem::remove_all(root_);
-    }
+    ~FakeMailProgram() { std::filesystem::remove_all(root_); }
     std::string received() const { return root_ + "/received"; }
     // What the program was given; empty when nothing came.
     std::string awaitReceived() const {
@@ -847,7 +839,7 @@ public:
 
 private:
     std::string root_;
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+    ScopedEnvironment environment_;
 };
 
 // The playing track shared by mail: the cover's context menu offers
@@ -1991,6 +1983,9 @@ TEST_P(HovraProgramHungLookUpTest, TheEndIsBoundedWhileTheNameServerHoldsALookUp
             // Gone from the screen: the next run looks for a window of its own.
             ASSERT_TRUE(waitUntil([&] { return screen->x.pixelAt(window, 0, 0) == -1; }));
             windowGone = std::chrono::steady_clock::now() - endAsked;
+            // Before the end's wait for the look-up's thread is over, not after it.
+            EXPECT_EQ(program.readSoFar().find("left to the exit"), std::string::npos)
+                << "the window stayed until the end's wait was over:\n" << program.log();
         } else {
             program.signal(SIGTERM);
         }
@@ -2822,8 +2817,9 @@ TEST(HovraProgramTest, TheHelpTabWelcomesAndItsMainScreenTutorialPagesToItsExit)
     auto trees = printedTrees(program.readToEnd());
     ASSERT_EQ(trees.size(), 3u) << program.log();
 
-    std::string welcome = treeLine(trees[0], "Label \"Welcome to Hovra for iPad 1.0 r");
-    EXPECT_NE(welcome.find("!\" ("), std::string::npos) << trees[0];
+    // The commit built from, where the build has git's history.
+    std::string version = std::string("1.0") + (*kHovraBuildNumber ? std::string(" r") + kHovraBuildNumber : "");
+    EXPECT_NE(treeLine(trees[0], "Label \"Welcome to Hovra for iPad " + version + "!\" ("), "") << trees[0];
     for (const char* tutorial : {"Main Screen", "Context Menus", "Play Modes", "Players", "Now Playing"})
         EXPECT_NE(treeLine(trees[0], "Button \"" + std::string(tutorial) + "\""), "") << tutorial << trees[0];
 
@@ -2960,17 +2956,11 @@ TEST(HovraProgramTest, TheWebBrowsersMusicLinkPlaysOnTheServer) {
 }
 
 // The services' addresses the children are given while it lives.
-class ScopedServiceAddresses {
+class ScopedServiceAddresses : public ScopedEnvironment {
 public:
-    ScopedServiceAddresses(std::initializer_list<ServiceRole> roles, const std::string& address) : roles_(roles) {
-        for (ServiceRole role : roles_) setenv(ServiceAddresses::environmentVariable(role).c_str(), address.c_str(), 1);
+    ScopedServiceAddresses(std::initializer_list<ServiceRole> roles, const std::string& address) {
+        for (ServiceRole role : roles) set(ServiceAddresses::environmentVariable(role), address);
     }
-    ~ScopedServiceAddresses() {
-        for (ServiceRole role : roles_) unsetenv(ServiceAddresses::environmentVariable(role).c_str());
-    }
-
-private:
-    std::vector<ServiceRole> roles_;
 };
 
 // "Facebook Setup" under "Hovra Apps" logs in through the dialog over the

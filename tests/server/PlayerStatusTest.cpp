@@ -9,6 +9,7 @@
 #include "Platform/Audio/SystemVolume.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "PlayerTestSupport.h"
+#include "tests/support/ScopedEnvironment.h"
 
 namespace hv {
 namespace {
@@ -76,12 +77,26 @@ Heard once(std::initializer_list<const char*> keys) {
     return heard;
 }
 
-// Local time of the alarm tests: the zone is set before anything reads it.
-void useSaturdayEvening(std::shared_ptr<ManualClock>& clock) {
-    setenv("TZ", kSaturdayZone, 1);
-    tzset();
-    clock = std::make_shared<ManualClock>(kSaturdayEvening);
-}
+// Local time of the alarm tests: the zone is set before anything reads it,
+// and is the process's own again after the case.
+class SaturdayEvening {
+public:
+    explicit SaturdayEvening(std::shared_ptr<ManualClock>& clock) {
+        zone_.emplace();
+        zone_->set("TZ", kSaturdayZone);
+        tzset();
+        clock = std::make_shared<ManualClock>(kSaturdayEvening);
+    }
+    ~SaturdayEvening() {
+        zone_.reset();
+        tzset();
+    }
+    SaturdayEvening(const SaturdayEvening&) = delete;
+    SaturdayEvening& operator=(const SaturdayEvening&) = delete;
+
+private:
+    std::optional<ScopedEnvironment> zone_;
+};
 
 class PlayerStatusTest : public ServerTest {
 protected:
@@ -296,13 +311,15 @@ TEST_F(PlayerStatusTest, VolumeInformationTellsHowTheVolumeCanBeSet) {
 class PlayerAlarmTest : public PlayerStatusTest {
 protected:
     void SetUp() override {
-        useSaturdayEvening(clock);
+        evening.emplace(clock);
         PlayerStatusTest::SetUp();
     }
     static Value alarms(const char* days, int time) {
         Value alarm = Value::dictionary({{"id", "a1"}, {"dow", days}, {"time", time}, {"enabled", 1}});
         return Value::dictionary({{"data", Value::dictionary({{"alarms_loop", Value::array({alarm})}})}});
     }
+
+    std::optional<SaturdayEvening> evening;
 };
 
 TEST_F(PlayerAlarmTest, OnASaturdayEveningAnAlarmIsDueUntilTheSameTimeTomorrow) {
@@ -418,9 +435,11 @@ TEST_F(PlayerStatusWireTest, ABurstOfVolumeSubscriptionsMakesOneQuery) {
 class PlayerAlarmWireTest : public PlayerStatusWireTest {
 protected:
     void SetUp() override {
-        useSaturdayEvening(clock);
+        evening.emplace(clock);
         PlayerStatusWireTest::SetUp();
     }
+
+    std::optional<SaturdayEvening> evening;
 };
 
 TEST_F(PlayerAlarmWireTest, TheAlarmStateFollowsTheEnabledPreferenceAndTheAlarms) {

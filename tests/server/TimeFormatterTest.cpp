@@ -2,41 +2,15 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <map>
+#include <ctime>
 #include <optional>
 #include <string>
 
 #include "Classes/values/HVTimeFormatter.h"
+#include "tests/support/ScopedEnvironment.h"
 
 namespace hv {
 namespace {
-
-// Sets environment variables for one scope and puts the old values back.
-class ScopedEnvironment {
-public:
-    using Setting = std::pair<const char*, std::optional<std::string>>;
-    explicit ScopedEnvironment(std::initializer_list<Setting> values) {
-        for (const auto& [name, value] : values) {
-            const char* old = std::getenv(name);
-            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-            set(name, value);
-        }
-    }
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-    ~ScopedEnvironment() {
-        for (const auto& [name, value] : saved_) set(name, value);
-    }
-
-private:
-    static void set(const std::string& name, const std::optional<std::string>& value) {
-        if (value)
-            setenv(name.c_str(), value->c_str(), 1);
-        else
-            unsetenv(name.c_str());
-    }
-    std::map<std::string, std::optional<std::string>> saved_;
-};
 
 TEST(DateFormatterTest, ReadsLocaleAndZoneFromTheEnvironment) {
     struct Case {
@@ -92,11 +66,21 @@ TEST(DateFormatterTest, ReferenceDateIsLocalMidnightOfTheDayHoldingTheEpoch) {
 
 // The shared formatter takes the locale and zone of its first use: west of
 // UTC, where the reference date lies on the day before the parsed times.
+// The process's own are back after the suite.
 class TimeFormatterTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        setenv("LC_ALL", "en_US.UTF-8", 1);
-        setenv("TZ", "America/New_York", 1);
+        environment().emplace();
+        environment()->set("LC_ALL", "en_US.UTF-8");
+        environment()->set("TZ", "America/New_York");
+    }
+    static void TearDownTestSuite() {
+        environment().reset();
+        tzset();
+    }
+    static std::optional<ScopedEnvironment>& environment() {
+        static std::optional<ScopedEnvironment> environment;
+        return environment;
     }
 };
 

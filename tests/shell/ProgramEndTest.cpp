@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -118,6 +119,49 @@ TEST_F(ProgramEndTest, NoThreadOfTheProgramOutlivesItsEnd) {
     EXPECT_EQ(threadsOfTheProcess(), testsOwn);
     EXPECT_FALSE(WorkerThreads::shared().start("too late", [] { ADD_FAILURE() << "started after the end"; }));
     SharedApplication::shared().setDelegate(nullptr);
+}
+
+// The delegate with its end in view: what it has done when, and whether a
+// probe asked for as it stores the state still runs.
+class EndWatchingDelegate : public Hovra4iPadAppDelegate {
+public:
+    std::vector<std::string> steps;  // on the main thread
+    std::atomic<bool> probed{false};
+
+protected:
+    void storeAppData() override {
+        steps.push_back("the state stored");
+        probeServer("http://127.0.0.1:9/");
+        Hovra4iPadAppDelegate::storeAppData();
+    }
+    void reachSCThread(const std::string&) override { probed = true; }
+};
+
+// The end tells every thread as it begins, not once the state is stored:
+// a worker that stops when told is told before, and the delegate starts no
+// probe from then on. The case ends the program's workers: in a process of
+// its own (tests/support/ProcessOfItsOwn.h).
+TEST_F(ProgramEndTest, EveryThreadIsToldAsTheEndBeginsBeforeTheStateIsStored) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto endWhileAWorkerWaits = [] {
+        auto delegate = std::make_shared<EndWatchingDelegate>();
+        SharedApplication::shared().setDelegate(delegate.get());
+        auto stop = std::make_shared<std::promise<void>>();
+        WorkerThreads::shared().start(
+            "stops when told", [told = stop->get_future().share()] { told.wait(); },
+            [&steps = delegate->steps, stop] {
+                steps.push_back("the worker told to stop");
+                stop->set_value();
+            });
+        RunLoop::main().close();
+        if (!delegate->endRun(WorkerThreads::after(kPatience))) endTheProcess(false, "the end left a thread");
+        const std::vector<std::string>& steps = delegate->steps;
+        std::string said;
+        for (const std::string& step : steps) said += step + "; ";
+        if (delegate->probed) said += "a probe ran as the state was stored";
+        endTheProcess(steps.size() > 1 && steps.front() == "the worker told to stop" && !delegate->probed, said);
+    };
+    EXPECT_EXIT(endWhileAWorkerWaits(), testing::ExitedWithCode(0), "");
 }
 
 // The remembered server's name as the probes' name server answers it: only

@@ -91,7 +91,6 @@ PrivateKeyring::PrivateKeyring() {
     home_ = FileSystem::temporaryDirectory() + "/keyring-XXXXXX";
     if (!mkdtemp(home_.data())) return;
     std::ofstream(home_ + "/bus.conf") << kBusConfiguration;
-    if (const char* address = std::getenv(kBusVariable)) previousBus_ = address;
     bus_ = std::make_unique<PrivateSessionBus>(kBusVariable, home_ + "/bus.conf");
     if (!bus_->isRunning()) return;
     startDaemon();
@@ -170,7 +169,6 @@ PrivateKeyring::~PrivateKeyring() {
         waitpid(daemon_, nullptr, 0);
     }
     bus_.reset();
-    previousBus_ ? setenv(kBusVariable, previousBus_->c_str(), 1) : unsetenv(kBusVariable);
     std::error_code ignored;
     if (!home_.empty()) std::filesystem::remove_all(home_, ignored);
 }

@@ -4,7 +4,6 @@
 
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,7 +20,7 @@ namespace hv {
 // in a temporary home. The bus starts no service of its own accord, so no
 // prompt can show: a locked keyring stays locked. DBUS_SESSION_BUS_ADDRESS
 // names the bus while the keyring lives, for the test and the programs it
-// starts; the destructor stops the daemon and the bus and gives the
+// starts; the destructor stops the daemon and the bus, which gives the
 // variable back its value.
 class PrivateKeyring {
 public:
@@ -55,7 +54,6 @@ private:
     void startDaemon();
 
     std::string home_;
-    std::optional<std::string> previousBus_;
     std::unique_ptr<PrivateSessionBus> bus_;
     // The test's own connection to the bus.
     GDBusConnection* connection_ = nullptr;
