@@ -131,10 +131,13 @@ public:
 protected:
     void storeAppData() override {
         steps.push_back("the state stored");
-        probeServer("http://127.0.0.1:9/");
+        probeServer("http://127.0.0.1:9/", nullptr);
         Hovra4iPadAppDelegate::storeAppData();
     }
-    void reachSCThread(const std::string&) override { probed = true; }
+    std::string reachSCThread(const std::string&) override {
+        probed = true;
+        return {};
+    }
 };
 
 // The end tells every thread as it begins, not once the state is stored:
