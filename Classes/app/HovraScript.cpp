@@ -125,7 +125,7 @@ void HovraScript::pressKey(const std::string& name) {
     if (key && window_.pressKey(*key)) return;
     if (key && key->isPlain() && MediaKeys::press(name)) return;
     if (pressWindowKey(name)) return;
-    fail("no key \"" + name + "\" here");
+    fail("no key \"" + name + "\"");
 }
 
 // The first occurrence of the text in the text views shown.

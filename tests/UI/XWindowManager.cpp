@@ -19,6 +19,10 @@ constexpr auto kStartPatience = std::chrono::seconds(20);
 }  // namespace
 
 XWindowManager::XWindowManager(const std::string& display, XConnection& x, int panelHeight) {
+    // The panel is there before the manager: a manager takes the windows it
+    // finds as it starts, while one mapped during its start may go
+    // unnoticed (a busy machine showed it).
+    x.addPanel(panelHeight);
     // Made before the fork: the child of a process with threads may only
     // make calls that take no lock, and allocating takes one.
     std::string named = "DISPLAY=" + display;
@@ -44,12 +48,11 @@ XWindowManager::XWindowManager(const std::string& display, XConnection& x, int p
         }
         return true;
     };
-    // The manager says its work area once it has taken the screen.
-    if (!waitFor([&] { return x.windowManagerRuns() && x.workArea()[2] > 0; })) return;
-    x.addPanel(panelHeight);
+    // The manager says its work area, the panel left out, once it has
+    // taken the screen.
     running_ = waitFor([&] {
         std::array<int, 4> area = x.workArea();
-        return area[3] > 0 && area[1] + area[3] <= x.screenSize()[1] - panelHeight;
+        return x.windowManagerRuns() && area[3] > 0 && area[1] + area[3] <= x.screenSize()[1] - panelHeight;
     });
 }
 
