@@ -415,6 +415,45 @@ TEST_F(PlayerStatusWireTest, ABurstOfVolumeSubscriptionsMakesOneQuery) {
     EXPECT_EQ(kitchen->volumeFeatureLevel(), 8);
 }
 
+// The server forgets the program's client (its connection timed out on its
+// side while the network was away): the first reply that says so, to a
+// command or to the stream's own probe, makes the stream shake hands again,
+// and the player's status follows the server again from there.
+TEST_F(PlayerStatusWireTest, AServerThatForgotTheClientIsJoinedAgainAndThePlayersStatusFollows) {
+    struct Case {
+        const char* name;
+        std::function<void(HVPlayer&)> act;
+    };
+    const Case cases[] = {
+        {"a command", [](HVPlayer& kitchen) { kitchen.doPlayPause(false); }},
+        {"the stream's probe", [&](HVPlayer&) { advance(HVNotificationStream::kQuietBeforeProbe, 1.0); }},
+    };
+    // The server's status, which a new connection waits for, lists the player.
+    fake.playerModel().addPlayer(FakePlayer(kKitchen, "Kitchen"));
+    fake.playerModel().activate();
+    fake.scriptCommandForPlayer(kKitchen, {"status"}, playingStatus());
+    HVPlayer* kitchen = HVPlayer::HVPlayerWithID(kKitchen, server.get());
+    ASSERT_TRUE(runUntil([&] { return kitchen->mode() == "play"; }));
+    for (const Case& each : cases) {
+        ASSERT_TRUE(quiet()) << each.name;
+        std::string forgotten = server->clientId();
+        fake.forgetClients();
+        fake.scriptCommandForPlayer(kKitchen, {"status"}, pausedStatus());
+        each.act(*kitchen);
+        // The stream waits the second the advice allows before it shakes hands.
+        auto paused = [&] { return kitchen->mode() == "pause"; };
+        for (int second = 0; second < 3 && !paused(); ++second) {
+            ASSERT_TRUE(runUntilQuiet()) << each.name;
+            advance(1.0, 1.0);
+        }
+        ASSERT_TRUE(runUntil(paused)) << each.name;
+        EXPECT_NE(server->clientId(), forgotten) << each.name;
+        EXPECT_EQ(fake.clientIds(), std::vector<std::string>{server->clientId()}) << each.name;
+        fake.scriptCommandForPlayer(kKitchen, {"status"}, playingStatus());
+        ASSERT_TRUE(runUntil([&] { return kitchen->mode() == "play"; })) << each.name;
+    }
+}
+
 class PlayerAlarmWireTest : public PlayerStatusWireTest {
 protected:
     void SetUp() override {
