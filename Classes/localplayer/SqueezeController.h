@@ -66,7 +66,7 @@ public:
     // A live server asks for the player's status every 4 to 5 s, playing or
     // not: one silent for this long, even inside a frame, is gone (a network
     // that vanished closes nothing, and a server that hangs says nothing).
-    static constexpr TimeInterval kServerSilenceLimit = 15.0;
+    static constexpr TimeInterval kServerSilenceLimit = 16.0;
     // A connect the network does not answer is given up after this long, so
     // that a network that comes back is found at the next attempt, not at
     // the end of the system's own retries (about two minutes).

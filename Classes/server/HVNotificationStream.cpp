@@ -229,11 +229,10 @@ void HVNotificationStream::retryReconnect() {
 
 void HVNotificationStream::_heartbeat() {
     if (state_ != StateSubscribed) return;
-    TimeInterval now = Clock::shared().now();
     // A beat heard well past its time found the program held (the computer
     // slept, the process was stopped): the server is asked anew, and given
     // its whole time from now.
-    bool heardLate = now - beatDue_ > kLateTimeOut;
+    bool heardLate = Clock::shared().now() - beatDue_ > kLateTimeOut;
     if (heartbeatFlag_ && !heardLate) {
         if (RunningTasks::shouldBeSleeping()) return;
         HVLog("HVNotificationStream: nothing from %s within %d s of asking; reconnecting",
@@ -241,19 +240,18 @@ void HVNotificationStream::_heartbeat() {
         createStream(false);
         return;
     }
-    if (!heartbeatFlag_ && now < lastHeardAt_ + kQuietBeforeProbe) {
-        beatDue_ = lastHeardAt_ + kQuietBeforeProbe;
-        heartbeatTimer_.scheduleAt(beatDue_);
-        return;
-    }
     sendProbe();
+}
+
+void HVNotificationStream::beatAfter(TimeInterval delay) {
+    beatDue_ = Clock::shared().now() + delay;
+    heartbeatTimer_.scheduleAt(beatDue_);
 }
 
 // Any command answers on the stream; every server answers this one.
 void HVNotificationStream::sendProbe() {
     heartbeatFlag_ = true;
-    beatDue_ = Clock::shared().now() + kProbeAnswerLimit;
-    heartbeatTimer_.scheduleAt(beatDue_);
+    beatAfter(kProbeAnswerLimit);
     server_->requestCometCMD(Value(kVersionQuery), nullptr, nullptr, HVMessageSelector(), HVResultSelector(),
                              HVErrorSelector());
 }
@@ -342,7 +340,7 @@ void HVNotificationStream::openedInput() {
 
 void HVNotificationStream::readBytes(SocketStreamPair& pair) {
     heartbeatFlag_ = false;
-    lastHeardAt_ = Clock::shared().now();
+    if (state_ == StateSubscribed) beatAfter(kQuietBeforeProbe);
     uint8_t buffer[kReadLength];
     long got = pair.read(buffer, sizeof buffer);
     if (got <= 0 && data_.empty()) {
@@ -539,8 +537,7 @@ void HVNotificationStream::processSubscription(const Value& message) {
     fastRetries_ = kFastRetries;
     failures_.clear();
     heartbeatFlag_ = false;
-    lastHeardAt_ = Clock::shared().now();
-    _heartbeat();
+    beatAfter(kQuietBeforeProbe);
     server_->requestCometSubscription(Value(kServerStatusCommand), kServerStatusChannel, nullptr, server_,
                                       HV_SELECTOR(server_, HVServer, updateServerCometCallback), HVResultSelector(),
                                       HVErrorSelector());

@@ -189,6 +189,7 @@ private:
     void dispatchValue(const Value& value);
     void sendVersionQuery();
     void sendProbe();
+    void beatAfter(TimeInterval delay);
     void openedInput();
     std::string hostAndPort() const;
 
@@ -223,8 +224,8 @@ private:
     TimerEvent heartbeatTimer_;
     // A probe went, and nothing was read since.
     bool heartbeatFlag_ = false;
-    // When the last byte was read, and when the next beat is due.
-    TimeInterval lastHeardAt_ = 0;
+    // When the beat is due: kQuietBeforeProbe after the last byte read, or
+    // kProbeAnswerLimit after the probe.
     TimeInterval beatDue_ = 0;
     int fastRetries_ = kFastRetries;
 

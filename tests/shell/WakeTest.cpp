@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <gio/gio.h>
+
 #include "Classes/library/HVArtists.h"
 #include "Classes/nowplaying/HVNowPlayingPad.h"
 #include "Classes/nowplaying/NowPlayingViewController.h"
@@ -8,10 +10,15 @@
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Storage/FileSystem.h"
 #include "Platform/Storage/PropertyList.h"
+#include "Platform/UI/DesktopBus.h"
+#include "Platform/UI/DesktopLifeCycle.h"
 #include "Platform/UI/PopoverController.h"
+#include "Platform/UI/SystemSleepWatch.h"
 #include "Platform/UI/Window.h"
 #include "Classes/server/HVSqueezeNetwork.h"
 #include "tests/shell/LifeCycleTestSupport.h"
+#include "tests/UI/FakeLoginManager.h"
+#include "tests/UI/PrivateSessionBus.h"
 #include "tests/support/FakeAccountService.h"
 
 namespace hv {
@@ -134,6 +141,47 @@ TEST_F(WakeTest, WithoutAPlayerThePlayersPopoverOpensAfterTheWake) {
     advance(1, 0.1);
     ASSERT_TRUE(pad->multiPlayerPopover());
     EXPECT_TRUE(pad->multiPlayerPopover()->isPopoverVisible());
+}
+
+// The computer's sleep (the login manager's PrepareForSleep on the system
+// bus) puts the program away as the background does, and its wake checks
+// every connection at once, with no clock moving: the stream let go for the
+// sleep reconnects, and the current server's, kept while the program's own
+// player played, asks its server at once; the server forgot the client
+// meanwhile, so the stream shakes hands again (after the second the advice
+// allows).
+TEST_F(WakeTest, TheComputersWakeChecksEveryConnectionAtOnce) {
+    PrivateSessionBus systemBus("DBUS_SYSTEM_BUS_ADDRESS");
+    FakeLoginManager loginManager(systemBus.address());
+    ASSERT_TRUE(loginManager.isServing());
+    DesktopLifeCycle lifeCycle(application());
+    SystemSleepWatch watch([&](bool asleep) { lifeCycle.setSystemAsleep(asleep); });
+    ASSERT_TRUE(watch.isListening());
+    // Once the bus answers, it has the watch's subscription.
+    GDBusConnection* bus = DesktopBus::system();
+    ASSERT_NE(bus, nullptr);
+    GVariant* id = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                               "org.freedesktop.DBus", "GetId", nullptr, G_VARIANT_TYPE("(s)"),
+                                               G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+    ASSERT_NE(id, nullptr);
+    g_variant_unref(id);
+    g_object_unref(bus);
+
+    local.playing = true;
+    std::string client = server->clientId();
+    ASSERT_TRUE(loginManager.announceSleep(true));
+    ASSERT_TRUE(runUntil([&] { return delegate->sleepState() == 2; }));
+    EXPECT_TRUE(subscribed(*server));
+    EXPECT_FALSE(streamOpen(otherFake, *other));
+    fake.forgetClients();
+
+    ASSERT_TRUE(loginManager.announceSleep(false));
+    ASSERT_TRUE(runUntil([&] { return delegate->sleepState() == 0; }));
+    ASSERT_TRUE(runUntil([&] { return subscribed(*other); }));
+    HVNotificationStream* stream = server->notificationStream();
+    ASSERT_TRUE(runUntil([&] { return stream->sState() == HVNotificationStream::StateWaitingToReconnect; }));
+    advance(1.0, 1.0);
+    ASSERT_TRUE(runUntil([&] { return subscribed(*server) && server->clientId() != client; }));
 }
 
 }  // namespace
