@@ -71,7 +71,7 @@ public:
     static constexpr size_t kMaxBufferedBytes = 409600;
     static constexpr TimeInterval kCredentialRetryDelay = 5.0;
     // A subscribed stream quiet for this long is probed...
-    static constexpr TimeInterval kQuietBeforeProbe = 10.0;
+    static constexpr TimeInterval kQuietBeforeProbe = 15.0;
     // ...and one that brings no byte this long after the probe went is dead.
     static constexpr TimeInterval kProbeAnswerLimit = 5.0;
 
