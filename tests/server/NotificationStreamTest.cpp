@@ -714,6 +714,31 @@ TEST_F(NotificationStreamTest, AQuietStreamIsKeptWhileItsServerAnswersAndReopene
     EXPECT_NE(server_->clientId(), client);
 }
 
+// A refusal of what was sent with a client id the stream has replaced
+// since tells nothing new: a command the server held from before the
+// stream shook hands again makes no second handshake.
+TEST_F(NotificationStreamTest, ARefusalOfAnEarlierClientMakesNoSecondHandshake) {
+    connect();
+    fake_.holdCommands({"version"}, 1);
+    ASSERT_GT(server_->requestCometCMD(Value::array({"version", "?"}), nullptr, nullptr, HVMessageSelector(), nullptr,
+                                       nullptr),
+              0);
+    ASSERT_TRUE(fake_.waitFor([&] { return fake_.heldCount() == 1; }));
+    std::string forgotten = server_->clientId();
+    fake_.forgetClients();
+    ASSERT_GT(server_->requestCometCMD(Value::array({"serverstatus", 0, 1}), nullptr, nullptr, HVMessageSelector(),
+                                       nullptr, nullptr),
+              0);
+    ASSERT_TRUE(waitForState(HVNotificationStream::StateWaitingToReconnect));
+    ASSERT_TRUE(reconnectWithin(3));
+    EXPECT_NE(server_->clientId(), forgotten);
+    size_t before = handshakes().size();
+    ASSERT_TRUE(fake_.releaseHeld(FakeMusicServer::Held::Oldest));
+    ASSERT_TRUE(runUntilQuiet());
+    EXPECT_EQ(stream_->sState(), HVNotificationStream::StateSubscribed);
+    EXPECT_EQ(handshakes().size(), before);
+}
+
 // The stream reaches the server at the server's address: a server known by
 // name needs no look-up of its own once connected, after a reconnection too,
 // which forgets the address.

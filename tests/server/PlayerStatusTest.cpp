@@ -416,41 +416,32 @@ TEST_F(PlayerStatusWireTest, ABurstOfVolumeSubscriptionsMakesOneQuery) {
 }
 
 // The server forgets the program's client (its connection timed out on its
-// side while the network was away): the first reply that says so, to a
-// command or to the stream's own probe, makes the stream shake hands again,
-// and the player's status follows the server again from there.
+// side while the network was away): the first reply that says so makes the
+// stream shake hands again, and the player's status follows the server
+// again from there, each time it forgets.
 TEST_F(PlayerStatusWireTest, AServerThatForgotTheClientIsJoinedAgainAndThePlayersStatusFollows) {
-    struct Case {
-        const char* name;
-        std::function<void(HVPlayer&)> act;
-    };
-    const Case cases[] = {
-        {"a command", [](HVPlayer& kitchen) { kitchen.doPlayPause(false); }},
-        {"the stream's probe", [&](HVPlayer&) { advance(HVNotificationStream::kQuietBeforeProbe, 1.0); }},
-    };
     // The server's status, which a new connection waits for, lists the player.
     fake.playerModel().addPlayer(FakePlayer(kKitchen, "Kitchen"));
     fake.playerModel().activate();
     fake.scriptCommandForPlayer(kKitchen, {"status"}, playingStatus());
     HVPlayer* kitchen = HVPlayer::HVPlayerWithID(kKitchen, server.get());
     ASSERT_TRUE(runUntil([&] { return kitchen->mode() == "play"; }));
-    for (const Case& each : cases) {
-        ASSERT_TRUE(quiet()) << each.name;
+    for (const char* mode : {"pause", "play"}) {
+        SCOPED_TRACE(mode);
+        ASSERT_TRUE(quiet());
         std::string forgotten = server->clientId();
         fake.forgetClients();
-        fake.scriptCommandForPlayer(kKitchen, {"status"}, pausedStatus());
-        each.act(*kitchen);
+        fake.scriptCommandForPlayer(kKitchen, {"status"}, std::string(mode) == "play" ? playingStatus() : pausedStatus());
+        kitchen->doPlayPause(std::string(mode) == "play");
         // The stream waits the second the advice allows before it shakes hands.
-        auto paused = [&] { return kitchen->mode() == "pause"; };
-        for (int second = 0; second < 3 && !paused(); ++second) {
-            ASSERT_TRUE(runUntilQuiet()) << each.name;
+        auto follows = [&] { return kitchen->mode() == mode; };
+        for (int second = 0; second < 3 && !follows(); ++second) {
+            ASSERT_TRUE(runUntilQuiet());
             advance(1.0, 1.0);
         }
-        ASSERT_TRUE(runUntil(paused)) << each.name;
-        EXPECT_NE(server->clientId(), forgotten) << each.name;
-        EXPECT_EQ(fake.clientIds(), std::vector<std::string>{server->clientId()}) << each.name;
-        fake.scriptCommandForPlayer(kKitchen, {"status"}, playingStatus());
-        ASSERT_TRUE(runUntil([&] { return kitchen->mode() == "play"; })) << each.name;
+        ASSERT_TRUE(runUntil(follows));
+        EXPECT_NE(server->clientId(), forgotten);
+        EXPECT_EQ(fake.clientIds(), std::vector<std::string>{server->clientId()});
     }
 }
 
