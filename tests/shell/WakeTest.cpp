@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <gio/gio.h>
-
 #include "Classes/library/HVArtists.h"
 #include "Classes/nowplaying/HVNowPlayingPad.h"
 #include "Classes/nowplaying/NowPlayingViewController.h"
@@ -17,6 +15,7 @@
 #include "Platform/UI/Window.h"
 #include "Classes/server/HVSqueezeNetwork.h"
 #include "tests/shell/LifeCycleTestSupport.h"
+#include "tests/UI/FakeBusService.h"
 #include "tests/UI/FakeLoginManager.h"
 #include "tests/UI/PrivateSessionBus.h"
 #include "tests/support/FakeAccountService.h"
@@ -157,15 +156,7 @@ TEST_F(WakeTest, TheComputersWakeChecksEveryConnectionAtOnce) {
     DesktopLifeCycle lifeCycle(application());
     SystemSleepWatch watch([&](bool asleep) { lifeCycle.setSystemAsleep(asleep); });
     ASSERT_TRUE(watch.isListening());
-    // Once the bus answers, it has the watch's subscription.
-    GDBusConnection* bus = DesktopBus::system();
-    ASSERT_NE(bus, nullptr);
-    GVariant* id = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                               "org.freedesktop.DBus", "GetId", nullptr, G_VARIANT_TYPE("(s)"),
-                                               G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
-    ASSERT_NE(id, nullptr);
-    g_variant_unref(id);
-    g_object_unref(bus);
+    ASSERT_TRUE(roundTrip(DesktopBus::system()));
 
     local.playing = true;
     std::string client = server->clientId();
