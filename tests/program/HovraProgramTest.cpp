@@ -4100,6 +4100,8 @@ TEST(HovraProgramTest, AServerThatForgotTheProgramIsJoinedAgainAndThePanelFollow
     });
     std::vector<std::string> trees = printedTrees(program.readToEnd());
     ASSERT_EQ(trees.size(), 2u) << program.log();
+    EXPECT_EQ(program.log().find("script line"), std::string::npos) << program.log();
+    EXPECT_NE(program.log().find("no longer knows the client " + forgotten), std::string::npos) << program.log();
     for (const char* shown : {"Label \"Kitchen\"", "Label \"Study in C\"", "Label \"2 of 3\""})
         EXPECT_NE(trees[1].find(shown), std::string::npos) << shown << "\n" << trees[1];
     for (const FakeBayeuxMessage& message : fake.cometdMessages())
