@@ -52,6 +52,7 @@
 #include "Platform/UI/DirectoryHolder.h"
 #include "Platform/UI/GtkWindowHost.h"
 #include "Platform/UI/JobControlSignals.h"
+#include "Platform/UI/SystemSleepWatch.h"
 #include "Platform/UI/SharedApplication.h"
 #include "Platform/UI/ThemeIcons.h"
 #include "Platform/UI/Window.h"
@@ -424,6 +425,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<hv::HovraConsole> console;
     std::unique_ptr<hv::GtkWindowHost> host;
     std::unique_ptr<hv::JobControlSignals> jobControl;
+    std::unique_ptr<hv::SystemSleepWatch> systemSleep;
     std::unique_ptr<hv::HovraScript> driver;
     auto writeSnapshot = [&] {
         if (options.snapshot.empty()) return;
@@ -484,6 +486,10 @@ int main(int argc, char** argv) {
         hv::SharedApplication::shared().launch();
         // Ctrl-Z stores and disconnects before the process stops.
         jobControl = std::make_unique<hv::JobControlSignals>(hv::DesktopLifeCycle::shared());
+        // The computer's sleep stores and lets go as the background does; its
+        // wake reconnects and checks every connection at once.
+        systemSleep = std::make_unique<hv::SystemSleepWatch>(
+            [](bool asleep) { hv::DesktopLifeCycle::shared().setSystemAsleep(asleep); });
         console = std::make_unique<hv::HovraConsole>();
         if (options.server.empty())
             hv::HVLog("No music server given: looking for one on the local networks (or start with --server URL).");
@@ -505,6 +511,7 @@ int main(int argc, char** argv) {
     hv::WorkerThreads::Deadline threadsEndBy = hv::WorkerThreads::after(hv::Hovra4iPadAppDelegate::kThreadsEndWithin);
     host.reset();
     jobControl.reset();
+    systemSleep.reset();
     // No thread of the program outlives this unless left to the exit: the
     // statics go after main.
     if (!delegate->endRun(threadsEndBy)) keepToTheExit(delegate);

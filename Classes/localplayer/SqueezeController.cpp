@@ -24,7 +24,6 @@ namespace hv {
 
 namespace {
 
-constexpr TimeInterval kNoTimeout = -1.0;
 constexpr TimeInterval kProgressInterval = 1.0;
 constexpr size_t kHeloFixedSize = 44;
 constexpr size_t kHeloSuffixSize = 4;
@@ -53,6 +52,13 @@ SqueezeController::SqueezeController()
       playerDisconnectedNotice_([] { NotificationCenter::defaultCenter().post("PLAYERDISCONNECTED"); },
                                 RunLoop::main()),
       leaveServerSoon_([this] { closedByServer(); }, RunLoop::main()),
+      checkLimit_(
+          [this] {
+              HVLog("SlimProto: the server was not heard from within %d s of the check; leaving it",
+                    int(kCheckLimit));
+              closedByServer();
+          },
+          RunLoop::main()),
       stopLimit_(
           [this] {
               HVLog("The audio stream did not stop in time");
@@ -137,7 +143,7 @@ void SqueezeController::stopObservingNotifications() {
 // the first attempt and each new kind of failure are logged, not every retry.
 bool SqueezeController::connectToServer() {
     if (retryFailure_.empty()) HVLog("connecting to server :%s", serverName_.c_str());
-    if (socket_->connectToHost(serverName_, slimProtoPort(), kNoTimeout, &error_)) return true;
+    if (socket_->connectToHost(serverName_, slimProtoPort(), kConnectLimit, &error_)) return true;
     // Nothing will call back: the failure is told here, and the server
     // model tries again on its own schedule.
     logAttemptFailure("Cannot connect to the player port of " + serverName_ + ": " +
@@ -225,7 +231,14 @@ void SqueezeController::readFrameLength() {
     socket_->readDataToLength(2, kServerSilenceLimit, kLengthTag);
 }
 
+void SqueezeController::checkConnection() {
+    if (!connected_ || !socket_) return;
+    generateStatus("STMt");
+    if (!checkLimit_.isPending()) checkLimit_.schedule(kCheckLimit);
+}
+
 void SqueezeController::onSocketDidReadData(AsyncSocket&, std::span<const uint8_t> data, long) {
+    checkLimit_.cancel();
     if (!onData_) {
         uint32_t length = PacketUtilities::unpackN2(data.data(), 0);
         if (length == 0) {
@@ -288,6 +301,7 @@ void SqueezeController::closedByServer() {
 // nothing back. It may be the caller: it allows its own release here.
 void SqueezeController::closeConnection() {
     leaveServerSoon_.cancel();
+    checkLimit_.cancel();
     forgetStop();
     if (socket_) {
         socket_->setDelegate(nullptr);

@@ -63,9 +63,17 @@ inline constexpr char IPOD[] = "iPod";
 class SqueezeController : public LocalPlayerControl, private AsyncSocketDelegate {
 public:
     static constexpr uint16_t kDefaultSlimProtoPort = 3483;
-    // A live server sends a frame every few seconds (it asks for the status
-    // about every 5 s): one silent for this long, even inside a frame, is gone.
-    static constexpr TimeInterval kServerSilenceLimit = 30.0;
+    // A live server asks for the player's status every 4 to 5 s, playing or
+    // not: one silent for this long, even inside a frame, is gone (a network
+    // that vanished closes nothing, and a server that hangs says nothing).
+    static constexpr TimeInterval kServerSilenceLimit = 16.0;
+    // A connect the network does not answer is given up after this long, so
+    // that a network that comes back is found at the next attempt, not at
+    // the end of the system's own retries (about two minutes).
+    static constexpr TimeInterval kConnectLimit = 5.0;
+    // After a check (a wake from sleep), the server must be heard from
+    // within this long: it asks for the status more often than that.
+    static constexpr TimeInterval kCheckLimit = 8.0;
     // A write the server has not let progress for this long, or this many
     // bytes it has not taken, mean a server that no longer reads.
     static constexpr TimeInterval kWriteStallLimit = 30.0;
@@ -99,6 +107,10 @@ public:
     void finishStreams();
     bool isPlaying() const override;
     bool connected() const override { return connected_; }
+    // Tells the server the status now (a connection the server's system no
+    // longer knows is refused at once) and leaves a server not heard from
+    // within kCheckLimit as one that closed.
+    void checkConnection() override;
     // Says goodbye to the server (when connected).
     bool generateBye();
 
@@ -204,6 +216,8 @@ private:
     // after the frame that found it out (whose sender goes on with the
     // streamer).
     DeferEvent leaveServerSoon_;
+    // Pending from a check until the server's next frame.
+    TimerEvent checkLimit_;
     // A stop or flush under way: its stream ends on the streaming thread, and
     // until it has, the STATs the player owes (the command's own, the frame's
     // answer, any other) wait here in order and no further frame is read, so

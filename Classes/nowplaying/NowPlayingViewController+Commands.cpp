@@ -106,6 +106,21 @@ void NowPlayingViewController::resetClassStateForTesting() { nowPlayingVolume() 
 
 // ---- receivers ----
 
+// A command the server cannot get now (its connection is being made again)
+// is not kept for later: it would act, maybe minutes on, on a state the
+// user no longer sees. The controls show the server's state again at once,
+// and the command can be made again once the connection is back.
+bool NowPlayingViewController::serverTakesCommands() {
+    if (nowPlayingStreamReady()) return true;
+    HVLog("No connection to the server now: the command was not sent");
+    HVPlayer* player = HVPlayer::currentPlayer();
+    update_volume(player, nullptr);
+    update_mute(player, nullptr);
+    update_mode(player, nullptr);
+    update_power(player, nullptr);
+    return false;
+}
+
 HVPlayer* NowPlayingViewController::playReceiver() {
     HVPlayer* player = HVPlayer::currentPlayer();
     HVSyncedPlaylist* group = player ? player->syncedPlaylist() : nullptr;
@@ -129,6 +144,7 @@ HVSyncedFeatures* NowPlayingViewController::volumeKeyReceiver() const {
 // ---- play, skip, seek ----
 
 void NowPlayingViewController::doPlayPause(Control& sender) {
+    if (!serverTakesCommands()) return;
     bool play = nowPlayingShownMode(sender).stringValue() == "play";
     if (HVPlayer* receiver = playReceiver()) receiver->doPlayPause(play);
 }
@@ -173,7 +189,7 @@ void NowPlayingViewController::sendVolume(double value) {
     HVSyncedFeatures* receiver = syncSource();
     if (!receiver) return;
     float volume = float(std::round(value));
-    if (receiver->volume() == volume) return;
+    if (receiver->volume() == volume || !serverTakesCommands()) return;
     receiver->doVolume(volume);
     receiver->setVolume(volume);
 }
@@ -184,7 +200,7 @@ void NowPlayingViewController::doVolumeDown(Control& sender) { stepVolume(sender
 
 // Repeats while the button is held; the first turn that finds it released ends it.
 void NowPlayingViewController::stepVolume(Control& button, bool up) {
-    if (!button.isHighlighted()) return;
+    if (!button.isHighlighted() || !serverTakesCommands()) return;
     if (HVSyncedFeatures* receiver = syncSource())
         up ? receiver->doVolumeUp(kNowPlayingButtonStep) : receiver->doVolumeDown(kNowPlayingButtonStep);
     std::weak_ptr<View> held = button.weak_from_this();
@@ -195,7 +211,7 @@ void NowPlayingViewController::stepVolume(Control& button, bool up) {
 
 void NowPlayingViewController::doMute(Control& sender) {
     HVSyncedFeatures* receiver = syncSource();
-    if (!receiver) return;
+    if (!receiver || !serverTakesCommands()) return;
     HVServer* server = HVServer::currentServer();
     bool mute = receiver->mute() != SwitchOn && server && server->canMute();
     receiver->doMute(mute);
@@ -211,6 +227,7 @@ void NowPlayingViewController::toggleMute() {
 // ---- power ----
 
 void NowPlayingViewController::doPower(Control& sender) {
+    if (!serverTakesCommands()) return;
     bool on = nowPlayingShownMode(sender).stringValue() == "off";
     if (HVSyncedFeatures* receiver = syncSource()) receiver->doPower(on);
     sender.setAccessibilityValue(powerText(on, HVPlayer::currentPlayer()));

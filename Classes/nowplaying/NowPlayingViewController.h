@@ -312,6 +312,9 @@ private:
     void secondsTrigger();
 
     // ---- command helpers ----
+    // Whether the server can get a command now; when it cannot, the
+    // controls show the server's state again and nothing is sent.
+    bool serverTakesCommands();
     HVPlayer* playReceiver();
     HVPlayer* remoteReceiver() const;
     HVSyncedFeatures* volumeKeyReceiver() const;

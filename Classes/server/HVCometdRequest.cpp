@@ -168,6 +168,7 @@ std::optional<std::vector<uint8_t>> HVCometdRequest::constructBody() {
     // The batch may change while its POST runs (a list loader makes its next
     // page): a failure of this POST concerns these ids.
     postedIDs_ = IDs_.copy();
+    postedClientId_ = cmds_.count() > 0 ? cmds_.objectAtIndex(0)["clientId"].stringValue() : std::string();
     std::optional<std::string> text = JSONRepresentation(cmds_);
     if (!text) return std::nullopt;
     return std::vector<uint8_t>(text->begin(), text->end());
@@ -214,6 +215,10 @@ void HVCometdRequest::connectionDidFinishLoading(URLConnection&) {
 void HVCometdRequest::processJSONDictionary(const Value& message) {
     Value successful = message["successful"];
     if (!successful.isNumber()) return;
+    // Whoever sent it, the stream must shake hands again: every request
+    // after this one would be refused the same way.
+    if (HVNotificationStream* notifications = stream(); notifications && HVNotificationStream::asksForHandshake(message))
+        notifications->handshakeAgain(postedClientId_, message["advice"]);
     Value error = message["error"];
     bool failed = (error && !error.isNull()) || !successful.boolValue();
     if (failed && errorAction_) {

@@ -68,8 +68,9 @@ protected:
     HVResultSelector replyAction_;
     Value cmds_;
     Value IDs_;
-    // The ids of the batch the running POST carries.
+    // The ids of the batch the running POST carries, and the client id it went with.
     Value postedIDs_ = Value::array();
+    std::string postedClientId_;
 
     // The server's streaming connection; nullptr once the server is gone.
     HVNotificationStream* stream() const;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 
 #include "Classes/JSON/NSObject_ZBJSON.h"
 #include "Classes/server/HVServer.h"
@@ -27,16 +26,6 @@ constexpr const char* kVersionQuery = "[\"version\",\"?\"]";
 bool isOpen(StreamStatus status) { return status == StreamStatus::Open; }
 
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-
-// The platform's "%@" of a date: "2026-12-12 05:20:45 +0000".
-std::string dateText(TimeInterval date) {
-    time_t seconds = time_t(date);
-    struct tm parts;
-    gmtime_r(&seconds, &parts);
-    char text[40];
-    strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S +0000", &parts);
-    return text;
-}
 
 }  // namespace
 
@@ -145,6 +134,7 @@ void HVNotificationStream::closeStream() {
     dataWaiting_.clear();
     credentials_.connectionOpened();
     answered_ = false;
+    heartbeatTimer_.cancel();
 }
 
 void HVNotificationStream::disconnect(bool cancelPending) {
@@ -238,10 +228,54 @@ void HVNotificationStream::retryReconnect() {
 }
 
 void HVNotificationStream::_heartbeat() {
-    HVLog("heartbeat: %s", dateText(Clock::shared().date()).c_str());
-    if (heartbeatFlag_ && !RunningTasks::shouldBeSleeping()) createStream(false);
+    if (state_ != StateSubscribed) return;
+    // A beat heard well past its time found the program held (the computer
+    // slept, the process was stopped): the server is asked anew, and given
+    // its whole time from now.
+    bool heardLate = Clock::shared().now() - beatDue_ > kLateTimeOut;
+    if (heartbeatFlag_ && !heardLate) {
+        if (RunningTasks::shouldBeSleeping()) return;
+        HVLog("HVNotificationStream: nothing from %s within %d s of asking; reconnecting",
+              server_->urlIdentity().c_str(), int(kProbeAnswerLimit));
+        createStream(false);
+        return;
+    }
+    sendProbe();
+}
+
+void HVNotificationStream::beatAfter(TimeInterval delay) {
+    beatDue_ = Clock::shared().now() + delay;
+    heartbeatTimer_.scheduleAt(beatDue_);
+}
+
+// Any command answers on the stream; every server answers this one.
+void HVNotificationStream::sendProbe() {
     heartbeatFlag_ = true;
-    heartbeatTimer_.schedule(kHeartbeatInterval);
+    beatAfter(kProbeAnswerLimit);
+    server_->requestCometCMD(Value(kVersionQuery), nullptr, nullptr, HVMessageSelector(), HVResultSelector(),
+                             HVErrorSelector());
+}
+
+void HVNotificationStream::checkConnection() {
+    State state = state_;
+    if (state == StateSubscribed && !heartbeatFlag_) sendProbe();
+    if (state == StateWaitingToReconnect && !isCancelled()) scheduleReconnect(0);
+}
+
+bool HVNotificationStream::asksForHandshake(const Value& message) {
+    Value error = message["error"];
+    if (error.isString() && error.string() == "invalid clientId") return true;
+    bool failed = (error && !error.isNull()) || (message["successful"].isNumber() && !message["successful"].boolValue());
+    return failed && message["advice"]["reconnect"].stringValue() == "handshake";
+}
+
+void HVNotificationStream::handshakeAgain(const std::string& sentWithClientId, const Value& advice) {
+    State state = state_;
+    if (sentWithClientId != server_->clientId() || (state != StateHandshakeDone && state != StateSubscribed)) return;
+    HVLog("HVNotificationStream: %s no longer knows the client %s; shaking hands again",
+          server_->urlIdentity().c_str(), sentWithClientId.c_str());
+    if (advice.isDictionary()) advice_ = advice.copy();
+    reconnect();
 }
 
 // ---- events
@@ -306,6 +340,7 @@ void HVNotificationStream::openedInput() {
 
 void HVNotificationStream::readBytes(SocketStreamPair& pair) {
     heartbeatFlag_ = false;
+    if (state_ == StateSubscribed) beatAfter(kQuietBeforeProbe);
     uint8_t buffer[kReadLength];
     long got = pair.read(buffer, sizeof buffer);
     if (got <= 0 && data_.empty()) {
@@ -501,6 +536,8 @@ void HVNotificationStream::processSubscription(const Value& message) {
     state_ = StateSubscribed;
     fastRetries_ = kFastRetries;
     failures_.clear();
+    heartbeatFlag_ = false;
+    beatAfter(kQuietBeforeProbe);
     server_->requestCometSubscription(Value(kServerStatusCommand), kServerStatusChannel, nullptr, server_,
                                       HV_SELECTOR(server_, HVServer, updateServerCometCallback), HVResultSelector(),
                                       HVErrorSelector());
@@ -525,6 +562,10 @@ void HVNotificationStream::processJSONDictionary(const Value& message) {
     if (error.isString() && error.string() == "forced reconnect") {
         if (message["advice"].isDictionary()) advice_ = message["advice"].copy();
         reconnect();
+        return;
+    }
+    if (asksForHandshake(message)) {
+        handshakeAgain(server_->clientId(), message["advice"]);
         return;
     }
     Value channelValue = message["channel"];

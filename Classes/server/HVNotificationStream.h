@@ -31,8 +31,19 @@ class HVServer;
 // HTTP requests: the handshake, then the streaming connect together with a
 // subscription to every channel of its client id; from then on it reads the
 // server's pushes and hands each message to the notifiers registered for its
-// channel. It reconnects by itself after errors, as the server's advice says,
-// and answers HTTP Basic authentication with stored or typed credentials.
+// channel. It reconnects by itself after errors, as the server's advice says
+// (a reply of any request that tells the client to shake hands again
+// included), notices a connection that died without a word, and answers
+// HTTP Basic authentication with stored or typed credentials.
+//
+// A dead connection: a server pushes nothing on a quiet stream for long
+// periods, and a network that vanishes, or a server that hangs, closes
+// nothing. So once the stream has been quiet for kQuietBeforeProbe, it asks
+// the server something whose answer travels on the stream (the heartbeat's
+// probe, a "version ?" command); a stream that has brought no byte
+// kProbeAnswerLimit later is dead, and reopened. A stream is thus known dead
+// within kQuietBeforeProbe + kProbeAnswerLimit of its last byte, and a busy
+// one is never asked anything.
 //
 // Threads: the connection, its timers and the notifier registry belong to
 // the main run loop. createStream(), disconnect(), sState() and isConnected()
@@ -59,7 +70,10 @@ public:
     // ...and a connection that keeps this much unparsed is started afresh.
     static constexpr size_t kMaxBufferedBytes = 409600;
     static constexpr TimeInterval kCredentialRetryDelay = 5.0;
-    static constexpr TimeInterval kHeartbeatInterval = 120.0;
+    // A subscribed stream quiet for this long is probed...
+    static constexpr TimeInterval kQuietBeforeProbe = 15.0;
+    // ...and one that brings no byte this long after the probe went is dead.
+    static constexpr TimeInterval kProbeAnswerLimit = 5.0;
 
     // Opens the connection at once. Main thread.
     explicit HVNotificationStream(HVServer* server);
@@ -68,7 +82,7 @@ public:
     HVNotificationStream& operator=(const HVNotificationStream&) = delete;
 
     // Closes any open connection and opens a new one. With onlyIfStale, only
-    // when the heartbeat found the connection silent and the application is
+    // when the heartbeat's probe is still unanswered and the application is
     // not going to sleep.
     void createStream(bool onlyIfStale);
     void createStream() { createStream(false); }
@@ -81,6 +95,17 @@ public:
     // Subscribed, as last seen; repairs nothing.
     bool isSubscribed() const { return state_ == StateSubscribed; }
     bool isConnected();
+    // The connection may have died unseen (the computer slept): a subscribed
+    // stream is probed at once, one waiting to reconnect tries at once.
+    // Main thread.
+    void checkConnection();
+    // A reply that asks the client to shake hands again (the server no
+    // longer knows the client id it was sent with): the stream does so, as a
+    // reconnection does, unless it has shaken hands since that id.
+    void handshakeAgain(const std::string& sentWithClientId, const Value& advice);
+    // The reply message says the server no longer knows the client:
+    // "invalid clientId", or a failure whose advice is to shake hands.
+    static bool asksForHandshake(const Value& message);
 
     // ---- notifiers
     // Nothing without target or action; an id-0 registration that is already
@@ -122,8 +147,10 @@ public:
     // Reopens a connection that never got past its opening.
     void retryReconnect();
     void reconnect();
-    // Reopens a connection that stayed silent since the last beat; beats
-    // again after kHeartbeatInterval. Nothing here starts it.
+    // The beat of a subscribed stream: probes a stream quiet for
+    // kQuietBeforeProbe, and reopens one whose probe brought nothing within
+    // kProbeAnswerLimit. The subscription starts it; a connection closed
+    // stops it.
     void _heartbeat();
     void handleEvent(SocketStreamPair& pair, StreamSide side, StreamEvent event) override;
     // Queues the message (nil: none) and writes what waits, as one request.
@@ -161,6 +188,8 @@ private:
     void processAuthenticationDemand(const HTTPMessage& head);
     void dispatchValue(const Value& value);
     void sendVersionQuery();
+    void sendProbe();
+    void beatAfter(TimeInterval delay);
     void openedInput();
     std::string hostAndPort() const;
 
@@ -193,7 +222,11 @@ private:
     TimerEvent reconnectTimer_;
     TimerEvent credentialRetry_;
     TimerEvent heartbeatTimer_;
+    // A probe went, and nothing was read since.
     bool heartbeatFlag_ = false;
+    // When the beat is due: kQuietBeforeProbe after the last byte read, or
+    // kProbeAnswerLimit after the probe.
+    TimeInterval beatDue_ = 0;
     int fastRetries_ = kFastRetries;
 
     // What other threads may touch: the pair (not its use), cancel_ and the

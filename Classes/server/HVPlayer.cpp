@@ -235,6 +235,11 @@ void HVPlayer::cleanupPlayers() {
     std::vector<std::shared_ptr<HVPlayer>> stale;
     for (const auto& player : state().registry)
         if (now - player->lastSeen() > kForgetAfter) stale.push_back(player);
+    // The current player goes last, so that no player forgotten with it takes
+    // its place: the one remembered as current stays the user's choice (when
+    // a server's connection is away, all its players go unheard together).
+    std::stable_partition(stale.begin(), stale.end(),
+                          [](const std::shared_ptr<HVPlayer>& player) { return player != state().current; });
     for (const auto& player : stale) player->removeFromPlayers();
 }
 

@@ -7,6 +7,7 @@
 #include "Classes/server/HVJSONRPCRequest.h"
 #include "Classes/server/HVNotificationStream.h"
 #include "Classes/server/HVPlayer.h"
+#include "Classes/server/LocalPlayerControl.h"
 #include "Classes/values/NSDictionaryHovra.h"
 #include "Classes/values/SharedNames.h"
 #include "Classes/appstate/AppState.h"
@@ -520,11 +521,17 @@ void HVServer::disconnectNonCurrentServers(bool cancelPending) {
             server->notificationStream_->disconnect(cancelPending);
 }
 
+// A connection that stayed open may have died meanwhile (the computer
+// slept): each is checked at once, the local player's too.
 void HVServer::connectAllServers() {
     for (const auto& server : serverState().registry) {
         HVNotificationStream* stream = server->notificationStream_.get();
-        if (stream) stream->createStream(stream->isConnected());
+        if (!stream) continue;
+        bool connected = stream->isConnected();
+        stream->createStream(connected);
+        if (connected) stream->checkConnection();
     }
+    if (LocalPlayerControl* local = HVPlayer::localAudioController()) local->checkConnection();
 }
 
 // ---- server-type hooks ----

@@ -176,6 +176,8 @@ public:
 
     static void disconnectAllServers(bool cancelPending);
     static void disconnectNonCurrentServers(bool cancelPending);
+    // Reopens the closed streams at once and checks the open ones, and the
+    // local player's connection (HVNotificationStream::checkConnection).
     static void connectAllServers();
 
     // ---- server-type hooks (the online service answers differently) ----

@@ -18,6 +18,9 @@ public:
     virtual void disconnect() = 0;
     virtual bool isPlaying() const = 0;
     virtual bool connected() const = 0;
+    // The connection may have died unseen (the computer slept): the player
+    // finds out soon, and leaves a dead one as one the server closed.
+    virtual void checkConnection() {}
 };
 
 }  // namespace hv

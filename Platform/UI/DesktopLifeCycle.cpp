@@ -26,8 +26,13 @@ void DesktopLifeCycle::setStopped(bool stopped) {
     follow();
 }
 
+void DesktopLifeCycle::setSystemAsleep(bool asleep) {
+    systemAsleep_ = asleep;
+    follow();
+}
+
 DesktopLifeCycle::Wanted DesktopLifeCycle::wanted() const {
-    if (windowHidden_ || stopped_) return Wanted::Background;
+    if (windowHidden_ || stopped_ || systemAsleep_) return Wanted::Background;
     return sessionLocked_ ? Wanted::Inactive : Wanted::Active;
 }
 

@@ -6,8 +6,10 @@ class SharedApplication;
 
 // The desktop's conditions that put the application away or make it
 // inactive, turned into the application object's life-cycle calls: a
-// hidden window (minimised or withdrawn) and a stopped process are the
-// background, as the tablet's home button is; a locked session is
+// hidden window (minimised or withdrawn), a stopped process and a computer
+// gone to sleep are the background, as the tablet's home button is (the
+// wake from sleep brings the application back, which checks its
+// connections at once, as at any wake); a locked session is
 // inactive, not away, as the tablet's lock is. Focus counts for nothing:
 // desktop windows lose it all the time. Conditions may hold together (a
 // locked session over a minimised window): the application is moved to
@@ -22,6 +24,7 @@ public:
     void setWindowHidden(bool hidden);
     void setSessionLocked(bool locked);
     void setStopped(bool stopped);
+    void setSystemAsleep(bool asleep);
 
 private:
     enum class Wanted { Active, Inactive, Background };
@@ -32,6 +35,7 @@ private:
     bool windowHidden_ = false;
     bool sessionLocked_ = false;
     bool stopped_ = false;
+    bool systemAsleep_ = false;
     Wanted followed_ = Wanted::Active;
 };
 

@@ -40,6 +40,8 @@ TEST_F(DesktopLifeCycleTest, TheDesktopsConditionsTogetherDecideTheApplicationsC
         {"unlock", [](DesktopLifeCycle& l) { l.setSessionLocked(false); }},
         {"stop", [](DesktopLifeCycle& l) { l.setStopped(true); }},
         {"continue", [](DesktopLifeCycle& l) { l.setStopped(false); }},
+        {"sleep", [](DesktopLifeCycle& l) { l.setSystemAsleep(true); }},
+        {"wake", [](DesktopLifeCycle& l) { l.setSystemAsleep(false); }},
     };
     struct Case {
         std::vector<std::pair<std::string, Calls>> steps;
@@ -48,13 +50,15 @@ TEST_F(DesktopLifeCycleTest, TheDesktopsConditionsTogetherDecideTheApplicationsC
         {{{"hide", {"resign", "background"}}, {"show", {"foreground", "active"}}}},
         {{{"lock", {"resign"}}, {"unlock", {"active"}}}},
         {{{"stop", {"resign", "background"}}, {"continue", {"foreground", "active"}}}},
+        {{{"sleep", {"resign", "background"}}, {"wake", {"foreground", "active"}}}},
         // The window's first report, and reports that change nothing.
         {{{"show", {}}, {"unlock", {}}, {"continue", {}}}},
         {{{"hide", {"resign", "background"}}, {"hide", {}}}},
         // Unlocked while still minimised: it stays away.
         {{{"lock", {"resign"}}, {"hide", {"background"}}, {"unlock", {}}, {"show", {"foreground", "active"}}}},
-        // Stopped and continued while minimised.
+        // Stopped and continued, or asleep and awake, while minimised.
         {{{"hide", {"resign", "background"}}, {"stop", {}}, {"continue", {}}, {"show", {"foreground", "active"}}}},
+        {{{"hide", {"resign", "background"}}, {"sleep", {}}, {"wake", {}}, {"show", {"foreground", "active"}}}},
     };
     for (const Case& c : cases) {
         SharedApplication fresh;

@@ -44,6 +44,17 @@ bool FakeBusService::requestName(const std::string& name) {
     return result == 1;
 }
 
+bool roundTrip(GDBusConnection* bus) {
+    if (!bus) return false;
+    GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                  "org.freedesktop.DBus", "GetId", nullptr, G_VARIANT_TYPE("(s)"),
+                                                  G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+    g_object_unref(bus);
+    if (!reply) return false;
+    g_variant_unref(reply);
+    return true;
+}
+
 bool FakeBusService::emit(const std::string& path, const std::string& interface, const std::string& signal,
                           GVariant* parameters) {
     if (!bus_) return false;

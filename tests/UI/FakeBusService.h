@@ -12,6 +12,11 @@ namespace hv {
 // answers the methods of one interface (given as introspection XML) through
 // the handler, under a well-known name it owns; it also emits signals. Its
 // calls arrive through GLib's main context.
+// Returns once the bus has handled what the process's shared connection to
+// it sent before (a watch's subscriptions among it); false when it did not
+// answer. Takes over the reference.
+bool roundTrip(GDBusConnection* bus);
+
 class FakeBusService {
 public:
     // The method's reply (a tuple, or nullptr for none) from its name and parameters.

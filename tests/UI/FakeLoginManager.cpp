@@ -17,6 +17,11 @@ FakeLoginManager::FakeLoginManager(const std::string& busAddress)
     : service_(busAddress, "org.freedesktop.login1", "/org/freedesktop/login1", kFakeLoginManagerInterface,
                [](const std::string&, GVariant*) { return g_variant_new("(o)", kSessionPath); }) {}
 
+bool FakeLoginManager::announceSleep(bool asleep) {
+    return service_.emit("/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep",
+                         g_variant_new("(b)", gboolean(asleep)));
+}
+
 bool FakeLoginManager::announce(const std::string& signal, const std::string& sessionPath) {
     return service_.emit(sessionPath, "org.freedesktop.login1.Session", signal, nullptr);
 }

@@ -24,18 +24,6 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-// Returns once the bus has handled what the process's shared connection to
-// it sent before (the watch's subscriptions among it).
-void roundTrip(GDBusConnection* bus) {
-    ASSERT_NE(bus, nullptr);
-    GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                  "org.freedesktop.DBus", "GetId", nullptr, G_VARIANT_TYPE("(s)"),
-                                                  G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
-    ASSERT_NE(reply, nullptr);
-    g_variant_unref(reply);
-    g_object_unref(bus);
-}
-
 // The window on Xvfb, with session and system buses of the test's own whose
 // screen saver and login manager are fakes; the application object's
 // delegate records. The waits are for other processes, on the system clock.
@@ -84,7 +72,7 @@ TEST_F(WindowLifeCycleTest, TheWindowPutAwayAndShownAgainAndTheSessionLockedDriv
     ASSERT_TRUE(heard(3));
     EXPECT_EQ(recorder.take(), (Calls{"drawn", "foreground", "active"}));
 
-    roundTrip(DesktopBus::session());
+    ASSERT_TRUE(roundTrip(DesktopBus::session()));
     ASSERT_TRUE(screenSaver.announceActive(true));
     ASSERT_TRUE(heard(1));
     EXPECT_EQ(recorder.take(), (Calls{"resign"}));
@@ -103,14 +91,14 @@ TEST_F(WindowLifeCycleTest, TheLockWatchHearsBothScreenSaversAndTheLoginManagerF
     auto heardLocks = [&](size_t count) {
         return RunLoop::main().runUntil([&] { return locks.size() >= count; }, kPatience);
     };
-    roundTrip(DesktopBus::session());
+    ASSERT_TRUE(roundTrip(DesktopBus::session()));
     ASSERT_TRUE(screenSaver.announceActive(true, "org.gnome.ScreenSaver"));
     ASSERT_TRUE(heardLocks(1));
     ASSERT_TRUE(screenSaver.announceActive(false));
     ASSERT_TRUE(heardLocks(2));
 
     ASSERT_TRUE(RunLoop::main().runUntil([&] { return watch.followsLoginSession(); }, kPatience));
-    roundTrip(DesktopBus::system());
+    ASSERT_TRUE(roundTrip(DesktopBus::system()));
     ASSERT_TRUE(loginManager.announce("Lock", "/org/freedesktop/login1/session/_32"));
     ASSERT_TRUE(loginManager.announce("Lock"));
     ASSERT_TRUE(heardLocks(3));

@@ -933,8 +933,8 @@ const std::string kEmptyFrame = bytesOf({0, 0});
 constexpr size_t kStatFrameSize = 61;
 
 // A live server sends a frame every few seconds (the server polls with
-// "strm t"); the player gives up on one silent far longer than the longest
-// silence of a recorded server.
+// "strm t"); the player gives up on one silent three times as long as the
+// longest silence of a recorded server, and well within a minute.
 TEST(SqueezeControllerSilence, ThePlayerWaitsForAServerFarLongerThanARecordedServerIsSilent) {
     Value recording = readTestJSON("slimproto-frames-study.json");
     ASSERT_GT(recording["reply"].count(), 100u);
@@ -945,7 +945,8 @@ TEST(SqueezeControllerSilence, ThePlayerWaitsForAServerFarLongerThanARecordedSer
         previous = frame["t_rel_s"].doubleValue();
     }
     EXPECT_GT(longest, 4.0);
-    EXPECT_GE(SqueezeController::kServerSilenceLimit, 5 * longest);
+    EXPECT_GE(SqueezeController::kServerSilenceLimit, 3 * longest);
+    EXPECT_LE(SqueezeController::kServerSilenceLimit, 20.0);
 }
 
 struct Silence {
@@ -981,6 +982,43 @@ INSTANTIATE_TEST_SUITE_P(Servers, SqueezeControllerSilenceTest,
                                          Silence{"SilentInsideALength", bytesOf({0})},
                                          Silence{"SilentInsideAFrame", bytesOf({0, 28}) + "strms1"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A connect the network does not answer (the server's host gone with the
+// network) is given up after its limit, and the server model tries again.
+TEST_F(SqueezeControllerTest, AConnectNobodyAnswersIsGivenUpAfterItsLimit) {
+    test::PendingConnectPort pending;
+    SqueezeController::setSlimProtoPort(uint16_t(pending.port()));
+    ASSERT_TRUE(controller.initSingleton("127.0.0.1", true));
+    RunLoop::main().drain();
+    clock->advance(SqueezeController::kConnectLimit - 0.5);
+    RunLoop::main().drain();
+    EXPECT_EQ(playerDisconnected, 0);
+    clock->advance(0.5);
+    ASSERT_TRUE(runUntil([&] { return playerDisconnected == 1; }));
+    EXPECT_FALSE(controller.connected());
+}
+
+// A check (the computer woke) tells the server the status at once, and
+// leaves a server not heard from within the check's limit; one that speaks
+// meanwhile keeps its player.
+TEST_F(SqueezeControllerTest, ACheckLeavesAServerNotHeardFromSoon) {
+    for (bool speaks : {false, true}) {
+        SCOPED_TRACE(speaks ? "speaks" : "silent");
+        join();
+        slim.clearRecords();
+        int disconnectedBefore = playerDisconnected;
+        controller.checkConnection();
+        ASSERT_TRUE(waitForEvent("STMt"));
+        if (speaks) {
+            slim.sendRaw(kVersFrame);
+            ASSERT_TRUE(waitForEvent("vers"));
+        }
+        clock->advance(SqueezeController::kCheckLimit);
+        RunLoop::main().drain();
+        if (!speaks) ASSERT_TRUE(runUntil([&] { return playerDisconnected == disconnectedBefore + 1; }));
+        EXPECT_EQ(controller.connected(), speaks);
+    }
+}
 
 // A server that sends and never reads: the player's answers pile up. Once
 // a megabyte of them waits the player leaves the server, told in one line.
@@ -1027,10 +1065,13 @@ TEST_F(SqueezeControllerTest, AServerThatStopsReadingIsLeftWhenAWriteWaitsTooLon
             EXPECT_LT(controller.unsentBytes(), 1000 * kStatFrameSize);
         }
         size_t waiting = controller.unsentBytes();
-        clock->advance(SqueezeController::kWriteStallLimit - 10.0);
-        RunLoop::main().drain();
-        // The server still talks: the wait is for the writes alone.
-        ASSERT_TRUE(sendFrames(0));
+        // The server still talks, more often than its silence is given up:
+        // the wait is for the writes alone.
+        for (TimeInterval passed = 0; passed < SqueezeController::kWriteStallLimit - 10.0; passed += 10.0) {
+            clock->advance(10.0);
+            RunLoop::main().drain();
+            ASSERT_TRUE(sendFrames(0));
+        }
         EXPECT_TRUE(controller.connected());
         if (controller.unsentBytes() != waiting) continue;
         // Nothing was taken since the wait began. A turn of the loop runs

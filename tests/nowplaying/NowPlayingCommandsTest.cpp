@@ -439,5 +439,40 @@ TEST_F(NowPlayingCommandsTest, AVolumeKeyWaitsForTheConnectionAndGoesOutOnce) {
     EXPECT_EQ(sentNow(kitchen, "mixer"), std::vector<std::string>(2, "mixer volume +5 hovra:1"));
 }
 
+// While the server's connection is being made again, a control moved goes
+// back to the server's state at once, and nothing is sent, then or once
+// the connection is back.
+TEST_F(NowPlayingCommandsTest, AControlMovedWhileTheServerIsAwayShowsTheServersStateAgain) {
+    useOwnControls();
+    kitchen->setVolume(50);
+    kitchen->setMode("play");
+    kitchen->setPower(SwitchOn);
+    panel->update_all();
+    ASSERT_EQ(modeButton->mode().stringValue(), "pause");
+    fake.stop();
+    ASSERT_TRUE(runUntil([&] { return !streamReady(); }));
+
+    volumeControl->setValue(80);
+    panel->doVolume(*volumeControl);
+    EXPECT_EQ(volumeControl->value(), 50);
+    EXPECT_EQ(kitchen->volume(), 50);
+    modeButton->setMode(Value("play"));
+    panel->doPlayPause(*modeButton);
+    EXPECT_EQ(modeButton->mode().stringValue(), "pause");
+    powerButton->setMode(Value("off"));
+    panel->doPower(*powerButton);
+    EXPECT_EQ(powerButton->mode().stringValue(), "on");
+    panel->doMute(*volumeControl);
+    EXPECT_EQ(volumeControl->muteState(), SwitchOff);
+
+    ASSERT_TRUE(fake.restart());
+    ASSERT_TRUE(runUntil([&] {
+        advance(0.5, 0.25);
+        return streamReady();
+    }));
+    advance(3.0);
+    EXPECT_EQ(sentNow(kitchen), std::vector<std::string>{}) << "sent once the connection was back";
+}
+
 }  // namespace
 }  // namespace hv

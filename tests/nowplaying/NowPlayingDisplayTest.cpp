@@ -191,9 +191,13 @@ TEST_F(NowPlayingDisplayTest, TimePositionAndBarTexts) {
 }
 
 // The elapsed time runs on by itself only while the main player plays;
-// otherwise no timer wakes the program for it.
+// otherwise no timer wakes the program for it. (The server's stream has
+// heard from the server just before the look: its own check is far off.)
 TEST_F(NowPlayingDisplayTest, TheSecondsTickOnlyInPlay) {
-    auto secondsToNextTimer = [&] { return RunLoop::main().nextTimerDeadline() - clock->now(); };
+    auto secondsToNextTimer = [&] {
+        EXPECT_TRUE(quiet());
+        return RunLoop::main().nextTimerDeadline() - clock->now();
+    };
     HVPlayer* kitchen = player(1, "Kitchen");
     kitchen->setDuration(300);
     kitchen->setMode("play");

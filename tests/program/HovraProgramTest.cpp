@@ -4005,7 +4005,7 @@ TEST(HovraProgramTest, APlayerLeftByASilentServerComesBackWithoutReplayingItsTra
     std::string data = dataDirectory();
     std::string script = writeScript(
         data, "tap \"Thank You!\"\nwaitshown \"Skip Help\"\ntap \"Skip Help\"\nwaitgone \"Skip Help\"\n"
-              "waitshown \"1 of 3\"\nwait 20\nwaitfor \"Read operation timed out\"\nwaitshown \"2 of 3\"\n"
+              "waitshown \"1 of 3\"\nwaitfor \"Read operation timed out\"\nwaitshown \"2 of 3\"\n"
               "waitshown \"3 of 3\"\ntree\n");
     Program program(fake, {"--data", data, "--script", script, "--audio-out", "null", "--mac", "02:04:20:AB:CD:EF"},
                     Program::Player::JoinsTheFake);
@@ -4203,6 +4203,54 @@ TEST(HovraProgramTest, OnA1280By720ScreenTheWindowsFrameFitsTheWorkAreaAndAClick
         ASSERT_EQ(trees.size(), 2u);
         EXPECT_NE(trees[1].find("PopoverDismissCatcher"), std::string::npos) << "the players page\n" << trees[1];
     }
+}
+
+// The server forgets the program's client, as a server does once its side
+// of the streaming connection timed out while the network was away, and
+// pushes nothing more to it: the program's quiet stream asks the server
+// something, the answer tells it to shake hands again, and it joins anew.
+// The panel shows the player as it is now, and a volume set then lands.
+TEST(HovraProgramTest, AServerThatForgotTheProgramIsJoinedAgainAndThePanelFollowsIt) {
+    ScopedDisplay none(nullptr);
+    FakeMusicServer fake;
+    FakePlayer kitchen = FakePlayer::kitchen();
+    kitchen.playlist = FakePlayer::sampleAlbum();
+    kitchen.mode = "play";
+    fake.playerModel().addPlayer(kitchen);
+    ASSERT_TRUE(fake.start());
+    std::string data = dataDirectory();
+    std::string script = writeScript(
+        data, "tap \"Thank You!\"\nwaitshown \"Skip Help\"\ntap \"Skip Help\"\nwaitgone \"Skip Help\"\n"
+              "waitshown \"1 of 3\"\ntree\nwaitfor \"shaking hands again\"\nwaitshown \"2 of 3\"\n"
+              "slide \"Volume\" 30\nwait 0.5\ntree\n");
+    Program program(fake, {"--data", data, "--script", script});
+    ASSERT_TRUE(program.waitForTimes("Window (", 1)) << program.log();
+    std::string forgotten = fake.lastClientId();
+    fake.forgetClients();
+    auto statusSubscribed = [&] {
+        std::string client = fake.lastClientId();
+        for (const FakeSubscription& subscription : fake.subscriptions())
+            if (client != forgotten && subscription.clientId == client && subscription.playerId == kitchen.id &&
+                subscription.words.objectAtIndex(0).stringValue() == "status")
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(fake.waitFor(statusSubscribed)) << program.log();
+    fake.playerModel().changePlayer(kitchen.id, [](FakePlayer& player) { player.index = 1; });
+    endOnceTheFakeHas(program, fake, 2, [&] {
+        std::optional<FakePlayer> now = fake.playerModel().player(kitchen.id);
+        return now && now->volume == 30;
+    });
+    std::vector<std::string> trees = printedTrees(program.readToEnd());
+    ASSERT_EQ(trees.size(), 2u) << program.log();
+    EXPECT_EQ(program.log().find("script line"), std::string::npos) << program.log();
+    EXPECT_NE(program.log().find("no longer knows the client " + forgotten), std::string::npos) << program.log();
+    for (const char* shown : {"Label \"Kitchen\"", "Label \"Study in C\"", "Label \"2 of 3\""})
+        EXPECT_NE(trees[1].find(shown), std::string::npos) << shown << "\n" << trees[1];
+    for (const FakeBayeuxMessage& message : fake.cometdMessages())
+        if (message.channel == "/slim/request" && message.message["data"]["request"].objectAtIndex(1).objectAtIndex(0) ==
+                                                      Value("mixer"))
+            EXPECT_EQ(message.clientId, fake.lastClientId());
 }
 
 }  // namespace

@@ -666,16 +666,77 @@ TEST_F(NotificationStreamTest, StaysDisconnectedUntilOpenedAgain) {
     ASSERT_TRUE(waitForState(HVNotificationStream::StateSubscribed));
 }
 
-TEST_F(NotificationStreamTest, ReopensOnlyIfStaleAfterAHeartbeat) {
+// A quiet stream is asked something once it has been quiet for a while: a
+// server that answers keeps its one connection however long the quiet
+// lasts, asked once a quiet spell; a server that hangs, its system still
+// taking the bytes, is left within the bound from the last byte heard, and
+// the stream is back once the server answers again. A stream whose probe
+// has not gone unanswered is not stale.
+TEST_F(NotificationStreamTest, AQuietStreamIsKeptWhileItsServerAnswersAndReopenedOnceItDoesNot) {
+    constexpr TimeInterval kQuiet = HVNotificationStream::kQuietBeforeProbe;
+    constexpr TimeInterval kBound = kQuiet + HVNotificationStream::kProbeAnswerLimit;
     connect();
+    ASSERT_TRUE(runUntilQuiet());
+    std::string client = server_->clientId();
     size_t before = handshakes().size();
     stream_->createStream(true);
     EXPECT_EQ(stream_->sState(), HVNotificationStream::StateSubscribed);
-    // A beat marks the connection; with nothing read since, it counts as stale.
-    stream_->_heartbeat();
-    stream_->createStream(true);
-    ASSERT_TRUE(fake_.waitFor([&] { return handshakes().size() == before + 1; }));
+    auto probes = [&] {
+        size_t count = 0;
+        for (const FakeCommand& command : fake_.commands())
+            if (command.startsWith({"version", "?"})) ++count;
+        return count;
+    };
+    for (int second = 1; second <= 60; ++second) {
+        size_t asked = probes();
+        uint64_t read = stream_->bytesRead();
+        clock_->advance(1.0);
+        ASSERT_TRUE(runUntilQuiet()) << second;
+        if (probes() > asked) ASSERT_TRUE(fake_.waitFor([&] { return stream_->bytesRead() > read; })) << second;
+    }
+    EXPECT_EQ(probes(), size_t(60 / kQuiet));
+    EXPECT_EQ(handshakes().size(), before);
+    EXPECT_EQ(server_->clientId(), client);
+
+    LogCapture log;
+    fake_.hang();
+    for (TimeInterval passed = 1; passed < kBound; passed += 1) {
+        clock_->advance(1.0);
+        RunLoop::main().drain();
+        ASSERT_EQ(stream_->sState(), HVNotificationStream::StateSubscribed) << passed;
+    }
+    clock_->advance(1.0);
+    RunLoop::main().drain();
+    EXPECT_NE(stream_->sState(), HVNotificationStream::StateSubscribed);
+    EXPECT_EQ(log.count("within 5 s of asking; reconnecting"), 1u) << testing::PrintToString(log.lines());
+    fake_.recover();
     ASSERT_TRUE(waitForState(HVNotificationStream::StateSubscribed));
+    EXPECT_NE(server_->clientId(), client);
+}
+
+// A refusal of what was sent with a client id the stream has replaced
+// since tells nothing new: a command the server held from before the
+// stream shook hands again makes no second handshake.
+TEST_F(NotificationStreamTest, ARefusalOfAnEarlierClientMakesNoSecondHandshake) {
+    connect();
+    fake_.holdCommands({"version"}, 1);
+    ASSERT_GT(server_->requestCometCMD(Value::array({"version", "?"}), nullptr, nullptr, HVMessageSelector(), nullptr,
+                                       nullptr),
+              0);
+    ASSERT_TRUE(fake_.waitFor([&] { return fake_.heldCount() == 1; }));
+    std::string forgotten = server_->clientId();
+    fake_.forgetClients();
+    ASSERT_GT(server_->requestCometCMD(Value::array({"serverstatus", 0, 1}), nullptr, nullptr, HVMessageSelector(),
+                                       nullptr, nullptr),
+              0);
+    ASSERT_TRUE(waitForState(HVNotificationStream::StateWaitingToReconnect));
+    ASSERT_TRUE(reconnectWithin(3));
+    EXPECT_NE(server_->clientId(), forgotten);
+    size_t before = handshakes().size();
+    ASSERT_TRUE(fake_.releaseHeld(FakeMusicServer::Held::Oldest));
+    ASSERT_TRUE(runUntilQuiet());
+    EXPECT_EQ(stream_->sState(), HVNotificationStream::StateSubscribed);
+    EXPECT_EQ(handshakes().size(), before);
 }
 
 // The stream reaches the server at the server's address: a server known by

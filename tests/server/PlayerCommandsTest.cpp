@@ -893,16 +893,16 @@ class SyncRetryTest : public PlayerCommandsTest, public testing::WithParamInterf
 TEST_P(SyncRetryTest, AReceiverJoinsAtTheFirstLookAfterItsMasterAppears) {
     const SyncRetryCase& c = GetParam();
     player->syncToPlayerID(kOtherID);
-    advance(c.appearsAt, 0.25);
+    ASSERT_TRUE(advanceAnswered(c.appearsAt, 0.25));
     listed->add(kOtherID);
     HVPlayer* master = HVPlayer::HVPlayerWithID(kOtherID, server.get());
     ASSERT_NE(master, nullptr);
     HVSyncedPlaylist* group = HVSyncedPlaylist::initWithMaster(master);
     master->setSyncedPlaylist(group);
     double end = c.joinsAt > 0 ? c.joinsAt : 40.0;
-    advance(end - 0.25 - c.appearsAt, 0.25);
+    ASSERT_TRUE(advanceAnswered(end - 0.25 - c.appearsAt, 0.25));
     EXPECT_NE(player->syncedPlaylist(), group);
-    advance(0.25, 0.25);
+    ASSERT_TRUE(advanceAnswered(0.25, 0.25));
     if (c.joinsAt > 0) {
         EXPECT_EQ(player->syncedPlaylist(), group);
         EXPECT_EQ(waitForCommands(1, kOtherID), (std::vector<Value>{words({"sync", kPlayerID})}));

@@ -10,6 +10,7 @@
 #include "Classes/server/HVSyncedPlaylist.h"
 #include "Classes/appstate/AppState.h"
 #include "Classes/appstate/DeviceIdentity.h"
+#include "Classes/values/SharedNames.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "PlayerTestSupport.h"
@@ -203,6 +204,21 @@ TEST_F(PlayerRegistryTest, PlayersUnseenForTwoMinutesAreForgotten) {
     clock->advance(100);
     HVPlayer::cleanupPlayers();
     EXPECT_TRUE(HVPlayer::allPlayers().empty());
+}
+
+// The current server unheard for two minutes (its connection away): its
+// players are all forgotten, none taking the current one's place, so the
+// player remembered as current is still the user's when the server lists
+// it again.
+TEST_F(PlayerRegistryTest, PlayersForgottenTogetherLeaveTheCurrentOneRemembered) {
+    HVPlayer* kitchen = HVPlayer::HVPlayerWithID("00:04:20:00:00:02", current.get());
+    ASSERT_NE(HVPlayer::HVPlayerWithID("00:04:20:00:00:01", current.get()), nullptr);
+    HVPlayer::setCurrentPlayer(kitchen);
+    clock->advance(121);
+    HVPlayer::cleanupPlayers();
+    EXPECT_TRUE(HVPlayer::allPlayers().empty());
+    EXPECT_EQ(HVPlayer::currentPlayer(), nullptr);
+    EXPECT_EQ(AppState::get(Value(kCurrentPlayerKey)).stringValue(), "00:04:20:00:00:02");
 }
 
 TEST_F(PlayerRegistryTest, ServerReportsSetThePlayersFields) {

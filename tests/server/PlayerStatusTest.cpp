@@ -432,6 +432,36 @@ TEST_F(PlayerStatusWireTest, ABurstOfVolumeSubscriptionsMakesOneQuery) {
     EXPECT_EQ(kitchen->volumeFeatureLevel(), 8);
 }
 
+// The server forgets the program's client (its connection timed out on its
+// side while the network was away): the first reply that says so makes the
+// stream shake hands again, and the player's status follows the server
+// again from there, each time it forgets.
+TEST_F(PlayerStatusWireTest, AServerThatForgotTheClientIsJoinedAgainAndThePlayersStatusFollows) {
+    // The server's status, which a new connection waits for, lists the player.
+    fake.playerModel().addPlayer(FakePlayer(kKitchen, "Kitchen"));
+    fake.playerModel().activate();
+    fake.scriptCommandForPlayer(kKitchen, {"status"}, playingStatus());
+    HVPlayer* kitchen = HVPlayer::HVPlayerWithID(kKitchen, server.get());
+    ASSERT_TRUE(runUntil([&] { return kitchen->mode() == "play"; }));
+    for (const char* mode : {"pause", "play"}) {
+        SCOPED_TRACE(mode);
+        ASSERT_TRUE(quiet());
+        std::string forgotten = server->clientId();
+        fake.forgetClients();
+        fake.scriptCommandForPlayer(kKitchen, {"status"}, std::string(mode) == "play" ? playingStatus() : pausedStatus());
+        kitchen->doPlayPause(std::string(mode) == "play");
+        // The stream waits the second the advice allows before it shakes hands.
+        auto follows = [&] { return kitchen->mode() == mode; };
+        for (int second = 0; second < 3 && !follows(); ++second) {
+            ASSERT_TRUE(runUntilQuiet());
+            advance(1.0, 1.0);
+        }
+        ASSERT_TRUE(runUntil(follows));
+        EXPECT_NE(server->clientId(), forgotten);
+        EXPECT_EQ(fake.clientIds(), std::vector<std::string>{server->clientId()});
+    }
+}
+
 class PlayerAlarmWireTest : public PlayerStatusWireTest {
 protected:
     void SetUp() override {

@@ -416,7 +416,7 @@ TEST_F(ServerStatusTest, AnUnresolvablePlayerListIsAskedForOnlyOnce) {
     ASSERT_TRUE(other.waitFor([&] { return statusRequests(other) == 1; }));
     for (int push = 0; push < 4; ++push) {
         int before = events.statusHandled;
-        advance(30.0);
+        ASSERT_TRUE(advanceAnswered(30.0));
         ASSERT_TRUE(handled(before + 1));
     }
     ASSERT_TRUE(waitUntilQuiet(other, *second));
@@ -440,17 +440,18 @@ TEST_F(ServerStatusTest, OneStatusRequestAtATimeUntilItIsAnsweredOrGivenUp) {
     fake.scriptCommand({"serverstatus"}, [](const FakeCommand&) { return FakeReply::noAnswer(); });
     for (int asked = 0; asked < 3; ++asked) server->requestStatusUpdate();
     ASSERT_TRUE(fake.waitFor([&] { return statusRequests(fake) == 1; }));
-    advance(HVServer::kStatusAnswerTimeout - 1.0);
+    // The first stays unanswered.
+    ASSERT_TRUE(advanceAnswered(HVServer::kStatusAnswerTimeout - 1.0, 0.5, 1));
     server->requestStatusUpdate();
-    ASSERT_TRUE(waitUntilQuiet(fake, *server, 1));  // the first, unanswered
+    ASSERT_TRUE(waitUntilQuiet(fake, *server, 1));
     EXPECT_EQ(statusRequests(fake), 1);
-    advance(1.0);
+    ASSERT_TRUE(advanceAnswered(1.0, 0.5, 1));
     server->requestStatusUpdate();
     ASSERT_TRUE(fake.waitFor([&] { return statusRequests(fake) == 2; }));
 
     // An answer frees the way at once.
     fake.clearScriptedCommands();
-    advance(HVServer::kStatusAnswerTimeout);
+    ASSERT_TRUE(advanceAnswered(HVServer::kStatusAnswerTimeout, 0.5, 2));
     int before = events.statusHandled;
     server->requestStatusUpdate();
     ASSERT_TRUE(handled(before + 1));

@@ -11,6 +11,7 @@
 #include "Classes/appstate/AppDelegate.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Net/URLConnection.h"
 #include "tests/support/EmptyUserDefaults.h"
 #include "tests/support/Patience.h"
 
@@ -54,6 +55,21 @@ protected:
             clock->advance(std::min(step, seconds - passed));
             RunLoop::main().drain();
         }
+    }
+    // advance(), but after each step the client's HTTP exchanges (but the
+    // `held` ones the server keeps unanswered) end before the clock moves on,
+    // as they would in real time: what the client asks while time passes
+    // (a quiet stream's probe) is answered within its time.
+    bool advanceAnswered(TimeInterval seconds, TimeInterval step = 0.5, size_t held = 0) {
+        for (TimeInterval passed = 0; passed < seconds; passed += step) {
+            clock->advance(std::min(step, seconds - passed));
+            if (!runUntil([&] {
+                    RunLoop::main().drain();
+                    return URLConnection::unfinishedOnCurrentThread() <= held;
+                }))
+                return false;
+        }
+        return true;
     }
     bool runUntil(const std::function<bool()>& condition, TimeInterval realTimeout = kPatience) {
         return RunLoop::main().runUntil(condition, realTimeout);

@@ -8,10 +8,16 @@
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Storage/FileSystem.h"
 #include "Platform/Storage/PropertyList.h"
+#include "Platform/UI/DesktopBus.h"
+#include "Platform/UI/DesktopLifeCycle.h"
 #include "Platform/UI/PopoverController.h"
+#include "Platform/UI/SystemSleepWatch.h"
 #include "Platform/UI/Window.h"
 #include "Classes/server/HVSqueezeNetwork.h"
 #include "tests/shell/LifeCycleTestSupport.h"
+#include "tests/UI/FakeBusService.h"
+#include "tests/UI/FakeLoginManager.h"
+#include "tests/UI/PrivateSessionBus.h"
 #include "tests/support/FakeAccountService.h"
 
 namespace hv {
@@ -134,6 +140,39 @@ TEST_F(WakeTest, WithoutAPlayerThePlayersPopoverOpensAfterTheWake) {
     advance(1, 0.1);
     ASSERT_TRUE(pad->multiPlayerPopover());
     EXPECT_TRUE(pad->multiPlayerPopover()->isPopoverVisible());
+}
+
+// The computer's sleep (the login manager's PrepareForSleep on the system
+// bus) puts the program away as the background does, and its wake checks
+// every connection at once, with no clock moving: the stream let go for the
+// sleep reconnects, and the current server's, kept while the program's own
+// player played, asks its server at once; the server forgot the client
+// meanwhile, so the stream shakes hands again (after the second the advice
+// allows).
+TEST_F(WakeTest, TheComputersWakeChecksEveryConnectionAtOnce) {
+    PrivateSessionBus systemBus("DBUS_SYSTEM_BUS_ADDRESS");
+    FakeLoginManager loginManager(systemBus.address());
+    ASSERT_TRUE(loginManager.isServing());
+    DesktopLifeCycle lifeCycle(application());
+    SystemSleepWatch watch([&](bool asleep) { lifeCycle.setSystemAsleep(asleep); });
+    ASSERT_TRUE(watch.isListening());
+    ASSERT_TRUE(roundTrip(DesktopBus::system()));
+
+    local.playing = true;
+    std::string client = server->clientId();
+    ASSERT_TRUE(loginManager.announceSleep(true));
+    ASSERT_TRUE(runUntil([&] { return delegate->sleepState() == 2; }));
+    EXPECT_TRUE(subscribed(*server));
+    EXPECT_FALSE(streamOpen(otherFake, *other));
+    fake.forgetClients();
+
+    ASSERT_TRUE(loginManager.announceSleep(false));
+    ASSERT_TRUE(runUntil([&] { return delegate->sleepState() == 0; }));
+    ASSERT_TRUE(runUntil([&] { return subscribed(*other); }));
+    HVNotificationStream* stream = server->notificationStream();
+    ASSERT_TRUE(runUntil([&] { return stream->sState() == HVNotificationStream::StateWaitingToReconnect; }));
+    advance(1.0, 1.0);
+    ASSERT_TRUE(runUntil([&] { return subscribed(*server) && server->clientId() != client; }));
 }
 
 }  // namespace

@@ -111,7 +111,12 @@ FakeMusicServer::FakeMusicServer()
         // Without the library a favourite is answered and kept nowhere.
         if (command.startsWith({"favorites", "add"})) return FakeReply::result(Value::dictionary());
         if (command.startsWith({"jiveblankcommand"})) return FakeReply::result(Value::dictionary());
-        return players_.answer(command);
+        FakeReply reply = players_.answer(command);
+        // Every server knows its version, with or without its players.
+        if (reply.kind() == FakeReply::Kind::NotDispatchable && command.playerId.empty() &&
+            command.startsWith({"version", "?"}))
+            return FakeReply::result(Value::dictionary({{"_version", players_.serverInfo().version}}));
+        return reply;
     });
     rescan_.setRunningListener([this](bool running) {
         if (!players_.isActive()) return;
@@ -216,6 +221,7 @@ bool FakeMusicServer::start(uint16_t port) {
 
 void FakeMusicServer::stop() {
     if (!thread_.joinable()) return;
+    recover();
     {
         // Posted under the lock: the server thread lets go of loop_ under it
         // before its loop goes, so a loop seen here still exists.
@@ -957,6 +963,31 @@ bool FakeMusicServer::dropStreamingConnection(const std::string& clientId) {
         dropped = true;
     });
     return dropped;
+}
+
+void FakeMusicServer::hang() {
+    std::promise<void> hanging;
+    {
+        std::lock_guard lock(mutex_);
+        if (!loop_) return;
+        std::lock_guard hangLock(hangMutex_);
+        hung_ = true;
+        // Not under mutex_: the records stay readable meanwhile.
+        loop_->post([this, &hanging] {
+            std::unique_lock wait(hangMutex_);
+            hanging.set_value();
+            hangEnds_.wait(wait, [this] { return !hung_; });
+        });
+    }
+    hanging.get_future().wait();
+}
+
+void FakeMusicServer::recover() {
+    {
+        std::lock_guard lock(hangMutex_);
+        hung_ = false;
+    }
+    hangEnds_.notify_all();
 }
 
 std::string FakeMusicServer::chunk(std::string_view data) { return FakeHttpResponses::chunk(data); }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -286,6 +287,13 @@ public:
     void closeStreamAfter(size_t bytes, const std::string& clientId = "");
     // Closes the client's stream now. False when it has none.
     bool dropStreamingConnection(const std::string& clientId = "");
+    // A server program that hangs, its host still up: from now until
+    // recover() (or stop()) its thread does nothing, so no connection is
+    // read, answered or closed, while the system still accepts connections
+    // and acknowledges the bytes sent on them. Meanwhile what runs on the
+    // server's thread (runOnServer) waits; the records can still be read.
+    void hang();
+    void recover();
 
     // One chunk of a chunked body, framed as the server frames it.
     static std::string chunk(std::string_view data);
@@ -322,6 +330,9 @@ private:
     std::shared_ptr<FakeHttpConnection> connectionFor(const FakeHttpConnection& connection) const;
 
     mutable std::recursive_mutex mutex_;
+    std::mutex hangMutex_;
+    std::condition_variable hangEnds_;
+    bool hung_ = false;
     std::thread thread_;
     std::atomic<bool> stopping_{false};
     RunLoop* loop_ = nullptr;

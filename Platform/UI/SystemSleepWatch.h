@@ -1,0 +1,43 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+// GLib's types, as GLib declares them.
+typedef struct _GDBusConnection GDBusConnection;
+typedef struct _GMainContext GMainContext;
+typedef struct _GVariant GVariant;
+
+namespace hv {
+
+class GlibLoopBridge;
+
+// Hears the computer going to sleep and waking from it: the login manager's
+// PrepareForSleep on the system bus (org.freedesktop.login1), true before
+// the sleep, false after the wake. While the computer slept nothing of ours
+// ran and no clock of ours moved, so a connection may have died unseen; the
+// follower is told at once. The signals come through a GLib context of the
+// watch's own, run on the main loop: it hears them with or without a window.
+// Without a system bus it hears nothing. Main thread only.
+class SystemSleepWatch {
+public:
+    using Follower = std::function<void(bool asleep)>;
+    explicit SystemSleepWatch(Follower follower);
+    ~SystemSleepWatch();
+    SystemSleepWatch(const SystemSleepWatch&) = delete;
+    SystemSleepWatch& operator=(const SystemSleepWatch&) = delete;
+
+    bool isListening() const { return subscription_ != 0; }
+
+private:
+    static void heard(GDBusConnection*, const char* sender, const char* path, const char* interface,
+                      const char* signal, GVariant* parameters, void* watch);
+
+    Follower follower_;
+    GMainContext* context_;
+    GDBusConnection* system_ = nullptr;
+    unsigned subscription_ = 0;
+    std::unique_ptr<GlibLoopBridge> bridge_;
+};
+
+}  // namespace hv
