@@ -27,6 +27,11 @@ protected:
         window->addSubview(field);
         Pasteboard::general().setString("");
     }
+    // What a case copied stays no later case's pasteboard.
+    void TearDown() override {
+        Pasteboard::general().setString("");
+        UITest::TearDown();
+    }
     void press(const std::vector<std::string>& keys) {
         for (const std::string& key : keys) {
             if (key.starts_with("type:")) {
