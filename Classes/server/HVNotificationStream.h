@@ -95,6 +95,8 @@ public:
     // Subscribed, as last seen; repairs nothing.
     bool isSubscribed() const { return state_ == StateSubscribed; }
     bool isConnected();
+    // The heartbeat's probe went, and nothing was read since.
+    bool isAwaitingProbeAnswer() const { return heartbeatFlag_; }
     // The connection may have died unseen (the computer slept): a subscribed
     // stream is probed at once, one waiting to reconnect tries at once.
     // Main thread.

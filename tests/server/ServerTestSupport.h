@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "Classes/server/HVJSONRPCRequest.h"
+#include "Classes/server/HVNotificationStream.h"
 #include "Classes/server/HVPlayer.h"
 #include "Classes/server/HVServer.h"
 #include "Classes/server/HVSyncedPlaylist.h"
@@ -57,19 +58,27 @@ protected:
         }
     }
     // advance(), but after each step the client's HTTP exchanges (but the
-    // `held` ones the server keeps unanswered) end before the clock moves on,
-    // as they would in real time: what the client asks while time passes
-    // (a quiet stream's probe) is answered within its time.
+    // `held` ones the server keeps unanswered) end, and the answers of the
+    // streams' probes arrive, before the clock moves on, as they would in
+    // real time: what the client asks while time passes (a quiet stream's
+    // probe) is answered within its time, however busy the machine.
     bool advanceAnswered(TimeInterval seconds, TimeInterval step = 0.5, size_t held = 0) {
         for (TimeInterval passed = 0; passed < seconds; passed += step) {
             clock->advance(std::min(step, seconds - passed));
             if (!runUntil([&] {
                     RunLoop::main().drain();
-                    return URLConnection::unfinishedOnCurrentThread() <= held;
+                    return URLConnection::unfinishedOnCurrentThread() <= held && !awaitingProbeAnswer();
                 }))
                 return false;
         }
         return true;
+    }
+    static bool awaitingProbeAnswer() {
+        for (const auto& server : HVServer::allServers()) {
+            HVNotificationStream* stream = server->notificationStream();
+            if (stream && stream->isAwaitingProbeAnswer()) return true;
+        }
+        return false;
     }
     bool runUntil(const std::function<bool()>& condition, TimeInterval realTimeout = kPatience) {
         return RunLoop::main().runUntil(condition, realTimeout);
