@@ -147,8 +147,9 @@ std::string HVBrowseArtworkLoader::cachePath(const HVArtworkStack& element) {
 // ---- the request, made on the main thread
 
 std::optional<URL> HVBrowseArtworkLoader::artworkURL() const {
-    if (!server_ || !element_) return std::nullopt;
-    const URL& base = server_->url();
+    HVServer* server = liveServer();
+    if (!server || !element_) return std::nullopt;
+    const URL& base = server->url();
     if (element_->artId) return URL::create(imagePath_, base);
     std::string sized = replacingAll(imagePath_, "{resizeParams}", kSizeMark);
     std::optional<URL> plain = URL::create(replacingAll(imagePath_, "{resizeParams}", ""), base);
@@ -157,7 +158,7 @@ std::optional<URL> HVBrowseArtworkLoader::artworkURL() const {
         if (hasSizeMark) return URL::create(replacingAll(sized, kSizeMark, "_768x768_f"), base);
         return plain;
     }
-    bool onTheServer = plain && plain->host() == base.host() && !dynamic_cast<HVSqueezeNetwork*>(server_);
+    bool onTheServer = plain && plain->host() == base.host() && !dynamic_cast<HVSqueezeNetwork*>(server);
     if (onTheServer) {
         if (hasSizeMark) return URL::create(replacingAll(sized, kSizeMark, thumbnailSize("")), base);
         for (const char* ending : kImageEndings) {

@@ -46,8 +46,9 @@ void HVImageLoader::setTarget(const void* target, HVImageSelector action, HVErro
 }
 
 std::optional<URLRequest> HVImageLoader::constructRequest() {
-    if (!server_) return std::nullopt;
-    std::optional<URL> url = URL::create(imagePath_, server_->url());
+    HVServer* server = liveServer();
+    if (!server) return std::nullopt;
+    std::optional<URL> url = URL::create(imagePath_, server->url());
     if (!url) return std::nullopt;
     return URLRequest(*url);
 }

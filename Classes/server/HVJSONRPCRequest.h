@@ -123,6 +123,9 @@ protected:
     Value takeReplyText();
     // constructBody and constructRequest with the method and the body set.
     std::optional<URLRequest> preparedRequest();
+    // The server, while it is there (main thread): a request made later
+    // than its server, as a load queued before it went, finds none.
+    HVServer* liveServer() const { return serverLife_.expired() ? nullptr : server_; }
 
     HVServer* server_;
     // Tells whether the server is still there when the request goes away late

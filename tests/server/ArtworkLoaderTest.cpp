@@ -400,6 +400,20 @@ TEST_F(ArtworkLoaderTest, ACancelledLoadAnswersNothing) {
     EXPECT_EQ(answers.count(), 0u);
 }
 
+// A loader kept past its server (a class-wide queue outlives a test's
+// server) asks that server nothing: it is gone.
+TEST_F(ArtworkLoaderTest, ALoadAskedForAfterItsServerWentAsksNothing) {
+    HVServer::resetClassStateForTesting();
+    server.reset();
+    std::string artId = artworkId(1);
+    loader->setElement(coverOf(artId));
+    loader->call();
+    settleLoaderThread();
+    clock->advance(HVBrowseArtworkLoader::kLocalAnswerDelay);
+    settleLoaderThread();
+    EXPECT_EQ(fake.library().imageRequestCount(coverPath(artId)), 0);
+}
+
 // Loads of several loaders run side by side on the one loader thread, each
 // answered with its own element.
 TEST_F(ArtworkLoaderTest, LoadersWorkSideBySide) {
