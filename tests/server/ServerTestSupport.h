@@ -50,11 +50,14 @@ protected:
         HVPlayer::resetClassStateForTesting();
     }
     // Advances the clock by steps and turns the main loop, so timers fire
-    // in order and sockets keep working.
+    // in order and sockets keep working. A stream's probe, which the clock
+    // sets off once the stream has been quiet, is answered before the clock
+    // moves on, as in real time (a server that hangs leaves it unanswered).
     void advance(TimeInterval seconds, TimeInterval step = 0.5) {
-        for (TimeInterval passed = 0; passed < seconds; passed += step) {
+        for (TimeInterval passed = 0; passed < seconds - 1e-9; passed += step) {
             clock->advance(std::min(step, seconds - passed));
             RunLoop::main().drain();
+            if (awaitingProbeAnswer()) runUntil([] { return !awaitingProbeAnswer(); }, kProbePatience);
         }
     }
     // advance(), but after each step the client's HTTP exchanges (but the
@@ -73,6 +76,8 @@ protected:
         }
         return true;
     }
+    // How long, in real time, a probe's answer is waited for.
+    static constexpr TimeInterval kProbePatience = 5.0;
     static bool awaitingProbeAnswer() {
         for (const auto& server : HVServer::allServers()) {
             HVNotificationStream* stream = server->notificationStream();

@@ -242,12 +242,7 @@ protected:
         return navigation;
     }
     // Advances the clock in steps, turning the main loop after each.
-    void advance(TimeInterval seconds, TimeInterval step = 0.05) {
-        for (TimeInterval passed = 0; passed < seconds - 1e-9; passed += step) {
-            clock->advance(std::min(step, seconds - passed));
-            RunLoop::main().drain();
-        }
-    }
+    void advance(TimeInterval seconds, TimeInterval step = 0.05) { ServerTest::advance(seconds, step); }
     // Everything the client set off has ended, and nothing more follows.
     bool quiet() { return waitUntilQuiet(fake, *server); }
     // The list is complete and sorted: the screen heard of it.
