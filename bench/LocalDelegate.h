@@ -13,7 +13,7 @@ public:
 
 protected:
     void restoreLastServer(const std::string&) override {}
-    void reachSCThread(const std::string&) override {}
+    std::string reachSCThread(const std::string&) override { return {}; }
     void reachSNThread() override {}
     void addDiscovery() override {}
 };
