@@ -1109,6 +1109,20 @@ std::optional<std::array<double, 4>> windowFrame(const std::string& tree, const 
     return windowFrameOfLine(tree, "\"" + label + "\" (");
 }
 
+// Waits for the program's first printed tree and gives the frame in the
+// window of its first view whose line holds the text. Empty when the tree
+// does not come, or does not show it.
+std::optional<std::array<double, 4>> frameInFirstTree(Program& program, const std::string& text) {
+    std::optional<std::array<double, 4>> frame;
+    program.waitForLog(
+        [&] {
+            auto trees = printedTrees(program.log());
+            return !trees.empty() && (frame = windowFrameOfLine(trees[0], text));
+        },
+        kPatientWait);
+    return frame;
+}
+
 // The frame of the popover a printed tree shows: the view the window holds
 // right after the popover's dismissal catcher.
 std::optional<std::array<double, 4>> popoverFrame(const std::string& tree) {
@@ -3213,14 +3227,8 @@ TEST(HovraProgramTest, EscapeInTheTweetComposerPostsNothingAndTweetPostsTheDraft
     Program program(fake, {"--data", data, "--script", script});
     unsigned long window = screen.programWindow();
     ASSERT_NE(window, 0u);
-    std::optional<std::array<double, 4>> at;
-    ASSERT_TRUE(program.waitForLog(
-        [&] {
-            auto trees = printedTrees(program.log());
-            return !trees.empty() && (at = windowFrame(trees[0], "@"));
-        },
-        kPatientWait))
-        << program.log();
+    std::optional<std::array<double, 4>> at = frameInFirstTree(program, "\"@\" (");
+    ASSERT_TRUE(at) << program.log();
     screen.x.pressKeys(window, {"space", "d", "r", "a", "f", "t", "Escape"});
     screen.x.clickAt(window, int((*at)[0] + (*at)[2] / 2), int((*at)[1] + (*at)[3] / 2));
     EXPECT_TRUE(twitter.server().waitFor([&] { return !twitter.postedStatuses().empty(); })) << program.log();
@@ -4069,14 +4077,8 @@ TEST(HovraProgramTest, APlayersNameEditedWithDeleteAndTheArrowsReachesTheServerA
     Program program(fake, {"--data", data, "--script", script});
     unsigned long window = screen.programWindow();
     ASSERT_NE(window, 0u);
-    std::optional<std::array<double, 4>> field;
-    ASSERT_TRUE(program.waitForLog(
-        [&] {
-            auto trees = printedTrees(program.log());
-            return !trees.empty() && (field = windowFrameOfLine(trees[0], "HVTimeInput tag=-3"));
-        },
-        kPatientWait))
-        << program.log();
+    std::optional<std::array<double, 4>> field = frameInFirstTree(program, "HVTimeInput tag=-3");
+    ASSERT_TRUE(field) << program.log();
     // Right of the name, clear of the clear button: the caret goes to its end.
     screen.x.clickAt(window, int((*field)[0] + (*field)[2] / 2), int((*field)[1] + (*field)[3] / 2));
     screen.x.pressKeys(window, {"Delete", "Left", "Left", "Left", "shift+Left", "BackSpace", "Delete", "t", "Return"});
@@ -4166,14 +4168,8 @@ TEST(HovraProgramTest, OnA1280By720ScreenTheWindowsFrameFitsTheWorkAreaAndAClick
                                                      kPastTheTutorial + "tree\n")});
         unsigned long window = screen.programWindow();
         ASSERT_NE(window, 0u);
-        std::optional<std::array<double, 4>> players;
-        ASSERT_TRUE(program.waitForLog(
-            [&] {
-                auto trees = printedTrees(program.log());
-                return !trees.empty() && (players = windowFrame(trees[0], "MultiPlayer Control"));
-            },
-            kPatientWait))
-            << program.log();
+        std::optional<std::array<double, 4>> players = frameInFirstTree(program, "\"MultiPlayer Control\" (");
+        ASSERT_TRUE(players) << program.log();
         std::array<int, 4> frame = screen.x.framePlace(window), place = screen.x.windowPlace(window);
         EXPECT_TRUE(frame[0] >= workArea[0] && frame[1] >= workArea[1] && frame[0] + frame[2] <= workArea[2] &&
                     frame[1] + frame[3] <= workArea[3])
