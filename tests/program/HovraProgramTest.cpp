@@ -406,6 +406,19 @@ TEST(HovraProgramTest, AServerOnTheDefaultPortsBesideTheFakeIsLeftAlone) {
     }
 }
 
+// The kitchen player, playing the sample album.
+FakePlayer kitchenPlayingTheSampleAlbum() {
+    FakePlayer kitchen = FakePlayer::kitchen();
+    kitchen.playlist = FakePlayer::sampleAlbum();
+    kitchen.mode = "play";
+    return kitchen;
+}
+
+bool startWithKitchenPlaying(FakeMusicServer& fake) {
+    fake.playerModel().addPlayer(kitchenPlayingTheSampleAlbum());
+    return fake.start();
+}
+
 bool startWithFivePlayers(FakeMusicServer& fake) {
     for (int n = 0; n < 5; ++n) fake.playerModel().addPlayer(FakePlayer::numbered(n));
     return fake.start();
@@ -760,10 +773,8 @@ TEST(HovraProgramTest, AScriptBrowsesTheMenusToATrackAndPlaysItFromItsContextMen
 TEST(HovraProgramTest, TheNowPlayingPanelFollowsAndDrivesThePlayingPlayer) {
     ScopedDisplay none(nullptr);
     FakeMusicServer fake;
-    FakePlayer kitchen = FakePlayer::kitchen();
-    kitchen.playlist = FakePlayer::sampleAlbum();
+    FakePlayer kitchen = kitchenPlayingTheSampleAlbum();
     for (Value track : kitchen.playlist.items()) track.setObject(Value("1"), Value("coverart"));
-    kitchen.mode = "play";
     fake.playerModel().addPlayer(kitchen);
     const std::string cover = "/music/4/cover_768x768_F_000000";
     fake.library().serveImage(cover, FakeImageFormat::Png, 300);
@@ -850,9 +861,7 @@ TEST(HovraProgramTest, ThePlayingTrackIsSharedByMailThroughTheDesktopsMailProgra
     ASSERT_TRUE(screen.isReady());
     FakeMailProgram mail;
     FakeMusicServer fake;
-    FakePlayer kitchen = FakePlayer::kitchen();
-    kitchen.playlist = FakePlayer::sampleAlbum();
-    kitchen.mode = "play";
+    FakePlayer kitchen = kitchenPlayingTheSampleAlbum();
     fake.playerModel().addPlayer(kitchen);
     fake.library().activate();
     ASSERT_TRUE(fake.start());
@@ -2380,11 +2389,7 @@ TEST(HovraProgramTest, ThePlayersPageMakesAPlayerCurrentDrivesItAndSynchronisesT
 TEST(HovraProgramTest, ThePanelsPlayersAndPlaylistButtonsToggleTheirPopovers) {
     ScopedDisplay none(nullptr);
     FakeMusicServer fake;
-    FakePlayer kitchen = FakePlayer::kitchen();
-    kitchen.playlist = FakePlayer::sampleAlbum();
-    kitchen.mode = "play";
-    fake.playerModel().addPlayer(kitchen);
-    ASSERT_TRUE(fake.start());
+    ASSERT_TRUE(startWithKitchenPlaying(fake));
     std::string data = dataDirectory();
     std::string players = data + "/players.png";
     std::string script = writeScript(
@@ -2989,9 +2994,7 @@ TEST(HovraProgramTest, FacebookLogsInSharesTheTrackAndLogsOutInTheNextRun) {
                                   ServiceRole::FacebookLogin},
                                  site.baseAddress());
     FakeMusicServer fake;
-    FakePlayer kitchen = FakePlayer::kitchen();
-    kitchen.playlist = FakePlayer::sampleAlbum();
-    kitchen.mode = "play";
+    FakePlayer kitchen = kitchenPlayingTheSampleAlbum();
     Value gallery = Value::dictionary({{"id", "opmlappgallery"}, {"node", "home"}, {"isANode", 1}, {"weight", 85},
                                        {"text", "App Gallery"}});
     FakeMenus(fake).serveMenu({"myapps", "items"}, Value::dictionary({{"count", 0}, {"item_loop", Value::array({})}}));
@@ -3204,9 +3207,7 @@ TEST(HovraProgramTest, EscapeInTheTweetComposerPostsNothingAndTweetPostsTheDraft
     ASSERT_TRUE(twitter.start());
     ScopedServiceAddresses twitterRole({ServiceRole::Twitter}, twitter.baseAddress());
     FakeMusicServer fake;
-    FakePlayer kitchen = FakePlayer::kitchen();
-    kitchen.playlist = FakePlayer::sampleAlbum();
-    kitchen.mode = "play";
+    FakePlayer kitchen = kitchenPlayingTheSampleAlbum();
     ASSERT_TRUE(startWithRecordedMenus(fake, {}, kitchen));
     std::string data = dataDirectory();
     FileSystem::setHomeDirectory(data);
@@ -3943,10 +3944,8 @@ TEST(HovraProgramTest, EscapeRenamesNoPlayerAndAddsNoServerAndReturnDoesBoth) {
 TEST(HovraProgramTest, AShortTracksTimeStopsAtItsLengthAndAVolumeKeyAfterAQuietExchangeLandsWhereItShows) {
     ScopedDisplay none(nullptr);
     FakeMusicServer fake;
-    FakePlayer kitchen = FakePlayer::kitchen();
-    kitchen.playlist = FakePlayer::sampleAlbum();
+    FakePlayer kitchen = kitchenPlayingTheSampleAlbum();
     kitchen.playlist.objectAtIndex(0).setObject(Value(3), Value("duration"));
-    kitchen.mode = "play";
     fake.playerModel().addPlayer(kitchen);
     ASSERT_TRUE(fake.start());
     fake.holdCommands({"mixer", "volume"}, 1);
@@ -4209,11 +4208,8 @@ TEST(HovraProgramTest, OnA1280By720ScreenTheWindowsFrameFitsTheWorkAreaAndAClick
 TEST(HovraProgramTest, AServerThatForgotTheProgramIsJoinedAgainAndThePanelFollowsIt) {
     ScopedDisplay none(nullptr);
     FakeMusicServer fake;
-    FakePlayer kitchen = FakePlayer::kitchen();
-    kitchen.playlist = FakePlayer::sampleAlbum();
-    kitchen.mode = "play";
-    fake.playerModel().addPlayer(kitchen);
-    ASSERT_TRUE(fake.start());
+    ASSERT_TRUE(startWithKitchenPlaying(fake));
+    const std::string kitchen = FakePlayer::kitchen().id;
     std::string data = dataDirectory();
     std::string script = writeScript(
         data, "tap \"Thank You!\"\nwaitshown \"Skip Help\"\ntap \"Skip Help\"\nwaitgone \"Skip Help\"\n"
@@ -4226,15 +4222,15 @@ TEST(HovraProgramTest, AServerThatForgotTheProgramIsJoinedAgainAndThePanelFollow
     auto statusSubscribed = [&] {
         std::string client = fake.lastClientId();
         for (const FakeSubscription& subscription : fake.subscriptions())
-            if (client != forgotten && subscription.clientId == client && subscription.playerId == kitchen.id &&
+            if (client != forgotten && subscription.clientId == client && subscription.playerId == kitchen &&
                 subscription.words.objectAtIndex(0).stringValue() == "status")
                 return true;
         return false;
     };
     ASSERT_TRUE(fake.waitFor(statusSubscribed)) << program.log();
-    fake.playerModel().changePlayer(kitchen.id, [](FakePlayer& player) { player.index = 1; });
+    fake.playerModel().changePlayer(kitchen, [](FakePlayer& player) { player.index = 1; });
     endOnceTheFakeHas(program, fake, 2, [&] {
-        std::optional<FakePlayer> now = fake.playerModel().player(kitchen.id);
+        std::optional<FakePlayer> now = fake.playerModel().player(kitchen);
         return now && now->volume == 30;
     });
     std::vector<std::string> trees = printedTrees(program.readToEnd());
