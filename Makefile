@@ -38,9 +38,10 @@ test-build: deps
 # symbols, and the checks and exit codes are the same without them; the
 # tests that fail run again with symbols, so that their reports name
 # functions and lines. Many cases spend most of their time waiting (for a
-# child program's window, a socket, audio played at its own pace), so twice
-# as many run as there are cores; the suite holds under that load.
-TEST_JOBS ?= $(shell echo $$(( 2 * $(JOBS) )))
+# child program's window, a socket, audio played at its own pace), so three
+# times as many run as there are cores (on two cores, 4 took 227 s, 6 took
+# 178 s, 8 took 170 s); the suite holds under that load.
+TEST_JOBS ?= $(shell echo $$(( 3 * $(JOBS) )))
 test: test-build
 	cd $(TEST_BUILD) && { ASAN_OPTIONS=$${ASAN_OPTIONS:+$$ASAN_OPTIONS:}symbolize=0 ctest -j $(TEST_JOBS) --output-on-failure || \
 	  { ctest --rerun-failed --output-on-failure; false; }; }
