@@ -2,17 +2,13 @@
 
 namespace hv {
 
-namespace {
-
-// The code point of the well-formed sequence of `length` bytes at p.
-uint32_t decodeWellFormed(const char* p, size_t length) {
+uint32_t codePointAt(const char* p, Utf8Step step) {
+    if (!step.wellFormed) return 0xFFFD;
     static constexpr unsigned char kLeadBits[] = {0x7F, 0x1F, 0x0F, 0x07};
-    uint32_t codePoint = static_cast<unsigned char>(p[0]) & kLeadBits[length - 1];
-    for (size_t k = 1; k < length; ++k) codePoint = (codePoint << 6) | (static_cast<unsigned char>(p[k]) & 0x3F);
+    uint32_t codePoint = static_cast<unsigned char>(p[0]) & kLeadBits[step.length - 1];
+    for (size_t k = 1; k < step.length; ++k) codePoint = (codePoint << 6) | (static_cast<unsigned char>(p[k]) & 0x3F);
     return codePoint;
 }
-
-}  // namespace
 
 bool isValidUtf8(std::string_view text) {
     const char* end = text.data() + text.size();
@@ -41,7 +37,7 @@ std::u16string utf8ToUtf16(std::string_view utf8) {
     const char* end = utf8.data() + utf8.size();
     for (const char* p = utf8.data(); p != end;) {
         Utf8Step step = utf8StepAt(p, end);
-        uint32_t codePoint = step.wellFormed ? decodeWellFormed(p, step.length) : 0xFFFD;
+        uint32_t codePoint = codePointAt(p, step);
         p += step.length;
         if (codePoint >= 0x10000) {
             codePoint -= 0x10000;

@@ -60,4 +60,7 @@ inline Utf8Step utf8StepAt(const char* p, const char* end) {
     return {continuations + 1, true};
 }
 
+// The code point of the step at p: U+FFFD for an ill-formed one.
+uint32_t codePointAt(const char* p, Utf8Step step);
+
 }  // namespace hv

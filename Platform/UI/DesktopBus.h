@@ -12,8 +12,15 @@ namespace hv {
 class DesktopBus {
 public:
     static GDBusConnection* session();
-    // The system bus, where the login manager announces a locked session.
+    // The system bus, where the login manager announces a locked session
+    // and the computer's sleep.
     static GDBusConnection* system();
+
+    // The login manager (systemd-logind) on the system bus: its name, its
+    // manager's object and interface.
+    static constexpr const char* kLoginName = "org.freedesktop.login1";
+    static constexpr const char* kLoginPath = "/org/freedesktop/login1";
+    static constexpr const char* kLoginManager = "org.freedesktop.login1.Manager";
 };
 
 }  // namespace hv

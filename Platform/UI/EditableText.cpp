@@ -43,16 +43,6 @@ bool isLineBreak(uint32_t c) { return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c
 
 bool isControl(uint32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
-uint32_t decode(const char* at, Utf8Step step) {
-    auto byte = [&](size_t i) { return uint32_t(static_cast<unsigned char>(at[i])); };
-    switch (step.length) {
-        case 1: return byte(0);
-        case 2: return (byte(0) & 0x1F) << 6 | (byte(1) & 0x3F);
-        case 3: return (byte(0) & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
-        default: return (byte(0) & 0x07) << 18 | (byte(1) & 0x3F) << 12 | (byte(2) & 0x3F) << 6 | (byte(3) & 0x3F);
-    }
-}
-
 // Steps of whole characters from the byte: back when count is negative.
 size_t characterStepsFrom(const std::string& text, size_t byte, long count) {
     const char* begin = text.data();
@@ -69,7 +59,7 @@ std::string EditableText::clean(std::string_view text, Lines lines) {
     const char* end = text.data() + text.size();
     for (const char* at = text.data(); at < end;) {
         Utf8Step step = utf8StepAt(at, end);
-        uint32_t c = step.wellFormed ? decode(at, step) : 0xFFFD;
+        uint32_t c = codePointAt(at, step);
         bool crlf = c == '\r' && at + 1 < end && at[1] == '\n';
         at += step.length + (crlf ? 1 : 0);
         if (isLineBreak(c)) {

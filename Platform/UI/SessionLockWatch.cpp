@@ -13,9 +13,6 @@ namespace hv {
 namespace {
 
 constexpr const char* kScreenSaverInterfaces[] = {"org.freedesktop.ScreenSaver", "org.gnome.ScreenSaver"};
-constexpr const char* kLoginName = "org.freedesktop.login1";
-constexpr const char* kLoginPath = "/org/freedesktop/login1";
-constexpr const char* kLoginManager = "org.freedesktop.login1.Manager";
 constexpr const char* kLoginSession = "org.freedesktop.login1.Session";
 constexpr int kLoginTimeoutMs = 5000;
 
@@ -47,9 +44,10 @@ unsigned SessionLockWatch::subscribeScreenSaver(const char* interface) {
 // that one's Lock and Unlock are ours.
 void SessionLockWatch::findLoginSession() {
     if (!system_) return;
-    g_dbus_connection_call(system_, kLoginName, kLoginPath, kLoginManager, "GetSessionByPID",
-                           g_variant_new("(u)", guint32(getpid())), G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NONE,
-                           kLoginTimeoutMs, nullptr, sessionFound, new std::weak_ptr<SessionLockWatch*>(life_));
+    g_dbus_connection_call(system_, DesktopBus::kLoginName, DesktopBus::kLoginPath, DesktopBus::kLoginManager,
+                           "GetSessionByPID", g_variant_new("(u)", guint32(getpid())), G_VARIANT_TYPE("(o)"),
+                           G_DBUS_CALL_FLAGS_NONE, kLoginTimeoutMs, nullptr, sessionFound,
+                           new std::weak_ptr<SessionLockWatch*>(life_));
 }
 
 void SessionLockWatch::sessionFound(GObject* bus, GAsyncResult* result, void* data) {

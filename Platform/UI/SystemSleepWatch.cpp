@@ -7,23 +7,15 @@
 
 namespace hv {
 
-namespace {
-
-constexpr const char* kLoginName = "org.freedesktop.login1";
-constexpr const char* kLoginPath = "/org/freedesktop/login1";
-constexpr const char* kLoginManager = "org.freedesktop.login1.Manager";
-
-}  // namespace
-
 // The subscription is made with the watch's context as the thread's
 // default: its signals are dispatched there.
 SystemSleepWatch::SystemSleepWatch(Follower follower)
     : follower_(std::move(follower)), context_(g_main_context_new()), system_(DesktopBus::system()) {
     if (!system_) return;
     g_main_context_push_thread_default(context_);
-    subscription_ = g_dbus_connection_signal_subscribe(system_, kLoginName, kLoginManager, "PrepareForSleep",
-                                                       kLoginPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE, heard, this,
-                                                       nullptr);
+    subscription_ = g_dbus_connection_signal_subscribe(system_, DesktopBus::kLoginName, DesktopBus::kLoginManager,
+                                                       "PrepareForSleep", DesktopBus::kLoginPath, nullptr,
+                                                       G_DBUS_SIGNAL_FLAGS_NONE, heard, this, nullptr);
     g_main_context_pop_thread_default(context_);
     bridge_ = std::make_unique<GlibLoopBridge>(context_);
 }
