@@ -3140,7 +3140,8 @@ TEST_F(TwitterProgramTest, ALogInFromTheSetupPageLastsIntoTheNextRunsTimelineAnd
 // mode an older version left as something else, shows its covers laid out
 // for the pane, none under the letter index; the power button speaks the
 // name the server gave the player meanwhile; "Help Pages" opens the
-// program's own help page in the browser.
+// program's own help page in the browser, where the control's arrows go
+// back from a page its link opened and forward to it again.
 TEST(HovraProgramTest, AlbumsFromAStrangeStoredModeARenamedPlayersPowerAndTheHelpPages) {
     ScopedDisplay none(nullptr);
     FakeMusicServer fake;
@@ -3160,14 +3161,15 @@ TEST(HovraProgramTest, AlbumsFromAStrangeStoredModeARenamedPlayersPowerAndTheHel
     std::string script = writeScript(
         data, std::string(kToTheHomeMenu) + "tap \"Albums\"\nwaitshown \"" + first.title + "\"\n" + kAfterTheTutorial +
                   "tree\nwaitshown \"Turn Off Den\"\ntree\ntab HovraHelp\nwaitshown \"Help Pages\"\ntap \"Help Pages\"\n"
-                  "waitgone \"Online Help\"\ntree\nquit\n");
+                  "waitgone \"Online Help\"\ntree\nweb \"Using Hovra\"\nwaitgone \"Hovra Help\"\ntap \"Previous\"\n"
+                  "waitshown \"Hovra Help\"\ntree\ntap \"Next\"\nwaitgone \"Hovra Help\"\ntree\nquit\n");
     Program program(fake, {"--data", data, "--script", script});
     ASSERT_TRUE(program.waitForLine("HVImageControl")) << program.log();
     fake.playerModel().changePlayer(FakePlayer::kitchen().id, [](FakePlayer& player) { player.name = "Den"; });
     EXPECT_EQ(program.wait(), 0);
     auto trees = printedTrees(program.readToEnd());
     EXPECT_EQ(program.log().find("script line"), std::string::npos) << program.log();
-    ASSERT_EQ(trees.size(), 3u) << program.log();
+    ASSERT_EQ(trees.size(), 5u) << program.log();
 
     // The pane is the window right of the 240-point menu column; the index
     // takes the table's last 30 points.
@@ -3193,6 +3195,8 @@ TEST(HovraProgramTest, AlbumsFromAStrangeStoredModeARenamedPlayersPowerAndTheHel
     EXPECT_NE(treeLine(trees[1], "NPUIMultiStateButton \"Power\"").find("says \"Turn Off Den\""), std::string::npos)
         << trees[1];
     EXPECT_NE(trees[2].find("title=\"Hovra Help\""), std::string::npos) << trees[2];
+    EXPECT_NE(trees[3].find("help/index.html\" title=\"Hovra Help\""), std::string::npos) << trees[3];
+    EXPECT_NE(trees[4].find("help/usability.html\" title=\"Using Hovra\""), std::string::npos) << trees[4];
 }
 
 // A draft abandoned with Escape is never posted: in the composer opened
