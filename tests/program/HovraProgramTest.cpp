@@ -35,6 +35,8 @@
 #include "Platform/Net/UDPSocket.h"
 #include "Platform/Net/URLCredential.h"
 #include "Platform/Image/Image.h"
+#include "Platform/UI/Font.h"
+#include "Platform/UI/StringDrawing.h"
 #include "Platform/UI/ThemeIcons.h"
 #include "Platform/Foundation/Value.h"
 #include "Platform/Storage/FileSystem.h"
@@ -2289,6 +2291,113 @@ TEST(HovraProgramTest, ThePlaylistPopoverPlaysDeletesAndSavesAndTheScreenSaverSh
     for (const auto& [path, contents] : filesUnder(data)) scaleKept = scaleKept || contents.find("screenSaverScale") != std::string::npos;
     EXPECT_TRUE(scaleKept);
     EXPECT_TRUE(isPNG(shot));
+}
+
+// The columns of a row's number in a snapshot: the run of white ink that
+// starts first right of `left` in the band from `top` to `bottom`, the gaps
+// between its digits bridged; it ends at the first gap as wide as `gap`.
+// Empty where the band holds no white.
+std::optional<std::pair<int, int>> numberInk(const Image& image, double left, double top, double bottom, int gap) {
+    auto white = [&](int x) {
+        for (int y = int(top); y < int(bottom); ++y) {
+            std::array<int, 3> shown = pixelAt(image, x, y);
+            if (std::min({shown[0], shown[1], shown[2]}) > 215) return true;
+        }
+        return false;
+    };
+    std::optional<std::pair<int, int>> ink;
+    for (int x = int(left); x < image.width(); ++x) {
+        if (white(x)) {
+            ink = ink ? std::pair{ink->first, x} : std::pair{x, x};
+        } else if (ink && x - ink->second >= gap) {
+            break;
+        }
+    }
+    return ink;
+}
+
+// A playlist of 16,687 tracks, Kitchen on number 1,000 (the rows arrive 25
+// at a time, two pages a second, so the scenario stays near the top): the
+// screen saver's playlist page, which follows the playing track as the
+// rows arrive, and the playlist's popover, opened on the playing track and
+// then at its top, show each row's number whole (as wide as its digits at
+// its size, less their side bearings) in the room the server's count calls
+// for.
+TEST(HovraProgramTest, ALongPlaylistsRowsShowTheirNumbersWhole) {
+    ScopedDisplay none(nullptr);
+    FakeMusicServer fake;
+    FakePlayer kitchen = FakePlayer::kitchen();
+    for (int n = 1; n <= 16687; ++n)
+        kitchen.playlist.addObject(Value::dictionary({{"id", 1000 + n},
+                                                      {"title", "Track " + std::to_string(n)},
+                                                      {"artist", "Peer Tone Ensemble"},
+                                                      {"album", "Evening Light"},
+                                                      {"duration", 200}}));
+    kitchen.index = 999;
+    kitchen.mode = "pause";
+    fake.playerModel().addPlayer(kitchen);
+    ASSERT_TRUE(fake.start());
+    std::string data = dataDirectory();
+    auto row = [](int number, bool playing = false) {
+        return std::string(playing ? "Now Playing" : "") + ". " + std::to_string(number) + ". Track " +
+               std::to_string(number) + ". Peer Tone Ensemble from Evening Light. 3:20";
+    };
+    // The popover's durations keep room for its section index.
+    auto popoverRow = [&](int number, bool playing = false) { return row(number, playing) + "   "; };
+    const std::vector<std::string> shots = {data + "/saver.png", data + "/popover.png", data + "/top.png"};
+    std::string script = writeScript(
+        data, std::string("tap \"Thank You!\"\n") + kPastTheTutorial + "waitshown \"1000 of 16687\"\ntap \"Cover\"\n" +
+                  "swipe left \"Screen Saver Pages\"\nwaitshown \"" + row(1000, true) + "\"\nwaitshown \"" + row(1001) +
+                  "\"\ntree\nsnapshot " + shots[0] +
+                  "\nkey Escape\nwaitgone \"Screen Saver Pages\"\ntap \"Current Playlist\"\n"
+                  "waitshown \"" + popoverRow(1001) + "\"\ntree\nsnapshot " + shots[1] + "\nindex \"0\"\nwaitshown \"" +
+                  popoverRow(1) + "\"\ntree\nsnapshot " + shots[2] + "\nquit\n");
+    Program program(fake, {"--data", data, "--script", script});
+    ASSERT_TRUE(program.endsWithin(kPatientWait)) << program.log();
+    const std::string& log = program.log();
+    EXPECT_EQ(log.find("script line"), std::string::npos) << log;
+    auto trees = printedTrees(log);
+    ASSERT_EQ(trees.size(), 3u) << log;
+
+    // Where a row's number stands in its cell, and its sizes.
+    struct Look {
+        double numberX, top, bottom;
+        int gap;
+        double size, wideSize, room;
+    };
+    const Look saver{160, 5 + 26, 5 + 26 + 24, 6, 19, 17, 40};
+    const Look saverPlaying{160, 5 + 68, 5 + 91, 6, 28, 20, 40};
+    const Look popover{75, 29, 46, 8, 17, 14, 25};
+    struct Checked {
+        size_t shot;
+        int number;
+        const Look& look;
+        std::string label;
+    };
+    const Checked rows[] = {{0, 999, saver, row(999)},
+                            {0, 1000, saverPlaying, row(1000, true)},
+                            {0, 1001, saver, row(1001)},
+                            {1, 999, popover, popoverRow(999)},
+                            {1, 1001, popover, popoverRow(1001)},
+                            {2, 1, popover, popoverRow(1)},
+                            {2, 9, popover, popoverRow(9)}};
+    for (const Checked& checked : rows) {
+        std::string number = std::to_string(checked.number);
+        auto image = Image::imageWithContentsOfFile(shots[checked.shot]);
+        ASSERT_TRUE(image) << shots[checked.shot];
+        std::optional<std::array<double, 4>> cell = windowFrame(trees[checked.shot], checked.label);
+        ASSERT_TRUE(cell) << number << "\n" << trees[checked.shot];
+        double left = (*cell)[0] + checked.look.numberX;
+        std::optional<std::pair<int, int>> ink = numberInk(*image, left, (*cell)[1] + checked.look.top,
+                                                           (*cell)[1] + checked.look.bottom, checked.look.gap);
+        ASSERT_TRUE(ink) << number;
+        auto font = Font::boldSystemFontOfSize(checked.look.size);
+        if (sizeWithFont(number, *font).width > checked.look.room)
+            font = Font::boldSystemFontOfSize(checked.look.wideSize);
+        // The ink stops short of the advance by the glyphs' side bearings.
+        double whole = sizeWithFont(number, *font).width - 0.25 * font->pointSize();
+        EXPECT_GE(ink->second - ink->first + 1, whole) << number << " in " << shots[checked.shot];
+    }
 }
 
 // The players page against two servers: A holds Kitchen (current), Study
