@@ -946,6 +946,42 @@ TEST(HovraProgramTest, AFirstStartOpensOnTheHomeTabsWithTheSettingsOpen) {
         EXPECT_NE(trees[0].find(shown), std::string::npos) << shown;
 }
 
+// A first start where no server answers: past the splash and the main
+// tutorial the window stands on the first of its three tabs, Extras, as the
+// log says; with no player found after the start the players popover opens
+// by itself ("No Server Found"), and its first showing brings its tutorial,
+// which leaves the popover open.
+TEST(HovraProgramTest, AFirstStartWithoutAServerStandsOnExtrasAndThePlayersPopoverOpensByItself) {
+    ScopedDisplay none(nullptr);
+    UDPSocket silent;
+    ASSERT_TRUE(silent.bind(0, "127.0.0.1"));
+    std::string data = dataDirectory();
+    std::string script = writeScript(
+        data, std::string("tap \"Thank You!\"\n") + kPastTheTutorial +
+                  "tree\nwaitshown \"No Server Found\"\nwaitshown \"Skip Help\"\ntree\n" + kPastTheTutorial +
+                  "tree\nquit\n");
+    Program program({"--data", data, "--discovery-port", std::to_string(silent.localPort()), "--script", script});
+    ASSERT_TRUE(program.endsWithin(kPatientWait)) << program.log();
+    const std::string& log = program.log();
+    EXPECT_EQ(log.find("script line"), std::string::npos) << log;
+    const std::string opened =
+        "Main menu opens 'extras', the first of its 3 tabs ('settings' opens once there are 6 or more).";
+    EXPECT_NE(log.find(opened), std::string::npos) << log;
+    auto trees = printedTrees(log);
+    ASSERT_EQ(trees.size(), 3u) << log;
+    EXPECT_EQ(menuColumn(trees[0]), (std::vector<std::string>{"Extras", "Settings", "Help"})) << trees[0];
+    for (const std::string& tree : trees)
+        EXPECT_NE(tree.find("NavigationBar (0 0 784 44)\n              Label \"Extras\""), std::string::npos) << tree;
+    EXPECT_EQ(trees[0].find("PopoverDismissCatcher"), std::string::npos) << "nothing opens while the tutorial shows";
+    for (const std::string& tree : {trees[1], trees[2]}) {
+        EXPECT_NE(tree.find("Label \"MultiPlayer Control\""), std::string::npos) << tree;
+        EXPECT_NE(tree.find("Label tag=-12 \"No Server Found\""), std::string::npos) << tree;
+    }
+    EXPECT_NE(trees[1].find("This is the MultiPlayer screen."), std::string::npos) << trees[1];
+    EXPECT_EQ(trees[2].find("ModalBackdrop"), std::string::npos) << trees[2];
+    for (const char* mark : {"MainHelp", "MultiPlayerHelp1"}) EXPECT_EQ(storedUnder(data, mark), Value("1.0")) << mark;
+}
+
 // "Hovra Apps" under a server's app gallery leads to "WebApps Setup": the
 // bookmark editor lists a first start's bookmarks, and one switched to
 // "My Apps" shows there once the editor is left.
