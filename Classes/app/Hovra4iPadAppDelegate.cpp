@@ -206,7 +206,6 @@ void Hovra4iPadAppDelegate::presentMainTutorial() {
 }
 
 void Hovra4iPadAppDelegate::makeMainMenu(const std::string& openTab) {
-    HVLog("Main menu opens '%s'.", openTab.c_str());
     mainMenuTabs().makeStartMenu(openTab);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <set>
+#include <utility>
 
 #include "Classes/browse/BVMenuPad.h"
 #include "Classes/library/HVMenu.h"
@@ -13,6 +14,7 @@
 #include "Classes/views/HVBranntButton.h"
 #include "HovraMenuItems.h"
 #include "Classes/views/HovraColors.h"
+#include "Platform/Foundation/Log.h"
 #include "Platform/Image/Image.h"
 #include "Platform/UI/BarButtonItem.h"
 #include "Platform/UI/NavigationBar.h"
@@ -129,7 +131,7 @@ void MainMenuTabs::makeMainMenu(const std::string& openTab) {
     tabs_.setViewControllers(controllers);
     setCustomizableTabs(controllers, ids);
     styleMoreList();
-    if (!toOpen.empty()) selectOpenedTab(controllers, position);
+    if (!toOpen.empty()) selectOpenedTab(controllers, ids, position, toOpen);
 }
 
 // The cached tab (its icon renewed when marked), else a new one, cached.
@@ -186,18 +188,26 @@ void MainMenuTabs::styleMoreList() {
 }
 
 // Few tabs open the first; more open the one asked for, when it is there.
+// The log tells each tab a build opens that the one before did not, and
+// why where it is not the one asked for (a start without a server's menus
+// has three tabs).
 void MainMenuTabs::selectOpenedTab(const std::vector<std::shared_ptr<ViewController>>& controllers,
-                                   size_t position) {
+                                   const std::vector<std::string>& ids, size_t position, const std::string& asked) {
     std::shared_ptr<ViewController> nowPlaying = nowPlayingScreen();
     if (nowPlaying && nowPlaying->navigationController())
         nowPlaying->navigationController()->popViewControllerAnimated(false);
-    std::shared_ptr<ViewController> selected;
-    if (controllers.size() < kOpenStoredFrom) {
-        if (!controllers.empty()) selected = controllers.front();
-    } else if (position < controllers.size()) {
-        selected = controllers[position];
+    bool few = controllers.size() < kOpenStoredFrom;
+    size_t chosen = few ? 0 : position;
+    if (chosen >= controllers.size()) return;
+    std::shared_ptr<ViewController> selected = controllers[chosen];
+    if (std::exchange(openedTab_, ids[chosen]) != ids[chosen]) {
+        if (ids[chosen] == asked) {
+            HVLog("Main menu opens '%s'.", asked.c_str());
+        } else {
+            HVLog("Main menu opens '%s', the first of its %zu tabs ('%s' opens once there are %zu or more).",
+                  ids[chosen].c_str(), controllers.size(), asked.c_str(), kOpenStoredFrom);
+        }
     }
-    if (!selected) return;
     tabs_.setSelectedViewController(selected);
     if (auto* navigation = dynamic_cast<NavigationController*>(selected.get()))
         showNowPlayingOnController(*navigation, false);

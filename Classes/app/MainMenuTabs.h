@@ -95,7 +95,8 @@ private:
     void setCustomizableTabs(const std::vector<std::shared_ptr<ViewController>>& controllers,
                              const std::vector<std::string>& ids);
     void styleMoreList();
-    void selectOpenedTab(const std::vector<std::shared_ptr<ViewController>>& controllers, size_t position);
+    void selectOpenedTab(const std::vector<std::shared_ptr<ViewController>>& controllers,
+                         const std::vector<std::string>& ids, size_t position, const std::string& asked);
     void takeUsersChoice();
 
     TabContainer& tabs_;
@@ -105,6 +106,8 @@ private:
     std::map<std::string, std::shared_ptr<ViewController>> ownScreens_;
     std::shared_ptr<HVBranntButton> brannt4more_;
     std::string startTab_;
+    // The tab a build opened last, as the log told it.
+    std::string openedTab_;
     // The entry shown outside the tabs by openEntry while its screen lives.
     struct OpenedOutside {
         std::string menuId;

@@ -28,15 +28,20 @@ const Color kSaverArtistColor = Color::white(2.0 / 3);
 
 }  // namespace
 
+// The number's room grows to the playlist's largest number at the playing
+// row's small size, the texts moving right by as much in every row, so
+// that they stay in line with the playing row's.
 void HVNPSaverCellContent::drawRect(GraphicsContext& context, const Rect&) {
     const SaverRowLook& look = current() ? kSaverPlayingRow : kSaverOrdinaryRow;
     const Value& track = dataset();
-    double width = bounds().width() - kSaverTextLeft;
+    double room = numberRoom(kSaverNumberWidth, *Font::boldSystemFontOfSize(kSaverPlayingRow.smallNumberSize));
+    double textLeft = kSaverTextLeft + room - kSaverNumberWidth;
+    double width = bounds().width() - textLeft;
     auto text = [&](const char* key) { return track[key].isString() ? track[key].stringValue() : std::string(); };
     context.setFillColor(Color::whiteColor());
     if (std::string title = text("title"); !title.empty()) {
         double shown = 0;
-        drawAtPoint(context, title, {kSaverTextLeft, look.titleY}, width, *Font::boldSystemFontOfSize(look.titleSize),
+        drawAtPoint(context, title, {textLeft, look.titleY}, width, *Font::boldSystemFontOfSize(look.titleSize),
                     look.titleMinimum, &shown, LineBreakMode::MiddleTruncation, BaselineAdjustment::AlignBaselines);
     }
     std::string number = std::to_string(row() + 1);
@@ -44,14 +49,14 @@ void HVNPSaverCellContent::drawRect(GraphicsContext& context, const Rect&) {
     if (sizeWithFont(number, *numberFont).width > kSaverNumberWidth)
         numberFont = Font::boldSystemFontOfSize(look.smallNumberSize);
     double numberTop = current() ? 91 - sizeWithFont(number, *numberFont).height : 26;
-    drawInRect(context, number, {0, numberTop, kSaverNumberWidth, look.numberHeight}, *numberFont,
+    drawInRect(context, number, {0, numberTop, room, look.numberHeight}, *numberFont,
                LineBreakMode::HeadTruncation, TextAlignment::Right);
     auto font = Font::systemFontOfSize(look.textSize);
     if (std::string album = text("album"); !album.empty())
-        drawAtPoint(context, album, {kSaverTextLeft, look.albumY}, width, *font, LineBreakMode::MiddleTruncation);
+        drawAtPoint(context, album, {textLeft, look.albumY}, width, *font, LineBreakMode::MiddleTruncation);
     context.setFillColor(kSaverArtistColor);
     if (std::string artist = text("artist"); !artist.empty())
-        drawAtPoint(context, artist, {kSaverTextLeft, look.artistY}, width, *font, LineBreakMode::MiddleTruncation);
+        drawAtPoint(context, artist, {textLeft, look.artistY}, width, *font, LineBreakMode::MiddleTruncation);
 }
 
 }  // namespace hv

@@ -244,6 +244,7 @@ void HVNPSaverPlaylist::configureCell(TableViewCell& cell, const IndexPath& path
     if (auto* content = dynamic_cast<HVNPSaverCellContent*>(cell.contentView().viewWithTag(kContentTag))) {
         content->setDataset(track);
         content->setRow(row);
+        content->setLastNumber(page ? page->lastNumber() : 0);
         content->setCurrent(row == pageCurrentTrack());
         content->setNeedsDisplay();
     }

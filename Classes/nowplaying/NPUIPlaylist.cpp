@@ -315,6 +315,7 @@ void NPUIPlaylist::configureCell(TableViewCell& cell, const IndexPath& path) {
     if (auto* content = dynamic_cast<NPSmallPlaylistCellContent*>(cell.contentView().viewWithTag(kContentTag))) {
         content->setDataset(track);
         content->setRow(index);
+        content->setLastNumber(lastNumber());
         content->setCurrent(index == currentTrack_);
         content->setNeedsDisplay();
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -86,6 +87,9 @@ public:
     int heldCount() const;
     double timestamp() const { return timestamp_; }
     int numTracks() const { return numTracks_; }
+    // The number of the playlist's last row: the server's count, or the
+    // rows held while more have arrived than it last told.
+    int lastNumber() const { return std::max(numTracks_, heldCount()); }
     int currentTrack() const { return currentTrack_; }
     // The track at an index, nil past the held rows or for a non-dictionary.
     Value trackAt(int index) const;

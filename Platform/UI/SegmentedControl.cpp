@@ -141,8 +141,12 @@ void SegmentedControl::endTracking(const Touch& touch) {
     Point p = touch.locationInView(this);
     for (int index = 0; index < numberOfSegments(); ++index) {
         if (!segmentRect(index).contains(p) || !isEnabledForSegment(index)) continue;
-        select(momentary_ ? kNoSegment : index);
+        // A momentary control's action reads the segment tapped, as any
+        // control's does; the segment is let go of once the action is done.
+        auto keep = weak_from_this().lock();
+        select(index);
         sendActionsForControlEvents(ValueChanged);
+        if (momentary_) select(kNoSegment);
         return;
     }
 }

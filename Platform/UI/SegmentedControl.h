@@ -16,8 +16,8 @@ enum class SegmentedControlStyle { Plain, Bar };
 
 // The platform's segmented control: segments side by side, each showing a
 // title or an image (centred), one selected and drawn darker; a tap selects
-// the segment under it and sends ValueChanged (a momentary control sends it
-// without keeping the selection). Each segment is a subview that carries the
+// the segment under it and sends ValueChanged (a momentary control's
+// selection is the tapped segment while its actions run, none after). Each segment is a subview that carries the
 // segment's accessibility label, so a driver finds a segment by its label
 // and its tap reaches the control. Selecting from code sends nothing unless
 // the process-wide switch says so. Main thread only.

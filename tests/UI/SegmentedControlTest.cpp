@@ -113,6 +113,21 @@ TEST_F(SegmentedControlTest, ADriverFindsAndChoosesASegmentByItsLabel) {
     EXPECT_EQ(changes, 2);
 }
 
+// A momentary control (the browser's back and forward) tells its action
+// which segment was tapped, and keeps none selected after.
+TEST_F(SegmentedControlTest, AMomentaryControlsActionReadsTheTappedSegmentAndNoneStaysSelected) {
+    segments->setMomentary(true);
+    segments->setAccessibilityLabelForSegment("Previous", 0);
+    segments->setAccessibilityLabelForSegment("Next", 1);
+    std::vector<int> told;
+    segments->addTarget(this, [&](Control&) { told.push_back(segments->selectedSegmentIndex()); }, ValueChanged);
+    for (const char* label : {"Next", "Previous", "Previous"}) {
+        ASSERT_TRUE(driver->chooseSegment(*segments, label)) << driver->problem();
+        EXPECT_EQ(segments->selectedSegmentIndex(), SegmentedControl::kNoSegment) << label;
+    }
+    EXPECT_EQ(told, (std::vector<int>{1, 0, 0}));
+}
+
 TEST_F(SegmentedControlTest, SelectingFromCodeSendsValueChangedOnlyWhereSwitchedOnAndOnlyForAChange) {
     struct Case {
         bool sends;

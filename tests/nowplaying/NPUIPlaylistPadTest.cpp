@@ -2,8 +2,13 @@
 // popover's size, the toolbar's enabling, the screens it pushes, the rows'
 // drawing, and the page keeping the playing track in view.
 
+#include <functional>
+#include <map>
+#include <optional>
+
 #include "PlaylistTestSupport.h"
 #include "Classes/library/HVAlbums.h"
+#include "Classes/nowplaying/HVNPSaverCellContent.h"
 #include "Classes/nowplaying/NPBigPlaylistCellContent.h"
 #include "Classes/nowplaying/NPDlgSavePlaylist.h"
 #include "Classes/nowplaying/NPPlaylistTrackArtwork.h"
@@ -15,6 +20,7 @@
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/NavigationBar.h"
 #include "Platform/UI/NavigationItem.h"
+#include "Platform/UI/TextLayout.h"
 #include "Platform/UI/Toolbar.h"
 #include "Platform/UI/ViewRenderer.h"
 
@@ -223,6 +229,61 @@ TEST_F(NPUIPlaylistPadTest, ARowDrawsItsTrack) {
     for (const DrawnString& string : small->drawnStrings()) {
         if (string.text == "9") {
             EXPECT_EQ(string.fontSize, 17);
+        }
+    }
+}
+
+// A row's number shows whole whatever the playlist's length: its room grows
+// to the playlist's last number and every row's texts move right by as
+// much, standing in line; where the numbers fit, the rows keep their places
+// (the title 45 points in, 50 in the screen saver's rows). The popover's
+// rows and the screen saver's, the playing row among them.
+TEST(PlaylistRowNumberTest, EveryRowsNumberShowsWholeAndTheTextsStandInLine) {
+    struct RowKind {
+        const char* name;
+        std::function<std::shared_ptr<NPSmallPlaylistCellContent>()> make;
+        double fittingTitleX;
+        // From the number's right edge to the title.
+        double gap;
+    };
+    const RowKind kinds[] = {
+        {"popover", [] { return std::make_shared<NPBigPlaylistCellContent>(Rect{75, 0, 337, 75}); }, 45, 20},
+        {"saver", [] { return std::make_shared<HVNPSaverCellContent>(Rect{160, 5, 500, 150}); }, 50, 10},
+    };
+    struct Case {
+        int lastNumber;
+        bool fits;
+    };
+    const Case cases[] = {{30, true}, {101, true}, {1000, false}, {16687, false}, {99999, false}, {1234567, false}};
+    const Value track = Value::dictionary({{"title", "Title"}, {"artist", "Artist"}, {"album", "Album"}});
+    for (const RowKind& kind : kinds) {
+        for (const Case& c : cases) {
+            std::optional<double> titleX;
+            for (int number : {1, 999, 1578, 16680, c.lastNumber}) {
+                if (number > c.lastNumber) continue;
+                for (bool playing : {false, true}) {
+                    std::string where = std::string(kind.name) + " row " + std::to_string(number) + " of " +
+                                        std::to_string(c.lastNumber) + (playing ? " playing" : "");
+                    auto row = kind.make();
+                    row->setDataset(track);
+                    row->setRow(number - 1);
+                    row->setLastNumber(c.lastNumber);
+                    row->setCurrent(playing);
+                    ViewRenderer::renderToImage(*row);
+                    std::map<std::string, DrawnString> drawn;
+                    for (const DrawnString& string : row->drawnStrings()) drawn[string.text] = string;
+                    const DrawnString& shown = drawn[std::to_string(number)];
+                    ASSERT_TRUE(shown.layout) << where;
+                    EXPECT_EQ(shown.layout->shownLines(), std::vector<std::string>{std::to_string(number)}) << where;
+                    double x = drawn["Title"].rect.minX();
+                    EXPECT_LE(shown.rect.maxX() + kind.gap, x + 0.01) << where;
+                    if (!titleX) titleX = x;
+                    EXPECT_EQ(x, *titleX) << where;
+                    EXPECT_EQ(drawn["Album"].rect.minX(), x) << where;
+                    EXPECT_EQ(drawn["Artist"].rect.minX(), x) << where;
+                }
+            }
+            EXPECT_EQ(*titleX == kind.fittingTitleX, c.fits) << kind.name << " " << c.lastNumber << ": " << *titleX;
         }
     }
 }

@@ -35,6 +35,8 @@
 #include "Platform/Net/UDPSocket.h"
 #include "Platform/Net/URLCredential.h"
 #include "Platform/Image/Image.h"
+#include "Platform/UI/Font.h"
+#include "Platform/UI/StringDrawing.h"
 #include "Platform/UI/ThemeIcons.h"
 #include "Platform/Foundation/Value.h"
 #include "Platform/Storage/FileSystem.h"
@@ -942,6 +944,42 @@ TEST(HovraProgramTest, AFirstStartOpensOnTheHomeTabsWithTheSettingsOpen) {
         << trees[0];
     for (const char* shown : {"Label \"Hovra Settings\"", "Label \"Player Settings\"", "Label \"Advanced Settings\""})
         EXPECT_NE(trees[0].find(shown), std::string::npos) << shown;
+}
+
+// A first start where no server answers: past the splash and the main
+// tutorial the window stands on the first of its three tabs, Extras, as the
+// log says; with no player found after the start the players popover opens
+// by itself ("No Server Found"), and its first showing brings its tutorial,
+// which leaves the popover open.
+TEST(HovraProgramTest, AFirstStartWithoutAServerStandsOnExtrasAndThePlayersPopoverOpensByItself) {
+    ScopedDisplay none(nullptr);
+    UDPSocket silent;
+    ASSERT_TRUE(silent.bind(0, "127.0.0.1"));
+    std::string data = dataDirectory();
+    std::string script = writeScript(
+        data, std::string("tap \"Thank You!\"\n") + kPastTheTutorial +
+                  "tree\nwaitshown \"No Server Found\"\nwaitshown \"Skip Help\"\ntree\n" + kPastTheTutorial +
+                  "tree\nquit\n");
+    Program program({"--data", data, "--discovery-port", std::to_string(silent.localPort()), "--script", script});
+    ASSERT_TRUE(program.endsWithin(kPatientWait)) << program.log();
+    const std::string& log = program.log();
+    EXPECT_EQ(log.find("script line"), std::string::npos) << log;
+    const std::string opened =
+        "Main menu opens 'extras', the first of its 3 tabs ('settings' opens once there are 6 or more).";
+    EXPECT_NE(log.find(opened), std::string::npos) << log;
+    auto trees = printedTrees(log);
+    ASSERT_EQ(trees.size(), 3u) << log;
+    EXPECT_EQ(menuColumn(trees[0]), (std::vector<std::string>{"Extras", "Settings", "Help"})) << trees[0];
+    for (const std::string& tree : trees)
+        EXPECT_NE(tree.find("NavigationBar (0 0 784 44)\n              Label \"Extras\""), std::string::npos) << tree;
+    EXPECT_EQ(trees[0].find("PopoverDismissCatcher"), std::string::npos) << "nothing opens while the tutorial shows";
+    for (const std::string& tree : {trees[1], trees[2]}) {
+        EXPECT_NE(tree.find("Label \"MultiPlayer Control\""), std::string::npos) << tree;
+        EXPECT_NE(tree.find("Label tag=-12 \"No Server Found\""), std::string::npos) << tree;
+    }
+    EXPECT_NE(trees[1].find("This is the MultiPlayer screen."), std::string::npos) << trees[1];
+    EXPECT_EQ(trees[2].find("ModalBackdrop"), std::string::npos) << trees[2];
+    for (const char* mark : {"MainHelp", "MultiPlayerHelp1"}) EXPECT_EQ(storedUnder(data, mark), Value("1.0")) << mark;
 }
 
 // "Hovra Apps" under a server's app gallery leads to "WebApps Setup": the
@@ -2291,6 +2329,113 @@ TEST(HovraProgramTest, ThePlaylistPopoverPlaysDeletesAndSavesAndTheScreenSaverSh
     EXPECT_TRUE(isPNG(shot));
 }
 
+// The columns of a row's number in a snapshot: the run of white ink that
+// starts first right of `left` in the band from `top` to `bottom`, the gaps
+// between its digits bridged; it ends at the first gap as wide as `gap`.
+// Empty where the band holds no white.
+std::optional<std::pair<int, int>> numberInk(const Image& image, double left, double top, double bottom, int gap) {
+    auto white = [&](int x) {
+        for (int y = int(top); y < int(bottom); ++y) {
+            std::array<int, 3> shown = pixelAt(image, x, y);
+            if (std::min({shown[0], shown[1], shown[2]}) > 215) return true;
+        }
+        return false;
+    };
+    std::optional<std::pair<int, int>> ink;
+    for (int x = int(left); x < image.width(); ++x) {
+        if (white(x)) {
+            ink = ink ? std::pair{ink->first, x} : std::pair{x, x};
+        } else if (ink && x - ink->second >= gap) {
+            break;
+        }
+    }
+    return ink;
+}
+
+// A playlist of 16,687 tracks, Kitchen on number 1,000 (the rows arrive 25
+// at a time, two pages a second, so the scenario stays near the top): the
+// screen saver's playlist page, which follows the playing track as the
+// rows arrive, and the playlist's popover, opened on the playing track and
+// then at its top, show each row's number whole (as wide as its digits at
+// its size, less their side bearings) in the room the server's count calls
+// for.
+TEST(HovraProgramTest, ALongPlaylistsRowsShowTheirNumbersWhole) {
+    ScopedDisplay none(nullptr);
+    FakeMusicServer fake;
+    FakePlayer kitchen = FakePlayer::kitchen();
+    for (int n = 1; n <= 16687; ++n)
+        kitchen.playlist.addObject(Value::dictionary({{"id", 1000 + n},
+                                                      {"title", "Track " + std::to_string(n)},
+                                                      {"artist", "Peer Tone Ensemble"},
+                                                      {"album", "Evening Light"},
+                                                      {"duration", 200}}));
+    kitchen.index = 999;
+    kitchen.mode = "pause";
+    fake.playerModel().addPlayer(kitchen);
+    ASSERT_TRUE(fake.start());
+    std::string data = dataDirectory();
+    auto row = [](int number, bool playing = false) {
+        return std::string(playing ? "Now Playing" : "") + ". " + std::to_string(number) + ". Track " +
+               std::to_string(number) + ". Peer Tone Ensemble from Evening Light. 3:20";
+    };
+    // The popover's durations keep room for its section index.
+    auto popoverRow = [&](int number, bool playing = false) { return row(number, playing) + "   "; };
+    const std::vector<std::string> shots = {data + "/saver.png", data + "/popover.png", data + "/top.png"};
+    std::string script = writeScript(
+        data, std::string("tap \"Thank You!\"\n") + kPastTheTutorial + "waitshown \"1000 of 16687\"\ntap \"Cover\"\n" +
+                  "swipe left \"Screen Saver Pages\"\nwaitshown \"" + row(1000, true) + "\"\nwaitshown \"" + row(1001) +
+                  "\"\ntree\nsnapshot " + shots[0] +
+                  "\nkey Escape\nwaitgone \"Screen Saver Pages\"\ntap \"Current Playlist\"\n"
+                  "waitshown \"" + popoverRow(1001) + "\"\ntree\nsnapshot " + shots[1] + "\nindex \"0\"\nwaitshown \"" +
+                  popoverRow(1) + "\"\ntree\nsnapshot " + shots[2] + "\nquit\n");
+    Program program(fake, {"--data", data, "--script", script});
+    ASSERT_TRUE(program.endsWithin(kPatientWait)) << program.log();
+    const std::string& log = program.log();
+    EXPECT_EQ(log.find("script line"), std::string::npos) << log;
+    auto trees = printedTrees(log);
+    ASSERT_EQ(trees.size(), 3u) << log;
+
+    // Where a row's number stands in its cell, and its sizes.
+    struct Look {
+        double numberX, top, bottom;
+        int gap;
+        double size, wideSize, room;
+    };
+    const Look saver{160, 5 + 26, 5 + 26 + 24, 6, 19, 17, 40};
+    const Look saverPlaying{160, 5 + 68, 5 + 91, 6, 28, 20, 40};
+    const Look popover{75, 29, 46, 8, 17, 14, 25};
+    struct Checked {
+        size_t shot;
+        int number;
+        const Look& look;
+        std::string label;
+    };
+    const Checked rows[] = {{0, 999, saver, row(999)},
+                            {0, 1000, saverPlaying, row(1000, true)},
+                            {0, 1001, saver, row(1001)},
+                            {1, 999, popover, popoverRow(999)},
+                            {1, 1001, popover, popoverRow(1001)},
+                            {2, 1, popover, popoverRow(1)},
+                            {2, 9, popover, popoverRow(9)}};
+    for (const Checked& checked : rows) {
+        std::string number = std::to_string(checked.number);
+        auto image = Image::imageWithContentsOfFile(shots[checked.shot]);
+        ASSERT_TRUE(image) << shots[checked.shot];
+        std::optional<std::array<double, 4>> cell = windowFrame(trees[checked.shot], checked.label);
+        ASSERT_TRUE(cell) << number << "\n" << trees[checked.shot];
+        double left = (*cell)[0] + checked.look.numberX;
+        std::optional<std::pair<int, int>> ink = numberInk(*image, left, (*cell)[1] + checked.look.top,
+                                                           (*cell)[1] + checked.look.bottom, checked.look.gap);
+        ASSERT_TRUE(ink) << number;
+        auto font = Font::boldSystemFontOfSize(checked.look.size);
+        if (sizeWithFont(number, *font).width > checked.look.room)
+            font = Font::boldSystemFontOfSize(checked.look.wideSize);
+        // The ink stops short of the advance by the glyphs' side bearings.
+        double whole = sizeWithFont(number, *font).width - 0.25 * font->pointSize();
+        EXPECT_GE(ink->second - ink->first + 1, whole) << number << " in " << shots[checked.shot];
+    }
+}
+
 // The players page against two servers: A holds Kitchen (current), Study
 // and the program's own player, B (stored from an earlier run) holds
 // Garden. The page shows A's three groups of one and B's row; a tap makes
@@ -3140,7 +3285,8 @@ TEST_F(TwitterProgramTest, ALogInFromTheSetupPageLastsIntoTheNextRunsTimelineAnd
 // mode an older version left as something else, shows its covers laid out
 // for the pane, none under the letter index; the power button speaks the
 // name the server gave the player meanwhile; "Help Pages" opens the
-// program's own help page in the browser.
+// program's own help page in the browser, where the control's arrows go
+// back from a page its link opened and forward to it again.
 TEST(HovraProgramTest, AlbumsFromAStrangeStoredModeARenamedPlayersPowerAndTheHelpPages) {
     ScopedDisplay none(nullptr);
     FakeMusicServer fake;
@@ -3160,14 +3306,15 @@ TEST(HovraProgramTest, AlbumsFromAStrangeStoredModeARenamedPlayersPowerAndTheHel
     std::string script = writeScript(
         data, std::string(kToTheHomeMenu) + "tap \"Albums\"\nwaitshown \"" + first.title + "\"\n" + kAfterTheTutorial +
                   "tree\nwaitshown \"Turn Off Den\"\ntree\ntab HovraHelp\nwaitshown \"Help Pages\"\ntap \"Help Pages\"\n"
-                  "waitgone \"Online Help\"\ntree\nquit\n");
+                  "waitgone \"Online Help\"\ntree\nweb \"Using Hovra\"\nwaitgone \"Hovra Help\"\ntap \"Previous\"\n"
+                  "waitshown \"Hovra Help\"\ntree\ntap \"Next\"\nwaitgone \"Hovra Help\"\ntree\nquit\n");
     Program program(fake, {"--data", data, "--script", script});
     ASSERT_TRUE(program.waitForLine("HVImageControl")) << program.log();
     fake.playerModel().changePlayer(FakePlayer::kitchen().id, [](FakePlayer& player) { player.name = "Den"; });
     EXPECT_EQ(program.wait(), 0);
     auto trees = printedTrees(program.readToEnd());
     EXPECT_EQ(program.log().find("script line"), std::string::npos) << program.log();
-    ASSERT_EQ(trees.size(), 3u) << program.log();
+    ASSERT_EQ(trees.size(), 5u) << program.log();
 
     // The pane is the window right of the 240-point menu column; the index
     // takes the table's last 30 points.
@@ -3193,6 +3340,8 @@ TEST(HovraProgramTest, AlbumsFromAStrangeStoredModeARenamedPlayersPowerAndTheHel
     EXPECT_NE(treeLine(trees[1], "NPUIMultiStateButton \"Power\"").find("says \"Turn Off Den\""), std::string::npos)
         << trees[1];
     EXPECT_NE(trees[2].find("title=\"Hovra Help\""), std::string::npos) << trees[2];
+    EXPECT_NE(trees[3].find("help/index.html\" title=\"Hovra Help\""), std::string::npos) << trees[3];
+    EXPECT_NE(trees[4].find("help/usability.html\" title=\"Using Hovra\""), std::string::npos) << trees[4];
 }
 
 // A draft abandoned with Escape is never posted: in the composer opened

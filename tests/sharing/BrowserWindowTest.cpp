@@ -15,14 +15,19 @@ namespace {
 const std::vector<std::string> kLinkMenu = {"Play", "Play next", "Add to end", "Save to Favorites"};
 
 // A green page: a white block linking to a song, below it a blue block that
-// plays a tune when clicked.
+// plays a tune when clicked, below that a black block linking to an orange
+// page.
 const char* const kMusicPage =
     "<html><head><title>Music</title></head><body style=\"margin:0;background:#14a05a\">"
     "<a href=\"/song.mp3\" style=\"display:block;width:200px;height:100px;background:#ffffff\">song</a>"
     "<div onclick=\"new Audio('/tune.mp3').play()\" style=\"width:200px;height:100px;background:#3050d0\">tune</div>"
+    "<a href=\"/orange.html\" style=\"display:block;width:200px;height:100px;background:#000000\">on</a>"
     "</body></html>";
+const char* const kOrangePage =
+    "<html><head><title>Orange</title></head><body style=\"margin:0;background:#e07020\">orange</body></html>";
 constexpr long kPageGreen = 0x14a05a;
 constexpr long kTuneBlue = 0x3050d0;
+constexpr long kPageOrange = 0xe07020;
 
 class BrowserWindowTest : public BrowserTest {
 protected:
@@ -30,6 +35,7 @@ protected:
         BrowserTest::SetUp();
         if (HasFatalFailure()) return;
         web.page("/music.html", kMusicPage);
+        web.page("/orange.html", kOrangePage);
         ASSERT_TRUE(desktop.show(*window));
         page = WebsiteController::websiteSingleton();
         showAloneInTab(page);
@@ -89,6 +95,12 @@ protected:
         Point at = pointInPage(x, y);
         desktop.clickAt(int(at.x), int(at.y));
     }
+    // A click on the browser control's segment, as a person's.
+    void clickSegment(int index) {
+        SegmentedControl& control = *page->browserControl();
+        Rect shown = control.convertRectTo(control.segmentRect(index), nullptr);
+        desktop.clickAt(int(shown.midX()), int(shown.midY()));
+    }
     // The link menu shows in its popover over the page: its rows, the
     // address it offers; the page hides behind its snapshot meanwhile.
     void expectLinkMenuOverThePage(const std::string& address) {
@@ -134,6 +146,20 @@ TEST_F(BrowserWindowTest, APagesAudioBringsTheLinkMenuForItsAddress) {
     expectLinkMenuOverThePage(web.url("/tune.mp3"));
     EXPECT_EQ(shownAddress(*page), web.url("/music.html"));
     closeLinkMenu();
+}
+
+// WebKit keeps the history: the control's back arrow shows the page before,
+// its forward arrow the page after again.
+TEST_F(BrowserWindowTest, TheControlsArrowsGoBackAndForwardInThePagesHistory) {
+    clickInPage(100, 250);
+    ASSERT_TRUE(waitFor([&] { return pagePixel(0.75, 0.5) == kPageOrange; })) << std::hex << pagePixel(0.75, 0.5);
+    ASSERT_TRUE(waitFor([&] { return !page->website().isLoading(); }));
+    clickSegment(0);
+    EXPECT_TRUE(waitFor([&] { return pagePixel(0.75, 0.5) == kPageGreen; })) << std::hex << pagePixel(0.75, 0.5);
+    EXPECT_TRUE(waitFor([&] { return shownAddress(*page) == web.url("/music.html"); })) << shownAddress(*page);
+    clickSegment(1);
+    EXPECT_TRUE(waitFor([&] { return pagePixel(0.75, 0.5) == kPageOrange; })) << std::hex << pagePixel(0.75, 0.5);
+    EXPECT_EQ(page->website().searchBar().text(), web.url("/orange.html"));
 }
 
 }  // namespace

@@ -113,7 +113,9 @@ TEST_F(WebsiteControllerTest, APageGoneWhileItsLinkMenuWaitsIsLeftAlone) {
     EXPECT_EQ(web.requestsFor(share).size(), 2u);
 }
 
-// Form posts, reloads and moves in the history load without a check.
+// Form posts, reloads and moves in the history load without a check. The
+// control's arrows, tapped, go back and forward; where the history ends
+// they do nothing.
 TEST_F(WebsiteControllerTest, FormsReloadsAndHistoryLoadUnchecked) {
     auto page = shownPage("/start.html");
     web.clearRecords();
@@ -122,13 +124,20 @@ TEST_F(WebsiteControllerTest, FormsReloadsAndHistoryLoadUnchecked) {
     EXPECT_TRUE(settled(*page));
     page->refresh();
     EXPECT_TRUE(settled(*page));
-    ASSERT_TRUE(page->website().canGoBack());
-    page->browserControl()->setSelectedSegmentIndex(0);
-    page->browserControl()->sendActionsForControlEvents(ValueChanged);
-    EXPECT_TRUE(runUntil([&] { return page->website().title() == "Start"; }));
-    EXPECT_TRUE(settled(*page));
-    for (const FakeHttpRequest& request : web.requests()) EXPECT_NE(request.method, "HEAD") << request.path;
+    auto tapArrow = [&](const char* label) {
+        ASSERT_TRUE(driver->chooseSegment(*page->browserControl(), label)) << driver->problem();
+        EXPECT_TRUE(settled(*page));
+    };
+    tapArrow("Next");
+    EXPECT_EQ(page->website().title(), "Sent");
+    tapArrow("Previous");
+    EXPECT_EQ(page->website().title(), "Start");
     EXPECT_EQ(page->website().searchBar().text(), web.url("/start.html"));
+    tapArrow("Previous");
+    EXPECT_EQ(page->website().title(), "Start");
+    tapArrow("Next");
+    EXPECT_EQ(page->website().title(), "Sent");
+    for (const FakeHttpRequest& request : web.requests()) EXPECT_NE(request.method, "HEAD") << request.path;
 }
 
 // The page's audio asks to open "hovra:" + its address: the script that
