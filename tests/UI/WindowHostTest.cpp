@@ -230,8 +230,9 @@ TEST_F(WindowHostTest, KeysEditTheFieldThroughTheInputMethodAndADeadKeyComposes)
 // The keys that ask of what is in front and of the list under the pointer
 // come through the X server: the page keys and Home scroll the list the
 // pointer is over and not the one beside it; Alt+Left and the mouse's back
-// button go back a level; Escape, with nothing being edited, closes the
-// sheet in front through its Cancel.
+// button go back a level, Alt+Left also from a field being edited, whose
+// caret stays and whose editing ends as its screen leaves; Escape, with
+// nothing being edited, closes the sheet in front through its Cancel.
 TEST_F(WindowHostTest, KeysAndTheBackButtonActOnWhatIsInFrontAndOnTheListUnderThePointer) {
     auto root = std::make_shared<NavigationController>(std::make_shared<ViewController>());
     window->setRootViewController(root);
@@ -242,6 +243,9 @@ TEST_F(WindowHostTest, KeysAndTheBackButtonActOnWhatIsInFrontAndOnTheListUnderTh
         (*list)->setContentSize({400, 4400});
         lists->view().addSubview(*list);
     }
+    auto field = std::make_shared<TextField>(Rect{300, 550, 300, 31});
+    field->setText("Kitchen");
+    lists->view().addSubview(field);
     root->pushViewController(lists, false);
     host = GtkWindowHost::create(*window);
     ASSERT_TRUE(host);
@@ -265,8 +269,15 @@ TEST_F(WindowHostTest, KeysAndTheBackButtonActOnWhatIsInFrontAndOnTheListUnderTh
     x.clickAt(host->xWindowId(), 600, 300, kBackButton);
     ASSERT_TRUE(runUntil([&] { return root->viewControllers().size() == 1; }));
     root->pushViewController(lists, false);
+    ASSERT_TRUE(settle());
+    Point inField = field->convertPointTo({250, 15}, window.get());
+    x.clickAt(host->xWindowId(), int(inField.x), int(inField.y));
+    ASSERT_TRUE(runUntil([&] { return field->isEditing(); }));
+    size_t caret = field->editableText().caret();
     x.pressKeys(host->xWindowId(), {"alt+Left"});
     ASSERT_TRUE(runUntil([&] { return root->viewControllers().size() == 1; }));
+    EXPECT_EQ(field->editableText().caret(), caret);
+    EXPECT_FALSE(field->isEditing());
 
     auto sheet = std::make_shared<ViewController>();
     sheet->navigationItem().setLeftBarButtonItem(std::make_shared<BarButtonItem>(
