@@ -227,6 +227,22 @@ TEST_F(WindowHostTest, KeysEditTheFieldThroughTheInputMethodAndADeadKeyComposes)
     EXPECT_EQ(Pasteboard::general().string(), "ê");
 }
 
+// The input method hears what the field clicked into takes: a password
+// field's keys are a password, which a learning method neither stores nor
+// suggests; any other field's are free text.
+TEST_F(WindowHostTest, APasswordFieldTellsTheInputMethodItTakesAPassword) {
+    auto password = std::make_shared<TextField>(Rect{300, 400, 300, 31});
+    password->setSecureTextEntry(true);
+    auto name = std::make_shared<TextField>(Rect{300, 500, 300, 31});
+    window->addSubview(name);
+    XConnection x(xvfb.name());
+    ASSERT_TRUE(showAndClickField(password, x));
+    EXPECT_TRUE(runUntil([&] { return host->inputMethodTakesAPassword(); }));
+    x.clickAt(host->xWindowId(), 500, 515);
+    ASSERT_TRUE(runUntil([&] { return name->isEditing(); }));
+    EXPECT_TRUE(runUntil([&] { return !host->inputMethodTakesAPassword(); }));
+}
+
 // The keys that ask of what is in front and of the list under the pointer
 // come through the X server: the page keys and Home scroll the list the
 // pointer is over and not the one beside it; Alt+Left and the mouse's back
