@@ -4200,6 +4200,45 @@ TEST(HovraProgramTest, OnA1280By720ScreenTheWindowsFrameFitsTheWorkAreaAndAClick
     }
 }
 
+// A window manager that puts the window where it likes, here partly right
+// of and below the work area (a screen of 1280 x 720, a panel of 30 at its
+// foot): the window is made no larger than the work area holds, of the
+// tablet screen's proportions, and its frame is brought inside the work
+// area whole, still as large as it holds.
+TEST(HovraProgramTest, TheWindowIsMadeToFitTheWorkAreaAndAFramePlacedBeyondItIsBroughtIn) {
+    ProgramDisplay screen("1280x720x24");
+    ASSERT_TRUE(screen.isReady());
+    std::string data = dataDirectory();
+    std::string placing = data + "/openbox.xml";
+    std::ofstream(placing) << "<openbox_config xmlns=\"http://openbox.org/3.4/rc\"><applications>"
+                              "<application class=\"*\"><position force=\"yes\"><x>600</x><y>300</y></position>"
+                              "</application></applications></openbox_config>\n";
+    XWindowManager desktop(screen.xvfb.name(), screen.x, 30, placing);
+    ASSERT_TRUE(desktop.isRunning());
+    const std::array<int, 4> workArea{0, 0, 1280, 690};
+    auto inWorkArea = [&](const std::array<int, 4>& frame) {
+        return frame[2] > 0 && frame[0] >= workArea[0] && frame[1] >= workArea[1] &&
+               frame[0] + frame[2] <= workArea[2] && frame[1] + frame[3] <= workArea[3];
+    };
+    screen.x.watchNewWindows();
+    FakeMusicServer fake;
+    ASSERT_TRUE(fake.start());
+    Program program(fake, {"--data", data});
+    unsigned long window = screen.programWindow();
+    ASSERT_NE(window, 0u) << program.log();
+    std::array<int, 2> made = screen.x.madeSize(window);
+    EXPECT_TRUE(made[0] > 0 && made[0] <= workArea[2] && made[1] <= workArea[3]) << testing::PrintToString(made);
+    EXPECT_NEAR(made[0] * 3, made[1] * 4, 4) << testing::PrintToString(made);
+    std::array<int, 4> frame{}, place{};
+    EXPECT_TRUE(waitUntil([&] {
+        frame = screen.x.framePlace(window);
+        place = screen.x.windowPlace(window);
+        return inWorkArea(frame) && std::abs(place[2] * 3 - place[3] * 4) <= 4;
+    })) << testing::PrintToString(frame) << " " << testing::PrintToString(place);
+    EXPECT_GE(place[3], workArea[3] - 40) << "as large as the work area holds it";
+    EXPECT_EQ(program.terminate(), 0);
+}
+
 // The server forgets the program's client, as a server does once its side
 // of the streaming connection timed out while the network was away, and
 // pushes nothing more to it: the program's quiet stream asks the server
