@@ -40,6 +40,7 @@
 #include "Platform/Storage/FileSystem.h"
 #include "Platform/Storage/PropertyList.h"
 #include "Platform/Storage/UserDefaults.h"
+#include "tests/UI/FakeLoginManager.h"
 #include "tests/UI/PrivateSessionBus.h"
 #include "tests/UI/XConnection.h"
 #include "tests/UI/XWindowManager.h"
@@ -2723,6 +2724,40 @@ TEST(HovraProgramTest, SigtstpStoresTheDataClosesTheStreamsAndStopsTheProcessAnd
     EXPECT_TRUE(std::filesystem::exists(stringTable));
     EXPECT_TRUE(fake.waitFor([&] { return !fake.hasStream(); })) << program.log();
     program.signal(SIGCONT);
+    EXPECT_TRUE(fake.waitForStream()) << program.log();
+    EXPECT_EQ(program.terminate(), 0);
+}
+
+// The login manager says the computer goes to sleep (or woke), as it does
+// on the system bus, until the program's log holds the line that many
+// times: the program may not be listening yet at the first.
+bool announceSleep(Program& program, FakeLoginManager& loginManager, bool asleep, const std::string& heard,
+                   size_t times) {
+    for (auto deadline = std::chrono::steady_clock::now() + kPatientWait; std::chrono::steady_clock::now() < deadline;) {
+        if (!loginManager.announceSleep(asleep)) return false;
+        if (program.waitForTimes(heard, times, std::chrono::seconds(1))) return true;
+    }
+    return false;
+}
+
+// The computer's sleep, which the login manager announces on the system
+// bus, puts the program away as the background does: once the start's
+// lists have loaded it sleeps at once, its streams closed at the server.
+// The wake brings it back and reconnects at once.
+TEST(HovraProgramTest, TheComputersSleepClosesTheStreamsAndItsWakeReconnects) {
+    ScopedDisplay none(nullptr);
+    PrivateSessionBus systemBus("DBUS_SYSTEM_BUS_ADDRESS");
+    FakeLoginManager loginManager(systemBus.address());
+    ASSERT_TRUE(loginManager.isServing());
+    FakeMusicServer fake;
+    ASSERT_TRUE(startWithFivePlayers(fake));
+    Program program(fake, {"--data", dataDirectory()});
+    ASSERT_TRUE(program.waitForLine("endBackgroundTask: ")) << program.log();
+    ASSERT_TRUE(fake.hasStream());
+
+    ASSERT_TRUE(announceSleep(program, loginManager, true, "should Sleep now", 1)) << program.log();
+    EXPECT_TRUE(fake.waitFor([&] { return !fake.hasStream(); })) << program.log();
+    ASSERT_TRUE(announceSleep(program, loginManager, false, "wake App", 2)) << program.log();
     EXPECT_TRUE(fake.waitForStream()) << program.log();
     EXPECT_EQ(program.terminate(), 0);
 }
