@@ -582,7 +582,7 @@ TEST_F(WindowHostTest, AtAScaleOfTwoTheWindowShowsTheScreenDrawnAtItsPixels) {
 
         host = GtkWindowHost::create(*window);
         ASSERT_TRUE(host);
-        EXPECT_TRUE(settled(*host, *window, 1.25));
+        ASSERT_TRUE(settled(*host, *window, 1.25));
         EXPECT_EQ(host->fit().deviceScale(), 2);
         showsRenderAt(*host, *window, 1.25);
         host.reset();
