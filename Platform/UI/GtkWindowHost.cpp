@@ -189,6 +189,12 @@ TextInput* GtkWindowHost::followEditing(bool keyPressed) {
     return input;
 }
 
+bool GtkWindowHost::inputMethodTakesAPassword() const {
+    GtkInputPurpose purpose = GTK_INPUT_PURPOSE_FREE_FORM;
+    if (inputMethod_) g_object_get(inputMethod_, "input-purpose", &purpose, nullptr);
+    return purpose == GTK_INPUT_PURPOSE_PASSWORD;
+}
+
 // Iconified (minimised, or unmapped by another client where no window
 // manager says otherwise) or withdrawn, the window is put away.
 int GtkWindowHost::onWindowState(GtkWidget*, GdkEvent* event, void* host) {

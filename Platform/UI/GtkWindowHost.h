@@ -93,6 +93,10 @@ public:
     std::vector<unsigned char> screenshot(int& width, int& height) const;
     // How the Window shows in the GTK window now.
     WindowFit fit() const;
+    // Whether the window's input method is told that the text edited is a
+    // password (GTK's input purpose), which it then neither learns nor
+    // suggests, rather than free text.
+    bool inputMethodTakesAPassword() const;
 
 private:
     explicit GtkWindowHost(Window& window);

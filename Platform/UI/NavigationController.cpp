@@ -146,7 +146,12 @@ void NavigationController::replaceStack(std::vector<std::shared_ptr<ViewControll
     if (newTop) newTop->view();
     if (newTop && willShow_ && oldTop != newTop) willShow_(*this, *newTop);
     bool appearing = onWindow() && oldTop != newTop;
-    if (appearing && oldTop) oldTop->viewWillDisappear(animated);
+    if (appearing && oldTop) {
+        // The keys stop going to a field of a screen that leaves the window,
+        // as they do for a closing sheet's.
+        oldTop->view().endEditing(true);
+        oldTop->viewWillDisappear(animated);
+    }
     // Sized before it hears that it will appear, as the platform's stacks
     // do: what it lays out then (a table's rows, a grid's columns) is for
     // the room it shows in, not the screen's.

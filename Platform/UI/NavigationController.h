@@ -16,8 +16,9 @@ class Toolbar;
 // Screens get their appearance calls while the stack is on a window; the
 // controller passes its own to the top screen. Animated changes slide the
 // screens sideways; the new top has appeared (and the old one disappeared)
-// when the slide ends. A screen is in one stack at a time: joining one, it
-// leaves the stack it was in. Main thread only.
+// when the slide ends; a field the old top was editing ends its editing as
+// it goes. A screen is in one stack at a time: joining one, it leaves the
+// stack it was in. Main thread only.
 class NavigationController : public ViewController {
 public:
     using DidShow = std::function<void(NavigationController&, ViewController&)>;

@@ -227,11 +227,28 @@ TEST_F(WindowHostTest, KeysEditTheFieldThroughTheInputMethodAndADeadKeyComposes)
     EXPECT_EQ(Pasteboard::general().string(), "ê");
 }
 
+// The input method hears what the field clicked into takes: a password
+// field's keys are a password, which a learning method neither stores nor
+// suggests; any other field's are free text.
+TEST_F(WindowHostTest, APasswordFieldTellsTheInputMethodItTakesAPassword) {
+    auto password = std::make_shared<TextField>(Rect{300, 400, 300, 31});
+    password->setSecureTextEntry(true);
+    auto name = std::make_shared<TextField>(Rect{300, 500, 300, 31});
+    window->addSubview(name);
+    XConnection x(xvfb.name());
+    ASSERT_TRUE(showAndClickField(password, x));
+    EXPECT_TRUE(runUntil([&] { return host->inputMethodTakesAPassword(); }));
+    x.clickAt(host->xWindowId(), 500, 515);
+    ASSERT_TRUE(runUntil([&] { return name->isEditing(); }));
+    EXPECT_TRUE(runUntil([&] { return !host->inputMethodTakesAPassword(); }));
+}
+
 // The keys that ask of what is in front and of the list under the pointer
 // come through the X server: the page keys and Home scroll the list the
 // pointer is over and not the one beside it; Alt+Left and the mouse's back
-// button go back a level; Escape, with nothing being edited, closes the
-// sheet in front through its Cancel.
+// button go back a level, Alt+Left also from a field being edited, whose
+// caret stays and whose editing ends as its screen leaves; Escape, with
+// nothing being edited, closes the sheet in front through its Cancel.
 TEST_F(WindowHostTest, KeysAndTheBackButtonActOnWhatIsInFrontAndOnTheListUnderThePointer) {
     auto root = std::make_shared<NavigationController>(std::make_shared<ViewController>());
     window->setRootViewController(root);
@@ -242,6 +259,9 @@ TEST_F(WindowHostTest, KeysAndTheBackButtonActOnWhatIsInFrontAndOnTheListUnderTh
         (*list)->setContentSize({400, 4400});
         lists->view().addSubview(*list);
     }
+    auto field = std::make_shared<TextField>(Rect{300, 550, 300, 31});
+    field->setText("Kitchen");
+    lists->view().addSubview(field);
     root->pushViewController(lists, false);
     host = GtkWindowHost::create(*window);
     ASSERT_TRUE(host);
@@ -265,8 +285,15 @@ TEST_F(WindowHostTest, KeysAndTheBackButtonActOnWhatIsInFrontAndOnTheListUnderTh
     x.clickAt(host->xWindowId(), 600, 300, kBackButton);
     ASSERT_TRUE(runUntil([&] { return root->viewControllers().size() == 1; }));
     root->pushViewController(lists, false);
+    ASSERT_TRUE(settle());
+    Point inField = field->convertPointTo({250, 15}, window.get());
+    x.clickAt(host->xWindowId(), int(inField.x), int(inField.y));
+    ASSERT_TRUE(runUntil([&] { return field->isEditing(); }));
+    size_t caret = field->editableText().caret();
     x.pressKeys(host->xWindowId(), {"alt+Left"});
     ASSERT_TRUE(runUntil([&] { return root->viewControllers().size() == 1; }));
+    EXPECT_EQ(field->editableText().caret(), caret);
+    EXPECT_FALSE(field->isEditing());
 
     auto sheet = std::make_shared<ViewController>();
     sheet->navigationItem().setLeftBarButtonItem(std::make_shared<BarButtonItem>(
@@ -555,7 +582,7 @@ TEST_F(WindowHostTest, AtAScaleOfTwoTheWindowShowsTheScreenDrawnAtItsPixels) {
 
         host = GtkWindowHost::create(*window);
         ASSERT_TRUE(host);
-        EXPECT_TRUE(settled(*host, *window, 1.25));
+        ASSERT_TRUE(settled(*host, *window, 1.25));
         EXPECT_EQ(host->fit().deviceScale(), 2);
         showsRenderAt(*host, *window, 1.25);
         host.reset();

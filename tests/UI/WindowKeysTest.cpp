@@ -53,6 +53,16 @@ protected:
             }));
         return screen;
     }
+    // A screen whose bar ends its editing with a Done and keeps its work
+    // with a Save, each telling the log: keys that ask to cancel press neither.
+    std::shared_ptr<ViewController> withDoneAndSave(const std::string& title) {
+        auto screen = titled(title);
+        screen->navigationItem().setLeftBarButtonItem(std::make_shared<BarButtonItem>(
+            BarButtonSystemItem::Done, screen.get(), [this](BarButtonItem&) { heard.push_back("Done"); }));
+        screen->navigationItem().setRightBarButtonItem(std::make_shared<BarButtonItem>(
+            "Save", BarButtonItemStyle::Done, screen.get(), [this](BarButtonItem&) { heard.push_back("Save"); }));
+        return screen;
+    }
     void presentSheet(std::shared_ptr<ViewController> sheet) {
         sheet->setModalPresentationStyle(ModalPresentationStyle::FormSheet);
         root->presentModalViewController(std::move(sheet), true);
@@ -94,6 +104,8 @@ TEST_F(WindowKeysTest, EscapeClosesWhatIsInFrontAsItsOwnCancelWould) {
          [&] { presentSheet(std::make_shared<NavigationController>(withCancel("Setup"))); }, modal, false,
          {"Cancel"}},
         {"a sheet without one", [&] { presentSheet(titled("Notice")); }, modal, true, {}},
+        {"a sheet with a Done and a Save but no Cancel", [&] { presentSheet(withDoneAndSave("Playlist")); }, modal,
+         true, {}},
         {"a popover", [&] { showPopover(titled("Menu")); }, popoverShown, false, {"popover dismissed"}},
         {"a popover modal in itself with nothing to cancel",
          [&] {
@@ -216,7 +228,8 @@ TEST_F(WindowKeysTest, BackGoesBackALevelInTheScreenInFront) {
     EXPECT_EQ(rootTop(), "Home");
 }
 
-// In a tab container the key goes back in the tab shown.
+// In a tab container the key goes back in the tab shown; in a stack whose
+// top screen is a stack of its own, in the inner one first.
 TEST_F(WindowKeysTest, BackGoesBackInTheTabShown) {
     root->view().removeFromSuperview();
     auto tabs = std::make_shared<TabBarController>();
@@ -231,6 +244,19 @@ TEST_F(WindowKeysTest, BackGoesBackInTheTabShown) {
     advance(1.0);
     EXPECT_EQ(settings->viewControllers().size(), 1u);
     EXPECT_EQ(music->viewControllers().size(), 2u);
+
+    tabs->view().removeFromSuperview();
+    window->setRootViewController(root);
+    auto inner = std::make_shared<NavigationController>(titled("Players"));
+    inner->pushViewController(titled("Kitchen"), false);
+    root->pushViewController(inner, false);
+    EXPECT_TRUE(window->goBack());
+    advance(1.0);
+    EXPECT_EQ(inner->viewControllers().size(), 1u);
+    EXPECT_EQ(root->viewControllers().size(), 3u);
+    EXPECT_TRUE(window->goBack());
+    advance(1.0);
+    EXPECT_EQ(rootTop(), "Albums");
 }
 
 }  // namespace

@@ -181,6 +181,23 @@ std::array<int, 4> XConnection::framePlace(unsigned long window) {
     return windowPlace(top);
 }
 
+void XConnection::watchNewWindows() {
+    XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+    XSync(display_, False);
+}
+
+std::array<int, 2> XConnection::madeSize(unsigned long window) {
+    XSync(display_, False);
+    while (XPending(display_)) {
+        XEvent event;
+        XNextEvent(display_, &event);
+        if (event.type == CreateNotify)
+            madeSizes_[event.xcreatewindow.window] = {event.xcreatewindow.width, event.xcreatewindow.height};
+    }
+    auto made = madeSizes_.find(window);
+    return made == madeSizes_.end() ? std::array<int, 2>{} : made->second;
+}
+
 std::array<int, 2> XConnection::minimumSize(unsigned long window) {
     XErrorTrap trap(display_);
     XSizeHints hints{};

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,12 @@ public:
     // The same of the window's frame: the window manager's window that
     // holds it, or the window itself where none does.
     std::array<int, 4> framePlace(unsigned long window);
+    // From now on, notes the size each window made on the screen is made
+    // at (the root's new children), before a window manager places it.
+    void watchNewWindows();
+    // That size of the window: width and height; 0, 0 where it was not
+    // seen made.
+    std::array<int, 2> madeSize(unsigned long window);
     // The smallest size the window's owner lets a window manager give it
     // (WM_NORMAL_HINTS); 0, 0 where it says none.
     std::array<int, 2> minimumSize(unsigned long window);
@@ -85,6 +92,7 @@ private:
     unsigned keyCodeOf(const std::string& name);
 
     Display* display_;
+    std::map<unsigned long, std::array<int, 2>> madeSizes_;
 };
 
 }  // namespace hv

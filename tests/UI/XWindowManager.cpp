@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 namespace hv {
 
@@ -18,7 +19,8 @@ constexpr auto kStartPatience = std::chrono::seconds(20);
 
 }  // namespace
 
-XWindowManager::XWindowManager(const std::string& display, XConnection& x, int panelHeight) {
+XWindowManager::XWindowManager(const std::string& display, XConnection& x, int panelHeight,
+                               const std::string& configFile) {
     // The panel is there before the manager: a manager takes the windows it
     // finds as it starts, while one mapped during its start may go
     // unnoticed (a busy machine showed it).
@@ -26,6 +28,10 @@ XWindowManager::XWindowManager(const std::string& display, XConnection& x, int p
     // Made before the fork: the child of a process with threads may only
     // make calls that take no lock, and allocating takes one.
     std::string named = "DISPLAY=" + display;
+    std::string config = configFile;
+    std::vector<char*> arguments{const_cast<char*>("openbox"), const_cast<char*>("--sm-disable")};
+    if (!config.empty()) arguments.insert(arguments.end(), {const_cast<char*>("--config-file"), config.data()});
+    arguments.push_back(nullptr);
     int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
     char* environment[] = {named.data(), nullptr};
     pid_t parent = getpid();
@@ -35,7 +41,7 @@ XWindowManager::XWindowManager(const std::string& display, XConnection& x, int p
         if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent) _exit(127);
         // Its notes on a desktop without menus are nothing to the test.
         if (quiet >= 0 && (dup2(quiet, STDOUT_FILENO) < 0 || dup2(quiet, STDERR_FILENO) < 0)) _exit(127);
-        execle("/usr/bin/openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr), environment);
+        execve("/usr/bin/openbox", arguments.data(), environment);
         _exit(127);
     }
     if (quiet >= 0) close(quiet);

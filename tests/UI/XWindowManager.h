@@ -14,8 +14,9 @@ namespace hv {
 class XWindowManager {
 public:
     // display: the X server's name; x: a connection to it, which makes
-    // the panel.
-    XWindowManager(const std::string& display, XConnection& x, int panelHeight);
+    // the panel; configFile: the manager's configuration, where not its own
+    // (a place of its choice for each window, say).
+    XWindowManager(const std::string& display, XConnection& x, int panelHeight, const std::string& configFile = "");
     ~XWindowManager();
     XWindowManager(const XWindowManager&) = delete;
     XWindowManager& operator=(const XWindowManager&) = delete;

@@ -42,6 +42,7 @@
 #include "Platform/Storage/FileSystem.h"
 #include "Platform/Storage/PropertyList.h"
 #include "Platform/Storage/UserDefaults.h"
+#include "tests/UI/FakeLoginManager.h"
 #include "tests/UI/PrivateSessionBus.h"
 #include "tests/UI/XConnection.h"
 #include "tests/UI/XWindowManager.h"
@@ -2872,6 +2873,40 @@ TEST(HovraProgramTest, SigtstpStoresTheDataClosesTheStreamsAndStopsTheProcessAnd
     EXPECT_EQ(program.terminate(), 0);
 }
 
+// The login manager says the computer goes to sleep (or woke), as it does
+// on the system bus, until the program's log holds the line that many
+// times: the program may not be listening yet at the first.
+bool announceSleep(Program& program, FakeLoginManager& loginManager, bool asleep, const std::string& heard,
+                   size_t times) {
+    for (auto deadline = std::chrono::steady_clock::now() + kPatientWait; std::chrono::steady_clock::now() < deadline;) {
+        if (!loginManager.announceSleep(asleep)) return false;
+        if (program.waitForTimes(heard, times, std::chrono::seconds(1))) return true;
+    }
+    return false;
+}
+
+// The computer's sleep, which the login manager announces on the system
+// bus, puts the program away as the background does: once the start's
+// lists have loaded it sleeps at once, its streams closed at the server.
+// The wake brings it back and reconnects at once.
+TEST(HovraProgramTest, TheComputersSleepClosesTheStreamsAndItsWakeReconnects) {
+    ScopedDisplay none(nullptr);
+    PrivateSessionBus systemBus("DBUS_SYSTEM_BUS_ADDRESS");
+    FakeLoginManager loginManager(systemBus.address());
+    ASSERT_TRUE(loginManager.isServing());
+    FakeMusicServer fake;
+    ASSERT_TRUE(startWithFivePlayers(fake));
+    Program program(fake, {"--data", dataDirectory()});
+    ASSERT_TRUE(program.waitForLine("endBackgroundTask: ")) << program.log();
+    ASSERT_TRUE(fake.hasStream());
+
+    ASSERT_TRUE(announceSleep(program, loginManager, true, "should Sleep now", 1)) << program.log();
+    EXPECT_TRUE(fake.waitFor([&] { return !fake.hasStream(); })) << program.log();
+    ASSERT_TRUE(announceSleep(program, loginManager, false, "wake App", 2)) << program.log();
+    EXPECT_TRUE(fake.waitForStream()) << program.log();
+    EXPECT_EQ(program.terminate(), 0);
+}
+
 // Says on the session bus that the screen saver is active (the session
 // locked) or not, as the desktop does, until the program's log holds the
 // line that many times: the program may not be listening yet at the first.
@@ -4347,6 +4382,45 @@ TEST(HovraProgramTest, OnA1280By720ScreenTheWindowsFrameFitsTheWorkAreaAndAClick
         ASSERT_EQ(trees.size(), 2u);
         EXPECT_NE(trees[1].find("PopoverDismissCatcher"), std::string::npos) << "the players page\n" << trees[1];
     }
+}
+
+// A window manager that puts the window where it likes, here partly right
+// of and below the work area (a screen of 1280 x 720, a panel of 30 at its
+// foot): the window is made no larger than the work area holds, of the
+// tablet screen's proportions, and its frame is brought inside the work
+// area whole, still as large as it holds.
+TEST(HovraProgramTest, TheWindowIsMadeToFitTheWorkAreaAndAFramePlacedBeyondItIsBroughtIn) {
+    ProgramDisplay screen("1280x720x24");
+    ASSERT_TRUE(screen.isReady());
+    std::string data = dataDirectory();
+    std::string placing = data + "/openbox.xml";
+    std::ofstream(placing) << "<openbox_config xmlns=\"http://openbox.org/3.4/rc\"><applications>"
+                              "<application class=\"*\"><position force=\"yes\"><x>600</x><y>300</y></position>"
+                              "</application></applications></openbox_config>\n";
+    XWindowManager desktop(screen.xvfb.name(), screen.x, 30, placing);
+    ASSERT_TRUE(desktop.isRunning());
+    const std::array<int, 4> workArea{0, 0, 1280, 690};
+    auto inWorkArea = [&](const std::array<int, 4>& frame) {
+        return frame[2] > 0 && frame[0] >= workArea[0] && frame[1] >= workArea[1] &&
+               frame[0] + frame[2] <= workArea[2] && frame[1] + frame[3] <= workArea[3];
+    };
+    screen.x.watchNewWindows();
+    FakeMusicServer fake;
+    ASSERT_TRUE(fake.start());
+    Program program(fake, {"--data", data});
+    unsigned long window = screen.programWindow();
+    ASSERT_NE(window, 0u) << program.log();
+    std::array<int, 2> made = screen.x.madeSize(window);
+    EXPECT_TRUE(made[0] > 0 && made[0] <= workArea[2] && made[1] <= workArea[3]) << testing::PrintToString(made);
+    EXPECT_NEAR(made[0] * 3, made[1] * 4, 4) << testing::PrintToString(made);
+    std::array<int, 4> frame{}, place{};
+    EXPECT_TRUE(waitUntil([&] {
+        frame = screen.x.framePlace(window);
+        place = screen.x.windowPlace(window);
+        return inWorkArea(frame) && std::abs(place[2] * 3 - place[3] * 4) <= 4;
+    })) << testing::PrintToString(frame) << " " << testing::PrintToString(place);
+    EXPECT_GE(place[3], workArea[3] - 40) << "as large as the work area holds it";
+    EXPECT_EQ(program.terminate(), 0);
 }
 
 // The server forgets the program's client, as a server does once its side

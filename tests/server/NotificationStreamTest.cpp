@@ -714,6 +714,48 @@ TEST_F(NotificationStreamTest, AQuietStreamIsKeptWhileItsServerAnswersAndReopene
     EXPECT_NE(server_->clientId(), client);
 }
 
+// A probe out while the program was held (the computer slept, the process
+// was stopped) finds its time up only as the program runs again: that says
+// nothing of the server, which is asked again and given its whole time
+// from then. A server that answers keeps its stream and its client.
+TEST_F(NotificationStreamTest, AProbeOutWhileTheProgramWasHeldIsAskedAgainNotTakenForDead) {
+    connect();
+    ASSERT_TRUE(runUntilQuiet());
+    std::string client = server_->clientId();
+    size_t before = handshakes().size();
+    fake_.holdCommands({"version"}, 1);
+    clock_->advance(HVNotificationStream::kQuietBeforeProbe);
+    ASSERT_TRUE(fake_.waitFor([&] { return fake_.heldCount() == 1; }));
+    uint64_t read = stream_->bytesRead();
+
+    clock_->advance(60);
+    RunLoop::main().drain();
+    EXPECT_EQ(stream_->sState(), HVNotificationStream::StateSubscribed);
+    ASSERT_TRUE(fake_.waitFor([&] { return stream_->bytesRead() > read; })) << "the second probe's answer";
+    clock_->advance(HVNotificationStream::kProbeAnswerLimit);
+    ASSERT_TRUE(runUntilQuiet(1));
+    EXPECT_EQ(stream_->sState(), HVNotificationStream::StateSubscribed);
+    EXPECT_EQ(handshakes().size(), before);
+    EXPECT_EQ(server_->clientId(), client);
+    fake_.releaseHeld(FakeMusicServer::Held::Oldest);
+    EXPECT_TRUE(runUntilQuiet());
+}
+
+// A wake finds a stream waiting to reconnect, its socket still open as the
+// server's advice left it: it reconnects at once, not at the end of the
+// wait, as a closed one does.
+TEST_F(NotificationStreamTest, AWakeReconnectsAtOnceAStreamWaitingToReconnect) {
+    connect();
+    std::string client = server_->clientId();
+    stream_->setAdvice(Value::dictionary({{"reconnect", "retry"}, {"interval", 5000}}));
+    stream_->reconnect();
+    ASSERT_EQ(stream_->sState(), HVNotificationStream::StateWaitingToReconnect);
+    ASSERT_TRUE(stream_->isConnected());
+    HVServer::connectAllServers();
+    EXPECT_TRUE(waitForState(HVNotificationStream::StateSubscribed));
+    EXPECT_NE(server_->clientId(), client);
+}
+
 // A refusal of what was sent with a client id the stream has replaced
 // since tells nothing new: a command the server held from before the
 // stream shook hands again makes no second handshake.

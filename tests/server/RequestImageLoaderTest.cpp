@@ -67,16 +67,35 @@ TEST_F(ImageLoaderTest, DataThatIsNoImage) {
     EXPECT_EQ(retrying.images, std::vector<std::shared_ptr<Image>>{nullptr});
 }
 
-TEST_F(ImageLoaderTest, APathNoConnectionCanBeMadeFor) {
-    auto loader = HVImageLoader::create(server.get(), "ftp://127.0.0.1/cover.jpg", true);
-    loader->setTarget(&recorder, recorder.imageSelector(), recorder.errorSelector());
-    loader->call();
-    EXPECT_EQ(recorder.errors, std::vector<std::string>{"[CONN] Cannot connect to server."});
-    EXPECT_EQ(recorder.errorRequests, std::vector<HVJSONRPCRequest*>{loader.get()});
-    EXPECT_FALSE(loader->busy());
-    settle();
-    EXPECT_EQ(recorder.calls(), 1u);
-    EXPECT_TRUE(fake.requests().empty());
+// A load that cannot start says so at once and asks nothing: its path is
+// one no connection can be made for, or its loader was kept past its
+// server (a screen's, a queue's), which it no longer reaches.
+TEST_F(ImageLoaderTest, ALoadThatCannotStartSaysSoAndAsksNothing) {
+    fake.serveFile("/music/12/cover_768x768_f.png", "image/png", kTinyPng);
+    struct Case {
+        const char* name;
+        const char* path;
+        bool serverGone;
+    };
+    const Case cases[] = {
+        {"a path no connection can be made for", "ftp://127.0.0.1/cover.jpg", false},
+        // Last: the fixture's server goes.
+        {"a server gone", "music/12/cover{resizeParams}.png", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RequestRecorder told;
+        auto loader = HVImageLoader::create(server.get(), c.path, true);
+        loader->setTarget(&told, told.imageSelector(), told.errorSelector());
+        if (c.serverGone) server.reset();
+        loader->call();
+        EXPECT_EQ(told.errors, std::vector<std::string>{"[CONN] Cannot connect to server."});
+        EXPECT_EQ(told.errorRequests, std::vector<HVJSONRPCRequest*>{loader.get()});
+        EXPECT_FALSE(loader->busy());
+        settle();
+        EXPECT_EQ(told.calls(), 1u);
+        EXPECT_TRUE(fake.requests().empty());
+    }
 }
 
 }  // namespace

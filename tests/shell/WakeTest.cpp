@@ -148,7 +148,7 @@ TEST_F(WakeTest, WithoutAPlayerThePlayersPopoverOpensAfterTheWake) {
 // sleep reconnects, and the current server's, kept while the program's own
 // player played, asks its server at once; the server forgot the client
 // meanwhile, so the stream shakes hands again (after the second the advice
-// allows).
+// allows). The program's own player checks its connection too.
 TEST_F(WakeTest, TheComputersWakeChecksEveryConnectionAtOnce) {
     PrivateSessionBus systemBus("DBUS_SYSTEM_BUS_ADDRESS");
     FakeLoginManager loginManager(systemBus.address());
@@ -165,9 +165,11 @@ TEST_F(WakeTest, TheComputersWakeChecksEveryConnectionAtOnce) {
     EXPECT_TRUE(subscribed(*server));
     EXPECT_FALSE(streamOpen(otherFake, *other));
     fake.forgetClients();
+    EXPECT_EQ(local.checks, 0);
 
     ASSERT_TRUE(loginManager.announceSleep(false));
     ASSERT_TRUE(runUntil([&] { return delegate->sleepState() == 0; }));
+    EXPECT_EQ(local.checks, 1);
     ASSERT_TRUE(runUntil([&] { return subscribed(*other); }));
     HVNotificationStream* stream = server->notificationStream();
     ASSERT_TRUE(runUntil([&] { return stream->sState() == HVNotificationStream::StateWaitingToReconnect; }));

@@ -18,8 +18,11 @@ public:
     void disconnect() override {}
     bool isPlaying() const override { return playing; }
     bool connected() const override { return isConnected; }
+    void checkConnection() override { ++checks; }
     bool playing = false;
     bool isConnected = true;
+    // How many times it was asked to check its connection.
+    int checks = 0;
     // The server address of each start, in order.
     std::vector<std::string> startedAt;
 };

@@ -337,10 +337,18 @@ TEST_F(BVBaseListTest, AFailedLoadShowsOneErrorBannerAndKeepsTheRows) {
         if (c.listError) screen->list()->setLastError(Value(c.listError));
 
         for (int failure = 0; failure < 2; ++failure) {
+            size_t asked = fake.library().queries("artists").size();
             fake.library().injectFault("artists", FakeQueryFault::Error, 0);
             fake.library().injectFault("artists", FakeQueryFault::Error, 0);
             screen->refreshView(0);
-            ASSERT_TRUE(loadUntil([&] { return screen->list()->state() == HVBaseList::StateFailed; }));
+            // This load's end: the page and its retry both answered, and the
+            // list failed. The failure before it leaves the list failed
+            // meanwhile: a load still under way would meet the next step's
+            // faults.
+            ASSERT_TRUE(loadUntil([&] {
+                return fake.library().queries("artists").size() == asked + 2 && exchangesEnded() &&
+                       screen->list()->state() == HVBaseList::StateFailed;
+            }));
             RunLoop::main().drain();
             std::vector<View*> banners = errorBanners(*screen);
             ASSERT_EQ(banners.size(), 1u) << "failure " << failure;
