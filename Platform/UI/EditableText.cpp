@@ -71,9 +71,9 @@ std::string EditableText::clean(std::string_view text, Lines lines) {
         }
     }
     if (lines == Lines::Many) return kept;
-    size_t first = kept.find_first_not_of('\n');
+    size_t first = kept.find_first_not_of("\n\t");
     if (first == std::string::npos) return {};
-    kept = kept.substr(first, kept.find_last_not_of('\n') + 1 - first);
+    kept = kept.substr(first, kept.find_last_not_of("\n\t") + 1 - first);
     std::replace(kept.begin(), kept.end(), '\n', ' ');
     std::replace(kept.begin(), kept.end(), '\t', ' ');
     return kept;

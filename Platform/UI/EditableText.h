@@ -17,7 +17,7 @@ namespace hv {
 // Every text that goes in passes through clean(), whether typed, committed
 // by an input method, pasted or typed by a script, so no control character
 // ever reaches the text: in one line, a line break or a tab inside the text
-// becomes a space and line breaks at its ends go; in many lines, every line
+// becomes a space and those at its ends go; in many lines, every line
 // break becomes "\n" and tabs stay; every other control character (C0, DEL,
 // C1) goes, and a byte that is no UTF-8 becomes U+FFFD.
 //

@@ -157,15 +157,15 @@ TEST_F(TextEditingTest, NoControlCharacterGoesIntoAFieldByAnyPath) {
     field->typeText("\u0085\x7f");
     Pasteboard::general().setString("\x7f\x01");
     press({"ctrl+v"});
-    EXPECT_EQ(field->text(), "Kitchen ") << "the tab alone becomes a space";
+    EXPECT_EQ(field->text(), "Kitchen") << "a tab alone is at both ends of what is typed";
     press({"ctrl+a"});
     window->typeText("\x7f");
-    EXPECT_EQ(field->text(), "Kitchen ") << "a control character does not even replace the selection";
+    EXPECT_EQ(field->text(), "Kitchen") << "a control character does not even replace the selection";
 }
 
 // What is pasted, committed or typed is cleaned by one rule: a one-line
 // field turns each line break and tab inside the text into a space and drops
-// line breaks at its ends; a text view keeps line breaks (as "\n") and tabs;
+// those at its ends; a text view keeps line breaks (as "\n") and tabs;
 // both drop every other control character and mend bytes that are no UTF-8.
 TEST_F(TextEditingTest, PastedTextIsCleanedByOneRule) {
     struct Case {
@@ -178,6 +178,9 @@ TEST_F(TextEditingTest, PastedTextIsCleanedByOneRule) {
         {"\r\nKitchen\r\n\r\n", "Kitchen", "\nKitchen\n\n"},
         {"line one\r\nline two\rthree", "line one line two three", "line one\nline two\nthree"},
         {"tab\there", "tab here", "tab\there"},
+        {"\t127.0.0.5:9000\n", "127.0.0.5:9000", "\t127.0.0.5:9000\n"},
+        {"\tabc\t", "abc", "\tabc\t"},
+        {"\n\t 127.0.0.8:9000 \t\r\n", " 127.0.0.8:9000 ", "\n\t 127.0.0.8:9000 \t\n"},
         {"bell\x07, escape\x1b, delete\x7f, \xc2\x85next\xc2\x9b", "bell, escape, delete,  next", "bell, escape, delete, \nnext"},
         {"\u2028para\u2029graph", "para graph", "\npara\ngraph"},
         {"bad \xff byte", "bad \uFFFD byte", "bad \uFFFD byte"},
