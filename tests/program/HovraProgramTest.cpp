@@ -4120,29 +4120,42 @@ TEST(HovraProgramTest, EscapeEndsTheSplashAndTheTutorialAndAltLeftGoesBackALevel
     for (const char* mark : {"lastStartupVersion", "MainHelp"}) EXPECT_EQ(storedUnder(data, mark), Value("1.0")) << mark;
 }
 
-// A server typed by hand that cannot be added says why, and its row stays:
-// its address has no IPv4 one. Escape closes the alert as its OK does.
-TEST(HovraProgramTest, AnAddedServerWithoutAnIPv4AddressSaysWhyAndItsRowStays) {
+// Pasting into the fields, the clipboard holding an address between a tab
+// and a line break: pasted into Additional Servers it reads as the address,
+// and Return lists and keeps it. A server typed there that the program
+// cannot add says why; it is neither listed nor kept, and stays in the field
+// to be corrected (Escape closes the alert as its OK does). Pasted into the
+// search bar, the address reads as it is too.
+TEST(HovraProgramTest, PastedTextReadsAsItShowsAndAServerThatCannotBeAddedStaysInItsField) {
     ScopedDisplay none(nullptr);
     FakeMusicServer fake;
     ASSERT_TRUE(startWithRecordedMenus(fake));
-    const std::string added = "[::1]:48080";
+    const std::string pasted = "127.0.0.5:9000";
+    const std::string refused = "[::1]:48080";
     const std::string why = "This server cannot be added: [::1] has no IPv4 address (music servers are reached over "
                             "IPv4 only).";
     std::string data = dataDirectory();
+    std::ofstream(data + "/pasteboard.txt") << "\t" << pasted << "\n";
     std::string script = writeScript(
         data, "waitshown \"Thank You!\"\nkey Escape\nwaitshown \"Skip Help\"\nkey Escape\nwaitgone \"Skip Help\"\n"
-              "tab HovraSettings\nwaitshown \"add new Server\"\ntap \"add new Server\"\ntype \"" + added + "\"\nreturn\n"
-              "waitshown \"" + why + "\"\ntree\nkey Escape\nwaitgone \"" + why + "\"\ntree\nquit\n");
+              "tab HovraSettings\nwaitshown \"add new Server\"\ntap \"add new Server\"\nkey ctrl+v\nreturn\n"
+              "waitshown \"add new Server\"\ntap \"add new Server\"\ntype \"" + refused + "\"\nreturn\n"
+              "waitshown \"" + why + "\"\ntree\nkey Escape\nwaitgone \"" + why + "\"\ntree\n"
+              "tap \"Search\"\nkey ctrl+v\ntree\nquit\n");
     Program program(fake, {"--data", data, "--script", script});
     ASSERT_TRUE(program.endsWithin(kPatientWait)) << program.log();
     EXPECT_EQ(program.log().find("script line"), std::string::npos) << program.log();
     auto trees = printedTrees(program.log());
-    ASSERT_EQ(trees.size(), 2u) << program.log();
+    ASSERT_EQ(trees.size(), 3u) << program.log();
     EXPECT_NE(trees[0].find("AlertView"), std::string::npos) << trees[0];
     EXPECT_EQ(trees[1].find("AlertView"), std::string::npos) << trees[1];
-    EXPECT_NE(trees[1].find("\"" + added + "\""), std::string::npos) << trees[1];
-    EXPECT_EQ(storedUnder(data, "additionalServers"), Value::array({Value(added)}));
+    for (const std::string& tree : {trees[0], trees[1]}) {
+        EXPECT_NE(tree.find("TableViewCell \"" + pasted + "\""), std::string::npos) << tree;
+        EXPECT_EQ(tree.find("TableViewCell \"" + refused + "\""), std::string::npos) << tree;
+    }
+    EXPECT_NE(trees[1].find("TextField tag=-2 \"" + refused + "\""), std::string::npos) << trees[1];
+    EXPECT_NE(trees[2].find("says \"" + pasted + "\""), std::string::npos) << trees[2];
+    EXPECT_EQ(storedUnder(data, "additionalServers"), Value::array({Value(pasted)}));
 }
 
 // A laptop's screen of 1280 x 720, bare or with a window manager (openbox)
