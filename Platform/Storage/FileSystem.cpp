@@ -274,8 +274,10 @@ std::string whyNotPrivate(const std::string& directory) {
     return "";
 }
 
+namespace {
+
 // The runtime directory is the session's, made at login: it is never made here.
-std::string temporaryDirectory() {
+std::string chooseTemporaryDirectory() {
     if (std::string runtime = xdgDirectory("XDG_RUNTIME_DIR"); !runtime.empty() && isDirectory(runtime)) {
         if (std::string place = privatePlace(joinPath(runtime, "hovra")); !place.empty()) return place;
     }
@@ -287,6 +289,40 @@ std::string temporaryDirectory() {
     }
     tellOnce("No temporary directory of this user's own: covers are not kept on disk.");
     return "";
+}
+
+// The place chosen for the environment it was chosen in.
+struct ChosenTemporaryDirectory {
+    std::string environment;
+    std::string path;
+};
+
+std::mutex temporaryMutex;
+ChosenTemporaryDirectory& chosenTemporaryDirectory() {
+    static ChosenTemporaryDirectory chosen;
+    return chosen;
+}
+
+// No one but the user (and root) can change the path to a chosen place, so
+// it stays the user's alone while it is there.
+bool isStillThere(const std::string& place) {
+    struct stat info;
+    return lstat(place.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() &&
+           (info.st_mode & 077) == 0;
+}
+
+}  // namespace
+
+// Chosen once for an environment (every cover asks): chosen again when the
+// environment changes or the place has gone.
+std::string temporaryDirectory() {
+    std::string environmentNow = environment("XDG_RUNTIME_DIR") + '\n' + environment("XDG_CACHE_HOME") + '\n' +
+                                 environment("HOME");
+    std::lock_guard<std::mutex> lock(temporaryMutex);
+    ChosenTemporaryDirectory& chosen = chosenTemporaryDirectory();
+    if (chosen.environment == environmentNow && !chosen.path.empty() && isStillThere(chosen.path)) return chosen.path;
+    chosen = {environmentNow, chooseTemporaryDirectory()};
+    return chosen.path;
 }
 
 std::string defaultsFilePath() { return joinPath(homeDirectory(), "defaults.plist"); }

@@ -344,22 +344,22 @@ TEST_F(ArtworkLoaderTest, ACoverIsNeitherReadNorKeptThroughAPlantedLink) {
     ScopedEnvironment environment({{"XDG_RUNTIME_DIR", runtime}, {"XDG_CACHE_HOME", cache}});
     Element element = coverOf(artworkId(1));
     std::string kept = HVBrowseArtworkLoader::cachePath(*element);
-    ASSERT_EQ(kept.rfind(cache + "/hovra/tmp/artcache/", 0), 0u) << kept;
-    std::string plantedCover = planted + kept.substr(FileSystem::temporaryDirectory().size());
+    std::string plantedCover = planted + kept.substr(kept.rfind("/artcache/"));
     ASSERT_TRUE(FileSystem::makeDirectories(plantedCover.substr(0, plantedCover.rfind('/'))));
     std::vector<uint8_t> theirs = {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'};
     ASSERT_TRUE(FileSystem::writeFileAtomically(plantedCover, theirs));
 
     load(element);
-    ASSERT_TRUE(answered(1));
-    ASSERT_EQ(answers.deliveries.size(), 1u);
-    EXPECT_TRUE(answers.deliveries[0].image);
+    ASSERT_TRUE(answeredLocally(1));
+    EXPECT_EQ(answers.deliveries.size(), 1u);
+    EXPECT_TRUE(answers.deliveries.size() == 1 && answers.deliveries[0].image);
     EXPECT_EQ(fake.library().imageRequestCount(coverPath(artworkId(1))), 1);
-    EXPECT_TRUE(FileSystem::fileExists(kept));
     EXPECT_EQ(FileSystem::readFile(plantedCover), theirs);
     size_t plantedFiles = 0;
     for (const auto& entry : fs::recursive_directory_iterator(planted)) plantedFiles += entry.is_regular_file();
     EXPECT_EQ(plantedFiles, 1u);
+    EXPECT_EQ(kept.rfind(cache + "/hovra/tmp/artcache/", 0), 0u) << kept;
+    EXPECT_TRUE(FileSystem::fileExists(kept));
     fs::remove_all(root);
 }
 
