@@ -207,6 +207,46 @@ TEST_F(TextEditingTest, PastedTextIsCleanedByOneRule) {
     }
 }
 
+// A one-line field holds at most its limit of characters: a longer paste
+// is cut there, or before it where the cut would part a character as the
+// reader sees it (a letter from its accent, a flag's two halves); what the
+// selection frees counts, a full field takes no more, and a text view cuts
+// nothing.
+TEST_F(TextEditingTest, AOneLineFieldCutsWhatIsPastedPastItsLimit) {
+    constexpr size_t kLimit = EditableText::kOneLineLimit;
+    const std::string xs(kLimit - 1, 'x');
+    struct Case {
+        const char* name;
+        std::string held;
+        size_t selected;
+        std::string pasted;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"a megabyte into an empty field", "", 0, std::string(1 << 20, 'a'), std::string(kLimit, 'a')},
+        {"a cut after a letter that takes an accent", "", 0, xs + "e\u0301z", xs},
+        {"a cut inside a flag", "", 0, xs + "\U0001F1EB\U0001F1F7", xs},
+        {"the room a selection frees", std::string(kLimit - 10, 'k'), 5, "0123456789abcdefghij", std::string(kLimit - 15, 'k') + "0123456789abcde"},
+        {"a full field", std::string(kLimit, 'k'), 0, "more", std::string(kLimit, 'k')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        field->setText(c.held);
+        ASSERT_TRUE(field->becomeFirstResponder());
+        for (size_t i = 0; i < c.selected; ++i) press({"shift+Left"});
+        Pasteboard::general().setString(c.pasted);
+        press({"ctrl+v"});
+        EXPECT_EQ(field->text(), c.expected);
+        field->resignFirstResponder();
+    }
+    auto view = std::make_shared<TextView>(Rect{100, 200, 400, 200});
+    window->addSubview(view);
+    ASSERT_TRUE(view->becomeFirstResponder());
+    Pasteboard::general().setString(std::string(kLimit + 1, 'a'));
+    press({"ctrl+v"});
+    EXPECT_EQ(view->text().size(), kLimit + 1);
+}
+
 // A secure field takes a paste but gives nothing away: neither copy nor
 // cut touch the pasteboard or the text, and an input method is told no
 // text around the caret.

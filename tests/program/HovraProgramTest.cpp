@@ -4158,6 +4158,40 @@ TEST(HovraProgramTest, PastedTextReadsAsItShowsAndAServerThatCannotBeAddedStaysI
     EXPECT_EQ(storedUnder(data, "additionalServers"), Value::array({Value(pasted)}));
 }
 
+// A megabyte of words pasted into the search bar: the field holds its first
+// 4,096 characters, and they read legibly: from its start (Home) the bar
+// shows what it shows holding only the words that fit, typed.
+TEST(HovraProgramTest, AMegabytePastedIntoTheSearchBarIsCutAndReadsAsItsFirstWords) {
+    ScopedDisplay none(nullptr);
+    FakeMusicServer fake;
+    ASSERT_TRUE(startWithRecordedMenus(fake));
+    const std::string words = "lorem ipsum dolor sit amet ";
+    std::string pasted;
+    while (pasted.size() < (1u << 20)) pasted += words;
+    std::string data = dataDirectory();
+    std::ofstream(data + "/pasteboard.txt") << pasted;
+    std::string long_ = data + "/pasted.png", short_ = data + "/typed.png";
+    std::string script = writeScript(
+        data, "waitshown \"Thank You!\"\nkey Escape\nwaitshown \"Skip Help\"\nkey Escape\nwaitgone \"Skip Help\"\n"
+              "tap \"Search\"\nkey ctrl+v\nkey Home\ntree\nsnapshot " + long_ + "\nkey ctrl+a\ntype \"" + words + words +
+              "\"\nkey Home\nsnapshot " + short_ + "\nquit\n");
+    Program program(fake, {"--data", data, "--script", script});
+    ASSERT_TRUE(program.endsWithin(kPatientWait)) << program.log();
+    EXPECT_EQ(program.log().find("script line"), std::string::npos) << program.log();
+    auto trees = printedTrees(program.log());
+    ASSERT_EQ(trees.size(), 1u) << program.log();
+    EXPECT_NE(trees[0].find("says \"" + pasted.substr(0, 4096) + "\""), std::string::npos);
+    std::optional<std::array<double, 4>> bar = windowFrameOfLine(trees[0], "SearchBar");
+    ASSERT_TRUE(bar) << trees[0];
+    auto cut = Image::imageWithContentsOfFile(long_);
+    auto typed = Image::imageWithContentsOfFile(short_);
+    ASSERT_TRUE(cut && typed);
+    int differing = 0;
+    for (int y = int((*bar)[1]); y < int((*bar)[1] + (*bar)[3]); ++y)
+        for (int x = int((*bar)[0]); x < int((*bar)[0] + (*bar)[2]); ++x) differing += rgbAt(*cut, x, y) != rgbAt(*typed, x, y);
+    EXPECT_EQ(differing, 0);
+}
+
 // A laptop's screen of 1280 x 720, bare or with a window manager (openbox)
 // and a panel of 30 along its foot: the window opens as large as the work
 // area holds it with its frame, of the tablet screen's proportions, the
