@@ -2601,7 +2601,7 @@ TEST(HovraProgramTest, TheGeneralSettingsLeaveAndRejoinAsAPlayerAndWakeAConfigur
     std::string script = writeScript(
         data, "tap \"Thank You!\"\nwaitshown \"Skip Help\"\ntap \"Skip Help\"\nwaitgone \"Skip Help\"\nwaitshown \"Enable Playback\"\n"
               "switch \"Enable Playback\" off\nwait 2\nswitch \"Enable Playback\" on\n"
-              "tap \"add new Server\"\ntype \"" + server + "\"\nreturn\nwaitshown \"" + server + "\"\n"
+              "tap \"add new Server\"\ntype \"" + server + "\"\nreturn\nwaitshown \"add new Server\"\n"
               "tap \"" + server + "\" > \"More Info\"\nwaitshown \"Use Wake-On-LAN\"\n"
               "switch \"Use Wake-On-LAN\" on\ntap \"MAC\"\nclear\ntype \"02:11:22:33:44:55\"\nreturn\n"
               "tap \"Port\"\nclear\ntype \"" + std::to_string(wake.port()) + "\"\nreturn\n"
@@ -3906,8 +3906,9 @@ TEST(HovraProgramTest, EscapeRenamesNoPlayerAndAddsNoServerAndReturnDoesBoth) {
                   "escape\ntree\ntap \"Squeezebox Name. Kitchen\" > \"Kitchen\"\ntype \" X2\"\nreturn\n"
                   "waitfor \"Kitchen X2\"\ntap \"PopoverDismiss\"\n"
                   "tab HovraSettings\nwaitshown \"add new Server\"\ntap \"add new Server\"\ntype \"" + added + "\"\n"
-                  "escape\ntree\ntap \"add new Server\"\ntype \"" + added + "\"\nreturn\nwaitshown \"" + added + "\"\n"
-                  "quit\n");
+                  "escape\ntree\ntap \"add new Server\"\ntype \"" + added + "\"\nreturn\n"
+                  // The field empties once the server is found, and its row lists it.
+                  "waitshown \"add new Server\"\nwaitshown \"" + added + "\"\nquit\n");
     Program program(fake, {"--data", data, "--script", script});
     ASSERT_TRUE(program.endsWithin(kPatientWait)) << program.log();
     EXPECT_EQ(program.log().find("script line"), std::string::npos) << program.log();
