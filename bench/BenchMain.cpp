@@ -5,14 +5,15 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "Platform/Foundation/RunLoop.h"
-#include "Platform/Storage/FileSystem.h"
 #include "bench/BenchChecks.h"
 #include "tests/support/QuietDefaultPorts.h"
 
@@ -33,12 +34,17 @@ int main(int argc, char** argv) {
     setenv("HOVRA_LOOPBACK_ONLY", "1", 1);
     // A program a benchmark starts reaches no server of this machine.
     hv::QuietDefaultPorts quietPorts;
-    std::string home = hv::FileSystem::temporaryDirectory() + "/hovra-bench-XXXXXX";
+    std::error_code noTemporary;
+    std::string home = (std::filesystem::temp_directory_path(noTemporary) / "hovra-bench-XXXXXX").string();
     if (!mkdtemp(home.data())) {
         std::perror("mkdtemp");
         return 1;
     }
     setenv("HOVRA_HOME", home.c_str(), 1);
+    // The program's temporary directory (the covers' disk caches) too.
+    std::string runtime = home + "/run";
+    if (mkdir(runtime.c_str(), 0700) == 0) setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
     hv::RunLoop::markCurrentThreadAsMain();
     if (!jsonBenchRepliesAreValid()) {
         std::fprintf(stderr, "benchmark replies do not read alike\n");

@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <ctime>
 #include <memory>
 
 #include "Classes/settings/SettingsScreens.h"
@@ -20,16 +19,10 @@
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/ViewControllerRegistry.h"
 #include "Platform/UI/Window.h"
+#include "bench/ThreadCpuTime.h"
 
 namespace hv {
 namespace {
-
-// The main thread's CPU time: a frame's work, whatever else the machine runs.
-double settingsBenchThreadSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
 
 // A navigation stack filling a window on a manual clock, the settings
 // screens registered and the launch's defaults in place.
@@ -62,10 +55,10 @@ struct SettingsStack {
     // One frame 1/60 s on: the CPU seconds its work took.
     double frame() {
         clock->advance(Window::kFrameInterval);
-        double start = settingsBenchThreadSeconds();
+        double start = threadCpuSeconds();
         RunLoop::main().drain();
         benchmark::DoNotOptimize(window->display());
-        return settingsBenchThreadSeconds() - start;
+        return threadCpuSeconds() - start;
     }
 };
 

@@ -310,12 +310,12 @@ std::string Hovra4iPadAppDelegate::reachSCThread(const std::string& url) {
     return problem;
 }
 
-void Hovra4iPadAppDelegate::probeServer(const std::string& url, NotAdded notAdded) {
-    threads_.start("server probe", [this, url, notAdded = std::move(notAdded)] {
+void Hovra4iPadAppDelegate::probeServer(const std::string& url, Probed probed) {
+    threads_.start("server probe", [this, url, probed = std::move(probed)] {
         std::string problem = reachSCThread(url);
-        if (problem.empty() || !notAdded) return;
-        HVLog("Server %s not added: %s", url.c_str(), problem.c_str());
-        RunLoop::performOnMain([notAdded, problem] { notAdded(problem); }, false);
+        if (!probed) return;
+        if (!problem.empty()) HVLog("Server %s not added: %s", url.c_str(), problem.c_str());
+        RunLoop::performOnMain([probed, problem] { probed(problem); }, false);
     });
 }
 

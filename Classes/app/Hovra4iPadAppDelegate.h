@@ -231,7 +231,7 @@ protected:
     // Why the server cannot be added; empty once it is.
     virtual std::string reachSCThread(const std::string& url);
     virtual void reachSNThread();
-    void probeServer(const std::string& url, NotAdded notAdded) override;
+    void probeServer(const std::string& url, Probed probed) override;
 
 private:
     // Schedules the retry a delay after the tab controller's modal sheet

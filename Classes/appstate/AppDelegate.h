@@ -60,11 +60,12 @@ public:
     bool keepAlive() const { return keepAlive_; }
 
     // Looks up a server address the user added and, when it answers, the
-    // server joins the registry; one that cannot join is told to notAdded,
-    // on the main loop, with why. The running delegate probes on a thread of
-    // its own, as the launch does; this one has no threads and probes nothing.
-    using NotAdded = std::function<void(const std::string& problem)>;
-    virtual void probeServer(const std::string& /*url*/, NotAdded /*notAdded*/) {}
+    // server joins the registry; then probed is told, on the main loop, why
+    // the server cannot join (empty when it joined). The running delegate
+    // probes on a thread of its own, as the launch does; this one has no
+    // threads and probes nothing.
+    using Probed = std::function<void(const std::string& problem)>;
+    virtual void probeServer(const std::string& /*url*/, Probed /*probed*/) {}
 
     // The password prompt, when one can be shown now; nullptr otherwise (a
     // challenge is then cancelled). The prompt's screen belongs to the user

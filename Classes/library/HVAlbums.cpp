@@ -387,6 +387,7 @@ void HVAlbums::clearList(bool bind) {
 // buckets at random each time.
 void HVAlbums::removeCaches() {
     std::string temporary = FileSystem::temporaryDirectory();
+    if (temporary.empty()) return;
     removeInBackground(FileSystem::joinPath(temporary, "artcache"), temporary);
     static std::mt19937 random{std::random_device{}()};
     char bucket[3];

@@ -138,9 +138,11 @@ std::string HVBrowseArtworkLoader::artworkPath(const HVArtworkStack& element) {
 }
 
 std::string HVBrowseArtworkLoader::cachePath(const HVArtworkStack& element) {
+    std::string temporary = FileSystem::temporaryDirectory();
+    if (temporary.empty()) return "";
     std::string key = element.artId ? element.artId.description() : element.albumId.description();
     std::string name = getSHA1Hash(key);
-    std::string directory = FileSystem::joinPath(FileSystem::temporaryDirectory(), element.artId ? "artcache" : "netcache");
+    std::string directory = FileSystem::joinPath(temporary, element.artId ? "artcache" : "netcache");
     return FileSystem::joinPath(FileSystem::joinPath(directory, name.substr(0, 2)), name + ".art");
 }
 

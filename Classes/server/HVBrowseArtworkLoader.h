@@ -16,8 +16,8 @@ namespace hv {
 class Image;
 
 // Fetches the cover of one list element at a time for the album artwork
-// queue: from the replacement images, else from a disk cache under the
-// temporary directory ("artcache" by artwork id, "netcache" by image URL,
+// queue: from the replacement images, else from a disk cache in the
+// program's own temporary directory ("artcache" by artwork id, "netcache" by image URL,
 // one file per image named by the SHA-1 of its key in 256 sub-directories),
 // else from the network, as a 150-pixel cover of the server or, for images
 // elsewhere, through the online service's image proxy.
@@ -51,7 +51,8 @@ public:
     // The server path of an element: its cover for an artwork id, else the
     // album id (an image URL or path) as it stands.
     static std::string artworkPath(const HVArtworkStack& element);
-    // Where the element's image is kept on disk.
+    // Where the element's image is kept on disk; empty when the user has no
+    // temporary directory of their own (nothing is kept then).
     static std::string cachePath(const HVArtworkStack& element);
     // Runs work on the loader thread, started on first use; false (work
     // dropped) once the program's end has stopped it.

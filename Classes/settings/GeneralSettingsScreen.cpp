@@ -322,28 +322,57 @@ void GeneralSettingsScreen::commitEditingStyle(TableView&, TableViewCellEditingS
     if (style == TableViewCellEditingStyle::Delete) deleteServer(path);
 }
 
+// A server joins the list only once it is found: one that cannot join is
+// neither listed nor kept, and its address stays in the field, to be
+// corrected. Looking the host up may take seconds: the launch's probe
+// threads do it.
 void GeneralSettingsScreen::addServer(const IndexPath& path) {
     TableViewCell* cell = tableView().cellForRowAtIndexPath(path);
     auto* field = cell ? dynamic_cast<TextField*>(cell->viewWithTag(SettingsRowViews::kFieldTag)) : nullptr;
     if (!field) return;
     field->resignFirstResponder();
     std::string text = field->text();
-    field->setText("");
     std::vector<std::string> servers = additionalServers();
-    if (text.empty() || std::find(servers.begin(), servers.end(), text) != servers.end()) return;
+    if (text.empty() || std::find(servers.begin(), servers.end(), text) != servers.end()) {
+        field->setText("");
+        return;
+    }
+    // Asked already (Return ends the editing too): its answer comes.
+    if (!probing_.insert(text).second) return;
+    std::weak_ptr<ViewController> alive = weak_from_this();
+    AppDelegate::appDelegate()->probeServer(text, [this, alive, text](const std::string& problem) {
+        if (!alive.expired()) probing_.erase(text);
+        if (!problem.empty()) {
+            HVShowAlert(text,
+                        StringTable::text("This server cannot be added:", "This server cannot be added:") + " " +
+                            problem + ".",
+                        StringTable::text("OK", "OK"));
+            return;
+        }
+        // Kept also when the screen has gone meanwhile: the server joined.
+        if (!keepAdditionalServer(text) || alive.expired()) return;
+        showAddedServer(text);
+    });
+}
+
+bool GeneralSettingsScreen::keepAdditionalServer(const std::string& text) {
+    std::vector<std::string> servers = additionalServers();
+    if (std::find(servers.begin(), servers.end(), text) != servers.end()) return false;
     Value stored = AppState::get(Value(kAdditionalServersKey));
     Value list = stored.isArray() ? stored.copy() : Value::array();
     list.addObject(text);
     AppState::add(list, Value(kAdditionalServersKey), true);
-    tableView().insertRowsAtIndexPaths({{2, int(servers.size())}}, TableViewRowAnimation::Bottom);
-    // Looking the host up may take seconds: the launch's probe threads do
-    // it. The row stays (the name may be found later); why the server did
-    // not join is told now.
-    AppDelegate::appDelegate()->probeServer(text, [text](const std::string& problem) {
-        HVShowAlert(text, StringTable::text("This server cannot be added:", "This server cannot be added:") + " " +
-                              problem + ".",
-                    StringTable::text("OK", "OK"));
-    });
+    return true;
+}
+
+// The new row goes in above the add row; the field empties unless
+// something else was typed there meanwhile.
+void GeneralSettingsScreen::showAddedServer(const std::string& text) {
+    int added = int(additionalServers().size()) - 1;
+    tableView().insertRowsAtIndexPaths({{2, added}}, TableViewRowAnimation::Bottom);
+    TableViewCell* cell = tableView().cellForRowAtIndexPath({2, added + 1});
+    auto* field = cell ? dynamic_cast<TextField*>(cell->viewWithTag(SettingsRowViews::kFieldTag)) : nullptr;
+    if (field && field->text() == text) field->setText("");
 }
 
 void GeneralSettingsScreen::deleteServer(const IndexPath& path) {

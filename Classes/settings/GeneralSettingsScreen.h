@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,9 @@ private:
     void accessoryButtonTapped(Control& control);
     void askFlush(Control& control);
     void addServer(const IndexPath& path);
+    // Appends the address to the stored list; false when it is there already.
+    static bool keepAdditionalServer(const std::string& text);
+    void showAddedServer(const std::string& text);
     void deleteServer(const IndexPath& path);
     void openDetails(const std::string& className);
     // The password's answers to a guarded switch or detail screen.
@@ -62,6 +66,8 @@ private:
     void cancelOpenTarget();
 
     std::vector<SettingsRow> general_;
+    // The addresses being looked up, each asked for once.
+    std::set<std::string> probing_;
 };
 
 }  // namespace hv

@@ -1,6 +1,7 @@
 #include "FileSystem.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <set>
@@ -50,6 +52,24 @@ std::string environment(const char* name) {
     return value ? value : "";
 }
 
+// $HOME, else the password database's home of the user.
+std::string userHomeDirectory() {
+    std::string home = environment("HOME");
+    if (!home.empty()) return home;
+    std::vector<char> buffer(16384);
+    struct passwd entry;
+    struct passwd* found = nullptr;
+    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_dir)
+        return "";
+    return found->pw_dir;
+}
+
+// An XDG base directory: only an absolute path counts.
+std::string xdgDirectory(const char* name) {
+    std::string path = environment(name);
+    return path.starts_with('/') ? path : "";
+}
+
 }  // namespace
 
 std::string configuredHomeDirectory() {
@@ -61,7 +81,7 @@ std::string configuredHomeDirectory() {
     if (!home.empty()) return home;
     std::string data = environment("XDG_DATA_HOME");
     if (!data.empty()) return joinPath(data, "hovra");
-    std::string user = environment("HOME");
+    std::string user = userHomeDirectory();
     return joinPath(user.empty() ? "/tmp" : user, ".local/share/hovra");
 }
 
@@ -164,9 +184,145 @@ std::string documentsDirectory() {
     return makeDirectories(path) ? path : "";
 }
 
+namespace {
+
+// Whether someone other than the user (or root, who may do anything) could
+// move or replace what the directory holds: it is another user's, or others
+// may write to it and it is not sticky (in a sticky one such as /tmp, only
+// an entry's owner may move it).
+bool othersCanChange(const struct stat& info) {
+    if (info.st_uid != 0 && info.st_uid != geteuid()) return true;
+    return (info.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (info.st_mode & S_ISVTX) == 0;
+}
+
+std::string resolvedPath(const std::string& path) {
+    std::unique_ptr<char, decltype(&free)> resolved(realpath(path.c_str(), nullptr), &free);
+    return resolved ? resolved.get() : "";
+}
+
+// The first directory from / down to the resolved path that others could
+// change; empty when there is none.
+std::string firstChangeableByOthers(const std::string& resolved) {
+    std::string step = "/";
+    for (size_t end = 0;;) {
+        struct stat info;
+        if (stat(step.c_str(), &info) != 0 || othersCanChange(info)) return step;
+        if (end >= resolved.size()) return "";
+        end = std::min(resolved.find('/', end + 1), resolved.size());
+        step = resolved.substr(0, end);
+    }
+}
+
+std::mutex refusalsMutex;
+std::set<std::string>& toldRefusals() {
+    static std::set<std::string> told;
+    return told;
+}
+
+void tellOnce(const std::string& line) {
+    {
+        std::lock_guard<std::mutex> lock(refusalsMutex);
+        if (!toldRefusals().insert(line).second) return;
+    }
+    HVLog("%s", line.c_str());
+}
+
+// The place, made (owner only) where missing once the part of its path that
+// exists is found safe, then checked; its resolved path, or empty (told
+// once) when it is refused. Nothing is made in a directory others could change.
+std::string privatePlace(const std::string& place) {
+    std::string existing = place;
+    struct stat info;
+    while (lstat(existing.c_str(), &info) != 0 && existing.size() > 1) {
+        size_t slash = existing.find_last_of('/');
+        existing.resize(slash == std::string::npos || slash == 0 ? 1 : slash);
+    }
+    std::string resolved = resolvedPath(existing);
+    std::string why;
+    if (resolved.empty()) {
+        why = "its directory cannot be reached";
+    } else if (std::string changeable = firstChangeableByOthers(resolved); !changeable.empty()) {
+        why = changeable + " can be changed by other users";
+    } else if (!makeDirectories(place)) {
+        why = "it cannot be made";
+    } else {
+        why = whyNotPrivate(place);
+    }
+    if (why.empty()) return resolvedPath(place);
+    tellOnce("The temporary directory " + place + " is not used: " + why + ".");
+    return "";
+}
+
+bool isDirectory(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+std::string whyNotPrivate(const std::string& directory) {
+    struct stat info;
+    if (lstat(directory.c_str(), &info) != 0) return "it cannot be reached";
+    if (S_ISLNK(info.st_mode)) return "it is a symbolic link";
+    if (!S_ISDIR(info.st_mode)) return "it is no directory";
+    if (info.st_uid != geteuid()) return "it belongs to another user";
+    if (info.st_mode & 077) return "other users may enter it";
+    std::string resolved = resolvedPath(directory);
+    if (resolved.empty()) return "it cannot be reached";
+    std::string changeable = firstChangeableByOthers(resolved);
+    if (!changeable.empty()) return changeable + " can be changed by other users";
+    return "";
+}
+
+namespace {
+
+// The runtime directory is the session's, made at login: it is never made here.
+std::string chooseTemporaryDirectory() {
+    if (std::string runtime = xdgDirectory("XDG_RUNTIME_DIR"); !runtime.empty() && isDirectory(runtime)) {
+        if (std::string place = privatePlace(joinPath(runtime, "hovra")); !place.empty()) return place;
+    }
+    std::string cache = xdgDirectory("XDG_CACHE_HOME");
+    std::string home = userHomeDirectory();
+    if (cache.empty() && !home.empty()) cache = joinPath(home, ".cache");
+    if (!cache.empty()) {
+        if (std::string place = privatePlace(joinPath(cache, "hovra/tmp")); !place.empty()) return place;
+    }
+    tellOnce("No temporary directory of this user's own: covers are not kept on disk.");
+    return "";
+}
+
+// The place chosen for the environment it was chosen in.
+struct ChosenTemporaryDirectory {
+    std::string environment;
+    std::string path;
+};
+
+std::mutex temporaryMutex;
+ChosenTemporaryDirectory& chosenTemporaryDirectory() {
+    static ChosenTemporaryDirectory chosen;
+    return chosen;
+}
+
+// No one but the user (and root) can change the path to a chosen place, so
+// it stays the user's alone while it is there.
+bool isStillThere(const std::string& place) {
+    struct stat info;
+    return lstat(place.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() &&
+           (info.st_mode & 077) == 0;
+}
+
+}  // namespace
+
+// Chosen once for an environment (every cover asks): chosen again when the
+// environment changes or the place has gone.
 std::string temporaryDirectory() {
-    std::string path = environment("TMPDIR");
-    return path.empty() ? "/tmp" : path;
+    std::string environmentNow = environment("XDG_RUNTIME_DIR") + '\n' + environment("XDG_CACHE_HOME") + '\n' +
+                                 environment("HOME");
+    std::lock_guard<std::mutex> lock(temporaryMutex);
+    ChosenTemporaryDirectory& chosen = chosenTemporaryDirectory();
+    if (chosen.environment == environmentNow && !chosen.path.empty() && isStillThere(chosen.path)) return chosen.path;
+    chosen = {environmentNow, chooseTemporaryDirectory()};
+    return chosen.path;
 }
 
 std::string defaultsFilePath() { return joinPath(homeDirectory(), "defaults.plist"); }

@@ -10,10 +10,11 @@
 
 namespace hv {
 
-// Where the application keeps its data, and whole-file reads and writes.
-// Data lives under HOVRA_HOME (default $XDG_DATA_HOME/hovra, else
-// ~/.local/share/hovra): the defaults file, the credentials, Documents/ and
-// caches, all of them the user's alone. Any thread.
+// Where the application keeps its data and its temporary files, and
+// whole-file reads and writes. Data lives under HOVRA_HOME (default
+// $XDG_DATA_HOME/hovra, else ~/.local/share/hovra): the defaults file, the
+// credentials, Documents/ and caches, all of them the user's alone; the
+// temporary directory is the user's alone too. Any thread.
 namespace FileSystem {
 
 // What the program writes holds its user's servers, state and passwords.
@@ -30,7 +31,21 @@ std::string homeDirectory();
 std::string configuredHomeDirectory();
 // Created on first use; empty when it cannot be made.
 std::string documentsDirectory();
-std::string temporaryDirectory();  // $TMPDIR, else /tmp
+// The program's own temporary directory (the covers' disk caches), as the
+// tablet gives each application one of its own: "hovra" in the session's
+// runtime directory ($XDG_RUNTIME_DIR), else "hovra/tmp" in the user's
+// cache directory ($XDG_CACHE_HOME, else ~/.cache), made owner only when
+// missing. A place that is a symbolic link, is no directory, is another
+// user's or open to others, or lies on a path another user could change
+// (a directory of theirs, or one others may write to that is not sticky),
+// is refused, named once in the log, and the next one is taken. The path
+// comes with its links resolved, so that nothing reached through it later
+// follows a link another user could swap. Empty when no place is usable:
+// nothing is kept on disk then. The shared /tmp (and $TMPDIR) is not used.
+std::string temporaryDirectory();
+// Why the directory cannot hold what the program alone may read and write
+// (the rules above); empty when it can.
+std::string whyNotPrivate(const std::string& directory);
 std::string defaultsFilePath();
 // Overrides HOVRA_HOME for the rest of the run (the program's --data option, tests).
 void setHomeDirectory(const std::string& path);

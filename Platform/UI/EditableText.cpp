@@ -43,6 +43,18 @@ bool isLineBreak(uint32_t c) { return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c
 
 bool isControl(uint32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
+// Whether a cut falls inside a character as the reader sees it is told by
+// the characters just after it.
+constexpr size_t kCutLookahead = 8;
+
+// Code points; a byte that is no UTF-8 counts as one.
+size_t characterCount(std::string_view text) {
+    size_t count = 0;
+    const char* end = text.data() + text.size();
+    for (const char* at = text.data(); at < end; at += utf8StepAt(at, end).length) ++count;
+    return count;
+}
+
 // Steps of whole characters from the byte: back when count is negative.
 size_t characterStepsFrom(const std::string& text, size_t byte, long count) {
     const char* begin = text.data();
@@ -54,26 +66,34 @@ size_t characterStepsFrom(const std::string& text, size_t byte, long count) {
 
 }  // namespace
 
-std::string EditableText::clean(std::string_view text, Lines lines) {
+std::string EditableText::clean(std::string_view text, Lines lines, size_t enough) {
+    bool oneLine = lines == Lines::One;
     std::string kept;
+    kept.reserve(enough <= text.size() / 4 ? enough * 4 : text.size());
+    size_t counted = 0;
     const char* end = text.data() + text.size();
-    for (const char* at = text.data(); at < end;) {
+    const char* at = text.data();
+    while (at < end && counted < enough) {
         Utf8Step step = utf8StepAt(at, end);
         uint32_t c = codePointAt(at, step);
         bool crlf = c == '\r' && at + 1 < end && at[1] == '\n';
         at += step.length + (crlf ? 1 : 0);
+        bool blank = isLineBreak(c) || c == '\t';
+        if (oneLine && blank && kept.empty()) continue;
         if (isLineBreak(c)) {
             kept += '\n';
         } else if (c == '\t') {
             kept += '\t';
         } else if (!isControl(c)) {
             appendUtf8(kept, c);
+        } else {
+            continue;
         }
+        ++counted;
     }
-    if (lines == Lines::Many) return kept;
-    size_t first = kept.find_first_not_of('\n');
-    if (first == std::string::npos) return {};
-    kept = kept.substr(first, kept.find_last_not_of('\n') + 1 - first);
+    if (!oneLine) return kept;
+    // Those at the end go where it is the text's end.
+    if (at >= end) kept.resize(kept.find_last_not_of("\n\t") + 1);
     std::replace(kept.begin(), kept.end(), '\n', ' ');
     std::replace(kept.begin(), kept.end(), '\t', ' ');
     return kept;
@@ -155,9 +175,27 @@ std::optional<EditableText::Change> EditableText::changeUnlessEmpty(Change chang
 
 // A text made only of what is dropped changes nothing: not even the selection goes.
 std::optional<EditableText::Change> EditableText::typing(std::string_view typed) const {
-    std::string cleaned = clean(typed, lines_);
+    std::string cleaned = lines_ == Lines::One ? fittingOneLine(typed) : clean(typed, lines_);
     if (cleaned.empty()) return std::nullopt;
     return Change{selectionStart(), selectionEnd(), std::move(cleaned)};
+}
+
+// Cleaned only as far as it can fit, and cut at the last cursor position
+// within the room the text leaves.
+std::string EditableText::fittingOneLine(std::string_view raw) const {
+    std::string_view selected = std::string_view(text_).substr(selectionStart(), selectionEnd() - selectionStart());
+    size_t kept = characterCount(text_) - characterCount(selected);
+    size_t room = kept < kOneLineLimit ? kOneLineLimit - kept : 0;
+    std::string typed = clean(raw, Lines::One, room + kCutLookahead);
+    size_t cut = characterStepsFrom(typed, 0, long(room));
+    if (cut >= typed.size()) return typed;
+    size_t position = 0;
+    for (const Stop& stop : stopsOf(typed.substr(0, characterStepsFrom(typed, cut, long(kCutLookahead))))) {
+        if (stop.byte > cut) break;
+        if (stop.cursor) position = stop.byte;
+    }
+    typed.resize(position);
+    return typed;
 }
 
 std::optional<EditableText::Change> EditableText::backwardDeletion() const {

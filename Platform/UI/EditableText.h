@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,7 +18,7 @@ namespace hv {
 // Every text that goes in passes through clean(), whether typed, committed
 // by an input method, pasted or typed by a script, so no control character
 // ever reaches the text: in one line, a line break or a tab inside the text
-// becomes a space and line breaks at its ends go; in many lines, every line
+// becomes a space and those at its ends go; in many lines, every line
 // break becomes "\n" and tabs stay; every other control character (C0, DEL,
 // C1) goes, and a byte that is no UTF-8 becomes U+FFFD.
 //
@@ -36,7 +37,16 @@ public:
 
     explicit EditableText(Lines lines) : lines_(lines) {}
 
-    static std::string clean(std::string_view text, Lines lines);
+    // A one-line text holds at most this many characters (code points), as
+    // GTK's entry holds a bounded text: what is typed or pasted past them is
+    // cut there, at a cursor position, so that every key is answered at once
+    // and the line draws legibly. A text the program sets is not cut.
+    static constexpr size_t kOneLineLimit = 4096;
+
+    // Of a long text only the first characters kept, as many as enough
+    // (after those a line drops at its start), are cleaned: the rest is not
+    // read.
+    static std::string clean(std::string_view text, Lines lines, size_t enough = SIZE_MAX);
 
     const std::string& text() const { return text_; }
     // The caret goes to the end, nothing is selected, a composition goes.
@@ -57,8 +67,8 @@ public:
     void move(Move move, bool extend);
     void selectAll();
 
-    // The text typed (cleaned) in place of the selection; none when it
-    // changes nothing.
+    // The text typed (cleaned, and in one line cut to the limit) in place of
+    // the selection; none when it changes nothing.
     std::optional<Change> typing(std::string_view typed) const;
     // The selection, else one cursor position back (or one character,
     // where Pango says BackSpace takes only the last one) or forward.
@@ -94,6 +104,8 @@ private:
     // Only when the selection or the text differs: a change that would
     // change nothing is none.
     static std::optional<Change> changeUnlessEmpty(Change change);
+    // What fits of a typed text in one line in place of the selection.
+    std::string fittingOneLine(std::string_view raw) const;
 
     Lines lines_;
     std::string text_;

@@ -25,6 +25,13 @@ TextLayoutCache& TextLayoutCache::shared() {
 
 std::shared_ptr<const TextLayout> TextLayoutCache::layout(const std::string& text, const Font& font, double width,
                                                           LineBreakMode mode, TextAlignment alignment, double height) {
+    // A clipped line set at the left is the line itself, whatever its width:
+    // a field scrolling its text, or a label resized, lays out nothing anew.
+    if (mode == LineBreakMode::Clip && alignment == TextAlignment::Left) {
+        width = 0;
+        mode = LineBreakMode::WordWrap;
+        height = 0;
+    }
     Key key{text, font.familyName(), font.pointSize(), font.isBold(), width, mode, alignment, height};
     if (auto found = index_.find(key); found != index_.end()) {
         entries_.splice(entries_.begin(), entries_, found->second);

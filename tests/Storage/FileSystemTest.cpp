@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "Platform/Foundation/Log.h"
 #include "Platform/Storage/FileSystem.h"
 #include "tests/support/FileModes.h"
+#include "tests/support/ScopedEnvironment.h"
 
 namespace hv {
 namespace {
@@ -132,6 +134,89 @@ TEST_F(FileSystemTest, TemporaryFilesLeftByAKilledWriterAreRemovedAtFirstUseAndN
     ASSERT_TRUE(FileSystem::writeFileAtomically(file("late.tmp-abcdef"), bytesOf("x")));
     FileSystem::homeDirectory();
     EXPECT_TRUE(FileSystem::fileExists(file("late.tmp-abcdef")));
+}
+
+// The program's temporary directory is its user's alone: "hovra" in the
+// session's runtime directory, else "hovra/tmp" in the cache directory. A
+// place another user could have planted (a link, a folder open to all, or
+// one in a runtime directory others may change) is refused, named in the
+// log, and nothing is made in it; the runtime directory itself is never
+// made; with no usable place there is none.
+TEST_F(FileSystemTest, TheTemporaryDirectoryIsTheUsersOwn) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& runtime, const std::string& cache)> plant;
+        // "runtime", "cache" or "" (none).
+        std::string chosen;
+        // The places named in the log.
+        size_t refused;
+    };
+    auto openToAll = [](const std::string& directory) {
+        ASSERT_TRUE(FileSystem::makeDirectories(directory));
+        ASSERT_EQ(chmod(directory.c_str(), 0777), 0);
+    };
+    const Case cases[] = {
+        {"the runtime directory", [](const std::string&, const std::string&) {}, "runtime", 0},
+        {"a link to a folder open to all",
+         [&](const std::string& runtime, const std::string&) {
+             openToAll(runtime + "-planted");
+             ASSERT_EQ(symlink((runtime + "-planted").c_str(), (runtime + "/hovra").c_str()), 0);
+         },
+         "cache", 1},
+        {"a link to a folder of the user's own",
+         [&](const std::string& runtime, const std::string&) {
+             ASSERT_TRUE(FileSystem::makeDirectories(runtime + "-own"));
+             ASSERT_EQ(symlink((runtime + "-own").c_str(), (runtime + "/hovra").c_str()), 0);
+         },
+         "cache", 1},
+        {"a folder open to all", [&](const std::string& runtime, const std::string&) { openToAll(runtime + "/hovra"); },
+         "cache", 1},
+        {"a runtime directory others may change",
+         [](const std::string& runtime, const std::string&) { ASSERT_EQ(chmod(runtime.c_str(), 0777), 0); }, "cache",
+         1},
+        {"no runtime directory", [](const std::string& runtime, const std::string&) { ASSERT_EQ(rmdir(runtime.c_str()), 0); },
+         "cache", 0},
+        {"no place of the user's own",
+         [&](const std::string& runtime, const std::string& cache) {
+             ASSERT_EQ(chmod(runtime.c_str(), 0777), 0);
+             openToAll(cache);
+         },
+         "", 2},
+    };
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string runtime = path("run" + std::to_string(row));
+        std::string cache = path("cache" + std::to_string(row++));
+        ASSERT_TRUE(FileSystem::makeDirectories(runtime));
+        ScopedEnvironment environment({{"XDG_RUNTIME_DIR", runtime}, {"XDG_CACHE_HOME", cache}});
+        c.plant(runtime, cache);
+        LogCapture log;
+        std::string chosen = FileSystem::temporaryDirectory();
+        std::string expected = c.chosen == "runtime" ? runtime + "/hovra" : c.chosen == "cache" ? cache + "/hovra/tmp" : "";
+        EXPECT_EQ(chosen, expected);
+        if (!expected.empty()) EXPECT_EQ(permissionsOf(expected), 0700u);
+        EXPECT_EQ(log.count("is not used"), c.refused);
+        EXPECT_EQ(log.count("No temporary directory of this user's own"), c.chosen.empty() ? 1u : 0u);
+        std::error_code none;
+        std::string refused = runtime + "/hovra";
+        if (c.chosen != "runtime") EXPECT_TRUE(!std::filesystem::exists(refused) || std::filesystem::is_empty(refused, none));
+        if (c.chosen.empty()) EXPECT_FALSE(std::filesystem::exists(cache + "/hovra"));
+        if (std::string(c.name) == "no runtime directory") EXPECT_FALSE(std::filesystem::exists(runtime)) << "never made";
+    }
+}
+
+// A directory of another user is never the program's own: as root, one
+// given to nobody; as a user, root's own /.
+TEST_F(FileSystemTest, AnotherUsersDirectoryIsNotPrivate) {
+    std::string others = "/";
+    if (geteuid() == 0) {
+        others = path("nobody's");
+        ASSERT_TRUE(FileSystem::makeDirectories(others));
+        ASSERT_EQ(chown(others.c_str(), 65534, 65534), 0);
+    }
+    EXPECT_EQ(FileSystem::whyNotPrivate(others), "it belongs to another user");
+    EXPECT_EQ(FileSystem::whyNotPrivate(root_), "");
 }
 
 }  // namespace

@@ -157,15 +157,15 @@ TEST_F(TextEditingTest, NoControlCharacterGoesIntoAFieldByAnyPath) {
     field->typeText("\u0085\x7f");
     Pasteboard::general().setString("\x7f\x01");
     press({"ctrl+v"});
-    EXPECT_EQ(field->text(), "Kitchen ") << "the tab alone becomes a space";
+    EXPECT_EQ(field->text(), "Kitchen") << "a tab alone is at both ends of what is typed";
     press({"ctrl+a"});
     window->typeText("\x7f");
-    EXPECT_EQ(field->text(), "Kitchen ") << "a control character does not even replace the selection";
+    EXPECT_EQ(field->text(), "Kitchen") << "a control character does not even replace the selection";
 }
 
 // What is pasted, committed or typed is cleaned by one rule: a one-line
 // field turns each line break and tab inside the text into a space and drops
-// line breaks at its ends; a text view keeps line breaks (as "\n") and tabs;
+// those at its ends; a text view keeps line breaks (as "\n") and tabs;
 // both drop every other control character and mend bytes that are no UTF-8.
 TEST_F(TextEditingTest, PastedTextIsCleanedByOneRule) {
     struct Case {
@@ -178,6 +178,9 @@ TEST_F(TextEditingTest, PastedTextIsCleanedByOneRule) {
         {"\r\nKitchen\r\n\r\n", "Kitchen", "\nKitchen\n\n"},
         {"line one\r\nline two\rthree", "line one line two three", "line one\nline two\nthree"},
         {"tab\there", "tab here", "tab\there"},
+        {"\t127.0.0.5:9000\n", "127.0.0.5:9000", "\t127.0.0.5:9000\n"},
+        {"\tabc\t", "abc", "\tabc\t"},
+        {"\n\t 127.0.0.8:9000 \t\r\n", " 127.0.0.8:9000 ", "\n\t 127.0.0.8:9000 \t\n"},
         {"bell\x07, escape\x1b, delete\x7f, \xc2\x85next\xc2\x9b", "bell, escape, delete,  next", "bell, escape, delete, \nnext"},
         {"\u2028para\u2029graph", "para graph", "\npara\ngraph"},
         {"bad \xff byte", "bad \uFFFD byte", "bad \uFFFD byte"},
@@ -202,6 +205,46 @@ TEST_F(TextEditingTest, PastedTextIsCleanedByOneRule) {
         EXPECT_EQ(view->text(), c.manyLines);
         view->resignFirstResponder();
     }
+}
+
+// A one-line field holds at most its limit of characters: a longer paste
+// is cut there, or before it where the cut would part a character as the
+// reader sees it (a letter from its accent, a flag's two halves); what the
+// selection frees counts, a full field takes no more, and a text view cuts
+// nothing.
+TEST_F(TextEditingTest, AOneLineFieldCutsWhatIsPastedPastItsLimit) {
+    constexpr size_t kLimit = EditableText::kOneLineLimit;
+    const std::string xs(kLimit - 1, 'x');
+    struct Case {
+        const char* name;
+        std::string held;
+        size_t selected;
+        std::string pasted;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"a megabyte into an empty field", "", 0, std::string(1 << 20, 'a'), std::string(kLimit, 'a')},
+        {"a cut after a letter that takes an accent", "", 0, xs + "e\u0301z", xs},
+        {"a cut inside a flag", "", 0, xs + "\U0001F1EB\U0001F1F7", xs},
+        {"the room a selection frees", std::string(kLimit - 10, 'k'), 5, "0123456789abcdefghij", std::string(kLimit - 15, 'k') + "0123456789abcde"},
+        {"a full field", std::string(kLimit, 'k'), 0, "more", std::string(kLimit, 'k')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        field->setText(c.held);
+        ASSERT_TRUE(field->becomeFirstResponder());
+        for (size_t i = 0; i < c.selected; ++i) press({"shift+Left"});
+        Pasteboard::general().setString(c.pasted);
+        press({"ctrl+v"});
+        EXPECT_EQ(field->text(), c.expected);
+        field->resignFirstResponder();
+    }
+    auto view = std::make_shared<TextView>(Rect{100, 200, 400, 200});
+    window->addSubview(view);
+    ASSERT_TRUE(view->becomeFirstResponder());
+    Pasteboard::general().setString(std::string(kLimit + 1, 'a'));
+    press({"ctrl+v"});
+    EXPECT_EQ(view->text().size(), kLimit + 1);
 }
 
 // A secure field takes a paste but gives nothing away: neither copy nor

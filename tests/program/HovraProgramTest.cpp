@@ -2747,7 +2747,7 @@ TEST(HovraProgramTest, TheGeneralSettingsLeaveAndRejoinAsAPlayerAndWakeAConfigur
     std::string script = writeScript(
         data, "tap \"Thank You!\"\nwaitshown \"Skip Help\"\ntap \"Skip Help\"\nwaitgone \"Skip Help\"\nwaitshown \"Enable Playback\"\n"
               "switch \"Enable Playback\" off\nwait 2\nswitch \"Enable Playback\" on\n"
-              "tap \"add new Server\"\ntype \"" + server + "\"\nreturn\nwaitshown \"" + server + "\"\n"
+              "tap \"add new Server\"\ntype \"" + server + "\"\nreturn\nwaitshown \"add new Server\"\n"
               "tap \"" + server + "\" > \"More Info\"\nwaitshown \"Use Wake-On-LAN\"\n"
               "switch \"Use Wake-On-LAN\" on\ntap \"MAC\"\nclear\ntype \"02:11:22:33:44:55\"\nreturn\n"
               "tap \"Port\"\nclear\ntype \"" + std::to_string(wake.port()) + "\"\nreturn\n"
@@ -4090,8 +4090,9 @@ TEST(HovraProgramTest, EscapeRenamesNoPlayerAndAddsNoServerAndReturnDoesBoth) {
                   "escape\ntree\ntap \"Squeezebox Name. Kitchen\" > \"Kitchen\"\ntype \" X2\"\nreturn\n"
                   "waitfor \"Kitchen X2\"\ntap \"PopoverDismiss\"\n"
                   "tab HovraSettings\nwaitshown \"add new Server\"\ntap \"add new Server\"\ntype \"" + added + "\"\n"
-                  "escape\ntree\ntap \"add new Server\"\ntype \"" + added + "\"\nreturn\nwaitshown \"" + added + "\"\n"
-                  "quit\n");
+                  "escape\ntree\ntap \"add new Server\"\ntype \"" + added + "\"\nreturn\n"
+                  // The field empties once the server is found, and its row lists it.
+                  "waitshown \"add new Server\"\nwaitshown \"" + added + "\"\nquit\n");
     Program program(fake, {"--data", data, "--script", script});
     ASSERT_TRUE(program.endsWithin(kPatientWait)) << program.log();
     EXPECT_EQ(program.log().find("script line"), std::string::npos) << program.log();
@@ -4304,29 +4305,76 @@ TEST(HovraProgramTest, EscapeEndsTheSplashAndTheTutorialAndAltLeftGoesBackALevel
     for (const char* mark : {"lastStartupVersion", "MainHelp"}) EXPECT_EQ(storedUnder(data, mark), Value("1.0")) << mark;
 }
 
-// A server typed by hand that cannot be added says why, and its row stays:
-// its address has no IPv4 one. Escape closes the alert as its OK does.
-TEST(HovraProgramTest, AnAddedServerWithoutAnIPv4AddressSaysWhyAndItsRowStays) {
+// Pasting into the fields, the clipboard holding an address between a tab
+// and a line break: pasted into Additional Servers it reads as the address,
+// and Return lists and keeps it. A server typed there that the program
+// cannot add says why; it is neither listed nor kept, and stays in the field
+// to be corrected (Escape closes the alert as its OK does). Pasted into the
+// search bar, the address reads as it is too.
+TEST(HovraProgramTest, PastedTextReadsAsItShowsAndAServerThatCannotBeAddedStaysInItsField) {
     ScopedDisplay none(nullptr);
     FakeMusicServer fake;
     ASSERT_TRUE(startWithRecordedMenus(fake));
-    const std::string added = "[::1]:48080";
+    const std::string pasted = "127.0.0.5:9000";
+    const std::string refused = "[::1]:48080";
     const std::string why = "This server cannot be added: [::1] has no IPv4 address (music servers are reached over "
                             "IPv4 only).";
     std::string data = dataDirectory();
+    std::ofstream(data + "/pasteboard.txt") << "\t" << pasted << "\n";
     std::string script = writeScript(
         data, "waitshown \"Thank You!\"\nkey Escape\nwaitshown \"Skip Help\"\nkey Escape\nwaitgone \"Skip Help\"\n"
-              "tab HovraSettings\nwaitshown \"add new Server\"\ntap \"add new Server\"\ntype \"" + added + "\"\nreturn\n"
-              "waitshown \"" + why + "\"\ntree\nkey Escape\nwaitgone \"" + why + "\"\ntree\nquit\n");
+              "tab HovraSettings\nwaitshown \"add new Server\"\ntap \"add new Server\"\nkey ctrl+v\nreturn\n"
+              "waitshown \"add new Server\"\ntap \"add new Server\"\ntype \"" + refused + "\"\nreturn\n"
+              "waitshown \"" + why + "\"\ntree\nkey Escape\nwaitgone \"" + why + "\"\ntree\n"
+              "tap \"Search\"\nkey ctrl+v\ntree\nquit\n");
     Program program(fake, {"--data", data, "--script", script});
     ASSERT_TRUE(program.endsWithin(kPatientWait)) << program.log();
     EXPECT_EQ(program.log().find("script line"), std::string::npos) << program.log();
     auto trees = printedTrees(program.log());
-    ASSERT_EQ(trees.size(), 2u) << program.log();
+    ASSERT_EQ(trees.size(), 3u) << program.log();
     EXPECT_NE(trees[0].find("AlertView"), std::string::npos) << trees[0];
     EXPECT_EQ(trees[1].find("AlertView"), std::string::npos) << trees[1];
-    EXPECT_NE(trees[1].find("\"" + added + "\""), std::string::npos) << trees[1];
-    EXPECT_EQ(storedUnder(data, "additionalServers"), Value::array({Value(added)}));
+    for (const std::string& tree : {trees[0], trees[1]}) {
+        EXPECT_NE(tree.find("TableViewCell \"" + pasted + "\""), std::string::npos) << tree;
+        EXPECT_EQ(tree.find("TableViewCell \"" + refused + "\""), std::string::npos) << tree;
+    }
+    EXPECT_NE(trees[1].find("TextField tag=-2 \"" + refused + "\""), std::string::npos) << trees[1];
+    EXPECT_NE(trees[2].find("says \"" + pasted + "\""), std::string::npos) << trees[2];
+    EXPECT_EQ(storedUnder(data, "additionalServers"), Value::array({Value(pasted)}));
+}
+
+// A megabyte of words pasted into the search bar: the field holds its first
+// 4,096 characters, and they read legibly: from its start (Home) the bar
+// shows what it shows holding only the words that fit, typed.
+TEST(HovraProgramTest, AMegabytePastedIntoTheSearchBarIsCutAndReadsAsItsFirstWords) {
+    ScopedDisplay none(nullptr);
+    FakeMusicServer fake;
+    ASSERT_TRUE(startWithRecordedMenus(fake));
+    const std::string words = "lorem ipsum dolor sit amet ";
+    std::string pasted;
+    while (pasted.size() < (1u << 20)) pasted += words;
+    std::string data = dataDirectory();
+    std::ofstream(data + "/pasteboard.txt") << pasted;
+    std::string long_ = data + "/pasted.png", short_ = data + "/typed.png";
+    std::string script = writeScript(
+        data, "waitshown \"Thank You!\"\nkey Escape\nwaitshown \"Skip Help\"\nkey Escape\nwaitgone \"Skip Help\"\n"
+              "tap \"Search\"\nkey ctrl+v\nkey Home\ntree\nsnapshot " + long_ + "\nkey ctrl+a\ntype \"" + words + words +
+              "\"\nkey Home\nsnapshot " + short_ + "\nquit\n");
+    Program program(fake, {"--data", data, "--script", script});
+    ASSERT_TRUE(program.endsWithin(kPatientWait)) << program.log();
+    EXPECT_EQ(program.log().find("script line"), std::string::npos) << program.log();
+    auto trees = printedTrees(program.log());
+    ASSERT_EQ(trees.size(), 1u) << program.log();
+    EXPECT_NE(trees[0].find("says \"" + pasted.substr(0, 4096) + "\""), std::string::npos);
+    std::optional<std::array<double, 4>> bar = windowFrameOfLine(trees[0], "SearchBar");
+    ASSERT_TRUE(bar) << trees[0];
+    auto cut = Image::imageWithContentsOfFile(long_);
+    auto typed = Image::imageWithContentsOfFile(short_);
+    ASSERT_TRUE(cut && typed);
+    int differing = 0;
+    for (int y = int((*bar)[1]); y < int((*bar)[1] + (*bar)[3]); ++y)
+        for (int x = int((*bar)[0]); x < int((*bar)[0] + (*bar)[2]); ++x) differing += rgbAt(*cut, x, y) != rgbAt(*typed, x, y);
+    EXPECT_EQ(differing, 0);
 }
 
 // A laptop's screen of 1280 x 720, bare or with a window manager (openbox)

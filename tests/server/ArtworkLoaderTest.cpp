@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -20,6 +22,7 @@
 #include "tests/support/FakeMusicServer.h"
 #include "tests/support/Patience.h"
 #include "tests/support/ProcessOfItsOwn.h"
+#include "tests/support/ScopedEnvironment.h"
 
 namespace hv {
 namespace {
@@ -322,6 +325,42 @@ TEST_F(ArtworkLoaderTest, AReplacementImageNeverTouchesTheCacheOrTheNetwork) {
     EXPECT_EQ(answers.deliveries[0].image, Image::imageNamed("spotify_search.png"));
     EXPECT_EQ(answers.deliveries[0].element, element);
     EXPECT_EQ(FileSystem::readFile(kept), junk);
+}
+
+// The covers' place in the runtime directory planted by another user (a
+// link to a folder open to all, holding a file where the cover would be
+// kept) is refused: the cover comes from the server, what was planted is
+// neither read nor added to, and the cover is kept in the user's cache
+// directory.
+TEST_F(ArtworkLoaderTest, ACoverIsNeitherReadNorKeptThroughAPlantedLink) {
+    namespace fs = std::filesystem;
+    std::string root = FileSystem::temporaryDirectory() + "/planted-XXXXXX";
+    ASSERT_NE(mkdtemp(root.data()), nullptr);
+    std::string runtime = root + "/run", planted = root + "/planted", cache = root + "/cache";
+    ASSERT_TRUE(FileSystem::makeDirectories(runtime));
+    ASSERT_TRUE(FileSystem::makeDirectories(planted));
+    ASSERT_EQ(chmod(planted.c_str(), 0777), 0);
+    ASSERT_EQ(symlink(planted.c_str(), (runtime + "/hovra").c_str()), 0);
+    ScopedEnvironment environment({{"XDG_RUNTIME_DIR", runtime}, {"XDG_CACHE_HOME", cache}});
+    Element element = coverOf(artworkId(1));
+    std::string kept = HVBrowseArtworkLoader::cachePath(*element);
+    std::string plantedCover = planted + kept.substr(kept.rfind("/artcache/"));
+    ASSERT_TRUE(FileSystem::makeDirectories(plantedCover.substr(0, plantedCover.rfind('/'))));
+    std::vector<uint8_t> theirs = {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'};
+    ASSERT_TRUE(FileSystem::writeFileAtomically(plantedCover, theirs));
+
+    load(element);
+    ASSERT_TRUE(answeredLocally(1));
+    EXPECT_EQ(answers.deliveries.size(), 1u);
+    EXPECT_TRUE(answers.deliveries.size() == 1 && answers.deliveries[0].image);
+    EXPECT_EQ(fake.library().imageRequestCount(coverPath(artworkId(1))), 1);
+    EXPECT_EQ(FileSystem::readFile(plantedCover), theirs);
+    size_t plantedFiles = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(planted)) plantedFiles += entry.is_regular_file();
+    EXPECT_EQ(plantedFiles, 1u);
+    EXPECT_EQ(kept.rfind(cache + "/hovra/tmp/artcache/", 0), 0u) << kept;
+    EXPECT_TRUE(FileSystem::fileExists(kept));
+    fs::remove_all(root);
 }
 
 // Covers of a server that wants a password come with the server's

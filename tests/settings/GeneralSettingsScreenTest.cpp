@@ -24,15 +24,23 @@ constexpr int kPreventSleep = 0;
 constexpr int kEnablePlayback = 2;
 constexpr int kPartyMode = 10;
 
-// The running delegate's part here: the addresses it was asked to probe.
+// The running delegate's part here: the addresses it was asked to probe,
+// and what to tell of each once it has been looked up.
 class ProbeRecorder : public AppDelegate {
 public:
-    void probeServer(const std::string& url, NotAdded told) override {
+    void probeServer(const std::string& url, Probed told) override {
         probed.push_back(url);
-        notAdded = std::move(told);
+        answers.push_back(std::move(told));
+    }
+    // The last probe's answer: why the server cannot be added, empty when it joined.
+    void answer(const std::string& problem) {
+        ASSERT_FALSE(answers.empty());
+        Probed told = std::move(answers.back());
+        answers.pop_back();
+        told(problem);
     }
     std::vector<std::string> probed;
-    NotAdded notAdded;
+    std::vector<Probed> answers;
 };
 
 class GeneralSettingsTest : public SettingsScreenTest {
@@ -117,39 +125,64 @@ TEST_F(GeneralSettingsTest, TheInfoButtonShowsTheRowsHelpReadOnly) {
 }
 
 // The host is looked up by the running delegate's probe threads, never on
-// the main thread; a text is kept once, an empty one not at all, and Return
-// adds it once although the field's editing ends as well. A server that
-// cannot be added says why, in an alert, and its row stays.
-TEST_F(GeneralSettingsTest, AnAddedServerIsKeptOnceAndProbedOffTheMainThread) {
+// the main thread, once however often the address is committed meanwhile
+// (Return ends the field's editing as well). A server that cannot be added
+// says why, in an alert, and is neither listed nor kept: its address stays
+// in the field, to be corrected. One that joins is listed and kept once,
+// also when the screen has gone before the answer came; an empty text or
+// one listed already is not looked up.
+TEST_F(GeneralSettingsTest, AnAddedServerIsListedAndKeptOnlyOnceItJoins) {
     auto recorder = std::make_shared<ProbeRecorder>();
     AppDelegate::setAppDelegate(recorder);
     std::string address = "127.0.0.1:" + std::to_string(fake.port() + 1);
+    auto commit = [&] {
+        View* insert = inside(cellAt(*screen, {kServers, int(GeneralSettingsScreen::additionalServers().size())}), "Insert");
+        ASSERT_NE(insert, nullptr);
+        ASSERT_TRUE(driver->tap(*insert)) << driver->problem();
+    };
 
     typeServer(address);
     ASSERT_TRUE(driver->typeText("\n")) << driver->problem();
-    EXPECT_EQ(GeneralSettingsScreen::additionalServers(), std::vector<std::string>{address});
+    commit();
     EXPECT_EQ(recorder->probed, std::vector<std::string>{address});
     EXPECT_EQ(HVServer::findServer(Value(address)), nullptr);
-    EXPECT_EQ(cellAt(*screen, {kServers, 0}).textLabel().text(), address);
-    ASSERT_TRUE(recorder->notAdded);
-    recorder->notAdded("no network of this machine reaches 127.0.0.1");
+    recorder->answer("no network of this machine reaches 127.0.0.1");
     View* why = driver->findByText("This server cannot be added: no network of this machine reaches 127.0.0.1.");
     ASSERT_NE(why, nullptr);
-    EXPECT_NE(driver->findByText(address), nullptr);
     auto* alert = dynamic_cast<AlertView*>(why->superview()->superview());
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->title(), address);
     alert->dismissWithClickedButtonIndex(0);
+    EXPECT_TRUE(GeneralSettingsScreen::additionalServers().empty());
+    EXPECT_EQ(defaultsOnDiskServers(), Value());
+    EXPECT_EQ(screen->tableView().numberOfRowsInSection(kServers), 1);
+    EXPECT_EQ(addField().text(), address);
+
+    commit();
+    ASSERT_EQ(recorder->probed, std::vector<std::string>(2, address));
+    recorder->answer("");
+    EXPECT_EQ(GeneralSettingsScreen::additionalServers(), std::vector<std::string>{address});
+    EXPECT_EQ(defaultsOnDiskServers(), Value::array({address}));
+    EXPECT_EQ(screen->tableView().numberOfRowsInSection(kServers), 2);
+    EXPECT_EQ(cellAt(*screen, {kServers, 0}).textLabel().text(), address);
+    EXPECT_EQ(addField().text(), "");
 
     for (const std::string& text : {address, std::string()}) {
         typeServer(text);
-        View* insert = inside(cellAt(*screen, {kServers, 1}), "Insert");
-        ASSERT_NE(insert, nullptr);
-        ASSERT_TRUE(driver->tap(*insert)) << driver->problem();
+        commit();
+        EXPECT_EQ(addField().text(), "");
     }
-    EXPECT_EQ(GeneralSettingsScreen::additionalServers(), std::vector<std::string>{address});
-    EXPECT_EQ(screen->tableView().numberOfRowsInSection(kServers), 2);
-    EXPECT_EQ(recorder->probed.size(), 1u);
+    EXPECT_EQ(recorder->probed.size(), 2u);
+
+    std::string later = "127.0.0.2:9000";
+    typeServer(later);
+    commit();
+    tabs().setViewControllers({});
+    navigations.clear();
+    screen.reset();
+    advance(0.1);
+    recorder->answer("");
+    EXPECT_EQ(GeneralSettingsScreen::additionalServers(), (std::vector<std::string>{address, later}));
 }
 
 TEST_F(GeneralSettingsTest, DeletingAServerSwitchesItsWakeOnLanOffAndRemovesOnlyItsEntry) {

@@ -32,7 +32,7 @@ public:
         takeRemoteControlEvents();
         return true;
     }
-    void probeServer(const std::string&, NotAdded) override { ++preferencesRuns; }
+    void probeServer(const std::string&, Probed) override { ++preferencesRuns; }
     int preferencesRuns = 0;
 
 protected:

@@ -7,7 +7,6 @@
 
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/WorkerThreads.h"
-#include "Platform/Storage/FileSystem.h"
 #include "tests/support/QuietDefaultPorts.h"
 
 // Under LeakSanitizer: fontconfig keeps its configuration and font sets
@@ -35,10 +34,11 @@ constexpr hv::TimeInterval kWorkersEndWithin = 10.0;
 int main(int argc, char** argv) {
     setenv("HOVRA_LOOPBACK_ONLY", "1", 1);
     hv::QuietDefaultPorts quietPorts;
-    std::string home = hv::FileSystem::temporaryDirectory() + "/hovra-test-XXXXXX";
+    std::error_code noTemporary;
+    std::string home = (std::filesystem::temp_directory_path(noTemporary) / "hovra-test-XXXXXX").string();
     if (mkdtemp(home.data())) {
         setenv("HOVRA_HOME", home.c_str(), 1);
-        // The disk caches under the temporary directory are private too.
+        // What the tests and the programs they start write as scratch.
         std::string temporary = home + "/tmp";
         if (mkdir(temporary.c_str(), 0700) == 0) setenv("TMPDIR", temporary.c_str(), 1);
         // And the desktop's user folders, which GLib reads once for the
@@ -46,7 +46,10 @@ int main(int argc, char** argv) {
         setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
         // Nor the user's session bus, and with it their keyring: a test
-        // that wants a bus starts its own.
+        // that wants a bus starts its own. The program's own temporary
+        // directory (the covers' disk caches) lies in this runtime
+        // directory, and its cache directory is the test's too.
+        setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
         std::string runtime = home + "/run";
         if (mkdir(runtime.c_str(), 0700) == 0) setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     }
