@@ -1417,20 +1417,20 @@ TEST(HovraProgramTest, APasswordTypedJustBeforeTheEndIsKeptWhereTheKeyringDoesNo
     ASSERT_TRUE(keyring.isRunning()) << keyring.daemonLog();
     ScopedDisplay none(nullptr);
     FakeMusicServer fake;
+    fake.requireBasicAuth("listener", "typed-Pa55");
     fake.playerModel().addPlayer(FakePlayer::kitchen());
     ASSERT_TRUE(fake.start());
     std::string data = dataDirectory();
-    std::string script = writeScript(data, std::string(kPastTheSplash) + "waitfor \"Connected: \"\n"
-                                           "waitshown \"Please enter username and password for server\"\n"
-                                           "type \"listener\"\nreturn\ntype \"typed-Pa55\"\nreturn\n");
+    std::string script = writeScript(data, std::string(kPastTheSplash) +
+                                               "waitshown \"Please enter username and password for server\"\n"
+                                               "type \"listener\"\nreturn\ntype \"typed-Pa55\"\nreturn\n");
     Program first(fake, {"--data", data, "--script", script});
-    ASSERT_TRUE(first.waitForLine("Connected: ")) << first.log();
-    // The keyring answered at the start; from now on it answers nothing.
+    // The keyring answered at the start, before any server was asked; from
+    // now on it answers nothing. The prompt comes after the splash.
+    ASSERT_TRUE(first.waitForLine("Credentials are kept in the desktop's keyring (0 found in ")) << first.log();
     keyring.pause();
-    fake.requireBasicAuth("listener", "typed-Pa55");
-    ASSERT_TRUE(fake.restart());
-    // Connected again with the typed password: the server took it.
-    ASSERT_TRUE(first.waitForTimes("Connected: ", 2)) << first.log();
+    // Connected with the typed password: the server took it.
+    ASSERT_TRUE(first.waitForLine("Connected: ")) << first.log();
     EXPECT_EQ(first.terminate(), 0);
     EXPECT_NE(first.log().find("Credentials are kept in " + data +
                                "/Credentials.plist (mode 0600): the keyring had not taken them by the end."),
