@@ -339,6 +339,9 @@ bool Hovra4iPadAppDelegate::endRun(WorkerThreads::Deadline deadline) {
     SqueezeController::sharedSqueezeController().finishStreams();
     HVUDAP::sharedUDAP().suspendUDAP();
     storeAppData();
+    // A password typed just before the end is kept, in the file where the
+    // keyring has not taken it by then.
+    URLCredentialStorage::shared().finish(deadline);
     bool ownEnded = threads_.end(deadline).empty();
     WorkerThreads::shared().end(deadline);
     return ownEnded;

@@ -97,8 +97,10 @@ public:
     // nothing more, the state is stored for the next run, and the threads
     // end before the statics go: the local player's streams, then the
     // preferences and probe threads and the program's workers and loader
-    // thread (WorkerThreads::shared()), waited for until the deadline. Those
-    // still running then are left to the exit, their results going nowhere.
+    // thread (WorkerThreads::shared()), waited for until the deadline, as is
+    // the keyring for the credentials it was given (those it has not taken
+    // by then are kept in the credentials file). Those still running then
+    // are left to the exit, their results going nowhere.
     // False when one of them is the delegate's own: it runs in the delegate,
     // which must then outlive it, to the process's exit.
     [[nodiscard]] bool endRun(WorkerThreads::Deadline deadline);

@@ -106,6 +106,15 @@ std::string labelOf(const StoredCredential& stored) {
            space.realm() + ")";
 }
 
+// The error of a call on an item that is no longer there: GNOME Keyring
+// answers as for an object it never had, other services name the item
+// missing.
+bool vanished(const GError* error) {
+    return g_error_matches(error, SECRET_ERROR, SECRET_ERROR_NO_SUCH_OBJECT) ||
+           g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD) ||
+           g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_OBJECT);
+}
+
 // Removes every item with these attributes; none is no failure.
 bool clear(SecretService* service, const Attributes& attributes, std::string& problem) {
     GError* error = nullptr;
@@ -133,12 +142,20 @@ SecretServiceKeyring::~SecretServiceKeyring() { g_object_unref(service_); }
 
 std::optional<SecretServiceKeyring::Contents> SecretServiceKeyring::load(std::string& problem) {
     Attributes all = newAttributes();
-    GError* error = nullptr;
     auto flags = SecretSearchFlags(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS);
-    GList* items = secret_service_search_sync(service_, &credentialSchema(), all.get(), flags, nullptr, &error);
-    if (error) {
-        problem = takeMessage(error);
-        return std::nullopt;
+    GList* items = nullptr;
+    // The items found are read in a second call: one that another program
+    // removed in between fails the whole read, and the next search no
+    // longer finds it. An item it rewrites stays where it is.
+    for (int attempt = 1;; ++attempt) {
+        GError* error = nullptr;
+        items = secret_service_search_sync(service_, &credentialSchema(), all.get(), flags, nullptr, &error);
+        if (!error) break;
+        if (!vanished(error) || attempt == kLoadAttempts) {
+            problem = takeMessage(error);
+            return std::nullopt;
+        }
+        g_clear_error(&error);
     }
     Contents contents;
     for (GList* at = items; at; at = at->next) {

@@ -36,8 +36,13 @@ public:
     SecretServiceKeyring(const SecretServiceKeyring&) = delete;
     SecretServiceKeyring& operator=(const SecretServiceKeyring&) = delete;
 
-    // Unlocks what is locked, by the keyring's own prompt.
+    // Unlocks what is locked, by the keyring's own prompt. An item another
+    // program removes meanwhile is not found; one it rewrites is.
     std::optional<Contents> load(std::string& problem);
+    // How often a read that met an item as it was removed is tried again:
+    // each try that meets one saw the keyring change, and only a program
+    // that removes items in a loop meets one this often.
+    static constexpr int kLoadAttempts = 50;
     // Keeps the credential in the default collection, in place of the one
     // of the same user in the same space.
     bool store(const StoredCredential& stored, std::string& problem);

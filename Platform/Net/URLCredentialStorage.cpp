@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -31,6 +32,16 @@ double millisecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The keyring's work of every storage of the process, one piece at a time
+// in the order given: a storage made after another changed a credential
+// reads the keyring once that change has reached it, and no read meets a
+// change of this program's half done. Never destroyed: what the keyring
+// was last given may still be under way while the process exits.
+SerialWorker& keyringWorker() {
+    static auto* worker = new SerialWorker("keyring");
+    return *worker;
+}
+
 }  // namespace
 
 // The credentials and where each is kept, shared with the keyring's worker
@@ -39,7 +50,7 @@ class URLCredentialStorage::Keeper : public std::enable_shared_from_this<Keeper>
 public:
     explicit Keeper(std::string path) : file_(std::move(path)) {}
     // The keyring's work uses the keeper: it ends first.
-    ~Keeper() { worker_.waitUntilIdle(); }
+    ~Keeper() { awaitErrands(Deadline::max()); }
 
     // Reads the file and asks the keyring, where there is a session bus.
     void start();
@@ -50,6 +61,7 @@ public:
     void remove(const URLCredential& credential, const URLProtectionSpace& space);
     void removeAll(const URLProtectionSpace& space);
     Registration whenReady(std::function<void()> ready);
+    void finish(Deadline deadline);
 
 private:
     enum class Keyring { Asking, Open, Closed };
@@ -79,7 +91,15 @@ private:
     void openKeyring(const SecretServiceKeyring::Contents& contents, double milliseconds);
     // Keeps in the file what no keyring will take.
     void closeKeyring(const std::string& why);
+    // Some permanent credential waits for the keyring to take it.
+    bool somePending() const;
     void saveFile();
+
+    // Gives the work to the keyring's worker, counted until it has run or
+    // been dropped (at the program's end). Under the mutex.
+    void giveKeyring(std::function<void()> work);
+    // Whether all the work given has, by the deadline.
+    bool awaitErrands(Deadline deadline);
 
     // The worker's.
     void askKeyring();
@@ -98,9 +118,35 @@ private:
     // The main thread's.
     std::map<uint64_t, std::function<void()>> waiting_;
     uint64_t nextWaiter_ = 0;
-    // Last: the work still given to it ends before the members above go.
-    SerialWorker worker_{"keyring"};
+    // The work given to the keyring's worker and not yet run or dropped.
+    std::mutex errandsMutex_;
+    std::condition_variable errandsEnded_;
+    size_t errands_ = 0;
 };
+
+void URLCredentialStorage::Keeper::giveKeyring(std::function<void()> work) {
+    {
+        std::lock_guard lock(errandsMutex_);
+        ++errands_;
+    }
+    // Counted off as the work goes, run or dropped unrun.
+    struct Errand {
+        explicit Errand(Keeper& keeper) : keeper(keeper) {}
+        ~Errand() {
+            std::lock_guard lock(keeper.errandsMutex_);
+            if (--keeper.errands_ == 0) keeper.errandsEnded_.notify_all();
+        }
+        Errand(const Errand&) = delete;
+        Errand& operator=(const Errand&) = delete;
+        Keeper& keeper;
+    };
+    keyringWorker().add([errand = std::make_shared<Errand>(*this), work = std::move(work)] { work(); });
+}
+
+bool URLCredentialStorage::Keeper::awaitErrands(Deadline deadline) {
+    std::unique_lock lock(errandsMutex_);
+    return errandsEnded_.wait_until(lock, deadline, [this] { return errands_ == 0; });
+}
 
 void URLCredentialStorage::Keeper::start() {
     std::lock_guard lock(mutex_);
@@ -111,7 +157,7 @@ void URLCredentialStorage::Keeper::start() {
         return;
     }
     keyring_ = Keyring::Asking;
-    worker_.add([this] { askKeyring(); });
+    giveKeyring([this] { askKeyring(); });
 }
 
 URLCredentialStorage::Keeper::Space& URLCredentialStorage::Keeper::spaceFor(const URLProtectionSpace& space) {
@@ -144,7 +190,7 @@ void URLCredentialStorage::Keeper::keepFromStore(const StoredCredential& stored,
 
 void URLCredentialStorage::Keeper::changedPermanent(const URLProtectionSpace& space, const std::string& user) {
     if (keyring_ == Keyring::Closed) return;
-    worker_.add([this, space, user] { mirror(space, user); });
+    giveKeyring([this, space, user] { mirror(space, user); });
 }
 
 std::optional<StoredCredential> URLCredentialStorage::Keeper::permanentOf(const URLProtectionSpace& space,
@@ -235,6 +281,22 @@ void URLCredentialStorage::Keeper::becomeReady() {
         waiting_.erase(waiting_.begin());
         ready();
     }
+}
+
+// What the keyring has not taken by the deadline (it answers slowly, or
+// its unlock prompt still waits) is kept in the file: the next start moves
+// it into the keyring.
+void URLCredentialStorage::Keeper::finish(Deadline deadline) {
+    if (awaitErrands(deadline)) return;
+    std::lock_guard lock(mutex_);
+    if (somePending()) closeKeyring("the keyring had not taken them by the end");
+}
+
+bool URLCredentialStorage::Keeper::somePending() const {
+    for (const auto& [key, record] : spaces_)
+        for (const auto& [user, kept] : record.byUser)
+            if (kept.place == Place::Pending) return true;
+    return false;
 }
 
 Registration URLCredentialStorage::Keeper::whenReady(std::function<void()> ready) {
@@ -347,5 +409,7 @@ std::optional<URLCredential> URLCredentialStorage::defaultCredentialForProtectio
 Registration URLCredentialStorage::whenReady(std::function<void()> ready) {
     return keeper_->whenReady(std::move(ready));
 }
+
+void URLCredentialStorage::finish(Deadline deadline) { keeper_->finish(deadline); }
 
 }  // namespace hv

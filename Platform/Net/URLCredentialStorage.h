@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -23,9 +24,11 @@ namespace hv {
 // that has one; each leaves the file once the keyring has taken it.
 //
 // No call waits for the keyring: the keyring's answers, and its own unlock
-// prompt, are awaited on a worker thread. Until the keyring has answered at
-// the start, only the file's credentials are known; whenReady() tells when
-// all are. Safe to use from any thread.
+// prompt, are awaited on a worker thread, which does the keyring's work of
+// every storage of the process in the order it was given: a storage reads
+// the keyring after what earlier ones gave it. Until the keyring has
+// answered at the start, only the file's credentials are known;
+// whenReady() tells when all are. Safe to use from any thread.
 class URLCredentialStorage {
 public:
     // The process's storage, its file "Credentials.plist" in the home directory.
@@ -55,6 +58,13 @@ public:
     // called in the order they came. A challenge met before then could ask
     // the user for a password the keyring holds. Main thread only.
     [[nodiscard]] Registration whenReady(std::function<void()> ready);
+
+    using Deadline = std::chrono::steady_clock::time_point;
+    // The run's end: waits until the keyring has taken what it was given, at
+    // most until the deadline (real time). A permanent credential it has not
+    // taken by then, set just before the end, is kept in the file, and one
+    // log line says so: the next start moves it into the keyring.
+    void finish(Deadline deadline);
 
 private:
     class Keeper;

@@ -2,13 +2,17 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <thread>
 
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/WorkerThreads.h"
 #include "Platform/Net/URLAuthenticationChallenge.h"
+#include "Platform/Net/SecretServiceKeyring.h"
 #include "Platform/Net/URLCredentialStorage.h"
 #include "Platform/Storage/FileSystem.h"
 #include "tests/support/FileModes.h"
@@ -151,8 +155,127 @@ TEST(CredentialTest, TheDesktopsKeyringKeepsThePermanentCredentialsAndNoFileDoes
     URLCredentialStorage last(path);
     ASSERT_TRUE(awaitReady(last));
     EXPECT_EQ(last.defaultCredentialForProtectionSpace(squeezeCenter()), std::nullopt);
-    EXPECT_EQ(last.defaultCredentialForProtectionSpace(squeezeCenter(9001))->password(), "changed");
+    EXPECT_EQ(last.defaultCredentialForProtectionSpace(squeezeCenter(9001)),
+              URLCredential("listener", "changed", Persistence::Permanent));
     EXPECT_EQ(keyring.items("org.hovra.Hovra.Credential").size(), 1u);
+}
+
+// The keyring's work of every storage is done in the order given: a storage
+// made while another's changes are on their way to the keyring reads the
+// keyring once they have reached it, new passwords and removals alike.
+TEST(CredentialTest, AStorageMadeRightAfterAnotherChangedTheKeyringReadsTheChanges) {
+    PrivateKeyring keyring;
+    ASSERT_TRUE(keyring.isRunning()) << keyring.daemonLog();
+    std::string path = FileSystem::joinPath(FileSystem::homeDirectory(), "changing-credentials.plist");
+    URLCredentialStorage changing(path);
+    ASSERT_TRUE(awaitReady(changing));
+    auto credentialOf = [](int user, int round) {
+        return URLCredential("user-" + std::to_string(user), "round-" + std::to_string(round), Persistence::Permanent);
+    };
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        // Each round removes one more user's credential and changes the
+        // others' passwords.
+        for (int user = round; user < 10; ++user) {
+            if (user == round) {
+                changing.removeCredential(credentialOf(user, round - 1), squeezeCenter());
+            } else {
+                changing.setCredential(credentialOf(user, round), squeezeCenter());
+            }
+        }
+        // A file of its own, which holds nothing: what it finds, the keyring told.
+        URLCredentialStorage reading(path + ".reading");
+        ASSERT_TRUE(awaitReady(reading));
+        std::map<std::string, URLCredential> found = reading.credentialsForProtectionSpace(squeezeCenter());
+        for (int user = 0; user < 10; ++user) {
+            auto kept = found.find(credentialOf(user, round).user());
+            if (user <= round) {
+                EXPECT_EQ(kept, found.end()) << user;
+            } else {
+                ASSERT_NE(kept, found.end()) << user;
+                EXPECT_EQ(kept->second, credentialOf(user, round));
+            }
+        }
+    }
+}
+
+// Another program changes its own credentials in the keyring while
+// storages read it: each storage finds every credential that stays there,
+// and none falls back to the file.
+TEST(CredentialTest, TheKeyringsCredentialsAreFoundWhileAnotherProgramChangesItsOwn) {
+    PrivateKeyring keyring;
+    ASSERT_TRUE(keyring.isRunning()) << keyring.daemonLog();
+    std::string path = FileSystem::joinPath(FileSystem::homeDirectory(), "busy-keyring-credentials.plist");
+    URLCredential kept("listener", "stays-in-the-keyring", Persistence::Permanent);
+    {
+        URLCredentialStorage storage(path);
+        ASSERT_TRUE(awaitReady(storage));
+        storage.setDefaultCredential(kept, squeezeCenter());
+    }
+    struct OtherProgram {
+        std::atomic<bool> ending = false;
+        std::atomic<int> changes = 0;
+        std::thread thread{[this] {
+            std::string problem;
+            std::unique_ptr<SecretServiceKeyring> service = SecretServiceKeyring::open(problem);
+            StoredCredential passing{squeezeCenter(9001), URLCredential("other", "comes-and-goes", Persistence::Permanent),
+                                     true};
+            while (service && !ending) {
+                service->store(passing, problem);
+                service->remove(passing.space, "other", problem);
+                ++changes;
+            }
+        }};
+        ~OtherProgram() {
+            ending = true;
+            thread.join();
+        }
+    } other;
+    for (int read = 0; read < 20; ++read) {
+        SCOPED_TRACE(read);
+        LogCapture log;
+        URLCredentialStorage storage(path);
+        ASSERT_TRUE(awaitReady(storage));
+        EXPECT_EQ(storage.defaultCredentialForProtectionSpace(squeezeCenter()), kept);
+        EXPECT_EQ(log.count("Credentials are kept in the desktop's keyring"), 1u) << testing::PrintToString(log.lines());
+    }
+    EXPECT_GT(other.changes, 0);
+}
+
+// The run's end waits for the keyring to take what it was given; what it
+// has not taken by the deadline (it answers late) is kept in the file, one
+// log line saying so, and a later run finds it.
+TEST(CredentialTest, TheEndWaitsForTheKeyringAndKeepsInTheFileWhatItHasNotTakenByThen) {
+    PrivateKeyring keyring;
+    ASSERT_TRUE(keyring.isRunning()) << keyring.daemonLog();
+    std::string path = FileSystem::joinPath(FileSystem::homeDirectory(), "ending-credentials.plist");
+    URLCredential taken("admin", "taken-in-time", Persistence::Permanent);
+    URLCredential late("listener", "typed-at-the-end", Persistence::Permanent);
+    {
+        LogCapture log;
+        URLCredentialStorage storage(path);
+        ASSERT_TRUE(awaitReady(storage));
+        storage.setDefaultCredential(taken, squeezeCenter());
+        storage.finish(WorkerThreads::after(kPatience));
+        ASSERT_EQ(keyring.items("org.hovra.Hovra.Credential").size(), 1u);
+
+        keyring.pause();
+        storage.setDefaultCredential(late, squeezeCenter(9001));
+        // The end's bound passes while the keyring answers nothing.
+        storage.finish(WorkerThreads::after(0.1));
+        std::string text = fileText(path);
+        EXPECT_NE(text.find("typed-at-the-end"), std::string::npos) << text;
+        EXPECT_EQ(text.find("taken-in-time"), std::string::npos) << text;
+        EXPECT_EQ(log.count("Credentials are kept in " + path +
+                            " (mode 0600): the keyring had not taken them by the end."),
+                  1u)
+            << testing::PrintToString(log.lines());
+        keyring.resume();
+    }
+    URLCredentialStorage later(path);
+    ASSERT_TRUE(awaitReady(later));
+    EXPECT_EQ(later.defaultCredentialForProtectionSpace(squeezeCenter()), taken);
+    EXPECT_EQ(later.defaultCredentialForProtectionSpace(squeezeCenter(9001)), late);
 }
 
 // A credential the file holds, and one set later, stay in the file (0600)

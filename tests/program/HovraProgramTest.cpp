@@ -71,11 +71,16 @@ namespace hv {
 namespace {
 
 // How long a scenario waits for what must come: the program's lines, its
-// window, what it hands on. Only a failing scenario waits this long.
-const std::chrono::seconds kPatientWait{int(kPatience)};
+// window, what it hands on, its end. A wait ends as soon as that comes, or
+// the program ends; only a failing scenario waits this long. One wait may
+// span a whole script, each of its steps stretched by the sanitizers and a
+// busy machine, while the script's own waits give up after 30 s each: the
+// bound lies far beyond what a script takes on two cores shared with eight
+// busy processes, and within a case's time-out (900 s).
+const std::chrono::seconds kPatientWait{300};
 
-// Calls the condition until it holds, at most kPatience real seconds;
-// whether it holds.
+// Calls the condition until it holds, at most kPatientWait; whether it
+// holds.
 bool waitUntil(const std::function<bool()>& condition) {
     auto deadline = std::chrono::steady_clock::now() + kPatientWait;
     while (!condition()) {
@@ -236,8 +241,31 @@ public:
     }
     // The exit status of a program that endsWithin() saw end; -1 for a signal.
     int exitStatus() const { return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1; }
+    // Waits for the program to end by itself (its script's quit, a signal
+    // sent), reading its log meanwhile: a log longer than the pipe holds
+    // would hold the program up for good. One that has not ended within the
+    // scenarios' patience hangs: it is killed.
     int wait() {
-        reap(0);
+        auto deadline = std::chrono::steady_clock::now() + kPatientWait;
+        bool open = true;
+        while (!reap(WNOHANG)) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                log_ += "[the program did not end within " + std::to_string(kPatientWait.count()) + " s: killed]\n";
+                kill(pid_, SIGKILL);
+                reap(0);
+                break;
+            }
+            pollfd fd{output_, POLLIN, 0};
+            if (!open || poll(&fd, 1, 10) <= 0) {
+                if (!open) usleep(10000);
+                continue;
+            }
+            char buffer[4096];
+            ssize_t got = read(output_, buffer, sizeof buffer);
+            if (got > 0) log_.append(buffer, size_t(got));
+            open = got != 0;
+        }
+        readSoFar();
         if (WIFSIGNALED(status_)) fprintf(stderr, "SIGNAL %d\n", WTERMSIG(status_));
         return exitStatus();
     }
@@ -699,9 +727,11 @@ bool startWithCoveredLibrary(FakeMusicServer& fake) {
     return startWithRecordedMenus(fake);
 }
 
-// Past the splash and the tutorial to the home menu's entries.
-constexpr const char* kToTheHomeMenu =
-    "tap \"Thank You!\"\nwaitshown \"Skip Help\"\ntap \"Skip Help\"\nwaitgone \"Skip Help\"\nwaitshown \"Random Albums\"\n";
+// A first start's splash and tutorial closed...
+constexpr const char* kPastTheSplash =
+    "tap \"Thank You!\"\nwaitshown \"Skip Help\"\ntap \"Skip Help\"\nwaitgone \"Skip Help\"\n";
+// ...and on to the home menu's entries.
+const std::string kToTheHomeMenu = std::string(kPastTheSplash) + "waitshown \"Random Albums\"\n";
 // A first start's first list screen, track list and players page each
 // bring their tutorial once: the script closes it.
 constexpr const char* kPastTheTutorial = "waitshown \"Skip Help\"\ntap \"Skip Help\"\nwaitgone \"Skip Help\"\n";
@@ -1417,6 +1447,45 @@ TEST(HovraProgramTest, APasswordTheServerRefusedIsNotSentAgainWhileThePromptWait
     EXPECT_EQ(program.log().find("old-Pa55"), std::string::npos) << program.log();
 }
 
+// A password typed at the prompt just before the program ends is kept,
+// though the keyring does not answer by the end (as one whose unlock
+// prompt waits for the user): in the credentials file (0600), one log line
+// telling why. A later start connects with it without asking.
+TEST(HovraProgramTest, APasswordTypedJustBeforeTheEndIsKeptWhereTheKeyringDoesNotAnswerInTime) {
+    PrivateKeyring keyring;
+    ASSERT_TRUE(keyring.isRunning()) << keyring.daemonLog();
+    ScopedDisplay none(nullptr);
+    FakeMusicServer fake;
+    fake.requireBasicAuth("listener", "typed-Pa55");
+    fake.playerModel().addPlayer(FakePlayer::kitchen());
+    ASSERT_TRUE(fake.start());
+    std::string data = dataDirectory();
+    std::string script = writeScript(data, std::string(kPastTheSplash) +
+                                               "waitshown \"Please enter username and password for server\"\n"
+                                               "type \"listener\"\nreturn\ntype \"typed-Pa55\"\nreturn\n");
+    Program first(fake, {"--data", data, "--script", script});
+    // The keyring answered at the start, before any server was asked; from
+    // now on it answers nothing. The prompt comes after the splash.
+    ASSERT_TRUE(first.waitForLine("Credentials are kept in the desktop's keyring (0 found in ")) << first.log();
+    keyring.pause();
+    // Connected with the typed password: the server took it.
+    ASSERT_TRUE(first.waitForLine("Connected: ")) << first.log();
+    EXPECT_EQ(first.terminate(), 0);
+    EXPECT_NE(first.log().find("Credentials are kept in " + data +
+                               "/Credentials.plist (mode 0600): the keyring had not taken them by the end."),
+              std::string::npos)
+        << first.log();
+    std::ifstream file(data + "/Credentials.plist");
+    EXPECT_NE(std::string(std::istreambuf_iterator<char>(file), {}).find("typed-Pa55"), std::string::npos);
+    EXPECT_EQ(permissionsOf(data + "/Credentials.plist"), 0600u);
+
+    keyring.resume();
+    Program later(fake, {"--data", data});
+    EXPECT_TRUE(later.waitForLine("Connected: ")) << later.log();
+    EXPECT_EQ(later.terminate(), 0);
+    EXPECT_EQ(later.log().find("Please enter username"), std::string::npos) << later.log();
+}
+
 // Ordinary use after the log-in, the lists, their covers, a context menu
 // and a play, costs one exchange per request: the password goes with each
 // at once, and the server refuses at most two requests.
@@ -1544,10 +1613,8 @@ TEST(HovraProgramTest, ThePlayersMenusAndTheGlobalSearchOpenWithTheirRows) {
     for (const Menu& menu : menus)
         if (*menu.entry) script += std::string("tab ") + menu.entry + "\nwaitshown \"" + menu.row + "\"\ntree\n";
     Program program(fake, {"--data", data, "--script", writeScript(data, script + "quit\n")});
-    // Read as they come: the trees are more than the pipe holds.
-    EXPECT_TRUE(program.waitForTimes("Window (", std::size(menus))) << program.log();
     EXPECT_EQ(program.wait(), 0);
-    std::string log = program.readToEnd();
+    const std::string& log = program.log();
     EXPECT_EQ(log.find("script line"), std::string::npos) << log;
     auto trees = printedTrees(log);
     ASSERT_EQ(trees.size(), std::size(menus)) << log;
@@ -1877,7 +1944,7 @@ public:
         for (const Query& query : held_)
             if (query.name == name) reply(query);
     }
-    // Waits until the name was asked for; false after kPatience.
+    // Waits until the name was asked for; false after kPatientWait.
     bool waitForQuery(const std::string& name) {
         std::unique_lock lock(mutex_);
         return changed_.wait_for(lock, kPatientWait, [&] {
