@@ -8,23 +8,8 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/WorkerThreads.h"
 #include "Platform/Storage/FileSystem.h"
+#include "SanitizerDefaults.h"
 #include "tests/support/QuietDefaultPorts.h"
-
-// Under LeakSanitizer: fontconfig keeps its configuration and font sets
-// until the process ends (freed only by FcFini, which nothing may call while
-// Pango's font map lives); WebKit's script engine keeps its own for the
-// run as well. They are not leaks of ours.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\nleak:libjavascriptcoregtk-4.1.so\n";
-}
-
-// WebKit's libraries come in with dlopen (the web engine's module), their
-// thread-local blocks allocated at run time. clang 14's LeakSanitizer
-// follows such blocks through its own hook on __tls_get_addr, which reads
-// glibc's newer thread vectors wrongly and crashes the leak check at the
-// process's end. Without the hook the blocks are heap blocks like any
-// other, reached through each thread's vector, and checked as such.
-extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
 
 // How long the end of a test process waits for the workers its cases left.
 constexpr hv::TimeInterval kWorkersEndWithin = 10.0;
