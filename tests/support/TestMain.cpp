@@ -30,12 +30,22 @@ int main(int argc, char** argv) {
         // process: no setting or program of the machine's user reaches a test.
         setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
-        // Nor the user's session bus, and with it their keyring: a test
-        // that wants a bus starts its own.
+        // Nor the user's session bus, and with it their keyring, nor their
+        // sound server: a test that wants a bus or a sound server starts
+        // its own.
         std::string runtime = home + "/run";
         if (mkdir(runtime.c_str(), 0700) == 0) setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        // Nor the machine's system bus, whose login manager would lock the
+        // tests with the user's session and put them to sleep with the
+        // computer: no bus listens where this names one.
+        setenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + runtime + "/no-system-bus").c_str(), 1);
     }
-    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    // Nor what the user's desktop names outside those folders: their
+    // display (a test that shows a window starts its own X server), session
+    // bus, input method, accessibility bus and sound server.
+    for (const char* desktop : {"DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "IBUS_ADDRESS",
+                                "AT_SPI_BUS_ADDRESS", "PULSE_SERVER", "PIPEWIRE_REMOTE", "PIPEWIRE_RUNTIME_DIR"})
+        unsetenv(desktop);
     hv::RunLoop::markCurrentThreadAsMain();
     testing::InitGoogleTest(&argc, argv);
     int result = RUN_ALL_TESTS();
