@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/WorkerThreads.h"
@@ -11,8 +17,56 @@
 #include "SanitizerDefaults.h"
 #include "tests/support/QuietDefaultPorts.h"
 
+namespace {
+
 // How long the end of a test process waits for the workers its cases left.
 constexpr hv::TimeInterval kWorkersEndWithin = 10.0;
+
+struct ProcessStatus {
+    std::string command;
+    char state = 0;
+    pid_t parent = 0;
+};
+
+// What /proc says of a process: "pid (command) state ppid ..."; nothing
+// once it is gone.
+std::optional<ProcessStatus> processStatus(const std::string& pid) {
+    std::ifstream stat("/proc/" + pid + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return std::nullopt;
+    size_t opening = line.find('(');
+    size_t closing = line.rfind(')');
+    if (opening == std::string::npos || closing == std::string::npos) return std::nullopt;
+    ProcessStatus status;
+    status.command = line.substr(opening + 1, closing - opening - 1);
+    std::istringstream(line.substr(closing + 1)) >> status.state >> status.parent;
+    return status;
+}
+
+// WebKit's helper processes (a page's, the network's), children of the test
+// process, end only after it, and the network's writes its disk cache into
+// the test's home as it goes: they are ended first, so that nothing is left
+// of the home. A zombie writes nothing; GLib, which watches them, reaps them.
+void endWebKitHelpers() {
+    std::error_code ignored;
+    std::vector<std::string> helpers;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
+        std::string pid = entry.path().filename();
+        std::optional<ProcessStatus> status = processStatus(pid);
+        if (status && status->parent == getpid() && status->command.rfind("WebKit", 0) == 0 &&
+            kill(std::atoi(pid.c_str()), SIGKILL) == 0)
+            helpers.push_back(pid);
+    }
+    for (const std::string& helper : helpers) {
+        for (int tries = 0; tries < 1000; ++tries) {
+            std::optional<ProcessStatus> status = processStatus(helper);
+            if (!status || status->state == 'Z') break;
+            usleep(1000);
+        }
+    }
+}
+
+}  // namespace
 
 // Every test binary sends nothing beyond loopback, reaches no server on the
 // default ports of this machine, and keeps its data, and its temporary
@@ -54,6 +108,7 @@ int main(int argc, char** argv) {
     // statics go; one still caught after this long is named in the log.
     hv::RunLoop::main().close();
     hv::WorkerThreads::shared().end(kWorkersEndWithin);
+    endWebKitHelpers();
     // In-process: a shell for it cost each of the many test processes two
     // program starts.
     std::error_code ignored;
