@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,9 +45,10 @@ std::optional<ProcessStatus> processStatus(const std::string& pid) {
 }
 
 // WebKit's helper processes (a page's, the network's), children of the test
-// process, end only after it, and the network's writes its disk cache into
-// the test's home as it goes: they are ended first, so that nothing is left
-// of the home. A zombie writes nothing; GLib, which watches them, reaps them.
+// process (or of a program it started, which left them), end only after it,
+// and the network's writes its disk cache into the test's home as it goes:
+// they are ended first, so that nothing is left of the home. A zombie
+// writes nothing; GLib, which watches those it started, reaps them.
 void endWebKitHelpers() {
     std::error_code ignored;
     std::vector<std::string> helpers;
@@ -73,6 +75,10 @@ void endWebKitHelpers() {
 // files, in a private, fresh home directory.
 int main(int argc, char** argv) {
     setenv("HOVRA_LOOPBACK_ONLY", "1", 1);
+    // What a program the test started leaves running as it ends (WebKit's
+    // helpers of a program that showed a page) comes to the test process,
+    // whose end ends it too.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
     hv::QuietDefaultPorts quietPorts;
     std::string home = hv::FileSystem::temporaryDirectory() + "/hovra-test-XXXXXX";
     if (mkdtemp(home.data())) {
