@@ -56,18 +56,7 @@
 #include "Platform/UI/SharedApplication.h"
 #include "Platform/UI/ThemeIcons.h"
 #include "Platform/UI/Window.h"
-
-// Fontconfig keeps its configuration, and WebKit's script engine its own
-// allocations, until the process ends; under the leak checker of a
-// sanitizer build that is no leak of ours.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\nleak:libjavascriptcoregtk-4.1.so\n";
-}
-// WebKit's libraries, loaded with dlopen, have thread-local blocks made at
-// run time, which clang 14's leak checker follows through a hook on
-// __tls_get_addr that misreads glibc's thread vectors and crashes at the
-// end; unhooked, the blocks are checked as the heap blocks they are.
-extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
+#include "SanitizerDefaults.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace hv {
 
@@ -13,9 +14,16 @@ bool busFileExists(const std::string& path) {
     return std::filesystem::exists(path, ignored);
 }
 
+// A bus the variable names: one at a socket path only where the socket is
+// there (a path with escapes in it is taken as it is).
 bool busNamed(const char* variable) {
     const char* address = std::getenv(variable);
-    return address && *address;
+    if (!address || !*address) return false;
+    std::string_view named(address);
+    constexpr std::string_view kPath = "unix:path=";
+    if (named.substr(0, kPath.size()) != kPath) return true;
+    std::string path(named.substr(kPath.size(), named.find_first_of(",;") - kPath.size()));
+    return path.find('%') != std::string::npos || busFileExists(path);
 }
 
 }  // namespace

@@ -7,26 +7,15 @@
 
 namespace hv {
 
-namespace {
-
-GDBusConnection* desktopBusConnection(GBusType type, const char* name) {
+GDBusConnection* DesktopBus::session() {
+    if (!DesktopBusAddress::sessionIsKnown()) return nullptr;
     GError* error = nullptr;
-    GDBusConnection* bus = g_bus_get_sync(type, nullptr, &error);
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
     if (!bus) {
-        HVLog("No %s bus: %s", name, error ? error->message : "unknown");
+        HVLog("No session bus: %s", error ? error->message : "unknown");
         g_clear_error(&error);
     }
     return bus;
-}
-
-}  // namespace
-
-GDBusConnection* DesktopBus::session() {
-    return DesktopBusAddress::sessionIsKnown() ? desktopBusConnection(G_BUS_TYPE_SESSION, "session") : nullptr;
-}
-
-GDBusConnection* DesktopBus::system() {
-    return DesktopBusAddress::systemIsKnown() ? desktopBusConnection(G_BUS_TYPE_SYSTEM, "system") : nullptr;
 }
 
 }  // namespace hv

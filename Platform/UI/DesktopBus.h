@@ -5,16 +5,18 @@ typedef struct _GDBusConnection GDBusConnection;
 
 namespace hv {
 
-// The desktop's message buses (D-Bus), through GIO: a new reference to the
+// The desktop's session bus (D-Bus), through GIO: a new reference to the
 // process's shared connection, or nullptr (said in the log) when there is
 // none. Where no session bus is known GLib would start one of its own
-// (dbus-launch): then there is none. Main thread only.
+// (dbus-launch): then there is none. The session's end ends the process,
+// as GLib has it for its shared connection, and every program of the
+// session with it. The system bus, where the login manager announces a
+// locked session and the computer's sleep, may restart while the program
+// runs: each of its users has a connection of its own (SystemBusLink).
+// Main thread only.
 class DesktopBus {
 public:
     static GDBusConnection* session();
-    // The system bus, where the login manager announces a locked session
-    // and the computer's sleep.
-    static GDBusConnection* system();
 
     // The login manager (systemd-logind) on the system bus: its name, its
     // manager's object and interface.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "DesktopBus.h"
+#include "SystemBusLink.h"
 #include "Platform/Foundation/Log.h"
 
 namespace hv {
@@ -19,19 +20,19 @@ constexpr int kLoginTimeoutMs = 5000;
 }  // namespace
 
 SessionLockWatch::SessionLockWatch(Follower follower)
-    : follower_(std::move(follower)), session_(DesktopBus::session()), system_(DesktopBus::system()),
-      life_(std::make_shared<SessionLockWatch*>(this)) {
+    : follower_(std::move(follower)), session_(DesktopBus::session()),
+      life_(std::make_shared<SessionLockWatch*>(this)),
+      system_(std::make_unique<SystemBusLink>(
+          nullptr, [this](GDBusConnection* system) { findLoginSession(system); }, [this] { loginSessionLost(); })) {
     for (size_t i = 0; i < 2; ++i) screenSaverSignals_[i] = subscribeScreenSaver(kScreenSaverInterfaces[i]);
-    findLoginSession();
 }
 
 SessionLockWatch::~SessionLockWatch() {
     for (unsigned subscription : screenSaverSignals_) {
         if (subscription) g_dbus_connection_signal_unsubscribe(session_, subscription);
     }
-    if (loginSessionLock_) g_dbus_connection_signal_unsubscribe(system_, loginSessionLock_);
+    if (loginSessionLock_) g_dbus_connection_signal_unsubscribe(system_->connection(), loginSessionLock_);
     if (session_) g_object_unref(session_);
-    if (system_) g_object_unref(system_);
 }
 
 unsigned SessionLockWatch::subscribeScreenSaver(const char* interface) {
@@ -42,9 +43,8 @@ unsigned SessionLockWatch::subscribeScreenSaver(const char* interface) {
 
 // The login manager tells which of its sessions this process belongs to;
 // that one's Lock and Unlock are ours.
-void SessionLockWatch::findLoginSession() {
-    if (!system_) return;
-    g_dbus_connection_call(system_, DesktopBus::kLoginName, DesktopBus::kLoginPath, DesktopBus::kLoginManager,
+void SessionLockWatch::findLoginSession(GDBusConnection* system) {
+    g_dbus_connection_call(system, DesktopBus::kLoginName, DesktopBus::kLoginPath, DesktopBus::kLoginManager,
                            "GetSessionByPID", g_variant_new("(u)", guint32(getpid())), G_VARIANT_TYPE("(o)"),
                            G_DBUS_CALL_FLAGS_NONE, kLoginTimeoutMs, nullptr, sessionFound,
                            new std::weak_ptr<SessionLockWatch*>(life_));
@@ -63,13 +63,22 @@ void SessionLockWatch::sessionFound(GObject* bus, GAsyncResult* result, void* da
     }
     const char* path = nullptr;
     g_variant_get(reply, "(&o)", &path);
-    if (watch) (*watch)->followLoginSession(path);
+    if (watch) (*watch)->followLoginSession(G_DBUS_CONNECTION(bus), path);
     g_variant_unref(reply);
 }
 
-void SessionLockWatch::followLoginSession(const std::string& path) {
-    loginSessionLock_ = g_dbus_connection_signal_subscribe(system_, nullptr, kLoginSession, nullptr, path.c_str(),
+// Unless the bus went away meanwhile: the session is found again on the next
+// connection.
+void SessionLockWatch::followLoginSession(GDBusConnection* system, const std::string& path) {
+    if (system != system_->connection()) return;
+    loginSessionLock_ = g_dbus_connection_signal_subscribe(system, nullptr, kLoginSession, nullptr, path.c_str(),
                                                            nullptr, G_DBUS_SIGNAL_FLAGS_NONE, heard, this, nullptr);
+    system_->whenHandled([this] { followsLoginSession_ = true; });
+}
+
+void SessionLockWatch::loginSessionLost() {
+    loginSessionLock_ = 0;
+    followsLoginSession_ = false;
 }
 
 void SessionLockWatch::heard(GDBusConnection*, const char*, const char*, const char*, const char* signal,

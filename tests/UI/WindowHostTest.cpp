@@ -64,8 +64,6 @@ int differentPixels(const std::vector<unsigned char>& shown, int shownWidth, con
 class WindowHostTest : public testing::Test {
 protected:
     void SetUp() override {
-        // GTK's own input method, whatever the desktop running the tests uses.
-        desktop.set("GTK_IM_MODULE", "gtk-im-context-simple");
         ASSERT_TRUE(xvfb.isRunning());
         window->setBackgroundColor(Color::rgb(0.95, 0.96, 0.98));
         button->setTitle("Play", StateNormal);

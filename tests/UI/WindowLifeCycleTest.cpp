@@ -98,7 +98,6 @@ TEST_F(WindowLifeCycleTest, TheLockWatchHearsBothScreenSaversAndTheLoginManagerF
     ASSERT_TRUE(heardLocks(2));
 
     ASSERT_TRUE(RunLoop::main().runUntil([&] { return watch.followsLoginSession(); }, kPatience));
-    ASSERT_TRUE(roundTrip(DesktopBus::system()));
     ASSERT_TRUE(loginManager.announce("Lock", "/org/freedesktop/login1/session/_32"));
     ASSERT_TRUE(loginManager.announce("Lock"));
     ASSERT_TRUE(heardLocks(3));

@@ -32,11 +32,17 @@ private:
 
 // The environment of a case that shows windows on the test's X server,
 // while it lives: a desktop whatever the test run says (HOVRA_HEADLESS
-// unset), and no accessibility bus for GTK to look for (the X server has
-// none).
+// unset), no accessibility bus for GTK to look for (the X server has none),
+// and GTK's own input method, whatever the machine has installed: GTK
+// would otherwise take the input method a package put there (ibus's, which
+// a desktop has), which types into a field in its own way and holds a
+// connection to the session bus for the rest of the process.
 class DesktopEnvironment : public ScopedEnvironment {
 public:
-    DesktopEnvironment() : ScopedEnvironment({{"HOVRA_HEADLESS", std::nullopt}, {"NO_AT_BRIDGE", "1"}}) {}
+    DesktopEnvironment()
+        : ScopedEnvironment({{"HOVRA_HEADLESS", std::nullopt},
+                             {"NO_AT_BRIDGE", "1"},
+                             {"GTK_IM_MODULE", "gtk-im-context-simple"}}) {}
 };
 
 }  // namespace hv

@@ -8,14 +8,12 @@
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Storage/FileSystem.h"
 #include "Platform/Storage/PropertyList.h"
-#include "Platform/UI/DesktopBus.h"
 #include "Platform/UI/DesktopLifeCycle.h"
 #include "Platform/UI/PopoverController.h"
 #include "Platform/UI/SystemSleepWatch.h"
 #include "Platform/UI/Window.h"
 #include "Classes/server/HVSqueezeNetwork.h"
 #include "tests/shell/LifeCycleTestSupport.h"
-#include "tests/UI/FakeBusService.h"
 #include "tests/UI/FakeLoginManager.h"
 #include "tests/UI/PrivateSessionBus.h"
 #include "tests/support/FakeAccountService.h"
@@ -155,8 +153,7 @@ TEST_F(WakeTest, TheComputersWakeChecksEveryConnectionAtOnce) {
     ASSERT_TRUE(loginManager.isServing());
     DesktopLifeCycle lifeCycle(application());
     SystemSleepWatch watch([&](bool asleep) { lifeCycle.setSystemAsleep(asleep); });
-    ASSERT_TRUE(watch.isListening());
-    ASSERT_TRUE(roundTrip(DesktopBus::system()));
+    ASSERT_TRUE(runUntil([&] { return watch.isListening(); }));
 
     local.playing = true;
     std::string client = server->clientId();

@@ -26,23 +26,6 @@ namespace {
 constexpr const char* kPassword = "hovra-test-keyring";
 constexpr const char* kServiceName = "org.freedesktop.secrets";
 constexpr const char* kLoginCollection = "/org/freedesktop/secrets/collection/login";
-constexpr const char* kBusVariable = "DBUS_SESSION_BUS_ADDRESS";
-
-// A session bus without service files: nothing starts on it but what the
-// test starts, no other keyring and no prompt.
-constexpr const char* kBusConfiguration = R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:tmpdir=/tmp</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-)";
 
 // The test's environment with the daemon's home and folders, and no display
 // where a prompt could show.
@@ -90,8 +73,7 @@ std::map<std::string, std::string> itemAttributes(SecretItem* item) {
 PrivateKeyring::PrivateKeyring() {
     home_ = FileSystem::temporaryDirectory() + "/keyring-XXXXXX";
     if (!mkdtemp(home_.data())) return;
-    std::ofstream(home_ + "/bus.conf") << kBusConfiguration;
-    bus_ = std::make_unique<PrivateSessionBus>(kBusVariable, home_ + "/bus.conf");
+    bus_ = std::make_unique<PrivateSessionBus>();
     if (!bus_->isRunning()) return;
     startDaemon();
     running_ = daemon_ > 0 && awaitService();
