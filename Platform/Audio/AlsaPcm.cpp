@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+#include <utility>
 
-#include "Platform/Foundation/Log.h"
 
 namespace hv {
 
@@ -25,6 +28,25 @@ constexpr milliseconds kDrainGrace(500);
 
 milliseconds backoff(int attempt) { return milliseconds(50 << std::max(0, attempt - 2)); }
 
+// ALSA's own messages (an unknown device, a sound server that does not
+// answer) go into the failure told in the program's one line for it, not
+// to stderr beside it. The thread's last one.
+thread_local std::string lastAlsaMessage;
+
+void keepAlsaMessage(const char*, int, const char*, int, const char* format, ...) {
+    char text[256];
+    va_list arguments;
+    va_start(arguments, format);
+    vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    lastAlsaMessage = text;
+}
+
+std::string failureOf(int status) {
+    std::string told = std::exchange(lastAlsaMessage, {});
+    return told.empty() ? snd_strerror(status) : told;
+}
+
 void takeWakeUps(int fd) {
     uint64_t count;
     while (::read(fd, &count, sizeof count) > 0) {
@@ -33,7 +55,10 @@ void takeWakeUps(int fd) {
 
 }  // namespace
 
-AlsaPcm::AlsaPcm() : wake_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+AlsaPcm::AlsaPcm() : wake_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { snd_lib_error_set_handler(keepAlsaMessage); });
+}
 
 AlsaPcm::~AlsaPcm() { close(); }
 
@@ -41,17 +66,18 @@ bool AlsaPcm::open(const std::string& device, int sampleRate, int channels) {
     close();
     failed_ = false;
     failure_.clear();
+    lastAlsaMessage.clear();
     int status = snd_pcm_open(&pcm_, device.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
     if (status < 0) {
         pcm_ = nullptr;
-        failure_ = snd_strerror(status);
+        failure_ = failureOf(status);
         return false;
     }
     status = snd_pcm_set_params(pcm_, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, unsigned(channels),
                                 unsigned(sampleRate), 1, kLatencyMicroseconds);
     int count = status < 0 ? 0 : snd_pcm_poll_descriptors_count(pcm_);
     if (status < 0 || count <= 0) {
-        failure_ = snd_strerror(status < 0 ? status : count);
+        failure_ = failureOf(status < 0 ? status : count);
         close();
         return false;
     }
@@ -88,8 +114,8 @@ size_t AlsaPcm::write(const int16_t* samples, size_t frames, int channels) {
         }
         // An underrun is recovered from at once; a device that fails again
         // straight after is given time, and given up in the end.
-        if (++attempts > kAttempts || snd_pcm_recover(pcm_, int(written), 1) < 0) {
-            fail(snd_strerror(int(written)));
+        if (++attempts > kAttempts || snd_pcm_recover(pcm_, int(written), 0) < 0) {
+            fail(failureOf(int(written)));
             break;
         }
         held_ = 0;

@@ -131,13 +131,14 @@ protected:
 };
 
 // The device's volume (the system volume's stand-in) is what is heard: the
-// track at its own level at full volume, the level the device's scale gives
-// at half (the desktop's mixers' cubic scale: 0.5 is -18 dB), and the change
-// heard within a tenth of a second although the device holds a quarter
-// second (the bound below is generous, for the recorder's own 10 ms parts).
+// track at its own level at full volume, and at half and a quarter what the
+// device's scale gives (the desktop's mixers' cubic scale: 0.5 is -18 dB,
+// 0.25 -36 dB); a change is heard within a tenth of a second although the
+// device holds a quarter second (the bound below is generous, for the
+// recorder's own 10 ms parts).
 TEST_P(SoundServerTest, TheDevicesVolumeIsHeardAtItsLevelAndAChangeAtOnce) {
     playTrack("study-a.flac");
-    runFor(1.0);
+    runFor(0.8);
     std::vector<int16_t> heard = recording->samples();
     std::optional<size_t> start = soundFrom(heard, 0);
     ASSERT_TRUE(start) << server.log();
@@ -145,29 +146,29 @@ TEST_P(SoundServerTest, TheDevicesVolumeIsHeardAtItsLevelAndAChangeAtOnce) {
     double full = heard::steadyLevel(heard, *start + size_t(rate / 5), size_t(rate / 2), rate);
     EXPECT_NEAR(full, kTrackLevel, 0.5);
     EXPECT_NEAR(heard::steadyFrequency(heard, *start + size_t(rate / 5), size_t(rate / 2), rate), 440.0, 1.0);
-
-    Clock::time_point changed = Clock::now();
-    SystemVolume::setVolume(0.5f);
-    runFor(1.0);
-    heard = recording->samples();
-    size_t from = recording->indexAt(changed);
-    double half = kTrackLevel + 20 * std::log10(0.125);
-    // The first tenth of a second whose level is the new one.
-    std::optional<size_t> lowered;
-    for (size_t at = from; at + size_t(rate / 100) < heard.size(); at += size_t(rate / 200)) {
-        if (heard::peakLevel(heard, at, size_t(rate / 100)) < (full + half) / 2) {
-            lowered = at;
-            break;
+    std::string told = "level at volume 1.0 " + std::to_string(full) + " dBFS";
+    double before = full;
+    for (float volume : {0.5f, 0.25f}) {
+        double wanted = kTrackLevel + 60 * std::log10(volume);
+        Clock::time_point changed = Clock::now();
+        SystemVolume::setVolume(volume);
+        runFor(0.8);
+        heard = recording->samples();
+        size_t part = size_t(rate / 100);
+        std::optional<size_t> lowered;
+        for (size_t at = recording->indexAt(changed); at + part < heard.size() && !lowered; at += part / 2) {
+            if (heard::peakLevel(heard, at, part) < (before + wanted) / 2) lowered = at;
         }
+        ASSERT_TRUE(lowered) << "the level stayed at "
+                             << heard::steadyLevel(heard, heard.size() - size_t(rate / 4), size_t(rate / 4), rate);
+        double after = heard::steadyLevel(heard, *lowered + size_t(rate / 10), size_t(rate / 2), rate);
+        double delay = secondsBetween(changed, recording->heardAt(*lowered));
+        told += ", at " + std::to_string(volume) + " " + std::to_string(after) + " dBFS (heard after " + inMs(delay) + ")";
+        EXPECT_NEAR(after, wanted, 0.5) << volume;
+        EXPECT_LT(delay, 0.2) << volume;
+        before = after;
     }
-    ASSERT_TRUE(lowered) << "the level stayed at " << heard::peakLevel(heard, heard.size() - size_t(rate / 4), size_t(rate / 4));
-    double after = heard::steadyLevel(heard, *lowered + size_t(rate / 10), size_t(rate / 2), rate);
-    double delay = secondsBetween(changed, recording->heardAt(*lowered));
-    tell("level at volume 1.0 " + std::to_string(full) + " dBFS, at 0.5 " + std::to_string(after) +
-             " dBFS; the change heard after " + inMs(delay),
-         GetParam());
-    EXPECT_NEAR(after, half, 0.5);
-    EXPECT_LT(delay, 0.2);
+    tell(told, GetParam());
 }
 
 // A pause is silent at once, not after the quarter second the device holds,
