@@ -119,7 +119,7 @@ size_t AlsaPcm::write(const int16_t* samples, size_t frames, int channels) {
             break;
         }
         held_ = 0;
-        if (attempts > 1 && waitForDevice(backoff(attempts)) == Wait::Woken) break;
+        if (attempts > 1 && !pauseUnlessWoken(backoff(attempts))) break;
     }
     return taken;
 }
@@ -139,6 +139,15 @@ AlsaPcm::Wait AlsaPcm::waitForDevice(milliseconds limit) {
     return Wait::Ready;
 }
 
+// Only the wake-up is waited on: a failed device's descriptors may say it
+// is ready all along.
+bool AlsaPcm::pauseUnlessWoken(milliseconds length) {
+    pollfd wake{wake_.get(), POLLIN, 0};
+    if (poll(&wake, 1, int(std::max<long>(1, length.count()))) <= 0) return true;
+    takeWakeUps(wake_.get());
+    return false;
+}
+
 void AlsaPcm::drain() {
     if (!pcm_ || failed_) return;
     // Less than the device starts on was written: it plays once told to.
@@ -151,13 +160,8 @@ void AlsaPcm::drain() {
         if (now >= until) return;
         milliseconds step = std::min(milliseconds(left * 1000 / std::max(1, rate_) + 1),
                                      std::chrono::duration_cast<milliseconds>(until - now));
-        // Only the wake-up is waited on: the device's own descriptors tell
-        // room, not the end of what it holds.
-        pollfd wake{wake_.get(), POLLIN, 0};
-        if (poll(&wake, 1, int(std::max<long>(1, step.count()))) > 0) {
-            takeWakeUps(wake_.get());
-            return;
-        }
+        // The device's own descriptors tell room, not the end of what it holds.
+        if (!pauseUnlessWoken(step)) return;
     }
 }
 

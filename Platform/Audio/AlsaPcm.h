@@ -55,6 +55,8 @@ private:
     // Until the device has room (or an error to tell), a wake-up, or the
     // time.
     Wait waitForDevice(std::chrono::milliseconds limit);
+    // False when woken before the time was up.
+    bool pauseUnlessWoken(std::chrono::milliseconds length);
     void fail(const std::string& why);
 
     snd_pcm_t* pcm_ = nullptr;

@@ -38,7 +38,9 @@ TEST_F(AudioSinkTableTest, TheSettingNamesTheSinkAndTheNullSinkStandsInForOneTha
                                    Setting{"wav:/nonexistent-directory/out.wav", true,
                                            "Cannot open the audio output wav:/nonexistent-directory/out.wav: No such "
                                            "file or directory; playing to the null sink"},
-                                   Setting{"alsa:hovra-no-such-device", true, "Cannot open the audio output alsa:"}}) {
+                                   Setting{"alsa:hovra-no-such-device", true,
+                                           "Cannot open the audio output alsa:hovra-no-such-device: Unknown PCM "
+                                           "hovra-no-such-device; playing to the null sink"}}) {
         LogCapture log;
         bool standIn = false;
         setenv("HOVRA_AUDIO_OUT", setting.value, 1);
