@@ -170,11 +170,12 @@ TEST_P(AudioOutputQueueLevelTest, AChangeOfLevelIsHeardFromWhatTheDeviceHoldsOn)
     std::vector<int16_t> heard = RecordingSink::tape().samples();
     ASSERT_EQ(heard.size(), source.size());
     // The old level was heard up to where the device had got when the change
-    // came (what it held then, written at the old level, was dropped), give
-    // or take the write under way.
+    // came: the five buffers it held then, written at the old level, were
+    // dropped and written again at the new one (give or take the write under
+    // way).
     size_t cut = size_t(std::mismatch(heard.begin(), heard.end(), source.begin()).first - heard.begin()) / 2;
     EXPECT_GE(cut + 6 * kBufferFrames, written);
-    EXPECT_LE(cut, written + kBufferFrames);
+    EXPECT_LE(cut + 4 * kBufferFrames, written);
     // Past the ramp every sample is the source's at the new gain.
     size_t ramp = kRate / 100;
     for (size_t i = (cut + ramp) * 2; i < heard.size(); ++i) {
