@@ -173,8 +173,10 @@ TEST_P(SoundServerTest, TheDevicesVolumeIsHeardAtItsLevelAndAChangeAtOnce) {
 
 // A pause is silent at once, not after the quarter second the device holds,
 // and the unpause goes on from the sample where the sound stopped (the
-// sweep of the fixture tells each sample's place; a sound server's own
-// report of what it has not played yet is good to a few milliseconds).
+// sweep of the fixture tells each sample's place). What is played again is
+// what the sound server reports it has not played yet: on a busy machine
+// that report is off by up to a few tens of milliseconds, hence the bound;
+// what the device held and was not played again would be some 100 to 250.
 TEST_P(SoundServerTest, APauseIsSilentAtOnceAndTheUnpauseGoesOnWhereTheSoundStopped) {
     playTrack("sweep.flac");
     runFor(1.2);
@@ -208,7 +210,7 @@ TEST_P(SoundServerTest, APauseIsSilentAtOnceAndTheUnpauseGoesOnWhereTheSoundStop
              " from where the sound stopped (negative: played again)",
          GetParam());
     EXPECT_LT(silentAfter, 0.125);
-    EXPECT_LT(std::fabs(jump), 0.04);
+    EXPECT_LT(std::fabs(jump), 0.06);
 }
 
 // The sound server stops and starts again while a track plays (its daemons
