@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
@@ -40,6 +41,9 @@ void keepAlsaMessage(const char*, int, const char*, int, const char* format, ...
     vsnprintf(text, sizeof text, format, arguments);
     va_end(arguments);
     lastAlsaMessage = text;
+    // Some end their message with a line break of their own.
+    while (!lastAlsaMessage.empty() && std::isspace(static_cast<unsigned char>(lastAlsaMessage.back())))
+        lastAlsaMessage.pop_back();
 }
 
 std::string failureOf(int status) {

@@ -217,8 +217,11 @@ TEST_P(SoundServerTest, APauseIsSilentAtOnceAndTheUnpauseGoesOnWhereTheSoundStop
 // ended and started, as a desktop's restart): the track plays on in real
 // time, its time told to the server rising to its length, the audio thread
 // waits rather than spins meanwhile, the next track is heard once the
-// server is back, and the player's end keeps its bound.
+// server is back, and the player's end keeps its bound. The player plays
+// to ALSA's default device here, which the pulse plugin sends to the
+// running server.
 TEST_P(SoundServerTest, ARestartedServerLeavesTheTrackPlayingOnAndTheNextOneIsHeard) {
+    environment.set("HOVRA_AUDIO_OUT", nullptr);
     std::vector<std::unique_ptr<FakeAudioServer>> servers;
     std::vector<StrmCommand> tracks;
     for (const char* name : {"study-a.flac", "study-e.flac", "study-c.flac"}) {
