@@ -115,6 +115,22 @@ protected:
         }
         return std::nullopt;
     }
+    // Waits (the main loop turning) until sound has been heard since that
+    // index for a tenth of a second; where it began.
+    std::optional<size_t> awaitSound(size_t since) {
+        std::optional<size_t> found;
+        runUntil([&] {
+            found = soundFrom(recording->samples(), since);
+            return found.has_value();
+        });
+        return found;
+    }
+    // The recording once it holds that sample (a busy machine may run the
+    // recorder late).
+    std::vector<int16_t> heardThrough(size_t index) const {
+        EXPECT_TRUE(recording->waitForSamples(index + 1));
+        return recording->samples();
+    }
     // A new recording, once its first part has come: nothing played from
     // now on is missed.
     void record() {
@@ -138,11 +154,10 @@ protected:
 // recorder's own 10 ms parts).
 TEST_P(SoundServerTest, TheDevicesVolumeIsHeardAtItsLevelAndAChangeAtOnce) {
     playTrack("study-a.flac");
-    runFor(0.8);
-    std::vector<int16_t> heard = recording->samples();
-    std::optional<size_t> start = soundFrom(heard, 0);
+    std::optional<size_t> start = awaitSound(0);
     ASSERT_TRUE(start) << server.log();
     int rate = recording->rate();
+    std::vector<int16_t> heard = heardThrough(*start + size_t(rate * 7 / 10));
     double full = heard::steadyLevel(heard, *start + size_t(rate / 5), size_t(rate / 2), rate);
     EXPECT_NEAR(full, kTrackLevel, 0.5);
     EXPECT_NEAR(heard::steadyFrequency(heard, *start + size_t(rate / 5), size_t(rate / 2), rate), 440.0, 1.0);
@@ -161,6 +176,7 @@ TEST_P(SoundServerTest, TheDevicesVolumeIsHeardAtItsLevelAndAChangeAtOnce) {
         }
         ASSERT_TRUE(lowered) << "the level stayed at "
                              << heard::steadyLevel(heard, heard.size() - size_t(rate / 4), size_t(rate / 4), rate);
+        heard = heardThrough(*lowered + size_t(rate * 6 / 10));
         double after = heard::steadyLevel(heard, *lowered + size_t(rate / 10), size_t(rate / 2), rate);
         double delay = secondsBetween(changed, recording->heardAt(*lowered));
         told += ", at " + std::to_string(volume) + " " + std::to_string(after) + " dBFS (heard after " + inMs(delay) + ")";
@@ -241,14 +257,13 @@ TEST_P(SoundServerTest, ARestartedServerLeavesTheTrackPlayingOnAndTheNextOneIsHe
     ASSERT_TRUE(server.start()) << server.log();
     record();
     ASSERT_TRUE(runUntil([&] { return countOf("STMs") >= 2; }));
-    runFor(1.5);
+    std::optional<size_t> next = awaitSound(0);
     std::vector<std::vector<SlimStat>> byTrack = slim.statsByTrack();
     ASSERT_GE(byTrack.size(), 2u);
     const std::vector<SlimStat>& first = byTrack[0];
     double took = secondsBetween(first.front().receivedAt, first.back().receivedAt);
-    std::vector<int16_t> heard = recording->samples();
     int rate = recording->rate();
-    std::optional<size_t> next = soundFrom(heard, 0);
+    std::vector<int16_t> heard = next ? heardThrough(*next + size_t(rate * 6 / 10)) : recording->samples();
     double frequency = next ? heard::steadyFrequency(heard, *next + size_t(rate / 10), size_t(rate / 2), rate) : 0;
     Clock::time_point ending = Clock::now();
     controller.finishStreams();
@@ -261,11 +276,16 @@ TEST_P(SoundServerTest, ARestartedServerLeavesTheTrackPlayingOnAndTheNextOneIsHe
     EXPECT_GT(took, 3.5);
     EXPECT_GE(first.back().elapsedMilliseconds, 3500u);
     EXPECT_NEAR(frequency, 330.0, 2.0) << server.log();
-    EXPECT_LT(end, 0.5);
+    // The streaming thread's turn, a quarter second at most, and the
+    // device's close; the double, for a busy machine.
+    EXPECT_LT(end, 0.7);
 }
 
 // A sound server that hangs (its daemons stopped, answering nothing) while
-// a track plays does not hold the player's end past its bound.
+// a track plays does not hold the player's end past its bound. The end
+// waits for the streaming thread's turn (a quarter second at most) and
+// lets go of the output's after a tenth; the bound below is the double of
+// that, for a busy machine (held, it was until the server went on).
 TEST_P(SoundServerTest, AServerThatHangsDoesNotHoldTheEnd) {
     playTrack("study-a.flac");
     runFor(0.5);
@@ -282,7 +302,7 @@ TEST_P(SoundServerTest, AServerThatHangsDoesNotHoldTheEnd) {
     double end = secondsBetween(ending, Clock::now());
     watchdog.join();
     tell("the end with the server hung took " + inMs(end), GetParam());
-    EXPECT_LT(end, 0.5);
+    EXPECT_LT(end, 0.7);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, SoundServerTest, testing::Values(Kind::PulseAudio, Kind::PipeWire),

@@ -18,6 +18,11 @@ extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\nleak:libjavascriptcoregtk-4.1.so\n";
 }
 
+// Under ThreadSanitizer: PulseAudio's client library (through ALSA's pulse
+// plugin) hands its objects to its own threads by means the sanitizer does
+// not see, its code not being built for it. Not races of ours.
+extern "C" const char* __tsan_default_suppressions() { return "race:libpulse\n"; }
+
 // WebKit's libraries come in with dlopen (the web engine's module), their
 // thread-local blocks allocated at run time. clang 14's LeakSanitizer
 // follows such blocks through its own hook on __tls_get_addr, which reads
