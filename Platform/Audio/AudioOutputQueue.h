@@ -39,9 +39,10 @@ struct AudioQueueBuffer {
 // level is heard at once the same way: what the sink holds is dropped and
 // played again at the new level (at most every kLevelReplayInterval, each
 // time rising or falling to it over a few milliseconds). A sink that fails
-// is let go (closed off the queue's thread) and opened again at once,
-// once; one that fails again, or cannot be opened, gives way to the null
-// sink until the next start, so that a stream always takes its time.
+// is let go (closed off the queue's thread); one that had played is opened
+// again at once, and one that fails before it plays, or cannot be opened,
+// gives way to the null sink until the next start (an unpause among them),
+// so that a stream always takes its time and no device is spun on.
 //
 // Threads: every operation may be called from any thread; none but reset
 // waits for the queue's thread, so a caller may hold a lock its callbacks
