@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,7 +18,6 @@
 #include <limits>
 
 #include "Platform/Storage/FileSystem.h"
-#include "tests/UI/PrivateSessionBus.h"
 #include "tests/support/Patience.h"
 
 extern char** environ;
@@ -51,6 +51,10 @@ struct ChildArguments {
     }
 };
 
+// In the child, before its exec: it ends with the test's process, even one
+// that ends without its destructors (a crash, a time-out's kill).
+void endWithParent() { prctl(PR_SET_PDEATHSIG, SIGTERM); }
+
 void endChild(pid_t pid, int signal = SIGTERM) {
     if (pid <= 0) return;
     kill(pid, SIGCONT);
@@ -76,7 +80,7 @@ PrivateSoundServer::PrivateSoundServer(Kind kind) : kind_(kind), directory_(fres
 
 PrivateSoundServer::~PrivateSoundServer() {
     stop();
-    bus_.reset();
+    endChild(bus_);
     std::error_code ignored;
     std::filesystem::remove_all(directory_, ignored);
 }
@@ -86,6 +90,7 @@ pid_t PrivateSoundServer::spawn(const std::vector<std::string>& arguments) {
     int log = open(logPath_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     pid_t pid = fork();
     if (pid == 0) {
+        endWithParent();
         if (log >= 0) {
             dup2(log, STDOUT_FILENO);
             dup2(log, STDERR_FILENO);
@@ -105,6 +110,7 @@ bool PrivateSoundServer::pactl(const std::vector<std::string>& arguments, std::s
     if (pipe2(fds, O_CLOEXEC) != 0) return false;
     pid_t pid = fork();
     if (pid == 0) {
+        endWithParent();
         dup2(fds[1], STDOUT_FILENO);
         int null = open("/dev/null", O_WRONLY);
         dup2(null, STDERR_FILENO);
@@ -132,21 +138,25 @@ bool PrivateSoundServer::start() {
                                   "-L", "module-always-sink"}));
         return awaitSink();
     }
-    if (!bus_) {
-        bus_ = std::make_unique<PrivateSessionBus>();
-        if (!bus_->isRunning()) return false;
+    auto patience = std::chrono::steady_clock::now() + std::chrono::duration<double>(kPatience);
+    auto awaitSocket = [&](const std::string& path) {
+        while (access(path.c_str(), F_OK) != 0) {
+            if (std::chrono::steady_clock::now() > patience) return false;
+            std::this_thread::sleep_for(kPoll);
+        }
+        return true;
+    };
+    // WirePlumber wants a session bus: one of the server's own, for its life.
+    if (bus_ <= 0) {
+        std::string socket = directory_ + "/bus";
+        bus_ = spawn({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=unix:path=" + socket});
+        if (!awaitSocket(socket)) return false;
+        environment_.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + socket);
     }
-    std::string bus = "DBUS_SESSION_BUS_ADDRESS=" + bus_->address();
-    if (std::find(environment_.begin(), environment_.end(), bus) == environment_.end()) environment_.push_back(bus);
     // The session manager and the PulseAudio service connect to PipeWire
     // once, as they start: its socket is there first.
     daemons_.push_back(spawn({"pipewire"}));
-    auto patience = std::chrono::steady_clock::now() + std::chrono::duration<double>(kPatience);
-    std::string socket = directory_ + "/run/pipewire-0";
-    while (access(socket.c_str(), F_OK) != 0) {
-        if (std::chrono::steady_clock::now() > patience) return false;
-        std::this_thread::sleep_for(kPoll);
-    }
+    if (!awaitSocket(directory_ + "/run/pipewire-0")) return false;
     daemons_.push_back(spawn({"wireplumber"}));
     daemons_.push_back(spawn({"pipewire-pulse"}));
     while (!pactl({"info"})) {
@@ -199,6 +209,7 @@ MonitorRecording::MonitorRecording(const PrivateSoundServer& server) : rate_(kRe
     if (pipe2(fds, O_CLOEXEC) != 0) return;
     pid_ = fork();
     if (pid_ == 0) {
+        endWithParent();
         dup2(fds[1], STDOUT_FILENO);
         execvpe(child.argv[0], child.argv.data(), child.envp.data());
         _exit(127);

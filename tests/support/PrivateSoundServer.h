@@ -15,8 +15,6 @@
 
 namespace hv {
 
-class PrivateSessionBus;
-
 // A desktop's sound server of the test's own, headless, in a runtime
 // directory of its own: Debian's PulseAudio, or PipeWire with WirePlumber
 // and its PulseAudio service (on a private session bus, which WirePlumber
@@ -25,7 +23,8 @@ class PrivateSessionBus;
 // own server. While it lives PULSE_SERVER names it, for the test and the
 // programs it starts: ALSA's "pulse" device plays there, and so does ALSA's
 // default device while the server runs (the pulse plugin's configuration
-// sends the default to a running server).
+// sends the default to a running server). Its processes end with it, or
+// with the test's process however that ends.
 class PrivateSoundServer {
 public:
     enum class Kind { PulseAudio, PipeWire };
@@ -66,7 +65,7 @@ private:
     std::string directory_;
     std::string address_;
     std::string logPath_;
-    std::unique_ptr<PrivateSessionBus> bus_;
+    pid_t bus_ = -1;
     std::vector<pid_t> daemons_;
     std::vector<std::string> environment_;
     ScopedEnvironment scoped_;
