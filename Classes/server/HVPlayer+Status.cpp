@@ -72,6 +72,7 @@ void applyMixerVolume(HVPlayer& player, const Value& mixer) {
         player._setInternalVolume(level);
     }
     player.setMute(reported < 0 ? SwitchOn : SwitchOff);
+    player._setInternalMute(reported < 0);
 }
 
 // The registry players of a "sync_slaves" list; unknown ids are skipped.
@@ -317,6 +318,12 @@ void HVPlayer::_setInternalVolume(float volume) {
     if (!myself_) return;
     if (const auto& hook = ownVolumeChangeHook().get()) hook();
     SystemVolume::setVolume(std::round(volume) / 100.0f);
+}
+
+// The device is silent while the program's own player is muted, as the
+// server silences its other players.
+void HVPlayer::_setInternalMute(bool muted) {
+    if (myself_) SystemVolume::setMuted(muted);
 }
 
 void HVPlayer::setBitrateLimit() {

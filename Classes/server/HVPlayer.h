@@ -214,6 +214,7 @@ public:
     void doGetVolumeSub(const Value& reply, HVPlayer* player);
     static void doGetVolumeSubOfClass();
     void _setInternalVolume(float volume);
+    void _setInternalMute(bool muted);
     // Called before the device's own volume is changed by the model
     // (installed at start-up by the now-playing screen).
     [[nodiscard]] static Registration setOwnVolumeChangeHook(std::function<void()> hook);

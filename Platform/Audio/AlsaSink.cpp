@@ -7,6 +7,6 @@ bool AlsaSink::open(const SinkFormat& format) {
     return pcm_.open(device_, format.sampleRate, format.channels);
 }
 
-bool AlsaSink::write(const int16_t* samples, size_t frames) { return pcm_.write(samples, frames, format_.channels); }
+size_t AlsaSink::write(const int16_t* samples, size_t frames) { return pcm_.write(samples, frames, format_.channels); }
 
 }  // namespace hv

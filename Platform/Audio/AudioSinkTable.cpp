@@ -32,30 +32,47 @@ const SinkKind kSinks[] = {
     {"record", [](const std::string&) { return std::make_unique<RecordingSink>(); }},
 };
 
-std::unique_ptr<AudioSink> opened(std::unique_ptr<AudioSink> sink, const SinkFormat& format) {
-    if (sink && sink->open(format)) return sink;
+std::unique_ptr<AudioSink> chosenSink(std::string_view setting) {
+    size_t colon = setting.find(':');
+    std::string_view name = setting.substr(0, colon);
+    std::string argument(colon == std::string_view::npos ? "" : setting.substr(colon + 1));
+    for (const SinkKind& kind : kSinks) {
+        if (kind.name == name) return kind.make(argument);
+    }
     return nullptr;
+}
+
+std::unique_ptr<AudioSink> nullSink(const SinkFormat& format, bool* standIn) {
+    if (standIn) *standIn = true;
+    return AudioSinkTable::standIn(format);
 }
 
 }  // namespace
 
-std::unique_ptr<AudioSink> AudioSinkTable::openSink(const SinkFormat& format) {
+std::unique_ptr<AudioSink> AudioSinkTable::standIn(const SinkFormat& format) {
+    auto sink = std::make_unique<NullSink>();
+    sink->open(format);
+    return sink;
+}
+
+std::unique_ptr<AudioSink> AudioSinkTable::openSink(const SinkFormat& format, bool* standIn) {
+    if (standIn) *standIn = false;
     const char* setting = std::getenv("HOVRA_AUDIO_OUT");
-    if (!setting || !*setting) {
-        if (auto sink = opened(std::make_unique<AlsaSink>("default"), format)) return sink;
+    bool chosen = setting && *setting;
+    std::unique_ptr<AudioSink> sink = chosenSink(chosen ? setting : "alsa");
+    if (!sink) {
+        HVLog("Unknown audio output %s; playing to the null sink", setting);
+        return nullSink(format, standIn);
+    }
+    if (sink->open(format)) return sink;
+    if (chosen) {
+        HVLog("Cannot open the audio output %s: %s; playing to the null sink", setting, sink->failure().c_str());
+    } else {
         static std::atomic<bool> told{false};
-        if (!told.exchange(true)) HVLog("No audio device could be opened; playing to the null sink");
-        return opened(std::make_unique<NullSink>(), format);
+        if (!told.exchange(true))
+            HVLog("No audio device could be opened (%s); playing to the null sink", sink->failure().c_str());
     }
-    std::string_view chosen = setting;
-    size_t colon = chosen.find(':');
-    std::string_view name = chosen.substr(0, colon);
-    std::string argument(colon == std::string_view::npos ? "" : chosen.substr(colon + 1));
-    for (const SinkKind& kind : kSinks) {
-        if (kind.name == name) return opened(kind.make(argument), format);
-    }
-    HVLog("Unknown audio output %s", setting);
-    return nullptr;
+    return nullSink(format, standIn);
 }
 
 }  // namespace hv

@@ -9,7 +9,7 @@ namespace hv {
 class InstantSink final : public AudioSink {
 public:
     bool open(const SinkFormat& format) override { return format.sampleRate > 0; }
-    bool write(const int16_t*, size_t) override { return true; }
+    size_t write(const int16_t*, size_t frames) override { return frames; }
 };
 
 }  // namespace hv

@@ -17,17 +17,24 @@ bool NullSink::open(const SinkFormat& format) {
     return format.sampleRate > 0;
 }
 
-bool NullSink::write(const int16_t*, size_t frames) {
+size_t NullSink::write(const int16_t*, size_t frames) {
     Clock::time_point now = Clock::now();
     // A sink that ran dry starts again from now.
     heardUntil_ = std::max(heardUntil_, now) +
                   std::chrono::duration_cast<Clock::duration>(
                       std::chrono::duration<double>(double(frames) / format_.sampleRate));
     if (heardUntil_ - now > kNullSinkHolds) waitUntil(heardUntil_ - kNullSinkLowMark);
-    return true;
+    return frames;
 }
 
 void NullSink::drain() { waitUntil(heardUntil_); }
+
+size_t NullSink::cancel() {
+    Clock::time_point now = Clock::now();
+    double held = std::chrono::duration<double>(std::max(heardUntil_, now) - now).count();
+    heardUntil_ = now;
+    return size_t(held * format_.sampleRate);
+}
 
 void NullSink::waitUntil(Clock::time_point until) {
     std::unique_lock lock(mutex_);

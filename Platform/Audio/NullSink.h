@@ -16,8 +16,9 @@ namespace hv {
 class NullSink final : public AudioSink {
 public:
     bool open(const SinkFormat& format) override;
-    bool write(const int16_t* samples, size_t frames) override;
+    size_t write(const int16_t* samples, size_t frames) override;
     void drain() override;
+    size_t cancel() override;
     void interrupt() override;
 
 private:

@@ -1,8 +1,7 @@
 #include "Platform/Audio/WavFileSink.h"
 
+#include <cerrno>
 #include <cstring>
-
-#include "Platform/Foundation/Log.h"
 
 namespace hv {
 
@@ -26,7 +25,7 @@ bool WavFileSink::open(const SinkFormat& format) {
     format_ = format;
     if (!file_) file_ = std::fopen(path_.c_str(), "wb");
     if (!file_) {
-        HVLog("Cannot write audio to %s: %s", path_.c_str(), std::strerror(errno));
+        failure_ = std::strerror(errno);
         return false;
     }
     writeHeader();
@@ -54,11 +53,16 @@ void WavFileSink::writeHeader() {
     if (end > long(sizeof header)) std::fseek(file_, end, SEEK_SET);
 }
 
-bool WavFileSink::write(const int16_t* samples, size_t frames) {
+size_t WavFileSink::write(const int16_t* samples, size_t frames) {
     size_t count = frames * size_t(format_.channels);
-    if (std::fwrite(samples, sizeof(int16_t), count, file_) != count) return false;
+    if (failed_) return 0;
+    if (std::fwrite(samples, sizeof(int16_t), count, file_) != count) {
+        failure_ = std::strerror(errno);
+        failed_ = true;
+        return 0;
+    }
     dataBytes_ += uint32_t(count * sizeof(int16_t));
-    return true;
+    return frames;
 }
 
 void WavFileSink::drain() {

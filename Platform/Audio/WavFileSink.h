@@ -18,7 +18,9 @@ public:
     WavFileSink& operator=(const WavFileSink&) = delete;
 
     bool open(const SinkFormat& format) override;
-    bool write(const int16_t* samples, size_t frames) override;
+    size_t write(const int16_t* samples, size_t frames) override;
+    bool failed() const override { return failed_; }
+    std::string failure() const override { return failure_; }
     void drain() override;
 
 private:
@@ -28,6 +30,8 @@ private:
     std::FILE* file_ = nullptr;
     SinkFormat format_;
     uint32_t dataBytes_ = 0;
+    bool failed_ = false;
+    std::string failure_;
 };
 
 }  // namespace hv

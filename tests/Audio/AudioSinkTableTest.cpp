@@ -9,6 +9,7 @@
 
 #include "Platform/Audio/AudioSinkTable.h"
 #include "Platform/Audio/RecordingSink.h"
+#include "Platform/Foundation/Log.h"
 #include "Platform/Storage/FileSystem.h"
 
 namespace hv {
@@ -23,12 +24,34 @@ protected:
     }
 };
 
-TEST_F(AudioSinkTableTest, TheSettingNamesTheSinkAndAnUnknownOneGivesNone) {
-    EXPECT_NE(sinkFor("instant"), nullptr);
-    EXPECT_NE(sinkFor("null"), nullptr);
-    EXPECT_NE(sinkFor("record"), nullptr);
-    EXPECT_EQ(sinkFor("speaker"), nullptr);
-    EXPECT_EQ(sinkFor("wav:/nonexistent-directory/out.wav"), nullptr);
+// What cannot be had plays to the null sink in its place, so that a stream
+// still takes its time, and says why in one line.
+TEST_F(AudioSinkTableTest, TheSettingNamesTheSinkAndTheNullSinkStandsInForOneThatCannotBeHad) {
+    struct Setting {
+        const char* value;
+        bool standsIn;
+        const char* told;
+    };
+    for (const Setting& setting : {Setting{"instant", false, ""}, Setting{"null", false, ""},
+                                   Setting{"record", false, ""},
+                                   Setting{"speaker", true, "Unknown audio output speaker; playing to the null sink"},
+                                   Setting{"wav:/nonexistent-directory/out.wav", true,
+                                           "Cannot open the audio output wav:/nonexistent-directory/out.wav: No such "
+                                           "file or directory; playing to the null sink"},
+                                   Setting{"alsa:hovra-no-such-device", true,
+                                           "Cannot open the audio output alsa:hovra-no-such-device: Unknown PCM "
+                                           "hovra-no-such-device; playing to the null sink"}}) {
+        LogCapture log;
+        bool standIn = false;
+        setenv("HOVRA_AUDIO_OUT", setting.value, 1);
+        std::unique_ptr<AudioSink> sink = AudioSinkTable::openSink(SinkFormat{22050, 1}, &standIn);
+        ASSERT_NE(sink, nullptr) << setting.value;
+        EXPECT_EQ(standIn, setting.standsIn) << setting.value;
+        EXPECT_EQ(log.lines().size(), setting.standsIn ? 1u : 0u) << setting.value;
+        if (setting.standsIn) {
+            EXPECT_TRUE(log.contains(setting.told)) << testing::PrintToString(log.lines());
+        }
+    }
 }
 
 TEST_F(AudioSinkTableTest, TheRecordingSinkKeepsWhatItWasGiven) {

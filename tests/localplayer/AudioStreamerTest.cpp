@@ -649,25 +649,25 @@ TEST_F(AudioStreamerTest, TheTimeRisesThroughThePlayOutWithWhatTheSinkHasTaken) 
     EXPECT_GE(times.size(), 10u) << testing::PrintToString(times);
 }
 
-// A pause stands the time still at once, also while a buffer is on its way
-// into the sink (here the held tape): that buffer counts from the unpause on.
-TEST_F(AudioStreamerTest, APauseStandsTheTimeStillWhileABufferGoesIntoTheSink) {
+// A pause is silent at once, also while a buffer is on its way into the
+// sink (here the held tape): that write ends without taking it, nothing
+// more is heard and the time stands still; the unpause writes the buffer
+// whole, and every block is heard once, in order.
+TEST_F(AudioStreamerTest, APauseHoldsTheBufferOnItsWayIntoTheSinkAndTheTimeStandsStill) {
     RecordingSink::tape().hold();
-    // As many blocks as buffers, then the server stalls: only a buffer that
-    // comes back from the sink empties the player's.
-    server.setReply(replyWith(rampOf(60 * kBlock), 0, AudioStreamer::kNumAQBufs * kBlock));
+    std::string pcm = rampOf(30 * kBlock);
+    server.setReply(replyWith(pcm));
     startStream(std::make_unique<PCMReader>(kStereo16));
-    ASSERT_TRUE(runUntil([&] {
-        return streamer->audioBufferFillSize() == AudioStreamer::kNumAQBufs * kBlock &&
-               RecordingSink::tape().heldWrites() == 1;
-    }));
+    ASSERT_TRUE(runUntil([&] { return RecordingSink::tape().heldWrites() == 1; }));
     streamer->pause();
     double paused = streamer->progress();
+    ASSERT_TRUE(runUntil([&] { return RecordingSink::tape().heldWrites() == 0; }));
     RecordingSink::tape().release();
-    ASSERT_TRUE(runUntil([&] { return streamer->audioBufferFillSize() == (AudioStreamer::kNumAQBufs - 1) * kBlock; }));
+    EXPECT_TRUE(RecordingSink::tape().samples().empty());
     EXPECT_EQ(streamer->progress(), paused);
     streamer->unpause();
-    EXPECT_TRUE(runUntil([&] { return streamer->progress() > paused; }));
+    ASSERT_TRUE(runUntilIdleAgain());
+    EXPECT_EQ(RecordingSink::tape().samples(), samplesOf(pcm));
 }
 
 TEST_F(AudioStreamerTest, TheVolumeScalesWhatIsHeard) {

@@ -14,6 +14,7 @@
 
 #include "Classes/localplayer/AudioStreamer.h"
 #include "Platform/Audio/RecordingSink.h"
+#include "Platform/Audio/SystemVolume.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "tests/support/FakeAudioServer.h"
@@ -67,6 +68,9 @@ protected:
     void SetUp() override {
         setenv("HOVRA_AUDIO_OUT", "record", 1);
         RecordingSink::tape().clear();
+        // The device at full volume: each sample is heard as it came.
+        SystemVolume::setVolume(1.0f);
+        SystemVolume::setMuted(false);
         statusToken_ = NotificationCenter::defaultCenter().addObserver(
             this, ASStatusChangedNotification, nullptr, [this](const Notification& note) {
                 onMainThread_ = onMainThread_ && RunLoop::isMainThread();

@@ -133,8 +133,15 @@ TEST_F(LocalPlayerSessionTest, ATrackASilentServerInterruptedPlaysOnThroughTheMo
         });
     };
     auto server = connect();
-    // The greeting's last frame answered, the server plays the playlist.
+    // The greeting's last frame answered, the server plays the playlist at
+    // full volume, which the model gives the device: each sample is heard
+    // as it came.
     ASSERT_TRUE(heard("audg", 1));
+    ASSERT_TRUE(fake.playerModel().changePlayer(kMacText, [](FakePlayer& player) { player.volume = 100; }));
+    ASSERT_TRUE(runUntil([&] {
+        HVPlayer* player = HVPlayer::findPlayer(kMacText);
+        return player && player->volume() == 100.0f && SystemVolume::volume() == 1.0f;
+    }));
     slim.playPlaylist({trackOn(firstServer), trackOn(secondServer)});
     ASSERT_TRUE(heard("STMs", 1));
     // Held, the track cannot end while the player is away.

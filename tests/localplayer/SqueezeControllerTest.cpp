@@ -15,6 +15,7 @@
 #include "Classes/localplayer/NetworkUtilities.h"
 #include "Classes/localplayer/SqueezeController.h"
 #include "Platform/Audio/RecordingSink.h"
+#include "Platform/Audio/SystemVolume.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/NotificationCenter.h"
@@ -54,6 +55,9 @@ protected:
         Clock::install(clock);
         setenv("HOVRA_AUDIO_OUT", "record", 1);
         RecordingSink::tape().clear();
+        // The device at full volume: each sample is heard as it came.
+        SystemVolume::setVolume(1.0f);
+        SystemVolume::setMuted(false);
         SqueezeController::setSlimProtoPort(slim.port());
         slim.setGreets(false);
         NetworkUtilities::setConfiguredMacAddress(NetworkUtilities::parseMacAddress(kPlayerMacText));
@@ -668,6 +672,33 @@ TEST_F(SqueezeControllerTest, EachTracksTimeRisesToItsLengthOnThePacedNullOutput
         EXPECT_GE(elapsed.back() + 700, tracks[track].milliseconds);
         EXPECT_LE(elapsed.back(), tracks[track].milliseconds + 1);
     }
+}
+
+// A device named that cannot be opened gives way to the null sink for each
+// track, told in one line each, not one a buffer: the tracks take the time
+// they take to hear, and the playlist goes on.
+TEST_F(SqueezeControllerTest, TracksOnANamedDeviceThatCannotBeOpenedTakeTheirTime) {
+    setenv("HOVRA_AUDIO_OUT", "alsa:hovra-no-such-device", 1);
+    LogCapture log;
+    std::vector<std::unique_ptr<FakeAudioServer>> servers;
+    std::vector<StrmCommand> playlist;
+    for (int track = 0; track < 2; ++track) {
+        servers.push_back(std::make_unique<FakeAudioServer>(replyWith(rampOf(25 * kBlock))));
+        playlist.push_back(start(*servers.back(), '1'));
+    }
+    join();
+    slim.clearRecords();
+    slim.playPlaylist(playlist);
+    ASSERT_TRUE(playToTheEnd());
+    std::vector<std::vector<SlimStat>> told = slim.statsByTrack();
+    ASSERT_EQ(told.size(), 2u);
+    for (const std::vector<SlimStat>& track : told) {
+        double took = std::chrono::duration<double>(track.back().receivedAt - track.front().receivedAt).count();
+        // A second of audio; flown past, a track took milliseconds.
+        EXPECT_GT(took, 0.8);
+    }
+    EXPECT_EQ(log.count("Cannot open the audio output alsa:hovra-no-such-device"), 2u)
+        << testing::PrintToString(log.lines());
 }
 
 // Joined and playing nothing, the player waits for the server's frames

@@ -23,6 +23,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -49,6 +50,7 @@
 #include "tests/UI/XvfbDisplay.h"
 #include "Classes/links/ServiceAddresses.h"
 #include "tests/support/FakeAudioServer.h"
+#include "tests/support/PrivateSoundServer.h"
 #include "tests/support/FakeFacebookSite.h"
 #include "tests/support/FakeImages.h"
 #include "tests/support/FakeLibrary.h"
@@ -3773,17 +3775,22 @@ std::vector<std::string> statEventsOnce(const FakeSlimServer& slim) {
     return events;
 }
 
+// A reply carrying an audio fixture of the player's tests.
+test::AudioReply fixtureTrack(const std::string& name) {
+    std::ifstream file(std::string(HOVRA_AUDIO_FIXTURE_DIR) + "/" + name, std::ios::binary);
+    EXPECT_TRUE(file.good()) << "missing audio fixture " << name;
+    test::AudioReply track;
+    track.body.assign(std::istreambuf_iterator<char>(file), {});
+    return track;
+}
+
 // A two-second FLAC track is all in the player once it starts: paused then,
 // it holds for two status reports, longer than the rest of the track, with
 // its time standing still, and the unpause plays the rest to the track's end.
 // The time it stands at is what the sink had taken when the pause came,
 // none if that was before the first buffer: within the track, nothing more.
 TEST(HovraProgramTest, APlayerPausedAfterItsTracksConnectionEndedHoldsAndPlaysTheRestOnTheUnpause) {
-    std::ifstream flac(std::string(HOVRA_AUDIO_FIXTURE_DIR) + "/tone16.flac", std::ios::binary);
-    ASSERT_TRUE(flac.good()) << "missing audio fixture tone16.flac";
-    test::AudioReply track;
-    track.body.assign(std::istreambuf_iterator<char>(flac), {});
-    test::FakeAudioServer audio(track);
+    test::FakeAudioServer audio(fixtureTrack("tone16.flac"));
     FakeMusicServer fake;
     ASSERT_TRUE(fake.start());
     fake.playerModel().addPlayer(FakePlayer::kitchen());
@@ -3835,6 +3842,71 @@ TEST(HovraProgramTest, APlayerPausedAfterItsTracksConnectionEndedHoldsAndPlaysTh
     afterPause.insert(afterPause.end(), playedOut.begin(), playedOut.end());
     EXPECT_EQ(afterPause, pausedAndEnded) << testing::PrintToString(told);
     EXPECT_EQ(program.terminate(), 0);
+}
+
+// The program's own player heard through a real PulseAudio of the test's
+// own (ALSA's pulse plugin): the server's volume for it is what is heard,
+// on the device's scale (50 an eighth of the amplitude, -18 dB), although
+// the server also sends its gains for it; muted, it is silent. With that
+// sound server hung, SIGTERM still ends the program within its bound.
+TEST(HovraProgramTest, ItsOwnPlayerIsHeardAtTheServersVolumeAndEndsWithTheSoundServerHung) {
+    PrivateSoundServer sound(PrivateSoundServer::Kind::PulseAudio);
+    ASSERT_TRUE(sound.start()) << sound.log();
+    MonitorRecording recording(sound);
+    ASSERT_TRUE(recording.waitForSamples(1));
+    test::FakeAudioServer audio(fixtureTrack("study-a.flac"));
+    FakeMusicServer fake;
+    fake.playerModel().activate();
+    ASSERT_TRUE(fake.start());
+    const std::string player = "02:04:20:ab:cd:ef";
+    Program program(fake, {"--headless", "--data", dataDirectory(), "--audio-out", "alsa:pulse", "--mac", player},
+                    Program::Player::JoinsTheFake);
+    FakeSlimServer& slim = fake.slimProto();
+    auto heard = [&](const std::string& event) {
+        return fake.waitFor([&] {
+            std::vector<std::string> events = slim.statEvents();
+            return std::find(events.begin(), events.end(), event) != events.end();
+        });
+    };
+    ASSERT_TRUE(heard("audg")) << program.log();
+    auto mixer = [&](int volume, bool muted) {
+        ASSERT_TRUE(fake.playerModel().changePlayer(player, [&](FakePlayer& changed) {
+            changed.volume = volume;
+            changed.muted = muted;
+        }));
+    };
+    mixer(100, false);
+    ASSERT_TRUE(program.waitForLine("volume 100")) << program.log();
+    StrmCommand start;
+    start.format = 'f';
+    start.serverPort = uint16_t(audio.port());
+    start.httpHeader = "GET /stream.flac?player=" + player + " HTTP/1.0\r\n\r\n";
+    slim.sendStrm(start);
+    ASSERT_TRUE(heard("STMs")) << program.log();
+    // The level of the half second from a quarter second after now.
+    auto levelSoon = [&] {
+        auto from = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        size_t at = recording.indexAt(from);
+        return heard::steadyLevel(recording.samples(), at, size_t(recording.rate() / 2), recording.rate());
+    };
+    EXPECT_NEAR(levelSoon(), -11.0, 0.5);
+    mixer(50, false);
+    EXPECT_NEAR(levelSoon(), -11.0 + 20 * std::log10(0.125), 0.5);
+    mixer(50, true);
+    EXPECT_EQ(levelSoon(), -std::numeric_limits<double>::infinity());
+
+    // Held by the sound server, the program would not end until the server
+    // went on: it comes back only once the end was waited for. The program
+    // waits half a second for its threads; the rest of the bound is its
+    // store and the sanitizers' end (their leak check takes seconds on a
+    // busy machine).
+    sound.pause();
+    program.signal(SIGTERM);
+    bool ended = program.endsWithin(std::chrono::seconds(15));
+    sound.resume();
+    ASSERT_TRUE(ended) << program.log();
+    EXPECT_EQ(program.exitStatus(), 0) << program.log();
 }
 
 // Whether a log holds a warning or critical message of GLib, GDK or GTK.
@@ -4243,10 +4315,7 @@ TEST(HovraProgramTest, AShortTracksTimeStopsAtItsLengthAndAVolumeKeyAfterAQuietE
 // its length. The panel follows the program's own player to the last track.
 TEST(HovraProgramTest, APlayerLeftByASilentServerComesBackWithoutReplayingItsTrack) {
     ScopedDisplay none(nullptr);
-    std::ifstream file(std::string(HOVRA_AUDIO_FIXTURE_DIR) + "/tone16.flac", std::ios::binary);
-    ASSERT_TRUE(file.good()) << "missing audio fixture tone16.flac";
-    test::AudioReply track;
-    track.body.assign(std::istreambuf_iterator<char>(file), {});
+    test::AudioReply track = fixtureTrack("tone16.flac");
     std::vector<std::unique_ptr<test::FakeAudioServer>> audio;
     std::vector<StrmCommand> tracks;
     for (int number = 0; number < 3; ++number) {

@@ -210,6 +210,7 @@ TEST_F(PlayerStatusTest, MixerVolumeSetsVolumeAndMuteAndIsMirroredForTheLocalPla
         {Value(-100), -1, 104, SwitchOn, 0.58f, once({"mute"})},
     };
     SystemVolume::setVolume(1.0f);
+    SystemVolume::setMuted(false);
     local->playerUpdate(Value::dictionary());  // its group of one
     ChangeCounter counter(local);
     for (const Step& step : steps) {
@@ -220,15 +221,18 @@ TEST_F(PlayerStatusTest, MixerVolumeSetsVolumeAndMuteAndIsMirroredForTheLocalPla
         EXPECT_FLOAT_EQ(local->volume(), step.volume) << label;
         EXPECT_EQ(local->mute(), step.mute) << label;
         EXPECT_FLOAT_EQ(SystemVolume::volume(), step.systemVolume) << label;
+        EXPECT_EQ(SystemVolume::muted(), step.mute == SwitchOn) << label;
         // The now-playing view must not take the mirror for a key press.
         bool mirrored = step.heard.count("volume") && step.presetVolume < 0;
         EXPECT_EQ(NowPlayingViewController::blockVolumeUpdates(), mirrored ? 1 : 0) << label;
         EXPECT_EQ(counter.take(), step.heard) << label;
     }
-    // Other players leave the device's volume alone.
+    // Other players leave the device's volume and mute alone.
     player->playerUpdate(Value::dictionary({{"mixer volume", 10}}));
     EXPECT_EQ(player->volume(), 10.0f);
     EXPECT_FLOAT_EQ(SystemVolume::volume(), 0.58f);
+    EXPECT_TRUE(SystemVolume::muted());
+    SystemVolume::setMuted(false);
 }
 
 TEST_F(PlayerStatusTest, PlaylistTimestampsKeepTheirFractionOfASecond) {

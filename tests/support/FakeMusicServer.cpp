@@ -159,22 +159,36 @@ FakeReply FakeMusicServer::playLink(const FakeCommand& command, const std::strin
 
 // The SlimProto side goes first: its thread may be listing a player here.
 FakeMusicServer::~FakeMusicServer() {
+    players_.setMixerListener(nullptr);
     slim_.reset();
     stop();
 }
 
 FakeSlimServer& FakeMusicServer::slimProto() {
-    std::lock_guard lock(mutex_);
-    if (!slim_) {
-        slim_ = std::make_unique<FakeSlimServer>();
-        slim_->setHeloListener([this](const SlimHelo& helo) {
-            slimPlayerId_ = helo.mac;
-            if (players_.player(helo.mac)) return;
-            FakePlayer player(helo.mac, "SqueezePlay");
-            player.model = "squeezeplay";
-            players_.addPlayer(player);
+    FakeSlimServer* made = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        if (!slim_) {
+            slim_ = std::make_unique<FakeSlimServer>();
+            slim_->setHeloListener([this](const SlimHelo& helo) {
+                slimPlayerId_ = helo.mac;
+                if (players_.player(helo.mac)) return;
+                FakePlayer player(helo.mac, "SqueezePlay");
+                player.model = "squeezeplay";
+                players_.addPlayer(player);
+            });
+            slim_->setPlaylistListener(
+                [this](const FakeSlimServer::PlaylistState& state) { followSlimPlaylist(state); });
+            made = slim_.get();
+        }
+    }
+    // The player's volume goes to it as gains, as a real server's does (set
+    // outside the lock: it waits for the server's thread).
+    if (made) {
+        players_.setMixerListener([made](const FakePlayer& player) {
+            std::vector<SlimHelo> helos = made->helos();
+            if (!helos.empty() && helos.back().mac == player.id) made->mixerChanged(player.volume, player.muted);
         });
-        slim_->setPlaylistListener([this](const FakeSlimServer::PlaylistState& state) { followSlimPlaylist(state); });
     }
     return *slim_;
 }

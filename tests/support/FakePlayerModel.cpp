@@ -194,6 +194,10 @@ void FakePlayerModel::setConnectHandler(ConnectHandler handler) {
     run_([&] { connectHandler_ = std::move(handler); });
 }
 
+void FakePlayerModel::setMixerListener(MixerListener listener) {
+    run_([&] { mixerListener_ = std::move(listener); });
+}
+
 bool FakePlayerModel::changePlayer(const std::string& playerID, const std::function<void(FakePlayer&)>& change) {
     bool found = false;
     run_([&] {
@@ -209,6 +213,7 @@ bool FakePlayerModel::changePlayer(const std::string& playerID, const std::funct
         if (!player.playlist.isEqual(before.playlist) && player.playlistTimestamp == before.playlistTimestamp)
             playlistChanged(*entry);
         entry->playingSince = player.mode == "play" ? Clock::shared().now() : 0;
+        if ((player.volume != before.volume || player.muted != before.muted) && mixerListener_) mixerListener_(player);
         bool listed = player.name != before.name || player.power != before.power ||
                       player.connected != before.connected || player.model != before.model ||
                       player.isplayer != before.isplayer || player.ip != before.ip;
@@ -734,6 +739,7 @@ FakeReply FakePlayerModel::mixerVolume(Entry& entry, const FakeCommand& command)
     player.volume = volume;
     player.muted = false;
     changed(player.id, false);
+    if (mixerListener_) mixerListener_(player);
     return emptyResult();
 }
 
@@ -745,6 +751,7 @@ FakeReply FakePlayerModel::mixerMuting(Entry& entry, const FakeCommand& command)
     if (muted == player.muted) return emptyResult();
     player.muted = muted;
     changed(player.id, false);
+    if (mixerListener_) mixerListener_(player);
     return emptyResult();
 }
 

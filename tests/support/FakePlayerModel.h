@@ -197,6 +197,10 @@ public:
     // it just leaves.
     using ConnectHandler = std::function<void(const FakePlayer&, const std::string& host)>;
     void setConnectHandler(ConnectHandler handler);
+    // Told, on the server's thread, of a player whose volume or muting
+    // changed (by a command or changePlayer), as it is then.
+    using MixerListener = std::function<void(const FakePlayer&)>;
+    void setMixerListener(MixerListener listener);
     // Where "playlist save" <name> stores the player's playlist entries: the
     // handler answers the saved playlist's id ("__playlist_id"). None: 0.
     using PlaylistSaver = std::function<int(const std::string& name, const Value& entries)>;
@@ -298,6 +302,7 @@ private:
     Runner run_;
     Poster post_;
     ConnectHandler connectHandler_;
+    MixerListener mixerListener_;
     PlaylistSaver playlistSaver_;
     struct SongLyrics {
         std::string text;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <string_view>
 
@@ -203,6 +204,37 @@ void FakeSlimServer::sendAudg(uint32_t oldLeft, uint32_t oldRight, uint8_t fixed
     appendN(payload, newRight, 4);
     appendN(payload, sequence, 4);
     sendFrame("audg", payload);
+}
+
+std::pair<uint32_t, uint32_t> FakeSlimServer::mixerGains(int volume) {
+    struct Recorded {
+        int volume;
+        uint32_t old;
+        uint32_t gain;
+    };
+    // The end points are not recorded: silence, and the track's own level.
+    static const Recorded recorded[] = {{0, 0, 0},        {30, 22, 1230}, {35, 27, 1634},
+                                        {40, 33, 2048},   {50, 46, 3840}, {100, 128, 65536}};
+    volume = std::clamp(volume, 0, 100);
+    const Recorded* above = std::find_if(std::begin(recorded), std::end(recorded),
+                                         [&](const Recorded& point) { return point.volume >= volume; });
+    if (above->volume == volume) return {above->old, above->gain};
+    const Recorded* below = above - 1;
+    double share = double(volume - below->volume) / (above->volume - below->volume);
+    uint32_t old = uint32_t(std::lround(below->old + share * (double(above->old) - below->old)));
+    if (below->gain == 0) return {old, uint32_t(std::lround(share * above->gain))};
+    double decibels = std::log(double(above->gain) / below->gain) * share;
+    return {old, uint32_t(std::lround(below->gain * std::exp(decibels)))};
+}
+
+void FakeSlimServer::mixerChanged(int volume, bool muted) {
+    bool mutingChanged;
+    {
+        std::lock_guard lock(mutex_);
+        mutingChanged = std::exchange(muted_, muted) != muted;
+    }
+    auto [old, gain] = muted ? std::pair<uint32_t, uint32_t>{0, 0} : mixerGains(volume);
+    for (int i = 0; i < (mutingChanged ? 3 : 2); ++i) sendAudg(old, old, 1, 255, gain, gain, 0);
 }
 
 // Written from the caller's thread: frames are small and the socket's

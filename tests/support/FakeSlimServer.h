@@ -118,6 +118,18 @@ public:
     // The 26-byte form: old gains, digital flag, preamp, new 16.16 gains, sequence.
     void sendAudg(uint32_t oldLeft, uint32_t oldRight, uint8_t fixedDigital, uint8_t preamp, uint32_t newLeft,
                   uint32_t newRight, uint32_t sequence);
+    // What a real server sends when the player's mixer becomes this
+    // (tests/data/slimproto-frames-kitchen.json): a new volume as its "audg"
+    // twice; muting as three "audg" of gain 0, unmuting as the volume's
+    // three times. The gains of the volumes recorded (30, 35, 40, 50) are
+    // the recorded ones; the others are derived from them (see
+    // mixerGains). The server's greeting leaves the mixer at 50, unmuted.
+    void mixerChanged(int volume, bool muted);
+    // The old-style gain (0..128) and the 16.16 gain of an "audg" for a
+    // volume: as recorded, and between the recorded volumes, and from them
+    // to silence at 0 and to the track's own level at 100, the 16.16 gain
+    // interpolated in decibels and the old one in a straight line.
+    static std::pair<uint32_t, uint32_t> mixerGains(int volume);
     // Bytes as they stand, without framing (short frames, zero lengths).
     void sendRaw(const std::string& bytes);
     // The server closes the player's connection.
@@ -200,6 +212,7 @@ private:
     std::string flood_;     // what floods still have to send
     std::string received_;  // bytes of the current connection not yet framed
     bool greets_ = true;
+    bool muted_ = false;  // as the last mixer change left the player
     std::chrono::milliseconds statusInterval_{0};
     std::chrono::steady_clock::time_point nextStatusRequest_;
     std::vector<SlimClientFrame> frames_;

@@ -170,5 +170,51 @@ TEST(FakeSlimServerTest, PlaysAPlaylistAndStartsTheTrackAgainOnlyForAPlayerThatS
     EXPECT_EQ(slim.trackStarts(), (std::vector<int>{2, 1}));
 }
 
+// The recorded server's frames for a mixer change of its player
+// (slimproto-frames-kitchen.json), by the command that made it.
+std::string recordedMixer(const std::string& command) {
+    Value recording = readTestJSON("slimproto-frames-kitchen.json");
+    std::string frames;
+    for (size_t i = 0; i < recording["reply"].count(); ++i) {
+        Value frame = recording["reply"].objectAtIndex(i);
+        std::string cause = frame["cause"].stringValue();
+        if (frame["op"].stringValue() == "audg" && cause.find(command) != std::string::npos)
+            frames += bytesOfHex(frame["hex"].stringValue());
+    }
+    return frames;
+}
+
+// The server tells its player each change of its mixer as the recorded
+// server did: a volume as its gains twice, muting as three frames of gain
+// 0, unmuting as the volume's gains three times.
+TEST(FakeSlimServerTest, TellsThePlayerItsMixerAsTheRecordedServerDid) {
+    FakeMusicServer server;
+    ASSERT_TRUE(server.start());
+    FakeSlimServer& slim = server.slimProto();
+    slim.setGreets(false);
+    RawClient player(slim.port());
+    player.send(bytesOfHex(readTestJSON("slimproto-frame-variants.json")["request"].stringValue()));
+    ASSERT_TRUE(waitFor([&] { return slim.helos().size() == 1; }));
+    const std::string kitchen = slim.helos()[0].mac;
+    auto mixer = [&](int volume, bool muted) {
+        ASSERT_TRUE(server.playerModel().changePlayer(kitchen, [&](FakePlayer& changed) {
+            changed.volume = volume;
+            changed.muted = muted;
+        }));
+    };
+    for (int volume : {40, 30, 35}) {
+        std::string recorded = recordedMixer("[\"mixer\", \"volume\", " + std::to_string(volume) + "]");
+        if (recorded.empty()) recorded = recordedMixer("mixer volume " + std::to_string(volume));
+        ASSERT_EQ(recorded.size(), 2 * 28u) << volume;
+        mixer(volume, false);
+        EXPECT_EQ(player.readBytes(recorded.size()), recorded) << volume;
+    }
+    std::string silent = bytesOfHex("001a61756467000000000000000001ff000000000000000000000000");
+    mixer(35, true);
+    EXPECT_EQ(player.readBytes(3 * silent.size()), silent + silent + silent);
+    mixer(35, false);
+    EXPECT_EQ(player.readBytes(3 * 28), recordedMixer("[\"mixer\", \"muting\", 0]"));
+}
+
 }  // namespace
 }  // namespace hv

@@ -1,0 +1,137 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/ScopedEnvironment.h"
+
+namespace hv {
+
+// A desktop's sound server of the test's own, headless, in a runtime
+// directory of its own: Debian's PulseAudio, or PipeWire with WirePlumber
+// and its PulseAudio service (on a private session bus, which WirePlumber
+// needs). Either plays into a null sink, "hovra", whose monitor a
+// MonitorRecording records, and nothing reaches a sound card or the user's
+// own server. While it lives PULSE_SERVER names it, for the test and the
+// programs it starts: ALSA's "pulse" device plays there, and so does ALSA's
+// default device while the server runs (the pulse plugin's configuration
+// sends the default to a running server). Its processes end with it, or
+// with the test's process however that ends.
+class PrivateSoundServer {
+public:
+    enum class Kind { PulseAudio, PipeWire };
+    static const char* nameOf(Kind kind);
+
+    explicit PrivateSoundServer(Kind kind);
+    // Stops the daemons.
+    ~PrivateSoundServer();
+    PrivateSoundServer(const PrivateSoundServer&) = delete;
+    PrivateSoundServer& operator=(const PrivateSoundServer&) = delete;
+
+    // Starts the daemons and waits until the null sink takes sound; false
+    // (with the daemons' output in log()) when they do not within the
+    // tests' patience.
+    bool start();
+    // Ends the daemons (SIGTERM, as a service manager's stop), waiting for
+    // them: what plays through the server loses it.
+    void stop();
+    // While paused the daemons take nothing and answer nothing, as a server
+    // that hangs; resumed, they go on.
+    void pause();
+    void resume();
+
+    Kind kind() const { return kind_; }
+    // The server's PulseAudio socket, "unix:/..." (as PULSE_SERVER names it).
+    const std::string& address() const { return address_; }
+    std::string log() const;
+    // The sample rate the null sink runs at.
+    int rate() const;
+
+private:
+    pid_t spawn(const std::vector<std::string>& arguments);
+    // pactl against the server; whether it succeeded.
+    bool pactl(const std::vector<std::string>& arguments, std::string* output = nullptr);
+    bool awaitSink();
+
+    Kind kind_;
+    std::string directory_;
+    std::string address_;
+    std::string logPath_;
+    pid_t bus_ = -1;
+    std::vector<pid_t> daemons_;
+    std::vector<std::string> environment_;
+    ScopedEnvironment scoped_;
+};
+
+// The null sink's monitor, recorded from construction until stop() (or the
+// server's end) by Debian's parec: 16-bit stereo at the sink's rate, the
+// left channel kept, with the moment each part arrived, so that a test can
+// tell when a sound was heard (to about the recorder's 10 ms fragments).
+class MonitorRecording {
+public:
+    using Clock = std::chrono::steady_clock;
+    explicit MonitorRecording(const PrivateSoundServer& server);
+    ~MonitorRecording();
+    MonitorRecording(const MonitorRecording&) = delete;
+    MonitorRecording& operator=(const MonitorRecording&) = delete;
+
+    void stop();
+    int rate() const { return rate_; }
+    // The left channel so far.
+    std::vector<int16_t> samples() const;
+    // About when the sample at that index was heard.
+    Clock::time_point heardAt(size_t index) const;
+    // The index of the sample heard at about that moment.
+    size_t indexAt(Clock::time_point moment) const;
+    // Waits (real time) until the recording holds that many samples; false
+    // when it does not within the tests' patience.
+    bool waitForSamples(size_t count) const;
+
+private:
+    void read();
+
+    int rate_;
+    pid_t pid_ = -1;
+    int output_ = -1;
+    std::thread reader_;
+    mutable std::mutex mutex_;
+    mutable std::condition_variable grown_;
+    std::vector<int16_t> samples_;
+    // (samples held after a read, the moment of that read)
+    std::vector<std::pair<size_t, Clock::time_point>> arrivals_;
+};
+
+// What a recording shows of a sine or of a known signal.
+namespace heard {
+
+// The peak level of the samples in dBFS (full scale 32768); -inf for silence.
+double peakLevel(const std::vector<int16_t>& samples, size_t from, size_t count);
+// Frequency in Hz from the rising zero crossings.
+double frequency(const std::vector<int16_t>& samples, size_t from, size_t count, int rate);
+// The level and the frequency of a steady sine, as most of its 50 ms parts
+// tell them (their medians): a sound server that drops or repeats a
+// fragment now and then, as one on a busy machine without real-time
+// scheduling does, moves neither.
+double steadyLevel(const std::vector<int16_t>& samples, size_t from, size_t count, int rate);
+double steadyFrequency(const std::vector<int16_t>& samples, size_t from, size_t count, int rate);
+// The stretches of at least `minimum` samples each below the threshold
+// (absolute value), as (first, length).
+std::vector<std::pair<size_t, size_t>> silences(const std::vector<int16_t>& samples, size_t minimum,
+                                                int threshold = 64);
+// Where in the source the recorded stretch [at, at + length) matches best,
+// searched around `near` within `reach` samples either side; as a source
+// index (the recording's samples compared at unity gain after scaling).
+long alignment(const std::vector<int16_t>& recorded, size_t at, size_t length, const std::vector<int16_t>& source,
+               long near, long reach);
+
+}  // namespace heard
+
+}  // namespace hv
