@@ -2382,6 +2382,115 @@ TEST(HovraProgramTest, ThePlayersPageMakesAPlayerCurrentDrivesItAndSynchronisesT
         EXPECT_NEAR(shown[channel], own[channel], 3) << "channel " << channel;
 }
 
+// ---- The program's own player moved to another server
+
+// The program's own player on two servers: the one it joins (127.0.0.1),
+// with Kitchen current, and a second among its servers (127.0.0.2), with
+// Garden, whose SlimProto side, on the port a player expects of every
+// server, listens only when asked.
+class OwnPlayerMove {
+public:
+    static constexpr const char* kPlayerID = "02:04:20:ab:cd:ef";
+
+    explicit OwnPlayerMove(bool otherTakesPlayers) {
+        other.setHost("127.0.0.2");
+        fake.playerModel().addPlayer(FakePlayer::kitchen());
+        other.playerModel().addPlayer(FakePlayer("00:04:20:aa:bb:cc", "Garden"));
+        started_ = fake.start() && other.start();
+        other.setSlimProtoPort(fake.slimProto().port());
+        if (otherTakesPlayers) other.slimProto();
+        std::filesystem::create_directories(data_ + "/Documents");
+        Value stored = Value::dictionary({{"additionalServers", Value::array({Value(other.baseURL())})},
+                                          {"currentPlayer", Value(FakePlayer::kitchen().id)}});
+        auto plist = PropertyList::dataFromValue(stored, PropertyList::Format::XML);
+        std::ofstream(data_ + "/Documents/HVCacheApp", std::ios::binary)
+            .write(reinterpret_cast<const char*>(plist.data()), std::streamsize(plist.size()));
+    }
+    bool started() const { return started_; }
+
+    // The name the program gives its player: the machine's.
+    static std::string playerName() {
+        char name[256] = {};
+        gethostname(name, sizeof name - 1);
+        return name;
+    }
+
+    // Players page > Edit > the program's own player > Move Players to
+    // different server > 127.0.0.2, then the steps `after`. Once `namer`
+    // has been told the player's name `timesNamed` times (the program
+    // names it there as it lists it), it names the player "Den", for the
+    // script to wait for where the page lists it. The trees the script
+    // printed.
+    std::vector<std::string> run(const std::string& after, FakeMusicServer& namer, size_t timesNamed) {
+        std::string own = playerName() + ". Player";
+        std::string script = writeScript(
+            data_, "tap \"Thank You!\"\nwaitshown \"Skip Help\"\ntap \"Skip Help\"\nwaitgone \"Skip Help\"\n"
+                   "waitshown \"Kitchen\"\ntap \"MultiPlayer Control\"\n" + std::string(kPastTheTutorial) +
+                   "waitshown \"" + own + "\"\nwaitshown \"127.0.0.2. Server\"\ntap \"Edit\"\nwait 0.5\n"
+                   "tap \"" + own + "\"\ntap \"Move Players to different server\"\nwaitshown \"Cancel\"\ntree\n"
+                   "tap \"127.0.0.2\"\n" + after + "quit\n");
+        Program program(fake, {"--data", data_, "--script", script, "--audio-out", "null", "--mac", "02:04:20:AB:CD:EF"},
+                        Program::Player::JoinsTheFake);
+        Value named = Value::array({"name", playerName()});
+        EXPECT_TRUE(namer.waitFor([&] {
+            std::vector<Value> sent = namer.commandWordsFor(kPlayerID);
+            return size_t(std::count(sent.begin(), sent.end(), named)) >= timesNamed;
+        })) << program.log();
+        namer.playerModel().changePlayer(kPlayerID, [](FakePlayer& player) { player.name = "Den"; });
+        EXPECT_EQ(program.wait(), 0);
+        std::vector<std::string> trees = printedTrees(program.readToEnd());
+        EXPECT_EQ(program.log().find("script line"), std::string::npos) << program.log();
+        return trees;
+    }
+
+    FakeMusicServer fake, other;
+
+private:
+    std::string data_ = dataDirectory();
+    bool started_ = false;
+};
+
+// The first server hands the program's player to the other: the page then
+// lists it there, while the current server and its current player stay.
+TEST(HovraProgramTest, TheOwnPlayerMovedToAnotherServerIsListedThereAndTheCurrentServerStays) {
+    ScopedDisplay none(nullptr);
+    OwnPlayerMove move(true);
+    ASSERT_TRUE(move.started());
+    auto trees = move.run("waitgone \"Cancel\"\nwaitshown \"Den. Player\"\ntree\n", move.other, 1);
+    ASSERT_EQ(trees.size(), 2u);
+    EXPECT_NE(trees[0].find("\"127.0.0.2\""), std::string::npos) << trees[0];
+
+    EXPECT_TRUE(move.fake.received(OwnPlayerMove::kPlayerID, Value::array({"connect", "127.0.0.2"})));
+    ASSERT_EQ(move.other.slimProto().helos().size(), 1u);
+    EXPECT_EQ(move.other.slimProto().helos()[0].mac, OwnPlayerMove::kPlayerID);
+    EXPECT_EQ(move.fake.slimProto().helos().size(), 1u) << "no way back to the first server";
+    // Under the other server's row now, and no longer among the groups of
+    // the current server, whose current player is still Kitchen.
+    size_t otherServer = trees[1].find("\"127.0.0.2. Server\"");
+    ASSERT_NE(otherServer, std::string::npos) << trees[1];
+    EXPECT_GT(trees[1].find("\"Den. Player\""), otherServer) << trees[1];
+    EXPECT_EQ(trees[1].find("\"" + OwnPlayerMove::playerName() + ". Player\""), std::string::npos) << trees[1];
+    EXPECT_LT(trees[1].find("\"Kitchen. Current player:\""), otherServer) << trees[1];
+}
+
+// Nothing takes players on the other server's host: the user is told, and
+// the player is back with its server, listed there as before (named as it
+// joined, and again as it came back).
+TEST(HovraProgramTest, AMoveOfTheOwnPlayerThatCannotConnectIsToldAndThePlayerStays) {
+    ScopedDisplay none(nullptr);
+    OwnPlayerMove move(false);
+    ASSERT_TRUE(move.started());
+    auto trees = move.run("waitshown \"Player Not Moved\"\ntree\ntap \"OK\"\nwaitgone \"Player Not Moved\"\n"
+                          "waitshown \"Den. Player\"\ntree\n",
+                          move.fake, 2);
+    ASSERT_EQ(trees.size(), 3u);
+    EXPECT_NE(trees[1].find("could not connect to 127.0.0.2 and stays with vm."), std::string::npos) << trees[1];
+    EXPECT_EQ(move.fake.slimProto().helos().size(), 2u);
+    size_t otherServer = trees[2].find("\"127.0.0.2. Server\"");
+    ASSERT_NE(otherServer, std::string::npos) << trees[2];
+    EXPECT_LT(trees[2].find("\"Den. Player\""), otherServer) << trees[2];
+}
+
 // The panel's players and playlist buttons open their popovers beside
 // them, never over them, each with its arrow: a tap on the playlist button
 // while the players popover is open reaches the panel and switches to the
