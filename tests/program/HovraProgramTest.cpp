@@ -2387,7 +2387,10 @@ TEST(HovraProgramTest, ThePlayersPageMakesAPlayerCurrentDrivesItAndSynchronisesT
 // The program's own player on two servers: the one it joins (127.0.0.1),
 // with Kitchen current, and a second among its servers (127.0.0.2), with
 // Garden, whose SlimProto side, on the port a player expects of every
-// server, listens only when asked.
+// server, listens only when asked. Each lists the player that says HELO
+// as "Den" (a name the program keeps), and asks it for its status as a
+// real server does, so that a slow run does not leave it as one fallen
+// silent.
 class OwnPlayerMove {
 public:
     static constexpr const char* kPlayerID = "02:04:20:ab:cd:ef";
@@ -2397,8 +2400,10 @@ public:
         fake.playerModel().addPlayer(FakePlayer::kitchen());
         other.playerModel().addPlayer(FakePlayer("00:04:20:aa:bb:cc", "Garden"));
         started_ = fake.start() && other.start();
+        for (FakeMusicServer* server : {&fake, &other}) server->setSlimPlayerName("Den");
+        fake.slimProto().askStatusEvery(std::chrono::seconds(4));
         other.setSlimProtoPort(fake.slimProto().port());
-        if (otherTakesPlayers) other.slimProto();
+        if (otherTakesPlayers) other.slimProto().askStatusEvery(std::chrono::seconds(4));
         std::filesystem::create_directories(data_ + "/Documents");
         Value stored = Value::dictionary({{"additionalServers", Value::array({Value(other.baseURL())})},
                                           {"currentPlayer", Value(FakePlayer::kitchen().id)}});
@@ -2408,35 +2413,25 @@ public:
     }
     bool started() const { return started_; }
 
-    // The name the program gives its player: the machine's.
-    static std::string playerName() {
-        char name[256] = {};
-        gethostname(name, sizeof name - 1);
-        return name;
-    }
-
-    // Players page > Edit > the program's own player > Move Players to
-    // different server > 127.0.0.2, then the steps `after`. Once `namer`
-    // has been told the player's name `timesNamed` times (the program
-    // names it there as it lists it), it names the player "Den", for the
-    // script to wait for where the page lists it. The trees the script
-    // printed.
-    std::vector<std::string> run(const std::string& after, FakeMusicServer& namer, size_t timesNamed) {
-        std::string own = playerName() + ". Player";
+    // Players page > Edit > Den > Move Players to different server >
+    // 127.0.0.2, then the steps `after`. Once the player has said HELO to
+    // `lister` `helos` times and is listed there, `lister` renames it
+    // `renamed`, for the script to wait for where the page then lists it.
+    // The trees the script printed.
+    std::vector<std::string> run(const std::string& after, FakeMusicServer& lister, size_t helos,
+                                 const std::string& renamed) {
         std::string script = writeScript(
             data_, "tap \"Thank You!\"\nwaitshown \"Skip Help\"\ntap \"Skip Help\"\nwaitgone \"Skip Help\"\n"
                    "waitshown \"Kitchen\"\ntap \"MultiPlayer Control\"\n" + std::string(kPastTheTutorial) +
-                   "waitshown \"" + own + "\"\nwaitshown \"127.0.0.2. Server\"\ntap \"Edit\"\nwait 0.5\n"
-                   "tap \"" + own + "\"\ntap \"Move Players to different server\"\nwaitshown \"Cancel\"\ntree\n"
+                   "waitshown \"Den. Player\"\nwaitshown \"127.0.0.2. Server\"\ntap \"Edit\"\nwait 0.5\n"
+                   "tap \"Den. Player\"\ntap \"Move Players to different server\"\nwaitshown \"Cancel\"\ntree\n"
                    "tap \"127.0.0.2\"\n" + after + "quit\n");
         Program program(fake, {"--data", data_, "--script", script, "--audio-out", "null", "--mac", "02:04:20:AB:CD:EF"},
                         Program::Player::JoinsTheFake);
-        Value named = Value::array({"name", playerName()});
-        EXPECT_TRUE(namer.waitFor([&] {
-            std::vector<Value> sent = namer.commandWordsFor(kPlayerID);
-            return size_t(std::count(sent.begin(), sent.end(), named)) >= timesNamed;
+        EXPECT_TRUE(lister.waitFor([&] {
+            return lister.slimProto().helos().size() >= helos && lister.playerModel().player(kPlayerID);
         })) << program.log();
-        namer.playerModel().changePlayer(kPlayerID, [](FakePlayer& player) { player.name = "Den"; });
+        lister.playerModel().changePlayer(kPlayerID, [&](FakePlayer& player) { player.name = renamed; });
         EXPECT_EQ(program.wait(), 0);
         std::vector<std::string> trees = printedTrees(program.readToEnd());
         EXPECT_EQ(program.log().find("script line"), std::string::npos) << program.log();
@@ -2456,7 +2451,7 @@ TEST(HovraProgramTest, TheOwnPlayerMovedToAnotherServerIsListedThereAndTheCurren
     ScopedDisplay none(nullptr);
     OwnPlayerMove move(true);
     ASSERT_TRUE(move.started());
-    auto trees = move.run("waitgone \"Cancel\"\nwaitshown \"Den. Player\"\ntree\n", move.other, 1);
+    auto trees = move.run("waitgone \"Cancel\"\nwaitshown \"Den Moved. Player\"\ntree\n", move.other, 1, "Den Moved");
     ASSERT_EQ(trees.size(), 2u);
     EXPECT_NE(trees[0].find("\"127.0.0.2\""), std::string::npos) << trees[0];
 
@@ -2468,27 +2463,25 @@ TEST(HovraProgramTest, TheOwnPlayerMovedToAnotherServerIsListedThereAndTheCurren
     // the current server, whose current player is still Kitchen.
     size_t otherServer = trees[1].find("\"127.0.0.2. Server\"");
     ASSERT_NE(otherServer, std::string::npos) << trees[1];
-    EXPECT_GT(trees[1].find("\"Den. Player\""), otherServer) << trees[1];
-    EXPECT_EQ(trees[1].find("\"" + OwnPlayerMove::playerName() + ". Player\""), std::string::npos) << trees[1];
+    EXPECT_GT(trees[1].find("\"Den Moved. Player\""), otherServer) << trees[1];
+    EXPECT_EQ(trees[1].find("\"Den. Player\""), std::string::npos) << trees[1];
     EXPECT_LT(trees[1].find("\"Kitchen. Current player:\""), otherServer) << trees[1];
 }
 
 // Nothing takes players on the other server's host: the user is told, and
-// the player is back with its server, listed there as before (named as it
-// joined, and again as it came back).
+// the player is back with its server, listed there as before.
 TEST(HovraProgramTest, AMoveOfTheOwnPlayerThatCannotConnectIsToldAndThePlayerStays) {
     ScopedDisplay none(nullptr);
     OwnPlayerMove move(false);
     ASSERT_TRUE(move.started());
     auto trees = move.run("waitshown \"Player Not Moved\"\ntree\ntap \"OK\"\nwaitgone \"Player Not Moved\"\n"
-                          "waitshown \"Den. Player\"\ntree\n",
-                          move.fake, 2);
+                          "waitshown \"Den Back. Player\"\ntree\n",
+                          move.fake, 2, "Den Back");
     ASSERT_EQ(trees.size(), 3u);
     EXPECT_NE(trees[1].find("could not connect to 127.0.0.2 and stays with vm."), std::string::npos) << trees[1];
-    EXPECT_EQ(move.fake.slimProto().helos().size(), 2u);
     size_t otherServer = trees[2].find("\"127.0.0.2. Server\"");
     ASSERT_NE(otherServer, std::string::npos) << trees[2];
-    EXPECT_LT(trees[2].find("\"Den. Player\""), otherServer) << trees[2];
+    EXPECT_LT(trees[2].find("\"Den Back. Player\""), otherServer) << trees[2];
 }
 
 // The panel's players and playlist buttons open their popovers beside

@@ -171,7 +171,7 @@ FakeSlimServer& FakeMusicServer::slimProto() {
         slim_->setHeloListener([this](const SlimHelo& helo) {
             slimPlayerId_ = helo.mac;
             if (players_.player(helo.mac)) return;
-            FakePlayer player(helo.mac, "SqueezePlay");
+            FakePlayer player(helo.mac, slimPlayerName_);
             player.model = "squeezeplay";
             players_.addPlayer(player);
         });

@@ -206,6 +206,9 @@ public:
     // playlist entries are the test's to give.
     FakeSlimServer& slimProto();
     void setSlimProtoPort(uint16_t port) { slimPort_ = port; }
+    // The name players that say HELO are listed under, set before the
+    // SlimProto side's first use: "SqueezePlay" unless told another.
+    void setSlimPlayerName(std::string name) { slimPlayerName_ = std::move(name); }
 
     // --- CometD clients. A clientId of "" means the client of the latest handshake.
     std::vector<std::string> clientIds() const;
@@ -380,6 +383,7 @@ private:
 
     std::unique_ptr<FakeSlimServer> slim_;
     uint16_t slimPort_ = 0;
+    std::string slimPlayerName_ = "SqueezePlay";
     // The player that said HELO last; the SlimProto side's thread only.
     std::string slimPlayerId_;
     std::vector<FakeMusicServer*> handedTo_;
