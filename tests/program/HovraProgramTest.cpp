@@ -2451,7 +2451,8 @@ TEST(HovraProgramTest, TheOwnPlayerMovedToAnotherServerIsListedThereAndTheCurren
     ScopedDisplay none(nullptr);
     OwnPlayerMove move(true);
     ASSERT_TRUE(move.started());
-    auto trees = move.run("waitgone \"Cancel\"\nwaitshown \"Den Moved. Player\"\ntree\n", move.other, 1, "Den Moved");
+    auto trees = move.run("waitgone \"Cancel\"\nwaitshown \"Den Moved. Player\"\nwaitshown \"Kitchen. Current player:\"\ntree\n",
+                          move.other, 1, "Den Moved");
     ASSERT_EQ(trees.size(), 2u);
     EXPECT_NE(trees[0].find("\"127.0.0.2\""), std::string::npos) << trees[0];
 
