@@ -17,6 +17,7 @@
 #include "tests/server/ServerTestSupport.h"
 #include "tests/support/FakeMusicServer.h"
 #include "tests/support/PendingConnectPort.h"
+#include "tests/support/PlayerPortOnTwoHosts.h"
 
 namespace hv {
 namespace {
@@ -30,6 +31,7 @@ protected:
     void SetUp() override {
         ServerTest::SetUp();
         ASSERT_TRUE(fake.start());
+        fake.setSlimProtoPort(playerPort.release(test::PlayerPortOnTwoHosts::kFirstHost));
         UserDefaults::standard().setObject(Value::boolean(true), "enablePlayback");
         SqueezeController::setSlimProtoPort(fake.slimProto().port());
         localPlayer_ = SqueezeController::installAsLocalPlayer();
@@ -66,6 +68,8 @@ protected:
         });
     }
 
+    // A second server at 127.0.0.2 takes the player on the same port.
+    test::PlayerPortOnTwoHosts playerPort;
     FakeMusicServer fake;
     int playerDisconnected = 0;
     std::vector<std::string> failedMoves;
@@ -174,7 +178,7 @@ TEST_F(LocalPlayerSessionTest, ATrackASilentServerInterruptedPlaysOnThroughTheMo
 TEST_F(LocalPlayerSessionTest, APlayerItsServerHandsToAnotherIsListedThereAndTheCurrentServerStays) {
     FakeMusicServer other;
     other.setHost("127.0.0.2");
-    other.setSlimProtoPort(fake.slimProto().port());
+    other.setSlimProtoPort(playerPort.release(test::PlayerPortOnTwoHosts::kSecondHost));
     other.playerModel().addPlayer(FakePlayer("00:04:20:aa:bb:cc", "Garden"));
     ASSERT_TRUE(other.start());
     other.slimProto().setGreets(false);
@@ -200,7 +204,8 @@ TEST_F(LocalPlayerSessionTest, APlayerItsServerHandsToAnotherIsListedThereAndThe
 // its server again.
 TEST_F(LocalPlayerSessionTest, AMoveThatCannotConnectIsToldAndThePlayerReturnsToItsServer) {
     auto server = connect();
-    test::PendingConnectPort nobody("127.0.0.2", fake.slimProto().port());
+    test::PendingConnectPort nobody(test::PlayerPortOnTwoHosts::kSecondHost,
+                                    playerPort.release(test::PlayerPortOnTwoHosts::kSecondHost));
     ASSERT_TRUE(localPlayerListedOn(server));
     SqueezeController& player = SqueezeController::sharedSqueezeController();
     // Past the second in which the model starts its player once.

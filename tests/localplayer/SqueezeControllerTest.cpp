@@ -26,6 +26,7 @@
 #include "tests/support/FakeSlimServer.h"
 #include "tests/support/MappedLibraries.h"
 #include "tests/support/PendingConnectPort.h"
+#include "tests/support/PlayerPortOnTwoHosts.h"
 #include "tests/support/TestData.h"
 
 namespace hv {
@@ -168,7 +169,9 @@ protected:
     }
 
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    FakeSlimServer slim;
+    // Held on 127.0.0.2 (where a connect is refused) unless a case lets it go.
+    test::PlayerPortOnTwoHosts playerPort;
+    FakeSlimServer slim{playerPort.release(test::PlayerPortOnTwoHosts::kFirstHost)};
     FakeAudioServer audio;
     SqueezeController& controller = SqueezeController::sharedSqueezeController();
     int playerConnected = 0;
@@ -961,7 +964,8 @@ protected:
         SqueezeControllerTest::TearDown();
     }
 
-    FakeSlimServer other{slim.port(), "127.0.0.2"};
+    FakeSlimServer other{playerPort.release(test::PlayerPortOnTwoHosts::kSecondHost),
+                         test::PlayerPortOnTwoHosts::kSecondHost};
 
 private:
     HVSqueezeNetwork::Site liveSite_ = HVSqueezeNetwork::liveSite();

@@ -59,6 +59,7 @@
 #include "tests/support/FakeSlimServer.h"
 #include "tests/support/FileModes.h"
 #include "tests/support/Patience.h"
+#include "tests/support/PlayerPortOnTwoHosts.h"
 #include "tests/support/PrivateKeyring.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TestData.h"
@@ -2385,25 +2386,30 @@ TEST(HovraProgramTest, ThePlayersPageMakesAPlayerCurrentDrivesItAndSynchronisesT
 // ---- The program's own player moved to another server
 
 // The program's own player on two servers: the one it joins (127.0.0.1),
-// with Kitchen current, and a second among its servers (127.0.0.2), with
-// Garden, whose SlimProto side, on the port a player expects of every
-// server, listens only when asked. Each lists the player that says HELO
-// as "Den" (a name the program keeps), and asks it for its status as a
-// real server does, so that a slow run does not leave it as one fallen
-// silent.
+// with Kitchen current and the recorded home menu (found, it is not asked
+// for again, which would reload every view meanwhile), and a second among
+// its servers (127.0.0.2), with Garden, whose SlimProto side, on the port a
+// player expects of every server, listens only when asked (else a connect
+// there is refused). The first lists
+// the player that says HELO as "Den", the second as "Den Moved" (names the
+// program keeps). Each asks its player for its status as a real server
+// does, so that a slow run does not leave it as one fallen silent.
 class OwnPlayerMove {
 public:
     static constexpr const char* kPlayerID = "02:04:20:ab:cd:ef";
 
     explicit OwnPlayerMove(bool otherTakesPlayers) {
         other.setHost("127.0.0.2");
-        fake.playerModel().addPlayer(FakePlayer::kitchen());
         other.playerModel().addPlayer(FakePlayer("00:04:20:aa:bb:cc", "Garden"));
-        started_ = fake.start() && other.start();
-        for (FakeMusicServer* server : {&fake, &other}) server->setSlimPlayerName("Den");
+        started_ = startWithRecordedMenus(fake) && other.start();
+        fake.setSlimPlayerName("Den");
+        other.setSlimPlayerName("Den Moved");
+        fake.setSlimProtoPort(playerPort_.release(test::PlayerPortOnTwoHosts::kFirstHost));
         fake.slimProto().askStatusEvery(std::chrono::seconds(4));
-        other.setSlimProtoPort(fake.slimProto().port());
-        if (otherTakesPlayers) other.slimProto().askStatusEvery(std::chrono::seconds(4));
+        if (otherTakesPlayers) {
+            other.setSlimProtoPort(playerPort_.release(test::PlayerPortOnTwoHosts::kSecondHost));
+            other.slimProto().askStatusEvery(std::chrono::seconds(4));
+        }
         std::filesystem::create_directories(data_ + "/Documents");
         Value stored = Value::dictionary({{"additionalServers", Value::array({Value(other.baseURL())})},
                                           {"currentPlayer", Value(FakePlayer::kitchen().id)}});
@@ -2414,12 +2420,9 @@ public:
     bool started() const { return started_; }
 
     // Players page > Edit > Den > Move Players to different server >
-    // 127.0.0.2, then the steps `after`. Once the player has said HELO to
-    // `lister` `helos` times and is listed there, `lister` renames it
-    // `renamed`, for the script to wait for where the page then lists it.
+    // 127.0.0.2, then the steps `after`, while the test does `meanwhile`.
     // The trees the script printed.
-    std::vector<std::string> run(const std::string& after, FakeMusicServer& lister, size_t helos,
-                                 const std::string& renamed) {
+    std::vector<std::string> run(const std::string& after, const std::function<void(Program&)>& meanwhile) {
         std::string script = writeScript(
             data_, "tap \"Thank You!\"\nwaitshown \"Skip Help\"\ntap \"Skip Help\"\nwaitgone \"Skip Help\"\n"
                    "waitshown \"Kitchen\"\ntap \"MultiPlayer Control\"\n" + std::string(kPastTheTutorial) +
@@ -2428,10 +2431,7 @@ public:
                    "tap \"127.0.0.2\"\n" + after + "quit\n");
         Program program(fake, {"--data", data_, "--script", script, "--audio-out", "null", "--mac", "02:04:20:AB:CD:EF"},
                         Program::Player::JoinsTheFake);
-        EXPECT_TRUE(lister.waitFor([&] {
-            return lister.slimProto().helos().size() >= helos && lister.playerModel().player(kPlayerID);
-        })) << program.log();
-        lister.playerModel().changePlayer(kPlayerID, [&](FakePlayer& player) { player.name = renamed; });
+        meanwhile(program);
         EXPECT_EQ(program.wait(), 0);
         std::vector<std::string> trees = printedTrees(program.readToEnd());
         EXPECT_EQ(program.log().find("script line"), std::string::npos) << program.log();
@@ -2441,6 +2441,7 @@ public:
     FakeMusicServer fake, other;
 
 private:
+    test::PlayerPortOnTwoHosts playerPort_;
     std::string data_ = dataDirectory();
     bool started_ = false;
 };
@@ -2451,8 +2452,9 @@ TEST(HovraProgramTest, TheOwnPlayerMovedToAnotherServerIsListedThereAndTheCurren
     ScopedDisplay none(nullptr);
     OwnPlayerMove move(true);
     ASSERT_TRUE(move.started());
-    auto trees = move.run("waitgone \"Cancel\"\nwaitshown \"Den Moved. Player\"\nwaitshown \"Kitchen. Current player:\"\ntree\n",
-                          move.other, 1, "Den Moved");
+    auto trees = move.run(
+        "waitgone \"Cancel\"\nwaitshown \"Den Moved. Player\"\nwaitshown \"Kitchen. Current player:\"\ntree\n",
+        [](Program&) {});
     ASSERT_EQ(trees.size(), 2u);
     EXPECT_NE(trees[0].find("\"127.0.0.2\""), std::string::npos) << trees[0];
 
@@ -2470,19 +2472,28 @@ TEST(HovraProgramTest, TheOwnPlayerMovedToAnotherServerIsListedThereAndTheCurren
 }
 
 // Nothing takes players on the other server's host: the user is told, and
-// the player is back with its server, listed there as before.
+// the player is back with its server, listed there as before. Back, it is
+// renamed there, for the script to wait for by the name its row shows.
 TEST(HovraProgramTest, AMoveOfTheOwnPlayerThatCannotConnectIsToldAndThePlayerStays) {
     ScopedDisplay none(nullptr);
     OwnPlayerMove move(false);
     ASSERT_TRUE(move.started());
     auto trees = move.run("waitshown \"Player Not Moved\"\ntree\ntap \"OK\"\nwaitgone \"Player Not Moved\"\n"
-                          "waitshown \"Den Back. Player\"\ntree\n",
-                          move.fake, 2, "Den Back");
+                          "waitshown \"Den Back\"\ntree\n",
+                          [&](Program& program) {
+                              FakeMusicServer& fake = move.fake;
+                              EXPECT_TRUE(fake.waitFor([&] {
+                                  return fake.slimProto().helos().size() == 2 &&
+                                         fake.playerModel().player(OwnPlayerMove::kPlayerID);
+                              })) << program.log();
+                              fake.playerModel().changePlayer(OwnPlayerMove::kPlayerID,
+                                                              [](FakePlayer& player) { player.name = "Den Back"; });
+                          });
     ASSERT_EQ(trees.size(), 3u);
     EXPECT_NE(trees[1].find("could not connect to 127.0.0.2 and stays with vm."), std::string::npos) << trees[1];
     size_t otherServer = trees[2].find("\"127.0.0.2. Server\"");
     ASSERT_NE(otherServer, std::string::npos) << trees[2];
-    EXPECT_LT(trees[2].find("\"Den Back. Player\""), otherServer) << trees[2];
+    EXPECT_LT(trees[2].find("\"Den Back\""), otherServer) << trees[2];
 }
 
 // The panel's players and playlist buttons open their popovers beside
