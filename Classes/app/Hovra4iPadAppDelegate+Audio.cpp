@@ -1,9 +1,12 @@
 #include "Hovra4iPadAppDelegate.h"
 
+#include "Classes/localplayer/SqueezeController.h"
 #include "Classes/server/HVNotificationStream.h"
 #include "Classes/server/HVPlayer.h"
 #include "Classes/server/LocalPlayerControl.h"
 #include "Classes/appstate/AppState.h"
+#include "Classes/views/HVShowAlert.h"
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Audio/SystemVolume.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Storage/Bundle.h"
@@ -28,6 +31,17 @@ bool audioPlayerReachable(HVPlayer& player) {
 }
 
 }  // namespace
+
+Registration Hovra4iPadAppDelegate::tellFailedPlayerMoves() {
+    return NotificationCenter::defaultCenter().addObserver(
+        this, SqueezeController::kMoveFailedNotification, nullptr, [](const Notification& notification) {
+            std::string address = notification.userInfo["server"].stringValue();
+            std::shared_ptr<HVServer> target = HVServer::findServerByIP(Value(address));
+            std::string message = "This device's player could not connect to " + (target ? target->name() : address);
+            if (HVServer* current = HVServer::currentServer()) message += " and stays with " + current->name();
+            HVShowAlert("Player Not Moved", message + ".", "OK");
+        });
+}
 
 void Hovra4iPadAppDelegate::activateAudio() {
     if (localPlayerPlays()) return;

@@ -136,6 +136,7 @@ bool Hovra4iPadAppDelegate::didFinishLaunching() {
     makeMainMenuSoon_.schedule();
     menuRegistration_ = HVMenu::menuListeners().registerNotifier(this, ListEventMenuChanged);
     serverRegistration_ = HVServer::registerServerNotifier(this, 0x100);
+    failedPlayerMoves_ = tellFailedPlayerMoves();
     setGlobalSearchButton();
     window().makeKeyAndVisible();
     takeRemoteControlEvents();

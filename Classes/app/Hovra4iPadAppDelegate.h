@@ -215,6 +215,9 @@ public:
     void audioPlayerDidFinishPlaying(AudioPlayer& player, bool successfully) override;
     void audioPlayerDecodeErrorDidOccur(AudioPlayer& player, const Error& error) override;
     void audioPlayerEndInterruption(AudioPlayer& player) override;
+    // A server's hand-over of the local player that could not be followed
+    // is told in an alert; the server model takes the player back.
+    [[nodiscard]] Registration tellFailedPlayerMoves();
 
 protected:
     // The launch's steps that reach beyond the shell, one call each, so
@@ -316,6 +319,7 @@ private:
     TimerEvent stopSilenceTimer_;
     TimerEvent resumeTimer_;
     DeferEvent activateAudioSoon_;
+    Registration failedPlayerMoves_;
 };
 
 }  // namespace hv

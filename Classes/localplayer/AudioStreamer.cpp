@@ -283,12 +283,12 @@ void AudioStreamer::unpause(uint64_t hostTime) {
     if (endOfStream_) playOutTheRest();
 }
 
+// Only a primed stream starts: a client's start on a "Buffered" that came
+// after its stop finds the streamer idle, and no stream starts again by
+// itself (its reader is gone with it, so it would never play or end).
 void AudioStreamer::playBufferWithTime(uint64_t hostTime) {
     std::lock_guard lock(lock_);
-    if (state_ == StreamerIdle) {
-        setState(StreamerStarting);
-        startThread();
-    } else if (state_ == StreamerPrimed && audioQueue_) {
+    if (state_ == StreamerPrimed && audioQueue_) {
         err_ = audioQueue_->start(hostTime == 0 ? AudioOutputQueue::hostTime() : hostTime);
         if (err_ != 0) failWithErrorCode(AS_AUDIO_QUEUE_START_FAILED);
     }

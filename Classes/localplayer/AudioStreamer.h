@@ -143,7 +143,8 @@ public:
     // At a host time of AudioOutputQueue::hostTime(); 0 is at once. A stream
     // whose connection has ended plays out its rest and ends.
     void unpause(uint64_t hostTime = 0);
-    // A host time of AudioOutputQueue::hostTime(); 0 is at once.
+    // Starts a primed stream at a host time of AudioOutputQueue::hostTime();
+    // 0 is at once. In any other state it does nothing.
     void playBufferWithTime(uint64_t hostTime);
     void setVolume(int percent);
     // Drops what a playing queue holds and waits for data again (state 2);

@@ -5,11 +5,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "Classes/localplayer/ServerSwitchCommand.h"
 #include "Classes/server/HVServer.h"
-#include "Classes/server/HVSqueezeNetwork.h"
 #include "Classes/values/NSDateSqueezePlay.h"
-#include "Classes/values/NSMutableDataSlimProto.h"
-#include "Classes/values/NSStringSlimProto.h"
 #include "Platform/Foundation/Log.h"
 
 namespace hv {
@@ -85,26 +83,8 @@ bool HVSlimProto::connect(const std::shared_ptr<HVServer>& server) {
 
 bool HVSlimProto::connectIp(const Value& address, const Value& slimServerAddress) {
     if (slimServerAddress.unsignedIntValue() > 1) lastServerIP_ = addressText(slimServerAddress.unsignedIntValue());
-    std::string endpoint;
-    switch (uint32_t number = address.unsignedIntValue()) {
-    case 0:
-        if (lastServerIP_.empty()) {
-            HVLog("no last SC ip address stored - ignore connection request");
-            return false;
-        }
-        endpoint = lastServerIP_;
-        break;
-    case 1:
-        endpoint = HVSqueezeNetwork::liveSite().host;
-        break;
-    case 2:
-        endpoint = HVSqueezeNetwork::testSite().host;
-        break;
-    default:
-        endpoint = addressText(number);
-        break;
-    }
-    return _connectToAddr(endpoint);
+    std::optional<std::string> endpoint = ServerSwitchCommand::endpoint(address.unsignedIntValue(), lastServerIP_);
+    return endpoint && _connectToAddr(*endpoint);
 }
 
 bool HVSlimProto::_connectToAddr(const std::string& address) {
@@ -245,9 +225,7 @@ bool HVSlimProto::switchServer(const Value& frame) {
 
 // ---- identity and endpoint ----
 
-std::string HVSlimProto::addressText(uint32_t wireOrder) {
-    return stringWithIPData(Value::data(packNumber(wireOrder, 4))).string();
-}
+std::string HVSlimProto::addressText(uint32_t wireOrder) { return ServerSwitchCommand::addressText(wireOrder); }
 
 uint32_t HVSlimProto::getServerIp() { return server_ ? ntohl(server_->ip()) : 0; }
 

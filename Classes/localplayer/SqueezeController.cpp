@@ -4,12 +4,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "Classes/localplayer/AudioStreamer.h"
 #include "Classes/localplayer/CAHostTimeBase.h"
 #include "Classes/localplayer/NetworkUtilities.h"
 #include "Classes/localplayer/PacketUtilities.h"
 #include "Classes/localplayer/ServerStreamCommand.h"
+#include "Classes/localplayer/ServerSwitchCommand.h"
 #include "Classes/localplayer/UIDeviceHardware.h"
 #include "Classes/server/HVPlayer.h"
 #include "Classes/appstate/DeviceIdentity.h"
@@ -47,10 +49,17 @@ const char* modelSuffix() {
 }  // namespace
 
 SqueezeController::SqueezeController()
-    : releaseIdleStreamers_([this] { idleStreamers_.clear(); }, RunLoop::main()),
+    : releaseClosedSockets_([this] { closedSockets_.clear(); }, RunLoop::main()),
+      releaseIdleStreamers_([this] { idleStreamers_.clear(); }, RunLoop::main()),
       playerConnectedNotice_([] { NotificationCenter::defaultCenter().post("PLAYERCONNECTED"); }, RunLoop::main()),
       playerDisconnectedNotice_([] { NotificationCenter::defaultCenter().post("PLAYERDISCONNECTED"); },
                                 RunLoop::main()),
+      moveFailedNotice_(
+          [this] {
+              NotificationCenter::defaultCenter().post(kMoveFailedNotification, nullptr,
+                                                       Value::dictionary({{"server", failedMove_}}));
+          },
+          RunLoop::main()),
       leaveServerSoon_([this] { closedByServer(); }, RunLoop::main()),
       checkLimit_(
           [this] {
@@ -84,6 +93,12 @@ void SqueezeController::setSlimProtoPort(uint16_t port) { chosenPort() = port; }
 // ----- Start and stop
 
 bool SqueezeController::initSingleton(const std::string& serverAddress, bool isLossless) {
+    homeAddress_ = serverAddress;
+    moving_ = false;
+    return join(serverAddress, isLossless);
+}
+
+bool SqueezeController::join(const std::string& serverAddress, bool isLossless) {
     // The reconnection stands until its HELO has gone out: a start again
     // while the connect pends is the same reconnection.
     bool reconnecting = serverAddress == interruptedServer_ && trackUnderWay();
@@ -115,6 +130,7 @@ bool SqueezeController::initSingleton(const std::string& serverAddress, bool isL
 }
 
 void SqueezeController::disconnect() {
+    moving_ = false;
     closeConnection();
     endTrack();
     stopObservingNotifications();
@@ -131,6 +147,11 @@ void SqueezeController::finishStreams() {
 }
 
 bool SqueezeController::isPlaying() const { return streamer_ && streamer_->isPlaying(); }
+
+std::string SqueezeController::movedToAddress() const {
+    bool there = connected_ || moving_;
+    return there && serverName_ != homeAddress_ ? serverName_ : std::string();
+}
 
 void SqueezeController::stopObservingNotifications() {
     volumeObserver_.reset();
@@ -220,6 +241,7 @@ void SqueezeController::sendMessage(const uint8_t* bytes, size_t length, long ta
 void SqueezeController::onSocketDidConnectToHost(AsyncSocket&, const std::string&, uint16_t) {
     retryFailure_.clear();
     connected_ = true;
+    moving_ = false;
     // A STAT tells the server the player's clock: it leaves at once, not
     // when the server has acknowledged the STAT before it.
     socket_->sendWritesAtOnce();
@@ -265,7 +287,30 @@ void SqueezeController::handleFrame(std::span<const uint8_t> frame) {
     }
     std::string opcode(frame.begin(), frame.begin() + kOpcodeSize);
     if (opcode == "strm") processSTRM(frame);
+    if (opcode == "serv" && followServ(frame)) return;
     generateStatus(opcode.c_str());
+}
+
+// The server hands the player to another: the player leaves it and joins
+// that one as if the server model had started it there. A hand-over is
+// answered by nothing, as the connection it came on is left; a frame
+// without its address is answered as any frame.
+bool SqueezeController::followServ(std::span<const uint8_t> frame) {
+    std::optional<ServerSwitchCommand> serv = ServerSwitchCommand::parse(frame);
+    if (!serv) {
+        HVLog("SlimProto: a serv frame of %zu bytes names no server; ignored", frame.size());
+        return false;
+    }
+    std::optional<std::string> address = ServerSwitchCommand::endpoint(serv->address, homeAddress_);
+    if (!address) return true;
+    if (*address == serverName_) {
+        HVLog("SlimProto: already connected to %s", address->c_str());
+        return true;
+    }
+    HVLog("SlimProto: the server hands the player to %s", address->c_str());
+    moving_ = true;
+    join(*address, isLossless_);
+    return true;
 }
 
 void SqueezeController::onSocketDidWriteDataWithTag(AsyncSocket&, long tag) {
@@ -287,6 +332,13 @@ void SqueezeController::onSocketDidDisconnect(AsyncSocket&) { closedByServer(); 
 // The track under way goes on; the server model's next start on this
 // server carries on with it.
 void SqueezeController::closedByServer() {
+    // A hand-over that could not be followed: said, and the server model
+    // starts the player on its own server again.
+    if (std::exchange(moving_, false)) {
+        HVLog("SlimProto: the player cannot join %s", serverName_.c_str());
+        failedMove_ = serverName_;
+        moveFailedNotice_.schedule();
+    }
     closeConnection();
     if (trackUnderWay()) {
         interruptedServer_ = serverName_;
@@ -298,7 +350,8 @@ void SqueezeController::closedByServer() {
 }
 
 // Ends the connection without a word to the server; the socket calls
-// nothing back. It may be the caller: it allows its own release here.
+// nothing back. It may be the caller, inside any of its callbacks (a frame
+// read hands the player over): it goes on the next turn.
 void SqueezeController::closeConnection() {
     leaveServerSoon_.cancel();
     checkLimit_.cancel();
@@ -306,7 +359,8 @@ void SqueezeController::closeConnection() {
     if (socket_) {
         socket_->setDelegate(nullptr);
         socket_->disconnect();
-        socket_.reset();
+        closedSockets_.push_back(std::move(socket_));
+        releaseClosedSockets_.schedule();
     }
     connected_ = false;
     error_.reset();

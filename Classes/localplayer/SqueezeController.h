@@ -59,7 +59,13 @@ inline constexpr char IPOD[] = "iPod";
 // announces a reconnection (RECONNECT_FLAG and the stream's bytes received
 // in the HELO), on which the server lets the player carry on rather than
 // start the track again. A track that ended meanwhile is told again on the
-// new connection, as at any end (STMd, then STMu). Main thread only.
+// new connection, as at any end (STMd, then STMu).
+//
+// A server that hands the player to another ("serv") is left for that one,
+// which the player joins as if started there (the track under way stops).
+// When that connection cannot be made, kMoveFailedNotification (userInfo
+// "server": the address) and "PLAYERDISCONNECTED" follow, so that the server
+// model starts the player on its own server again. Main thread only.
 class SqueezeController : public LocalPlayerControl, private AsyncSocketDelegate {
 public:
     static constexpr uint16_t kDefaultSlimProtoPort = 3483;
@@ -83,6 +89,9 @@ public:
     static constexpr TimeInterval kStopLimit = 5.0;
     // Write tags.
     enum : long { ByeTag = 0, HeloTag = 1, StatTag = 2 };
+    // Posted, queued to the main loop, when a server's hand-over to another
+    // could not be followed.
+    static constexpr char kMoveFailedNotification[] = "PLAYERMOVEFAILED";
 
     static SqueezeController& sharedSqueezeController();
     // Makes the shared controller the server model's local player (start-up).
@@ -107,6 +116,7 @@ public:
     void finishStreams();
     bool isPlaying() const override;
     bool connected() const override { return connected_; }
+    std::string movedToAddress() const override;
     // Tells the server the status now (a connection the server's system no
     // longer knows is refused at once) and leaves a server not heard from
     // within kCheckLimit as one that closed.
@@ -131,6 +141,7 @@ private:
     SqueezeController();
 
     // The connection.
+    bool join(const std::string& serverAddress, bool isLossless);
     bool connectToServer();
     void logAttemptFailure(const std::string& line);
     void closeConnection();
@@ -147,6 +158,7 @@ private:
     void onSocketDidDisconnect(AsyncSocket& socket) override;
     void readFrameLength();
     void handleFrame(std::span<const uint8_t> frame);
+    bool followServ(std::span<const uint8_t> frame);
 
     // Stream commands.
     void processSTRM(std::span<const uint8_t> frame);
@@ -174,10 +186,19 @@ private:
     uint64_t connectionDate_ = 0;
     ErrorPtr error_;
     std::string serverName_;
+    // The server the server model started the player on; serverName_ is
+    // another while the player follows a hand-over.
+    std::string homeAddress_;
+    // Handed over by the last server, on the way to serverName_ until the
+    // connection is made or fails.
+    bool moving_ = false;
     std::string retryFailure_;  // how the attempts since the last connection failed
     uint8_t serverCommand_ = 0;
     uint32_t replayGain_ = 0;
     std::unique_ptr<AsyncSocket> socket_;
+    // Closed, kept to the next turn: each may have been inside its callback.
+    std::vector<std::unique_ptr<AsyncSocket>> closedSockets_;
+    DeferEvent releaseClosedSockets_;
     bool connected_ = false;
     bool respondedToServer_ = false;
     bool onData_ = false;
@@ -212,6 +233,8 @@ private:
     Registration bufferedObserver_;
     DeferEvent playerConnectedNotice_;
     DeferEvent playerDisconnectedNotice_;
+    DeferEvent moveFailedNotice_;
+    std::string failedMove_;
     // Leaves a server that does not read as one that closed, on the turn
     // after the frame that found it out (whose sender goes on with the
     // streamer).

@@ -110,10 +110,17 @@ HVPlayer* HVPlayer::HVPlayerWithID(const std::string& playerID, HVServer* server
     // A report without an id names no player.
     if (playerID.empty()) return nullptr;
     HVPlayer* known = findPlayer(playerID);
+    bool myself = playerID == DeviceIdentity::MAC();
+    // The device's own player is where it plays: a report of it by another
+    // server is out of date.
+    if (myself && !localPlayerPlaysFor(server)) return known;
+    // Handed from the current server to another, it leaves the current one
+    // as any player handed on does, and joins the other anew.
+    if (myself && known && known->server() != server && isCurrentServer(known->server())) {
+        known->removeFromPlayers();
+        known = nullptr;
+    }
     if (!known) {
-        bool myself = playerID == DeviceIdentity::MAC();
-        // The device's own player belongs to the server it plays for.
-        if (myself && !isCurrentServer(server)) return nullptr;
         std::shared_ptr<HVPlayer> player(new HVPlayer(playerID, myself));
         player->setServer(server);
         state().registry.push_back(player);
@@ -313,6 +320,13 @@ HookSlot<LocalPlayerControl*>& installedLocalPlayer() {
 Registration HVPlayer::setLocalPlayer(LocalPlayerControl* player) { return installedLocalPlayer().install(player); }
 
 LocalPlayerControl* HVPlayer::localAudioController() { return state().localController; }
+
+bool HVPlayer::localPlayerPlaysFor(HVServer* server) {
+    LocalPlayerControl* local = localAudioController();
+    std::string movedTo = local ? local->movedToAddress() : std::string();
+    if (movedTo.empty()) return isCurrentServer(server);
+    return server && server->IP() == movedTo;
+}
 
 LocalPlayerControl* HVPlayer::initLocalAudioWithIPString(const std::string& address, bool lossless) {
     LocalPlayerControl*& controller = state().localController;

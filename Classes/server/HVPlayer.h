@@ -94,6 +94,10 @@ public:
     // The device's own player, installed at start-up; nullptr without one.
     [[nodiscard]] static Registration setLocalPlayer(LocalPlayerControl* player);
     static LocalPlayerControl* localAudioController();
+    // Whether the device's own player belongs to the server: to the one
+    // another server handed it to, while it is there or on its way there;
+    // else to the current server.
+    static bool localPlayerPlaysFor(HVServer* server);
     // Starts the local player against the server at that address; nullptr
     // when it cannot start.
     static LocalPlayerControl* initLocalAudioWithIPString(const std::string& address, bool lossless);

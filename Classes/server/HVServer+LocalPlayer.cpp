@@ -80,7 +80,8 @@ void HVServer::_checkAudioStream() {
         return;
     }
     LocalPlayerControl* controller = HVPlayer::localAudioController();
-    if (!(controller && controller->connected()) && localPlayerState().playback) {
+    bool attached = controller && (controller->connected() || !controller->movedToAddress().empty());
+    if (!attached && localPlayerState().playback) {
         delayedCalls_.perform("initAudioStream", Value(), 0, [this] { initAudioStream(); });
         localPlayerState().lastAudioCheck = now;
         return;

@@ -228,8 +228,9 @@ void HVServer::removeUnreportedPlayers(const std::vector<std::string>& playerIDs
     for (const std::string& playerID : playerIDs) {
         HVPlayer* player = HVPlayer::findPlayer(playerID);
         if (!player || player->server() != this) continue;
-        // The local player gets a grace time, as it may be restarting.
-        if (current && player->isMyself()) {
+        // The local player gets a grace time, as it may be restarting; not
+        // once another server has been handed it.
+        if (current && player->isMyself() && HVPlayer::localPlayerPlaysFor(this)) {
             if (!localPlayerMissingSince_) {
                 localPlayerMissingSince_ = now;
                 continue;

@@ -18,6 +18,11 @@ public:
     virtual void disconnect() = 0;
     virtual bool isPlaying() const = 0;
     virtual bool connected() const = 0;
+    // The address of the server the player went to when the one it was
+    // started on handed it over, while it is there or on its way; "" while
+    // it is with the server it was started on. The player then belongs to
+    // that server, and the server model leaves it there.
+    virtual std::string movedToAddress() const { return {}; }
     // The connection may have died unseen (the computer slept): the player
     // finds out soon, and leaves a dead one as one the server closed.
     virtual void checkConnection() {}

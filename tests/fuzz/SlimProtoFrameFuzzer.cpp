@@ -1,8 +1,8 @@
 // A server frame body (opcode first) of arbitrary bytes through both players'
-// parsers: the stream command of the player client, the stream format it
-// picks the reader by, and the decoders of the dictionary-driven client. None
-// may read outside the bytes, and the two readings of a stream command must
-// agree.
+// parsers: the stream command and the hand-over of the player client, the
+// stream format it picks the reader by, and the decoders of the
+// dictionary-driven client. None may read outside the bytes, and the two
+// readings of a stream command, and of a hand-over, must agree.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +14,7 @@
 #include "Classes/localplayer/HVSlimProto.h"
 #include "Classes/localplayer/StreamFormat.h"
 #include "Classes/localplayer/ServerStreamCommand.h"
+#include "Classes/localplayer/ServerSwitchCommand.h"
 #include "Platform/Foundation/Log.h"
 
 namespace {
@@ -38,6 +39,12 @@ void checkStrm(std::span<const uint8_t> frame) {
     require(strm->request.size() == headerLength);
 }
 
+void checkServ(std::span<const uint8_t> frame) {
+    std::optional<hv::ServerSwitchCommand> serv = hv::ServerSwitchCommand::parse(frame);
+    require(serv.has_value() == (frame.size() >= hv::ServerSwitchCommand::kAddressEnd));
+    if (serv) require(hv::HVSlimProto::_decode_serv(frame)["serverip"].unsignedIntValue() == serv->address);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -45,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // An exact copy, so that any read past the frame is caught.
     std::vector<uint8_t> frame(data, data + size);
     checkStrm(frame);
+    checkServ(frame);
     // Whatever its opcode names, as the dictionary-driven client dispatches it.
     std::string opcode(frame.begin(), frame.begin() + std::min<size_t>(frame.size(), 4));
     hv::HVSlimProto::decode(opcode, frame);

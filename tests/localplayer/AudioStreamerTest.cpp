@@ -4,11 +4,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AudioStreamerTestSupport.h"
@@ -471,6 +473,25 @@ TEST_F(AudioStreamerTest, StopRightAfterStartEndsTheStreamAtOnce) {
     streamer->stop();
     EXPECT_TRUE(streamer->isIdle());
     ASSERT_TRUE(runUntilIdleAgain());
+    EXPECT_TRUE(RecordingSink::tape().samples().empty());
+}
+
+// The stream was primed, its "Buffered" still on its way to the main loop,
+// when the client stopped it: the notice finds the streamer idle, and the
+// start the client asks for then (the fixture plays on "Buffered") starts
+// nothing. A stream that began again after its stop would be heard.
+TEST_F(AudioStreamerTest, AStartAskedForOnTheBufferedOfAStoppedStreamStartsNothing) {
+    server.setReply(replyWith(rampOf(60 * kBlock)));
+    startStream(std::make_unique<PCMReader>(kStereo16));
+    // The main loop does not turn meanwhile: the notice waits there.
+    auto patience = std::chrono::steady_clock::now() + std::chrono::duration<double>(kPatience);
+    while (streamer->state() != AudioStreamer::StreamerPrimed && std::chrono::steady_clock::now() < patience)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(streamer->state(), AudioStreamer::StreamerPrimed);
+    streamer->stop();
+    ASSERT_TRUE(runUntil([&] { return buffered == 1; }));
+    RunLoop::main().drain();
+    EXPECT_TRUE(streamer->isIdle());
     EXPECT_TRUE(RecordingSink::tape().samples().empty());
 }
 

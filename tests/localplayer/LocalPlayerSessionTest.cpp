@@ -16,6 +16,8 @@
 #include "tests/localplayer/AudioStreamerTestSupport.h"
 #include "tests/server/ServerTestSupport.h"
 #include "tests/support/FakeMusicServer.h"
+#include "tests/support/PendingConnectPort.h"
+#include "tests/support/PlayerPortOnTwoHosts.h"
 
 namespace hv {
 namespace {
@@ -29,12 +31,16 @@ protected:
     void SetUp() override {
         ServerTest::SetUp();
         ASSERT_TRUE(fake.start());
+        fake.setSlimProtoPort(playerPort.release(test::PlayerPortOnTwoHosts::kFirstHost));
         UserDefaults::standard().setObject(Value::boolean(true), "enablePlayback");
         SqueezeController::setSlimProtoPort(fake.slimProto().port());
         localPlayer_ = SqueezeController::installAsLocalPlayer();
         NetworkUtilities::setConfiguredMacAddress(NetworkUtilities::parseMacAddress(kMacText));
         disconnectedToken_ = NotificationCenter::defaultCenter().addObserver(
             this, "PLAYERDISCONNECTED", nullptr, [this](const Notification&) { ++playerDisconnected; });
+        moveFailedToken_ = NotificationCenter::defaultCenter().addObserver(
+            this, SqueezeController::kMoveFailedNotification, nullptr,
+            [this](const Notification& note) { failedMoves.push_back(note.userInfo["server"].stringValue()); });
     }
     void TearDown() override {
         RecordingSink::tape().release();
@@ -54,11 +60,23 @@ protected:
         return server;
     }
 
+    // The fake's player the model knows as the device's own, on that server.
+    bool localPlayerListedOn(const std::shared_ptr<HVServer>& server) {
+        return runUntil([&] {
+            HVPlayer* player = HVPlayer::findPlayer(kMacText);
+            return player && player->server() == server.get();
+        });
+    }
+
+    // A second server at 127.0.0.2 takes the player on the same port.
+    test::PlayerPortOnTwoHosts playerPort;
     FakeMusicServer fake;
     int playerDisconnected = 0;
+    std::vector<std::string> failedMoves;
 
 private:
     Registration disconnectedToken_;
+    Registration moveFailedToken_;
     Registration localPlayer_;
 };
 
@@ -159,6 +177,62 @@ TEST_F(LocalPlayerSessionTest, ATrackASilentServerInterruptedPlaysOnThroughTheMo
     EXPECT_FALSE(slim.playlistUnderWay());
     EXPECT_EQ(slim.trackStarts(), (std::vector<int>{1, 1}));
     EXPECT_EQ(RecordingSink::tape().samples(), samplesOf(first + second));
+}
+
+// Told by its server to connect to another (a move on the players page),
+// the player joins that server, which the model then lists it on; the
+// current server stays as the user chose it, and no longer lists it.
+TEST_F(LocalPlayerSessionTest, APlayerItsServerHandsToAnotherIsListedThereAndTheCurrentServerStays) {
+    FakeMusicServer other;
+    other.setHost("127.0.0.2");
+    other.setSlimProtoPort(playerPort.release(test::PlayerPortOnTwoHosts::kSecondHost));
+    other.playerModel().addPlayer(FakePlayer("00:04:20:aa:bb:cc", "Garden"));
+    ASSERT_TRUE(other.start());
+    other.slimProto().setGreets(false);
+    auto server = connect();
+    auto otherServer = HVServer::initWithURLString(other.baseURL());
+    ASSERT_TRUE(runUntil([&] { return otherServer->hasSubscription(); }));
+    ASSERT_TRUE(localPlayerListedOn(server));
+
+    HVPlayer::findPlayer(kMacText)->dropTo(otherServer.get());
+    ASSERT_TRUE(runUntil([&] { return other.slimProto().helos().size() == 1; }));
+    EXPECT_EQ(other.slimProto().helos()[0].mac, kMacText);
+    EXPECT_TRUE(localPlayerListedOn(otherServer));
+    EXPECT_EQ(HVServer::currentServer(), server.get());
+    ASSERT_NE(HVPlayer::currentPlayer(), nullptr);
+    EXPECT_EQ(HVPlayer::currentPlayer()->server(), server.get());
+    EXPECT_EQ(fake.slimProto().helos().size(), 1u);
+    EXPECT_TRUE(failedMoves.empty());
+}
+
+// The other server's host does not answer: while the connect pends the
+// model leaves the player on its way and lists it no more; at the
+// connect's limit the failure is told, and the model starts the player on
+// its server again.
+TEST_F(LocalPlayerSessionTest, AMoveThatCannotConnectIsToldAndThePlayerReturnsToItsServer) {
+    auto server = connect();
+    test::PendingConnectPort nobody(test::PlayerPortOnTwoHosts::kSecondHost,
+                                    playerPort.release(test::PlayerPortOnTwoHosts::kSecondHost));
+    ASSERT_TRUE(localPlayerListedOn(server));
+    SqueezeController& player = SqueezeController::sharedSqueezeController();
+    // Past the second in which the model starts its player once.
+    advance(1.0);
+    HVPlayer::findPlayer(kMacText)->requestCMD(Value::array({"connect", "127.0.0.2"}));
+    ASSERT_TRUE(runUntil([&] { return !fake.slimProto().hasClient(); }));
+    EXPECT_EQ(player.movedToAddress(), "127.0.0.2");
+    // The server's status without the player: gone from its list at once,
+    // and not started there again.
+    fake.playerModel().pushServerStatus();
+    ASSERT_TRUE(runUntil([&] { return HVPlayer::findPlayer(kMacText) == nullptr; }));
+    RunLoop::main().drain();
+    EXPECT_EQ(player.movedToAddress(), "127.0.0.2");
+
+    advance(SqueezeController::kConnectLimit);
+    ASSERT_TRUE(runUntil([&] { return playerDisconnected == 1; }));
+    EXPECT_EQ(failedMoves, std::vector<std::string>{"127.0.0.2"});
+    advance(1.0);
+    ASSERT_TRUE(runUntil([&] { return fake.slimProto().helos().size() == 2; }));
+    EXPECT_TRUE(localPlayerListedOn(server));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "Classes/localplayer/CAHostTimeBase.h"
 #include "Classes/localplayer/NetworkUtilities.h"
 #include "Classes/localplayer/SqueezeController.h"
+#include "Classes/server/HVSqueezeNetwork.h"
 #include "Platform/Audio/RecordingSink.h"
 #include "Platform/Audio/SystemVolume.h"
 #include "Platform/Foundation/Clock.h"
@@ -26,6 +27,7 @@
 #include "tests/support/FakeSlimServer.h"
 #include "tests/support/MappedLibraries.h"
 #include "tests/support/PendingConnectPort.h"
+#include "tests/support/PlayerPortOnTwoHosts.h"
 #include "tests/support/TestData.h"
 
 namespace hv {
@@ -68,6 +70,10 @@ protected:
         disconnectedToken_ = center.addObserver(this, "PLAYERDISCONNECTED", nullptr, [this](const Notification&) {
             ++playerDisconnected;
         });
+        moveFailedToken_ = center.addObserver(this, SqueezeController::kMoveFailedNotification, nullptr,
+                                              [this](const Notification& note) {
+                                                  failedMoves.push_back(note.userInfo["server"].stringValue());
+                                              });
     }
     void TearDown() override {
         controller.finishStreams();
@@ -167,15 +173,20 @@ protected:
     }
 
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    FakeSlimServer slim;
+    // Held on 127.0.0.2 (where a connect is refused) unless a case lets it go.
+    test::PlayerPortOnTwoHosts playerPort;
+    FakeSlimServer slim{playerPort.release(test::PlayerPortOnTwoHosts::kFirstHost)};
     FakeAudioServer audio;
     SqueezeController& controller = SqueezeController::sharedSqueezeController();
     int playerConnected = 0;
     int playerDisconnected = 0;
+    // The server of each hand-over that could not be followed.
+    std::vector<std::string> failedMoves;
 
 private:
     Registration connectedToken_;
     Registration disconnectedToken_;
+    Registration moveFailedToken_;
 };
 
 // ----- Frames
@@ -953,6 +964,94 @@ TEST_F(SqueezeControllerTest, AConnectThatFailsIsTold) {
     RunLoop::main().drain();
     EXPECT_EQ(playerDisconnected, 1);
     EXPECT_EQ(slim.connections(), 0);
+}
+
+// ----- A server's hand-over to another ("serv")
+
+// The four bytes of an address number, as the frame carries them.
+std::string servPayload(uint32_t address) {
+    return bytesOf({int(address >> 24), int(address >> 16 & 0xFF), int(address >> 8 & 0xFF), int(address & 0xFF)});
+}
+
+struct HandOverCase {
+    const char* name;
+    uint32_t address;  // as the frame names the other server
+};
+
+void PrintTo(const HandOverCase& row, std::ostream* out) { *out << row.name; }
+
+// The other server on 127.0.0.2, also as the account service's host.
+class SqueezeControllerHandOverTest : public SqueezeControllerTest, public testing::WithParamInterface<HandOverCase> {
+protected:
+    void SetUp() override {
+        SqueezeControllerTest::SetUp();
+        HVSqueezeNetwork::Site onLoopback = liveSite_;
+        onLoopback.host = "127.0.0.2";
+        HVSqueezeNetwork::setLiveSite(onLoopback);
+        other.setGreets(false);
+    }
+    void TearDown() override {
+        HVSqueezeNetwork::setLiveSite(liveSite_);
+        SqueezeControllerTest::TearDown();
+    }
+
+    FakeSlimServer other{playerPort.release(test::PlayerPortOnTwoHosts::kSecondHost),
+                         test::PlayerPortOnTwoHosts::kSecondHost};
+
+private:
+    HVSqueezeNetwork::Site liveSite_ = HVSqueezeNetwork::liveSite();
+};
+
+// The player leaves the server for the one the frame names and joins it
+// afresh, the old server's track stopped; handed back (0: the server it
+// was started on) it returns there. Neither step is told as a loss.
+TEST_P(SqueezeControllerHandOverTest, TheServerNamedIsJoinedAfreshAndAHandBackReturns) {
+    startStream(replyWith(rampOf(60 * kBlock)), '1');
+    ASSERT_TRUE(waitForEvent("STMs"));
+    slim.sendFrame("serv", servPayload(GetParam().address));
+    ASSERT_TRUE(runUntil([&] { return other.helos().size() == 1 && controller.connected(); }));
+    EXPECT_FALSE(other.helos()[0].reconnect);
+    EXPECT_EQ(controller.movedToAddress(), "127.0.0.2");
+    EXPECT_FALSE(controller.trackUnderWay());
+    EXPECT_TRUE(runUntil([&] { return !slim.hasClient(); }));
+    EXPECT_EQ(countOf("serv"), 0u) << "the frame is followed, not answered";
+
+    other.sendFrame("serv", servPayload(0));
+    ASSERT_TRUE(runUntil([&] { return slim.connections() == 2 && controller.connected(); }));
+    EXPECT_EQ(controller.movedToAddress(), "");
+    EXPECT_TRUE(runUntil([&] { return !other.hasClient(); }));
+    RunLoop::main().drain();
+    EXPECT_EQ(playerDisconnected, 0);
+    EXPECT_TRUE(failedMoves.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Addresses, SqueezeControllerHandOverTest,
+                         testing::Values(HandOverCase{"ByAddress", 0x7F000002},
+                                         HandOverCase{"TheAccountService", 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A hand-over to the server the player is on (by its address, or as the
+// server it was started on) leaves the connection as it is.
+TEST_F(SqueezeControllerTest, AHandOverToTheServerItIsOnChangesNothing) {
+    join();
+    slim.clearRecords();
+    slim.sendFrame("serv", servPayload(0x7F000001));
+    slim.sendFrame("serv", servPayload(0));
+    sync();
+    EXPECT_EQ(countOf("serv"), 0u);
+    EXPECT_EQ(slim.connections(), 1);
+    EXPECT_TRUE(controller.connected());
+}
+
+// Nothing listens where the frame points: the player says it could not
+// go, and is left to the server model, which starts it on its server.
+TEST_F(SqueezeControllerTest, AHandOverToAServerNobodyAnswersIsToldAndLeftToTheServerModel) {
+    join();
+    slim.sendFrame("serv", servPayload(0x7F000002));
+    ASSERT_TRUE(runUntil([&] { return playerDisconnected == 1; }));
+    EXPECT_EQ(failedMoves, std::vector<std::string>{"127.0.0.2"});
+    EXPECT_FALSE(controller.connected());
+    EXPECT_EQ(controller.movedToAddress(), "");
 }
 
 // ----- A server that stops talking or listening

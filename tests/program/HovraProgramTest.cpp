@@ -64,6 +64,7 @@
 #include "tests/support/FakeSlimServer.h"
 #include "tests/support/FileModes.h"
 #include "tests/support/Patience.h"
+#include "tests/support/PlayerPortOnTwoHosts.h"
 #include "tests/support/PrivateKeyring.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TestData.h"
@@ -2595,6 +2596,119 @@ TEST(HovraProgramTest, ThePlayersPageMakesAPlayerCurrentDrivesItAndSynchronisesT
     auto own = pixelAt(*active, 4, 4);
     for (size_t channel = 0; channel < 3; ++channel)
         EXPECT_NEAR(shown[channel], own[channel], 3) << "channel " << channel;
+}
+
+// ---- The program's own player moved to another server
+
+// The program's own player on two servers: the one it joins (127.0.0.1),
+// with Kitchen current and the recorded home menu (found, it is not asked
+// for again, which would reload every view meanwhile), and a second among
+// its servers (127.0.0.2), with Garden, whose SlimProto side, on the port a
+// player expects of every server, listens only when asked (else a connect
+// there is refused). The first lists
+// the player that says HELO as "Den", the second as "Den Moved" (names the
+// program keeps). Each asks its player for its status as a real server
+// does, so that a slow run does not leave it as one fallen silent.
+class OwnPlayerMove {
+public:
+    static constexpr const char* kPlayerID = "02:04:20:ab:cd:ef";
+
+    explicit OwnPlayerMove(bool otherTakesPlayers) {
+        other.setHost("127.0.0.2");
+        other.playerModel().addPlayer(FakePlayer("00:04:20:aa:bb:cc", "Garden"));
+        started_ = startWithRecordedMenus(fake) && other.start();
+        fake.setSlimPlayerName("Den");
+        other.setSlimPlayerName("Den Moved");
+        fake.setSlimProtoPort(playerPort_.release(test::PlayerPortOnTwoHosts::kFirstHost));
+        fake.slimProto().askStatusEvery(std::chrono::seconds(4));
+        if (otherTakesPlayers) {
+            other.setSlimProtoPort(playerPort_.release(test::PlayerPortOnTwoHosts::kSecondHost));
+            other.slimProto().askStatusEvery(std::chrono::seconds(4));
+        }
+        std::filesystem::create_directories(data_ + "/Documents");
+        Value stored = Value::dictionary({{"additionalServers", Value::array({Value(other.baseURL())})},
+                                          {"currentPlayer", Value(FakePlayer::kitchen().id)}});
+        auto plist = PropertyList::dataFromValue(stored, PropertyList::Format::XML);
+        std::ofstream(data_ + "/Documents/HVCacheApp", std::ios::binary)
+            .write(reinterpret_cast<const char*>(plist.data()), std::streamsize(plist.size()));
+    }
+    bool started() const { return started_; }
+
+    // Players page > Edit > Den > Move Players to different server >
+    // 127.0.0.2, then the steps `after`, while the test does `meanwhile`.
+    // The trees the script printed.
+    std::vector<std::string> run(const std::string& after, const std::function<void(Program&)>& meanwhile) {
+        std::string script = writeScript(
+            data_, "tap \"Thank You!\"\nwaitshown \"Skip Help\"\ntap \"Skip Help\"\nwaitgone \"Skip Help\"\n"
+                   "waitshown \"Kitchen\"\ntap \"MultiPlayer Control\"\n" + std::string(kPastTheTutorial) +
+                   "waitshown \"Den. Player\"\nwaitshown \"127.0.0.2. Server\"\ntap \"Edit\"\nwait 0.5\n"
+                   "tap \"Den. Player\"\ntap \"Move Players to different server\"\nwaitshown \"Cancel\"\ntree\n"
+                   "tap \"127.0.0.2\"\n" + after + "quit\n");
+        Program program(fake, {"--data", data_, "--script", script, "--audio-out", "null", "--mac", "02:04:20:AB:CD:EF"},
+                        Program::Player::JoinsTheFake);
+        meanwhile(program);
+        EXPECT_EQ(program.wait(), 0);
+        std::vector<std::string> trees = printedTrees(program.readToEnd());
+        EXPECT_EQ(program.log().find("script line"), std::string::npos) << program.log();
+        return trees;
+    }
+
+    FakeMusicServer fake, other;
+
+private:
+    test::PlayerPortOnTwoHosts playerPort_;
+    std::string data_ = dataDirectory();
+    bool started_ = false;
+};
+
+// The first server hands the program's player to the other: the page then
+// lists it there, while the current server and its current player stay.
+TEST(HovraProgramTest, TheOwnPlayerMovedToAnotherServerIsListedThereAndTheCurrentServerStays) {
+    ScopedDisplay none(nullptr);
+    OwnPlayerMove move(true);
+    ASSERT_TRUE(move.started());
+    auto trees = move.run(
+        "waitgone \"Cancel\"\nwaitshown \"Den Moved. Player\"\nwaitshown \"Kitchen. Current player:\"\ntree\n",
+        [](Program&) {});
+    ASSERT_EQ(trees.size(), 2u);
+    EXPECT_NE(trees[0].find("\"127.0.0.2\""), std::string::npos) << trees[0];
+
+    EXPECT_TRUE(move.fake.received(OwnPlayerMove::kPlayerID, Value::array({"connect", "127.0.0.2"})));
+    ASSERT_EQ(move.other.slimProto().helos().size(), 1u);
+    EXPECT_EQ(move.other.slimProto().helos()[0].mac, OwnPlayerMove::kPlayerID);
+    EXPECT_EQ(move.fake.slimProto().helos().size(), 1u) << "no way back to the first server";
+    // Under the other server's row now, and no longer among the groups of
+    // the current server, whose current player is still Kitchen.
+    size_t otherServer = trees[1].find("\"127.0.0.2. Server\"");
+    ASSERT_NE(otherServer, std::string::npos) << trees[1];
+    EXPECT_GT(trees[1].find("\"Den Moved. Player\""), otherServer) << trees[1];
+    EXPECT_EQ(trees[1].find("\"Den. Player\""), std::string::npos) << trees[1];
+    EXPECT_LT(trees[1].find("\"Kitchen. Current player:\""), otherServer) << trees[1];
+}
+
+// Nothing takes players on the other server's host: the user is told, and
+// the player is back with its server, listed there as before. Back, it is
+// renamed there, for the script to wait for by the name its row shows.
+TEST(HovraProgramTest, AMoveOfTheOwnPlayerThatCannotConnectIsToldAndThePlayerStays) {
+    ScopedDisplay none(nullptr);
+    OwnPlayerMove move(false);
+    ASSERT_TRUE(move.started());
+    auto trees = move.run("waitshown \"Player Not Moved\"\ntree\ntap \"OK\"\nwaitgone \"Player Not Moved\"\n"
+                          "waitshown \"Den Back\"\ntree\n",
+                          [&](Program& program) {
+                              FakeMusicServer& fake = move.fake;
+                              EXPECT_TRUE(fake.waitFor([&] {
+                                  return fake.slimProto().helos().size() == 2 &&
+                                         fake.playerModel().player(OwnPlayerMove::kPlayerID);
+                              })) << program.log();
+                              fake.playerModel().changePlayer(OwnPlayerMove::kPlayerID,
+                                                              [](FakePlayer& player) { player.name = "Den Back"; });
+                          });
+    ASSERT_EQ(trees.size(), 3u);
+    EXPECT_NE(trees[1].find("could not connect to 127.0.0.2 and stays with vm."), std::string::npos) << trees[1];
+    size_t otherServer = trees[2].find("\"127.0.0.2. Server\"");
+    ASSERT_NE(otherServer, std::string::npos) << trees[2];
+    EXPECT_LT(trees[2].find("\"Den Back\""), otherServer) << trees[2];
 }
 
 // The panel's players and playlist buttons open their popovers beside

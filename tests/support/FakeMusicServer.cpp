@@ -126,6 +126,7 @@ FakeMusicServer::FakeMusicServer()
     });
     players_.setPlaylistSaver(
         [this](const std::string& name, const Value& entries) { return library_.savePlaylist(name, entries); });
+    players_.setConnectHandler([this](const FakePlayer& player, const std::string& host) { handOn(player, host); });
 }
 
 // As captured, a load answers the index it plays from.
@@ -169,11 +170,11 @@ FakeSlimServer& FakeMusicServer::slimProto() {
     {
         std::lock_guard lock(mutex_);
         if (!slim_) {
-            slim_ = std::make_unique<FakeSlimServer>();
+            slim_ = std::make_unique<FakeSlimServer>(slimPort_, host_);
             slim_->setHeloListener([this](const SlimHelo& helo) {
                 slimPlayerId_ = helo.mac;
                 if (players_.player(helo.mac)) return;
-                FakePlayer player(helo.mac, "SqueezePlay");
+                FakePlayer player(helo.mac, slimPlayerName_);
                 player.model = "squeezeplay";
                 players_.addPlayer(player);
             });
@@ -258,12 +259,21 @@ uint16_t FakeMusicServer::port() const { return port_; }
 std::string FakeMusicServer::baseURL() const { return "http://" + host_ + ":" + std::to_string(port_) + "/"; }
 
 void FakeMusicServer::handsPlayersTo(std::vector<FakeMusicServer*> servers) {
-    players_.setConnectHandler([servers = std::move(servers)](const FakePlayer& player, const std::string& host) {
-        for (FakeMusicServer* other : servers) {
-            // Queued, so that two servers handing players to each other never wait for each other.
-            if (other->host() == host) other->runOnServerLater([other, player] { other->players_.addPlayer(player); });
-        }
-    });
+    std::lock_guard lock(mutex_);
+    handedTo_ = std::move(servers);
+}
+
+// On the server's thread.
+void FakeMusicServer::handOn(const FakePlayer& player, const std::string& host) {
+    std::lock_guard lock(mutex_);
+    if (slim_ && slim_->hasClient() && !slim_->helos().empty() && slim_->helos().back().mac == player.id) {
+        slim_->sendServ(host);
+        return;
+    }
+    for (FakeMusicServer* other : handedTo_) {
+        // Queued, so that two servers handing players to each other never wait for each other.
+        if (other->host() == host) other->runOnServerLater([other, player] { other->players_.addPlayer(player); });
+    }
 }
 
 uint16_t FakeMusicServer::listenForWakeOnLan(uint16_t port) {

@@ -171,7 +171,9 @@ public:
     // A player told ["connect", host] leaves; told the host of one of these
     // servers, it shows up in that one's player list as it was (out of its
     // group), as a player handed from one server to another does. The
-    // servers must outlive this one's running.
+    // servers must outlive this one's running. The player connected to the
+    // SlimProto side is not handed on: it is sent the hand-over ("serv")
+    // with the host's address, as a real server sends it, and goes itself.
     void handsPlayersTo(std::vector<FakeMusicServer*> servers);
 
     // --- The music library: its queries, menus, covers and faults
@@ -194,14 +196,19 @@ public:
     // model's server status says "rescan" 1.
     FakeRescan& rescan() { return rescan_; }
 
-    // --- The SlimProto side (FakeSlimServer.h), on an ephemeral port of its
-    // own, started on first use. Each player that says HELO is listed in the
+    // --- The SlimProto side (FakeSlimServer.h), on the server's host and
+    // an ephemeral port of its own (or the one set before its first use),
+    // started on first use. Each player that says HELO is listed in the
     // player model under its MAC, as model "squeezeplay" (one listed
     // already stays as it is). Where the SlimProto side plays a playlist
     // (FakeSlimServer::playPlaylist), the player's status follows the track
     // it plays and whether it plays, pushed when either changes; its
     // playlist entries are the test's to give.
     FakeSlimServer& slimProto();
+    void setSlimProtoPort(uint16_t port) { slimPort_ = port; }
+    // The name players that say HELO are listed under, set before the
+    // SlimProto side's first use: "SqueezePlay" unless told another.
+    void setSlimPlayerName(std::string name) { slimPlayerName_ = std::move(name); }
 
     // --- CometD clients. A clientId of "" means the client of the latest handshake.
     std::vector<std::string> clientIds() const;
@@ -375,9 +382,13 @@ private:
     std::chrono::milliseconds splitPause_{50};
 
     std::unique_ptr<FakeSlimServer> slim_;
+    uint16_t slimPort_ = 0;
+    std::string slimPlayerName_ = "SqueezePlay";
     // The player that said HELO last; the SlimProto side's thread only.
     std::string slimPlayerId_;
+    std::vector<FakeMusicServer*> handedTo_;
     void followSlimPlaylist(const FakeSlimServer::PlaylistState& state);
+    void handOn(const FakePlayer& player, const std::string& host);
 };
 
 }  // namespace hv

@@ -496,6 +496,27 @@ TEST_F(FakePlayerModelTest, APlayerToldToConnectGoesToTheServerOfThatHost) {
     EXPECT_EQ(other.playerModel().players().size(), 2u);
 }
 
+// The player connected over SlimProto is not handed on: it is sent the
+// hand-over a real server sent (tests/data), and leaves the list.
+TEST_F(FakePlayerModelTest, ThePlayerOnTheSlimProtoSideToldToConnectIsSentTheRecordedHandOver) {
+    FakeMusicServer other;
+    other.setHost("127.0.0.2");
+    ASSERT_TRUE(other.start());
+    server.handsPlayersTo({&other});
+    FakeSlimServer& slim = server.slimProto();
+    slim.setGreets(false);
+    RawClient player(slim.port());
+    player.send(bytesOfHex(capture("slimproto-frame-variants")["request"].stringValue()));  // Kitchen's HELO
+    std::string kitchen = "00:04:20:12:34:56";
+    ASSERT_TRUE(server.waitFor([&] { return model().player(kitchen).has_value(); }));
+
+    EXPECT_EQ(command(kitchen, Value::array({"connect", "127.0.0.2"})), Value::dictionary());
+    std::string recorded = bytesOfHex(capture("slimproto-serv-frame")["hex"].stringValue());
+    EXPECT_EQ(player.readBytes(recorded.size()), recorded);
+    ASSERT_TRUE(server.waitFor([&] { return !model().player(kitchen); }));
+    EXPECT_TRUE(other.playerModel().players().empty()) << "it goes there itself";
+}
+
 TEST_F(FakePlayerModelTest, ServerStatusIsPushedOnChangesAndAgainOnTheClock) {
     auto clock = std::make_shared<ManualClock>();
     Clock::install(clock);

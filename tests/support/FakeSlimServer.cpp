@@ -94,7 +94,7 @@ std::string StrmCommand::payload() const {
     return bytes + httpHeader;
 }
 
-FakeSlimServer::FakeSlimServer(uint16_t port) {
+FakeSlimServer::FakeSlimServer(uint16_t port, const std::string& host) {
     listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     int on = 1;
     setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
@@ -106,7 +106,7 @@ FakeSlimServer::FakeSlimServer(uint16_t port) {
     setsockopt(listenFd_, IPPROTO_TCP, TCP_MAXSEG, &segment, sizeof segment);
     sockaddr_in address = {};
     address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    inet_pton(AF_INET, host.c_str(), &address.sin_addr);
     address.sin_port = htons(port);
     socklen_t length = sizeof address;
     if (bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listenFd_, 4) != 0) {
@@ -193,6 +193,13 @@ void FakeSlimServer::sendFrame(const std::string& opcode, const std::string& pay
 }
 
 void FakeSlimServer::sendStrm(const StrmCommand& command) { sendFrame("strm", command.payload()); }
+
+bool FakeSlimServer::sendServ(const std::string& address) {
+    in_addr parsed{};
+    if (inet_pton(AF_INET, address.c_str(), &parsed) != 1) return false;
+    sendFrame("serv", std::string(reinterpret_cast<const char*>(&parsed.s_addr), 4));
+    return true;
+}
 
 void FakeSlimServer::sendAudg(uint32_t oldLeft, uint32_t oldRight, uint8_t fixedDigital, uint8_t preamp,
                               uint32_t newLeft, uint32_t newRight, uint32_t sequence) {

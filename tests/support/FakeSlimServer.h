@@ -85,7 +85,8 @@ struct StrmCommand {
     std::string payload() const;
 };
 
-// The SlimProto side of a music server on 127.0.0.1, on a thread of its own.
+// The SlimProto side of a music server on a loopback address (127.0.0.1
+// unless told another), on a thread of its own.
 // It serves one player at a time (a new connection replaces the old one),
 // records every frame the player sends and sends what the test asks. Every
 // method is thread-safe and none waits for the player: tests wait by running
@@ -93,7 +94,10 @@ struct StrmCommand {
 // record wakes the run loops, so that they look at once.
 class FakeSlimServer {
 public:
-    explicit FakeSlimServer(uint16_t port = 0);
+    // On that port of the host (0: an ephemeral one). A player knows one
+    // port for every server: a second server shares the first one's port
+    // on another address.
+    explicit FakeSlimServer(uint16_t port = 0, const std::string& host = "127.0.0.1");
     ~FakeSlimServer();
     FakeSlimServer(const FakeSlimServer&) = delete;
     FakeSlimServer& operator=(const FakeSlimServer&) = delete;
@@ -130,6 +134,10 @@ public:
     // to silence at 0 and to the track's own level at 100, the 16.16 gain
     // interpolated in decibels and the old one in a straight line.
     static std::pair<uint32_t, uint32_t> mixerGains(int volume);
+    // The hand-over to the server at that dotted address ("serv"), as a real
+    // server sends it when the player is told ["connect", address]
+    // (tests/data/slimproto-serv-frame.json). False for no such address.
+    bool sendServ(const std::string& address);
     // Bytes as they stand, without framing (short frames, zero lengths).
     void sendRaw(const std::string& bytes);
     // The server closes the player's connection.

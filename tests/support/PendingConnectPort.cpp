@@ -12,16 +12,17 @@
 
 namespace hv::test {
 
-PendingConnectPort::PendingConnectPort() {
+PendingConnectPort::PendingConnectPort(const std::string& host, int port) {
     listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address = {};
     address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(uint16_t(port));
     socklen_t length = sizeof address;
-    if (bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+    if (inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1 ||
+        bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         listen(listenFd_, kBacklog) != 0 ||
         getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        throw std::runtime_error("PendingConnectPort: no listening socket on 127.0.0.1");
+        throw std::runtime_error("PendingConnectPort: no listening socket on " + host);
     }
     port_ = ntohs(address.sin_port);
     // Each completes at once, as the queue still has room for it.

@@ -4,7 +4,8 @@
 
 namespace hv::test {
 
-// A port on 127.0.0.1 whose connects neither complete nor fail while it
+// A port on a loopback address (127.0.0.1 unless told another; an
+// ephemeral one unless told which) whose connects neither complete nor fail while it
 // lives: its listening socket's queue of connections waiting to be accepted
 // is held full by connections it never accepts, and Linux then drops every
 // further connect's SYN (and each retry), leaving the connecting side to
@@ -12,7 +13,7 @@ namespace hv::test {
 // loopback; or one that answers late, once told to.
 class PendingConnectPort {
 public:
-    PendingConnectPort();
+    explicit PendingConnectPort(const std::string& host = "127.0.0.1", int port = 0);
     ~PendingConnectPort();
     PendingConnectPort(const PendingConnectPort&) = delete;
     PendingConnectPort& operator=(const PendingConnectPort&) = delete;
