@@ -312,6 +312,34 @@ TEST_F(RenderingTest, AtAnyScaleRepaintsLeaveThePixelsOfAFreshDrawing) {
     }
 }
 
+// In a window 0.9375 times the screen's size (a 1280 x 720 screen) rows
+// meet between pixels, as do the pieces of a stretched image (a slider's
+// track: its caps and its stretched middle): each piece is drawn on whole
+// pixels, so no lighter line of half-covered pixels shows where they meet.
+TEST_F(RenderingTest, AtAScaleBetweenWholeNumbersRowsAndAStretchedImagesPiecesMeetWithoutSeams) {
+    constexpr double kScale = 0.9375;
+    window->setBackgroundColor(Color::whiteColor());
+    const Color dark = Color::rgb255(40, 40, 48);
+    for (int i = 0; i < 10; ++i) window->addSubview(coloured({100, 50 + i * 44.0, 300, 44}, dark));
+    auto track = std::make_shared<ImageView>(Rect{100.3, 600, 203.7, 10});
+    track->setImage(solidImage(200, 30, 30, 9, 4)->stretchableImage(4, 0));
+    window->addSubview(track);
+    auto drawn = ViewRenderer::renderToImage(*window, kScale);
+    auto unlike = [](const Color& expected) {
+        return [expected](const Color& c) {
+            return std::fabs(c.red - expected.red) + std::fabs(c.green - expected.green) +
+                       std::fabs(c.blue - expected.blue) > 3.0 / 255;
+        };
+    };
+    // The pixels wholly inside the rows' band and inside the track.
+    Rect band{std::ceil(100 * kScale), std::ceil(50 * kScale), std::floor(300 * kScale) - 1,
+              std::floor(440 * kScale) - 1};
+    EXPECT_EQ(countPixels(*drawn, unlike(dark), band), 0) << "seams between the rows";
+    Rect inTrack{std::ceil(100.3 * kScale) + 1, std::ceil(600 * kScale) + 1, std::floor(203.7 * kScale) - 3,
+                 std::floor(10 * kScale) - 3};
+    EXPECT_EQ(countPixels(*drawn, unlike(Color::rgb255(200, 30, 30)), inTrack), 0) << "notches in the track";
+}
+
 TEST_F(RenderingTest, MovingAViewRepaintsWhatItsShadowAndOverhangingSubviewsCovered) {
     window->setBackgroundColor(Color::whiteColor());
     auto moving = coloured({100, 100, 50, 50}, Color::rgb(0, 0, 1));
