@@ -8,6 +8,7 @@
 #include "Animator.h"
 #include "PanGestureRecognizer.h"
 #include "Platform/Foundation/Clock.h"
+#include "Window.h"
 
 namespace hv {
 
@@ -96,16 +97,22 @@ void ScrollView::setContentOffset(Point offset, bool animated) {
 }
 
 void ScrollView::moveTo(Point offset) {
-    if (offset == contentOffset()) return;
-    Rect b = bounds();
-    b.origin = offset;
-    setBounds(b);
+    if (offset == offset_) return;
+    offset_ = offset;
+    scrollBoundsTo(drawnOrigin(offset));
     contentOffsetDidChange();
     tell([this](ScrollViewDelegate& d) { d.scrollViewDidScroll(*this); });
 }
 
+Point ScrollView::drawnOrigin(Point offset) const {
+    Window* host = window();
+    if (!host) return offset;
+    double scale = host->pixelScale();
+    return {std::round(offset.x * scale) / scale, std::round(offset.y * scale) / scale};
+}
+
 void ScrollView::scrollRectToVisible(const Rect& rect, bool animated) {
-    Rect visible = bounds();
+    Rect visible{offset_, bounds().size};
     Point offset = visible.origin;
     if (rect.maxX() > visible.maxX()) offset.x = rect.maxX() - visible.width();
     if (rect.minX() < offset.x) offset.x = rect.minX();

@@ -34,7 +34,10 @@ public:
 
     Size contentSize() const { return contentSize_; }
     void setContentSize(Size size);
-    Point contentOffset() const { return bounds().origin; }
+    // Where the content shows from. The bounds' origin, where it is drawn
+    // from, is that offset on the window's whole pixels, so that a scroll
+    // moves the pixels that stay in view whole (View::scrollBoundsTo).
+    Point contentOffset() const { return offset_; }
     // Kept between the edges; animated, it eases there.
     void setContentOffset(Point offset, bool animated = false);
     const EdgeInsets& contentInset() const { return contentInset_; }
@@ -108,6 +111,8 @@ private:
     Point stretched(Point offset, double factor) const;
     bool canDrag();
     void moveTo(Point offset);
+    // The offset on the window's whole pixels (as asked, out of any window).
+    Point drawnOrigin(Point offset) const;
     void panned();
     void endDrag(Point velocity);
     // Where the content glides or bounces to when let go at the velocity.
@@ -122,6 +127,7 @@ private:
     void tell(const std::function<void(ScrollViewDelegate&)>& call);
 
     Size contentSize_;
+    Point offset_;
     EdgeInsets contentInset_;
     bool alwaysBounceVertical_ = false;
     bool scrollEnabled_ = true;

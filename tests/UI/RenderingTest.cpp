@@ -312,6 +312,81 @@ TEST_F(RenderingTest, AtAnyScaleRepaintsLeaveThePixelsOfAFreshDrawing) {
     }
 }
 
+// A list of labelled rows of two colours on its own opaque background,
+// over a window of another colour.
+std::shared_ptr<ScrollView> rowList(const Rect& frame, std::vector<std::shared_ptr<CountedLabel>>& rows) {
+    auto list = std::make_shared<ScrollView>(frame);
+    list->setBackgroundColor(Color::whiteColor());
+    list->setContentSize({frame.width(), 100 * 44});
+    for (int i = 0; i < 100; ++i) {
+        auto row = std::make_shared<CountedLabel>(Rect{0, i * 44.0, frame.width(), 44});
+        row->setText("Track " + std::to_string(i));
+        row->setBackgroundColor(i % 2 ? Color::rgb255(243, 247, 252) : Color::rgb255(200, 220, 240));
+        rows.push_back(row);
+        list->addSubview(row);
+    }
+    return list;
+}
+
+// A list scrolled by whole pixels at any scale keeps the pixels that stay
+// in view, moved, and draws only the rows coming into view: what shows
+// equals a fresh drawing, also where a row changed before the scroll in
+// the same frame and where a view lies over the list (neither is dragged
+// along with the list). The offset stays as asked; the list is drawn from
+// it on whole pixels. A list that lets what is beneath show through is
+// drawn again whole.
+TEST_F(RenderingTest, AScrollMovesThePixelsThatStayAndDrawsOnlyWhatComesIntoView) {
+    window->setBackgroundColor(Color::rgb255(30, 30, 30));
+    std::vector<std::shared_ptr<CountedLabel>> rows;
+    // Its sides on whole pixels at every scale here, its top and bottom
+    // not at 0.9375: those pixels, partly beside the list, are drawn again.
+    auto list = rowList({96, 50, 640, 500}, rows);
+    window->addSubview(list);
+    auto drawings = [&] {
+        int sum = 0;
+        for (auto& row : rows) sum += row->drawn;
+        return sum;
+    };
+    for (double scale : {1.0, 2.0, 1.5, 0.9375}) {
+        SCOPED_TRACE(scale);
+        window->setPixelScale(scale);
+        list->setContentOffset({0, 0});
+        window->display();
+        const CairoSurface& store = window->backingStore().surface();
+        for (double by : {7.0, -3.0, 10.3, 132.0}) {
+            SCOPED_TRACE(by);
+            int before = drawings();
+            double asked = list->contentOffset().y + by;
+            list->setContentOffset({0, asked});
+            EXPECT_EQ(list->contentOffset().y, asked);
+            EXPECT_EQ(list->bounds().minY(), std::round(asked * scale) / scale);
+            window->display();
+            EXPECT_LE(drawings() - before, int(std::fabs(by) / 44) + 2) << "the rows coming into view alone";
+            // A strip of the list a pixel or so taller than the scroll.
+            EXPECT_LE(window->backingStore().lastRepainted().area(), 640 * (std::fabs(by) + 3)) << "the new strip alone";
+            EXPECT_TRUE(store.samePixels(*ViewRenderer::renderToImage(*window, scale)));
+        }
+        rows[8]->setText("Changed before the scroll");
+        list->setContentOffset({0, list->contentOffset().y + 20});
+        window->display();
+        EXPECT_TRUE(store.samePixels(*ViewRenderer::renderToImage(*window, scale))) << "a change before the scroll";
+        auto over = coloured({300, 200, 100, 80}, Color::rgb(1, 0, 0));
+        window->addSubview(over);
+        window->display();
+        list->setContentOffset({0, list->contentOffset().y + 30});
+        window->display();
+        EXPECT_TRUE(store.samePixels(*ViewRenderer::renderToImage(*window, scale))) << "a view over the list";
+        over->removeFromSuperview();
+        list->setBackgroundColor(Color::clear());
+        window->display();
+        list->setContentOffset({0, list->contentOffset().y + 30});
+        window->display();
+        EXPECT_TRUE(store.samePixels(*ViewRenderer::renderToImage(*window, scale))) << "a list one sees through";
+        EXPECT_EQ(window->backingStore().lastRepainted(), Region(list->frame()));
+        list->setBackgroundColor(Color::whiteColor());
+    }
+}
+
 // In a window 0.9375 times the screen's size (a 1280 x 720 screen) rows
 // meet between pixels, as do the pieces of a stretched image (a slider's
 // track: its caps and its stretched middle): each piece is drawn on whole
