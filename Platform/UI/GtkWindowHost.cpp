@@ -589,6 +589,8 @@ void GtkWindowHost::press(const GdkEventButton& button) {
     window_.touchDown(kMouseTouch, at);
 }
 
+// A mouse wheel's turns glide (X's input extension gives them as fine
+// moves, a click a step); a touchpad's fine moves are followed as they come.
 void GtkWindowHost::scroll(const GdkEvent* event) {
     double dx = 0, dy = 0;
     switch (event->scroll.direction) {
@@ -600,7 +602,11 @@ void GtkWindowHost::scroll(const GdkEvent* event) {
             dx = event->scroll.delta_x * kWheelStep;
             dy = event->scroll.delta_y * kWheelStep;
     }
-    window_.scrollWheel(tabletPoint(event->scroll.x, event->scroll.y), dx, dy);
+    GdkDevice* device = gdk_event_get_source_device(event);
+    GdkInputSource source = device ? gdk_device_get_source(device) : GDK_SOURCE_MOUSE;
+    bool fine = source == GDK_SOURCE_TOUCHPAD || source == GDK_SOURCE_TOUCHSCREEN;
+    window_.scrollWheel(tabletPoint(event->scroll.x, event->scroll.y), dx, dy,
+                        fine ? WheelInput::Smooth : WheelInput::Steps);
 }
 
 // GDK names the X vendor keys (the media keys among them) without the

@@ -91,7 +91,11 @@ public:
     bool isDecelerating() const { return motion_ == Motion::Decelerating; }
 
     View* hitTest(Point point) override;
-    bool scrollWheel(double dx, double dy) override;
+    // A wheel's steps glide to where they lead within the edges, over
+    // kWheelGlide as GTK's lists do, each step going on from where the
+    // last one would rest; a touchpad's fine moves are followed at once.
+    static constexpr double kWheelGlide = 0.2;
+    bool scrollWheel(double dx, double dy, WheelInput input = WheelInput::Smooth) override;
     void touchesBegan(const TouchList& touches) override;
     void touchesMoved(const TouchList& touches) override;
     void touchesEnded(const TouchList& touches) override;
@@ -103,7 +107,7 @@ protected:
     virtual void contentOffsetDidChange() {}
 
 private:
-    enum class Motion { None, Decelerating, Animating, ToTop };
+    enum class Motion { None, Decelerating, Animating, ToTop, Wheel };
     Point lowestOffset() const;
     Point highestOffset() const;
     Point clamped(Point offset) const;

@@ -133,7 +133,7 @@ public:
     virtual View* hitTest(Point point);
     virtual bool pointInside(Point point) const { return bounds_.contains(point); }
     // A turn of the mouse wheel over the view; whether it scrolled.
-    virtual bool scrollWheel(double, double) { return false; }
+    virtual bool scrollWheel(double, double, WheelInput = WheelInput::Smooth) { return false; }
     Responder* nextResponder() const override { return superview_; }
 
     void addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
