@@ -245,17 +245,19 @@ void GraphicsContext::drawRadialFade(Point center, double radius, const Color& i
     cairo_pattern_destroy(pattern);
 }
 
+// A stretched image (a row's background, a slider's track) lies on whole
+// pixels, its pieces meeting on them too; a picture keeps its place.
 void GraphicsContext::drawImage(const DrawableImage& image, const Rect& shape) {
     int width = image.pixelWidth(), height = image.pixelHeight();
     if (width <= 0 || height <= 0 || shape.isEmpty()) return;
-    Rect rect = alignedToPixels(shape);
     // Caps beyond the pixels (or leaving no middle) are cut to what the image has.
     int left = std::clamp(image.leftCapWidth(), 0, width - 1);
     int top = std::clamp(image.topCapHeight(), 0, height - 1);
     if (left == 0 && top == 0) {
-        drawImageSlice(image, {0, 0, double(width), double(height)}, rect);
+        drawImageSlice(image, {0, 0, double(width), double(height)}, shape);
         return;
     }
+    Rect rect = alignedToPixels(shape);
     int right = left ? width - left - 1 : 0, bottom = top ? height - top - 1 : 0;
     double pointsPerPixel = 1.0 / image.scale();
     Span across = splitSpan(rect.width(), left * pointsPerPixel, right * pointsPerPixel);

@@ -78,8 +78,8 @@ public:
     void drawLinearGradient(const Gradient& gradient, Point start, Point end, bool extended);
     // A disc fading from the inner colour at its centre to clear at its rim.
     void drawRadialFade(Point center, double radius, const Color& inner);
-    // The image scaled into the rectangle on whole device pixels; a
-    // stretchable image keeps its caps and stretches its middle, its pieces
+    // The image scaled into the rectangle; a stretchable image keeps its
+    // caps and stretches its middle, on whole device pixels, its pieces
     // meeting on whole pixels too.
     void drawImage(const DrawableImage& image, const Rect& rect);
     void drawText(const TextLayout& layout, Point topLeft);
