@@ -410,14 +410,16 @@ void View::scrollBoundsTo(Point origin) {
 }
 
 // Its pixels are its own where it fills its bounds with an opaque colour
-// and clips to them: nothing beneath shows through. They move as drawn when
-// the whole way up it is shown whole, in place (a translation, neither
-// moving nor fading). A border up the way, or what is drawn over it, is
-// drawn again where it meets.
+// and clips to them: nothing beneath shows through; and they all move with
+// its origin where it draws nothing itself (a picker's wheel draws its band
+// where it shows). They move as drawn when the whole way up it is shown
+// whole, in place (a translation, neither moving nor fading). A border up
+// the way, or what is drawn over it, is drawn again where it meets.
 std::optional<Rect> View::movableArea(Point by, std::vector<Rect>& over) const {
     Window* host = window();
     if (!host || !PixelMove::isWholePixels(by, host->pixelScale())) return std::nullopt;
-    if (!clipsToBounds_ || layer_.cornerRadius > 0 || presentationBackgroundColor().alpha < 1) return std::nullopt;
+    if (!clipsToBounds_ || layer_.cornerRadius > 0 || presentationBackgroundColor().alpha < 1 || drawsContent())
+        return std::nullopt;
     AffineTransform toRoot = transformToRoot();
     if (toRoot.a != 1 || toRoot.b != 0 || toRoot.c != 0 || toRoot.d != 1) return std::nullopt;
     Rect area = applyToRect(toRoot, bounds_);

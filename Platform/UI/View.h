@@ -270,8 +270,8 @@ protected:
     // Moves the bounds' origin as a scroll view scrolls its content: where
     // the window can, the pixels that stay in view move within its backing
     // store and only what comes into view is drawn again (the view opaque,
-    // neither moving nor fading, not turned or scaled, `by` whole pixels);
-    // else the view is drawn again whole.
+    // drawing nothing itself, neither moving nor fading, not turned or
+    // scaled, `by` whole pixels); else the view is drawn again whole.
     void scrollBoundsTo(Point origin);
     // A window is the root of its tree.
     virtual Window* asWindow() const { return nullptr; }

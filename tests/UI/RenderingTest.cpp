@@ -387,6 +387,31 @@ TEST_F(RenderingTest, AScrollMovesThePixelsThatStayAndDrawsOnlyWhatComesIntoView
     }
 }
 
+// A scroll view that draws a band where it shows, as a picker's wheel does.
+class BandedList : public ScrollView {
+public:
+    using ScrollView::ScrollView;
+    bool drawsContent() const override { return true; }
+    void drawRect(GraphicsContext& context, const Rect&) override {
+        context.setFillColor(Color::rgb(0, 0.6, 0));
+        context.fillRect({bounds().minX(), bounds().midY() - 10, bounds().width(), 20});
+    }
+};
+
+// What such a view draws stays where it shows as it scrolls: it is drawn
+// again whole rather than moved.
+TEST_F(RenderingTest, AScrollViewDrawingWhereItShowsIsDrawnAgainAsItScrolls) {
+    auto list = std::make_shared<BandedList>(Rect{96, 50, 640, 500});
+    list->setBackgroundColor(Color::whiteColor());
+    list->setContentSize({640, 4000});
+    for (int i = 0; i < 20; ++i) list->addSubview(coloured({0, i * 100.0, 640, 30}, Color::rgb(0, 0, 1)));
+    window->addSubview(list);
+    window->display();
+    list->setContentOffset({0, 25});
+    window->display();
+    EXPECT_TRUE(window->backingStore().surface().samePixels(*ViewRenderer::renderToImage(*window)));
+}
+
 // In a window 0.9375 times the screen's size (a 1280 x 720 screen) rows
 // meet between pixels, as do the pieces of a stretched image (a slider's
 // track: its caps and its stretched middle): each piece is drawn on whole
