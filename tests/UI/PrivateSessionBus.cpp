@@ -1,5 +1,6 @@
 #include "PrivateSessionBus.h"
 
+#include <gio/gio.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,7 +10,7 @@
 
 namespace hv {
 
-PrivateSessionBus::PrivateSessionBus(const char* variable, const std::string& configFile) {
+PrivateSessionBus::PrivateSessionBus(const char* variable, const std::string& configFile) : variable_(variable) {
     int fds[2];
     if (pipe(fds) != 0) return;
     // Made before the fork: the child of a process with threads may only
@@ -34,8 +35,16 @@ PrivateSessionBus::PrivateSessionBus(const char* variable, const std::string& co
     environment_.set(variable, address_.c_str());
 }
 
+// GIO keeps one connection to each bus for the process, and, as in a
+// program, the bus going ends the process at the next turn of GLib's loop:
+// this bus's going is the test's own doing, so the later cases live on.
 PrivateSessionBus::~PrivateSessionBus() {
     if (pid_ <= 0) return;
+    GBusType type = variable_ == "DBUS_SYSTEM_BUS_ADDRESS" ? G_BUS_TYPE_SYSTEM : G_BUS_TYPE_SESSION;
+    if (GDBusConnection* connection = g_bus_get_sync(type, nullptr, nullptr)) {
+        g_dbus_connection_set_exit_on_close(connection, FALSE);
+        g_object_unref(connection);
+    }
     kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
 }

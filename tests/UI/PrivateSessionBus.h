@@ -23,6 +23,7 @@ public:
 
 private:
     pid_t pid_ = -1;
+    std::string variable_;
     std::string address_;
     // Destroyed after the daemon has been stopped.
     ScopedEnvironment environment_;
