@@ -4,7 +4,8 @@
 // window's pixel scale in percent: 100, a desktop's 2, and 1.5 and 0.9375
 // of a window fitted to another size), and a table view
 // of 10,000 rows: scrolled end to end by drags and by index jumps, a frame
-// of scrolling it, and a reload with rows of their own heights.
+// of scrolling it (also at those scales), and a reload with rows of their
+// own heights.
 
 #include <benchmark/benchmark.h>
 
@@ -97,7 +98,8 @@ void BM_UIOneLabelChanged(benchmark::State& state) {
 }
 BENCHMARK(BM_UIOneLabelChanged)->Arg(100)->Arg(200)->Arg(150)->Arg(94)->Unit(benchmark::kMicrosecond);
 
-// A window filled by a scroll view of rows, each a 44-point label.
+// A window filled by a scroll view of rows, each a 44-point label, on the
+// list's own white (as a table's), so a scroll moves the pixels that stay.
 struct RowList {
     std::shared_ptr<Window> window = std::make_shared<Window>();
     std::shared_ptr<ScrollView> list = std::make_shared<ScrollView>(window->bounds());
@@ -106,6 +108,7 @@ struct RowList {
         constexpr double kRowHeight = 44;
         window->setPixelScale(pixelScale);
         window->setBackgroundColor(Color::whiteColor());
+        list->setBackgroundColor(Color::whiteColor());
         window->addSubview(list);
         double width = window->bounds().width();
         list->setContentSize({width, rows * kRowHeight});
@@ -135,6 +138,7 @@ BENCHMARK(BM_UIScrollFrame)
     ->Args({100, 200})
     ->Args({10000, 200})
     ->Args({100, 150})
+    ->Args({100, 94})
     ->Unit(benchmark::kMicrosecond);
 
 // A library list: rows in 26 lettered sections with an index, value-1
@@ -172,16 +176,17 @@ private:
 };
 
 // A window filled by a table of the library rows, on a manual clock that a
-// frame advances by 1/60 s.
+// frame advances by 1/60 s; drawn at a scale of pixels per point.
 struct LibraryTable {
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<Window> window;
     std::shared_ptr<LibraryRows> rows;
     std::shared_ptr<TableView> table;
 
-    LibraryTable(int rowCount, bool ownHeights) {
+    LibraryTable(int rowCount, bool ownHeights, double pixelScale = 1) {
         Clock::install(clock);
         window = std::make_shared<Window>();
+        window->setPixelScale(pixelScale);
         rows = std::make_shared<LibraryRows>(rowCount, ownHeights);
         table = std::make_shared<TableView>(window->bounds());
         table->setDataSource(rows);
@@ -248,16 +253,24 @@ void BM_UITableIndexJumps(benchmark::State& state) {
 BENCHMARK(BM_UITableIndexJumps)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A frame that moves the table by 7 points, over the same 3,000 points for
-// 100 and 10,000 rows; range(1): rows of their own heights.
+// 100 and 10,000 rows; range(1): rows of their own heights; range(2): the
+// pixels a point in percent.
 void BM_UITableScrollFrame(benchmark::State& state) {
-    LibraryTable list(int(state.range(0)), state.range(1) != 0);
+    LibraryTable list(int(state.range(0)), state.range(1) != 0, pixelScale(state, 2));
     int step = 0;
     for (auto _ : state) {
         list.table->setContentOffset({0, double(step++ * 7 % 3000)});
         list.frame();
     }
 }
-BENCHMARK(BM_UITableScrollFrame)->Args({100, 0})->Args({10000, 0})->Args({10000, 1})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UITableScrollFrame)
+    ->Args({100, 0, 100})
+    ->Args({10000, 0, 100})
+    ->Args({10000, 1, 100})
+    ->Args({10000, 0, 200})
+    ->Args({10000, 0, 150})
+    ->Args({10000, 0, 94})
+    ->Unit(benchmark::kMicrosecond);
 
 // Asks the 10,000 heights again and fills the screen anew.
 void BM_UITableReloadOwnHeights(benchmark::State& state) {

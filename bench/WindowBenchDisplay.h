@@ -17,11 +17,12 @@ inline const std::string displayNamedAtStart = [] {
 // GTK opens its display once per process: the benchmarks that show the
 // program's window in-process all show it on one, the display the
 // environment named, else a virtual X server of their own that ends with
-// the process. Its name; empty when none could be had.
+// the process, large enough for the 1024 x 768 window at GDK's scale of 2.
+// Its name; empty when none could be had.
 inline const std::string& windowBenchDisplay() {
     static const std::string name = [] {
         if (!displayNamedAtStart.empty()) return displayNamedAtStart;
-        static XvfbDisplay xvfb;
+        static XvfbDisplay xvfb("2560x1600x24");
         return xvfb.name();
     }();
     return name;

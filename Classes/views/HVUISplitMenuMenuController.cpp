@@ -94,7 +94,7 @@ void HVUISplitMenuMenuController::scrollToMiddleIfHidden(const View& row) {
     const Rect frame = row.frame();
     std::optional<double> target = std::exchange(scrollTarget_, std::nullopt);
     if (clicking_ || (frame.minY() >= shown.minY() && frame.maxY() <= shown.maxY())) {
-        if (target && *target != shown.minY()) list().setContentOffset(shown.origin, false);
+        if (target && *target != list().contentOffset().y) list().setContentOffset(list().contentOffset(), false);
         return;
     }
     const double lowest = std::max(list().contentSize().height - shown.height(), 0.0);

@@ -27,14 +27,18 @@ Region BackingStore::update(View& root, double scale) {
     Rect bounds = root.bounds();
     int width = int(std::ceil(bounds.width() * scale)), height = int(std::ceil(bounds.height() * scale));
     Region region = root.dirtyRegion();
+    std::vector<PixelMove> moves = root.pixelMoves();
+    root.clearDirtyRegion();
     region.intersect(bounds);
     if (!surface_ || surface_->width() != width || surface_->height() != height || scale_ != scale) {
         surface_ = std::make_unique<CairoSurface>(width, height);
         scale_ = scale;
         region = Region(bounds);
+        moves.clear();
     }
-    root.clearDirtyRegion();
-    if (region.isEmpty()) return {};
+    Region moved = movePixels(moves, region);
+    lastRepainted_ = region;
+    if (region.isEmpty()) return moved;
     GraphicsContext context(*surface_);
     context.scale(scale, scale);
     context.translate(-bounds.minX(), -bounds.minY());
@@ -47,7 +51,26 @@ Region BackingStore::update(View& root, double scale) {
     } else {
         for (const Rect& rect : rects) repaint(root, context, {rect}, rect);
     }
+    for (const Rect& rect : moved.rectangles()) region.add(rect);
     return region;
+}
+
+// A move made for another scale (the window's changed since) cannot be
+// made: its area, and those of the moves after it, whose pixels it would
+// have brought, are drawn again.
+Region BackingStore::movePixels(const std::vector<PixelMove>& moves, Region& region) {
+    Region moved;
+    lastMoves_.clear();
+    for (auto move = moves.begin(); move != moves.end(); ++move) {
+        if (move->scale() != scale_) {
+            for (; move != moves.end(); ++move) region.add(move->area());
+            break;
+        }
+        move->apply(*surface_);
+        moved.add(move->destination());
+        lastMoves_.push_back(*move);
+    }
+    return moved;
 }
 
 std::vector<Rect> BackingStore::wholePixelRects(const Region& region, const Rect& bounds) const {

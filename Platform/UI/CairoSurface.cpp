@@ -40,6 +40,21 @@ Color CairoSurface::pixel(int x, int y) const {
     return {component(16), component(8), component(0), a};
 }
 
+// Row by row, starting at the side the rows move towards, so that no row
+// is overwritten before it has moved.
+void CairoSurface::movePixels(int x, int y, int width, int height, int dx, int dy) {
+    if (width <= 0 || height <= 0) return;
+    cairo_surface_flush(surface_);
+    unsigned char* data = cairo_image_surface_get_data(surface_);
+    int stride = cairo_image_surface_get_stride(surface_);
+    size_t bytes = size_t(width) * 4;
+    for (int i = 0; i < height; ++i) {
+        int row = dy > 0 ? y + height - 1 - i : y + i;
+        std::memmove(data + (row + dy) * stride + (x + dx) * 4, data + row * stride + x * 4, bytes);
+    }
+    cairo_surface_mark_dirty_rectangle(surface_, x + dx, y + dy, width, height);
+}
+
 bool CairoSurface::samePixels(const CairoSurface& other) const {
     if (width_ != other.width_ || height_ != other.height_) return false;
     cairo_surface_flush(surface_);

@@ -29,6 +29,9 @@ public:
     cairo_surface_t* handle() const { return surface_; }
     // The pixel at (x, y) unpremultiplied, components 0 to 1; clear outside.
     Color pixel(int x, int y) const;
+    // The pixels of the rectangle (x, y, width, height) moved by (dx, dy)
+    // within the surface, over what was there; both places inside it.
+    void movePixels(int x, int y, int width, int height, int dx, int dy);
     // Whether both hold the same pixels.
     bool samePixels(const CairoSurface& other) const;
     bool writePNG(const std::string& path) const;

@@ -177,8 +177,45 @@ void GraphicsContext::clipToRect(const Rect& rect) {
 
 void GraphicsContext::fillRect(const Rect& rect) {
     beginPath();
-    addRect(rect);
+    addRect(alignedToPixels(rect));
     fillPath();
+}
+
+bool GraphicsContext::isAxisAligned() const {
+    cairo_matrix_t matrix;
+    cairo_get_matrix(cr_, &matrix);
+    return matrix.xy == 0 && matrix.yx == 0 && matrix.xx != 0 && matrix.yy != 0;
+}
+
+double GraphicsContext::alignedX(double x) const {
+    double y = 0;
+    cairo_user_to_device(cr_, &x, &y);
+    x = std::round(x);
+    cairo_device_to_user(cr_, &x, &y);
+    return x;
+}
+
+double GraphicsContext::alignedY(double y) const {
+    double x = 0;
+    cairo_user_to_device(cr_, &x, &y);
+    y = std::round(y);
+    cairo_device_to_user(cr_, &x, &y);
+    return y;
+}
+
+// A side thinner than a pixel keeps one pixel, on the side its middle is nearer.
+Rect GraphicsContext::alignedToPixels(const Rect& rect) const {
+    if (rect.isEmpty() || !isAxisAligned()) return rect;
+    auto align = [&](double low, double high, double (GraphicsContext::*aligned)(double) const) {
+        double from = (this->*aligned)(low), to = (this->*aligned)(high);
+        if (from != to) return std::pair{from, to};
+        double pixel = std::fabs((this->*aligned)(low + 1) - (this->*aligned)(low)), middle = (low + high) / 2;
+        if (pixel == 0) return std::pair{low, high};
+        return middle < from ? std::pair{from - pixel, from} : std::pair{from, from + pixel};
+    };
+    auto [x0, x1] = align(rect.minX(), rect.maxX(), &GraphicsContext::alignedX);
+    auto [y0, y1] = align(rect.minY(), rect.maxY(), &GraphicsContext::alignedY);
+    return {std::min(x0, x1), std::min(y0, y1), std::fabs(x1 - x0), std::fabs(y1 - y0)};
 }
 
 void GraphicsContext::drawLinearGradient(const Gradient& gradient, Point start, Point end, bool extended) {
@@ -208,26 +245,35 @@ void GraphicsContext::drawRadialFade(Point center, double radius, const Color& i
     cairo_pattern_destroy(pattern);
 }
 
-void GraphicsContext::drawImage(const DrawableImage& image, const Rect& rect) {
+// A stretched image (a row's background, a slider's track) lies on whole
+// pixels, its pieces meeting on them too; a picture keeps its place.
+void GraphicsContext::drawImage(const DrawableImage& image, const Rect& shape) {
     int width = image.pixelWidth(), height = image.pixelHeight();
-    if (width <= 0 || height <= 0 || rect.isEmpty()) return;
+    if (width <= 0 || height <= 0 || shape.isEmpty()) return;
     // Caps beyond the pixels (or leaving no middle) are cut to what the image has.
     int left = std::clamp(image.leftCapWidth(), 0, width - 1);
     int top = std::clamp(image.topCapHeight(), 0, height - 1);
     if (left == 0 && top == 0) {
-        drawImageSlice(image, {0, 0, double(width), double(height)}, rect);
+        drawImageSlice(image, {0, 0, double(width), double(height)}, shape);
         return;
     }
+    Rect rect = alignedToPixels(shape);
     int right = left ? width - left - 1 : 0, bottom = top ? height - top - 1 : 0;
     double pointsPerPixel = 1.0 / image.scale();
     Span across = splitSpan(rect.width(), left * pointsPerPixel, right * pointsPerPixel);
     Span down = splitSpan(rect.height(), top * pointsPerPixel, bottom * pointsPerPixel);
     double sourceX[] = {0, double(left), double(width - right)}, sourceW[] = {double(left), double(width - left - right), double(right)};
     double sourceY[] = {0, double(top), double(height - bottom)}, sourceH[] = {double(top), double(height - top - bottom), double(bottom)};
-    double destX[] = {rect.minX(), rect.minX() + across.first, rect.maxX() - across.last},
-           destW[] = {across.first, across.middle, across.last};
-    double destY[] = {rect.minY(), rect.minY() + down.first, rect.maxY() - down.last},
-           destH[] = {down.first, down.middle, down.last};
+    // The pieces meet on whole pixels: the caps' edges too.
+    bool aligned = isAxisAligned();
+    double innerX[] = {rect.minX() + across.first, rect.maxX() - across.last};
+    double innerY[] = {rect.minY() + down.first, rect.maxY() - down.last};
+    for (double& x : innerX) x = aligned ? std::clamp(alignedX(x), rect.minX(), rect.maxX()) : x;
+    for (double& y : innerY) y = aligned ? std::clamp(alignedY(y), rect.minY(), rect.maxY()) : y;
+    double destX[] = {rect.minX(), innerX[0], innerX[1]},
+           destW[] = {innerX[0] - rect.minX(), innerX[1] - innerX[0], rect.maxX() - innerX[1]};
+    double destY[] = {rect.minY(), innerY[0], innerY[1]},
+           destH[] = {innerY[0] - rect.minY(), innerY[1] - innerY[0], rect.maxY() - innerY[1]};
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 3; ++column) {
             drawImageSlice(image, {sourceX[column], sourceY[row], sourceW[column], sourceH[row]},

@@ -63,7 +63,15 @@ public:
     void drawPath();
     void clip(bool evenOdd = false);
     void clipToRect(const Rect& rect);
+    // Fills the rectangle on whole device pixels (alignedToPixels), so that
+    // fills that share an edge meet without a seam at any scale.
     void fillRect(const Rect& rect);
+    // The rectangle with its edges moved to the nearest edges of the
+    // device's pixels, a side never thinner than a pixel; as it is where
+    // the drawing is turned or skewed. Rectangles that share an edge keep
+    // sharing it, and a pixel is either inside or outside: no seam of
+    // half-covered pixels where pieces meet between pixels.
+    Rect alignedToPixels(const Rect& rect) const;
 
     // The gradient from start (location 0) to end (location 1); extended
     // pads beyond both ends with the end colours.
@@ -71,7 +79,8 @@ public:
     // A disc fading from the inner colour at its centre to clear at its rim.
     void drawRadialFade(Point center, double radius, const Color& inner);
     // The image scaled into the rectangle; a stretchable image keeps its
-    // caps and stretches its middle.
+    // caps and stretches its middle, on whole device pixels, its pieces
+    // meeting on whole pixels too.
     void drawImage(const DrawableImage& image, const Rect& rect);
     void drawText(const TextLayout& layout, Point topLeft);
     // While a view draws, the string drawing functions note each string in
@@ -93,6 +102,11 @@ private:
         Color stroke = Color::black();
     };
     void applySource(const Color& color);
+    // Where the drawing is not turned or skewed: a coordinate along one
+    // axis moved to the nearest pixel edge.
+    bool isAxisAligned() const;
+    double alignedX(double x) const;
+    double alignedY(double y) const;
     void drawImageSlice(const DrawableImage& image, Rect source, Rect destination);
 
     cairo_t* cr_;

@@ -59,14 +59,13 @@ GdkRectangle workArea(GdkWindow* on) {
     return area;
 }
 
-long clipArea(cairo_t* cr) {
+// The rectangles GTK clips the drawing to; none where the clip is no list of them.
+std::vector<cairo_rectangle_t> clipRectangles(cairo_t* cr) {
     cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
-    long area = 0;
-    for (int i = 0; list->status == CAIRO_STATUS_SUCCESS && i < list->num_rectangles; ++i) {
-        area += std::lround(list->rectangles[i].width * list->rectangles[i].height);
-    }
+    std::vector<cairo_rectangle_t> rects;
+    if (list->status == CAIRO_STATUS_SUCCESS) rects.assign(list->rectangles, list->rectangles + list->num_rectangles);
     cairo_rectangle_list_destroy(list);
-    return area;
+    return rects;
 }
 
 // The window's points as GDK's window coordinates.
@@ -249,6 +248,7 @@ void GtkWindowHost::letGoOfFrameClock() {
 // Nothing of the window, its frame clock or its web views' container is
 // touched again: the application goes on as without a window.
 void GtkWindowHost::windowGone() {
+    if (copyGC_) XFreeGC(copyDisplay_, std::exchange(copyGC_, nullptr));
     stopInputMethod();
     Pasteboard::general().setDesktopClipboard(nullptr);
     letGoOfFrameClock();
@@ -465,10 +465,47 @@ void GtkWindowHost::showChanges() {
         gtk_widget_queue_draw(gtkWindow_);
     } else if (!damaged.isEmpty()) {
         ++repaints_;
-        gtk_widget_queue_draw_region(gtkWindow_, now.windowRegion(damaged).handle());
+        // Where the X server moves the scrolled pixels itself, only what
+        // was drawn again goes to it.
+        const BackingStore& store = window_.backingStore();
+        bool moved = !store.lastMoves().empty() && moveShownPixels(store.lastMoves(), now);
+        gtk_widget_queue_draw_region(gtkWindow_, now.windowRegion(moved ? store.lastRepainted() : damaged).handle());
     }
     webViews_->place(now);
     followEditing();
+}
+
+// The window shows the backing store's pixels as they were before its
+// moves, except where GTK still has to draw (an uncovered part, say): a
+// move that would bring those pixels along is left to GTK, as are all
+// moves off X11.
+bool GtkWindowHost::moveShownPixels(const std::vector<PixelMove>& moves, const WindowFit& fit) {
+    GdkWindow* gdkWindow = gtk_widget_get_window(gtkWindow_);
+    if (!gdkWindow || !GDK_IS_X11_WINDOW(gdkWindow)) return false;
+    cairo_region_t* pending = gdk_window_get_update_area(gdkWindow);
+    bool clear = true;
+    if (pending) {
+        for (const PixelMove& move : moves) {
+            Rect shown = fit.windowRect(move.area());
+            GdkRectangle area = gdkRectOf(shown);
+            clear = clear && cairo_region_contains_rectangle(pending, &area) == CAIRO_REGION_OVERLAP_OUT;
+        }
+        gdk_window_invalidate_region(gdkWindow, pending, FALSE);
+        cairo_region_destroy(pending);
+    }
+    if (!clear) return false;
+    ::Window xWindow = GDK_WINDOW_XID(gdkWindow);
+    if (!copyGC_) {
+        copyDisplay_ = GDK_DISPLAY_XDISPLAY(gdk_window_get_display(gdkWindow));
+        copyGC_ = XCreateGC(copyDisplay_, xWindow, 0, nullptr);
+    }
+    for (const PixelMove& move : moves) {
+        PixelMove::Pixels to = move.destinationPixels();
+        int x = to.x + fit.pixelX(), y = to.y + fit.pixelY();
+        XCopyArea(copyDisplay_, xWindow, xWindow, copyGC_, x - move.pixelsMovedX(), y - move.pixelsMovedY(),
+                  unsigned(to.width), unsigned(to.height), x, y);
+    }
+    return true;
 }
 
 void GtkWindowHost::onFrameClockUpdate(GdkFrameClock*, void* host) { static_cast<GtkWindowHost*>(host)->frame(); }
@@ -499,11 +536,24 @@ void GtkWindowHost::draw(cairo_t* cr) {
     }
     cairo_save(cr);
     cairo_scale(cr, 1 / now.deviceScale(), 1 / now.deviceScale());
-    lastDrawnArea_ = clipArea(cr);
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_paint(cr);
-    cairo_set_source_surface(cr, store.surface().handle(), now.pixelX(), now.pixelY());
-    cairo_paint(cr);
+    std::vector<cairo_rectangle_t> clip = clipRectangles(cr);
+    lastDrawnArea_ = 0;
+    for (const cairo_rectangle_t& rect : clip) lastDrawnArea_ += std::lround(rect.width * rect.height);
+    // Rectangle by rectangle: cairo sends the X server the pixels of what
+    // it paints at once, which for rectangles far apart (a list's new
+    // strip and its index) would be everything between them.
+    if (clip.empty()) clip.push_back({0, 0, double(store.surface().width() + now.pixelX() * 2),
+                                      double(store.surface().height() + now.pixelY() * 2)});
+    for (const cairo_rectangle_t& rect : clip) {
+        cairo_save(cr);
+        cairo_rectangle(cr, rect.x, rect.y, rect.width, rect.height);
+        cairo_clip(cr);
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_paint(cr);
+        cairo_set_source_surface(cr, store.surface().handle(), now.pixelX(), now.pixelY());
+        cairo_paint(cr);
+        cairo_restore(cr);
+    }
     cairo_restore(cr);
     bool first = !std::exchange(drawn_, true);
     if (reportShown_.isPending()) reportShown_.schedule(0);
@@ -545,6 +595,8 @@ void GtkWindowHost::press(const GdkEventButton& button) {
     window_.touchDown(kMouseTouch, at);
 }
 
+// A mouse wheel's turns glide (X's input extension gives them as fine
+// moves, a click a step); a touchpad's fine moves are followed as they come.
 void GtkWindowHost::scroll(const GdkEvent* event) {
     double dx = 0, dy = 0;
     switch (event->scroll.direction) {
@@ -556,7 +608,11 @@ void GtkWindowHost::scroll(const GdkEvent* event) {
             dx = event->scroll.delta_x * kWheelStep;
             dy = event->scroll.delta_y * kWheelStep;
     }
-    window_.scrollWheel(tabletPoint(event->scroll.x, event->scroll.y), dx, dy);
+    GdkDevice* device = gdk_event_get_source_device(event);
+    GdkInputSource source = device ? gdk_device_get_source(device) : GDK_SOURCE_MOUSE;
+    bool fine = source == GDK_SOURCE_TOUCHPAD || source == GDK_SOURCE_TOUCHSCREEN;
+    window_.scrollWheel(tabletPoint(event->scroll.x, event->scroll.y), dx, dy,
+                        fine ? WheelInput::Smooth : WheelInput::Steps);
 }
 
 // GDK names the X vendor keys (the media keys among them) without the

@@ -8,6 +8,7 @@
 #include "GlibLoopBridge.h"
 #include "GtkDesktopClipboard.h"
 #include "NativeWebViews.h"
+#include "PixelMove.h"
 #include "Platform/Foundation/Registration.h"
 #include "Platform/Foundation/TimerEvent.h"
 #include "ScreenSaverInhibitor.h"
@@ -22,6 +23,8 @@ typedef struct _GdkFrameClock GdkFrameClock;
 typedef struct _GObject GObject;
 typedef struct _GtkIMContext GtkIMContext;
 typedef struct _GdkEventKey GdkEventKey;
+struct _XDisplay;
+struct _XGC;
 
 namespace hv {
 
@@ -37,11 +40,13 @@ class Window;
 // factor, followed as either changes. At the frames of GTK's frame clock,
 // which paces the FrameSource while the window shows, it repaints the
 // window's backing store where the tree changed and has GTK show only those
-// pixels again in the same frame, turns pointer presses and
-// drags into touches (so a drag scrolls and a flick glides, as a finger's
-// would) and a right click into the window's secondary click (what a long
-// press opens, at once), each at the Window's point under the pointer, the
-// wheel into scrolling the scroll view under the pointer and keys
+// pixels again in the same frame (on X11 the X server moves a scroll's
+// pixels that stay in view, so that only what comes into view is sent),
+// turns pointer presses and drags into touches (so a drag scrolls and a
+// flick glides, as a finger's would) and a right click into the window's
+// secondary click (what a long press opens, at once), each at the Window's
+// point under the pointer, the wheel into scrolling the scroll view under
+// the pointer (a mouse wheel's clicks glide, a touchpad's moves follow) and keys
 // into typing for the first responder (Home scrolls to the top, as a tap on the
 // status bar does; Escape cancels the editing; the media keys act as
 // MediaKeys tells). While a field edits, its keys go first to the window's
@@ -127,6 +132,9 @@ private:
     void frame();
     // Repaints what changed and has GTK show that region.
     void showChanges();
+    // Has the X server move the shown pixels as the backing store's moved
+    // them; whether it does (else GTK is to show the moved pixels).
+    bool moveShownPixels(const std::vector<PixelMove>& moves, const WindowFit& fit);
     void draw(cairo_t* cr);
     // The Window drawn at the pixels of the GTK window's size and scale, its
     // pages placed there.
@@ -196,6 +204,9 @@ private:
     std::function<void()> firstDrawn_;
     std::function<void()> closed_;
     GdkFrameClock* frameClock_ = nullptr;
+    // What copies the window's pixels within it on the X server, made at the first scroll.
+    _XDisplay* copyDisplay_ = nullptr;
+    _XGC* copyGC_ = nullptr;
     // The frames of the whole program come from the window's frame clock.
     Registration displayClock_;
     bool inFrame_ = false;

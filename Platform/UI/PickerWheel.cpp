@@ -92,7 +92,7 @@ void PickerWheel::comeToRest(int row) {
 
 // Each turn moves the wheel at least one row its way, so short steps of
 // the wheel are not snapped back where they started.
-bool PickerWheel::scrollWheel(double, double dy) {
+bool PickerWheel::scrollWheel(double, double dy, WheelInput) {
     if (titles_.empty() || dy == 0 || !isScrollEnabled()) return false;
     int row = std::clamp(int(std::lround((offsetForRow(std::max(selected_, 0)) + dy - offsetForRow(0)) /
                                          PickerView::kRowHeight)),

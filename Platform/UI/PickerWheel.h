@@ -29,7 +29,7 @@ public:
     // The row whose middle is nearest the band's at the offset shown now.
     int rowAtBand() const;
 
-    bool scrollWheel(double dx, double dy) override;
+    bool scrollWheel(double dx, double dy, WheelInput input = WheelInput::Smooth) override;
     bool drawsContent() const override { return true; }
     void drawRect(GraphicsContext& context, const Rect& rect) override;
     void layoutSubviews() override;

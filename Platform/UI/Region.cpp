@@ -57,6 +57,15 @@ void Region::intersect(const Rect& rect) {
     cairo_region_intersect_rectangle(region_, &pixels);
 }
 
+void Region::removeInside(const Rect& rect) {
+    if (!region_ || !std::isfinite(rect.minX() + rect.minY() + rect.width() + rect.height())) return;
+    double x0 = std::ceil(rect.minX()), y0 = std::ceil(rect.minY());
+    double x1 = std::floor(rect.maxX()), y1 = std::floor(rect.maxY());
+    if (x1 <= x0 || y1 <= y0) return;
+    cairo_rectangle_int_t pixels = wholePixels({x0, y0, x1 - x0, y1 - y0});
+    cairo_region_subtract_rectangle(region_, &pixels);
+}
+
 void Region::clear() { *this = Region(); }
 
 std::vector<Rect> Region::rectangles() const {

@@ -27,6 +27,8 @@ public:
     void add(const Rect& rect);
     // Keeps only what lies inside the rectangle (rounded outward).
     void intersect(const Rect& rect);
+    // Takes out the whole pixels that lie inside the rectangle (rounded inward).
+    void removeInside(const Rect& rect);
     void clear();
     // The disjoint rectangles that make it up, top to bottom.
     std::vector<Rect> rectangles() const;

@@ -8,6 +8,7 @@
 #include "Animator.h"
 #include "PanGestureRecognizer.h"
 #include "Platform/Foundation/Clock.h"
+#include "Window.h"
 
 namespace hv {
 
@@ -96,16 +97,22 @@ void ScrollView::setContentOffset(Point offset, bool animated) {
 }
 
 void ScrollView::moveTo(Point offset) {
-    if (offset == contentOffset()) return;
-    Rect b = bounds();
-    b.origin = offset;
-    setBounds(b);
+    if (offset == offset_) return;
+    offset_ = offset;
+    scrollBoundsTo(drawnOrigin(offset));
     contentOffsetDidChange();
     tell([this](ScrollViewDelegate& d) { d.scrollViewDidScroll(*this); });
 }
 
+Point ScrollView::drawnOrigin(Point offset) const {
+    Window* host = window();
+    if (!host) return offset;
+    double scale = host->pixelScale();
+    return {std::round(offset.x * scale) / scale, std::round(offset.y * scale) / scale};
+}
+
 void ScrollView::scrollRectToVisible(const Rect& rect, bool animated) {
-    Rect visible = bounds();
+    Rect visible{offset_, bounds().size};
     Point offset = visible.origin;
     if (rect.maxX() > visible.maxX()) offset.x = rect.maxX() - visible.width();
     if (rect.minX() < offset.x) offset.x = rect.minX();
@@ -126,7 +133,7 @@ bool ScrollView::scrollToTop() {
 bool ScrollView::scrollByPages(int pages) {
     if (!scrollEnabled_ || dragging_) return false;
     auto keep = weak_from_this().lock();
-    bool moving = motion_ == Motion::Animating || motion_ == Motion::ToTop;
+    bool moving = motion_ == Motion::Animating || motion_ == Motion::ToTop || motion_ == Motion::Wheel;
     double from = moving ? motionY_.rest() : contentOffset().y;
     Point target = clamped({contentOffset().x, from + pages * kPageShare * bounds().height()});
     if (target.y == from) return false;
@@ -144,10 +151,18 @@ View* ScrollView::hitTest(Point point) {
     return hit && isDecelerating() ? this : hit;
 }
 
-bool ScrollView::scrollWheel(double dx, double dy) {
+bool ScrollView::scrollWheel(double dx, double dy, WheelInput input) {
     if (!scrollEnabled_) return false;
     auto keep = weak_from_this().lock();
-    setContentOffset({contentOffset().x + dx, contentOffset().y + dy});
+    if (input == WheelInput::Smooth) {
+        setContentOffset({contentOffset().x + dx, contentOffset().y + dy});
+        return true;
+    }
+    bool wheeling = motion_ == Motion::Wheel;
+    Point from = wheeling ? Point{motionX_.rest(), motionY_.rest()} : contentOffset();
+    Point to = clamped({from.x + dx, from.y + dy}), now = contentOffset();
+    startMotion(ScrollMotion::eased(now.x, to.x, kWheelGlide, AnimationCurve::EaseOut),
+                ScrollMotion::eased(now.y, to.y, kWheelGlide, AnimationCurve::EaseOut), Motion::Wheel);
     return true;
 }
 

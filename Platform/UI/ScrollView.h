@@ -34,7 +34,10 @@ public:
 
     Size contentSize() const { return contentSize_; }
     void setContentSize(Size size);
-    Point contentOffset() const { return bounds().origin; }
+    // Where the content shows from. The bounds' origin, where it is drawn
+    // from, is that offset on the window's whole pixels, so that a scroll
+    // moves the pixels that stay in view whole (View::scrollBoundsTo).
+    Point contentOffset() const { return offset_; }
     // Kept between the edges; animated, it eases there.
     void setContentOffset(Point offset, bool animated = false);
     const EdgeInsets& contentInset() const { return contentInset_; }
@@ -88,7 +91,11 @@ public:
     bool isDecelerating() const { return motion_ == Motion::Decelerating; }
 
     View* hitTest(Point point) override;
-    bool scrollWheel(double dx, double dy) override;
+    // A wheel's steps glide to where they lead within the edges, over
+    // kWheelGlide as GTK's lists do, each step going on from where the
+    // last one would rest; a touchpad's fine moves are followed at once.
+    static constexpr double kWheelGlide = 0.2;
+    bool scrollWheel(double dx, double dy, WheelInput input = WheelInput::Smooth) override;
     void touchesBegan(const TouchList& touches) override;
     void touchesMoved(const TouchList& touches) override;
     void touchesEnded(const TouchList& touches) override;
@@ -100,7 +107,7 @@ protected:
     virtual void contentOffsetDidChange() {}
 
 private:
-    enum class Motion { None, Decelerating, Animating, ToTop };
+    enum class Motion { None, Decelerating, Animating, ToTop, Wheel };
     Point lowestOffset() const;
     Point highestOffset() const;
     Point clamped(Point offset) const;
@@ -108,6 +115,8 @@ private:
     Point stretched(Point offset, double factor) const;
     bool canDrag();
     void moveTo(Point offset);
+    // The offset on the window's whole pixels (as asked, out of any window).
+    Point drawnOrigin(Point offset) const;
     void panned();
     void endDrag(Point velocity);
     // Where the content glides or bounces to when let go at the velocity.
@@ -122,6 +131,7 @@ private:
     void tell(const std::function<void(ScrollViewDelegate&)>& call);
 
     Size contentSize_;
+    Point offset_;
     EdgeInsets contentInset_;
     bool alwaysBounceVertical_ = false;
     bool scrollEnabled_ = true;

@@ -383,10 +383,116 @@ std::vector<std::shared_ptr<View>> View::subviewsMeeting(const Rect& rect) {
     return meeting;
 }
 
+bool View::drawsItself() const {
+    return !backgroundColor_.isClear() || drawsContent() || layer_.borderWidth > 0 || layer_.shadowOpacity > 0;
+}
+
 bool View::drawsNothing() const {
-    if (!backgroundColor_.isClear() || drawsContent() || layer_.borderWidth > 0 || layer_.shadowOpacity > 0)
-        return false;
+    if (drawsItself()) return false;
     return std::all_of(subviews_.begin(), subviews_.end(), [](auto& sub) { return sub->hidden_ || sub->drawsNothing(); });
+}
+
+bool View::movesOrFades() const {
+    const ViewAnimations& a = animations_;
+    return a.center.active || a.size.active || a.transform.active || a.alpha.active;
+}
+
+void View::scrollBoundsTo(Point origin) {
+    Point by{origin.x - bounds_.origin.x, origin.y - bounds_.origin.y};
+    if (by.x == 0 && by.y == 0) return;
+    std::vector<Rect> over;
+    std::optional<Rect> area = movableArea(by, over);
+    bounds_.origin = origin;
+    // The subviews it draws unclipped move with its origin.
+    if (!clipsToBounds_) extentChanged();
+    if (!area) return setNeedsDisplay();
+    root()->movePixels(PixelMove(*area, by, window()->pixelScale()), over);
+}
+
+// Its pixels are its own where it fills its bounds with an opaque colour
+// and clips to them: nothing beneath shows through; and they all move with
+// its origin where it draws nothing itself (a picker's wheel draws its band
+// where it shows). They move as drawn when the whole way up it is shown
+// whole, in place (a translation, neither moving nor fading). A border up
+// the way, or what is drawn over it, is drawn again where it meets.
+std::optional<Rect> View::movableArea(Point by, std::vector<Rect>& over) const {
+    Window* host = window();
+    if (!host || !PixelMove::isWholePixels(by, host->pixelScale())) return std::nullopt;
+    if (!clipsToBounds_ || layer_.cornerRadius > 0 || presentationBackgroundColor().alpha < 1 || drawsContent())
+        return std::nullopt;
+    AffineTransform toRoot = transformToRoot();
+    if (toRoot.a != 1 || toRoot.b != 0 || toRoot.c != 0 || toRoot.d != 1) return std::nullopt;
+    Rect area = applyToRect(toRoot, bounds_);
+    for (const View* v = this; v; v = v->superview_) {
+        if (v->hidden_ || v->alpha_ < 1 || v->movesOrFades()) return std::nullopt;
+        AffineTransform vToRoot = v->transformToRoot();
+        if (v->layer_.borderWidth > 0) {
+            Rect outer = applyToRect(vToRoot, v->bounds_);
+            Rect inner = outer.insetBy(v->layer_.borderWidth, v->layer_.borderWidth);
+            for (const Rect& band : {Rect{outer.minX(), outer.minY(), outer.width(), inner.minY() - outer.minY()},
+                                     Rect{outer.minX(), inner.maxY(), outer.width(), outer.maxY() - inner.maxY()},
+                                     Rect{outer.minX(), outer.minY(), inner.minX() - outer.minX(), outer.height()},
+                                     Rect{inner.maxX(), outer.minY(), outer.maxX() - inner.maxX(), outer.height()}})
+                over.push_back(band);
+        }
+        const View* parent = v->superview_;
+        if (!parent) {
+            area = area.intersection(v->bounds_);
+            break;
+        }
+        AffineTransform parentToRoot = parent->transformToRoot();
+        if (parent->clipsToBounds_) area = area.intersection(applyToRect(parentToRoot, parent->bounds_));
+        auto at = std::find_if(parent->subviews_.begin(), parent->subviews_.end(), [&](auto& sub) { return sub.get() == v; });
+        for (++at; at != parent->subviews_.end(); ++at) addDrawn(**at, parentToRoot, area, over);
+    }
+    if (area.isEmpty()) return std::nullopt;
+    std::erase_if(over, [&](const Rect& rect) { return !rect.intersects(area); });
+    return area;
+}
+
+// A view that draws nothing itself (a popover's touch catcher) counts by
+// what its subviews draw.
+void View::addDrawn(const View& view, const AffineTransform& parentToRoot, const Rect& area, std::vector<Rect>& drawn) {
+    if (view.hidden_ || view.presentationAlpha() <= 0) return;
+    Rect extent = applyToRect(parentToRoot, view.drawnExtentInSuperview().unionWith(view.animatedRegionInSuperview()));
+    if (!extent.intersects(area)) return;
+    if (view.drawsItself() || view.movesOrFades()) {
+        drawn.push_back(extent);
+        return;
+    }
+    AffineTransform toRoot = view.modelToSuperview().concat(parentToRoot);
+    for (auto& sub : view.subviews_) addDrawn(*sub, toRoot, area, drawn);
+}
+
+// After the move the area shows, at each pixel, what was drawn `by` further
+// on; what waited to be drawn there, and what is drawn over the area, is
+// drawn again where it lands, and what comes into view is drawn.
+void View::movePixels(const PixelMove& move, const std::vector<Rect>& over) {
+    const Rect& area = move.area();
+    Point by = move.by();
+    Region inside = dirtyRegion_;
+    inside.intersect(area);
+    std::vector<Rect> stale = inside.rectangles();
+    stale.insert(stale.end(), over.begin(), over.end());
+    Region moved;
+    for (const Rect& rect : stale) moved.add(rect.offsetBy(-by.x, -by.y));
+    moved.intersect(area);
+    dirtyRegion_.removeInside(area);
+    for (const Rect& rect : moved.rectangles()) dirtyRegion_.add(rect);
+    for (const Rect& rect : over) dirtyRegion_.add(rect.intersection(area));
+    Rect kept = move.destination();
+    double keptTop = std::ceil(kept.minY()), keptBottom = std::floor(kept.maxY());
+    double keptLeft = std::ceil(kept.minX()), keptRight = std::floor(kept.maxX());
+    if (keptBottom <= keptTop || keptRight <= keptLeft) {
+        dirtyRegion_.add(area);
+    } else {
+        dirtyRegion_.add({area.minX(), area.minY(), area.width(), keptTop - area.minY()});
+        dirtyRegion_.add({area.minX(), keptBottom, area.width(), area.maxY() - keptBottom});
+        dirtyRegion_.add({area.minX(), keptTop, keptLeft - area.minX(), keptBottom - keptTop});
+        dirtyRegion_.add({keptRight, keptTop, area.maxX() - keptRight, keptBottom - keptTop});
+    }
+    pixelMoves_.push_back(move);
+    didInvalidate();
 }
 
 void View::invalidateFrame() {

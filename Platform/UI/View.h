@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "DrawnString.h"
 #include "Geometry.h"
 #include "LayerStyle.h"
+#include "PixelMove.h"
 #include "Region.h"
 #include "Responder.h"
 #include "ViewAnimations.h"
@@ -131,7 +133,7 @@ public:
     virtual View* hitTest(Point point);
     virtual bool pointInside(Point point) const { return bounds_.contains(point); }
     // A turn of the mouse wheel over the view; whether it scrolled.
-    virtual bool scrollWheel(double, double) { return false; }
+    virtual bool scrollWheel(double, double, WheelInput = WheelInput::Smooth) { return false; }
     Responder* nextResponder() const override { return superview_; }
 
     void addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
@@ -186,7 +188,13 @@ public:
 
     // The region of this (root) view waiting to be repainted.
     const Region& dirtyRegion() const { return dirtyRegion_; }
-    void clearDirtyRegion() { dirtyRegion_.clear(); }
+    // The scrolls' pixels of this (root) view waiting to be moved, in the
+    // order they scrolled, before the dirty region is repainted.
+    const std::vector<PixelMove>& pixelMoves() const { return pixelMoves_; }
+    void clearDirtyRegion() {
+        dirtyRegion_.clear();
+        pixelMoves_.clear();
+    }
 
 private:
     // It keeps the record of the strings drawn.
@@ -199,6 +207,21 @@ private:
     void invalidateFrame();
     // No background, border, shadow or drawing of its own, and no shown subview that draws.
     bool drawsNothing() const;
+    // A background, border, shadow or drawing of its own.
+    bool drawsItself() const;
+    // Whether its position, size, transform or alpha is being animated.
+    bool movesOrFades() const;
+    // Where the window can move the drawn pixels of this view as its bounds'
+    // origin moves by `by`: the part of it the window shows, in the root's
+    // points, and the rectangles of what is drawn over that part.
+    std::optional<Rect> movableArea(Point by, std::vector<Rect>& over) const;
+    // The rectangles (the root's points) of what the view and its subviews
+    // draw that meet the area; parentToRoot from its superview's coordinates.
+    static void addDrawn(const View& view, const AffineTransform& parentToRoot, const Rect& area,
+                         std::vector<Rect>& drawn);
+    // On the root: the pixels move at the next repaint; what waited to be
+    // repainted in the area, and what is drawn over it, moves with them.
+    void movePixels(const PixelMove& move, const std::vector<Rect>& over);
     // What the view and its unclipped subviews and shadows cover, in its
     // own coordinates.
     Rect drawnExtent() const;
@@ -240,9 +263,16 @@ private:
     ViewAnimations animations_;
     std::unique_ptr<SubviewIndex> index_;
     Region dirtyRegion_;
+    std::vector<PixelMove> pixelMoves_;
     std::vector<DrawnString> drawnStrings_;
 
 protected:
+    // Moves the bounds' origin as a scroll view scrolls its content: where
+    // the window can, the pixels that stay in view move within its backing
+    // store and only what comes into view is drawn again (the view opaque,
+    // drawing nothing itself, neither moving nor fading, not turned or
+    // scaled, `by` whole pixels); else the view is drawn again whole.
+    void scrollBoundsTo(Point origin);
     // A window is the root of its tree.
     virtual Window* asWindow() const { return nullptr; }
     // Told, on the root of a tree, that its dirty region grew.

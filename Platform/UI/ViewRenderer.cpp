@@ -10,9 +10,12 @@ namespace hv {
 
 namespace {
 
+// A square outline lies on whole device pixels, so that views side by side
+// (a list's rows) meet without a seam at any scale.
 void addOutline(GraphicsContext& context, const Rect& rect, double cornerRadius) {
     context.beginPath();
-    context.addRoundedRect(rect, cornerRadius);
+    if (cornerRadius > 0) return context.addRoundedRect(rect, cornerRadius);
+    context.addRect(context.alignedToPixels(rect));
 }
 
 void drawShadow(const View& view, GraphicsContext& context, const Rect& bounds) {
@@ -77,7 +80,8 @@ void ViewRenderer::drawContent(View& view, GraphicsContext& context, const Rect&
     if (layer.borderWidth > 0) {
         context.setStrokeColor(layer.borderColor);
         context.setLineWidth(layer.borderWidth);
-        addOutline(context, bounds.insetBy(layer.borderWidth / 2, layer.borderWidth / 2), layer.cornerRadius);
+        context.beginPath();
+        context.addRoundedRect(bounds.insetBy(layer.borderWidth / 2, layer.borderWidth / 2), layer.cornerRadius);
         context.strokePath();
     }
 }

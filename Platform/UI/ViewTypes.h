@@ -5,6 +5,10 @@ namespace hv {
 // How a view's content fills its bounds.
 enum class ContentMode { ScaleToFill, ScaleAspectFit, ScaleAspectFill, Redraw, Center, Top, Bottom, Left, Right };
 
+// What turned the wheel: a mouse wheel's steps (clicks), or a touchpad's
+// (or a smooth wheel's) fine moves.
+enum class WheelInput { Steps, Smooth };
+
 // Which margins and sizes follow the superview when it resizes.
 enum AutoresizingMask : unsigned {
     AutoresizingNone = 0,

@@ -222,10 +222,10 @@ void Window::cancelViewTouchesIfRecognized() {
     }
 }
 
-void Window::scrollWheel(Point point, double dx, double dy) {
+void Window::scrollWheel(Point point, double dx, double dy, WheelInput input) {
     pointer_ = point;
     for (View* v = hitTest(point); v; v = v->superview()) {
-        if (v->scrollWheel(dx, dy)) return;
+        if (v->scrollWheel(dx, dy, input)) return;
     }
 }
 

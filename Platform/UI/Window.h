@@ -61,7 +61,7 @@ public:
     // happens while a finger is down.
     void secondaryClick(Point point, TimeInterval at = Clock::shared().now());
     // Scrolls the view under the point; a view's own scrolling stays as it is.
-    void scrollWheel(Point point, double dx, double dy);
+    void scrollWheel(Point point, double dx, double dy, WheelInput input = WheelInput::Smooth);
     using View::scrollWheel;
     // The pointer moved over the window with no button held. Where the
     // pointer was last (a touch, a click, the wheel or a move), for the keys

@@ -84,6 +84,36 @@ TEST_F(FramePacingTest, AMotionOfAFifthOfASecondDrawsAtMostThirteenFramesAndTheL
     }
 }
 
+// A mouse wheel turned a click every 25 ms moves the list at every frame
+// of a 60 Hz display, not in jumps at the clicks: each click glides its 40
+// points, going on from where the click before would rest, so the list
+// comes to rest 40 points a click further. A touchpad's fine moves are
+// followed at once.
+TEST_F(FramePacingTest, AWheelTurnedClickByClickMovesTheListAtEveryFrame) {
+    std::vector<double> offsets;
+    window->setDisplayRequest([this, &offsets] {
+        frames.push_back(clock->now());
+        offsets.push_back(list->contentOffset().y);
+        window->display();
+    });
+    constexpr int kClicks = 10;
+    constexpr double kClickInterval = 0.025;
+    for (int click = 0; click < kClicks; ++click) {
+        window->scrollWheel({500, 300}, 0, 40, WheelInput::Steps);
+        ASSERT_NO_FATAL_FAILURE(runInSteps(kClickInterval));
+    }
+    size_t whileTurning = frames.size();
+    ASSERT_NO_FATAL_FAILURE(runInSteps(ScrollView::kWheelGlide + 0.1));
+    EXPECT_GE(whileTurning, size_t(kClicks * kClickInterval / Window::kFrameInterval) - 1) << "a frame at each refresh";
+    for (size_t i = 1; i < offsets.size(); ++i) EXPECT_GT(offsets[i], offsets[i - 1]) << "frame " << i;
+    EXPECT_EQ(list->contentOffset().y, kClicks * 40);
+    EXPECT_FALSE(Animator::shared().isBusy());
+    EXPECT_TRUE(showsTheTree());
+
+    window->scrollWheel({500, 300}, 0, -12.5);
+    EXPECT_EQ(list->contentOffset().y, kClicks * 40 - 12.5);
+}
+
 // A touch shows its change at once, however long the window was idle; a
 // change right after a frame waits for the next one.
 TEST_F(FramePacingTest, AnIdleWindowDrawsNothingAndATouchShowsOnTheNextTurn) {

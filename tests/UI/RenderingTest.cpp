@@ -312,6 +312,134 @@ TEST_F(RenderingTest, AtAnyScaleRepaintsLeaveThePixelsOfAFreshDrawing) {
     }
 }
 
+// A list of labelled rows of two colours on its own opaque background,
+// over a window of another colour.
+std::shared_ptr<ScrollView> rowList(const Rect& frame, std::vector<std::shared_ptr<CountedLabel>>& rows) {
+    auto list = std::make_shared<ScrollView>(frame);
+    list->setBackgroundColor(Color::whiteColor());
+    list->setContentSize({frame.width(), 100 * 44});
+    for (int i = 0; i < 100; ++i) {
+        auto row = std::make_shared<CountedLabel>(Rect{0, i * 44.0, frame.width(), 44});
+        row->setText("Track " + std::to_string(i));
+        row->setBackgroundColor(i % 2 ? Color::rgb255(243, 247, 252) : Color::rgb255(200, 220, 240));
+        rows.push_back(row);
+        list->addSubview(row);
+    }
+    return list;
+}
+
+// A list scrolled by whole pixels at any scale keeps the pixels that stay
+// in view, moved, and draws only the rows coming into view: what shows
+// equals a fresh drawing, also where a row changed before the scroll in
+// the same frame and where a view lies over the list (neither is dragged
+// along with the list). The offset stays as asked; the list is drawn from
+// it on whole pixels. A list that lets what is beneath show through is
+// drawn again whole.
+TEST_F(RenderingTest, AScrollMovesThePixelsThatStayAndDrawsOnlyWhatComesIntoView) {
+    window->setBackgroundColor(Color::rgb255(30, 30, 30));
+    std::vector<std::shared_ptr<CountedLabel>> rows;
+    // Its sides on whole pixels at every scale here, its top and bottom
+    // not at 0.9375: those pixels, partly beside the list, are drawn again.
+    auto list = rowList({96, 50, 640, 500}, rows);
+    window->addSubview(list);
+    auto drawings = [&] {
+        int sum = 0;
+        for (auto& row : rows) sum += row->drawn;
+        return sum;
+    };
+    for (double scale : {1.0, 2.0, 1.5, 0.9375}) {
+        SCOPED_TRACE(scale);
+        window->setPixelScale(scale);
+        list->setContentOffset({0, 0});
+        window->display();
+        const CairoSurface& store = window->backingStore().surface();
+        for (double by : {7.0, -3.0, 10.3, 132.0}) {
+            SCOPED_TRACE(by);
+            int before = drawings();
+            double asked = list->contentOffset().y + by;
+            list->setContentOffset({0, asked});
+            EXPECT_EQ(list->contentOffset().y, asked);
+            EXPECT_EQ(list->bounds().minY(), std::round(asked * scale) / scale);
+            window->display();
+            EXPECT_LE(drawings() - before, int(std::fabs(by) / 44) + 2) << "the rows coming into view alone";
+            // A strip of the list a pixel or so taller than the scroll.
+            EXPECT_LE(window->backingStore().lastRepainted().area(), 640 * (std::fabs(by) + 3)) << "the new strip alone";
+            EXPECT_TRUE(store.samePixels(*ViewRenderer::renderToImage(*window, scale)));
+        }
+        rows[8]->setText("Changed before the scroll");
+        list->setContentOffset({0, list->contentOffset().y + 20});
+        window->display();
+        EXPECT_TRUE(store.samePixels(*ViewRenderer::renderToImage(*window, scale))) << "a change before the scroll";
+        auto over = coloured({300, 200, 100, 80}, Color::rgb(1, 0, 0));
+        window->addSubview(over);
+        window->display();
+        list->setContentOffset({0, list->contentOffset().y + 30});
+        window->display();
+        EXPECT_TRUE(store.samePixels(*ViewRenderer::renderToImage(*window, scale))) << "a view over the list";
+        over->removeFromSuperview();
+        list->setBackgroundColor(Color::clear());
+        window->display();
+        list->setContentOffset({0, list->contentOffset().y + 30});
+        window->display();
+        EXPECT_TRUE(store.samePixels(*ViewRenderer::renderToImage(*window, scale))) << "a list one sees through";
+        EXPECT_EQ(window->backingStore().lastRepainted(), Region(list->frame()));
+        list->setBackgroundColor(Color::whiteColor());
+    }
+}
+
+// A scroll view that draws a band where it shows, as a picker's wheel does.
+class BandedList : public ScrollView {
+public:
+    using ScrollView::ScrollView;
+    bool drawsContent() const override { return true; }
+    void drawRect(GraphicsContext& context, const Rect&) override {
+        context.setFillColor(Color::rgb(0, 0.6, 0));
+        context.fillRect({bounds().minX(), bounds().midY() - 10, bounds().width(), 20});
+    }
+};
+
+// What such a view draws stays where it shows as it scrolls: it is drawn
+// again whole rather than moved.
+TEST_F(RenderingTest, AScrollViewDrawingWhereItShowsIsDrawnAgainAsItScrolls) {
+    auto list = std::make_shared<BandedList>(Rect{96, 50, 640, 500});
+    list->setBackgroundColor(Color::whiteColor());
+    list->setContentSize({640, 4000});
+    for (int i = 0; i < 20; ++i) list->addSubview(coloured({0, i * 100.0, 640, 30}, Color::rgb(0, 0, 1)));
+    window->addSubview(list);
+    window->display();
+    list->setContentOffset({0, 25});
+    window->display();
+    EXPECT_TRUE(window->backingStore().surface().samePixels(*ViewRenderer::renderToImage(*window)));
+}
+
+// In a window 0.9375 times the screen's size (a 1280 x 720 screen) rows
+// meet between pixels, as do the pieces of a stretched image (a slider's
+// track: its caps and its stretched middle): each piece is drawn on whole
+// pixels, so no lighter line of half-covered pixels shows where they meet.
+TEST_F(RenderingTest, AtAScaleBetweenWholeNumbersRowsAndAStretchedImagesPiecesMeetWithoutSeams) {
+    constexpr double kScale = 0.9375;
+    window->setBackgroundColor(Color::whiteColor());
+    const Color dark = Color::rgb255(40, 40, 48);
+    for (int i = 0; i < 10; ++i) window->addSubview(coloured({100, 50 + i * 44.0, 300, 44}, dark));
+    auto track = std::make_shared<ImageView>(Rect{100.3, 600, 203.7, 10});
+    track->setImage(solidImage(200, 30, 30, 9, 4)->stretchableImage(4, 0));
+    window->addSubview(track);
+    auto drawn = ViewRenderer::renderToImage(*window, kScale);
+    auto unlike = [](const Color& expected) {
+        return [expected](const Color& c) {
+            return std::fabs(c.red - expected.red) + std::fabs(c.green - expected.green) +
+                       std::fabs(c.blue - expected.blue) > 3.0 / 255;
+        };
+    };
+    // The pixels wholly inside the rows' band and inside the track.
+    Rect band{std::ceil(100 * kScale), std::ceil(50 * kScale), std::floor(300 * kScale) - 1,
+              std::floor(440 * kScale) - 1};
+    EXPECT_EQ(countPixels(*drawn, unlike(dark), band), 0) << "seams between the rows";
+    Rect inTrack{std::ceil(100.3 * kScale) + 1, std::ceil(600 * kScale) + 1, std::floor(203.7 * kScale) - 3,
+                 std::floor(10 * kScale) - 3};
+    EXPECT_EQ(countPixels(*drawn, unlike(Color::rgb255(200, 30, 30)), inTrack), 0) << "notches in the track";
+}
+
 TEST_F(RenderingTest, MovingAViewRepaintsWhatItsShadowAndOverhangingSubviewsCovered) {
     window->setBackgroundColor(Color::whiteColor());
     auto moving = coloured({100, 100, 50, 50}, Color::rgb(0, 0, 1));

@@ -14,6 +14,7 @@
 #include "DesktopMailHandler.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/UI/Animator.h"
 #include "Platform/UI/BarButtonItem.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/CairoSurface.h"
@@ -583,6 +584,54 @@ TEST_F(WindowHostTest, AtAScaleOfTwoTheWindowShowsTheScreenDrawnAtItsPixels) {
         ASSERT_TRUE(settled(*host, *window, 1.25));
         EXPECT_EQ(host->fit().deviceScale(), 2);
         showsRenderAt(*host, *window, 1.25);
+        host.reset();
+    }
+}
+
+// A list scrolled by the wheel in the window, at GDK's scale of 1 and of 2
+// (a 1024 x 768 screen fitted to the X server's 1280 x 1024 pixels: 1.25
+// pixels a point): the X server moves the pixels that stay in view and GTK
+// sends it only what comes into view, each frame a strip of the list;
+// what shows is what a fresh drawing shows.
+TEST_F(WindowHostTest, AScrolledListsPixelsAreMovedByTheXServerAndOnlyWhatComesIntoViewIsSent) {
+    auto list = std::make_shared<ScrollView>(Rect{600, 100, 320, 480});
+    list->setBackgroundColor(Color::whiteColor());
+    list->setContentSize({320, 100 * 44});
+    for (int i = 0; i < 100; ++i) {
+        auto row = std::make_shared<Label>(Rect{0, i * 44.0, 320, 44});
+        row->setText("Row " + std::to_string(i));
+        row->setBackgroundColor(i % 2 ? Color::rgb255(243, 247, 252) : Color::rgb255(200, 220, 240));
+        list->addSubview(row);
+    }
+    window->addSubview(list);
+    XConnection x(xvfb.name());
+    ASSERT_TRUE(x.isOpen());
+    for (int scale : {1, 2}) {
+        SCOPED_TRACE(scale);
+        // GDK's display is there once a window was.
+        std::optional<WindowScale> scaled;
+        if (scale != 1) scaled.emplace(scale);
+        list->setContentOffset({0, 0});
+        host = GtkWindowHost::create(*window);
+        ASSERT_TRUE(host);
+        ASSERT_TRUE(settle());
+        WindowFit fit = host->fit();
+        Rect shown = fit.windowRect({700, 300, 1, 1});
+        long repaints = host->repaintCount(), mostDrawn = 0;
+        x.wheelAt(host->xWindowId(), int(shown.minX() * scale), int(shown.minY() * scale), 3);
+        ASSERT_TRUE(runUntil([&] {
+            if (host->repaintCount() > repaints) mostDrawn = std::max(mostDrawn, host->lastDrawnArea());
+            return list->contentOffset().y == 120 && !Animator::shared().isBusy() && window->dirtyRegion().isEmpty();
+        })) << list->contentOffset().y;
+        double listPixels = 320 * 480 * fit.pixelScale() * fit.pixelScale();
+        EXPECT_LT(mostDrawn, listPixels / 4) << "strips of the list, not the list";
+        int width = 0, height = 0;
+        auto render = ViewRenderer::renderToImage(*window, fit.pixelScale());
+        std::vector<unsigned char> pixels;
+        EXPECT_TRUE(runUntil([&] {
+            pixels = host->screenshot(width, height);
+            return differentPixels(pixels, width, *render, fit.pixelX(), fit.pixelY()) == 0;
+        })) << differentPixels(pixels, width, *render, fit.pixelX(), fit.pixelY()) << " pixels differ";
         host.reset();
     }
 }
