@@ -9,6 +9,7 @@
 #include "Platform/Foundation/Application.h"
 #include "Platform/Foundation/BackgroundExecution.h"
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/EnvironmentTime.h"
 #include "Platform/UI/Animator.h"
 #include "Platform/UI/CairoSurface.h"
 #include "Platform/UI/MediaKeys.h"
@@ -32,7 +33,9 @@ namespace hv {
 
 namespace {
 
-// How often a waiting script looks again, and for how long at most.
+// How often a waiting script looks again, and for how long at most
+// (HOVRA_SCRIPT_WAIT seconds where set: the program's scenarios wait on a
+// machine the sanitizers and other work may slow tenfold).
 constexpr TimeInterval kRestCheck = 0.05;
 constexpr TimeInterval kLongestWait = 30.0;
 // The finger that taps a field's clear button, apart from the driver's.
@@ -93,7 +96,7 @@ constexpr TimeInterval kDoubleTapGap = 0.1;
 
 HovraScript::HovraScript(Window& window, std::vector<std::string> lines, std::FILE* out)
     : window_(window), driver_(window, [](TimeInterval) {}), lines_(std::move(lines)), out_(out),
-      resume_([this] { run(); }) {}
+      resume_([this] { run(); }), longestWait_(EnvironmentTime::read("HOVRA_SCRIPT_WAIT", kLongestWait)) {}
 
 std::vector<std::string> HovraScript::readLines(const std::string& path, bool& ok) {
     std::ifstream in(path);
@@ -464,7 +467,7 @@ bool HovraScript::pressWindowKey(const std::string& name) {
 
 bool HovraScript::awaitText(const std::string& text, Awaited awaited) {
     TimeInterval now = Clock::shared().now();
-    if (!waitingUntil_) waitingUntil_ = now + kLongestWait;
+    if (!waitingUntil_) waitingUntil_ = now + longestWait_;
     // What the next frame shows: a table makes its rows as it lays out.
     window_.layoutIfNeeded();
     bool gone = awaited == Awaited::Gone;
@@ -477,7 +480,7 @@ bool HovraScript::awaitText(const std::string& text, Awaited awaited) {
     waitingUntil_.reset();
     if (!done)
         fail("\"" + text + (gone ? "\" still shows" : "\" did not show") + " after " +
-             std::to_string(int(kLongestWait)) + " s");
+             std::to_string(int(longestWait_)) + " s");
     return true;
 }
 

@@ -58,8 +58,8 @@ class Window;
 // Empty lines and
 // lines starting with "#" are skipped; a command that fails says why on
 // standard error and the script goes on; a waitfor or waitgone fails after
-// 30 s. Each command waits until running transitions have ended. Main
-// thread only.
+// 30 s (HOVRA_SCRIPT_WAIT seconds where set). Each command waits until
+// running transitions have ended. Main thread only.
 class HovraScript {
 public:
     HovraScript(Window& window, std::vector<std::string> lines, std::FILE* out);
@@ -130,6 +130,7 @@ private:
     TabOpener openTab_;
     std::unique_ptr<LogCapture> log_ = std::make_unique<LogCapture>(false);
     std::optional<TimeInterval> waitingUntil_;
+    const TimeInterval longestWait_;
 };
 
 }  // namespace hv

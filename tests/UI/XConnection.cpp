@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "tests/support/Patience.h"
+
 namespace hv {
 
 namespace {
@@ -298,7 +300,7 @@ std::string XConnection::clipboardText(const std::function<void()>& turn) {
     XConvertSelection(display_, XInternAtom(display_, "CLIPBOARD", False), utf8, property, requestor, CurrentTime);
     XFlush(display_);
     std::string text;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(patience());
     XEvent event;
     while (std::chrono::steady_clock::now() < deadline) {
         turn();

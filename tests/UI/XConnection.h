@@ -84,7 +84,7 @@ public:
     std::vector<long> pixelsIn(unsigned long window, int x, int y, int width, int height);
     // The CLIPBOARD selection's text as another client reads it; turn()
     // runs while waiting, so an owner in this process can answer.
-    // Empty when nobody answers within 5 s.
+    // Empty when nobody answers within the patience (tests/support/Patience.h).
     std::string clipboardText(const std::function<void()>& turn);
 
 private:

@@ -10,12 +10,15 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/Patience.h"
+
 namespace hv {
 
 namespace {
 
-// How long the manager may take to start and to take the panel in.
-constexpr auto kStartPatience = std::chrono::seconds(20);
+// How long the manager may take to start and to take the panel in: the
+// fakes' patience, which the program's scenarios set for a busy machine.
+std::chrono::duration<double> startPatience() { return std::chrono::duration<double>(patience()); }
 
 }  // namespace
 
@@ -46,7 +49,7 @@ XWindowManager::XWindowManager(const std::string& display, XConnection& x, int p
     }
     if (quiet >= 0) close(quiet);
     if (pid_ < 0) return;
-    auto deadline = std::chrono::steady_clock::now() + kStartPatience;
+    auto deadline = std::chrono::steady_clock::now() + startPatience();
     auto waitFor = [&](auto condition) {
         while (!condition()) {
             if (std::chrono::steady_clock::now() > deadline) return false;

@@ -36,7 +36,7 @@ inline bool sortsEnded() { return HVBaseList::sortsUnfinished() == 0; }
 // thread has anything left to hand back.
 inline bool waitUntilListsRest(FakeMusicServer& fake, HVServer& server) {
     do {
-        if (!RunLoop::main().runUntil(sortsEnded, FakeMusicServer::DefaultTimeout) || !waitUntilQuiet(fake, server))
+        if (!RunLoop::main().runUntil(sortsEnded, patience()) || !waitUntilQuiet(fake, server))
             return false;
     } while (!sortsEnded());
     return true;
@@ -49,7 +49,7 @@ inline bool loadUntil(FakeMusicServer& fake, HVServer& server, ManualClock& cloc
                       const std::function<bool()>& condition, int steps = 100) {
     auto rests = [] { return exchangesEnded() && sortsEnded(); };
     for (int step = 0; step < steps;) {
-        if (!RunLoop::main().runUntil([&] { return condition() || rests(); }, FakeMusicServer::DefaultTimeout) ||
+        if (!RunLoop::main().runUntil([&] { return condition() || rests(); }, patience()) ||
             !streamCaughtUp(fake, server))
             return false;
         if (condition()) return true;

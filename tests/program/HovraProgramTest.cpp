@@ -74,13 +74,21 @@ namespace hv {
 namespace {
 
 // How long a scenario waits for what must come: the program's lines, its
-// window, what it hands on, its end. A wait ends as soon as that comes, or
-// the program ends; only a failing scenario waits this long. One wait may
-// span a whole script, each of its steps stretched by the sanitizers and a
-// busy machine, while the script's own waits give up after 30 s each: the
-// bound lies far beyond what a script takes on two cores shared with eight
-// busy processes, and within a case's time-out (900 s).
+// window, what it hands on, what its fakes hear, its end. A wait ends as
+// soon as that comes, or the program ends; only a failing scenario waits
+// this long. One wait may span a whole script, each of its steps stretched
+// by the sanitizers and a busy machine: the bound lies far beyond what a
+// script takes on two cores shared with eight busy processes, and within a
+// case's time-out (900 s). The script's own waits (waitfor, waitshown,
+// waitgone) have as long: one may span other starts of the program that
+// the scenario makes meanwhile.
 const std::chrono::seconds kPatientWait{300};
+struct PatientWaits {
+    PatientWaits() {
+        setPatience(TimeInterval(kPatientWait.count()));
+        setenv("HOVRA_SCRIPT_WAIT", std::to_string(kPatientWait.count()).c_str(), 1);
+    }
+} const kPatientWaits;
 
 // Calls the condition until it holds, at most kPatientWait; whether it
 // holds.
@@ -2206,13 +2214,9 @@ std::vector<long> settledPixels(XConnection& x, unsigned long window, const std:
 }
 
 // Waits until the X server shows the window's rectangle otherwise than it
-// was; false when it does not within 5 s.
+// was; false when it does not within kPatientWait.
 bool showsChange(XConnection& x, unsigned long window, const std::array<int, 4>& area, const std::vector<long>& was) {
-    for (int look = 0; look < 250; ++look) {
-        if (x.pixelsIn(window, area[0], area[1], area[2], area[3]) != was) return true;
-        usleep(20000);
-    }
-    return false;
+    return waitUntil([&] { return x.pixelsIn(window, area[0], area[1], area[2], area[3]) != was; });
 }
 
 // How many pixels of the area differ between two looks, outside the
@@ -2293,7 +2297,7 @@ TEST(HovraProgramTest, AClickIntoATextFieldLeavesTheContentPaneAsItWas) {
                 auto trees = printedTrees(program.log());
                 return trees.size() > 2 * step && trees[2 * step].find(label) != std::string::npos;
             },
-            std::chrono::seconds(30)))
+            kPatientWait))
             << program.log();
         std::string tree = printedTrees(program.log())[2 * step];
         std::optional<std::array<double, 4>> frame = windowFrame(tree, field.label);
@@ -2938,10 +2942,11 @@ TEST(HovraProgramTest, TheGeneralSettingsLeaveAndRejoinAsAPlayerAndWakeAConfigur
     {
         Program program(fake, {"--data", data, "--audio-out", "null", "--tab", "HovraSettings", "--script", script},
                         Program::Player::JoinsTheFake);
-        ASSERT_TRUE(fake.waitFor([&] { return fake.slimProto().helos().size() == 1; })) << program.log();
-        ASSERT_TRUE(fake.waitFor([&] { return !fake.slimProto().hasClient(); })) << program.log();
+        // Left and greeted again: a second connection (the two seconds the
+        // player stays away are too short to be sure to see it gone).
         ASSERT_TRUE(fake.waitFor([&] { return fake.slimProto().helos().size() == 2; })) << program.log();
-        ASSERT_TRUE(RunLoop::main().runUntil([&] { return !wake.wokenMACs().empty(); }, kPatience)) << program.log();
+        EXPECT_EQ(fake.slimProto().connections(), 2) << program.log();
+        ASSERT_TRUE(RunLoop::main().runUntil([&] { return !wake.wokenMACs().empty(); }, patience())) << program.log();
         EXPECT_EQ(wake.wokenMACs().front(), "02:11:22:33:44:55");
         EXPECT_EQ(program.terminate(), 0) << program.log();
     }

@@ -319,7 +319,7 @@ protected:
     // The client has done all it was going to, but for the exchanges the fake holds.
     bool allHeld() {
         return RunLoop::main().runUntil([&] { return exchangesEnded(fake.heldCount()); },
-                                        FakeMusicServer::DefaultTimeout);
+                                        patience());
     }
     // The volume words of each POST that carried any, in arrival order; the
     // player's other commands (a subscription it asks again) are left out.

@@ -23,7 +23,7 @@ inline bool exchangesEnded(size_t held = 0) {
 
 // Runs the main loop until they have.
 inline bool runUntilQuiet(size_t held = 0) {
-    return RunLoop::main().runUntil([&] { return exchangesEnded(held); }, FakeMusicServer::DefaultTimeout);
+    return RunLoop::main().runUntil([&] { return exchangesEnded(held); }, patience());
 }
 
 // Everything the fake pushed on the server's stream so far has been read

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "Classes/server/HVPlayer.h"
 #include "Classes/server/HVServer.h"
 #include "Classes/appstate/AppState.h"
@@ -511,6 +515,33 @@ TEST_F(ServerStatusTest, TheLocalPlayerIsKeptForAGraceTime) {
     // Other players leave at once.
     ASSERT_TRUE(listChange([&] { fake.playerModel().removePlayer(FakePlayer::kitchen().id); }));
     EXPECT_EQ(HVPlayer::findPlayer(FakePlayer::kitchen().id), nullptr);
+}
+
+// The clock moves on only once a quiet stream's probe is answered, however
+// long the answer takes in real time, as on a busy machine: here the server
+// answers six seconds late (the thread stands for that machine), past the
+// five the clock once waited. Moved on first, the clock would find the
+// live stream dead and reopen it.
+TEST_F(ServerStatusTest, TheClockWaitsForALateAnswerToAQuietStreamsProbe) {
+    fake.playerModel().addPlayer(FakePlayer::kitchen());
+    auto server = connect();
+    ASSERT_TRUE(waitUntilQuiet(fake, *server));
+    fake.holdCommands({"version"}, 1);
+    std::atomic<bool> held{false};
+    std::thread lateServer([&] {
+        auto patience = std::chrono::steady_clock::now() + std::chrono::duration<double>(kPatience);
+        while (!(held = fake.heldCount() > 0) && std::chrono::steady_clock::now() < patience)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::seconds(6));
+        fake.releaseHeld(FakeMusicServer::Held::Oldest);
+    });
+    LogCapture log;
+    advance(3 * (HVNotificationStream::kQuietBeforeProbe + HVNotificationStream::kProbeAnswerLimit),
+            HVNotificationStream::kProbeAnswerLimit);
+    lateServer.join();
+    EXPECT_TRUE(held) << "no probe went";
+    EXPECT_FALSE(log.contains("of asking; reconnecting")) << "the live stream was taken for dead";
+    EXPECT_TRUE(server->hasSubscription());
 }
 
 // How a local-player start against a server known by name goes.

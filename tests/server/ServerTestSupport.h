@@ -52,12 +52,14 @@ protected:
     // Advances the clock by steps and turns the main loop, so timers fire
     // in order and sockets keep working. A stream's probe, which the clock
     // sets off once the stream has been quiet, is answered before the clock
-    // moves on, as in real time (a server that hangs leaves it unanswered).
+    // moves on, as in real time however busy the machine: the clock moved on
+    // first would find the live stream dead and reopen it, and what the
+    // test waits for next might never come.
     void advance(TimeInterval seconds, TimeInterval step = 0.5) {
         for (TimeInterval passed = 0; passed < seconds - 1e-9; passed += step) {
             clock->advance(std::min(step, seconds - passed));
             RunLoop::main().drain();
-            if (awaitingProbeAnswer()) runUntil([] { return !awaitingProbeAnswer(); }, kProbePatience);
+            awaitProbeAnswers();
         }
     }
     // advance(), but after each step the client's HTTP exchanges (but the
@@ -76,20 +78,32 @@ protected:
         }
         return true;
     }
-    // How long, in real time, a probe's answer is waited for.
-    static constexpr TimeInterval kProbePatience = 5.0;
-    static bool awaitingProbeAnswer() {
+    // Whether the probe of a subscribed stream awaits its answer. A stream
+    // whose connection has gone awaits nothing: it waits to reconnect.
+    bool awaitingProbeAnswer() const {
+        if (probeLeftUnanswered_) return false;
         for (const auto& server : HVServer::allServers()) {
             HVNotificationStream* stream = server->notificationStream();
-            if (stream && stream->isAwaitingProbeAnswer()) return true;
+            if (stream && stream->isSubscribed() && stream->isAwaitingProbeAnswer()) return true;
         }
         return false;
+    }
+    // Waits for the answers of the probes out. One that never comes fails
+    // the test, once: a test of a server that leaves its probe unanswered
+    // moves the clock itself (clock->advance).
+    void awaitProbeAnswers() {
+        if (!awaitingProbeAnswer() || runUntil([&] { return !awaitingProbeAnswer(); })) return;
+        ADD_FAILURE() << "a stream's probe had no answer within " << kPatience << " s";
+        probeLeftUnanswered_ = true;
     }
     bool runUntil(const std::function<bool()>& condition, TimeInterval realTimeout = kPatience) {
         return RunLoop::main().runUntil(condition, realTimeout);
     }
 
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+
+private:
+    bool probeLeftUnanswered_ = false;
 };
 
 }  // namespace hv

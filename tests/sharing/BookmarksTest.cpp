@@ -315,7 +315,7 @@ TEST_F(BookmarksTest, TheWiderIconStaysAndWhatIsNoImageShowsNone) {
             std::shared_ptr<const Image> shown = iconAt(*picker, {0, 0});
             return shown && shown->width() == 114;
         },
-        FakeMusicServer::DefaultTimeout));
+        patience()));
     EXPECT_EQ(picker->newBookmark()["iconUrl"], Value(wide));
     ASSERT_TRUE(fake.waitForRequest([](const FakeHttpRequest& request) { return request.path == "/icons/broken.png"; }));
     ASSERT_TRUE(quiet());

@@ -18,6 +18,7 @@
 #include "Platform/UI/Pasteboard.h"
 #include "Platform/UI/WebView.h"
 #include "tests/support/FakeMusicServer.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/UI/LifeCycleRecorder.h"
 #include "tests/UI/TableTestSupport.h"
 #include "tests/UI/UITestSupport.h"
@@ -362,6 +363,27 @@ TEST_F(HovraScriptTest, WaitsSeeTextsSpokenValuesAndForWaitforLoggedLines) {
     std::string problems = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(finished);
     EXPECT_EQ(problems, "script line 4: \"Page loaded\" did not show after 30 s\n");
+}
+
+// HOVRA_SCRIPT_WAIT sets how long a wait lasts at most: one waits past the
+// 30 s for a text that shows later, another gives up only at its end.
+TEST_F(HovraScriptTest, TheScriptWaitVariableSetsHowLongAWaitLasts) {
+    ScopedEnvironment patient{{"HOVRA_SCRIPT_WAIT", "120"}};
+    auto late = std::make_shared<Label>(Rect{0, 100, 200, 40});
+    late->setText("Late");
+    HovraScript script(*window, {"waitshown \"Late\"", "waitshown \"Never\""}, stdout);
+    bool finished = false;
+    script.whenFinished([&] { finished = true; });
+    testing::internal::CaptureStderr();
+    script.run();
+    advance(100);
+    window->addSubview(late);
+    advance(119);
+    EXPECT_FALSE(finished) << "the second wait gave up before its 120 s";
+    advance(1.5);
+    std::string problems = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(problems, "script line 2: \"Never\" did not show after 120 s\n");
 }
 
 // A script selects text in the text views shown and chooses from the edit

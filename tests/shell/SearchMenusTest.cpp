@@ -200,7 +200,7 @@ protected:
     // The first word of a command the server got since its records were
     // cleared, waited for up to the timeout.
     static bool got(FakeMusicServer& server, const std::string& first,
-                    TimeInterval timeout = FakeMusicServer::DefaultTimeout) {
+                    TimeInterval timeout = patience()) {
         return server.waitForCometdMessage(
             [&](const FakeBayeuxMessage& message) {
                 return message.message["data"]["request"].objectAtIndex(1).objectAtIndex(0).stringValue() == first;

@@ -53,7 +53,7 @@ public:
 
     std::vector<FakeAccountRequest> accountRequests() const;
     // Runs the calling thread's loop until `count` account requests arrived.
-    bool waitForAccountRequests(size_t count, TimeInterval timeout = FakeMusicServer::DefaultTimeout);
+    bool waitForAccountRequests(size_t count, TimeInterval timeout = patience());
 
     // Adds a player to the server status (pushed to its subscribers).
     void addPlayer(const std::string& playerId, const std::string& name, bool mustRegister);

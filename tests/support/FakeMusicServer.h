@@ -60,9 +60,6 @@ struct FakeAuthentication {
 // run on the server's thread. Values handed in or out are deep copies.
 class FakeMusicServer {
 public:
-    // How long a wait for what must come lasts at most.
-    static constexpr TimeInterval DefaultTimeout = kPatience;
-
     FakeMusicServer();
     ~FakeMusicServer();
     FakeMusicServer(const FakeMusicServer&) = delete;
@@ -109,22 +106,22 @@ public:
     double threadCpuSeconds() const;
 
     // --- Waiting. Each runs the calling thread's run loop (the client's)
-    // until the condition holds or `timeout` real seconds passed, and returns
-    // whether it holds. The server's thread goes on by itself.
-    bool waitFor(const std::function<bool()>& condition, TimeInterval timeout = DefaultTimeout);
+    // until the condition holds or `timeout` real seconds passed (patience()
+    // unless given), and returns whether it holds. The server's thread goes on by itself.
+    bool waitFor(const std::function<bool()>& condition, TimeInterval timeout = patience());
     // Any request recorded since the last clearRecords() that matches.
     bool waitForRequest(const std::function<bool(const FakeHttpRequest&)>& matches,
-                        TimeInterval timeout = DefaultTimeout);
+                        TimeInterval timeout = patience());
     bool waitForCometdMessage(const std::function<bool(const FakeBayeuxMessage&)>& matches,
-                              TimeInterval timeout = DefaultTimeout);
-    bool waitForChannel(const std::string& channel, TimeInterval timeout = DefaultTimeout);
+                              TimeInterval timeout = patience());
+    bool waitForChannel(const std::string& channel, TimeInterval timeout = patience());
     // A command with exactly these words for the player.
-    bool waitForCommand(const std::string& playerId, const Value& words, TimeInterval timeout = DefaultTimeout);
+    bool waitForCommand(const std::string& playerId, const Value& words, TimeInterval timeout = patience());
     // Every connection the client made has been accepted, read to its end
     // and closed: what it sent before closing is on record.
-    bool waitUntilAllClosed(TimeInterval timeout = DefaultTimeout);
+    bool waitUntilAllClosed(TimeInterval timeout = patience());
     // The client ("" the latest one) has a streaming connection.
-    bool waitForStream(const std::string& clientId = "", TimeInterval timeout = DefaultTimeout);
+    bool waitForStream(const std::string& clientId = "", TimeInterval timeout = patience());
 
     // --- Commands (JSON-RPC and CometD /slim/request and /slim/subscribe).
     // The latest matching script answers; no match: not dispatchable.

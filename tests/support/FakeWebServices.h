@@ -82,7 +82,7 @@ public:
     size_t requestCount() const { return server_.requests().size(); }
     void clearRecords() { server_.clearRecords(); }
     // Runs the calling thread's loop until `count` requests arrived in all.
-    bool waitForRequests(size_t count, TimeInterval timeout = FakeMusicServer::DefaultTimeout);
+    bool waitForRequests(size_t count, TimeInterval timeout = patience());
 
 private:
     bool route(FakeHttpConnection& connection, const FakeHttpRequest& request);

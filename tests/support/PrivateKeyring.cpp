@@ -120,7 +120,7 @@ bool PrivateKeyring::awaitService() {
     connection_ = g_dbus_connection_new_for_address_sync(bus_->address().c_str(), flags, nullptr, nullptr, &error);
     g_clear_error(&error);
     if (!connection_) return false;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kPatience);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(patience());
     while (std::chrono::steady_clock::now() < deadline) {
         if (waitpid(daemon_, nullptr, WNOHANG) == daemon_) {
             daemon_ = -1;
