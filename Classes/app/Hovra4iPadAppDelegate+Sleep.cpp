@@ -17,6 +17,7 @@
 #include "Classes/views/HVUINoTabBarController.h"
 #include "Platform/Audio/SystemVolume.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/EnvironmentTime.h"
 #include "Platform/Foundation/NotificationCenter.h"
 
 namespace hv {
@@ -27,6 +28,13 @@ constexpr TimeInterval kSleepRecheckDelay = 59;
 constexpr TimeInterval kSleepSuspendTimeout = 530;
 constexpr TimeInterval kSleepCheckCacheDelay = 1.0;
 constexpr TimeInterval kSleepFindPlayerDelay = 9.0;
+// HOVRA_FIND_PLAYER_TIME sets it: the program's scenarios on a busy machine
+// may start slower than that, and would find the players popover over
+// what they tap.
+TimeInterval findPlayerDelay() {
+    static const TimeInterval delay = EnvironmentTime::read("HOVRA_FIND_PLAYER_TIME", kSleepFindPlayerDelay);
+    return delay;
+}
 constexpr TimeInterval kSleepRetryDelay = 1.0;
 
 NowPlayingViewController* sleepNowPlaying(const std::shared_ptr<ViewController>& screen) {
@@ -122,7 +130,7 @@ void Hovra4iPadAppDelegate::wakeApp() {
     startedBefore_ = true;
     if (NowPlayingViewController* nowPlaying = sleepNowPlaying(NPviewController_)) nowPlaying->wakeup();
     NotificationCenter::defaultCenter().post(kWakeupNotification, this);
-    findPlayerTimer_.schedule(kSleepFindPlayerDelay);
+    findPlayerTimer_.schedule(findPlayerDelay());
     BackgroundExecution::beginReceivingRemoteControlEvents();
     handlePasteboardURL();
 }

@@ -81,12 +81,16 @@ namespace {
 // script takes on two cores shared with eight busy processes, and within a
 // case's time-out (900 s). The script's own waits (waitfor, waitshown,
 // waitgone) have as long: one may span other starts of the program that
-// the scenario makes meanwhile.
+// the scenario makes meanwhile. So has the program's look for a player
+// after a start (9 s, then the players popover opens by itself, bringing
+// its tutorial at a first start): a start stretched past it would put them
+// over what the script taps. The scenario of that popover sets its own.
 const std::chrono::seconds kPatientWait{300};
 struct PatientWaits {
     PatientWaits() {
         setPatience(TimeInterval(kPatientWait.count()));
-        setenv("HOVRA_SCRIPT_WAIT", std::to_string(kPatientWait.count()).c_str(), 1);
+        for (const char* wait : {"HOVRA_SCRIPT_WAIT", "HOVRA_FIND_PLAYER_TIME"})
+            setenv(wait, std::to_string(kPatientWait.count()).c_str(), 1);
     }
 } const kPatientWaits;
 
@@ -818,7 +822,12 @@ TEST(HovraProgramTest, TheNowPlayingPanelFollowsAndDrivesThePlayingPlayer) {
     ScopedDisplay none(nullptr);
     FakeMusicServer fake;
     FakePlayer kitchen = kitchenPlayingTheSampleAlbum();
-    for (Value track : kitchen.playlist.items()) track.setObject(Value("1"), Value("coverart"));
+    // Long enough that a start slowed by a busy machine still finds the
+    // first track playing, its elapsed time moving.
+    for (Value track : kitchen.playlist.items()) {
+        track.setObject(Value("1"), Value("coverart"));
+        track.setObject(Value(600), Value("duration"));
+    }
     fake.playerModel().addPlayer(kitchen);
     const std::string cover = "/music/4/cover_768x768_F_000000";
     fake.library().serveImage(cover, FakeImageFormat::Png, 300);
@@ -995,6 +1004,7 @@ TEST(HovraProgramTest, AFirstStartOpensOnTheHomeTabsWithTheSettingsOpen) {
 // which leaves the popover open.
 TEST(HovraProgramTest, AFirstStartWithoutAServerStandsOnExtrasAndThePlayersPopoverOpensByItself) {
     ScopedDisplay none(nullptr);
+    ScopedEnvironment findPlayerAsUsersHaveIt{{"HOVRA_FIND_PLAYER_TIME", "9"}};
     UDPSocket silent;
     ASSERT_TRUE(silent.bind(0, "127.0.0.1"));
     std::string data = dataDirectory();
@@ -1132,10 +1142,14 @@ TEST(HovraProgramTest, TheRadioListShowsTheOwnRowThenTheServersEntryPoints) {
         ASSERT_TRUE(startWithRecordedMenus(fake));
         std::string data = dataDirectory();
         std::string last = c.after.empty() ? "Tune In URL" : c.after.back();
-        std::string script = writeScript(data, std::string(kToTheHomeMenu) + "tap \"Radios\"\n" + kPastTheTutorial + "waitshown \"" + last + "\"\nwait 1\ntree\nquit\n");
+        // The server's rows bring the list's tutorial; the own row alone is a
+        // menu, which brings none.
+        std::string tutorial = c.given ? kPastTheTutorial : "";
+        std::string script = writeScript(data, std::string(kToTheHomeMenu) + "tap \"Radios\"\n" + tutorial + "waitshown \"" + last + "\"\nwait 1\ntree\nquit\n");
         Program program(fake, {"--data", data, "--script", script});
         EXPECT_EQ(program.wait(), 0);
         auto trees = printedTrees(program.readToEnd());
+        EXPECT_EQ(program.log().find("script line"), std::string::npos) << program.log();
         ASSERT_EQ(trees.size(), 1u) << program.log();
         size_t own = trees[0].find("TextField tag=-3 \"Tune In URL\"");
         ASSERT_NE(own, std::string::npos) << trees[0];
