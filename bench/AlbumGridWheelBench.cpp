@@ -11,7 +11,6 @@
 // for the window at a scale of 2.
 
 #include <benchmark/benchmark.h>
-#include <time.h>
 
 #include <chrono>
 #include <memory>
@@ -27,6 +26,7 @@
 #include "Platform/UI/Window.h"
 #include "bench/ProgramInWindow.h"
 #include "bench/RecordedHomeMenu.h"
+#include "bench/ThreadCpuTime.h"
 #include "tests/UI/XConnection.h"
 #include "tests/support/FakeLibrary.h"
 #include "tests/support/FakeMenus.h"
@@ -49,12 +49,6 @@ constexpr double kPointsPerClick = 40;
 constexpr double kLongestStart = 60;
 // For the window to follow a new scale, and to show the last click.
 constexpr double kLongestSettle = 10;
-
-double mainThreadCpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
 
 // The table in the window whose rows are rows of covers.
 TableView* coverGrid(View& view) {
@@ -130,7 +124,7 @@ public:
         Tally tally;
         tally.pixelScale = host().fit().pixelScale();
         long repaintsBefore = host().repaintCount();
-        double cpuBefore = mainThreadCpuSeconds();
+        double cpuBefore = threadCpuSeconds();
         using Clock = std::chrono::steady_clock;
         auto start = Clock::now();
         for (int click = 0; click < kClicks; ++click) {
@@ -143,7 +137,7 @@ public:
             [&] { return grid->contentOffset().y >= kClicks * kPointsPerClick && window().dirtyRegion().isEmpty(); },
             kLongestSettle);
         tally.seconds = Seconds(Clock::now() - start).count();
-        tally.cpuSeconds = mainThreadCpuSeconds() - cpuBefore;
+        tally.cpuSeconds = threadCpuSeconds() - cpuBefore;
         tally.frames = host().repaintCount() - repaintsBefore;
         return tally;
     }

@@ -187,20 +187,16 @@ bool GraphicsContext::isAxisAligned() const {
     return matrix.xy == 0 && matrix.yx == 0 && matrix.xx != 0 && matrix.yy != 0;
 }
 
-double GraphicsContext::alignedX(double x) const {
-    double y = 0;
-    cairo_user_to_device(cr_, &x, &y);
-    x = std::round(x);
-    cairo_device_to_user(cr_, &x, &y);
-    return x;
-}
+double GraphicsContext::alignedX(double x) const { return alignedPoint(x, 0, true); }
 
-double GraphicsContext::alignedY(double y) const {
-    double x = 0;
+double GraphicsContext::alignedY(double y) const { return alignedPoint(0, y, false); }
+
+// The point in user space, its device coordinate along one axis rounded.
+double GraphicsContext::alignedPoint(double x, double y, bool alongX) const {
     cairo_user_to_device(cr_, &x, &y);
-    y = std::round(y);
+    (alongX ? x : y) = std::round(alongX ? x : y);
     cairo_device_to_user(cr_, &x, &y);
-    return y;
+    return alongX ? x : y;
 }
 
 // A side thinner than a pixel keeps one pixel, on the side its middle is nearer.

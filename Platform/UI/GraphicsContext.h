@@ -107,6 +107,7 @@ private:
     bool isAxisAligned() const;
     double alignedX(double x) const;
     double alignedY(double y) const;
+    double alignedPoint(double x, double y, bool alongX) const;
     void drawImageSlice(const DrawableImage& image, Rect source, Rect destination);
 
     cairo_t* cr_;
