@@ -232,8 +232,8 @@ TEST_F(SoundServerTest, APauseIsSilentAtOnceAndTheUnpauseGoesOnWhereTheSoundStop
 // time, its time told to the server rising to its length, the audio thread
 // waits rather than spins meanwhile, the next track is heard once the
 // server is back, and the player's end keeps its bound. The player plays
-// to ALSA's default device here, which the pulse plugin sends to the
-// running server.
+// to ALSA's default device here, which the server's ALSA configuration
+// gives to the pulse plugin, as a desktop's does.
 TEST_F(SoundServerTest, ARestartedServerLeavesTheTrackPlayingOnAndTheNextOneIsHeard) {
     environment.set("HOVRA_AUDIO_OUT", nullptr);
     std::vector<std::unique_ptr<FakeAudioServer>> servers;
