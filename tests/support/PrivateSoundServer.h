@@ -69,8 +69,9 @@ private:
 
 // The null sink's monitor, recorded from construction until stop() (or the
 // server's end) by Debian's parec: 16-bit stereo at the tracks' 44.1 kHz
-// (the server converts from its own rate), the left channel kept, with the moment each part arrived, so that a test can
-// tell when a sound was heard (to about the recorder's 10 ms fragments).
+// (the server converts from its own rate), the left channel kept, with the
+// moment each part arrived, so that a test can tell when a sound was heard
+// (to about the recorder's 10 ms fragments).
 class MonitorRecording {
 public:
     using Clock = std::chrono::steady_clock;
