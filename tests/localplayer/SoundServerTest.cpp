@@ -1,6 +1,6 @@
 // The program's own player as a desktop hears it: its sound through ALSA's
-// pulse plugin into a real PulseAudio or PipeWire of the test's own, whose
-// null sink's monitor the test records. The player is joined to the fake
+// pulse plugin into a real PipeWire of the test's own (its PulseAudio
+// service, as a desktop's), whose null sink's monitor the test records. The player is joined to the fake
 // SlimProto server and plays tracks of the fake audio server, as it plays a
 // real server's.
 
@@ -28,7 +28,6 @@ namespace hv {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using Kind = PrivateSoundServer::Kind;
 
 constexpr char kPlayerMacText[] = "00:04:20:12:34:56";
 // The tracks' own level: the sines of the fixtures peak at -11 dBFS.
@@ -47,14 +46,14 @@ double processorSeconds() {
 }
 
 // A figure the case measured, for the record of a run (ctest -V shows it).
-void tell(const std::string& figure, Kind kind) {
-    std::printf("measured on %s: %s\n", PrivateSoundServer::nameOf(kind), figure.c_str());
+void tell(const std::string& figure) {
+    std::printf("measured: %s\n", figure.c_str());
     std::fflush(stdout);
 }
 
 std::string inMs(double seconds) { return std::to_string(int(std::lround(seconds * 1000))) + " ms"; }
 
-class SoundServerTest : public testing::TestWithParam<Kind> {
+class SoundServerTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(server.start()) << server.log();
@@ -138,7 +137,7 @@ protected:
         ASSERT_TRUE(recording->waitForSamples(1)) << server.log();
     }
 
-    PrivateSoundServer server{GetParam()};
+    PrivateSoundServer server;
     ScopedEnvironment environment;
     std::unique_ptr<MonitorRecording> recording;
     FakeSlimServer slim;
@@ -152,7 +151,7 @@ protected:
 // 0.25 -36 dB); a change is heard within a tenth of a second although the
 // device holds a quarter second (the bound below is generous, for the
 // recorder's own 10 ms parts).
-TEST_P(SoundServerTest, TheDevicesVolumeIsHeardAtItsLevelAndAChangeAtOnce) {
+TEST_F(SoundServerTest, TheDevicesVolumeIsHeardAtItsLevelAndAChangeAtOnce) {
     playTrack("study-a.flac");
     std::optional<size_t> start = awaitSound(0);
     ASSERT_TRUE(start) << server.log();
@@ -184,7 +183,7 @@ TEST_P(SoundServerTest, TheDevicesVolumeIsHeardAtItsLevelAndAChangeAtOnce) {
         EXPECT_LT(delay, 0.2) << volume;
         before = after;
     }
-    tell(told, GetParam());
+    tell(told);
 }
 
 // A pause is silent at once, not after the quarter second the device holds,
@@ -193,7 +192,7 @@ TEST_P(SoundServerTest, TheDevicesVolumeIsHeardAtItsLevelAndAChangeAtOnce) {
 // what the sound server reports it has not played yet: on a busy machine
 // that report is off by up to a few tens of milliseconds, hence the bound;
 // what the device held and was not played again would be some 100 to 250.
-TEST_P(SoundServerTest, APauseIsSilentAtOnceAndTheUnpauseGoesOnWhereTheSoundStopped) {
+TEST_F(SoundServerTest, APauseIsSilentAtOnceAndTheUnpauseGoesOnWhereTheSoundStopped) {
     playTrack("sweep.flac");
     runFor(1.2);
     Clock::time_point paused = Clock::now();
@@ -223,8 +222,7 @@ TEST_P(SoundServerTest, APauseIsSilentAtOnceAndTheUnpauseGoesOnWhereTheSoundStop
     long resumed = heard::alignment(heard, gap->first + gap->second, window, left, stopped + long(window), rate / 2);
     double jump = double(resumed - (stopped + long(window))) / rate;
     tell("silence " + inMs(silentAfter) + " after the pause; the unpause went on " + inMs(jump) +
-             " from where the sound stopped (negative: played again)",
-         GetParam());
+             " from where the sound stopped (negative: played again)");
     EXPECT_LT(silentAfter, 0.125);
     EXPECT_LT(std::fabs(jump), 0.06);
 }
@@ -234,9 +232,9 @@ TEST_P(SoundServerTest, APauseIsSilentAtOnceAndTheUnpauseGoesOnWhereTheSoundStop
 // time, its time told to the server rising to its length, the audio thread
 // waits rather than spins meanwhile, the next track is heard once the
 // server is back, and the player's end keeps its bound. The player plays
-// to ALSA's default device here, which the pulse plugin sends to the
-// running server.
-TEST_P(SoundServerTest, ARestartedServerLeavesTheTrackPlayingOnAndTheNextOneIsHeard) {
+// to ALSA's default device here, which the server's ALSA configuration
+// gives to the pulse plugin, as a desktop's does.
+TEST_F(SoundServerTest, ARestartedServerLeavesTheTrackPlayingOnAndTheNextOneIsHeard) {
     environment.set("HOVRA_AUDIO_OUT", nullptr);
     std::vector<std::unique_ptr<FakeAudioServer>> servers;
     std::vector<StrmCommand> tracks;
@@ -269,8 +267,7 @@ TEST_P(SoundServerTest, ARestartedServerLeavesTheTrackPlayingOnAndTheNextOneIsHe
     controller.finishStreams();
     double end = secondsBetween(ending, Clock::now());
     tell("the process busy " + std::to_string(int(busy * 100)) + "% of a core while the server was gone; the first track (4 s) took " +
-             std::to_string(took) + " s; the next heard at " + std::to_string(frequency) + " Hz; the end took " + inMs(end),
-         GetParam());
+             std::to_string(took) + " s; the next heard at " + std::to_string(frequency) + " Hz; the end took " + inMs(end));
     EXPECT_LT(busy, 0.3);
     EXPECT_EQ(first.back().event, "STMd");
     EXPECT_GT(took, 3.5);
@@ -286,7 +283,7 @@ TEST_P(SoundServerTest, ARestartedServerLeavesTheTrackPlayingOnAndTheNextOneIsHe
 // waits for the streaming thread's turn (a quarter second at most) and
 // lets go of the output's after a tenth; the bound below is the double of
 // that, for a busy machine (held, it was until the server went on).
-TEST_P(SoundServerTest, AServerThatHangsDoesNotHoldTheEnd) {
+TEST_F(SoundServerTest, AServerThatHangsDoesNotHoldTheEnd) {
     playTrack("study-a.flac");
     runFor(0.5);
     server.pause();
@@ -301,12 +298,9 @@ TEST_P(SoundServerTest, AServerThatHangsDoesNotHoldTheEnd) {
     controller.finishStreams();
     double end = secondsBetween(ending, Clock::now());
     watchdog.join();
-    tell("the end with the server hung took " + inMs(end), GetParam());
+    tell("the end with the server hung took " + inMs(end));
     EXPECT_LT(end, 0.7);
 }
-
-INSTANTIATE_TEST_SUITE_P(Servers, SoundServerTest, testing::Values(Kind::PulseAudio, Kind::PipeWire),
-                         [](const auto& info) { return std::string(PrivateSoundServer::nameOf(info.param)); });
 
 }  // namespace
 }  // namespace hv

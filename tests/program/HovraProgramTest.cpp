@@ -3977,13 +3977,14 @@ TEST(HovraProgramTest, APlayerPausedAfterItsTracksConnectionEndedHoldsAndPlaysTh
     EXPECT_EQ(program.terminate(), 0);
 }
 
-// The program's own player heard through a real PulseAudio of the test's
-// own (ALSA's pulse plugin): the server's volume for it is what is heard,
-// on the device's scale (50 an eighth of the amplitude, -18 dB), although
-// the server also sends its gains for it; muted, it is silent. With that
+// The program's own player heard through a real sound server of the test's
+// own (ALSA's pulse plugin, PipeWire's PulseAudio service): the server's
+// volume for it is what is heard, on the device's scale (50 an eighth of
+// the amplitude, -18 dB), although the server also sends its gains for it;
+// muted, it is silent. With that
 // sound server hung, SIGTERM still ends the program within its bound.
 TEST(HovraProgramTest, ItsOwnPlayerIsHeardAtTheServersVolumeAndEndsWithTheSoundServerHung) {
-    PrivateSoundServer sound(PrivateSoundServer::Kind::PulseAudio);
+    PrivateSoundServer sound;
     ASSERT_TRUE(sound.start()) << sound.log();
     MonitorRecording recording(sound);
     ASSERT_TRUE(recording.waitForSamples(1));

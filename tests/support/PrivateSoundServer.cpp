@@ -28,6 +28,8 @@ namespace {
 
 constexpr int kRecordingRate = 44100;
 constexpr auto kPoll = std::chrono::milliseconds(50);
+// The daemons' configuration, the tests' own.
+constexpr char kConfiguration[] = HOVRA_SOUND_SERVER_CONFIGURATION;
 
 std::string freshDirectory() {
     std::string path = FileSystem::temporaryDirectory() + "/hovra-sound-XXXXXX";
@@ -64,18 +66,33 @@ void endChild(pid_t pid, int signal = SIGTERM) {
 
 }  // namespace
 
-const char* PrivateSoundServer::nameOf(Kind kind) { return kind == Kind::PulseAudio ? "PulseAudio" : "PipeWire"; }
-
-PrivateSoundServer::PrivateSoundServer(Kind kind) : kind_(kind), directory_(freshDirectory()) {
+PrivateSoundServer::PrivateSoundServer() : directory_(freshDirectory()) {
     logPath_ = directory_ + "/daemons.log";
     std::string runtime = directory_ + "/run";
     mkdir(runtime.c_str(), 0700);
-    address_ = "unix:" + runtime + (kind == Kind::PulseAudio ? "/native" : "/pulse/native");
-    // Everything the daemons keep goes into the directory: no user's own
-    // server, configuration or state is reached.
-    environment_ = {"XDG_RUNTIME_DIR=" + runtime, "HOME=" + directory_, "XDG_CONFIG_HOME=" + directory_ + "/config",
-                    "XDG_STATE_HOME=" + directory_ + "/state", "PULSE_SERVER=" + address_};
+    address_ = "unix:" + runtime + "/pulse/native";
+    std::string configuration = directory_ + "/config";
+    // Everything the daemons read and keep is the tests' own or goes into
+    // the directory: no user's own server, configuration or state is
+    // reached, whatever the environment names.
+    environment_ = {"XDG_RUNTIME_DIR=" + runtime,
+                    "HOME=" + directory_,
+                    "XDG_CONFIG_HOME=" + configuration,
+                    "XDG_STATE_HOME=" + directory_ + "/state",
+                    "PIPEWIRE_RUNTIME_DIR=" + runtime,
+                    "PIPEWIRE_REMOTE=pipewire-0",
+                    "PULSE_RUNTIME_PATH=" + runtime + "/pulse",
+                    "PULSE_SERVER=" + address_,
+                    std::string("WIREPLUMBER_CONFIG_DIR=") + kConfiguration + "/wireplumber"};
+    // After the machine's configuration ALSA reads ~/.asoundrc and
+    // $XDG_CONFIG_HOME/alsa/asoundrc, both this directory's, no file of the
+    // user's: its default device is the pulse plugin's, which plays to
+    // PULSE_SERVER, as a desktop's sound server sets it.
+    std::filesystem::create_directories(configuration + "/alsa");
+    std::ofstream(configuration + "/alsa/asoundrc") << "pcm.!default { type pulse }\nctl.!default { type pulse }\n";
     scoped_.set("PULSE_SERVER", address_.c_str());
+    scoped_.set("HOME", directory_.c_str());
+    scoped_.set("XDG_CONFIG_HOME", configuration.c_str());
 }
 
 PrivateSoundServer::~PrivateSoundServer() {
@@ -130,14 +147,6 @@ bool PrivateSoundServer::pactl(const std::vector<std::string>& arguments, std::s
 
 bool PrivateSoundServer::start() {
     stop();
-    if (kind_ == Kind::PulseAudio) {
-        daemons_.push_back(spawn({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-                                  "--system=no", "--log-target=stderr", "-L",
-                                  "module-null-sink sink_name=hovra rate=44100", "-L",
-                                  "module-native-protocol-unix auth-anonymous=1 socket=" + address_.substr(5),
-                                  "-L", "module-always-sink"}));
-        return awaitSink();
-    }
     auto patience = std::chrono::steady_clock::now() + std::chrono::duration<double>(kPatience);
     auto awaitSocket = [&](const std::string& path) {
         while (access(path.c_str(), F_OK) != 0) {
@@ -155,23 +164,20 @@ bool PrivateSoundServer::start() {
     }
     // The session manager and the PulseAudio service connect to PipeWire
     // once, as they start: its socket is there first.
-    daemons_.push_back(spawn({"pipewire"}));
+    daemons_.push_back(spawn({"pipewire", "-c", std::string(kConfiguration) + "/pipewire.conf"}));
     if (!awaitSocket(directory_ + "/run/pipewire-0")) return false;
     daemons_.push_back(spawn({"wireplumber"}));
-    daemons_.push_back(spawn({"pipewire-pulse"}));
-    while (!pactl({"info"})) {
-        if (std::chrono::steady_clock::now() > patience) return false;
-        std::this_thread::sleep_for(kPoll);
-    }
-    return pactl({"load-module", "module-null-sink", "sink_name=hovra"}) && awaitSink() &&
-           pactl({"set-default-sink", "hovra"});
+    daemons_.push_back(spawn({"pipewire", "-c", std::string(kConfiguration) + "/pipewire-pulse.conf"}));
+    return awaitDefaultSink();
 }
 
-bool PrivateSoundServer::awaitSink() {
+// Until the PulseAudio service answers and the session manager has made
+// the sink the default, a stream would be linked to nothing.
+bool PrivateSoundServer::awaitDefaultSink() {
     auto patience = std::chrono::steady_clock::now() + std::chrono::duration<double>(kPatience);
     for (;;) {
-        std::string sinks;
-        if (pactl({"list", "short", "sinks"}, &sinks) && sinks.find("hovra") != std::string::npos) return true;
+        std::string info;
+        if (pactl({"info"}, &info) && info.find("Default Sink: hovra\n") != std::string::npos) return true;
         if (std::chrono::steady_clock::now() > patience) return false;
         std::this_thread::sleep_for(kPoll);
     }
@@ -195,8 +201,6 @@ std::string PrivateSoundServer::log() const {
     std::ifstream in(logPath_);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
-
-int PrivateSoundServer::rate() const { return kRecordingRate; }
 
 // ----- Recording
 

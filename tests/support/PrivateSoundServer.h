@@ -16,29 +16,29 @@
 namespace hv {
 
 // A desktop's sound server of the test's own, headless, in a runtime
-// directory of its own: Debian's PulseAudio, or PipeWire with WirePlumber
-// and its PulseAudio service (on a private session bus, which WirePlumber
-// needs). Either plays into a null sink, "hovra", whose monitor a
-// MonitorRecording records, and nothing reaches a sound card or the user's
-// own server. While it lives PULSE_SERVER names it, for the test and the
-// programs it starts: ALSA's "pulse" device plays there, and so does ALSA's
-// default device while the server runs (the pulse plugin's configuration
-// sends the default to a running server). Its processes end with it, or
-// with the test's process however that ends.
+// directory of its own: PipeWire, its session manager WirePlumber (on a
+// private session bus, which WirePlumber needs) and a second PipeWire
+// serving the PulseAudio protocol, each run from the tests' own
+// configuration (tests/support/sound-server), so that neither the
+// machine's nor the user's configuration, state or service is read or
+// started. It plays into its one sink, "hovra", which plays into nothing
+// and whose monitor a MonitorRecording records; nothing reaches a sound
+// card or the user's own server. While it lives PULSE_SERVER names it, and
+// HOME and XDG_CONFIG_HOME name its directory, whose ALSA configuration
+// sends ALSA's default device there, as a desktop's does: for the test and
+// the programs it starts, ALSA's "pulse" and default devices play there.
+// Its processes end with it, or with the test's process however that ends.
 class PrivateSoundServer {
 public:
-    enum class Kind { PulseAudio, PipeWire };
-    static const char* nameOf(Kind kind);
-
-    explicit PrivateSoundServer(Kind kind);
+    PrivateSoundServer();
     // Stops the daemons.
     ~PrivateSoundServer();
     PrivateSoundServer(const PrivateSoundServer&) = delete;
     PrivateSoundServer& operator=(const PrivateSoundServer&) = delete;
 
-    // Starts the daemons and waits until the null sink takes sound; false
-    // (with the daemons' output in log()) when they do not within the
-    // tests' patience.
+    // Starts the daemons and waits until the sink takes sound as the
+    // default; false (with the daemons' output in log()) when they do not
+    // within the tests' patience.
     bool start();
     // Ends the daemons (SIGTERM, as a service manager's stop), waiting for
     // them: what plays through the server loses it.
@@ -48,20 +48,16 @@ public:
     void pause();
     void resume();
 
-    Kind kind() const { return kind_; }
     // The server's PulseAudio socket, "unix:/..." (as PULSE_SERVER names it).
     const std::string& address() const { return address_; }
     std::string log() const;
-    // The sample rate the null sink runs at.
-    int rate() const;
 
 private:
     pid_t spawn(const std::vector<std::string>& arguments);
     // pactl against the server; whether it succeeded.
     bool pactl(const std::vector<std::string>& arguments, std::string* output = nullptr);
-    bool awaitSink();
+    bool awaitDefaultSink();
 
-    Kind kind_;
     std::string directory_;
     std::string address_;
     std::string logPath_;
@@ -72,9 +68,10 @@ private:
 };
 
 // The null sink's monitor, recorded from construction until stop() (or the
-// server's end) by Debian's parec: 16-bit stereo at the sink's rate, the
-// left channel kept, with the moment each part arrived, so that a test can
-// tell when a sound was heard (to about the recorder's 10 ms fragments).
+// server's end) by Debian's parec: 16-bit stereo at the tracks' 44.1 kHz
+// (the server converts from its own rate), the left channel kept, with the
+// moment each part arrived, so that a test can tell when a sound was heard
+// (to about the recorder's 10 ms fragments).
 class MonitorRecording {
 public:
     using Clock = std::chrono::steady_clock;
