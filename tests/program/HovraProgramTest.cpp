@@ -2059,8 +2059,9 @@ class HovraProgramHungLookUpTest : public testing::TestWithParam<NameServerHoldi
 // The whole end, from the quit to main's return, takes at most 1.5 s. Seen
 // from outside, the process's exit comes on top: under AddressSanitizer its
 // leak check, half a second on an idle machine, seconds on a busy one (six
-// scenarios at once on two cores: up to 4.5 s in all), which is allowed for
-// here; an end that waits for the name server takes 10 s.
+// scenarios at once on two cores beside eight busy processes: the whole end
+// up to 7.6 s), which is allowed for here; an end that waits for the name
+// server takes 10 s, and more on such a machine.
 constexpr std::chrono::milliseconds kEndBound{1500};
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -2071,7 +2072,7 @@ constexpr std::chrono::milliseconds kEndBound{1500};
 #define HOVRA_LEAK_CHECK_AT_EXIT
 #endif
 #ifdef HOVRA_LEAK_CHECK_AT_EXIT
-constexpr std::chrono::milliseconds kLeakCheckAtExit{4500};
+constexpr std::chrono::milliseconds kLeakCheckAtExit{7000};
 #else
 constexpr std::chrono::milliseconds kLeakCheckAtExit{0};
 #endif
@@ -2151,7 +2152,11 @@ TEST_P(HovraProgramHungLookUpTest, TheEndIsBoundedWhileTheNameServerHoldsALookUp
         }
         EXPECT_EQ(program.exitStatus(), 0) << program.log();
         if (row.remembered) {
-            EXPECT_NE(program.log().find("left to the exit: preferences"), std::string::npos) << program.log();
+            // Among the threads left, which a busy machine may make more.
+            const std::string& log = program.log();
+            size_t left = log.find("left to the exit: ");
+            ASSERT_NE(left, std::string::npos) << log;
+            EXPECT_NE(log.substr(left, log.find('\n', left) - left).find("preferences"), std::string::npos) << log;
         }
         EXPECT_TRUE(std::filesystem::exists(data + "/Documents/HVCacheDict")) << "the state was stored";
     }
@@ -4017,18 +4022,31 @@ TEST(HovraProgramTest, ItsOwnPlayerIsHeardAtTheServersVolumeAndEndsWithTheSoundS
     start.httpHeader = "GET /stream.flac?player=" + player + " HTTP/1.0\r\n\r\n";
     slim.sendStrm(start);
     ASSERT_TRUE(heard("STMs")) << program.log();
-    // The level of the half second from a quarter second after now.
-    auto levelSoon = [&] {
-        auto from = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
-        size_t at = recording.indexAt(from);
-        return heard::steadyLevel(recording.samples(), at, size_t(recording.rate() / 2), recording.rate());
+    // The level the sound comes to: each half second heard from now on, a
+    // quarter second apart, until one is within 0.5 dB of the level wanted,
+    // at most the tests' patience; the last one measured. How soon a change
+    // is heard is the sound tests' to measure: here a busy machine may hear
+    // it late, and its sound server, without real-time priority, leaves a
+    // hole in a half second now and then.
+    auto levelComesTo = [&](double wanted) {
+        const size_t span = size_t(recording.rate() / 2);
+        size_t at = recording.indexAt(std::chrono::steady_clock::now());
+        double level = std::numeric_limits<double>::quiet_NaN();
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(patience());
+        while (std::chrono::steady_clock::now() < deadline && recording.waitForSamples(at + span)) {
+            level = heard::steadyLevel(recording.samples(), at, span, recording.rate());
+            if (level == wanted || std::fabs(level - wanted) <= 0.5) break;
+            at += span / 2;
+        }
+        return level;
     };
-    EXPECT_NEAR(levelSoon(), -11.0, 0.5);
+    EXPECT_NEAR(levelComesTo(-11.0), -11.0, 0.5);
     mixer(50, false);
-    EXPECT_NEAR(levelSoon(), -11.0 + 20 * std::log10(0.125), 0.5);
+    const double half = -11.0 + 20 * std::log10(0.125);
+    EXPECT_NEAR(levelComesTo(half), half, 0.5);
     mixer(50, true);
-    EXPECT_EQ(levelSoon(), -std::numeric_limits<double>::infinity());
+    const double silence = -std::numeric_limits<double>::infinity();
+    EXPECT_EQ(levelComesTo(silence), silence);
 
     // Held by the sound server, the program would not end until the server
     // went on: it comes back only once the end was waited for. The program
