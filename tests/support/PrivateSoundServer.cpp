@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -67,6 +69,12 @@ void endChild(pid_t pid, int signal = SIGTERM) {
 }  // namespace
 
 PrivateSoundServer::PrivateSoundServer() : directory_(freshDirectory()) {
+    errno = 0;
+    int nice = getpriority(PRIO_PROCESS, 0);
+    if (errno == 0) {
+        niceBefore_ = nice;
+        setpriority(PRIO_PROCESS, 0, nice - 10);  // refused without the right: as before
+    }
     logPath_ = directory_ + "/daemons.log";
     std::string runtime = directory_ + "/run";
     mkdir(runtime.c_str(), 0700);
@@ -100,6 +108,7 @@ PrivateSoundServer::~PrivateSoundServer() {
     endChild(bus_);
     std::error_code ignored;
     std::filesystem::remove_all(directory_, ignored);
+    setpriority(PRIO_PROCESS, 0, niceBefore_);
 }
 
 pid_t PrivateSoundServer::spawn(const std::vector<std::string>& arguments) {

@@ -28,6 +28,13 @@ namespace hv {
 // sends ALSA's default device there, as a desktop's does: for the test and
 // the programs it starts, ALSA's "pulse" and default devices play there.
 // Its processes end with it, or with the test's process however that ends.
+// As a desktop's sound server is given real-time priority, the sound runs
+// ahead of other work where the user may raise it (root, CAP_SYS_NICE):
+// the thread that makes the server is raised by 10 while it lives, and what
+// it starts meanwhile inherits that, the daemons, the recorder and the
+// player's threads; elsewhere nothing changes. Without it, on cores other
+// processes keep busy, the server misses its deadlines and the recordings
+// have holes.
 class PrivateSoundServer {
 public:
     PrivateSoundServer();
@@ -65,6 +72,8 @@ private:
     std::vector<pid_t> daemons_;
     std::vector<std::string> environment_;
     ScopedEnvironment scoped_;
+    // The calling thread's nice value before the server raised it.
+    int niceBefore_ = 0;
 };
 
 // The null sink's monitor, recorded from construction until stop() (or the
